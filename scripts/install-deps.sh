@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every package the player, its tests and benchmarks need on Debian 12. Safe to run again.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config ninja-build ccache git
+  qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-serialport-dev libgl-dev
+  libavformat-dev libavcodec-dev libavdevice-dev libswresample-dev libswscale-dev libavutil-dev
+  portaudio19-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm
+  libmp3lame-dev libmp3lame0 libmediainfo-dev libmediainfo0v5
+  libjsoncpp-dev libminizip-dev zlib1g-dev libcurl4-gnutls-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsoundtouch-dev
+  ffmpeg mplayer unzip xorriso
+  xvfb xauth fonts-dejavu-core fonts-liberation
+)
+
+# node.js may come from another source with npm bundled; Debian's npm conflicts with that one.
+command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

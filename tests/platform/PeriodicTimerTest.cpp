@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/PeriodicTimer.h"
+
+namespace {
+
+TEST(PeriodicTimer, TicksAndStops)
+{
+    platform::PeriodicTimer timer;
+    std::atomic<int> nTicks{0};
+    ASSERT_TRUE(timer.Start(10, [&] { ++nTicks; }));
+    EXPECT_FALSE(timer.Start(10, [] {}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    timer.Stop();
+    const int nAtStop = nTicks.load();
+    // Loose bounds: the schedule is exact, but a loaded test machine may delay the thread.
+    EXPECT_GE(nAtStop, 5);
+    EXPECT_LE(nAtStop, 21);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(nTicks.load(), nAtStop);
+    EXPECT_FALSE(timer.IsRunning());
+}
+
+TEST(PeriodicTimer, LateTickIsNotMadeUp)
+{
+    platform::PeriodicTimer timer;
+    std::atomic<int> nTicks{0};
+    ASSERT_TRUE(timer.Start(5, [&] {
+        if (++nTicks == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(130));
+    timer.Stop();
+    // After a 100 ms stall at 5 ms a period, a catching-up timer would fire about 20 times at once.
+    EXPECT_LE(nTicks.load(), 12);
+}
+
+TEST(PeriodicTimer, RejectsZeroPeriodAndRestarts)
+{
+    platform::PeriodicTimer timer;
+    EXPECT_FALSE(timer.Start(0, [] {}));
+    std::atomic<int> n{0};
+    ASSERT_TRUE(timer.Start(2, [&] { ++n; }));
+    timer.Stop();
+    ASSERT_TRUE(timer.Start(2, [&] { ++n; }));
+    timer.Stop();
+}
+
+}  // namespace
