@@ -56,6 +56,7 @@ bool FfmpegAudioDecoder::Open(const QString& strPath, const Options& options)
 {
     Close();
     m_options = options;
+    m_bInterrupt.store(false);
     m_bErrorEnd = false;
     m_nBadPackets = 0;
     m_strError.clear();

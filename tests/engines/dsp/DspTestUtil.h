@@ -38,21 +38,31 @@ inline std::vector<std::int16_t> RunChain(CSoundProcessor& proc, const std::vect
     return out;
 }
 
-// Mean frequency from rising zero crossings (linearly interpolated) of one channel.
+// Mean frequency from rising zero crossings (linearly interpolated) of one channel. A crossing
+// counts only after the signal went below a tenth of its peak, so coding noise near zero does not
+// add crossings.
 inline double MeasureFrequency(const std::vector<std::int16_t>& v, int nChannels, int nRate, int nSkipFrames)
 {
     const int nFrames = static_cast<int>(v.size()) / nChannels;
+    int nPeak = 0;
+    for (int i = nSkipFrames; i < nFrames; ++i)
+        nPeak = std::max(nPeak, std::abs(static_cast<int>(v[static_cast<size_t>(i) * nChannels])));
+    const double fLow = -0.1 * nPeak;
     double first = -1, last = -1;
     int count = 0;
+    bool bArmed = false;
     for (int i = nSkipFrames + 1; i < nFrames; ++i) {
         const double a = v[static_cast<size_t>(i - 1) * nChannels];
         const double b = v[static_cast<size_t>(i) * nChannels];
-        if (a < 0 && b >= 0) {
+        if (b < fLow)
+            bArmed = true;
+        if (bArmed && a < 0 && b >= 0) {
             const double t = (i - 1) + (-a) / (b - a);
             if (first < 0)
                 first = t;
             last = t;
             ++count;
+            bArmed = false;
         }
     }
     if (count < 2)
