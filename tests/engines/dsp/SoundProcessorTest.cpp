@@ -385,3 +385,38 @@ TEST(SoundProcessorFormat, EightBitPassesUnprocessed)
 }
 
 }  // namespace
+
+#include "engines/dsp/PendingDspSettings.h"
+
+namespace {
+
+TEST(PendingDspSettings, AppliesOnlyWhatChangedOnce)
+{
+    CPendingDspSettings pending;
+    CSoundProcessor p;
+    EXPECT_FALSE(pending.ApplyTo(p));
+    pending.SetPitch(9);      // clamped by the chain
+    pending.SetTempo(-10);
+    pending.SetChannelCopy(7);
+    pending.SetAutoGain(true);
+    EXPECT_TRUE(pending.HasPending());
+    EXPECT_TRUE(pending.ApplyTo(p));
+    EXPECT_FALSE(pending.HasPending());
+    EXPECT_EQ(p.PitchTempo().GetRate(), 14142u);
+    EXPECT_FLOAT_EQ(p.GetTempoPercent(), -10.0f);
+    EXPECT_EQ(p.GetChannelCopy(), 2);
+    EXPECT_TRUE(p.Equalizer().IsAutoGainEnabled());
+    EXPECT_FALSE(p.Equalizer().IsEqualizerEnabled());
+    // A later change of one setting leaves the others as the chain has them.
+    p.SetTempo(20);
+    const float gains[8] = {6, 0, 0, 0, 0, 0, 0, -6};
+    pending.SetBandGains(gains);
+    pending.SetEqualizer(true);
+    EXPECT_TRUE(pending.ApplyTo(p));
+    EXPECT_FLOAT_EQ(p.GetTempoPercent(), 20.0f);
+    EXPECT_TRUE(p.Equalizer().IsEqualizerEnabled());
+    EXPECT_FLOAT_EQ(p.Equalizer().GetBandGains()[0], 6.0f);
+    EXPECT_FALSE(pending.ApplyTo(p));
+}
+
+}  // namespace
