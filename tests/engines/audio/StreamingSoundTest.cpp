@@ -278,3 +278,24 @@ TEST_F(StreamingFixture, MicrophoneIsCapturedIntoTheRing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NullAudioDeviceRealTime, PlayCursorFollowsTheWallClock)
+{
+    platform::NullAudioDevice dev(true);
+    std::unique_ptr<platform::AudioBuffer> p;
+    const WAVEFORMATEX wfx = platform::MakePcmFormat(8000, 1, 16);
+    ASSERT_EQ(dev.CreateBuffer(wfx, 16000, &p), S_OK);
+    DWORD dwPlay = 1;
+    p->GetCurrentPosition(&dwPlay, nullptr);
+    EXPECT_EQ(dwPlay, 0u);
+    ASSERT_EQ(p->Play(platform::kAudioPlayLooping), S_OK);
+    EXPECT_TRUE(audiotest::WaitFor([&] { return p->GetTotalBytes() >= 1600; }, 10000));  // 100 ms of sound
+    p->Stop();
+    const ULONGLONG n = p->GetTotalBytes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(p->GetTotalBytes(), n);  // a stopped buffer stands still
+}
+
+}  // namespace

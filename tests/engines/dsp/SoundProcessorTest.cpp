@@ -420,3 +420,51 @@ TEST(PendingDspSettings, AppliesOnlyWhatChangedOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundProcessorChanges, KeyAndLayoutChangesMidStreamKeepTheFlowGoing)
+{
+    CSoundProcessor p;
+    p.SetPitch(3);
+    std::vector<std::int16_t> buf(16384);
+    const auto stereo = Sine(440, kRate, kRate * 6, 2);
+    long nIn = 0, nOut = 0;
+    for (int pos = 0; pos + 2048 <= kRate * 6; pos += 2048) {
+        if (pos == 2048 * 40)
+            p.SetPitch(0);  // back to the pass-through rate with frames still stored
+        if (pos == 2048 * 80)
+            p.SetPitch(-5);
+        std::copy(stereo.begin() + pos * 2L, stereo.begin() + (pos + 2048) * 2L, buf.begin());
+        const int n = p.Process(buf.data(), 2048, 2, 2, kRate);
+        ASSERT_GE(n, 0);
+        ASSERT_LE(n, 4096);
+        nIn += 2048;
+        nOut += n;
+    }
+    EXPECT_NEAR(static_cast<double>(nOut), static_cast<double>(nIn), 0.25 * kRate);
+    // A mono song after a stereo one: the buffered samples are read as mono frames and it goes on.
+    const auto mono = Sine(440, kRate, kRate * 4, 1);
+    const auto out = RunChain(p, mono, 1, kRate);
+    EXPECT_NEAR(static_cast<double>(out.size()), static_cast<double>(mono.size()), 0.5 * kRate);
+    const double f = MeasureFrequency(out, 1, kRate, kRate);
+    EXPECT_LT(std::fabs(1200.0 * std::log2(f / (440.0 * std::pow(2.0, -5 / 12.0)))), 5.0) << f;
+}
+
+TEST(SoundProcessorChanges, ResetEmptiesTheChain)
+{
+    CSoundProcessor p;
+    p.SetTempo(-20);
+    p.SetEqualizerEnabled(true);
+    p.SetChannelCopy(1);
+    RunChain(p, Sine(440, kRate, kRate, 2), 2, kRate);
+    EXPECT_GT(p.PitchTempo().TempoChanger().GetBufferedInput() + p.PitchTempo().TempoChanger().GetBufferedOutput(), 0);
+    p.ResetBuffers();
+    EXPECT_EQ(p.PitchTempo().TempoChanger().GetBufferedInput(), 0);
+    EXPECT_EQ(p.PitchTempo().TempoChanger().GetBufferedOutput(), 0);
+    EXPECT_EQ(p.Equalizer().Filter().GetPending(), 0);
+    EXPECT_EQ(p.GetChannelCopy(), 0);
+    EXPECT_FLOAT_EQ(p.GetTempoPercent(), -20.0f);
+}
+
+}  // namespace
