@@ -342,14 +342,12 @@ HRESULT CSoundFile::SeekCommon(DWORD dwFlags, const std::function<void()>& fnPas
         return E_UNEXPECTED;
     const DWORD b = pwfx->nAvgBytesPerSec;
     DWORD nRead = 0;
-    bool bStartSet = false;
     bool bSkipSilence = false;
     if (m_nStartSecond >= 0) {
         if (m_pTapRing)
             m_pTapRing->Reset();
         nRead = static_cast<DWORD>(std::min<ULONGLONG>(static_cast<ULONGLONG>(m_nStartSecond) * b, 0xFFFFFFFFull / b * b));
         m_nStartSecond = -1;
-        bStartSet = true;
     } else {
         bSkipSilence = (dwFlags & kSeekSkipSilence) != 0;
     }

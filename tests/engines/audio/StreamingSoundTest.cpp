@@ -37,8 +37,9 @@ protected:
         EXPECT_EQ(m_manager.SetupStreaming(&m_pSound, std::move(pSource), nullptr, dwNotify), S_OK);
         EXPECT_EQ(m_pSound->Reset(), S_OK);
         EXPECT_EQ(m_pSound->FillBufferWithSound(m_pSound->GetBuffer(0)), S_OK);
-        if (bPlay)
+        if (bPlay) {
             EXPECT_EQ(m_pSound->Play(0, DSBPLAY_LOOPING), S_OK);
+        }
         return m_pSound.get();
     }
 

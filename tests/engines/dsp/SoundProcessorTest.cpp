@@ -280,10 +280,11 @@ TEST_P(SoundProcessorAutoGain, CutsLoudBlocksInStepsAndRecovers)
     EXPECT_FLOAT_EQ(eq.GetGainLevelDb(), 0.0f);
     // A held peak above 94 % blocks the recovery until the 15 s hold ends (a stereo block counts
     // 92 units); below it the level climbs at the slow rate at once.
-    if (c.fBandDb > 0)
+    if (c.fBandDb > 0) {
         EXPECT_GT(nBlocks, 15000 / 92);
-    else
+    } else {
         EXPECT_LT(nBlocks, 15000 / 92);
+    }
     eq.SetAutoGainEnabled(false);
     EXPECT_FLOAT_EQ(eq.GetGainLevelDb(), 0.0f);
 }
@@ -311,18 +312,21 @@ TEST(SoundProcessorChannelCopy, CopiesOneSideOntoTheOther)
             bAllLeft &= out[i + 1] == out[i];
             bAllRight &= out[i] == out[i + 1];
         }
-        if (m == 0)
+        if (m == 0) {
             EXPECT_FALSE(bAllLeft);
-        else
+        } else {
             EXPECT_TRUE(bAllLeft && bAllRight);
+        }
         // Left carries the full sine, right half of it: the copied side shows in the peak.
         int nPeak = 0;
         for (size_t i = 0; i < out.size(); i += 2)
             nPeak = std::max(nPeak, std::abs(static_cast<int>(out[i])));
-        if (m == 1)
+        if (m == 1) {
             EXPECT_GT(nPeak, 10000);
-        if (m == 2)
+        }
+        if (m == 2) {
             EXPECT_LT(nPeak, 7000);
+        }
     }
 }
 
