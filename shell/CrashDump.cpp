@@ -148,7 +148,24 @@ void OnFatalSignal(int sig, siginfo_t* info, void*)
 {
     char path[1600];
     BuildPath(path, sizeof path, static_cast<long long>(::time(nullptr)));
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // Another run crashed in the same second: keep its report and add the process id to ours.
+        char* p = path + std::strlen(path);
+        const size_t nSuffix = std::strlen(".crash");
+        if (static_cast<size_t>(p - path) > nSuffix && p + 24 < path + sizeof path) {
+            p -= nSuffix;
+            *p++ = '-';
+            char digits[16];
+            int n = 0;
+            for (unsigned v = static_cast<unsigned>(::getpid()); v && n < 15; v /= 10)
+                digits[n++] = static_cast<char>('0' + v % 10);
+            while (n > 0)
+                *p++ = digits[--n];
+            std::memcpy(p, ".crash", nSuffix + 1);
+        }
+        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
     if (fd >= 0) {
         WriteText(fd, "crash report\nsignal: ");
         WriteNumber(fd, sig);
