@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "disc/dvd/ChildProcess.h"
+
 namespace {
 
 QString DropTrailingSeparator(const QString& strPath)
@@ -291,4 +293,20 @@ QString CDVD::GetPlayDevice() const
     if (LastName(strFolder).compare(QLatin1String("VIDEO_TS"), Qt::CaseInsensitive) == 0)
         return ParentOf(strFolder);
     return strFolder;
+}
+
+QStringList CDVD::BuildIdentifyArguments(const QString& strPlayer) const
+{
+    return {strPlayer, QStringLiteral("-identify"), QStringLiteral("-vo"), QStringLiteral("null"),
+            QStringLiteral("-ao"), QStringLiteral("null"), QStringLiteral("-frames"), QStringLiteral("0"),
+            QStringLiteral("-dvd-device"), GetPlayDevice(), QStringLiteral("dvd://")};
+}
+
+bool CDVD::Identify(const QString& strPlayer)
+{
+    m_identifyLines.clear();
+    auto pRun = std::make_unique<CChildProcess>(BuildIdentifyArguments(strPlayer), QFileInfo(strPlayer).absolutePath());
+    const bool bRan = CChildProcess::RunAndCollect(std::move(pRun), &m_identifyLines) == 1;
+    ParseIdentifyOutput();
+    return bRan;
 }

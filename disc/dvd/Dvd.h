@@ -59,6 +59,10 @@ public:
     int GetChapterLength(int nTitle, int nAngle, int nChapter) const;
     // The device argument of the media player: the folder that holds the video folder.
     QString GetPlayDevice() const;
+    // The media player's identify run for this disc, as an argument vector.
+    QStringList BuildIdentifyArguments(const QString& strPlayer) const;
+    // Runs the identify command, keeps its lines and parses them; false when the player did not run.
+    bool Identify(const QString& strPlayer);
 
     void SetVolumeQueries(DvdVolumeQueries queries) { m_volumes = std::move(queries); }
 

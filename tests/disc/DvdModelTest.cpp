@@ -159,4 +159,30 @@ TEST(DvdModel, VideoCdNeedsIsoFileSystemAndMpegavData)
     EXPECT_FALSE(other.DetectVcd(strRoot));
 }
 
+TEST(DvdModel, IdentifyRunsThePlayerWithAnArgumentVector)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A stand-in player that prints the recorded output and its own arguments.
+    const QString strPlayer = dir.path() + "/mplayer";
+    QByteArray script = "#!/bin/sh\n";
+    for (const char* line : kIdentifyTwoTitles)
+        script += QByteArray("printf '%s\\n' '") + line + "'\n";
+    script += "echo \"ARGS:$*\"\n";
+    ASSERT_TRUE(dvdfixture::WriteFile(strPlayer, script));
+    QFile::setPermissions(strPlayer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    CDVD dvd;
+    dvd.SetVolumeQueries(FakeVolumes("/media/dvd drive"));
+    dvd.SetDiscPath("/media/dvd drive");
+    ASSERT_TRUE(dvd.Identify(strPlayer));
+    EXPECT_EQ(dvd.m_nTitles, 2);
+    EXPECT_EQ(dvd.m_itemNames.size(), 5);
+    EXPECT_EQ(dvd.m_identifyLines.last(),
+              QStringLiteral("ARGS:-identify -vo null -ao null -frames 0 -dvd-device /media/dvd drive dvd://"));
+
+    EXPECT_FALSE(dvd.Identify(dir.path() + "/missing-player"));
+    EXPECT_TRUE(dvd.m_itemNames.isEmpty());
+}
+
 }  // namespace
