@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kDefaultCellHeight = 16;  // what a height of 0 gives on a 96 dpi desktop
 constexpr int kNarrowAverageWidth = 6;
+constexpr int kSmallestSansSerifCell = 13;
 
 bool HasFamily(const QString& strFamily)
 {
@@ -74,6 +75,11 @@ QFont CApplicationFont::MakeFont(const QString& strFaceName, int nHeight, int nW
 {
     QFont font(NearestInstalledFace(strFaceName));
     int nCell = nHeight == 0 ? kDefaultCellHeight : nHeight;
+    // "MS Sans Serif" is a bitmap face on the desktop: a smaller cell than its smallest size (13
+    // pixels) gets that size, so texts asked at height 8 stay readable as they are there.
+    if (nCell > 0 && nCell < kSmallestSansSerifCell &&
+        strFaceName.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+        nCell = kSmallestSansSerifCell;
     if (nCell < 0) {
         font.setPixelSize(std::max(1, -nCell));
     } else {

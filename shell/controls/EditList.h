@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
-class CEditItem;
-class CComboItem;
+#include "shell/controls/ComboItem.h"
+#include "shell/controls/EditItem.h"
 
 class CEditList : public QTableWidget
 {
