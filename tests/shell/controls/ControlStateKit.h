@@ -11,6 +11,14 @@
 
 #include "platform/WinTypes.h"
 
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& str, std::ostream* pOut)
+{
+    *pOut << '"' << str.toStdString() << '"';
+}
+
 namespace ctltest {
 
 enum class EState { Normal, Hover, Pressed, Checked, Disabled, Focused };
