@@ -278,3 +278,22 @@ TEST_F(StdioFileExTest, BadInputGivesLinesOrErrorsButNoCrash)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StdioFileExPathTest, WindowsSeparatorsAreReadAsSeparators)
+{
+    const QString dir = kttest::MakeTempFolder(QStringLiteral("stdiofile-sep"));
+    QDir().mkpath(dir + "/Sub");
+    const QString windowsStyle = dir + "\\Sub\\list.txt";
+    {
+        CStdioFileEx f;
+        ASSERT_TRUE(f.Open(windowsStyle, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode));
+        EXPECT_EQ(f.GetFilePath(), windowsStyle);
+        f.WriteString(QStringLiteral("x\r\n"));
+    }
+    EXPECT_EQ(kttest::ReadAll(dir + "/Sub/list.txt"), Utf16File({"x"}));
+    EXPECT_EQ(CStdioFileEx::GetFileEncoding(windowsStyle), 1);
+}
+
+}  // namespace

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cstdlib>
+
+#include "platform/DataRoot.h"
 
 #include "shell/JukeCache.h"
 #include "shell/MP3Info.h"
@@ -18,6 +21,19 @@
 using namespace textfixture;
 
 namespace {
+
+// Settings and work folders go to a temporary data root, never the user's.
+class TempRootEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        setenv("KT420_HOME", m_root.path().toUtf8().constData(), 1);
+        platform::ResetDataRoot();
+    }
+    QTemporaryDir m_root;
+};
+const auto* const g_pEnvironment = ::testing::AddGlobalTestEnvironment(new TempRootEnvironment);
 
 struct Rng {
     quint32 n = 0x12345678;
