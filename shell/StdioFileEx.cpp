@@ -192,6 +192,22 @@ BOOL CStdioFileEx::ReadString(QString& str)
     return TRUE;
 }
 
+char* CStdioFileEx::ReadString(char* pBuffer, int nMax)
+{
+    if (!pBuffer || nMax <= 0 || !IsOpen() || !m_pFile->isReadable())
+        return nullptr;
+    if (nMax == 1) {
+        pBuffer[0] = '\0';
+        return pBuffer;
+    }
+    const qint64 n = m_pFile->readLine(pBuffer, nMax);
+    if (n <= 0) {
+        pBuffer[0] = '\0';
+        return nullptr;
+    }
+    return pBuffer;
+}
+
 BOOL CStdioFileEx::ReadUtf16Line(QString& str)
 {
     QByteArray line;

@@ -139,6 +139,24 @@ TEST_F(StdioFileExTest, LineEndsLongLinesAndShortFiles)
     }
 }
 
+TEST_F(StdioFileExTest, ByteFormReadsRawLines)
+{
+    const QString p = Path("raw.txt");
+    ASSERT_TRUE(kttest::WriteAll(p, Utf8Bom() + QByteArray("ab\r\ncdefgh")));
+    CStdioFileEx f;
+    ASSERT_TRUE(f.Open(p, CStdioFileEx::modeRead));
+    char buf[5];
+    ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
+    EXPECT_EQ(QByteArray(buf), QByteArray("\xEF\xBB\xBF" "a"));  // the mark is not skipped
+    ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
+    EXPECT_EQ(QByteArray(buf), QByteArray("b\r\n"));
+    ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
+    EXPECT_EQ(QByteArray(buf), QByteArray("cdef"));
+    ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
+    EXPECT_EQ(QByteArray(buf), QByteArray("gh"));
+    EXPECT_EQ(f.ReadString(buf, sizeof buf), nullptr);
+}
+
 TEST_F(StdioFileExTest, GetFileEncodingByMark)
 {
     struct Case {
