@@ -138,8 +138,14 @@ int CRsDecode::DecodePack()
         m_nLastStatus = kPackClean;
         return 1;
     }
-    const int nFixed = CorrectErrors(m_decoded, syndromes, 24, 20);
-    if (nFixed >= 0) {
+    // A true correction leaves a pack that passes Q too; one that does not is a miscorrection of a
+    // pattern beyond P's reach, and is undone.
+    uint8_t corrected[kPackBytes];
+    std::memcpy(corrected, m_decoded, kPackBytes);
+    uint8_t syndromesQ[kMaxParity + 1];
+    const int nFixed = CorrectErrors(corrected, syndromes, 24, 20);
+    if (nFixed >= 0 && CheckSyndromes(corrected, syndromesQ, 4, 2) == 0) {
+        std::memcpy(m_decoded, corrected, kPackBytes);
         ++m_stats.nCorrectedP;
         m_stats.nCorrectedSymbols += static_cast<uint64_t>(nFixed);
         m_nLastStatus = kPackCorrectedP;

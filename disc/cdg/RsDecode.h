@@ -5,7 +5,8 @@
 // P, RS(24,20) over the whole pack, and Q, RS(4,2) over its first four symbols.
 //
 // A pack that cannot be corrected is delivered exactly as received (masked to six bits), never
-// half corrected, and is counted. No allocation, no locks: one reading thread uses one decoder.
+// half corrected, and is counted; a P correction is kept only when the result also passes Q.
+// No allocation, no locks: one reading thread uses one decoder.
 #include <cstdint>
 
 class CRsDecode {
