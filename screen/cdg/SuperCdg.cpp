@@ -12,7 +12,8 @@
 #include <random>
 
 #include "platform/CodePage.h"
-#include "platform/DataRoot.h"
+#include "shell/Paths.h"
+#include "shell/StdioFileEx.h"
 #include "shell/Log.h"
 
 namespace {
@@ -37,17 +38,6 @@ QString AnsiField(const uint8_t* p, int nWidth)
     return platform::DecodeCodePage(QByteArray(reinterpret_cast<const char*>(p), n), platform::SystemCodePage());
 }
 
-// Text of a catalogue file: UTF-16LE or UTF-8 with a byte-order mark, else 8-bit ANSI.
-QString DecodeTextFile(const QByteArray& bytes)
-{
-    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE)
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-    if (bytes.size() >= 3 && static_cast<uint8_t>(bytes[0]) == 0xEF && static_cast<uint8_t>(bytes[1]) == 0xBB &&
-        static_cast<uint8_t>(bytes[2]) == 0xBF)
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    return platform::DecodeCodePage(bytes, platform::SystemCodePage());
-}
-
 // True when the path lies on an optical disc (an iso9660 or UDF file system, or a /dev/sr device).
 bool IsOpticalVolume(const QStorageInfo& info)
 {
@@ -63,9 +53,11 @@ CSuperCdg::CSuperCdg() : m_pGraphics(new (std::nothrow) uint8_t[kGraphicsBufferB
 
 CSuperCdg::~CSuperCdg() = default;
 
-QString CSuperCdg::GetTempWorkPath()
+QString CSuperCdg::DefaultWorkFolder()
 {
-    const QString strFolder = platform::DataRoot() + QStringLiteral("/temp");
+    QString strFolder = GetTempWorkPath(QStringLiteral("temp"));
+    while (strFolder.size() > 1 && strFolder.endsWith(QLatin1Char('/')))
+        strFolder.chop(1);
     QDir().mkpath(strFolder);
     return strFolder;
 }
@@ -76,7 +68,7 @@ QString CSuperCdg::WorkFolder() const
         QDir().mkpath(m_strWorkFolder);
         return m_strWorkFolder;
     }
-    return GetTempWorkPath();
+    return DefaultWorkFolder();
 }
 
 QString CSuperCdg::ContainerName(int k) const
@@ -176,12 +168,13 @@ bool CSuperCdg::ReadEntry(QFile& file, uint32_t n, uint8_t* pEntry)
 
 bool CSuperCdg::ReadListText(const QString& strPath)
 {
-    QFile file(strPath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!QFile::exists(strPath))
         return false;
-    const QString strText = DecodeTextFile(file.readAll());
-    const QStringList lines = strText.split(QLatin1Char('\n'));
-    for (QString strLine : lines) {
+    CStdioFileEx file;
+    if (!file.Open(strPath, CStdioFileEx::modeRead | CStdioFileEx::typeText))
+        return false;
+    QString strLine;
+    while (file.ReadString(strLine)) {
         if (strLine.endsWith(QLatin1Char('\r')))
             strLine.chop(1);
         if (strLine.isEmpty())

@@ -39,8 +39,8 @@ public:
     // inside it, and ".." is refused.
     int ExtractSong(int n, QString& strPath, int nMode);
 
-    // The program's temporary work folder "temp" under the data root, created when missing.
-    static QString GetTempWorkPath();
+    // The program's temporary work folder "temp", created when missing.
+    static QString DefaultWorkFolder();
     // Tests and the disc browser may point the reader at another work folder.
     void SetWorkFolder(const QString& strFolder) { m_strWorkFolder = strFolder; }
     QString WorkFolder() const;

@@ -297,9 +297,10 @@ TEST(SuperCdgTemp, SecondNameServesWhenFirstIsTaken)
     EXPECT_EQ(strNone, QStringLiteral("unchanged"));
 }
 
-TEST(SuperCdgTemp, DefaultWorkFolderIsUnderTheDataRoot)
+TEST(SuperCdgTemp, DefaultWorkFolderIsTheProgramsTempFolder)
 {
-    const QString strWork = CSuperCdg::GetTempWorkPath();
+    const QString strWork = CSuperCdg::DefaultWorkFolder();
     EXPECT_TRUE(strWork.startsWith(kttest::DataRoot()));
     EXPECT_TRUE(QFileInfo(strWork).isDir());
+    EXPECT_TRUE(strWork.endsWith(QStringLiteral("/temp")));
 }
