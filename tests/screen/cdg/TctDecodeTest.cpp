@@ -7,6 +7,9 @@
 
 #include <functional>
 #include <optional>
+#include <atomic>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "common/TestUtil.h"
@@ -533,4 +536,47 @@ TEST(CdgStreaming, BadBlocksAndFullBufferAreHandled)
     d3.AppendPackets(block.data(), block.size());
     EXPECT_EQ(d3.RecordCount(), 0u);
     EXPECT_EQ(d3.Decode(100), 0u);
+}
+
+TEST(CdgStreaming, TimerThreadDecodesWhileBlocksArrive)
+{
+    // The UI thread appends sector blocks while the timer thread decodes; every record must run
+    // once, in order, and only when due.
+    constexpr int kBlocks = 400;
+    CTctDecode d;
+    ASSERT_TRUE(d.BeginStreaming(kBlocks));
+    d.Rewind();
+    std::atomic<bool> bDone{false};
+    std::atomic<uint32_t> nClock{0};
+    std::atomic<bool> bEarly{false};
+    std::thread timer([&] {
+        while (!bDone.load()) {
+            const uint32_t t = nClock.load();
+            d.Decode(t);
+            const uint32_t nDone = d.ReadPos() / kCdgRecordBytes;
+            if (nDone > 0 && d.Records()[nDone - 1].TimeIndex() > t)
+                bEarly = true;
+        }
+    });
+    for (int b = 0; b < kBlocks; ++b) {
+        Stream s;
+        s.Add(Tile(b % 2, b % 16, (b + 1) % 16, 1 + b % 16, 1 + b % 48, SolidRows(static_cast<uint8_t>(b))));
+        auto block = SubcodeBlock(b, s.Bytes());
+        d.AppendPackets(block.data(), block.size());
+        nClock.store(static_cast<uint32_t>(b / 2));
+    }
+    nClock.store(kBlocks);
+    while (d.ReadPos() / kCdgRecordBytes < kBlocks)
+        std::this_thread::yield();
+    bDone = true;
+    timer.join();
+    EXPECT_FALSE(bEarly.load());
+    EXPECT_EQ(d.RecordCount(), static_cast<uint32_t>(kBlocks));
+    // The same blocks played in one go give the same picture.
+    Stream all;
+    for (int b = 0; b < kBlocks; ++b)
+        all.PadToBlock(b).Add(Tile(b % 2, b % 16, (b + 1) % 16, 1 + b % 16, 1 + b % 48, SolidRows(static_cast<uint8_t>(b))));
+    CTctDecode once;
+    Play(once, all);
+    EXPECT_EQ(std::memcmp(once.WorkPlane(), d.WorkPlane(), CTctDecode::kPlaneBytes), 0);
 }
