@@ -48,9 +48,9 @@ TEST(CdgRoad, CorrectedDiscSubcodeDrawsTheCleanPicture)
         const int n = rs.DecodePacks(out.data());
         if (n == 0)
             continue;
-        auto pBlock = MakeCdgPackBlock(nLabel, out.data(), n);
-        ASSERT_TRUE(pBlock);
-        streamed.AppendPackets(pBlock.get(), static_cast<size_t>(n) + kCdgPackBlockHeaderBytes);
+        const CdgPackBlock block = MakeCdgPackBlock(nLabel, out.data(), n);
+        ASSERT_FALSE(block.empty());
+        streamed.AppendPackets(block.data(), block.size());
     }
     EXPECT_EQ(rs.GetStats().nUncorrectableP, 0u);
     EXPECT_GT(rs.GetStats().nCorrectedP, nPacks / 2 - 10);

@@ -2,13 +2,19 @@
 // swaps, the P and Q Reed-Solomon correction and the ring's output counts.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QObject>
+
+#include <cstring>
 #include <random>
+#include <thread>
 #include <set>
 #include <vector>
 
 #include "disc/cdg/CdgPackBlock.h"
 #include "disc/cdg/RsDecode.h"
 #include "disc/cdg/SubcodeEncoder.h"
+#include "platform/Messages.h"
 
 using namespace subcodetest;
 
@@ -319,12 +325,50 @@ TEST(RsDecodeBlock, LabelsAndLayout)
     // Eight packs stay behind: the next batch's output starts two sectors before its first sector.
     EXPECT_EQ(rs.FirstOutputSector(10), 8);
 
-    auto pBlock = MakeCdgPackBlock(8, buf.data(), 96);
-    ASSERT_TRUE(pBlock);
+    const CdgPackBlock block = MakeCdgPackBlock(8, buf.data(), 96);
+    ASSERT_EQ(block.size(), 104u);
     CdgPackBlockHeader header;
-    std::memcpy(&header, pBlock.get(), sizeof(header));
+    std::memcpy(&header, block.data(), sizeof(header));
     EXPECT_EQ(header.nFirstSector, 8);
     EXPECT_EQ(header.nByteCount, 96);
-    EXPECT_FALSE(MakeCdgPackBlock(0, buf.data(), 0));
-    EXPECT_FALSE(MakeCdgPackBlock(0, buf.data(), 25));
+    EXPECT_TRUE(MakeCdgPackBlock(0, buf.data(), 0).empty());
+    EXPECT_TRUE(MakeCdgPackBlock(0, buf.data(), 25).empty());
+    EXPECT_TRUE(MakeCdgPackBlock(0, nullptr, 24).empty());
+}
+
+namespace {
+
+// Stands in for the main window: keeps the blocks of case 5.
+class BlockReceiver : public platform::IWindowProc {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_USER_THREAD_NOTIFY && LOWORD(wParam) == NOTIFY_CDG_PACKETS) {
+            const CdgPackBlock* pBlock = CurrentCdgPackBlock();
+            if (pBlock && static_cast<LPARAM>(pBlock->size()) == lParam)
+                m_blocks.push_back(*pBlock);
+        }
+        return 0;
+    }
+    std::vector<CdgPackBlock> m_blocks;
+};
+
+}  // namespace
+
+TEST(RsDecodeBlock, PostedToTheMainWindow)
+{
+    QObject object;
+    BlockReceiver receiver;
+    HWND hWnd = platform::RegisterWindow(&object, &receiver);
+    ASSERT_TRUE(hWnd);
+    std::vector<uint8_t> packs(192, 7);
+    std::thread reader([&] { EXPECT_TRUE(PostCdgPackBlock(hWnd, MakeCdgPackBlock(42, packs.data(), 192))); });
+    reader.join();
+    EXPECT_FALSE(PostCdgPackBlock(hWnd, CdgPackBlock{}));
+    for (int i = 0; i < 50 && receiver.m_blocks.empty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(receiver.m_blocks.size(), 1u);
+    EXPECT_EQ(receiver.m_blocks[0], MakeCdgPackBlock(42, packs.data(), 192));
+    platform::UnregisterWindow(hWnd);
+    EXPECT_FALSE(PostCdgPackBlock(hWnd, MakeCdgPackBlock(1, packs.data(), 24)));
 }
