@@ -69,6 +69,8 @@ public:
     const RGBQUAD* Palette() const { return m_palette; }
     uint8_t PresetColour() const { return m_nPresetColour; }
     uint8_t BorderColour() const { return m_nBorderColour; }
+    // Its header sizes the screen's texture. Its colour table changes on the timer thread, so other
+    // threads draw the picture through DrawToTexture, not through this bitmap's image.
     const CDib& FrameBitmap() const { return m_frameBitmap; }
 
     // Converts one 96-byte subcode block into 0..4 records at pOut; returns how many.
