@@ -10,13 +10,13 @@
 namespace dsp {
 
 namespace {
-std::atomic<bool> g_bScalarOnly{false};
+std::atomic<int> g_nLevel{2};
 
 #ifdef KT_DSP_X86
 bool HasAvx2()
 {
     static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    return bAvx2;
+    return bAvx2 && g_nLevel.load(std::memory_order_relaxed) >= 2;
 }
 
 std::int32_t HorizontalSum(__m128i v)
@@ -172,13 +172,18 @@ std::int32_t CorrelateMono(const std::int16_t* ref, const std::int16_t* in, int 
 
 bool SetScalarOnly(bool bScalarOnly)
 {
-    return g_bScalarOnly.exchange(bScalarOnly);
+    return g_nLevel.exchange(bScalarOnly ? 0 : 2) == 0;
+}
+
+int SetKernelLevel(int nLevel)
+{
+    return g_nLevel.exchange(nLevel);
 }
 
 std::int32_t DotProduct16(const std::int16_t* a, const std::int16_t* b, int n)
 {
 #ifdef KT_DSP_X86
-    if (!g_bScalarOnly.load(std::memory_order_relaxed))
+    if (g_nLevel.load(std::memory_order_relaxed) > 0)
         return HasAvx2() ? DotAvx2(a, b, n) : DotSse2(a, b, n);
 #endif
     return scalar::DotProduct16(a, b, n);
@@ -187,7 +192,7 @@ std::int32_t DotProduct16(const std::int16_t* a, const std::int16_t* b, int n)
 std::int32_t CorrelateStereo(const std::int16_t* ref, const std::int16_t* in, int nFrames, int nShift)
 {
 #ifdef KT_DSP_X86
-    if (!g_bScalarOnly.load(std::memory_order_relaxed))
+    if (g_nLevel.load(std::memory_order_relaxed) > 0)
         return HasAvx2() ? CorrStereoAvx2(ref, in, nFrames, nShift) : CorrStereoSse2(ref, in, nFrames, nShift);
 #endif
     return scalar::CorrelateStereo(ref, in, nFrames, nShift);
@@ -196,7 +201,7 @@ std::int32_t CorrelateStereo(const std::int16_t* ref, const std::int16_t* in, in
 std::int32_t CorrelateMono(const std::int16_t* ref, const std::int16_t* in, int n, int nShift)
 {
 #ifdef KT_DSP_X86
-    if (!g_bScalarOnly.load(std::memory_order_relaxed))
+    if (g_nLevel.load(std::memory_order_relaxed) > 0)
         return CorrMonoSse2(ref, in, n, nShift);
 #endif
     return scalar::CorrelateMono(ref, in, n, nShift);

@@ -27,5 +27,8 @@ std::int32_t CorrelateMono(const std::int16_t* ref, const std::int16_t* in, int 
 
 // Forces the plain loops (for tests and the benchmark); returns the previous setting.
 bool SetScalarOnly(bool bScalarOnly);
+// Caps the vector width used: 0 plain loops, 1 up to SSE2, 2 up to AVX2 (the default, where the
+// processor has it). Returns the previous cap.
+int SetKernelLevel(int nLevel);
 
 }  // namespace dsp

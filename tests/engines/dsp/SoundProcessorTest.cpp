@@ -332,6 +332,8 @@ TEST(SoundProcessorChannelCopy, CopiesOneSideOntoTheOther)
 
 TEST(SoundProcessorVector, KernelsMatchThePlainLoops)
 {
+    for (int nLevel : {1, 2}) {
+    const int nOld = dsp::SetKernelLevel(nLevel);
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> dist(-32768, 32767);
     for (int n : {1, 7, 8, 15, 16, 31, 32, 33, 128, 1024, 1031}) {
@@ -351,6 +353,8 @@ TEST(SoundProcessorVector, KernelsMatchThePlainLoops)
                       dsp::scalar::CorrelateStereo(a.data(), b.data(), n / 2, shift));
         }
     }
+    dsp::SetKernelLevel(nOld);
+    }
 }
 
 TEST(SoundProcessorVector, ChainOutputIsIdenticalWithPlainLoops)
@@ -361,8 +365,8 @@ TEST(SoundProcessorVector, ChainOutputIsIdenticalWithPlainLoops)
     for (auto& s : in)
         s = static_cast<std::int16_t>(std::clamp(s + noise(rng), -32768.0, 32767.0));
     float gains[8] = {3, -2, 5, 0, -6, 2, 8, -4};
-    auto run = [&](bool bScalar) {
-        const bool bOld = dsp::SetScalarOnly(bScalar);
+    auto run = [&](int nLevel) {
+        const int nOld = dsp::SetKernelLevel(nLevel);
         CSoundProcessor p;
         p.SetPitch(-2);
         p.SetTempo(15);
@@ -370,13 +374,15 @@ TEST(SoundProcessorVector, ChainOutputIsIdenticalWithPlainLoops)
         p.SetEqualizerEnabled(true);
         p.SetAutoGainEnabled(true);
         auto out = RunChain(p, in, 2, kRate);
-        dsp::SetScalarOnly(bOld);
+        dsp::SetKernelLevel(nOld);
         return out;
     };
-    const auto a = run(false);
-    const auto b = run(true);
+    const auto a = run(2);
+    const auto b = run(0);
+    const auto c = run(1);
     ASSERT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b);
+    EXPECT_TRUE(c == b);
 }
 
 TEST(SoundProcessorFormat, EightBitPassesUnprocessed)
