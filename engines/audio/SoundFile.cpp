@@ -96,6 +96,19 @@ bool CSoundFile::PrepareDecodedStore(int nRate, int nChannels, LONGLONG nDuratio
     return true;
 }
 
+void CSoundFile::NoteDecodeEnd(const char* szWho, bool bErrors, LONGLONG nReported100ns)
+{
+    const WAVEFORMATEX* pwfx = GetFormat();
+    const double fDecoded = pwfx && pwfx->nAvgBytesPerSec ? GetWritePosition() / static_cast<double>(pwfx->nAvgBytesPerSec) : 0;
+    const double fReported = nReported100ns / 1e7;
+    const bool bShort = nReported100ns > 0 && fDecoded + 1.0 < fReported;
+    if (bErrors)
+        PrintMessage("%s: stream ended on errors after %.2f s\n", szWho, fDecoded);
+    else if (bShort)
+        PrintMessage("%s: stream ended at %.2f s of %.2f s the file reports\n", szWho, fDecoded, fReported);
+    m_bDecodeError.store(bErrors || bShort);
+}
+
 void CSoundFile::FreeStore()
 {
     if (m_pStore) {
