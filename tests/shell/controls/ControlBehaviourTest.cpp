@@ -330,3 +330,29 @@ TEST(Keyboard, ButtonClicksOnSpace)
     QTest::keyClick(&button, Qt::Key_Space);
     EXPECT_EQ(clicked.count(), 1);
 }
+
+TEST(Keyboard, VerticalSliderRunsDownFromTheTopAndUpMovesUp)
+{
+    CColorSlider slider(Qt::Vertical);
+    slider.setRange(0, 10);
+    slider.setValue(5);
+    slider.resize(28, 200);
+    ShowActive(&slider);
+    slider.setFocus();
+    QTest::keyClick(&slider, Qt::Key_Up);
+    EXPECT_EQ(slider.value(), 4);
+    slider.setValue(0);
+    // The thumb of the minimum sits above the thumb of the maximum.
+    auto thumbY = [&] {
+        QImage img = slider.grab().toImage();
+        for (int y = 0; y < img.height(); ++y)
+            if (QColor(img.pixel(14, y)) == QColor(240, 240, 240))
+                return y;
+        return -1;
+    };
+    const int yMin = thumbY();
+    slider.setValue(10);
+    const int yMax = thumbY();
+    ASSERT_NE(yMin, -1);
+    EXPECT_LT(yMin, yMax);
+}
