@@ -342,11 +342,13 @@ TEST(Keyboard, VerticalSliderRunsDownFromTheTopAndUpMovesUp)
     QTest::keyClick(&slider, Qt::Key_Up);
     EXPECT_EQ(slider.value(), 4);
     slider.setValue(0);
-    // The thumb of the minimum sits above the thumb of the maximum.
+    // The thumb of the minimum sits above the thumb of the maximum. (The thumb is the only light
+    // part of the dark slider; without focus there is no white focus frame either.)
+    slider.clearFocus();
     auto thumbY = [&] {
         QImage img = slider.grab().toImage();
         for (int y = 0; y < img.height(); ++y)
-            if (QColor(img.pixel(14, y)) == QColor(240, 240, 240))
+            if (QColor(img.pixel(14, y)) == QColor(240, 240, 240) || QColor(img.pixel(14, y)) == QColor(Qt::white))
                 return y;
         return -1;
     };
