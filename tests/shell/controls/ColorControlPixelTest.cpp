@@ -510,3 +510,14 @@ TEST(ColorListBoxPixels, EmptyFocusedListShowsAFocusRectangle)
     nDots = CountColor(img, QRect(vp.x(), vp.y(), 100 - 2 * vp.x(), 1), 0x000000);
     EXPECT_EQ(nDots, 0);
 }
+
+TEST(ColorComboPixels, OpenedListTakesTheFittedWidth)
+{
+    CColorComboBox combo;
+    combo.resize(60, 24);
+    combo.addItems({QStringLiteral("a"), QStringLiteral("An entry far wider than the field")});
+    combo.show();
+    combo.showPopup();
+    EXPECT_GE(combo.view()->width(), combo.DropDownWidth());
+    combo.hidePopup();
+}
