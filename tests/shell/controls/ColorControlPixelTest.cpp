@@ -521,3 +521,16 @@ TEST(ColorComboPixels, OpenedListTakesTheFittedWidth)
     EXPECT_GE(combo.view()->width(), combo.DropDownWidth());
     combo.hidePopup();
 }
+
+TEST(ColorComboPixels, DisablingEndsTheHover)
+{
+    auto p = Sized(new CColorComboBox(), 120, 24);
+    p->SetColors(kWhite, kDark, 0x000000, 0xEFE8E5);
+    p->addItem(QStringLiteral("a"));
+    QImage img = RenderInState(p.get(), EState::Hover);
+    ASSERT_EQ(PixelAt(img, 70, 12), 0xEFE8E5u);
+    p->setEnabled(false);
+    p->setEnabled(true);
+    EXPECT_FALSE(p->m_bHovering);
+    EXPECT_EQ(PixelAt(p->grab().toImage(), 70, 12), kDark);
+}
