@@ -175,6 +175,46 @@ struct Extractor {
     }
 };
 
+
+// The outside program unpacks into the fresh folder (its working folder); the names it reports are
+// checked before anything is read or deleted.
+void UnpackWithTool(const QString& archive, Extractor& ex)
+{
+    CCommandRunner runner(UnzipProgram());
+    runner.SetTimeout(10 * 60000);
+    runner.Run({QStringLiteral("-o"), archive}, ex.strFolder);
+    bool bAny = false;
+    for (const QString& line : std::as_const(runner))
+        bAny |= line.left(13) == QStringLiteral("  inflating: ") || line.left(13) == QStringLiteral(" extracting: ");
+    if (bAny) {
+        for (const QString& line : std::as_const(runner)) {
+            const QString t = line.trimmed();
+            if (!t.contains(QStringLiteral("inflating: ")) && !t.contains(QStringLiteral("extracting: ")))
+                continue;
+            QString name = line.mid(line.indexOf(u':') + 1);
+            while (!name.isEmpty() && name.front().isSpace())
+                name.remove(0, 1);
+            while (!name.isEmpty() && name.back().isSpace())
+                name.chop(1);
+            const QString path = QDir::cleanPath(ex.strFolder + u'/' + name);
+            if (SafeEntryFileName(name).isEmpty() || !StaysUnder(ex.strFolder, path)) {
+                PrintMessage("ExtractZipArchive : entry \"%s\" refused\n", qUtf8Printable(name.left(200)));
+                continue;
+            }
+            const Extractor::Use use = ex.UseOf(QFileInfo(path).fileName());
+            if (use == Extractor::kMedia) {
+                ex.TakeMedia(path);
+                continue;
+            }
+            if (use == Extractor::kGraphics) {
+                ex.graphics = ReadFileToBuffer(path);
+                ex.bHaveGraphics = true;
+            }
+            QFile::remove(path);
+        }
+    }
+}
+
 }  // namespace
 
 void CCrc32Dynamic::Init()
@@ -451,42 +491,28 @@ BOOL ExtractZipArchive(const QString& strArchive, QString& strMediaPath, QByteAr
         }
         unzClose(zip);
     } else {
-        // The outside program unpacks into the fresh folder (its working folder); the names it
-        // reports are checked before anything is read or deleted.
-        CCommandRunner runner(UnzipProgram());
-        runner.SetTimeout(10 * 60000);
-        runner.Run({QStringLiteral("-o"), archive}, ex.strFolder);
-        bool bAny = false;
-        for (const QString& line : std::as_const(runner))
-            bAny |= line.left(13) == QStringLiteral("  inflating: ") || line.left(13) == QStringLiteral(" extracting: ");
-        if (bAny) {
-            for (const QString& line : std::as_const(runner)) {
-                const QString t = line.trimmed();
-                if (!t.contains(QStringLiteral("inflating: ")) && !t.contains(QStringLiteral("extracting: ")))
-                    continue;
-                QString name = line.mid(line.indexOf(u':') + 1);
-                while (!name.isEmpty() && name.front().isSpace())
-                    name.remove(0, 1);
-                while (!name.isEmpty() && name.back().isSpace())
-                    name.chop(1);
-                const QString path = QDir::cleanPath(ex.strFolder + u'/' + name);
-                if (SafeEntryFileName(name).isEmpty() || !StaysUnder(ex.strFolder, path)) {
-                    PrintMessage("ExtractZipArchive : entry \"%s\" refused\n", qUtf8Printable(name.left(200)));
-                    continue;
-                }
-                const Extractor::Use use = ex.UseOf(QFileInfo(path).fileName());
-                if (use == Extractor::kMedia) {
-                    ex.TakeMedia(path);
-                    continue;
-                }
-                if (use == Extractor::kGraphics) {
-                    ex.graphics = ReadFileToBuffer(path);
-                    ex.bHaveGraphics = true;
-                }
-                QFile::remove(path);
-            }
-        }
+        UnpackWithTool(archive, ex);
     }
+    if (ex.strMedia.isEmpty()) {
+        DeleteFolderTree(ex.strFolder, TRUE);
+        return FALSE;
+    }
+    strMediaPath = ex.strMedia;
+    graphics = ex.graphics;
+    return TRUE;
+}
+
+BOOL ExtractZipArchiveWithTool(const QString& strArchive, QString& strMediaPath, QByteArray& graphics, DWORD dwFlags)
+{
+    strMediaPath.clear();
+    graphics.clear();
+    Extractor ex;
+    ex.strWanted = WantedExtension(dwFlags);
+    ex.bGraphicsSong = (dwFlags & ZIP_HAS_CDG) != 0;
+    ex.strFolder = MakeUniqueFolder();
+    if (ex.strFolder.isEmpty())
+        return FALSE;
+    UnpackWithTool(NativePath(strArchive), ex);
     if (ex.strMedia.isEmpty()) {
         DeleteFolderTree(ex.strFolder, TRUE);
         return FALSE;

@@ -89,6 +89,9 @@ int ParseZipListing(const QStringList& arrLines, DWORD& dwAudioSize, DWORD& dwGr
 // under the fresh folder by its own file name. TRUE when a media path was found.
 BOOL ExtractZipArchive(const QString& strArchive, QString& strMediaPath, QByteArray& graphics, DWORD dwFlags);
 
+// The same through the outside unzip program (the route for archives the library cannot open).
+BOOL ExtractZipArchiveWithTool(const QString& strArchive, QString& strMediaPath, QByteArray& graphics, DWORD dwFlags);
+
 // Shows the text in a "Confirm" box with a question icon and an OK button that closes itself after
 // the seconds; returns 1 (OK) either way.
 int MessageBoxWithTimeout(const QString& strText, int nSeconds);

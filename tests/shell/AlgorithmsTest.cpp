@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <zip.h>
 #include <zlib.h>
@@ -250,6 +251,25 @@ TEST(ZipExtract, EntryNamesCannotLeaveTheWorkFolder)
     ASSERT_TRUE(ExtractZipArchive(nested, media, gfx, ZIP_HAS_CDG | ZIP_HAS_MP3));
     EXPECT_EQ(QFileInfo(media).fileName(), QStringLiteral("Song.mp3"));
     EXPECT_TRUE(QFileInfo(media).absolutePath().contains(QStringLiteral("/_unzip/dec")));
+}
+
+TEST(ZipExtract, OutsideProgramRouteKeepsTheSameRules)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    const QByteArray cdg(300, '\x01');
+    const QString song = MakeZip("tool.zip", {{"My Song.cdg", cdg}, {"My Song.mp3", "mp3"}, {"notes.txt", "n"},
+                                              {"../evil.txt", "bad"}});
+    QString media;
+    QByteArray gfx;
+    ASSERT_TRUE(ExtractZipArchiveWithTool(song, media, gfx, ZIP_HAS_CDG | ZIP_HAS_MP3));
+    EXPECT_EQ(gfx, cdg);
+    EXPECT_EQ(kttest::ReadAll(media), QByteArray("mp3"));
+    EXPECT_EQ(QFileInfo(media).fileName(), QStringLiteral("My Song.mp3"));
+    const QString folder = QFileInfo(media).absolutePath();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(folder).absolutePath() + "/evil.txt"));
+    // Only the media file stays; the graphics and other files are gone from the disk.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"My Song.mp3"});
 }
 
 TEST(ConfirmBox, ClosesItselfAfterTheSeconds)
