@@ -502,6 +502,18 @@ BOOL ExtractZipArchive(const QString& strArchive, QString& strMediaPath, QByteAr
     return TRUE;
 }
 
+void ClearZipWorkFolder()
+{
+    const QString work = GetTempWorkPath(QStringLiteral("_unzip"));
+    QDir dir(work);
+    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("dec*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (fi.isSymLink())
+            QFile::remove(fi.filePath());
+        else
+            DeleteFolderTree(fi.filePath(), TRUE);
+    }
+}
+
 BOOL ExtractZipArchiveWithTool(const QString& strArchive, QString& strMediaPath, QByteArray& graphics, DWORD dwFlags)
 {
     strMediaPath.clear();

@@ -89,6 +89,10 @@ int ParseZipListing(const QStringList& arrLines, DWORD& dwAudioSize, DWORD& dwGr
 // under the fresh folder by its own file name. TRUE when a media path was found.
 BOOL ExtractZipArchive(const QString& strArchive, QString& strMediaPath, QByteArray& graphics, DWORD dwFlags);
 
+// Removes the unpacked songs of earlier runs (the "dec" folders under "_unzip"); for the start of a
+// run, while no song of this run is playing from there.
+void ClearZipWorkFolder();
+
 // The same through the outside unzip program (the route for archives the library cannot open).
 BOOL ExtractZipArchiveWithTool(const QString& strArchive, QString& strMediaPath, QByteArray& graphics, DWORD dwFlags);
 

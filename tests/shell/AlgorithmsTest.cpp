@@ -272,6 +272,20 @@ TEST(ZipExtract, OutsideProgramRouteKeepsTheSameRules)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"My Song.mp3"});
 }
 
+TEST(ZipExtract, EarlierRunsUnpackedSongsAreCleared)
+{
+    const QString song = MakeZip("clear.zip", {{"a.cdg", "g"}, {"a.mp3", "m"}});
+    QString media;
+    QByteArray gfx;
+    ASSERT_TRUE(ExtractZipArchive(song, media, gfx, ZIP_HAS_CDG | ZIP_HAS_MP3));
+    const QString keep = GetTempWorkPath(QStringLiteral("_unzip/keep.txt"));
+    kttest::WriteAll(keep, "k");
+    ClearZipWorkFolder();
+    EXPECT_FALSE(QFileInfo::exists(media));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(media).absolutePath()));
+    EXPECT_TRUE(QFileInfo::exists(keep));
+}
+
 TEST(ConfirmBox, ClosesItselfAfterTheSeconds)
 {
     EXPECT_EQ(MessageBoxWithTimeout(QStringLiteral("Cloud event: continue?"), 1), 1);

@@ -242,6 +242,17 @@ TEST(PathHelpers, BaseFolderAndPlaceholders)
     EXPECT_TRUE(GetTagPlaceholder(7).isEmpty());
 }
 
+TEST(PathHelpers, VolumeRootsAreMountedFolders)
+{
+    const QStringList roots = GetVolumeRoots();
+    for (const QString& r : roots) {
+        EXPECT_TRUE(QFileInfo(r).isAbsolute()) << qPrintable(r);
+        EXPECT_NE(GetVolumeInfo(r, nullptr, nullptr), 0u) << qPrintable(r);
+    }
+    QStringList copy = roots;
+    EXPECT_EQ(copy.removeDuplicates(), 0);
+}
+
 TEST(PathHelpers, VolumeInfoOfTheDataRoot)
 {
     QString label, fs;
