@@ -382,15 +382,10 @@ void DeleteFolderTree(const QString& strFolder, BOOL bRemoveFolder, const QStrin
             QFile::remove(fi.filePath());
     }
     for (const QFileInfo& fi : dir.entryInfoList(QDir::Dirs | all)) {
-        if (fi.isSymLink())
+        if (fi.isSymLink())  // a link to a folder goes as a file; its target stays
             QFile::remove(fi.filePath());
         else
             DeleteFolderTree(fi.filePath(), TRUE, QString());
-    }
-    // Links to folders are listed as folders but must go as files.
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | all)) {
-        if (fi.isSymLink())
-            QFile::remove(fi.filePath());
     }
     if (bRemoveFolder)
         QDir().rmdir(folder);
