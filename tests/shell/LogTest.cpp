@@ -91,6 +91,19 @@ TEST_F(LogSocketTest, PlatformLinesGoThroughTheSameLog)
     EXPECT_TRUE(LogFileBytes().contains("platform line p1\n"));
 }
 
+TEST_F(LogSocketTest, ViewerThatLeavesClosesTheSocket)
+{
+    m_peer->close();
+    m_server.close();
+    // The first sends may still go into the socket buffer; the reset ends it.
+    for (int i = 0; i < 50 && IsLogSocketOpen(); ++i) {
+        PrintMessage("after the viewer left %d\n", i);
+        ::usleep(20000);
+    }
+    EXPECT_FALSE(IsLogSocketOpen());
+    EXPECT_TRUE(LogFileBytes().contains("after the viewer left"));
+}
+
 TEST(Log, WithoutListenerLinesStillReachTheFile)
 {
     QTcpServer probe;
