@@ -104,6 +104,21 @@ TEST_F(LogSocketTest, ViewerThatLeavesClosesTheSocket)
     EXPECT_TRUE(LogFileBytes().contains("after the viewer left"));
 }
 
+TEST(Log, DefaultViewerPortIs2000OnLoopback)
+{
+    QTcpServer viewer;
+    if (!viewer.listen(QHostAddress::LocalHost, 2000))
+        GTEST_SKIP() << "port 2000 is taken on this machine";
+    ASSERT_TRUE(OpenLogSocket());
+    ASSERT_TRUE(viewer.waitForNewConnection(5000));
+    QTcpSocket* peer = viewer.nextPendingConnection();
+    EXPECT_EQ(peer->peerAddress(), QHostAddress(QHostAddress::LocalHost));
+    PrintMessage("to the viewer\n");
+    const QByteArray want = Utf16WithNul(QStringLiteral("to the viewer"));
+    EXPECT_EQ(ReadUntilSize(peer, want.size()), want);
+    CloseLogSocket();
+}
+
 TEST(Log, WithoutListenerLinesStillReachTheFile)
 {
     QTcpServer probe;
