@@ -7,6 +7,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "common/TestUtil.h"
@@ -110,8 +113,18 @@ TEST(Log, DefaultViewerPortIs2000OnLoopback)
     if (!viewer.listen(QHostAddress::LocalHost, 2000))
         GTEST_SKIP() << "port 2000 is taken on this machine";
     ASSERT_TRUE(OpenLogSocket());
-    ASSERT_TRUE(viewer.waitForNewConnection(5000));
-    QTcpSocket* peer = viewer.nextPendingConnection();
+    // Other programs on this machine may connect to the port too: take our own connection.
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    ASSERT_EQ(::getsockname(LogSocketDescriptor(), reinterpret_cast<sockaddr*>(&local), &len), 0);
+    QTcpSocket* peer = nullptr;
+    for (int i = 0; i < 50 && !peer; ++i) {
+        viewer.waitForNewConnection(100);
+        while (QTcpSocket* p = viewer.nextPendingConnection())
+            if (p->peerPort() == ntohs(local.sin_port))
+                peer = p;
+    }
+    ASSERT_NE(peer, nullptr);
     EXPECT_EQ(peer->peerAddress(), QHostAddress(QHostAddress::LocalHost));
     PrintMessage("to the viewer\n");
     const QByteArray want = Utf16WithNul(QStringLiteral("to the viewer"));
