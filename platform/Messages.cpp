@@ -440,6 +440,15 @@ QObject* WindowObject(HWND hWnd)
     return it->second.pObject.data();
 }
 
+QString WindowClassName(HWND hWnd)
+{
+    std::lock_guard lock(g_tableMutex);
+    auto it = g_windows.find(HandleValue(hWnd));
+    if (it == g_windows.end() || it->second.bRemote)
+        return QString();
+    return it->second.info.strClass;
+}
+
 HWND FindLocalWindow(const QString& strClass, const QString& strTitle)
 {
     std::lock_guard lock(g_tableMutex);
