@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/DataRoot.h"
+#include "shell/Paths.h"
 
 QString RedirectorUtilityFolder()
 {
-    return platform::DataRoot() + QStringLiteral("/Utility");
+    return GetDocumentsAppPath(QStringLiteral("Utility"));
 }
 
 bool CRedirectorLog::Write(const QString& strText)
