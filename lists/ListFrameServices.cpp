@@ -6,6 +6,17 @@
 
 #include "lists/ItemLine.h"
 
+#include <QHash>
+
+namespace {
+// Until the settings file is at hand, profile strings live for the run.
+QHash<QString, QString>& ProfileStore()
+{
+    static QHash<QString, QString> store;
+    return store;
+}
+}  // namespace
+
 namespace itemlist {
 QString LocalPath(const QString& stored)
 {
@@ -64,6 +75,16 @@ void CListFrameServices::CollectMediaFiles(const QString& path, QStringList& out
         found << it.next();
     found.sort();
     out << found;
+}
+
+QString CListFrameServices::GetProfileString(const QString& section, const QString& key) const
+{
+    return ProfileStore().value(section + u'\x01' + key);
+}
+
+void CListFrameServices::WriteProfileString(const QString& section, const QString& key, const QString& value)
+{
+    ProfileStore().insert(section + u'\x01' + key, value);
 }
 
 CListFrameServices& NullListFrameServices()

@@ -59,6 +59,8 @@ public:
     virtual void SendQueueInsert(const _ITEMINFO& item) {}
     virtual void SendQueueDelete(const _ITEMINFO& item) {}
     virtual void SendQueueOrder(const std::vector<LONGLONG>& ids) {}
+    // "Refresh" in the Queue: the frame sends the whole Queue to the web clients again.
+    virtual void ResendQueueToWeb() {}
 
     // Drag source text and the records being dragged, kept by the frame.
     virtual void SetDragSource(const QString& text, const std::vector<_ITEMINFO>& items) {}
@@ -77,6 +79,14 @@ public:
     // Library view's media collection: folders expand to their media files, item lines and disc
     // tracks pass as they are.
     virtual void CollectMediaFiles(const QString& path, QStringList& out) const;
+
+    // The settings file's plain profile strings (header layouts); the default is the program's
+    // settings file.
+    virtual QString GetProfileString(const QString& section, const QString& key) const;
+    virtual void WriteProfileString(const QString& section, const QString& key, const QString& value);
+
+    // "Queue" and "Write" commands: item lines pasted into list 10 or 11 of the host.
+    virtual void PasteIntoList(int nListId, const QStringList& lines) {}
 
     // A queue-entry dialog for a line or record (rotation or pop-up mode); returns whether one opened.
     virtual bool OpenQueueEntryDialog(const QString& source, const QString& line, const _ITEMINFO* pItem) { return false; }
