@@ -74,26 +74,6 @@ int OrderTagNumber(const char16_t* text, size_t nMax)
     return bNeg ? -n : n;
 }
 
-int LeadingNumber(const QString& text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t'))
-        ++i;
-    bool bNeg = false;
-    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
-        bNeg = text.at(i) == u'-';
-        ++i;
-    }
-    long long v = 0;
-    for (; i < n && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        v = v * 10 + (text.at(i).unicode() - u'0');
-        if (v > 0x7fffffff)
-            v = 0x7fffffff;
-    }
-    return static_cast<int>(bNeg ? -v : v);
-}
-
 int IndexNumber(const _ITEMINFO& item)
 {
     // Fast path over the fixed field: list operations call this for every record.

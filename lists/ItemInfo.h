@@ -84,6 +84,10 @@ struct _ITEMINFO {
 
 static_assert(std::is_trivially_copyable_v<_ITEMINFO>, "records are copied whole");
 
+// The number at the start of a text (leading blanks and a sign allowed; 0 when none); the shell's
+// text helper.
+int LeadingNumber(const QString& strText);
+
 namespace itemlist {
 
 // A record as every new one starts: zero-filled, silence -9 (not yet analysed), shown.
@@ -131,8 +135,6 @@ QString StripOrderTag(const QString& text);
 // The number n of a leading "<n>" (0 when none).
 int OrderTagNumber(const char16_t* text, size_t nMax);
 
-// The number at the start of a text (leading blanks skipped; 0 when none).
-int LeadingNumber(const QString& text);
 // The number at the start of the index text.
 int IndexNumber(const _ITEMINFO& item);
 // The song number: the number after "(" when the index text holds "(", else the index number.

@@ -1,5 +1,9 @@
 #include "lists/ItemLine.h"
 
+#include <array>
+
+#include "shell/SongListTextFile.h"
+
 namespace itemlist {
 
 QString FormatSettingsField(const _ITEMINFO& item)
@@ -54,32 +58,12 @@ QString FormatFileDropLine(const _ITEMINFO& item)
 
 void ParseSettingsField(const QString& text, _ITEMINFO& item)
 {
-    QString numbers = text;
+    std::array<qint16, 9> values{};
     QString memo;
     QString customer;
-    const qsizetype open = text.indexOf(u'(');
-    if (open >= 0) {
-        numbers = text.left(open);
-        const qsizetype close = text.indexOf(u')', open + 1);
-        if (close >= 0) {
-            memo = text.mid(open + 1, close - open - 1);
-            customer = text.mid(close + 1);
-        } else {
-            memo = text.mid(open + 1);
-        }
-    }
-    while (numbers.startsWith(u'['))
-        numbers.remove(0, 1);
-    while (numbers.endsWith(u']'))
-        numbers.chop(1);
-    int values[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    if (!numbers.isEmpty()) {
-        const QStringList parts = numbers.split(u',');
-        for (qsizetype k = 0; k < parts.size() && k < 9; ++k)
-            values[k] = LeadingNumber(parts[k]);
-    }
+    ParseCtrlField(text, values, memo, customer);
     for (int k = 0; k < SET_COUNT; ++k)
-        SetSetting(item, k, values[k]);
+        item.nSettings[k] = values[static_cast<size_t>(k)];
     item.nDuration = static_cast<WORD>(values[8]);
     SetText(item.szMemo, memo);
     if (!customer.isEmpty())

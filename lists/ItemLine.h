@@ -61,3 +61,10 @@ QStringList ItemLineToInsertFields(const QString& line, QString* pCustomer);
 QString JoinFolderFile(const QString& folder, const QString& file);
 
 }  // namespace itemlist
+
+struct SongListRecord;
+namespace itemlist {
+// The record to and from the fields of a song-list text file.
+SongListRecord ToSongListRecord(const _ITEMINFO& item);
+bool RecordFromListLine(const QString& line, int nListId, bool bCheckBoxes, _ITEMINFO& item);
+}  // namespace itemlist

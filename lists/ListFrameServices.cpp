@@ -6,16 +6,8 @@
 
 #include "lists/ItemLine.h"
 
-#include <QHash>
-
-namespace {
-// Until the settings file is at hand, profile strings live for the run.
-QHash<QString, QString>& ProfileStore()
-{
-    static QHash<QString, QString> store;
-    return store;
-}
-}  // namespace
+#include "shell/IniFile.h"
+#include "shell/Paths.h"
 
 namespace itemlist {
 QString LocalPath(const QString& stored)
@@ -38,19 +30,8 @@ QString CListFrameServices::ResolveZipSong(const QString& path)
 
 bool CListFrameServices::FileExistsInFolder(const QString& folder, const QString& name) const
 {
-    const QString path = itemlist::LocalPath(itemlist::JoinFolderFile(folder, name));
-    const QFileInfo info(path);
-    if (info.exists())
-        return true;
-    // Song folders copied from Windows differ in case ("Song.MP3" against "song.mp3").
-    const QDir dir(info.absolutePath());
-    if (!dir.exists())
-        return false;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& entry : entries)
-        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    // Song folders copied from Windows differ in case; the shell's lookup ignores it.
+    return ::FileExistsInFolder(folder, name) != FALSE;
 }
 
 void CListFrameServices::CollectMediaFiles(const QString& path, QStringList& out) const
@@ -79,12 +60,15 @@ void CListFrameServices::CollectMediaFiles(const QString& path, QStringList& out
 
 QString CListFrameServices::GetProfileString(const QString& section, const QString& key) const
 {
-    return ProfileStore().value(section + u'\x01' + key);
+    return ReadIniString(section, key);
 }
 
 void CListFrameServices::WriteProfileString(const QString& section, const QString& key, const QString& value)
 {
-    ProfileStore().insert(section + u'\x01' + key, value);
+    if (CIniFile* pIni = GetAppIniFile())
+        pIni->WriteString(section, key, value);
+    else
+        WritePrivateProfileString(section, key, value, GetDocumentsAppPath(QStringLiteral("KT420Mini.ini")));
 }
 
 CListFrameServices& NullListFrameServices()

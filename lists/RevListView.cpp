@@ -20,6 +20,8 @@
 #include "lists/ItemLine.h"
 #include "lists/ListColors.h"
 #include "shell/Log.h"
+#include "shell/controls/ColorHeaderCtrl.h"
+#include "shell/controls/InPlaceEdit.h"
 
 using namespace itemlist;
 
@@ -100,6 +102,8 @@ void CRevListView::OnInitialUpdate()
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    m_pHeader = new CColorHeaderCtrl(this);
+    setHorizontalHeader(m_pHeader);
     QHeaderView* pHeader = horizontalHeader();
     pHeader->setSectionsMovable(true);
     pHeader->setSectionsClickable(true);
@@ -113,9 +117,6 @@ void CRevListView::OnInitialUpdate()
         if (QAction* pChosen = pMenu->exec(horizontalHeader()->mapToGlobal(pos)))
             OnColumnMenuCommand(pChosen->data().toInt());
     });
-    const QString header = QString::asprintf("QHeaderView::section { background-color: #%06x; color: white; }",
-                                             static_cast<unsigned>(ToColor(kHeaderColor).rgb() & 0xFFFFFF));
-    pHeader->setStyleSheet(header);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, ToColor(kOddRowColor));
     pal.setColor(QPalette::Window, ToColor(kOddRowColor));
@@ -312,6 +313,8 @@ void CRevListView::UpdateSortIndicator()
         pHeader->setSortIndicatorShown(true);
         pHeader->setSortIndicator(m_list.GetSortColumn(),
                                   m_list.IsSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+        if (m_pHeader)
+            m_pHeader->SetSort(m_list.GetSortColumn(), m_list.IsSortAscending());
     }
 }
 
@@ -547,8 +550,17 @@ bool CRevListView::BeginCellEdit(int nRow, int nColumn)
         return false;
     const QModelIndex index = m_model.index(nRow, nColumn);
     scrollTo(index);
-    setCurrentIndex(index);
-    edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+    const QString value = EditValueFromCellText(nColumn, m_list.GetCellText(nRow, nColumn));
+    auto* pEdit = new CInPlaceEdit(this, nRow, nColumn, value, TRUE);
+    pEdit->setAlignment(static_cast<Qt::Alignment>(ColumnAlignment(nColumn)));
+    pEdit->setGeometry(visualRect(index));
+    connect(pEdit, &CInPlaceEdit::endLabelEdit, this,
+            [this](int nItem, int nSubItem, const QString& text, bool bCancelled) {
+                if (!bCancelled)
+                    CommitEdit(nItem, nSubItem, text);
+            });
+    pEdit->show();
+    pEdit->setFocus();
     return true;
 }
 
@@ -590,29 +602,36 @@ void CRevListView::mouseDoubleClickEvent(QMouseEvent* pEvent)
     BeginCellEdit(index.row(), nColumn);
 }
 
+void CRevListView::OnJumpTextChanged(const QString& text)
+{
+    const int nPos = m_list.HighlightNumber(LeadingNumber(text));
+    m_nJumpRow = m_list.MapItemToRow(nPos);
+    if (m_nJumpRow >= 0)
+        scrollTo(m_model.index(m_nJumpRow, 1), QAbstractItemView::PositionAtTop);
+    else
+        scrollToTop();
+    if (GetListId() == LIST_ID_LIBRARY)
+        m_list.Services().NotifyClientCommand(QStringLiteral("user"), -1);
+    viewport()->update();
+}
+
 void CRevListView::BeginJumpToNumber(const QString& firstDigit)
 {
-    if (!m_pJumpEdit) {
-        m_pJumpEdit = new QLineEdit(this);
-        connect(m_pJumpEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-            const int nPos = m_list.HighlightNumber(LeadingNumber(text));
-            m_nJumpRow = m_list.MapItemToRow(nPos);
-            if (m_nJumpRow >= 0)
-                scrollTo(m_model.index(m_nJumpRow, 1), QAbstractItemView::PositionAtTop);
-            else
-                scrollToTop();
-            if (GetListId() == LIST_ID_LIBRARY)
-                m_list.Services().NotifyClientCommand(QStringLiteral("user"), -1);
-            viewport()->update();
-        });
-        connect(m_pJumpEdit, &QLineEdit::returnPressed, this, [this] { EndJumpToNumber(true); });
+    if (m_pJumpEdit) {
+        m_pJumpEdit->setText(m_pJumpEdit->text() + firstDigit);
+        return;
     }
+    auto* pEdit = new CInPlaceEdit(this, -1, FIELD_INDEX, QString(), FALSE, this);
+    m_pJumpEdit = pEdit;
+    connect(pEdit, &QLineEdit::textChanged, this, &CRevListView::OnJumpTextChanged);
+    connect(pEdit, &CInPlaceEdit::endLabelEdit, this,
+            [this](int, int, const QString&, bool bCancelled) { EndJumpToNumber(!bCancelled); });
     const int x = horizontalHeader()->sectionViewportPosition(FIELD_INDEX);
-    QRect rect(x, 0, columnWidth(FIELD_INDEX), horizontalHeader()->height());
-    m_pJumpEdit->setGeometry(rect.adjusted(3, 3, -3, -3));
-    m_pJumpEdit->show();
-    m_pJumpEdit->setFocus();
-    m_pJumpEdit->setText(firstDigit);
+    const QRect rect(x, 0, columnWidth(FIELD_INDEX), horizontalHeader()->height());
+    pEdit->setGeometry(rect.adjusted(3, 3, -3, -3));
+    pEdit->show();
+    pEdit->setFocus();
+    pEdit->setText(firstDigit);
 }
 
 void CRevListView::EndJumpToNumber(bool bPlay)
@@ -620,10 +639,11 @@ void CRevListView::EndJumpToNumber(bool bPlay)
     const int nRow = m_nJumpRow;
     m_list.ClearHighlight();
     if (m_pJumpEdit) {
-        m_pJumpEdit->hide();
-        m_pJumpEdit->blockSignals(true);
-        m_pJumpEdit->clear();
-        m_pJumpEdit->blockSignals(false);
+        CInPlaceEdit* pEdit = m_pJumpEdit;
+        m_pJumpEdit = nullptr;
+        pEdit->blockSignals(true);
+        pEdit->hide();
+        pEdit->deleteLater();
     }
     m_nJumpRow = -1;
     setFocus();

@@ -3,6 +3,7 @@
 // the window side: columns and their saved layout, the column menu, sorting by header clicks, the
 // context-menu commands, in-place edits, jump to number, clipboard and drag and drop, the
 // queue-add message and the request commands.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
@@ -13,7 +14,9 @@
 #include "lists/RevListModel.h"
 #include "lists/SongList.h"
 #include "platform/Messages.h"
+#include "shell/controls/InPlaceEdit.h"
 
+class CColorHeaderCtrl;
 class QLineEdit;
 class QMenu;
 class QMimeData;
@@ -115,7 +118,7 @@ public:
     // Jump to number: typed digits highlight the first record with that index number; ending plays it.
     void BeginJumpToNumber(const QString& firstDigit);
     void EndJumpToNumber(bool bPlay);
-    QLineEdit* JumpEdit() const { return m_pJumpEdit; }
+    CInPlaceEdit* JumpEdit() const { return m_pJumpEdit; }
 
     // ---- clipboard and drops -------------------------------------------------------------------
     // The drag/copy data of the selected rows (every row when bAll).
@@ -147,6 +150,7 @@ protected:
 
 private:
     void OnHeaderClicked(int nSection);
+    void OnJumpTextChanged(const QString& text);
     void UpdateSortIndicator();
     std::vector<int> SelectedPositions() const;
 
@@ -162,6 +166,7 @@ private:
     bool m_bInitialised = false;
     int m_nRequestRow = -1;
     CSongList::DropState m_state;
-    QLineEdit* m_pJumpEdit = nullptr;
+    QPointer<CInPlaceEdit> m_pJumpEdit;
+    CColorHeaderCtrl* m_pHeader = nullptr;
     int m_nJumpRow = -1;
 };

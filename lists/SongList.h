@@ -210,6 +210,15 @@ public:
     // dropped or pasted lines; recursive for its owner.
     std::recursive_mutex& Mutex() { return m_mutex; }
 
+    // ---- list files (SongListFile.cpp) --------------------------------------------------------
+    // Loads a song-list text file in place of the records (files are looked for when first needed).
+    // False with the reader's error text when the file cannot be read; the records stay as they were.
+    bool LoadListFile(const QString& path, QString* pError = nullptr);
+    // Appends the records of a list file; returns the number added, -1 when it cannot be read.
+    int AppendListFile(const QString& path, QString* pError = nullptr);
+    // Writes every record as a Unicode playlist (replacing the file atomically).
+    bool SaveListFile(const QString& path) const;
+
     // Repaints and tells the frame (case 8, code 4); the Queue first switches the reserve mode on.
     void RefreshList();
     // Called after every change of rows, so a view can reset its model.

@@ -19,6 +19,7 @@
 #include "lists/RevListView.h"
 #include "ListTestUtil.h"
 #include "common/TestUtil.h"
+#include "shell/Paths.h"
 
 using namespace itemlist;
 using listtest::Song;
@@ -134,6 +135,10 @@ TEST(ListView, HiddenColumnSurvivesARestartAndComesBackAtTableWidth)
     const QString text = frame.GetProfileString(QStringLiteral("CRevListView"), QStringLiteral("ColumnHeaderCtrl03"));
     ASSERT_TRUE(text.startsWith(QStringLiteral("(21,1) :"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral(" 0,2,40 ")));  // hidden Title written with its table width
+    // It went to the program's settings file.
+    const QString ini = QString::fromUtf8(kttest::ReadAll(GetDocumentsAppPath(QStringLiteral("KT420Mini.ini"))));
+    EXPECT_TRUE(ini.contains(QStringLiteral("[CRevListView]"))) << qPrintable(ini);
+    EXPECT_TRUE(ini.contains(QStringLiteral("ColumnHeaderCtrl03=(21,1) :")));
     auto view = MakeView(3, &frame, 2);
     EXPECT_FALSE(view->IsColumnShown(FIELD_TITLE));
     view->OnColumnMenuCommand(ID_COLUMN_FIRST + FIELD_TITLE);
