@@ -85,6 +85,10 @@ public:
     virtual QString GetProfileString(const QString& section, const QString& key) const;
     virtual void WriteProfileString(const QString& section, const QString& key, const QString& value);
 
+    // The naming dialog's pattern for "Filenaming": placeholders ("{Title}", "{Artist}", "{Album}",
+    // "{Track}") with the separator texts between them; empty when the dialog was cancelled.
+    virtual QStringList AskNamingPattern() { return {}; }
+
     // "Queue" and "Write" commands: item lines pasted into list 10 or 11 of the host.
     virtual void PasteIntoList(int nListId, const QStringList& lines) {}
 

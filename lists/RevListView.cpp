@@ -20,6 +20,7 @@
 #include "lists/ItemLine.h"
 #include "lists/ListColors.h"
 #include "shell/Log.h"
+#include "shell/StdioFileEx.h"
 #include "shell/controls/ColorHeaderCtrl.h"
 #include "shell/controls/InPlaceEdit.h"
 
@@ -47,6 +48,17 @@ const LanguageCommand kLanguages[] = {{32859, "eng", "English"},  {32861, "chi",
                                       {32860, "kor", "Korean"},   {32866, "phi", "Filipino"},
                                       {32865, "rus", "Russian"},  {32864, "spa", "Spanish"},
                                       {32863, "vie", "Vietnamese"}};
+
+// A singer-call message list: its first line holds "zemo call".
+bool IsSingerCallList(const QString& path)
+{
+    CStdioFileEx file;
+    if (!file.Open(path, 0))
+        return false;
+    QString first;
+    file.ReadString(first);
+    return first.toLower().contains(QStringLiteral("zemo call"));
+}
 
 }  // namespace
 
@@ -405,6 +417,7 @@ QMenu* CRevListView::BuildContextMenu(QWidget* pParent)
     add(pMenu, ID_LIST_INDEX, QStringLiteral("Index"));
     add(pMenu, ID_LIST_INDEX_START, QStringLiteral("Index with Start Number"));
     add(pMenu, ID_LIST_INDEX_FILENAME, QStringLiteral("Index with Filename"));
+    add(pMenu, ID_LIST_FILENAMING, QStringLiteral("Filenaming"));
     pMenu->addSeparator();
     add(pMenu, ID_LIST_TO_QUEUE, QStringLiteral("Queue"));
     add(pMenu, ID_LIST_TO_WRITE, QStringLiteral("Write"));
@@ -490,6 +503,12 @@ bool CRevListView::OnCommand(int nId)
         m_list.IndexWithFilename(positions);
         RefreshList();
         return true;
+    case ID_LIST_FILENAMING: {
+        const QStringList pattern = m_list.Services().AskNamingPattern();
+        if (!pattern.isEmpty() && m_list.NameFromPattern(pattern, positions))
+            RefreshList();
+        return true;
+    }
     case ID_LIST_TO_QUEUE:
     case ID_LIST_TO_WRITE: {
         QStringList lines;
@@ -579,6 +598,20 @@ void CRevListView::CommitEdit(int nRow, int nColumn, const QString& text)
     if (m_list.IsQueue() && m_list.Services().IsServerLinked()
         && (nColumn == FIELD_PITCH || nColumn == FIELD_TEMPO || nColumn == FIELD_CUSTOMER))
         m_list.Services().DpfServerUpdateKey(1, 0, m_list.GetItemCount());
+}
+
+void CRevListView::mousePressEvent(QMouseEvent* pEvent)
+{
+    // In rotation a click in the Queue selects only the clicked row.
+    if (m_list.IsQueue() && m_list.Services().IsRotation() && pEvent->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(pEvent->position().toPoint());
+        if (index.isValid()) {
+            SelectRows({index.row()});
+            setCurrentIndex(index);
+            return;
+        }
+    }
+    QTableView::mousePressEvent(pEvent);
 }
 
 void CRevListView::mouseDoubleClickEvent(QMouseEvent* pEvent)
@@ -739,8 +772,26 @@ QMimeData* CRevListView::MakeMimeData(bool bAll) const
     return pData;
 }
 
+void CRevListView::TellDragSource()
+{
+    QString tag = QString::asprintf("CRevListView(%d)", GetListId()).leftJustified(16, u' ');
+    std::vector<_ITEMINFO> items;
+    QStringList fileLines;
+    for (int pos : SelectedPositions()) {
+        if (const _ITEMINFO* p = m_list.ItemAt(pos)) {
+            items.push_back(*p);
+            items.back().pObject = nullptr;
+            items.back().pBlock = nullptr;
+            if (m_list.IsFileMode())
+                fileLines << FormatFileDropLine(*p);
+        }
+    }
+    m_list.Services().SetDragSource(tag + fileLines.join(u';'), items);
+}
+
 void CRevListView::CopyToClipboard()
 {
+    TellDragSource();
     QApplication::clipboard()->setMimeData(MakeMimeData());
     m_state.selectedRows = SelectedRows();
     m_state.nSourceListId = GetListId();
@@ -818,6 +869,10 @@ bool CRevListView::OnDropData(const QMimeData* pData, bool bInternal, int nDropR
                 m_list.Services().SelectVirtualFolder(1, path);
                 return true;
             }
+            if (ext == u".txt" && IsSingerCallList(path)) {
+                m_list.Services().SelectVirtualFolder(2, path);
+                return true;
+            }
             names << path;
         }
         m_state.nDropRow = -1;
@@ -838,6 +893,7 @@ void CRevListView::startDrag(Qt::DropActions supportedActions)
         return;
     m_state.selectedRows = SelectedRows();
     m_state.nSourceListId = GetListId();
+    TellDragSource();
     m_list.Services().SetStatusText(QStringLiteral("Playlist - Begin drag."));
     auto* pDrag = new QDrag(this);
     pDrag->setMimeData(MakeMimeData());
@@ -846,6 +902,7 @@ void CRevListView::startDrag(Qt::DropActions supportedActions)
         m_list.DeleteRows(SelectedPositions(), false);
     m_state.selectedRows.clear();
     m_list.Services().SetStatusText(QStringLiteral("Playlist - End drag."));
+    m_list.Services().SetDragSource(QString(), {});
 }
 
 void CRevListView::dragEnterEvent(QDragEnterEvent* pEvent)

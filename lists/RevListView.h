@@ -141,6 +141,7 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
@@ -153,6 +154,8 @@ private:
     void OnJumpTextChanged(const QString& text);
     void UpdateSortIndicator();
     std::vector<int> SelectedPositions() const;
+    // The drag-source tag and the dragged records, kept by the frame for the drop handlers.
+    void TellDragSource();
 
     struct ColumnState {
         bool bShown = true;

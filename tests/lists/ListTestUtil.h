@@ -116,6 +116,20 @@ public:
         return CListFrameServices::FileExistsInFolder(folder, name);
     }
 
+    QStringList namingPattern;
+    std::vector<std::pair<int, QString>> folders;
+    QString dragText;
+    size_t nDragItems = 0;
+    QStringList AskNamingPattern() override { return namingPattern; }
+    void SelectVirtualFolder(int nKind, const QString& path) override { folders.emplace_back(nKind, path); }
+    void SetDragSource(const QString& text, const std::vector<_ITEMINFO>& items) override
+    {
+        if (!text.isEmpty()) {
+            dragText = text;
+            nDragItems = items.size();
+        }
+    }
+
     bool HasNotice(int nCase, int nCode) const
     {
         for (const Notice& n : notices)

@@ -388,3 +388,56 @@ TEST(ListView, HeaderClickSortsAndChecksAll)
     EXPECT_TRUE(view->List().IsItemMarked(0));
     EXPECT_EQ(view->Model().headerData(0, Qt::Horizontal, Qt::CheckStateRole).toInt(), Qt::Checked);
 }
+
+TEST(ListView, SpecialFilesOpenTheirFoldersAndAddNothing)
+{
+    listtest::FakeFrame frame;
+    auto view = MakeView(2, &frame, 1);
+    const QString folder = kttest::MakeTempFolder(QStringLiteral("special"));
+    const QString call = folder + QStringLiteral("/calls.txt");
+    const QString plain = folder + QStringLiteral("/notes.txt");
+    const QString head = QStringLiteral(";ZEMO Call message list\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += QByteArray(reinterpret_cast<const char*>(head.utf16()), head.size() * 2);
+    kttest::WriteAll(call, bytes);
+    kttest::WriteAll(plain, QByteArray("just text\r\n"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(call)});
+    ASSERT_TRUE(view->OnDropData(&data, false));
+    ASSERT_EQ(frame.folders.size(), 1u);
+    EXPECT_EQ(frame.folders[0].first, 2);
+    EXPECT_EQ(view->List().GetItemCount(), 1);
+    QMimeData zml;
+    zml.setUrls({QUrl::fromLocalFile(folder + QStringLiteral("/slides.zml"))});
+    view->OnDropData(&zml, false);
+    ASSERT_EQ(frame.folders.size(), 2u);
+    EXPECT_EQ(frame.folders[1].first, 1);
+    EXPECT_EQ(view->List().GetItemCount(), 1);
+}
+
+TEST(ListView, FilenamingUsesTheDialogsPattern)
+{
+    listtest::FakeFrame frame;
+    auto view = MakeView(2, &frame, 0);
+    _ITEMINFO song = Song("1", "");
+    SetText(song.szFileName, QStringLiteral("Adele - Hello.mp3"));
+    view->List().AppendItem(song);
+    view->OnCommand(ID_LIST_FILENAMING);  // cancelled dialog: nothing
+    EXPECT_EQ(view->List().GetCellText(0, FIELD_TITLE), QString());
+    frame.namingPattern = QStringList{"{Artist}", " - ", "{Title}"};
+    ASSERT_TRUE(view->OnCommand(ID_LIST_FILENAMING));
+    EXPECT_EQ(view->List().GetCellText(0, FIELD_TITLE), QStringLiteral("Hello"));
+    EXPECT_EQ(view->List().GetCellText(0, FIELD_ARTIST), QStringLiteral("Adele"));
+}
+
+TEST(ListView, CopyTellsTheFrameTheDragSource)
+{
+    listtest::FakeFrame frame;
+    auto view = MakeView(LIST_ID_LIBRARY, &frame, 3);
+    view->SelectRows({0, 2});
+    view->OnCommand(ID_EDIT_COPY);
+    EXPECT_TRUE(frame.dragText.startsWith(QStringLiteral("CRevListView(-2)")));
+    EXPECT_EQ(frame.dragText.left(16), QStringLiteral("CRevListView(-2)"));
+    EXPECT_TRUE(frame.dragText.mid(16).contains(QStringLiteral("000003.mp3")));  // file mode: file-drop lines
+    EXPECT_EQ(frame.nDragItems, 2u);
+}
