@@ -1,6 +1,9 @@
 // A 200,000-song list: loading its item lines, filtering, sorting, and search-as-you-type.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -78,6 +81,37 @@ void BM_LoadItemLines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSongs);
 }
 BENCHMARK(BM_LoadItemLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same list written as a Unicode playlist file and loaded back through the song-list text format.
+void BM_LoadListFile(benchmark::State& state)
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/kt420-listbench-%1.txt").arg(QCoreApplication::applicationPid());
+    if (!Loaded().SaveListFile(path)) {
+        state.SkipWithError("the list file could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        CSongList list(0);
+        if (!list.LoadListFile(path)) {
+            state.SkipWithError("the list file could not be read");
+            break;
+        }
+        benchmark::DoNotOptimize(list.GetItemCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kSongs);
+    QFile::remove(path);
+}
+BENCHMARK(BM_LoadListFile)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SaveListFile(benchmark::State& state)
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/kt420-listbench-save-%1.txt").arg(QCoreApplication::applicationPid());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Loaded().SaveListFile(path));
+    state.SetItemsProcessed(state.iterations() * kSongs);
+    QFile::remove(path);
+}
+BENCHMARK(BM_SaveListFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_FilterTitle(benchmark::State& state)
 {

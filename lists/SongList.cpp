@@ -185,14 +185,6 @@ int CompareColumn(const _ITEMINFO& a, const _ITEMINFO& b, int nColumn)
     }
 }
 
-int CompareLanguageExact(const _ITEMINFO& a, const _ITEMINFO& b)
-{
-    const Span sa = SpanOf(a.szLanguage, false);
-    const Span sb = SpanOf(b.szLanguage, false);
-    const std::u16string_view va(sa.p, sa.n), vb(sb.p, sb.n);
-    return va.compare(vb) < 0 ? -1 : (va == vb ? 0 : 1);
-}
-
 QString ReplaceDrive(const QString& folder, QChar letter)
 {
     if (folder.size() >= 2 && folder.at(1) == u':')
@@ -312,10 +304,13 @@ int CSongList::AdoptItem(int nPos, _ITEMINFO&& item)
 
 void CSongList::AppendItems(std::vector<_ITEMINFO>&& items)
 {
-    m_items.reserve(m_items.size() + items.size());
-    for (_ITEMINFO& item : items) {
+    for (_ITEMINFO& item : items)
         StampListId(item, m_nListId);
-        m_items.push_back(item);
+    if (m_items.empty()) {
+        // A whole list loaded at once is taken over, not copied: its records are large.
+        m_items = std::move(items);
+    } else {
+        m_items.insert(m_items.end(), items.begin(), items.end());
     }
     items.clear();
     m_bResultCurrent = false;
@@ -571,19 +566,67 @@ void CSongList::SortByColumn(int nColumn, bool bAscending)
         std::iota(order.begin(), order.end(), 0);
     }
     const bool bByLanguage = nColumn == FIELD_TITLE || nColumn == FIELD_ARTIST;
+    const bool bTextColumn = nColumn != FIELD_TRACK && nColumn != FIELD_YEAR && nColumn != FIELD_VOLUME;
     const std::vector<_ITEMINFO>& items = m_items;
+    // The folded texts are taken once per record, not once per comparison.
+    auto fold = [](Span span) {
+        std::u16string key(span.n, u'\0');
+        for (size_t i = 0; i < span.n; ++i)
+            key[i] = Fold(span.p[i]);
+        return key;
+    };
+    std::vector<std::u16string> keys(bTextColumn ? items.size() : 0);
+    std::vector<std::u16string> languages(bByLanguage ? items.size() : 0);
+    std::vector<std::u16string> exactLanguages(bByLanguage ? items.size() : 0);
+    // Order tags: both sides tagged compare by the tag number.
+    std::vector<int> tags(bByLanguage ? items.size() : 0, 0);
+    std::vector<char> tagged(bByLanguage ? items.size() : 0, 0);
+    for (int i : order) {
+        const _ITEMINFO& item = items[static_cast<size_t>(i)];
+        if (bByLanguage) {
+            const Span lang = SpanOf(item.szLanguage, false);
+            languages[static_cast<size_t>(i)] = fold(lang);
+            exactLanguages[static_cast<size_t>(i)].assign(lang.p, lang.n);
+            const char16_t* field = nColumn == FIELD_TITLE ? item.szTitle : item.szArtist;
+            if (field[0] == u'<') {
+                tagged[static_cast<size_t>(i)] = 1;
+                tags[static_cast<size_t>(i)] = OrderTagNumber(field, 260);
+            }
+        }
+        if (!bTextColumn)
+            continue;
+        Span span{nullptr, 0};
+        switch (nColumn) {
+        case FIELD_INDEX: span = SpanOf(item.szIndex, true, true); break;
+        case FIELD_TITLE: span = ShownSpan(item.szTitle); break;
+        case FIELD_ARTIST: span = ShownSpan(item.szArtist); break;
+        case FIELD_ALBUM: span = SpanOf(item.szAlbum, true); break;
+        case FIELD_GENRE: span = SpanOf(item.szGenre, true); break;
+        case FIELD_MEMO: span = SpanOf(item.szMemo, true); break;
+        case FIELD_FILENAME: span = SpanOf(item.szFileName, true); break;
+        case FIELD_LANGUAGE: span = SpanOf(item.szLanguage, false); break;
+        default: break;
+        }
+        keys[static_cast<size_t>(i)] = fold(span);
+    }
     std::stable_sort(order.begin(), order.end(), [&](int ia, int ib) {
-        const _ITEMINFO& a = items[static_cast<size_t>(ia)];
-        const _ITEMINFO& b = items[static_cast<size_t>(ib)];
+        const size_t a = static_cast<size_t>(ia);
+        const size_t b = static_cast<size_t>(ib);
         if (bByLanguage) {
             // Language groups stay ascending whatever the direction.
-            int c = Cmp(SpanOf(a.szLanguage, false), SpanOf(b.szLanguage, false));
+            int c = languages[a].compare(languages[b]);
             if (c == 0)
-                c = CompareLanguageExact(a, b);
+                c = exactLanguages[a].compare(exactLanguages[b]);
             if (c != 0)
                 return c < 0;
         }
-        const int c = CompareColumn(a, b, nColumn);
+        int c = 0;
+        if (bByLanguage && tagged[a] && tagged[b])
+            c = CmpInt(tags[a], tags[b]);
+        else if (bTextColumn)
+            c = keys[a].compare(keys[b]);
+        else
+            c = CompareColumn(items[a], items[b], nColumn);
         return bAscending ? c < 0 : c > 0;
     });
 
