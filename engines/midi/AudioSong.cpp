@@ -12,7 +12,7 @@ namespace {
 
 // A song of one-tick measures over a long end would make millions of snapshots; beyond this many
 // measures seeks land on the last one.
-constexpr int kMaxMeasures = 100000;
+constexpr int kMaxMeasures = 10000;
 
 }  // namespace
 
