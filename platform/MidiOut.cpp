@@ -97,6 +97,7 @@ bool FluidSynthOut::Open(const QString& strSoundFont, bool bRealtimeAudio, doubl
     }
     fluid_settings_setnum(settings, "synth.sample-rate", dSampleRate);
     fluid_settings_setint(settings, "synth.midi-channels", 32);
+    fluid_settings_setnum(settings, "synth.gain", 0.5);  // the library default of 0.2 is too quiet beside other songs
     const QByteArray driver = qgetenv("KT420_FLUID_DRIVER");
     if (!driver.isEmpty())
         fluid_settings_setstr(settings, "audio.driver", driver.constData());
