@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <unistd.h>
+
+#include "common/TestUtil.h"
+#include "platform/LogSink.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
+
+namespace {
+
+QByteArray LogFileBytes()
+{
+    return kttest::ReadAll(GetLogFilePath());
+}
+
+// The UTF-16LE text and NUL that one PrintMessage sends.
+QByteArray Utf16WithNul(const QString& s)
+{
+    QByteArray b;
+    for (QChar c : s) {
+        b.append(static_cast<char>(c.unicode() & 0xFF));
+        b.append(static_cast<char>(c.unicode() >> 8));
+    }
+    b.append('\0');
+    b.append('\0');
+    return b;
+}
+
+QByteArray ReadUntilSize(QTcpSocket* peer, qsizetype n)
+{
+    QByteArray got;
+    for (int i = 0; i < 100 && got.size() < n; ++i) {
+        peer->waitForReadyRead(100);
+        got += peer->readAll();
+    }
+    return got;
+}
+
+class LogSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        ASSERT_TRUE(OpenLogSocket(m_server.serverPort()));
+        ASSERT_TRUE(m_server.waitForNewConnection(5000));
+        m_peer = m_server.nextPendingConnection();
+        ASSERT_NE(m_peer, nullptr);
+    }
+    void TearDown() override { CloseLogSocket(); }
+
+    QTcpServer m_server;
+    QTcpSocket* m_peer = nullptr;
+};
+
+TEST_F(LogSocketTest, LineEndsAreNormalisedTrailingEndTrimmedAndNulSent)
+{
+    PrintMessage("first\r\nsecond %d\n", 2);
+    const QByteArray want = Utf16WithNul(QStringLiteral("first\r\nsecond 2"));
+    EXPECT_EQ(ReadUntilSize(m_peer, want.size()), want);
+    EXPECT_TRUE(LogFileBytes().contains("first\r\nsecond 2\n"));
+}
+
+TEST_F(LogSocketTest, LongLineIsCutForSocketAndFile)
+{
+    const QString line = QString(5000, u'x') + u'\n';
+    PrintMessage("%s", qUtf8Printable(line));
+    const QByteArray got = ReadUntilSize(m_peer, 4095 * 2 + 2);
+    ASSERT_EQ(got.size(), 4095 * 2 + 2);
+    EXPECT_EQ(got.right(2), QByteArray(2, '\0'));
+    // In the file: 1023 characters, the line end among those cut.
+    const QByteArray file = LogFileBytes();
+    const QByteArray run(1023, 'x');
+    EXPECT_TRUE(file.contains("\t" + run));
+    EXPECT_FALSE(file.contains(run + "x"));
+}
+
+TEST_F(LogSocketTest, PlatformLinesGoThroughTheSameLog)
+{
+    InstallPlatformLogSink();
+    platform::LogLine("platform line %s\n", "p1");
+    const QByteArray want = Utf16WithNul(QStringLiteral("platform line p1"));
+    EXPECT_EQ(ReadUntilSize(m_peer, want.size()), want);
+    EXPECT_TRUE(LogFileBytes().contains("platform line p1\n"));
+}
+
+TEST(Log, WithoutListenerLinesStillReachTheFile)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    EXPECT_FALSE(OpenLogSocket(port));
+    EXPECT_FALSE(IsLogSocketOpen());
+    PrintMessage("no listener %s\n", "here");
+    EXPECT_TRUE(LogFileBytes().contains("no listener here\n"));
+}
+
+TEST(Log, FileNameAndTimeStampFormat)
+{
+    PrintMessage("stamp check\n");
+    const QString path = GetLogFilePath();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(GetSystemDriveAppPath(QStringLiteral("whdump"))).absoluteFilePath());
+    const QRegularExpression name(QStringLiteral("^\\d{14}_%1_discreacode\\.log$").arg(::getpid()));
+    EXPECT_TRUE(name.match(QFileInfo(path).fileName()).hasMatch()) << qPrintable(path);
+    const QString text = QString::fromUtf8(LogFileBytes());
+    const QRegularExpression line(QStringLiteral("(^|\\n)\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d-\\d{3}\\tstamp check\\n"));
+    EXPECT_TRUE(line.match(text).hasMatch());
+
+    SetLogTimeStamp(0);
+    DebugLog("bare %s\n", "line");
+    SetLogTimeStamp(1);
+    EXPECT_TRUE(LogFileBytes().contains("\nbare line\n"));
+}
+
+TEST(CrashReportName, SameSecondCrashesKeepBothReports)
+{
+    const QString root = kttest::MakeTempFolder(QStringLiteral("crash-twice"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KT420_HOME"), root);
+    for (int i = 0; i < 2; ++i) {
+        QProcess helper;
+        helper.setProcessEnvironment(env);
+        helper.start(QStringLiteral(KT_CRASH_HELPER), {QStringLiteral("segv")});
+        ASSERT_TRUE(helper.waitForFinished(30000));
+    }
+    // Two reports whether or not the runs fell in the same second.
+    EXPECT_EQ(QDir(root + "/whdump").entryList({"*.crash"}).size(), 2);
+}
+
+TEST(Log, SecondProcessDoesNotEmptyTheFirstOnesFile)
+{
+    PrintMessage("parent keeps this\n");
+    const QString path = GetLogFilePath();
+    // Another run logs into the same folder, most likely in the same second.
+    QProcess helper;
+    helper.start(QStringLiteral(KT_CRASH_HELPER), {QStringLiteral("segv")});
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    EXPECT_TRUE(LogFileBytes().contains("parent keeps this\n"));
+    const QStringList files = QDir(GetSystemDriveAppPath(QStringLiteral("whdump"))).entryList({"*_discreacode.log"});
+    EXPECT_GE(files.size(), 2);
+    EXPECT_EQ(GetLogFilePath(), path);
+}
+
+class CrashReport : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CrashReport, FatalSignalLeavesABacktraceInWhdump)
+{
+    // The helper runs in a data root of its own.
+    const QString root = kttest::MakeTempFolder(QStringLiteral("crash-") + QString::fromUtf8(GetParam()));
+    const QString whdump = root + "/whdump";
+    QTcpServer viewer;
+    ASSERT_TRUE(viewer.listen(QHostAddress::LocalHost, 0));
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KT420_HOME"), root);
+    helper.setProcessEnvironment(env);
+    helper.start(QStringLiteral(KT_CRASH_HELPER), {QString::fromUtf8(GetParam()), QString::number(viewer.serverPort())});
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    ASSERT_TRUE(viewer.waitForNewConnection(10000));
+    QTcpSocket* peer = viewer.nextPendingConnection();
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+
+    const QStringList reports = QDir(whdump).entryList({"*_KT420Mini_*.crash"});
+    ASSERT_EQ(reports.size(), 1) << qPrintable(QDir(whdump).entryList().join(","));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}_KT420Mini_.+\\.crash$")).match(reports[0]).hasMatch());
+    const QByteArray report = kttest::ReadAll(whdump + "/" + reports[0]);
+    EXPECT_TRUE(report.contains("signal:")) << report.constData();
+    EXPECT_TRUE(report.contains("backtrace:"));
+    EXPECT_TRUE(report.contains("kt_crash_helper") || report.contains("main")) << report.constData();
+
+    // The viewer got the crash notice after the helper's own log lines.
+    QByteArray got;
+    for (int i = 0; i < 20 && peer->waitForReadyRead(100); ++i)
+        got += peer->readAll();
+    got += peer->readAll();
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(got.constData()), got.size() / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("UPM_WHDUMP_HANDLE_MSG 1 42330 "))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(reports[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashReport, ::testing::Values("segv", "abort"));
+
+}  // namespace
