@@ -1,8 +1,9 @@
 #include "engines/midi/AudioDialog.h"
 
 #include <QGroupBox>
-#include <QLabel>
-#include <QSlider>
+
+#include "shell/controls/ColorSlider.h"
+#include "shell/controls/ColorStatic.h"
 
 #include <algorithm>
 
@@ -27,12 +28,12 @@ CAudioDialog::CAudioDialog(QWidget* pParent) : QDialog(pParent, Qt::Widget)
     setObjectName(QStringLiteral("CAudioDialog"));
     setFixedSize(Dlu(0, 0, 132, 76).size());
     // The dark brush of the control pane: COLORREF 0x262525.
-    setStyleSheet(QStringLiteral("QDialog#CAudioDialog, QGroupBox, QLabel { background-color: #252526; color: #ffffff; }"));
+    setStyleSheet(QStringLiteral("QDialog#CAudioDialog, QGroupBox { background-color: #252526; color: #ffffff; }"));
     m_pGroup = new QGroupBox(this);
     m_pGroup->setProperty("ctrlId", 1124);
     m_pGroup->setGeometry(Dlu(0, 3, 132, 72));
     for (int i = 0; i < 6; ++i) {
-        auto* s = new QSlider(Qt::Vertical, this);
+        auto* s = new CColorSlider(Qt::Vertical, this);
         s->setProperty("ctrlId", kSliderId[i]);
         s->setObjectName(QString::fromLatin1(kLabels[i]));
         s->setGeometry(Dlu(kSliderX[i], 7, 16, 54));
@@ -40,7 +41,9 @@ CAudioDialog::CAudioDialog(QWidget* pParent) : QDialog(pParent, Qt::Widget)
         s->setInvertedControls(true);
         s->setTickPosition(QSlider::TicksBothSides);
         m_pSlider[i] = s;
-        auto* l = new QLabel(QString::fromLatin1(kLabels[i]), this);
+        auto* l = new CColorStatic(this);
+        l->m_crBackground = 0x262525;
+        l->SetText(QString::fromLatin1(kLabels[i]));
         l->setProperty("ctrlId", kLabelId[i]);
         l->setGeometry(Dlu(kLabelX[i], 61, 20, 10));
         m_pLabel[i] = l;
@@ -58,13 +61,13 @@ void CAudioDialog::OnInitDialog()
     m_bMoving = true;
     for (int i = 0; i < 6; ++i) {
         m_nPos[i] = 50;
-        QSlider* s = m_pSlider[i];
+        CColorSlider* s = m_pSlider[i];
         s->setRange(0, 100);
         s->setSingleStep(1);
         s->setPageStep(1);
         s->setTickInterval(1);
         s->setValue(50);
-        s->setToolTip(QStringLiteral("50"));
+        s->SetToolTipText(QStringLiteral("50"));
     }
     m_bMoving = false;
 }
@@ -73,7 +76,7 @@ void CAudioDialog::MoveSlider(int nIndex, int nPosition)
 {
     m_bMoving = true;
     m_pSlider[nIndex]->setValue(nPosition);
-    m_pSlider[nIndex]->setToolTip(QString::number(100 - nPosition));
+    m_pSlider[nIndex]->UpdateToolTipText(QString::number(100 - nPosition));
     m_bMoving = false;
 }
 

@@ -9,9 +9,9 @@
 
 #include "platform/WinTypes.h"
 
+class CColorSlider;
+class CColorStatic;
 class QGroupBox;
-class QLabel;
-class QSlider;
 
 constexpr WPARAM AUDIODIALOG_NOTIFY = 0x500004;  // case 4, code 80
 
@@ -28,7 +28,7 @@ public:
     // 1-5 the parts, with value a slider position.
     void SetLevel(int nIndex, int nValue);
     const int* Positions() const { return m_nPos; }
-    QSlider* Slider(int nIndex) const { return (nIndex >= 0 && nIndex < 6) ? m_pSlider[nIndex] : nullptr; }
+    CColorSlider* Slider(int nIndex) const { return (nIndex >= 0 && nIndex < 6) ? m_pSlider[nIndex] : nullptr; }
 
 signals:
     void levelsChanged(const int* pPositions);
@@ -39,8 +39,8 @@ private:
     void MoveSlider(int nIndex, int nPosition);
     void Notify();
 
-    QSlider* m_pSlider[6] = {};
-    QLabel* m_pLabel[6] = {};
+    CColorSlider* m_pSlider[6] = {};
+    CColorStatic* m_pLabel[6] = {};
     QGroupBox* m_pGroup = nullptr;
     int m_nPrevMaster = 50;
     int m_nPos[6] = {50, 50, 50, 50, 50, 50};

@@ -10,6 +10,7 @@
 #include "engines/midi/SrcCakewalkFile.h"
 #include "platform/CodePage.h"
 #include "shell/Log.h"
+#include "shell/TextConvert.h"
 
 namespace {
 
@@ -375,7 +376,7 @@ int CMidiSongInfo::DetectKind(const std::vector<QByteArray>& names)
             if (colonFifth(m_szCopyright) || colonFifth(m_szInstructions) || colonFifth(m_szAuthor))
                 m_nCodePage = 949;
             else
-                m_nCodePage = GuessTextCodePage(m_szTitle);
+                m_nCodePage = static_cast<int>(GuessCodePage(m_szTitle));
             break;
         }
         if (StartsNoCase(name, "Words")) {
@@ -452,7 +453,7 @@ QString CMidiSongInfo::GetTitle() const
 {
     if (m_szTitle.isEmpty())
         return QString();
-    return platform::DecodeCodePage(m_szTitle, TextCodePage());
+    return MultiByteToWideCP(TextCodePage(), m_szTitle);
 }
 
 QString CMidiSongInfo::GetAuthor() const
@@ -469,60 +470,10 @@ QString CMidiSongInfo::GetAuthor() const
     }
     if (text.isEmpty())
         return QString();
-    return platform::DecodeCodePage(text, TextCodePage());
+    return MultiByteToWideCP(TextCodePage(), text);
 }
 
 bool CMidiSongInfo::AnsiStringEquals(const QByteArray& narrow, const QString& wide)
 {
     return narrow == platform::EncodeCodePage(wide, CP_ACP);
-}
-
-int CMidiSongInfo::GuessTextCodePage(const QByteArray& text)
-{
-    bool bHigh = false;
-    for (char c : text)
-        bHigh |= (static_cast<BYTE>(c) & 0x80) != 0;
-    if (!bHigh)
-        return 1252;
-    // Valid UTF-8 with non-ASCII text is UTF-8; an 8-bit text rarely passes that test.
-    {
-        const auto* p = reinterpret_cast<const BYTE*>(text.constData());
-        const int n = text.size();
-        bool ok = true;
-        for (int i = 0; i < n && ok;) {
-            int extra = 0;
-            if (p[i] < 0x80)
-                extra = 0;
-            else if ((p[i] & 0xE0) == 0xC0)
-                extra = 1;
-            else if ((p[i] & 0xF0) == 0xE0)
-                extra = 2;
-            else if ((p[i] & 0xF8) == 0xF0)
-                extra = 3;
-            else
-                ok = false;
-            for (int k = 1; ok && k <= extra; ++k)
-                ok = i + k < n && (p[i + k] & 0xC0) == 0x80;
-            i += extra + 1;
-        }
-        if (ok)
-            return 65001;
-    }
-    int korean = 0, japanese = 0;
-    const auto* p = reinterpret_cast<const BYTE*>(text.constData());
-    for (int i = 0; i + 1 < text.size(); ++i) {
-        const BYTE a = p[i], b = p[i + 1];
-        if (a >= 0xB0 && a <= 0xC8 && b >= 0xA1 && b <= 0xFE) {
-            ++korean;
-            ++i;
-        } else if (((a >= 0x81 && a <= 0x9F) || (a >= 0xE0 && a <= 0xEF)) && b >= 0x40 && b <= 0xFC) {
-            ++japanese;
-            ++i;
-        }
-    }
-    if (korean >= japanese && korean > 0)
-        return 949;
-    if (japanese > 0)
-        return 932;
-    return 1252;
 }

@@ -39,8 +39,6 @@ public:
     // Sets the role flags (and not-playable flags) of a loaded song's tracks.
     static void ClassifyTracks(CAudioFile& file, int nKind);
     static bool AnsiStringEquals(const QByteArray& narrow, const QString& wide);
-    // The code page that a text's bytes most likely use (UTF-8, Korean, Japanese, else 1252).
-    static int GuessTextCodePage(const QByteArray& text);
     // The page texts of this song convert with (0 stands for the system page).
     UINT TextCodePage() const;
 

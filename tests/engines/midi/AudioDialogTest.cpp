@@ -1,7 +1,7 @@
 // The part mixer dialog, offscreen: slider rules and the levels it hands to the playing song.
 #include <gtest/gtest.h>
 
-#include <QSlider>
+#include "shell/controls/ColorSlider.h"
 
 #include "MidiTestUtil.h"
 #include "MidiWriter.h"
