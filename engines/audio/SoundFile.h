@@ -81,6 +81,8 @@ public:
     // True when decoding ended on errors, or the stream held clearly less than the file said.
     bool EndedWithErrors() const { return m_bDecodeError.load(); }
     void SetDspEnabled(bool bOn) { m_bDspEnabled = bOn; }
+    // How long a seek waits for a decoder that makes no progress at all (10 s).
+    void SetSeekStallLimit(int ms) { m_msSeekStall = ms; }
     bool IsDspEnabled() const { return m_bDspEnabled; }
     CSoundProcessor& Processor() { return *m_pProcessor; }
     std::mutex& Lock() { return m_lock; }
@@ -120,6 +122,7 @@ protected:
     bool m_bEnded = false;
     bool m_bOpen = false;
     std::atomic<bool> m_bDecodeError{false};
+    int m_msSeekStall = 10000;
 
 private:
     BYTE* m_pStore = nullptr;
