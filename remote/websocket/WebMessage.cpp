@@ -29,6 +29,7 @@ std::string WriteJson(const Json::Value& root)
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     builder["commentStyle"] = "None";
+    builder["precision"] = 15;  // 12.34 stays 12.34
     std::string text = Json::writeString(builder, root);
     text += '\n';
     return text;
