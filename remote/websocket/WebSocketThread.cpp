@@ -32,7 +32,7 @@ public:
 
     void Open()
     {
-        if (!m_pThread->IsRunning())
+        if (!m_pThread->IsRunning() || m_pThread->IsSuspended())
             return;
         m_pThread->SetConnected(0);
         NewSocket();
@@ -58,7 +58,7 @@ public:
             m_pThread->quit();
             return;
         }
-        if (!m_pThread->IsConnected() || !m_pSocket)
+        if (!m_pThread->IsConnected() || !m_pSocket || m_pThread->IsSuspended())
             return;  // kept for the next connection
         websocket_message msg;
         while (m_pThread->TakeHead(msg)) {
@@ -131,7 +131,23 @@ private:
         PrintMessage("WebSocket: %s (%d)\n", qUtf8Printable(m_pSocket->errorString()), static_cast<int>(e));
     }
 
-    void OnFrame(const QByteArray& data) { m_pThread->Notify(CWebSocketThread::kFrameText, &data); }
+    void OnFrame(const QByteArray& data)
+    {
+        if (!m_pThread->IsSuspended())
+            m_pThread->Notify(CWebSocketThread::kFrameText, &data);
+    }
+
+public:
+    // After a resume: drain what waited, or try again when the link is down.
+    void Resume()
+    {
+        if (m_pThread->IsConnected())
+            Drain();
+        else if (!m_bAttempt)
+            Open();
+    }
+
+private:
 
     CWebSocketThread* m_pThread;
     QWebSocket* m_pSocket = nullptr;
@@ -215,6 +231,16 @@ void CWebSocketThread::run()
     delete pLink;
     m_bConnected.store(0);
     m_bWakePending.store(false);
+}
+
+void CWebSocketThread::SuspendLink() { m_bSuspended.store(true); }
+
+void CWebSocketThread::ResumeLink()
+{
+    m_bSuspended.store(false);
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    if (CWebSocketLink* pLink = m_pLink)
+        QMetaObject::invokeMethod(pLink, [pLink] { pLink->Resume(); }, Qt::QueuedConnection);
 }
 
 int CWebSocketThread::Append(QByteArray data, BYTE kind)

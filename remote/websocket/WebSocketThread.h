@@ -59,6 +59,13 @@ public:
     // Ends the loop and joins the thread; true when it has ended.
     bool Stop();
 
+    // In reservation-server mode the frame holds the link: nothing is sent, received frames are not
+    // passed on and no new attempt is made until it is resumed. What was queued stays queued. (A flag
+    // in place of suspending the thread, which could stop it while it holds the queue lock.)
+    void SuspendLink();
+    void ResumeLink();
+    bool IsSuspended() const { return m_bSuspended.load(); }
+
     // Append to the outgoing queue (any thread). 0 for an empty text or block, or when the queue is
     // over its byte limit; 1 when queued. They do not look at the connected flag.
     int SendText(const char* pszUtf8);
@@ -110,6 +117,7 @@ private:
     void SetConnected(int nConnected) { m_bConnected.store(nConnected); }
 
     std::atomic<int> m_bRunning{0};
+    std::atomic<bool> m_bSuspended{false};
     std::atomic<int> m_bConnected{0};
     std::atomic<HWND> m_hNotify{nullptr};
     std::string m_strClientId{"localhost"};

@@ -281,3 +281,39 @@ TEST_F(WebSocketThreadTest, ChangedUrlServesTheNextAttempt)
     m_pThread->SetServerUrl(QStringLiteral("127.0.0.1"), QString::number(peer.Port()));
     ASSERT_TRUE(WaitFor([&] { return m_pThread->IsConnected(); }));
 }
+
+TEST_F(WebSocketThreadTest, SuspendedLinkHoldsTrafficUntilResumed)
+{
+    CBackEndPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    StartLink(peer.Port());
+    ASSERT_TRUE(WaitFor([&] { return peer.Client() && m_pThread->IsConnected(); }));
+    m_pThread->SuspendLink();
+    EXPECT_TRUE(m_pThread->IsSuspended());
+    m_pThread->SendText("held");
+    peer.Client()->sendTextMessage(QStringLiteral("{}"));
+    remotetest::Pump(300);
+    EXPECT_TRUE(peer.m_arrTexts.empty());
+    EXPECT_TRUE(Notices(CWebSocketThread::kFrameText).empty());
+    EXPECT_EQ(m_pThread->QueuedCount(), 1u);
+
+    m_pThread->ResumeLink();
+    ASSERT_TRUE(WaitFor([&] { return peer.m_arrTexts.size() == 1; }));
+    EXPECT_EQ(peer.m_arrTexts[0], QByteArray("held"));
+    peer.Client()->sendTextMessage(QStringLiteral("{}"));
+    ASSERT_TRUE(WaitFor([&] { return Notices(CWebSocketThread::kFrameText).size() == 1; }));
+}
+
+TEST_F(WebSocketThreadTest, SuspendedLinkMakesNoNewAttempt)
+{
+    const quint16 nPort = remotetest::UnusedPort();
+    StartLink(nPort);
+    ASSERT_TRUE(WaitFor([&] { return !Notices(CWebSocketThread::kFrameClosed).empty(); }));
+    m_pThread->SuspendLink();
+    CBackEndPeer peer;
+    ASSERT_TRUE(peer.Listen(nPort));
+    remotetest::Pump(600);  // three retry periods
+    EXPECT_FALSE(m_pThread->IsConnected());
+    m_pThread->ResumeLink();
+    ASSERT_TRUE(WaitFor([&] { return m_pThread->IsConnected(); }));
+}
