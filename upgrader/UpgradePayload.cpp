@@ -524,24 +524,32 @@ bool CInstallTransaction::CommitTarget(Target& t, QString& strError)
             return false;
         }
         Moved moved{dst, QString()};
+        bool bMovedAside = false;
         struct stat st{};
         if (::lstat(Native(dst).constData(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) {
                 strError = QStringLiteral("a folder stands where the file %1 goes").arg(dst);
                 return false;
             }
+            // The old file keeps a second name until the end; the new one then replaces it in one
+            // step, so the file is never missing and a running program still shows its own path.
             // A link in the way is replaced itself, never followed.
             moved.strBackup = t.strBackup + u'/' + QString::number(++nBackup);
-            if (::rename(Native(dst).constData(), Native(moved.strBackup).constData()) != 0) {
-                strError = QStringLiteral("cannot replace %1 (%2)").arg(dst, QString::fromLocal8Bit(std::strerror(errno)));
-                return false;
+            if (::link(Native(dst).constData(), Native(moved.strBackup).constData()) != 0) {
+                bMovedAside = true;
+                if (::rename(Native(dst).constData(), Native(moved.strBackup).constData()) != 0) {
+                    strError = QStringLiteral("cannot replace %1 (%2)").arg(dst, QString::fromLocal8Bit(std::strerror(errno)));
+                    return false;
+                }
             }
         }
         const QString src = t.strStaging + u'/' + s.strRelative;
         if (::rename(Native(src).constData(), Native(dst).constData()) != 0) {
             const int e = errno;
-            if (!moved.strBackup.isEmpty())
+            if (bMovedAside)
                 ::rename(Native(moved.strBackup).constData(), Native(dst).constData());
+            else if (!moved.strBackup.isEmpty())
+                ::unlink(Native(moved.strBackup).constData());
             strError = QStringLiteral("cannot install %1 (%2)").arg(dst, QString::fromLocal8Bit(std::strerror(e)));
             return false;
         }
