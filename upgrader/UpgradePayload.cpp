@@ -20,6 +20,7 @@
 #include "platform/CodePage.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
+#include "upgrader/UpgradeSignature.h"
 
 namespace {
 
@@ -241,9 +242,10 @@ bool ParsePayloadManifest(const QByteArray& text, QList<QPair<QString, QByteArra
 CUpgradePayload::CUpgradePayload() = default;
 CUpgradePayload::~CUpgradePayload() = default;
 
-bool CUpgradePayload::Verify(const QString& strPayloadFolder, QString& strError)
+bool CUpgradePayload::Verify(const QString& strPayloadFolder, QString& strError, const QString& strReleaseKeyFile)
 {
     m_bVerified = false;
+    m_bSigned = false;
     m_arrArchives.clear();
     m_pCopies.reset();
     const QString folder = QDir::cleanPath(strPayloadFolder);
@@ -256,8 +258,32 @@ bool CUpgradePayload::Verify(const QString& strPayloadFolder, QString& strError)
         strError = QStringLiteral("the manifest is too large");
         return false;
     }
+    const QByteArray manifestText = manifest.readAll();
+    if (!strReleaseKeyFile.isEmpty() && QFileInfo::exists(strReleaseKeyFile)) {
+        QFile keyFile(strReleaseKeyFile);
+        const QByteArray key =
+            keyFile.open(QIODevice::ReadOnly) ? DecodeKeyText(keyFile.read(4096), kReleaseKeyBytes) : QByteArray();
+        if (key.isEmpty()) {
+            strError = QStringLiteral("the installed release key %1 is unreadable").arg(strReleaseKeyFile);
+            return false;
+        }
+        QFile sigFile(folder + u'/' + QLatin1String(kszManifestSignature));
+        if (!sigFile.open(QIODevice::ReadOnly)) {
+            strError = QStringLiteral("the release is not signed");
+            return false;
+        }
+        const QByteArray signature = DecodeKeyText(sigFile.read(4096), kReleaseSignatureBytes);
+        if (!VerifyReleaseSignature(manifestText, signature, key)) {
+            strError = QStringLiteral("the manifest's signature does not match the installed release key");
+            return false;
+        }
+        m_bSigned = true;
+        PrintMessage("KT420MiniUpgrade : manifest signature verified\n");
+    } else {
+        PrintMessage("KT420MiniUpgrade : no release key installed, the archives are checked by their hashes only\n");
+    }
     QList<QPair<QString, QByteArray>> arrEntries;
-    if (!ParsePayloadManifest(manifest.readAll(), arrEntries, strError))
+    if (!ParsePayloadManifest(manifestText, arrEntries, strError))
         return false;
 
     // Private copies: a folder of our own (mode 0700), so the file checked is the file read.

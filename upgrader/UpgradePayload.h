@@ -41,8 +41,10 @@ public:
     // Reads the manifest of the folder and copies every archive it lists into a private folder,
     // hashing while copying. An archive file present but not listed, listed but missing, or whose
     // hash differs fails the whole payload. An archive neither listed nor present is simply not
-    // carried.
-    bool Verify(const QString& strPayloadFolder, QString& strError);
+    // carried. When the release key file exists, the manifest must carry that key's signature;
+    // without one the archives are checked by their hashes only.
+    bool Verify(const QString& strPayloadFolder, QString& strError, const QString& strReleaseKeyFile = QString());
+    bool IsSignatureChecked() const { return m_bSigned; }
     bool IsVerified() const { return m_bVerified; }
     // The verified private copy of the archive, empty when the release does not carry it.
     QString ArchivePath(int nResource) const;
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_pCopies;
     QList<QPair<int, QString>> m_arrArchives;
     bool m_bVerified = false;
+    bool m_bSigned = false;
 };
 
 // An entry name made a safe relative path ("a/b/c", folders without their trailing "/"), or empty

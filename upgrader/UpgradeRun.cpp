@@ -11,6 +11,7 @@
 #include "shell/Algorithms.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
+#include "upgrader/UpgradeSignature.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ bool CUpgradeRun::Prepare()
 {
     m_strInstalledVersion =
         GetExeFileVersion(QDir(m_options.folders.strProgram).filePath(m_strProgramFileName));
-    m_bPrepared = m_payload.Verify(m_options.strPayloadFolder, m_strError);
+    m_bPrepared = m_payload.Verify(m_options.strPayloadFolder, m_strError,
+                                   QDir(m_options.folders.strProgram).filePath(QLatin1String(kszReleaseKeyFile)));
     if (!m_bPrepared) {
         PrintMessage("KT420MiniUpgrade : payload refused: %s\n", qUtf8Printable(m_strError));
         m_strPayloadVersion.clear();
