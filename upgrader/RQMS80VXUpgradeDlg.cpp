@@ -54,10 +54,10 @@ CRQMS80VXUpgradeDlg::CRQMS80VXUpgradeDlg(const CUpgradeOptions& options, QWidget
     pGrid->setColumnStretch(1, 1);
     pLayout->addWidget(pGroup);
 
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    pLayout->addWidget(pButtons);
+    m_pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(m_pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    pLayout->addWidget(m_pButtons);
     connect(m_pUpgrade, &QPushButton::clicked, this, &CRQMS80VXUpgradeDlg::OnUpgrade);
     resize(490, 226);
 }
@@ -78,8 +78,20 @@ bool CRQMS80VXUpgradeDlg::OnInitDialog()
 void CRQMS80VXUpgradeDlg::OnUpgrade()
 {
     m_pUpgrade->hide();
+    // The run cannot be stopped half-way: the buttons wait until it has ended.
+    m_pButtons->setEnabled(false);
+    m_bRunning = true;
     m_outcome = m_run.OnUpgrade();
+    m_bRunning = false;
+    m_pButtons->setEnabled(true);
     accept();
+}
+
+void CRQMS80VXUpgradeDlg::reject()
+{
+    if (m_bRunning)  // Escape or the window's close button while files are being replaced
+        return;
+    QDialog::reject();
 }
 
 void CRQMS80VXUpgradeDlg::Pump()

@@ -6,6 +6,7 @@
 
 #include "upgrader/UpgradeRun.h"
 
+class QDialogButtonBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -42,6 +43,8 @@ public:
     QString StatusText() const;
     QString TotalText() const;
 
+    void reject() override;
+
 protected:
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
@@ -57,4 +60,6 @@ private:
     QProgressBar* m_pTotalBar = nullptr;   // 1001
     QPushButton* m_pUpgrade = nullptr;     // 1005, hidden
     QLabel* m_pTopText = nullptr;          // 1006, hidden
+    QDialogButtonBox* m_pButtons = nullptr;
+    bool m_bRunning = false;
 };

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <unzip.h>
@@ -455,6 +456,7 @@ bool CInstallTransaction::StageArchive(const QString& strArchive, const QString&
     if (progress.fnBegin)
         progress.fnBegin(nEntries);
 
+    QSet<QString> known;
     int i = 0;
     for (int rc = unzGoToFirstFile(zip.get()); rc == UNZ_OK; rc = unzGoToNextFile(zip.get()), ++i) {
         unz_file_info64 info{};
@@ -519,11 +521,10 @@ bool CInstallTransaction::StageArchive(const QString& strArchive, const QString&
                 return false;
             }
         }
-        bool bKnown = false;
-        for (const Staged& s : t.arrEntries)
-            bKnown = bKnown || s.strRelative == rel;
-        if (!bKnown)  // a repeated entry replaces the earlier one's data
+        if (!known.contains(rel)) {  // a repeated entry replaces the earlier one's data
+            known.insert(rel);
             t.arrEntries.append({rel, bFolder});
+        }
         if (progress.fnEntryDone)
             progress.fnEntryDone(i);
     }

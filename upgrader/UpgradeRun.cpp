@@ -211,15 +211,21 @@ UpgradeOutcome CUpgradeRun::OnUpgrade()
     m_ui.SetStatusText(QString());
     m_ui.SetTotalText(QString());
 
+    if (!IsFolder(m_options.folders.strProgram))
+        return Fail(QStringLiteral("%1 is not installed in %2").arg(m_strProgramFileName, m_options.folders.strProgram));
+    // Everything is unpacked beside the installation while the programs still run; only a release
+    // that unpacked cleanly closes them, and the files change only after they have ended.
+    CInstallTransaction transaction;
+    if (!Stage(transaction))
+        return Fail(m_strError);
     if (!m_options.bRestart) {
         if (!ClosePrograms())
             return Fail(m_strError);
         ClearSongbookData();
     }
-    if (!IsFolder(m_options.folders.strProgram))
-        return Fail(QStringLiteral("%1 is not installed in %2").arg(m_strProgramFileName, m_options.folders.strProgram));
-    if (!Install())
+    if (!transaction.Commit(m_strError))
         return Fail(m_strError);
+    PrintMessage("KT420MiniUpgrade : installed\n");
 
     const QString done = QStringLiteral("KT420MiniUpgrade, Successful end !!!");
     m_ui.SetTotalPos(100);
@@ -285,7 +291,7 @@ void CUpgradeRun::ClearSongbookData()
     PrintMessage("KT420MiniUpgrade : songbook transient data cleared\n");
 }
 
-bool CUpgradeRun::Install()
+bool CUpgradeRun::Stage(CInstallTransaction& transaction)
 {
     struct Phase {
         int nResource;
@@ -300,7 +306,6 @@ bool CUpgradeRun::Install()
     };
     m_ui.SetStatusRange(100);
     m_ui.SetStatusPos(0);
-    CInstallTransaction transaction;
     for (const Phase& phase : phases) {
         m_ui.SetTotalPos(phase.nTotal);
         m_ui.SetTotalText(QString::fromLatin1(phase.pszText));
@@ -328,9 +333,6 @@ bool CUpgradeRun::Install()
         }
         m_ui.SetStatusPos(nEntries);
     }
-    if (!transaction.Commit(m_strError))
-        return false;
-    PrintMessage("KT420MiniUpgrade : installed\n");
     return true;
 }
 

@@ -93,7 +93,7 @@ public:
 private:
     bool ClosePrograms();
     void ClearSongbookData();
-    bool Install();
+    bool Stage(CInstallTransaction& transaction);
     void StartPlayer();
     UpgradeOutcome Fail(const QString& strError);
 

@@ -246,9 +246,24 @@ TEST_F(UpgradeRunTest, FailuresInstallNothingReportNoSuccessAndStartTheOldPlayer
         EXPECT_FALSE(QFileInfo::exists(m_strRoot + QStringLiteral("/escape.txt")));
         EXPECT_FALSE(QFileInfo::exists(m_strRoot + QStringLiteral("/media/escape.txt")));
         EXPECT_EQ(m_arrStarted, QStringList{PlayerStart()});
+        EXPECT_TRUE(m_arrPosted.isEmpty());  // a bad release closes nothing
         for (const QString& folder : run->InstallFolders())
             EXPECT_TRUE(Leftovers(folder).isEmpty()) << qPrintable(folder);
     }
+}
+
+TEST_F(UpgradeRunTest, BadReleaseLeavesTheRunningPlayerAlone)
+{
+    InstallOldPlayer("1.0");
+    MakeSongbookData();
+    MakeRelease("1.2", {File(QStringLiteral("../escape.txt"), "x")});
+    QProcess* pPlayer = StartCopy(Prog(QStringLiteral("KT420Mini")), {QStringLiteral("stay")});
+    auto run = MakeRun();
+    ASSERT_TRUE(run->Prepare());
+    EXPECT_EQ(run->OnUpgrade(), UpgradeOutcome::kFailed);
+    EXPECT_EQ(pPlayer->state(), QProcess::Running);
+    EXPECT_TRUE(SongbookDataKept());
+    EXPECT_TRUE(m_arrStarted.isEmpty());  // it still runs
 }
 
 TEST_F(UpgradeRunTest, MissingProgramFolderInstallsNothing)
@@ -261,6 +276,7 @@ TEST_F(UpgradeRunTest, MissingProgramFolderInstallsNothing)
     EXPECT_FALSE(QFileInfo::exists(m_options.folders.strProgram));
     EXPECT_FALSE(QFileInfo::exists(Docs(QStringLiteral("Utility/mixer.txt"))));
     EXPECT_TRUE(m_arrStarted.isEmpty());  // there is no player to start
+    EXPECT_TRUE(m_arrPosted.isEmpty());
 }
 
 TEST_F(UpgradeRunTest, ReadOnlyProgramFolderFailsCleanly)
@@ -344,14 +360,18 @@ TEST_F(UpgradeRunTest, DialogShowsTheRunScripted)
     CRQMS80VXUpgradeDlg dlg(m_options);
     dlg.GetRun().m_closer.fnPostClose = [](const QString&) { return false; };
     dlg.GetRun().m_closer.fnExists = [](const QString&) { return false; };
-    dlg.GetRun().m_fnStartProgram = [this](const QString& p, const QString& f) {
+    bool bVisibleAfterReject = false;
+    dlg.GetRun().m_fnStartProgram = [&](const QString& p, const QString& f) {
         m_arrStarted.append(p + u'|' + f);
+        dlg.reject();  // Escape while the run is still going has no effect
+        bVisibleAfterReject = dlg.isVisible();
         return true;
     };
     dlg.show();
     ASSERT_TRUE(dlg.OnInitDialog());
     EXPECT_EQ(dlg.GetOutcome(), UpgradeOutcome::kInstalled);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(bVisibleAfterReject);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ZEMO KT420 Mini Update"));
     EXPECT_EQ(dlg.TotalBar()->value(), 100);
     EXPECT_EQ(dlg.StatusBar()->maximum(), 1);
