@@ -83,6 +83,50 @@ public:
     void SetListId(int nListId) { m_list.SetListId(nListId); }
     void SetServices(CListFrameServices* pServices);
 
+    // The list's operations as the frame and the host call them on the view.
+    HRESULT GetNextSongFile(QString& path) { return m_list.GetNextSongFile(path); }
+    HRESULT GetPrevSongFile(QString& path) { return m_list.GetPrevSongFile(path); }
+    HRESULT GetNextMarkedFile(QString& path) { return m_list.GetNextMarkedFile(path); }
+    BOOL HasNextSong() const { return m_list.HasNextSong() ? TRUE : FALSE; }
+    bool PlayItem(int nRow) { return m_list.PlayItem(nRow); }
+    bool PlayInterludeItem(int nRow) { return m_list.PlayInterludeItem(nRow); }
+    int GetPlayCursor() const { return m_list.GetPlayCursor(); }
+    int DeletePlayListCursor() { return m_list.DeletePlayListCursor(); }
+    int FindCloudItem(int nCloudNumber) const { return m_list.FindCloudItem(nCloudNumber); }
+    int InsertItemAt(int nPos, const _ITEMINFO& item) { return m_list.InsertItemAt(nPos, item); }
+    int InsertRemoteItem(int nPos, const _ITEMINFO& item) { return m_list.InsertRemoteItem(nPos, item); }
+    bool RemoveItemById(LONGLONG llId) { return m_list.RemoveItemById(llId); }
+    void ReorderByIdList(const std::vector<LONGLONG>& ids) { m_list.ReorderByIdList(ids); }
+    bool RemoveItemByNumber(int nNumber, int nPair) { return m_list.RemoveItemByNumber(nNumber, nPair); }
+    bool MoveItemByNumber(int nSongNumber, int nOperation) { return m_list.MoveItemByNumber(nSongNumber, nOperation); }
+    void AppendNumberedItems(const std::vector<_ITEMINFO>& items) { m_list.AppendNumberedItems(items); }
+    int FormatUpcomingSongs(int nStartRow, QStringList& lines, int nCount)
+    {
+        return m_list.FormatUpcomingSongs(nStartRow, lines, nCount);
+    }
+    void SearchItems(int nField, const QString& text)
+    {
+        m_list.SearchItems(nField, text);
+        scrollToTop();
+        RefreshList();
+    }
+    void ClearSearch()
+    {
+        m_list.ClearSearch();
+        scrollToTop();
+        RefreshList();
+    }
+    void DeleteAllItems() { m_list.DeleteAllItems(); }
+    bool LoadListFile(const QString& path, QString* pError = nullptr)
+    {
+        const bool bOk = m_list.LoadListFile(path, pError);
+        if (bOk)
+            AutoSizeColumns();
+        return bOk;
+    }
+    bool SaveListFile(const QString& path) const { return m_list.SaveListFile(path); }
+    QString GetListFileName() const { return m_list.GetListFileName(); }
+
     // Columns, header images, styles and the saved layout; called once by the host after the id is set.
     void OnInitialUpdate();
     bool IsInitialised() const { return m_bInitialised; }
