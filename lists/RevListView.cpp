@@ -113,7 +113,7 @@ void CRevListView::OnInitialUpdate()
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4 + m_nExtraRowHeight);
     m_pHeader = new CColorHeaderCtrl(this);
     setHorizontalHeader(m_pHeader);
     QHeaderView* pHeader = horizontalHeader();
@@ -145,6 +145,12 @@ void CRevListView::OnInitialUpdate()
     m_bInitialised = true;
     RestoreHeaderLayout();
     ApplyColumnVisibility();
+}
+
+void CRevListView::SetExtraRowHeight(int nPixels)
+{
+    m_nExtraRowHeight = std::max(0, nPixels);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4 + m_nExtraRowHeight);
 }
 
 // ---- header layout -------------------------------------------------------------------------------

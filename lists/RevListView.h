@@ -130,6 +130,8 @@ public:
     // Columns, header images, styles and the saved layout; called once by the host after the id is set.
     void OnInitialUpdate();
     bool IsInitialised() const { return m_bInitialised; }
+    // Rows are the font's height plus the extra list row height of the settings (0 when not enabled).
+    void SetExtraRowHeight(int nPixels);
 
     // ---- header layout ---------------------------------------------------------------------
     void SaveHeaderLayout();
@@ -216,4 +218,5 @@ private:
     QPointer<CInPlaceEdit> m_pJumpEdit;
     CColorHeaderCtrl* m_pHeader = nullptr;
     int m_nJumpRow = -1;
+    int m_nExtraRowHeight = 0;
 };

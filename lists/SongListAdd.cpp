@@ -9,6 +9,7 @@
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
 #include "shell/Log.h"
+#include "shell/MP3Info.h"
 
 using namespace itemlist;
 
@@ -203,6 +204,35 @@ void CSongList::AppendNumberedItems(const std::vector<_ITEMINFO>& items)
         copies.push_back(item);
     }
     AppendItems(std::move(copies));
+}
+
+int CSongList::AddMediaFile(const QString& file, const QString& folder)
+{
+    _ITEMINFO item = MakeItem();
+    item.dwFlags |= ITEM_FROM_TEXT;
+    item.dwAttributes = ITEM_ATTR_FROM_TEXT;
+    SetText(item.szFileName, file);
+    SetText(item.szFolder, folder);
+    const QString path = LocalPath(JoinFolderFile(folder, file));
+    QString title = QFileInfo(file).completeBaseName();
+    QString artist;
+    if (file.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive)) {
+        CMP3Info info;
+        if (info.Parse(path)) {
+            if (!info.m_strTitle.trimmed().isEmpty())
+                title = info.m_strTitle.trimmed();
+            artist = info.m_strArtist.trimmed();
+            SetText(item.szAlbum, info.m_strAlbum.trimmed());
+            item.nDuration = static_cast<INT>(info.m_dwDurationSeconds);
+            item.nTrack = info.m_nTrack;
+        }
+    }
+    SetText(item.szTitle, title);
+    SetText(item.szArtist, artist);
+    SetText(item.szIndex, QString::asprintf("%06d", GetMaxIndexNumber() + 1));
+    if (CheckFieldFile(item))
+        item.dwFlags |= ITEM_FILE_FOUND;
+    return AdoptItem(GetItemCount(), std::move(item));
 }
 
 bool CSongList::OnQueueAddItem(const QString& text, const _ITEMINFO* pItem)

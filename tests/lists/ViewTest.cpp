@@ -128,7 +128,7 @@ TEST(ListView, HiddenColumnSurvivesARestartAndComesBackAtTableWidth)
     {
         auto view = MakeView(3, &frame, 2);
         view->setColumnWidth(FIELD_TITLE, 150);
-        view->OnColumnMenuCommand(ID_COLUMN_FIRST + FIELD_TITLE);
+        view->OnColumnMenuCommand(ID_COLUMN_FIRST + int(FIELD_TITLE));
         EXPECT_FALSE(view->IsColumnShown(FIELD_TITLE));
         EXPECT_TRUE(view->horizontalHeader()->isSectionHidden(FIELD_TITLE));
     }
@@ -141,7 +141,7 @@ TEST(ListView, HiddenColumnSurvivesARestartAndComesBackAtTableWidth)
     EXPECT_TRUE(ini.contains(QStringLiteral("ColumnHeaderCtrl03=(21,1) :")));
     auto view = MakeView(3, &frame, 2);
     EXPECT_FALSE(view->IsColumnShown(FIELD_TITLE));
-    view->OnColumnMenuCommand(ID_COLUMN_FIRST + FIELD_TITLE);
+    view->OnColumnMenuCommand(ID_COLUMN_FIRST + int(FIELD_TITLE));
     EXPECT_TRUE(view->IsColumnShown(FIELD_TITLE));
     EXPECT_EQ(view->columnWidth(FIELD_TITLE), 40);
 }
