@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTableView>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -174,6 +175,8 @@ public:
     // A drop or paste: bInternal for data this view made itself. Returns whether anything was handled.
     bool OnDropData(const QMimeData* pData, bool bInternal, int nDropRow = -1);
     int GetPastePosition() const { return m_state.nPastePos; }
+    // The effect of dropping files from elsewhere.
+    Qt::DropAction DropActionForFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers) const;
     void SetPastePosition(int nRow) { m_state.nPastePos = nRow; }
 
     // ---- requests ------------------------------------------------------------------------------

@@ -441,3 +441,17 @@ TEST(ListView, CopyTellsTheFrameTheDragSource)
     EXPECT_TRUE(frame.dragText.mid(16).contains(QStringLiteral("000003.mp3")));  // file mode: file-drop lines
     EXPECT_EQ(frame.nDragItems, 2u);
 }
+
+TEST(ListView, DropEffectOfFilesFromElsewhere)
+{
+    listtest::FakeFrame frame;
+    auto view = MakeView(2, &frame, 0);
+    const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/media/songs/a.mp3"))};
+    EXPECT_EQ(view->DropActionForFiles(urls, Qt::NoModifier), Qt::CopyAction);  // no list folder yet
+    EXPECT_EQ(view->DropActionForFiles(urls, Qt::ShiftModifier), Qt::MoveAction);
+    view->List().SetListFile(QStringLiteral("/home/lists/party.txt"));
+    EXPECT_EQ(view->DropActionForFiles(urls, Qt::NoModifier), Qt::MoveAction);  // same drive
+    EXPECT_EQ(view->DropActionForFiles(urls, Qt::ControlModifier), Qt::CopyAction);
+    view->List().SetListFile(QStringLiteral("D:\\Lists\\party.txt"));
+    EXPECT_EQ(view->DropActionForFiles(urls, Qt::NoModifier), Qt::CopyAction);
+}
