@@ -251,6 +251,8 @@ private:
     // The filter rows are exactly the result of the stored search (no rows changed since), so a
     // longer text can be searched within them.
     bool m_bResultCurrent = false;
+    // Records holding every word of the stored search text (text fields only), in list order.
+    std::vector<int> m_candidateRows;
     bool m_bSortAscending = true;
     int m_nSortColumn = 0;
     bool m_bCheckAll = false;
