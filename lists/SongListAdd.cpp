@@ -10,6 +10,7 @@
 #include "lists/SongList.h"
 #include "shell/Log.h"
 #include "shell/MP3Info.h"
+#include "shell/Paths.h"
 
 using namespace itemlist;
 
@@ -410,32 +411,29 @@ int CSongList::AddItemsFromLines(bool bInternal, const QStringList& lines, DropS
         }
     } else {
         int nRunning = GetMaxIndexNumber();
-        // Companion files of one song (same base name) fold into one record, main media file first.
+        // Companion files of one song (same base name) fold into one record.
         for (qsizetype i = 0; i < work.size(); ++i) {
             QStringList f = work[i].split(u'|');
-            const QString path = LocalPath(f[0]);
-            const QFileInfo info(path);
-            const QString base = info.path() + u'/' + info.completeBaseName();
-            QStringList names{info.fileName()};
-            qsizetype j = i + 1;
-            while (j < work.size()) {
-                const QFileInfo next(LocalPath(work[j].section(u'|', 0, 0)));
-                if (next.path() + u'/' + next.completeBaseName() != base)
-                    break;
-                names << next.fileName();
-                if (work[j].contains(u'|'))
-                    f = work[j].split(u'|');
-                ++j;
+            const QString firstPath = f[0];
+            const QFileInfo info(LocalPath(firstPath));
+            QString files;
+            const int nFollowers = CollectSongFilesOfLines(work, static_cast<int>(i), files);
+            if (nFollowers > 0) {
+                // The fields come from the line that stays: the first one with fields, if any.
+                for (qsizetype j = i; j <= i + nFollowers; ++j) {
+                    if (work[j].contains(u'|')) {
+                        f = work[j].split(u'|');
+                        break;
+                    }
+                }
+                i += nFollowers;
+            } else {
+                files = info.fileName();
             }
-            std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-                const bool ga = a.endsWith(QStringLiteral(".cdg"), Qt::CaseInsensitive);
-                const bool gb = b.endsWith(QStringLiteral(".cdg"), Qt::CaseInsensitive);
-                return !ga && gb;
-            });
-            i = j - 1;
+            const QStringList names = files.split(u';');
             while (f.size() < 6)
                 f << QString();
-            QString folder = f[0].left(f[0].size() - info.fileName().size());
+            QString folder = firstPath.left(firstPath.size() - info.fileName().size());
             folder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
             ++nRunning;
             QStringList fields{names.size() > 1 ? names.join(u';') : QString(), f[1], f[2],

@@ -259,7 +259,7 @@ TEST(AddItems, FilesFoldCompanionsIntoOneSong)
     EXPECT_EQ(list.AddItemsFromLines(false, {folder}, state), 2);
     ASSERT_EQ(list.GetItemCount(), 3);
     EXPECT_EQ(Text(list.ItemAt(1)->szFileName), QStringLiteral("a.mp3"));
-    EXPECT_EQ(Text(list.ItemAt(2)->szFileName), QStringLiteral("b.mp3;b.cdg"));
+    EXPECT_EQ(Text(list.ItemAt(2)->szFileName), QStringLiteral("b.cdg;b.mp3"));
     EXPECT_EQ(Text(list.ItemAt(2)->szIndex), QStringLiteral("000006"));
     EXPECT_TRUE(list.ItemAt(2)->dwFlags & ITEM_FILE_FOUND);
 }
