@@ -58,8 +58,10 @@ TEST(MidiOut, SystemListAlwaysHasTheSynthesiser)
     (void)platform::ListAlsaSeqPorts();  // no sequencer on a build machine: an empty list, no failure
     auto provider = platform::CreateSystemMidiOutProvider();
     const auto devices = provider->ListDevices();
-    ASSERT_FALSE(devices.empty());
+    ASSERT_GE(devices.size(), 2u);
     EXPECT_EQ(devices[0].nId, 0);
+    // The synthesiser's second half carries the first one's name, so a song takes both as its ports.
+    EXPECT_TRUE(devices[1].strName.contains(devices[0].strName));
     QString error;
     EXPECT_EQ(provider->Open(static_cast<int>(devices.size()) + 5, error), nullptr);
     EXPECT_FALSE(error.isEmpty());
@@ -82,6 +84,13 @@ TEST(MidiOut, FluidSynthRendersANote)
     EXPECT_GT(Rms(buf.data(), buf.size()), 200.0);
     EXPECT_TRUE(synth.SendShort(0x003C80));
     EXPECT_TRUE(synth.SendShort(0x0079B0));  // reset all controllers
+    for (int i = 0; i < 20; ++i)
+        synth.Render(buf.data(), 4410);  // let the note die away
+    EXPECT_LT(Rms(buf.data(), buf.size()), 50.0);
+    // The second port: channels 16-31 of the same synthesiser, with its own drum channel.
+    EXPECT_TRUE(synth.SendShortAt(0x7F2499, 16));  // bass drum on the second port's channel 10
+    ASSERT_TRUE(synth.Render(buf.data(), 4410));
+    EXPECT_GT(Rms(buf.data(), buf.size()), 200.0);
     platform::FluidSynthOut bad;
     EXPECT_FALSE(bad.Open(QStringLiteral("/nonexistent/font.sf2"), false));
     EXPECT_FALSE(bad.LastError().isEmpty());
