@@ -119,7 +119,18 @@ bool FluidSynthOut::Open(const QString& strSoundFont, bool bRealtimeAudio, doubl
     fluid_synth_program_select(synth, 16 + 9, sfid, 128, 0);
     fluid_audio_driver_t* pDriver = nullptr;
     if (bRealtimeAudio) {
-        pDriver = new_fluid_audio_driver(settings, synth);
+        // The sound server first (PulseAudio, or PipeWire through it), then the card directly. JACK
+        // only when asked for: its client library would start a server of its own.
+        if (!driver.isEmpty()) {
+            pDriver = new_fluid_audio_driver(settings, synth);
+        } else {
+            for (const char* name : {"pulseaudio", "alsa", "sdl2"}) {
+                fluid_settings_setstr(settings, "audio.driver", name);
+                pDriver = new_fluid_audio_driver(settings, synth);
+                if (pDriver)
+                    break;
+            }
+        }
         if (!pDriver) {
             delete_fluid_synth(synth);
             delete_fluid_settings(settings);

@@ -62,7 +62,7 @@ struct AlsaSeqPortInfo {
 std::vector<AlsaSeqPortInfo> ListAlsaSeqPorts();
 
 // FluidSynth as a MIDI-out port. With bRealtimeAudio it plays through FluidSynth's own audio
-// driver ($KT420_FLUID_DRIVER picks the driver, default the library's); without it nothing plays and
+// driver (PulseAudio, else ALSA, else SDL; $KT420_FLUID_DRIVER names another); without it nothing plays and
 // the caller renders the sound with Render (used by the WAV tool and tests).
 class FluidSynthOut : public IMidiOut {
 public:

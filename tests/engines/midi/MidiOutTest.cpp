@@ -2,7 +2,9 @@
 // into memory (no sound card), and a whole song rendered through the sequencer.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cmath>
 
@@ -119,4 +121,25 @@ TEST(MidiOut, SongRendersThroughTheSequencer)
     EXPECT_TRUE(bytes.startsWith("RIFF"));
     EXPECT_EQ(bytes.mid(8, 8), QByteArray("WAVEfmt "));
     EXPECT_FALSE(RenderMidiToPcm(QStringLiteral("/nonexistent/x.mid"), options, pcm, error));
+}
+
+// The real-time path through FluidSynth's own driver, here its file driver in place of a sound card.
+TEST(MidiOut, FluidSynthPlaysThroughItsDriver)
+{
+    if (!HaveSoundFont())
+        GTEST_SKIP() << "no General MIDI sound font";
+    const QString folder = kttest::MakeTempFolder(QStringLiteral("fluidfile"));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));  // the file driver writes "fluidsynth.wav" here
+    qputenv("KT420_FLUID_DRIVER", "file");
+    {
+        platform::FluidSynthOut synth;
+        const bool bOpen = synth.Open(platform::DefaultSoundFontPath(), true);
+        qunsetenv("KT420_FLUID_DRIVER");
+        ASSERT_TRUE(bOpen) << qUtf8Printable(synth.LastError());
+        EXPECT_TRUE(synth.SendShort(0x7F3C90));
+        QThread::msleep(100);
+    }
+    QDir::setCurrent(saved);
+    EXPECT_GT(QFileInfo(QDir(folder).filePath(QStringLiteral("fluidsynth.wav"))).size(), 44);
 }
