@@ -14,6 +14,18 @@
 
 namespace {
 
+// This program has no test main of its own: keep its log file and pictures out of the user's data
+// folder by giving it a private data root before anything is logged.
+struct PrivateDataRoot {
+    PrivateDataRoot() { qputenv("KT420_HOME", QFile::encodeName(dir.path())); }
+    QTemporaryDir dir;
+};
+PrivateDataRoot g_dataRoot;
+
+}  // namespace
+
+namespace {
+
 QByteArray Frame(const char* id, const QByteArray& data)
 {
     QByteArray f(id, 4);
@@ -72,7 +84,6 @@ TEST(SongFileTagsAsan, CutAndCorruptedInput)
 {
     InstallMidiSongTagReader();
     QTemporaryDir dir;
-    qputenv("KT420_HOME", QFile::encodeName(dir.path()));  // cover pictures go under the data root
     const QString mp3Path = QDir(dir.path()).filePath(QStringLiteral("s.mp3"));
     const QString zipPath = QDir(dir.path()).filePath(QStringLiteral("s.zip"));
     const QByteArray mp3 = Mp3();
@@ -109,5 +120,5 @@ TEST(SongFileTagsAsan, CutAndCorruptedInput)
     WriteFile(zipPath, zip);
     EXPECT_TRUE(ReadSongFileTags(zipPath, tags));
     WriteFile(mp3Path, mp3);
-    EXPECT_TRUE(ReadId3CoverArt(mp3Path).startsWith(dir.path()));
+    EXPECT_TRUE(ReadId3CoverArt(mp3Path).startsWith(g_dataRoot.dir.path()));
 }
