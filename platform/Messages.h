@@ -83,6 +83,9 @@ BOOL IsWindow(HWND hWnd);
 // The receiver object of a handle in this process, or null.
 QObject* WindowObject(HWND hWnd);
 
+// The class a receiver of this process registered with; empty for any other handle.
+QString WindowClassName(HWND hWnd);
+
 // The first live receiver of this process with the class (and, when given, the title); null when none.
 // FindWindow (platform/LocalBridge.h) also looks at other programs.
 HWND FindLocalWindow(const QString& strClass, const QString& strTitle = QString());
