@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unzip.h>
 
+#include "shell/Algorithms.h"
 #include "shell/CommandRunner.h"
 #include "shell/Log.h"
 #include "shell/MP3Info.h"
@@ -254,34 +255,17 @@ BOOL ReadZipWithUnzip(const QString& strPath, QStringList& tags)
     CCommandRunner list(program);
     list.SetTimeout(30000);
     list.Run({QStringLiteral("-l"), archive});
-    if (list.isEmpty() || list.size() > 15)
-        return FALSE;
-    bool bGraphics = false, bAudio = false;
-    QString midiExt;
-    bool bEntries = false;
-    for (const QString& raw : list) {
-        QString line = raw;
-        while (!line.isEmpty() && line.back().isSpace())
-            line.chop(1);
-        if (!bEntries) {
-            bEntries = line == QLatin1String("---------  ---------- -----   ----");
-            continue;
-        }
-        if (line == QLatin1String("---------                     -------"))
-            break;
-        const QString ext = Ext4(line);
-        if (ext == QLatin1String(".cdg"))
-            bGraphics = true;
-        else if (ext == QLatin1String(".mp3"))
-            bAudio = true;
-        else if (IsMidiExt(ext) && midiExt.isEmpty())
-            midiExt = ext;
-    }
+    DWORD dwAudio = 0, dwGraphics = 0, dwFlags = 0;
+    ParseZipListing(list, dwAudio, dwGraphics, dwFlags);  // 1 to 15 lines, as the listing rules say
     QString wanted;
-    if (bGraphics && bAudio)
+    if ((dwFlags & ZIP_HAS_CDG) && (dwFlags & ZIP_HAS_MP3))
         wanted = QStringLiteral(".mp3");
-    else if (!midiExt.isEmpty())
-        wanted = midiExt;
+    else if (dwFlags & ZIP_HAS_WRK)
+        wanted = QStringLiteral(".wrk");
+    else if (dwFlags & ZIP_HAS_MID)
+        wanted = QStringLiteral(".mid");
+    else if (dwFlags & ZIP_HAS_KAR)
+        wanted = QStringLiteral(".kar");
     else
         return FALSE;
 
