@@ -92,6 +92,10 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("KT420_LOG_SOCKET_PORT", "0");
+        // Its desktop copies and autostart entry go to a home of the test's own.
+        static int s_nHome = 0;
+        env.insert("HOME", kttest::MakeTempFolder(QStringLiteral("player-home-%1").arg(++s_nHome)));
+        env.remove("XDG_CONFIG_HOME");
         m_p.setProcessEnvironment(env);
         m_p.setProcessChannelMode(QProcess::MergedChannels);
         m_p.start(QStringLiteral(KT_PLAYER_PROGRAM), args);
