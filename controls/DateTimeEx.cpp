@@ -391,6 +391,58 @@ std::optional<COleDateTime> SystemParseDateTime(const QString& strText, DWORD dw
     return r + dTime;
 }
 
+std::optional<COleDateTime> ParseFixedFormatDate(const QString& strText, const QString& strFormat)
+{
+    const QString t = strText.trimmed();
+    int y = -1, mo = -1, d = -1;
+    qsizetype i = 0;
+    auto number = [&](int nMaxDigits, int& out) {
+        qsizetype j = i;
+        while (j < t.size() && j - i < nMaxDigits && t[j].isDigit() && t[j].unicode() < 128)
+            ++j;
+        if (j == i)
+            return false;
+        out = t.mid(i, j - i).toInt();
+        i = j;
+        return true;
+    };
+    for (qsizetype k = 0; k < strFormat.size(); ++k) {
+        if (strFormat[k] != QLatin1Char('%') || k + 1 >= strFormat.size()) {
+            if (i >= t.size() || t[i] != strFormat[k])
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        QChar f = strFormat[++k];
+        if (f == QLatin1Char('#') && k + 1 < strFormat.size())
+            f = strFormat[++k];
+        bool bOk = true;
+        switch (f.unicode()) {
+        case 'm': bOk = number(2, mo); break;
+        case 'd': bOk = number(2, d); break;
+        case 'Y': bOk = number(4, y); break;
+        case 'y': bOk = number(2, y); if (bOk) y += y < 30 ? 2000 : 1900; break;
+        case 'B':
+        case 'b': {
+            qsizetype j = i;
+            while (j < t.size() && t[j].isLetter())
+                ++j;
+            mo = MonthFromName(t.mid(i, j - i));
+            bOk = mo > 0;
+            i = j;
+            break;
+        }
+        default: return std::nullopt;
+        }
+        if (!bOk)
+            return std::nullopt;
+    }
+    COleDateTime r;
+    if (i != t.size() || y < 0 || mo < 0 || d < 0 || r.SetDate(y, mo, d) != 0)
+        return std::nullopt;
+    return r;
+}
+
 // ---- COleDateTimeEx -------------------------------------------------------------------------------
 
 COleDateTimeEx::COleDateTimeEx()

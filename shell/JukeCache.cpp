@@ -4,41 +4,31 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <mutex>
 #include <zlib.h>
 
-#include "platform/DataRoot.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
+#include "shell/Paths.h"
 #include "shell/SongListTextFile.h"
 #include "shell/StdioFileEx.h"
 
 namespace {
 
-std::mutex g_recorderMutex;
-JukeCountRecorder g_fnRecorder;
-
 void RecordCount(const QString& strName, int nRecords)
 {
-    JukeCountRecorder fn;
-    {
-        std::lock_guard<std::mutex> lock(g_recorderMutex);
-        fn = g_fnRecorder;
-    }
-    if (fn)
-        fn(strName, nRecords);
+    // Written for the record only; nothing reads it back.
+    if (CIniFile* pIni = GetAppIniFile())
+        pIni->WriteInt(QStringLiteral("Juke"), strName, nRecords);
+    else
+        WritePrivateProfileString(QStringLiteral("Juke"), strName, QString::number(nRecords),
+                                  GetDocumentsAppPath(QStringLiteral("KT420Mini.ini")));
 }
 
 }  // namespace
 
-void SetJukeCountRecorder(JukeCountRecorder fnRecorder)
-{
-    std::lock_guard<std::mutex> lock(g_recorderMutex);
-    g_fnRecorder = std::move(fnRecorder);
-}
-
 DWORD JukeFileCrc32(const QString& strPath)
 {
-    QFile file(strPath);
+    QFile file(NativePath(strPath));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -59,7 +49,7 @@ DWORD JukeFileCrc32(const QString& strPath)
 JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath)
 {
     JukeCacheResult result;
-    const QString strWork = strTempWorkPath.isEmpty() ? platform::DataRoot() + QStringLiteral("/TempWork") : strTempWorkPath;
+    const QString strWork = strTempWorkPath.isEmpty() ? GetTempWorkPath() : NativePath(strTempWorkPath);
     const QString strFolder = strWork + QStringLiteral("/LoadJuke");
     QDir().mkpath(strFolder);
     const QString strName = QStringLiteral("%1.txt").arg(JukeFileCrc32(strSource), 8, 16, QLatin1Char('0'));
@@ -72,7 +62,7 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
     };
 
     {
-        QFile probe(strSource);
+        QFile probe(NativePath(strSource));
         if (!probe.open(QIODevice::ReadOnly))
             return fail(QString::fromUtf16(kErrCannotLoadPlayList));
     }

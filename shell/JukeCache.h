@@ -9,8 +9,6 @@
 // headerless files "//" lines are comments, one of which holding "utf8" makes an unmarked file UTF-8.
 #include <QString>
 
-#include <functional>
-
 #include "platform/WinTypes.h"
 
 struct JukeCacheResult {
@@ -20,14 +18,10 @@ struct JukeCacheResult {
     QString strError;       // the text for the error message box, empty on success
 };
 
-// Called after each successful conversion with the cache file name ("%08x.txt") and the record count;
-// the settings file keeps them in section "Juke".
-using JukeCountRecorder = std::function<void(const QString& strCacheName, int nRecords)>;
-void SetJukeCountRecorder(JukeCountRecorder fnRecorder);
-
 // The CRC-32 of a file's bytes (reflected 0xEDB88320, as zlib computes it), 0 when it cannot be read.
 DWORD JukeFileCrc32(const QString& strPath);
 
 // Converts strSource into its cache under strTempWorkPath + "/LoadJuke" (created when missing).
-// An empty strTempWorkPath means the data root's "Temp" folder.
+// An empty strTempWorkPath means the program's temporary work folder (GetTempWorkPath). After each
+// successful conversion the settings file records the count: section "Juke", key the cache file name.
 JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath = QString());

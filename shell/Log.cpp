@@ -128,8 +128,13 @@ void SendSocketLine(const QString& line)
         const ssize_t n = ::send(fd, p, static_cast<size_t>(left), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            break;  // a failed send is ignored
+        if (n <= 0) {
+            // A viewer that went away or stopped reading: stop sending rather than stall every
+            // logging thread on it again.
+            ::close(fd);
+            g_nSocket.store(-1);
+            break;
+        }
         p += n;
         left -= n;
     }
@@ -198,7 +203,7 @@ bool OpenLogSocket(unsigned short nPort)
     }
     // Blocking sends, but a viewer that stops reading must not stall the program for long.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    timeval tv{0, 500 * 1000};
+    timeval tv{0, 200 * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     std::lock_guard lock(g_socketMutex);
     g_nSocket.store(fd);

@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "shell/Log.h"
+#include "shell/Paths.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void CMP3Info::Reset()
 BOOL CMP3Info::Parse(const QString& strPath)
 {
     Reset();
-    QFile file(strPath);
+    QFile file(NativePath(strPath));
     if (!file.open(QIODevice::ReadOnly)) {
         PrintMessage("CMP3Info: cannot open %s: %s\n", qUtf8Printable(strPath), qUtf8Printable(file.errorString()));
         return FALSE;
@@ -272,7 +273,7 @@ int CMP3Info::WriteTag(const QString& strPath)
     }
     tag[127] = static_cast<char>(m_nGenre >= 0 && m_nGenre <= 255 ? m_nGenre : 255);
 
-    QFile file(path);
+    QFile file(NativePath(path));
     if (!file.open(QIODevice::ReadWrite)) {
         PrintMessage("CMP3Info: cannot write the tag of %s: %s\n", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return 0;

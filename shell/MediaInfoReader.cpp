@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shell/Log.h"
+#include "shell/Paths.h"
 
 // The few entry points of libmediainfo's C interface that the reader uses (wide-character forms;
 // wchar_t is 32-bit here).
@@ -137,7 +138,7 @@ BOOL CMediaInfoReader::Open(const QString& strPath)
     }
     m_strReport.clear();
     m_nTitleByTrack = (EndsWithNoCase(strPath, ".avi") || EndsWithNoCase(strPath, ".wmv")) ? 0 : 1;
-    const std::wstring path = Wide(strPath);
+    const std::wstring path = Wide(NativePath(strPath));
     if (m_pLibrary->pfnOpen(m_pHandle, path.c_str()) == 0) {
         PrintMessage("MediaInfo: cannot open %s\n", qUtf8Printable(strPath));
         return FALSE;

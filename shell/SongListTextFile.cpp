@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "shell/Log.h"
+#include "shell/Paths.h"
 #include "shell/StdioFileEx.h"
 
 namespace {
@@ -70,7 +71,7 @@ void ApplyLanguage(QString& strRecord, const QString& strCode)
 
 QString FolderOf(const QString& strPath)
 {
-    return QFileInfo(strPath).absolutePath();
+    return QFileInfo(NativePath(strPath)).absolutePath();
 }
 
 QString FormatIndex(int n)
@@ -503,7 +504,7 @@ BOOL SaveListFileLines(const QString& strPath, BOOL bUnicode, int nMode, const Q
     case 0:
         return WriteListFile(strPath, WriteKind::NewList, next);
     case 1:
-        if (!QFileInfo::exists(strPath)) {
+        if (!QFileInfo::exists(NativePath(strPath))) {
             // A new list holds the header and one ";"; the records are then appended after it.
             CStdioFileEx file;
             if (!file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
@@ -527,7 +528,7 @@ BOOL SaveListFileFromReader(const QString& strPath, BOOL bUnicode, BOOL bAppend,
     if (!bUnicode)
         return WriteListFile(strPath, WriteKind::Catalogue, next);
     if (bAppend) {
-        if (!QFileInfo::exists(strPath))
+        if (!QFileInfo::exists(NativePath(strPath)))
             return FALSE;
         return WriteListFile(strPath, WriteKind::AppendRenumbered, next);
     }

@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "shell/Log.h"
+#include "shell/Paths.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ BOOL CStdioFileEx::Open(const QString& strPath, UINT nOpenFlags)
         m_bIsUnicodeText = true;
     m_nFlags = (nOpenFlags & ~static_cast<UINT>(typeText)) | typeBinary;
     m_strPath = strPath;
+    // Stored paths may carry Windows separators; they are read as separators here.
+    const QString strFile = NativePath(strPath);
 
     const UINT nAccess = m_nFlags & 3;
     const bool bCreate = (m_nFlags & modeCreate) != 0;
@@ -48,10 +51,10 @@ BOOL CStdioFileEx::Open(const QString& strPath, UINT nOpenFlags)
 
     if (nAccess == modeWrite) {
         // Written beside the old file and renamed over it on Close, so a crash never leaves half a list.
-        auto pSave = std::make_unique<QSaveFile>(strPath);
+        auto pSave = std::make_unique<QSaveFile>(strFile);
         QByteArray oldBytes;
         if (!bTruncate) {
-            QFile old(strPath);
+            QFile old(strFile);
             if (old.exists()) {
                 if (!old.open(QIODevice::ReadOnly)) {
                     PrintMessage("CStdioFileEx: cannot read %s for appending: %s\n", qUtf8Printable(strPath),
@@ -79,7 +82,7 @@ BOOL CStdioFileEx::Open(const QString& strPath, UINT nOpenFlags)
         m_pFile = std::move(pSave);
         m_bPendingCommit = true;
     } else {
-        auto pFile = std::make_unique<QFile>(strPath);
+        auto pFile = std::make_unique<QFile>(strFile);
         QIODevice::OpenMode mode = QIODevice::ReadOnly;
         if (nAccess == modeReadWrite) {
             mode = QIODevice::ReadWrite;
@@ -187,6 +190,22 @@ BOOL CStdioFileEx::ReadString(QString& str)
         str.chop(1);
     m_bCheckBOM = false;
     return TRUE;
+}
+
+char* CStdioFileEx::ReadString(char* pBuffer, int nMax)
+{
+    if (!pBuffer || nMax <= 0 || !IsOpen() || !m_pFile->isReadable())
+        return nullptr;
+    if (nMax == 1) {
+        pBuffer[0] = '\0';
+        return pBuffer;
+    }
+    const qint64 n = m_pFile->readLine(pBuffer, nMax);
+    if (n <= 0) {
+        pBuffer[0] = '\0';
+        return nullptr;
+    }
+    return pBuffer;
 }
 
 BOOL CStdioFileEx::ReadUtf16Line(QString& str)
@@ -325,7 +344,7 @@ void CStdioFileEx::WriteMultiByte(const QString& str)
 
 int CStdioFileEx::GetFileEncoding(const QString& strPath)
 {
-    QFile file(strPath);
+    QFile file(NativePath(strPath));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray head = file.read(3);

@@ -61,6 +61,9 @@ public:
 
     // One line without its line end. FALSE at the end of the file (the string is emptied).
     virtual BOOL ReadString(QString& str);
+    // The plain byte form: up to nMax - 1 bytes, through the line feed, zero-terminated; no mark
+    // handling, no conversion. nullptr at the end of the file.
+    virtual char* ReadString(char* pBuffer, int nMax);
     // Writes the text as it is (no line end added), after the byte-order mark when the file is new.
     virtual void WriteString(const QString& str);
     // Raw bytes, for callers that need them.

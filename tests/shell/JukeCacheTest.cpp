@@ -4,7 +4,9 @@
 #include <QFileInfo>
 
 #include "common/TestUtil.h"
+#include "shell/IniFile.h"
 #include "shell/JukeCache.h"
+#include "shell/Paths.h"
 #include "shell/SongListTextFile.h"
 #include "shell/TextFileFixtures.h"
 
@@ -20,12 +22,23 @@ protected:
     {
         m_strDir = kttest::MakeTempFolder(QStringLiteral("juke"));
         m_strWork = m_strDir + QStringLiteral("/work");
-        SetJukeCountRecorder([this](const QString& strName, int n) { m_counts.append({strName, n}); });
+        m_pIni = std::make_unique<CIniFile>(m_strDir + QStringLiteral("/KT420Mini.ini"));
+        m_pOldIni = GetAppIniFile();
+        SetAppIniFile(m_pIni.get());
     }
-    void TearDown() override { SetJukeCountRecorder({}); }
+    void TearDown() override { SetAppIniFile(m_pOldIni); }
+    // The counts recorded in section "Juke".
+    QList<QPair<QString, int>> Counts() const
+    {
+        QList<QPair<QString, int>> out;
+        for (const QString& k : m_pIni->GetKeyNames(QStringLiteral("Juke")))
+            out.append({k, m_pIni->GetInt(QStringLiteral("Juke"), k, -1)});
+        return out;
+    }
     QString Path(const char* name) const { return m_strDir + QLatin1Char('/') + QLatin1String(name); }
     QString m_strDir, m_strWork;
-    QList<QPair<QString, int>> m_counts;
+    std::unique_ptr<CIniFile> m_pIni;
+    CIniFile* m_pOldIni = nullptr;
 };
 
 QString Rec(const char* index, const QString& title)
@@ -55,8 +68,8 @@ TEST_F(JukeCacheTest, CrcNamesTheCache)
     EXPECT_EQ(QFileInfo(a.strCachePath).absolutePath(), QFileInfo(m_strWork + "/LoadJuke").absoluteFilePath());
     EXPECT_EQ(kttest::ReadAll(b.strCachePath), first);
     EXPECT_EQ(first, Utf16File({Rec("000001", "T")}));
-    ASSERT_EQ(m_counts.size(), 2);
-    EXPECT_EQ(m_counts[0], qMakePair(QFileInfo(a.strCachePath).fileName(), 1));
+    ASSERT_EQ(Counts().size(), 1);
+    EXPECT_EQ(Counts()[0], qMakePair(QFileInfo(a.strCachePath).fileName(), 1));
 }
 
 TEST_F(JukeCacheTest, ConversionTable)
@@ -102,7 +115,7 @@ TEST_F(JukeCacheTest, NamingListIsSuccessWithNoRecords)
     EXPECT_EQ(r.nRecords, 0);
     EXPECT_TRUE(QFileInfo::exists(r.strCachePath));
     EXPECT_EQ(QFileInfo(r.strCachePath).size(), 0);
-    EXPECT_TRUE(m_counts.isEmpty());
+    EXPECT_TRUE(Counts().isEmpty());
 }
 
 TEST_F(JukeCacheTest, FailuresKeepTheOldCacheAndSayWhy)
@@ -144,16 +157,18 @@ TEST_F(JukeCacheTest, FailuresKeepTheOldCacheAndSayWhy)
     // The good cache was not touched, and no stray temporary files are left.
     EXPECT_EQ(kttest::ReadAll(good.strCachePath), cached);
     EXPECT_EQ(QDir(m_strWork + "/LoadJuke").entryList(QDir::Files), QStringList{QFileInfo(good.strCachePath).fileName()});
-    EXPECT_EQ(m_counts.size(), 1);
+    EXPECT_EQ(Counts().size(), 1);
 }
 
-TEST_F(JukeCacheTest, DefaultWorkFolderIsUnderTheDataRoot)
+TEST_F(JukeCacheTest, DefaultWorkFolderIsThePrivateTempWorkFolder)
 {
     const QString src = Path("list.txt");
     ASSERT_TRUE(kttest::WriteAll(src, Utf16File({kHeader, Rec("000001", "T")})));
     const JukeCacheResult r = ConvertListFileToJukeCache(src);
     ASSERT_TRUE(r.bOk);
-    EXPECT_TRUE(r.strCachePath.startsWith(kttest::DataRoot())) << qPrintable(r.strCachePath);
+    EXPECT_EQ(QFileInfo(r.strCachePath).absolutePath(), QFileInfo(GetTempWorkPath("LoadJuke")).absoluteFilePath());
+    EXPECT_EQ(kttest::ReadAll(r.strCachePath), Utf16File({Rec("000001", "T")}));
+    QFile::remove(r.strCachePath);
 }
 
 }  // namespace

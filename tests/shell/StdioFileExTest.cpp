@@ -139,6 +139,24 @@ TEST_F(StdioFileExTest, LineEndsLongLinesAndShortFiles)
     }
 }
 
+TEST_F(StdioFileExTest, ByteFormReadsRawLines)
+{
+    const QString p = Path("raw.txt");
+    ASSERT_TRUE(kttest::WriteAll(p, Utf8Bom() + QByteArray("ab\r\ncdefgh")));
+    CStdioFileEx f;
+    ASSERT_TRUE(f.Open(p, CStdioFileEx::modeRead));
+    char buf[5];
+    ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
+    EXPECT_EQ(QByteArray(buf), QByteArray("\xEF\xBB\xBF" "a"));  // the mark is not skipped
+    ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
+    EXPECT_EQ(QByteArray(buf), QByteArray("b\r\n"));
+    ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
+    EXPECT_EQ(QByteArray(buf), QByteArray("cdef"));
+    ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
+    EXPECT_EQ(QByteArray(buf), QByteArray("gh"));
+    EXPECT_EQ(f.ReadString(buf, sizeof buf), nullptr);
+}
+
 TEST_F(StdioFileExTest, GetFileEncodingByMark)
 {
     struct Case {
@@ -275,6 +293,25 @@ TEST_F(StdioFileExTest, BadInputGivesLinesOrErrorsButNoCrash)
     EXPECT_FALSE(f.Open(Path("no/such/folder/x.txt"), CStdioFileEx::modeCreate | CStdioFileEx::modeWrite));
     QString s;
     EXPECT_FALSE(f.ReadString(s));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StdioFileExPathTest, WindowsSeparatorsAreReadAsSeparators)
+{
+    const QString dir = kttest::MakeTempFolder(QStringLiteral("stdiofile-sep"));
+    QDir().mkpath(dir + "/Sub");
+    const QString windowsStyle = dir + "\\Sub\\list.txt";
+    {
+        CStdioFileEx f;
+        ASSERT_TRUE(f.Open(windowsStyle, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode));
+        EXPECT_EQ(f.GetFilePath(), windowsStyle);
+        f.WriteString(QStringLiteral("x\r\n"));
+    }
+    EXPECT_EQ(kttest::ReadAll(dir + "/Sub/list.txt"), Utf16File({"x"}));
+    EXPECT_EQ(CStdioFileEx::GetFileEncoding(windowsStyle), 1);
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// The part mixer of a playing MIDI song: a master slider and the levels of the melody, solo, bass,
+// drum and other parts. Each change goes to the main frame as the internal command message with the
+// address of the six slider positions (position 0 at the top is level 100).
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+#include "platform/WinTypes.h"
+
+class CColorSlider;
+class CColorStatic;
+class QGroupBox;
+
+constexpr WPARAM AUDIODIALOG_NOTIFY = 0x500004;  // case 4, code 80
+
+class CAudioDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAudioDialog(QWidget* pParent = nullptr);
+    ~CAudioDialog() override = default;
+
+    // The receiver of the command message (the main frame posts it to itself); lParam is the
+    // address of the six positions, which stay the dialog's.
+    void SetNotify(std::function<void(WPARAM, LPARAM)> fnNotify) { m_fnNotify = std::move(fnNotify); }
+    // index -1 sets every slider to the level value (the hardware mixer's master); 0 is the master,
+    // 1-5 the parts, with value a slider position.
+    void SetLevel(int nIndex, int nValue);
+    const int* Positions() const { return m_nPos; }
+    CColorSlider* Slider(int nIndex) const { return (nIndex >= 0 && nIndex < 6) ? m_pSlider[nIndex] : nullptr; }
+
+signals:
+    void levelsChanged(const int* pPositions);
+
+private:
+    void OnInitDialog();
+    void OnVScroll(int nIndex, int nPosition);
+    void MoveSlider(int nIndex, int nPosition);
+    void Notify();
+
+    CColorSlider* m_pSlider[6] = {};
+    CColorStatic* m_pLabel[6] = {};
+    QGroupBox* m_pGroup = nullptr;
+    int m_nPrevMaster = 50;
+    int m_nPos[6] = {50, 50, 50, 50, 50, 50};
+    bool m_bMoving = false;  // set while the dialog moves a slider itself
+    std::function<void(WPARAM, LPARAM)> m_fnNotify;
+};
