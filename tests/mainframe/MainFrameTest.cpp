@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <atomic>
+
 #include "common/TestUtil.h"
 #include "mainframe/MainFrame.h"
 #include "platform/LocalBridge.h"
@@ -13,6 +15,7 @@
 #include "platform/RegistryStore.h"
 #include "shell/IniFile.h"
 #include "shell/Paths.h"
+#include "shell/RegisteredMessages.h"
 #include "shell/TunedeckApp.h"
 
 namespace {
@@ -82,6 +85,33 @@ TEST(MainFrame, OtherNoticesAreTakenQuietly)
     EXPECT_EQ(frame.SendMessage(WM_USER_THREAD_NOTIFY, 1, 0), 0);
     EXPECT_EQ(frame.StartupStages(), std::vector<int>{1});
     EXPECT_EQ(frame.RenderFrame(0), 0u);
+}
+
+std::atomic<int> g_nLiveTexts{0};
+struct CountedText : platform::PayloadOf<QString> {
+    explicit CountedText(const QString& s) : platform::PayloadOf<QString>(s) { ++g_nLiveTexts; }
+    ~CountedText() override { --g_nLiveTexts; }
+};
+
+TEST(MainFrame, JobNoticesToAllTopLevelWindowsAndTheirTextsFreed)
+{
+    ResetStores();
+    CMainFrame frame;
+    const int nReached = platform::PostMessageToTopLevelWindows(regmsg::UPM_CMD_PROCESS_HANDLE, 4242, 7);
+    EXPECT_GE(nReached, 1);
+    platform::PostMessageToTopLevelWindows(regmsg::UPM_CMD_LINE, 0, 7, [] {
+        return std::unique_ptr<platform::MessagePayload>(new CountedText("frame= 10 time=00:00:01"));
+    });
+    platform::PostMessageToTopLevelWindows(regmsg::UPM_WEBSOCKET_FRAME, 0, 0, [] {
+        return std::unique_ptr<platform::MessagePayload>(new CountedText("{\"key\":\"queue\"}"));
+    });
+    ASSERT_TRUE(PumpUntil([&] { return !frame.m_strLastCmdLine.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.m_dwCmdProcessId, 4242u);
+    EXPECT_EQ(frame.m_strLastCmdLine, QString("frame= 10 time=00:00:01"));
+    EXPECT_EQ(g_nLiveTexts.load(), 0);
+    frame.SendMessage(regmsg::UPM_CMD_FINISHED, 0, 7);
+    EXPECT_EQ(frame.m_dwCmdProcessId, 0u);
 }
 
 // The player as other programs see it: one runs, a second start ends, another program closes it.
