@@ -9,11 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if __has_include("platform/LocalBridge.h")
 #include "platform/LocalBridge.h"
-#define KT_UPGRADER_HAS_BRIDGE 1
-#endif
-
 #include "shell/Log.h"
 
 namespace {
@@ -173,15 +169,10 @@ BOOL KillProcessByNameExact(const QString& strExeName, const QStringList& arrFol
 CWindowCloser DefaultWindowCloser()
 {
     CWindowCloser closer;
-#ifdef KT_UPGRADER_HAS_BRIDGE
     closer.fnPostClose = [](const QString& strClass) {
         HWND h = platform::FindWindow(strClass);
         return h && platform::PostMessage(h, WM_CLOSE, 0, 0);
     };
     closer.fnExists = [](const QString& strClass) { return platform::FindWindow(strClass) != nullptr; };
-#else
-    closer.fnPostClose = [](const QString&) { return false; };
-    closer.fnExists = [](const QString&) { return false; };
-#endif
     return closer;
 }

@@ -36,6 +36,5 @@ struct CWindowCloser {
     std::function<bool(const QString& strClass)> fnPostClose;  // true when a window got it
     std::function<bool(const QString& strClass)> fnExists;
 };
-// Over the platform's bridge to other programs' windows where it is built in; else windows cannot be
-// reached and both answer false.
+// Over the platform's bridge to other programs' windows (their class sockets in the runtime folder).
 CWindowCloser DefaultWindowCloser();

@@ -387,7 +387,13 @@ TEST_F(UpgradeRunTest, ProgramInstallsAndRestartsThePlayer)
 {
     InstallOldPlayer("1.0");
     MakeRelease("1.2");
-    QProcess* pPlayer = StartCopy(Prog(QStringLiteral("KT420Mini")), {QStringLiteral("stay")});
+    // The player is asked to close through its window; a camera server outside the installation
+    // only through its window class.
+    QProcess* pPlayer = StartCopy(Prog(QStringLiteral("KT420Mini")),
+                                  {QStringLiteral("stay"), QStringLiteral("window"), QStringLiteral("KT420MiniFrameClass")});
+    QProcess* pCamera = StartCopy(m_strRoot + QStringLiteral("/other/camserver"),
+                                  {QStringLiteral("window"), QStringLiteral("CAM2WEB")});
+    const qint64 nPlayerPid = pPlayer->processId();
     const QString log = Prog(QStringLiteral("player-starts.log"));
     const QStringList args = {QStringLiteral("-yes"), QStringLiteral("-timeout=3000"),
                               QStringLiteral("-program=") + m_options.folders.strProgram,
@@ -400,6 +406,11 @@ TEST_F(UpgradeRunTest, ProgramInstallsAndRestartsThePlayer)
     ASSERT_TRUE(r.bExited) << r.output.constData();
     EXPECT_EQ(r.nExitCode, CRQMS80VXUpgradeApp::kExitInstalled) << r.output.constData();
     EXPECT_TRUE(pPlayer->state() == QProcess::NotRunning || pPlayer->waitForFinished(5000));
+    EXPECT_EQ(pPlayer->exitStatus(), QProcess::NormalExit) << r.output.constData();
+    EXPECT_TRUE(kttest::ReadAll(log).contains("closed " + QByteArray::number(nPlayerPid)));
+    EXPECT_TRUE(pCamera->state() == QProcess::NotRunning || pCamera->waitForFinished(5000));
+    EXPECT_EQ(pCamera->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pCamera->exitCode(), 0);
     EXPECT_EQ(GetExeFileVersion(Prog(QStringLiteral("KT420Mini"))), QStringLiteral("1.2.0.0"));
     EXPECT_EQ(kttest::ReadAll(Docs(QStringLiteral("Utility/mixer.txt"))), QByteArray("mixer"));
     // The player was started again, without arguments.
