@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 
 #include "platform/DataRoot.h"
 #include "shell/Algorithms.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
+#include "shell/ProcessHelpers.h"
 #include "upgrader/UpgradeSignature.h"
 
 namespace {
@@ -37,9 +37,10 @@ constexpr CloseStep kCloseSteps[] = {
 constexpr const char* kszLastProgram = "Trellis";
 constexpr int kServerWaitSeconds = 5;
 
+// The player is started on its own, without arguments, from an argument vector (never a shell).
 bool StartDetached(const QString& strProgram, const QString& strFolder)
 {
-    return QProcess::startDetached(strProgram, {}, strFolder);
+    return ShellExecuteProgram(strProgram, {}, strFolder) != 0;
 }
 
 bool IsFolder(const QString& strPath)
