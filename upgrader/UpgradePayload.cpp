@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kszWorkPrefix = ".KT420MiniUpgrade-";
 constexpr qint64 kManifestMaxBytes = 64 * 1024;
-constexpr int kPieceBytes = 16 * 1024;
+constexpr int kChunkBytes = 16 * 1024;
 
 QByteArray Native(const QString& s) { return QFile::encodeName(s); }
 
@@ -388,7 +388,7 @@ bool ReadArchiveEntry(const QString& strArchive, const QString& strEntry, QByteA
         return false;
     if (unzOpenCurrentFile(zip.get()) != UNZ_OK)
         return false;
-    char buf[kPieceBytes];
+    char buf[kChunkBytes];
     int n;
     while ((n = unzReadCurrentFile(zip.get(), buf, sizeof buf)) > 0) {
         data.append(buf, n);
@@ -486,7 +486,7 @@ bool CInstallTransaction::StageArchive(const QString& strArchive, const QString&
                 strError = QStringLiteral("entry \"%1\" cannot be opened").arg(name.left(200));
                 return false;
             }
-            char buf[kPieceBytes];
+            char buf[kChunkBytes];
             int n = unzReadCurrentFile(zip.get(), buf, sizeof buf);
             if (n > 0 && LooksLikePrivateKey(QByteArray::fromRawData(buf, n))) {
                 unzCloseCurrentFile(zip.get());
