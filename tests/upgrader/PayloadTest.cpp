@@ -169,6 +169,8 @@ TEST_F(UpgradeTransactionTest, StagesAndCommitsWithModesAndReplacesLinksNotTheir
     ASSERT_TRUE(t.Commit(err)) << qPrintable(err);
 
     EXPECT_EQ(kttest::ReadAll(Prog(QStringLiteral("bin/tool"))), QByteArray("#!tool"));
+    // The archive's time stamp (15 January 2026, 12:00 local time) is kept.
+    EXPECT_EQ(QFileInfo(Prog(QStringLiteral("bin/tool"))).lastModified(), QDateTime(QDate(2026, 1, 15), QTime(12, 0)));
     struct stat st{};
     ASSERT_EQ(::stat(QFile::encodeName(Prog(QStringLiteral("bin/tool"))).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
