@@ -106,6 +106,10 @@ void CDrawSecondary::OnTimer(UINT_PTR nIDEvent)
     // Unlike the main screen, no frame can be in progress here: the copy is drawn in one call.
     CScreenDevice* pDevice = m_pD3DHelper ? m_pD3DHelper->GetD3Device() : nullptr;
     if (pDevice) {
+        // The window system may apply the new state after the toggle returned: take the client
+        // size as it is now.
+        m_pD3DHelper->PresentParameters().nBackBufferWidth = static_cast<UINT>(qMax(1, width()));
+        m_pD3DHelper->PresentParameters().nBackBufferHeight = static_cast<UINT>(qMax(1, height()));
         OnLostDevice();
         if (SUCCEEDED(pDevice->Reset(m_pD3DHelper->PresentParameters())))
             OnResetDevice();
