@@ -13,7 +13,8 @@
 CDrawSecondary::CDrawSecondary()
     : CCopyScreen(nullptr, Qt::Window | Qt::FramelessWindowHint, "CDrawSecondary", QStringLiteral("CDrawSecondary"))
 {
-    resize(300, 216);
+    // The size of its dialog template (533 x 369 dialog units).
+    resize(800, 600);
 }
 
 CDrawSecondary::~CDrawSecondary() = default;

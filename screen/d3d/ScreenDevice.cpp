@@ -118,8 +118,8 @@ HRESULT CScreenDevice::TestCooperativeLevel() const
         --m_nChecksStillLost;
         return D3DERR_DEVICELOST;
     }
-    if (m_pWindow && m_pWindow->isMinimized())
-        return D3DERR_DEVICELOST;
+    // An image back buffer can be rebuilt at any time, also while the window is minimised, so a
+    // lost device never keeps the waiting loops of the windows spinning.
     return D3DERR_DEVICENOTRESET;
 }
 

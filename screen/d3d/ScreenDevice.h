@@ -4,10 +4,10 @@
 // frame to its window, which paints it scaled to its client area. Textures are 32-bit images that
 // their writers fill in place.
 //
-// The device is "lost" when its window moves to another monitor or changes between full-screen and
-// normal state: Present then reports D3DERR_DEVICELOST and TestCooperativeLevel
-// D3DERR_DEVICENOTRESET (D3DERR_DEVICELOST while the window is minimised), until Reset rebuilds the
-// back buffer. A plain resize keeps the back buffer; the window scales the picture.
+// The device is "lost" when its window moves to another monitor or changes its state (full
+// screen, maximised, minimised): Present then reports D3DERR_DEVICELOST and TestCooperativeLevel
+// D3DERR_DEVICENOTRESET until Reset rebuilds the back buffer. A plain resize keeps the back
+// buffer; the window scales the picture.
 //
 // User-interface thread only.
 #include <QImage>
