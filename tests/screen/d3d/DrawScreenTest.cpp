@@ -549,6 +549,114 @@ TEST_F(DrawScreenTest, BrokenPictureFileIsRefusedAndTheOldOneKept)
     EXPECT_EQ(Rgb(Frame(), 10, 10), kGreen);
 }
 
+namespace {
+
+// Stands in for the application's main window: counts WM_ACTIVATEAPP.
+class MainWindowStandIn : public QObject, public platform::CMessageWindow {
+public:
+    MainWindowStandIn() { CreateMessageWindow(this, {QStringLiteral("MainStandIn")}); }
+    ~MainWindowStandIn() override { DestroyMessageWindow(); }
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+    {
+        if (message == 0x001C)
+            ++nActivate;
+        return 0;
+    }
+    int nActivate = 0;
+};
+
+class MainFrameWithWindow : public FakeFrame {
+public:
+    HWND GetMainWindowHandle() override { return main.GetSafeHwnd(); }
+    MainWindowStandIn main;
+};
+
+}  // namespace
+
+TEST(DrawScreenDevice, DeactivationWaitsOutALostDeviceAndTellsTheMainWindow)
+{
+    MainFrameWithWindow frame;
+    frame.state.m_bProgramMode = FALSE;
+    CDrawScreen screen;
+    ASSERT_EQ(screen.CreateScreen(), 1);
+    screen.OnTimer(1);  // the reset that showing the window scheduled
+    CScreenDevice* dev = screen.GetD3DHelper()->GetD3Device();
+    dev->MarkLost(1);  // one more check still lost: one wait of a second
+    screen.OnActivateApp(false);
+    EXPECT_FALSE(dev->IsLost());
+    EXPECT_FALSE(screen.IsResetPending());
+    ASSERT_NE(screen.GetCopySurface(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.main.nActivate, 1);
+    // A device that is not lost: nothing is reset and nothing posted.
+    screen.OnActivateApp(false);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.main.nActivate, 1);
+}
+
+TEST(DrawScreenDevice, StillLostDeviceSkipsTheFrame)
+{
+    FakeFrame frame;
+    frame.state.m_bProgramMode = FALSE;
+    CDrawScreen screen;
+    ASSERT_EQ(screen.CreateScreen(), 1);
+    screen.OnTimer(1);  // the reset that showing the window scheduled
+    CScreenDevice* dev = screen.GetD3DHelper()->GetD3Device();
+    dev->MarkLost(1);
+    screen.Render();  // present fails
+    const int nPresents = dev->PresentCount();
+    screen.Render();  // still lost: skipped after a short wait
+    EXPECT_EQ(dev->PresentCount(), nPresents);
+    screen.Render();  // reset and drawn
+    EXPECT_EQ(dev->PresentCount(), nPresents + 1);
+}
+
+TEST(DrawScreenDevice, WithoutTheWrapperTextureCallsFail)
+{
+    CDrawScreen screen;  // never created
+    EXPECT_EQ(screen.CreateLyricTexture(Header(300, 216), TRUE), E_FAIL);
+    EXPECT_EQ(screen.CreateVideoTexture(Header(64, 48)), E_FAIL);
+    EXPECT_EQ(screen.CreateCameraTexture(Header(64, 48)), E_FAIL);
+    EXPECT_EQ(screen.SetPictureFile(QStringLiteral("/nonexistent.png")), E_FAIL);
+    CTextBand band;
+    EXPECT_EQ(screen.RenderOutlineText(band, {QStringLiteral("X|Arial,10,0,0,0,0")}), E_FAIL);
+    EXPECT_EQ(screen.OnResetDevice(), E_FAIL);
+    EXPECT_FALSE(screen.CheckDevice());
+    EXPECT_EQ(screen.Render(), 0);
+    screen.ScheduleDeviceReset();
+    EXPECT_FALSE(screen.IsResetPending());
+}
+
+TEST_F(DrawScreenTest, StandbyShowsTheWelcomeLinesPricesAndTheSelectedSong)
+{
+    frame.state.m_bProgramMode = TRUE;
+    frame.state.m_strStandbyText = QStringLiteral("WELCOME||TO THE SHOW");
+    QImage img = Frame();
+    // Lines centred from 0.14 H, an empty field keeping its line; the song number (0) at 11 H / 15.
+    const QRect top = BoundsNot(img, 0, QRect(0, 0, 320, 120));
+    ASSERT_FALSE(top.isNull());
+    EXPECT_GE(top.top(), static_cast<int>(0.14 * 240) - 2);
+    EXPECT_NEAR(top.center().x(), 160, 12);
+    const QRect number = BoundsNot(img, 0, QRect(0, 170, 320, 30));
+    ASSERT_FALSE(number.isNull());
+    EXPECT_NEAR(number.center().x(), 160, 12);
+    EXPECT_TRUE(BoundsNot(img, 0, QRect(0, 200, 320, 40)).isNull());  // no song lines for number 0
+
+    frame.state.m_nSelectedNumber = 42;
+    frame.state.m_strSongText = QStringLiteral("Title|Artist||Hidden");
+    img = Frame();
+    const QRect lines = BoundsNot(img, 0, QRect(0, 200, 320, 40));
+    ASSERT_FALSE(lines.isNull());
+
+    // Coin mode with equal prices: one price line.
+    frame.state.m_bCoinMode = TRUE;
+    frame.state.m_nCoinsPerSong = 2;
+    frame.state.m_dKaraokePrice = frame.state.m_dJukeboxPrice = 1.0;
+    frame.state.m_nCredits = 1;
+    const QImage withPrice = Frame();
+    EXPECT_NE(BoundsNot(withPrice, 0, QRect(0, 0, 320, 150)).bottom(), top.bottom());
+}
+
 TEST(CaptureRegion, DesktopOrScreenWindowShrunkByTheFrame)
 {
     const QString strKey = QStringLiteral("Software\\screen-capture-recorder");

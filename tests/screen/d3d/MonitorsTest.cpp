@@ -254,3 +254,29 @@ TEST(PlacementStruct, RoundTripsAndRejectsDamage)
                                QString(s).replace(10, 1, QStringLiteral("G"))})
         EXPECT_FALSE(DecodePlacementStruct(bad, back)) << qPrintable(bad);
 }
+
+TEST_F(DetectMonitorsTest, WindowOpensOnTheChosenMonitor)
+{
+    MonitorProviderScope scope({Mon("eDP-1", {0, 0, 1366, 768}, true), Mon("HDMI-1", {1366, 0, 3286, 1080}, false)});
+    CDrawScreen screen;
+    ASSERT_EQ(screen.CreateScreen(), 1);
+    EXPECT_EQ(screen.TemplateId(), 143);  // by the HDMI monitor's height
+    const QRect g = screen.geometry();
+    EXPECT_TRUE(QRect(1366, 0, 1920, 1080).contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+    EXPECT_NEAR(g.center().x(), 1366 + 1920 / 2, 1);
+}
+
+TEST_F(DetectMonitorsTest, MoveToMainMonitorLeavesFullScreenAndTakesTheTopLeftQuarter)
+{
+    CDrawScreen screen;
+    EXPECT_EQ(screen.MoveToMainMonitor(nullptr), E_FAIL);  // no monitor list yet
+    ASSERT_EQ(screen.CreateScreen(), 1);
+    screen.ToggleTopmost();
+    ASSERT_EQ(screen.IsFullScreen(), TRUE);
+    QWidget main;
+    main.show();
+    EXPECT_EQ(screen.MoveToMainMonitor(&main), 0);
+    EXPECT_EQ(screen.IsFullScreen(), FALSE);
+    const QRect desk = main.screen()->geometry();
+    EXPECT_EQ(screen.geometry(), QRect(desk.left(), desk.top(), desk.width() / 2, desk.height() / 2));
+}
