@@ -85,6 +85,10 @@ protected:
 // nothing for text it does not read.
 std::optional<COleDateTime> SystemParseDateTime(const QString& strText, DWORD dwFlags);
 
+// Reads back a date this program wrote with a fixed format ("%m/%d/%Y", "%m-%d-%Y", "%B %d %Y"), in
+// whatever locale it now runs; the tokens are %m %d %Y %y %B %b and their "%#" forms.
+std::optional<COleDateTime> ParseFixedFormatDate(const QString& strText, const QString& strFormat);
+
 class COleDateTimeEx : public COleDateTime {
 public:
     COleDateTimeEx();

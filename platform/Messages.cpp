@@ -274,6 +274,18 @@ bool SendRemote(const Target& t, UINT message, WPARAM wParam, LPARAM lParam, DWO
     return fn && fn(t.strSocket, message, wParam, lParam, msTimeout, pResult);
 }
 
+// Forgets the inbox of a thread that ends.
+struct InboxCleanup {
+    QThread* pThread = nullptr;
+    ~InboxCleanup()
+    {
+        if (!pThread)
+            return;
+        std::lock_guard lock(g_sendMutex);
+        g_inboxes.erase(pThread);
+    }
+};
+
 BOOL SendImpl(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, std::unique_ptr<MessagePayload> pPayload,
               bool bTimeout, DWORD msTimeout, LRESULT* pResult)
 {
@@ -290,6 +302,8 @@ BOOL SendImpl(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, std::unique
         return SendRemote(t, message, wParam, lParam, bTimeout ? msTimeout : 5000, pResult) ? TRUE : FALSE;
     }
     QThread* pSelf = QThread::currentThread();
+    thread_local InboxCleanup t_cleanup;
+    t_cleanup.pThread = pSelf;
     if (t.pThread == pSelf) {
         const LRESULT l = Dispatch(hWnd, message, wParam, lParam, &pPayload);
         if (pResult)
@@ -343,18 +357,6 @@ BOOL SendImpl(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, std::unique
         *pResult = pSent->lResult;
     return TRUE;
 }
-
-// Forgets the inbox of a thread that ends.
-struct InboxCleanup {
-    QThread* pThread = nullptr;
-    ~InboxCleanup()
-    {
-        if (!pThread)
-            return;
-        std::lock_guard lock(g_sendMutex);
-        g_inboxes.erase(pThread);
-    }
-};
 
 }  // namespace
 
@@ -438,6 +440,15 @@ QObject* WindowObject(HWND hWnd)
     if (it == g_windows.end() || it->second.bRemote)
         return nullptr;
     return it->second.pObject.data();
+}
+
+QString WindowClassName(HWND hWnd)
+{
+    std::lock_guard lock(g_tableMutex);
+    auto it = g_windows.find(HandleValue(hWnd));
+    if (it == g_windows.end() || it->second.bRemote)
+        return QString();
+    return it->second.info.strClass;
 }
 
 HWND FindLocalWindow(const QString& strClass, const QString& strTitle)
@@ -526,10 +537,18 @@ LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM)
 // ---- registered messages ---------------------------------------------------------------------------
 
 namespace {
-std::mutex g_regMutex;
-QHash<QString, UINT> g_regByName;
-QHash<UINT, QString> g_regNames;
-UINT g_nNextRegistered = 0xC000;
+// Modules register their messages during static initialisation, so the registry is built on first use.
+struct MessageRegistry {
+    std::mutex mutex;
+    QHash<QString, UINT> byName;
+    QHash<UINT, QString> names;
+    UINT nNext = 0xC000;
+};
+MessageRegistry& Registry()
+{
+    static MessageRegistry r;
+    return r;
+}
 }  // namespace
 
 UINT RegisterWindowMessage(const QString& strName)
@@ -537,22 +556,24 @@ UINT RegisterWindowMessage(const QString& strName)
     if (strName.isEmpty())
         return 0;
     const QString key = strName.toCaseFolded();
-    std::lock_guard lock(g_regMutex);
-    auto it = g_regByName.constFind(key);
-    if (it != g_regByName.constEnd())
+    MessageRegistry& r = Registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.byName.constFind(key);
+    if (it != r.byName.constEnd())
         return it.value();
-    if (g_nNextRegistered > 0xFFFF)
+    if (r.nNext > 0xFFFF)
         return 0;
-    const UINT n = g_nNextRegistered++;
-    g_regByName.insert(key, n);
-    g_regNames.insert(n, strName);
+    const UINT n = r.nNext++;
+    r.byName.insert(key, n);
+    r.names.insert(n, strName);
     return n;
 }
 
 QString RegisteredMessageName(UINT message)
 {
-    std::lock_guard lock(g_regMutex);
-    return g_regNames.value(message);
+    MessageRegistry& r = Registry();
+    std::lock_guard lock(r.mutex);
+    return r.names.value(message);
 }
 
 // ---- timers ----------------------------------------------------------------------------------------

@@ -28,7 +28,7 @@ struct MessagePayload {
 };
 
 template <class T>
-struct PayloadOf final : MessagePayload {
+struct PayloadOf : MessagePayload {
     template <class... A>
     explicit PayloadOf(A&&... args) : value(std::forward<A>(args)...) {}
     T value;
@@ -82,6 +82,9 @@ BOOL IsWindow(HWND hWnd);
 
 // The receiver object of a handle in this process, or null.
 QObject* WindowObject(HWND hWnd);
+
+// The class a receiver of this process registered with; empty for any other handle.
+QString WindowClassName(HWND hWnd);
 
 // The first live receiver of this process with the class (and, when given, the title); null when none.
 // FindWindow (platform/LocalBridge.h) also looks at other programs.

@@ -36,18 +36,6 @@ std::atomic<int> g_nSocket{-1};
 
 std::once_flag g_sinkOnce;
 
-QString Format(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0)
-        return QString();
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, args);
-    return QString::fromUtf8(buf.data(), n);
-}
 
 QString CutUnits(const QString& s, int nMax)
 {
@@ -128,8 +116,13 @@ void SendSocketLine(const QString& line)
         const ssize_t n = ::send(fd, p, static_cast<size_t>(left), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            break;  // a failed send is ignored
+        if (n <= 0) {
+            // A viewer that went away or stopped reading: stop sending rather than stall every
+            // logging thread on it again.
+            ::close(fd);
+            g_nSocket.store(-1);
+            break;
+        }
         p += n;
         left -= n;
     }
@@ -155,7 +148,7 @@ void PrintMessage(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const QString line = Format(format, args);
+    const QString line = platform::FormatV(format, args);
     va_end(args);
     PrintMessageText(line);
 }
@@ -164,7 +157,7 @@ void DebugLog(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const QString line = Format(format, args);
+    const QString line = platform::FormatV(format, args);
     va_end(args);
     InstallPlatformLogSink();
     DebugLogText(line);
@@ -198,7 +191,7 @@ bool OpenLogSocket(unsigned short nPort)
     }
     // Blocking sends, but a viewer that stops reading must not stall the program for long.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    timeval tv{0, 500 * 1000};
+    timeval tv{0, 200 * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     std::lock_guard lock(g_socketMutex);
     g_nSocket.store(fd);

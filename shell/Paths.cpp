@@ -1,24 +1,21 @@
 #include "shell/Paths.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <mutex>
 
-#include "platform/CodePage.h"
 #include "platform/DataRoot.h"
 #include "shell/Log.h"
+#include "shell/SortedStringArray.h"
+#include "shell/StdioFileEx.h"
 
 namespace {
 
@@ -385,15 +382,10 @@ void DeleteFolderTree(const QString& strFolder, BOOL bRemoveFolder, const QStrin
             QFile::remove(fi.filePath());
     }
     for (const QFileInfo& fi : dir.entryInfoList(QDir::Dirs | all)) {
-        if (fi.isSymLink())
+        if (fi.isSymLink())  // a link to a folder goes as a file; its target stays
             QFile::remove(fi.filePath());
         else
             DeleteFolderTree(fi.filePath(), TRUE, QString());
-    }
-    // Links to folders are listed as folders but must go as files.
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | all)) {
-        if (fi.isSymLink())
-            QFile::remove(fi.filePath());
     }
     if (bRemoveFolder)
         QDir().rmdir(folder);
@@ -525,27 +517,21 @@ QString AppendToBaseFolder(const QString& strName)
 void ReadAppTextFile(const QString& strName, QStringList& arrLines, BOOL bSort)
 {
     arrLines.clear();
-    QFile f(GetDocumentsAppPath(strName));
-    if (!f.open(QIODevice::ReadOnly))
+    CStdioFileEx file;
+    if (!file.Open(GetDocumentsAppPath(strName), CStdioFileEx::modeRead))
         return;
-    const QByteArray bytes = f.readAll();
-    QString text;
-    if (bytes.startsWith("\xFF\xFE"))
-        text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
-    else if (bytes.startsWith("\xFE\xFF"))
-        text = QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    else if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.mid(3));
-    else
-        text = platform::DecodeCodePage(bytes, CP_ACP);
-    for (QString line : text.split(u'\n')) {
+    CSortStringArray lines;
+    QString line;
+    while (file.ReadString(line)) {
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
         if (!line.isEmpty())
-            arrLines.append(line);
+            lines.append(line);
     }
+    file.Close();
     if (bSort)
-        std::sort(arrLines.begin(), arrLines.end());
+        lines.Sort(true);
+    arrLines = lines;
 }
 
 bool WriteAppTextFile(const QString& strName, const QStringList& arrLines, BOOL bSort)
@@ -553,20 +539,18 @@ bool WriteAppTextFile(const QString& strName, const QStringList& arrLines, BOOL 
     QDir().mkpath(GetDocumentsAppPath(QStringLiteral("History")));
     const QString path = GetDocumentsAppPath(strName);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QStringList lines = arrLines;
+    CSortStringArray lines;
+    lines.append(arrLines);
     if (bSort) {
         lines.removeAll(QString());
-        std::sort(lines.begin(), lines.end());
+        lines.Sort(true);
     }
-    QString text;
-    for (const QString& l : lines)
-        text += l + QStringLiteral("\r\n");
-    QByteArray bytes("\xFF\xFE", 2);
-    for (QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    const bool ok = WriteBufferToFile(path, bytes);
+    CStdioFileEx file;
+    if (!file.Open(path, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
+        return false;
+    for (const QString& l : std::as_const(lines))
+        file.WriteString(l + QStringLiteral("\r\n"));
+    const bool ok = file.Close() && !file.HasWriteError();
     if (!ok)
         PrintMessage("WriteAppTextFile : cannot write %s\n", qUtf8Printable(path));
     return ok;

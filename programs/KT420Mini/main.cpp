@@ -1,5 +1,25 @@
+// The player: the application object's start-up, the event loop, and its exit.
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+
+#include "mainframe/MainFrame.h"
+#include "shell/TunedeckApp.h"
+
+namespace {
+int g_quitPipe[2] = {-1, -1};
+
+void OnQuitSignal(int)
+{
+    const char c = 'q';
+    (void)!::write(g_quitPipe[1], &c, 1);
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -7,6 +27,32 @@ int main(int argc, char** argv)
         std::printf("KT420Mini %s\n", KT_VERSION_STRING);
         return 0;
     }
-    std::printf("KT420Mini %s\n", KT_VERSION_STRING);
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KT420Mini"));
+    QApplication::setApplicationVersion(QStringLiteral(KT_VERSION_STRING));
+
+    // A terminal's Ctrl+C or a service stop ends the run as closing the window does, settings kept.
+    if (::pipe(g_quitPipe) == 0) {
+        auto* pNotifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(pNotifier, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
+        struct sigaction sa {};
+        sa.sa_handler = OnQuitSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
+    }
+
+    int nExit = 0;
+    {
+        CTunedeckApp theApp;
+        theApp.SetArguments(QCoreApplication::arguments());
+        theApp.SetDocTemplate({128, [] { return static_cast<IMainFrameLink*>(new CMainFrame); }});
+        if (theApp.InitInstance())
+            QApplication::exec();
+        nExit = theApp.ExitInstance();
+        delete dynamic_cast<CMainFrame*>(theApp.GetMainFrame());
+        theApp.m_pMainWnd = nullptr;
+    }
+    return nExit;
 }

@@ -79,8 +79,12 @@ void CColorComboBox::leaveEvent(QEvent* pEvent)
 void CColorComboBox::changeEvent(QEvent* pEvent)
 {
     QComboBox::changeEvent(pEvent);
-    if (pEvent->type() == QEvent::EnabledChange)
+    if (pEvent->type() == QEvent::EnabledChange) {
+        // A disabled control gets no leave event: end the hover here.
+        if (!isEnabled())
+            m_bHovering = false;
         ApplyPalettes();
+    }
 }
 
 bool CColorComboBox::event(QEvent* pEvent)

@@ -1,5 +1,6 @@
 #include "shell/controls/ColorEdit.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include "shell/controls/ControlTypes.h"
@@ -54,4 +55,11 @@ void CColorEdit::leaveEvent(QEvent* pEvent)
 {
     OnHoverLeave(this);
     QLineEdit::leaveEvent(pEvent);
+}
+
+void CColorEdit::changeEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::EnabledChange && !isEnabled())
+        OnHoverLeave(this);
+    QLineEdit::changeEvent(pEvent);
 }

@@ -14,6 +14,7 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void enterEvent(QEnterEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
     void OnColorsChanged() override;
 
 private:

@@ -85,3 +85,14 @@ COLORREF CColorListBox::GetItemData(int nIndex) const
     QListWidgetItem* pItem = item(nIndex);
     return pItem ? COLORREF(pItem->data(kColorRole).toUInt()) : 0;
 }
+
+void CColorListBox::paintEvent(QPaintEvent* pEvent)
+{
+    QListWidget::paintEvent(pEvent);
+    if (count() == 0 && hasFocus()) {
+        // An empty list with the focus shows where the first entry would be.
+        QPainter painter(viewport());
+        ctl::DrawFocusRect(painter, QRect(0, 0, viewport()->width(), ItemHeight()),
+                           palette().color(QPalette::Text));
+    }
+}

@@ -18,4 +18,7 @@ public:
     COLORREF GetItemData(int nIndex) const;
     // Entry height: the menu check-mark height, or the font's line height when that is taller.
     int ItemHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
 };

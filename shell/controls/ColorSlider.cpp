@@ -12,6 +12,12 @@ CColorSlider::CColorSlider(Qt::Orientation orientation, QWidget* pParent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    if (orientation == Qt::Vertical) {
+        // A vertical track bar has its minimum at the top, where its bars start, and Up moves the
+        // thumb up.
+        setInvertedAppearance(true);
+        setInvertedControls(true);
+    }
 }
 
 QSize CColorSlider::sizeHint() const

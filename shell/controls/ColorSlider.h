@@ -11,6 +11,7 @@ class CColorSlider : public QSlider
 {
     Q_OBJECT
 public:
+    // A vertical slider runs from its minimum at the top (as the bars do).
     explicit CColorSlider(Qt::Orientation orientation = Qt::Horizontal, QWidget* pParent = nullptr);
 
     static constexpr COLORREF kBackground = 0x262525;

@@ -15,6 +15,8 @@ public:
     int m_nItem;
     int m_nSubItem;
     bool m_bCancelled = false;
+    // The edit has ended (its result, if any, was reported); the window is on its way out.
+    bool IsFinished() const { return m_bFinished; }
     QStringList m_aChoices;
     QPointer<QWidget> m_pList;
 

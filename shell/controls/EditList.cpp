@@ -108,7 +108,7 @@ void CEditList::EditCell(int nRow, int nColumn)
 {
     if (nRow < 0 || nRow >= rowCount() || nColumn < 0 || nColumn >= columnCount())
         return;
-    if (m_pEditItem || m_pComboItem)
+    if (ActiveEditItem() || ActiveComboItem())
         return;  // one editor at a time; the open one ends when it loses the focus
     const QModelIndex index = model()->index(nRow, nColumn);
     scrollTo(index);

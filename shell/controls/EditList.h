@@ -34,8 +34,12 @@ public:
     // Apply a finished edit: false when it was refused (or cancelled) and the cell kept its text.
     bool OnEndLabelEdit(int nRow, int nColumn, const QString& strText, bool bCancelled);
 
-    CEditItem* ActiveEditItem() const { return m_pEditItem; }
-    CComboItem* ActiveComboItem() const { return m_pComboItem; }
+    // The editor open now; null once it has ended.
+    CEditItem* ActiveEditItem() const { return m_pEditItem && !m_pEditItem->IsFinished() ? m_pEditItem.data() : nullptr; }
+    CComboItem* ActiveComboItem() const
+    {
+        return m_pComboItem && !m_pComboItem->IsFinished() ? m_pComboItem.data() : nullptr;
+    }
 
 signals:
     void cellEdited(int nRow, int nColumn, const QString& strText);

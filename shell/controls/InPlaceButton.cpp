@@ -1,5 +1,6 @@
 #include "shell/controls/InPlaceButton.h"
 
+#include "shell/controls/ControlMessages.h"
 #include "shell/controls/ControlTypes.h"
 
 CInPlaceButton::CInPlaceButton(int nItem, int nSubItem, const QString& strCaption, QWidget* pParent)
@@ -12,5 +13,16 @@ void CInPlaceButton::OnClicked()
 {
     if (m_nItem == -1)
         return;
-    emit endLabelEdit(m_nItem, m_nSubItem, text().left(ctl::kMaxEditResultChars), false);
+    const QString strText = text().left(ctl::kMaxEditResultChars);
+    emit endLabelEdit(m_nItem, m_nSubItem, strText, false);
+    ctl::NMLVDISPINFO info;
+    info.hwndFrom = ctl::HandleOf(m_pList);
+    info.idFrom = UINT_PTR(m_nListCtrlId);
+    info.code = ctl::LVN_ENDLABELEDIT;
+    info.iItem = m_nItem;
+    info.iSubItem = m_nSubItem;
+    info.bHasText = true;
+    info.strText = strText;
+    info.cchTextMax = int(strText.size());
+    ctl::SendEndLabelEdit(m_pList ? m_pList.data() : static_cast<QWidget*>(this), info);
 }

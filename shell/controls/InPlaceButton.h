@@ -1,5 +1,6 @@
 #pragma once
 // A button placed over a list cell; clicking it reports its caption for the cell as a finished edit.
+#include <QPointer>
 #include <QPushButton>
 
 class CInPlaceButton : public QPushButton
@@ -11,6 +12,9 @@ public:
 
     int m_nItem;
     int m_nSubItem;
+    // The list the button sits on (its result goes to the list's parent, wParam the list's id).
+    QPointer<QWidget> m_pList;
+    int m_nListCtrlId = 0;
 
 signals:
     void endLabelEdit(int nItem, int nSubItem, const QString& strText, bool bCancelled);

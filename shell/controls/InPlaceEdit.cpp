@@ -140,7 +140,8 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* pEvent)
         if (!m_bTextEntry && !strTyped.isEmpty()) {
             emit numberTyped(text());
             if (m_pOwnerList)
-                ctl::SendToWindow(m_pOwnerList, ctl::WM_INPLACE_NUMBER_TYPED, 0, 0);
+                ctl::SendToWindow(m_pOwnerList, ctl::WM_INPLACE_NUMBER_TYPED, WPARAM(m_nCtrlId), 0,
+                                  platform::MakePayload<QString>(text()));
         }
     } else if (pEvent->matches(QKeySequence::Paste)) {
         const QString strClip = QGuiApplication::clipboard()->text();
@@ -174,6 +175,19 @@ void CInPlaceEdit::Finish()
     m_bFinished = true;
     const QString strText = m_bCancelled ? QString() : text().left(ctl::kMaxEditResultChars);
     emit endLabelEdit(m_nItem, m_nSubItem, strText, m_bCancelled);
+    if (m_pOwnerList) {
+        ctl::NMLVDISPINFO info;
+        info.hwndFrom = ctl::HandleOf(m_pOwnerList);
+        info.idFrom = UINT_PTR(m_nCtrlId);
+        info.code = ctl::LVN_ENDLABELEDIT;
+        info.mask = ctl::LVIF_TEXT;
+        info.iItem = m_nItem;
+        info.iSubItem = m_nSubItem;
+        info.bHasText = !m_bCancelled;
+        info.strText = strText;
+        info.cchTextMax = int(strText.size());
+        ctl::SendEndLabelEdit(m_pOwnerList, info);
+    }
     hide();
     deleteLater();
 }

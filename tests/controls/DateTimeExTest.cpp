@@ -128,4 +128,26 @@ TEST(DateTimeEx, FormatUsesEnglishNamesAndWindowsFlags)
     EXPECT_TRUE(bad.Format("%Y").isEmpty());
 }
 
+TEST(DateTimeEx, FixedFormatDatesReadTheSameInEveryLocale)
+{
+    const struct {
+        const char* text;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {"03/12/2026", "%m/%d/%Y", "2026-03-12"}, {"03-12-2026", "%m-%d-%Y", "2026-03-12"},
+        {"March 05 2026", "%B %d %Y", "2026-03-05"}, {"3/5/26", "%#m/%#d/%y", "2026-03-05"},
+        {"13/12/2026", "%m/%d/%Y", ""},           {"03/12/2026 x", "%m/%d/%Y", ""},
+        {"02-29-2025", "%m-%d-%Y", ""},           {"", "%m/%d/%Y", ""},
+    };
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (const auto& c : cases) {
+            const auto d = ParseFixedFormatDate(c.text, c.format);
+            EXPECT_EQ(d ? d->Format("%Y-%m-%d").toStdString() : std::string(), c.expected) << c.text;
+        }
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
 }  // namespace

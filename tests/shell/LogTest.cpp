@@ -7,6 +7,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "common/TestUtil.h"
@@ -89,6 +92,44 @@ TEST_F(LogSocketTest, PlatformLinesGoThroughTheSameLog)
     const QByteArray want = Utf16WithNul(QStringLiteral("platform line p1"));
     EXPECT_EQ(ReadUntilSize(m_peer, want.size()), want);
     EXPECT_TRUE(LogFileBytes().contains("platform line p1\n"));
+}
+
+TEST_F(LogSocketTest, ViewerThatLeavesClosesTheSocket)
+{
+    m_peer->close();
+    m_server.close();
+    // The first sends may still go into the socket buffer; the reset ends it.
+    for (int i = 0; i < 50 && IsLogSocketOpen(); ++i) {
+        PrintMessage("after the viewer left %d\n", i);
+        ::usleep(20000);
+    }
+    EXPECT_FALSE(IsLogSocketOpen());
+    EXPECT_TRUE(LogFileBytes().contains("after the viewer left"));
+}
+
+TEST(Log, DefaultViewerPortIs2000OnLoopback)
+{
+    QTcpServer viewer;
+    if (!viewer.listen(QHostAddress::LocalHost, 2000))
+        GTEST_SKIP() << "port 2000 is taken on this machine";
+    ASSERT_TRUE(OpenLogSocket());
+    // Other programs on this machine may connect to the port too: take our own connection.
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    ASSERT_EQ(::getsockname(LogSocketDescriptor(), reinterpret_cast<sockaddr*>(&local), &len), 0);
+    QTcpSocket* peer = nullptr;
+    for (int i = 0; i < 50 && !peer; ++i) {
+        viewer.waitForNewConnection(100);
+        while (QTcpSocket* p = viewer.nextPendingConnection())
+            if (p->peerPort() == ntohs(local.sin_port))
+                peer = p;
+    }
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(peer->peerAddress(), QHostAddress(QHostAddress::LocalHost));
+    PrintMessage("to the viewer\n");
+    const QByteArray want = Utf16WithNul(QStringLiteral("to the viewer"));
+    EXPECT_EQ(ReadUntilSize(peer, want.size()), want);
+    CloseLogSocket();
 }
 
 TEST(Log, WithoutListenerLinesStillReachTheFile)

@@ -167,6 +167,7 @@ TEST(PathHelpers, DeleteFolderTreeRemovesPatternFilesAndSubfoldersButNotLinkTarg
     kttest::WriteAll(dir + "/b.txt", "2");
     kttest::WriteAll(dir + "/sub/deeper/c.txt", "3");
     ASSERT_TRUE(QFile::link(outside, dir + "/link"));
+    ASSERT_TRUE(QFile::link(outside + "/keep.txt", dir + "/filelink.txt"));
 
     DeleteFolderTree(dir, FALSE, QStringLiteral("*.tmp"));
     EXPECT_FALSE(QFileInfo::exists(dir + "/a.tmp"));
@@ -174,8 +175,10 @@ TEST(PathHelpers, DeleteFolderTreeRemovesPatternFilesAndSubfoldersButNotLinkTarg
     EXPECT_FALSE(QFileInfo::exists(dir + "/sub"));
     EXPECT_FALSE(QFileInfo(dir + "/link").isSymLink());
     EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+    EXPECT_TRUE(QFileInfo(dir + "/filelink.txt").isSymLink());  // does not match the pattern
 
     DeleteFolderTree(dir, TRUE, QString());
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
     EXPECT_FALSE(QFileInfo::exists(dir));
 }
 
@@ -240,6 +243,17 @@ TEST(PathHelpers, BaseFolderAndPlaceholders)
     EXPECT_EQ(GetTagPlaceholder(0), QStringLiteral("{Album}"));
     EXPECT_EQ(GetTagPlaceholder(6), QStringLiteral("{Year}"));
     EXPECT_TRUE(GetTagPlaceholder(7).isEmpty());
+}
+
+TEST(PathHelpers, VolumeRootsAreMountedFolders)
+{
+    const QStringList roots = GetVolumeRoots();
+    for (const QString& r : roots) {
+        EXPECT_TRUE(QFileInfo(r).isAbsolute()) << qPrintable(r);
+        EXPECT_NE(GetVolumeInfo(r, nullptr, nullptr), 0u) << qPrintable(r);
+    }
+    QStringList copy = roots;
+    EXPECT_EQ(copy.removeDuplicates(), 0);
 }
 
 TEST(PathHelpers, VolumeInfoOfTheDataRoot)

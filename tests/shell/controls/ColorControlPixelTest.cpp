@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 
 #include <memory>
 
@@ -437,4 +438,99 @@ TEST(ThreeDBar, EndShadowColumnsBeyondTheBar)
         EXPECT_EQ(PixelAt(img, 22, y), 0u);
     }
     EXPECT_EQ(PixelAt(img, 10, 5), bar.m_crLight3);
+}
+
+TEST(AdvCheckBoxPixels, ImageListPicksHoverPlusTwiceStatePlusSixForRadio)
+{
+    struct Case {
+        DWORD nStyle;
+        EState state;
+        int nState;
+        int nImage;
+    } cases[] = {
+        {ctl::BS_AUTOCHECKBOX, EState::Normal, 0, 0},     {ctl::BS_AUTOCHECKBOX, EState::Hover, 0, 1},
+        {ctl::BS_AUTOCHECKBOX, EState::Checked, 1, 2},    {ctl::BS_AUTO3STATE, EState::Checked, 2, 4},
+        {ctl::BS_AUTORADIOBUTTON, EState::Normal, 0, 6},  {ctl::BS_AUTORADIOBUTTON, EState::Hover, 0, 7},
+        {ctl::BS_AUTORADIOBUTTON, EState::Checked, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nImage);
+        auto p = Sized(new CAdvCheckBox(QStringLiteral("Img"), c.nStyle), 100, 13);
+        for (int i = 0; i < 12; ++i) {
+            QPixmap pm(13, 13);
+            pm.fill(QColor(10 * i, 255 - 10 * i, 7 * i));
+            p->m_imageList.append(pm);
+        }
+        QImage img = RenderInState(p.get(), c.state, nullptr,
+                                   [&](QWidget* w) { static_cast<CAdvCheckBox*>(w)->SetState(c.nState); });
+        EXPECT_EQ(QColor(img.pixel(6, 6)), QColor(10 * c.nImage, 255 - 10 * c.nImage, 7 * c.nImage));
+    }
+}
+
+TEST(ColorHeaderPixels, PressedItemTextMovesOneRightTwoDown)
+{
+    QTableView table;
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("IIII")));
+    model.setHorizontalHeaderItem(1, new QStandardItem(QStringLiteral("IIII")));
+    auto* pHeader = new CColorHeaderCtrl();
+    table.setHorizontalHeader(pHeader);
+    table.setModel(&model);
+    table.resize(300, 100);
+    table.show();
+    QApplication::processEvents();
+    auto firstWhite = [](const QImage& img, int nFrom, int nTo) {
+        for (int x = nFrom; x < nTo; ++x)
+            for (int y = 2; y < 26; ++y)
+                if (PixelAt(img, x, y) == kWhite)
+                    return QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    const QImage before = pHeader->grab().toImage();
+    const QPoint ptBefore = firstWhite(before, 3, pHeader->sectionSize(0) - 3);
+    QTest::mousePress(pHeader->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    const QImage pressed = pHeader->grab().toImage();
+    QTest::mouseRelease(pHeader->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    const QPoint ptPressed = firstWhite(pressed, 3, pHeader->sectionSize(0) - 3);
+    ASSERT_NE(ptBefore.x(), -1);
+    EXPECT_EQ(ptPressed.x(), ptBefore.x() + 1);
+    // The second item is not pressed and stays put.
+    const int x1 = pHeader->sectionPosition(1);
+    EXPECT_EQ(firstWhite(pressed, x1 + 3, x1 + 60), firstWhite(before, x1 + 3, x1 + 60));
+}
+
+TEST(ColorListBoxPixels, EmptyFocusedListShowsAFocusRectangle)
+{
+    auto p = Sized(new CColorListBox(), 100, 60);
+    QImage img = RenderInState(p.get(), EState::Focused);
+    const QPoint vp = p->viewport()->pos();
+    int nDots = CountColor(img, QRect(vp.x(), vp.y(), 100 - 2 * vp.x(), 1), 0x000000);
+    EXPECT_GT(nDots, 5);
+    img = RenderInState(p.get(), EState::Normal);
+    nDots = CountColor(img, QRect(vp.x(), vp.y(), 100 - 2 * vp.x(), 1), 0x000000);
+    EXPECT_EQ(nDots, 0);
+}
+
+TEST(ColorComboPixels, OpenedListTakesTheFittedWidth)
+{
+    CColorComboBox combo;
+    combo.resize(60, 24);
+    combo.addItems({QStringLiteral("a"), QStringLiteral("An entry far wider than the field")});
+    combo.show();
+    combo.showPopup();
+    EXPECT_GE(combo.view()->width(), combo.DropDownWidth());
+    combo.hidePopup();
+}
+
+TEST(ColorComboPixels, DisablingEndsTheHover)
+{
+    auto p = Sized(new CColorComboBox(), 120, 24);
+    p->SetColors(kWhite, kDark, 0x000000, 0xEFE8E5);
+    p->addItem(QStringLiteral("a"));
+    QImage img = RenderInState(p.get(), EState::Hover);
+    ASSERT_EQ(PixelAt(img, 70, 12), 0xEFE8E5u);
+    p->setEnabled(false);
+    p->setEnabled(true);
+    EXPECT_FALSE(p->m_bHovering);
+    EXPECT_EQ(PixelAt(p->grab().toImage(), 70, 12), kDark);
 }

@@ -453,3 +453,36 @@ TEST(EditList, F2OpensTheCurrentCellFromTheKeyboard)
     ASSERT_TRUE(host.pList->ActiveEditItem());
     EXPECT_EQ(host.pList->ActiveEditItem()->text(), QStringLiteral("20"));
 }
+
+TEST(EditList, MouseChoiceInTheDropDownIsTaken)
+{
+    ListHost host;
+    host.pList->EditCell(0, 0);
+    CComboItem* pCombo = host.pList->ActiveComboItem();
+    ASSERT_TRUE(pCombo);
+    ASSERT_TRUE(pCombo->view()->isVisible());
+    const int nAlbum = pCombo->findText(QStringLiteral("Album"));
+    const QRect rcEntry = pCombo->view()->visualRect(pCombo->model()->index(nAlbum, 0));
+    QTest::mouseClick(pCombo->view()->viewport(), Qt::LeftButton, {}, rcEntry.center());
+    FlushDeletes();
+    EXPECT_FALSE(host.pList->ActiveComboItem());
+    EXPECT_EQ(host.pList->GetItemText(0, 0), QStringLiteral("Album"));
+    // The focus went back to the list (the test platform may leave the window inactive once the
+    // drop-down's own window closes, so ask the window rather than the application).
+    EXPECT_EQ(host.window.focusWidget(), host.pList);
+}
+
+TEST(EditList, OnlyOneEditorAtATime)
+{
+    ListHost host;
+    host.pList->EditCell(0, 1);
+    QPointer<CEditItem> pFirst = host.pList->ActiveEditItem();
+    ASSERT_TRUE(pFirst);
+    // A click on another cell first ends the open edit (focus moves to the list), then opens anew.
+    QTest::mouseClick(host.pList->viewport(), Qt::LeftButton, {}, host.CellCentre(2, 2));
+    FlushDeletes();
+    EXPECT_TRUE(pFirst.isNull());
+    ASSERT_TRUE(host.pList->ActiveEditItem());
+    EXPECT_EQ(host.pList->ActiveEditItem()->m_nItem, 2);
+    EXPECT_EQ(host.pList->ActiveEditItem()->m_nSubItem, 2);
+}

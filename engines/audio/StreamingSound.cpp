@@ -1,0 +1,108 @@
+#include "engines/audio/StreamingSound.h"
+
+#include <cstring>
+
+namespace {
+std::vector<std::unique_ptr<platform::AudioBuffer>> One(std::unique_ptr<platform::AudioBuffer> p)
+{
+    std::vector<std::unique_ptr<platform::AudioBuffer>> v;
+    v.push_back(std::move(p));
+    return v;
+}
+}  // namespace
+
+DWORD StreamingNotifySize(const WAVEFORMATEX& wfx)
+{
+    const DWORD nAlign = wfx.nBlockAlign ? wfx.nBlockAlign : 1;
+    return wfx.nSamplesPerSec * nAlign / 4 / nAlign * nAlign;
+}
+
+CStreamingSound::CStreamingSound(std::unique_ptr<platform::AudioBuffer> pBuffer, DWORD dwBufferSize,
+                                 std::unique_ptr<CSoundFile> pSource, DWORD dwNotifySize)
+    : CSound(One(std::move(pBuffer)), dwBufferSize, std::move(pSource), 0), m_dwNotifySize(dwNotifySize)
+{
+    if (m_pSource)
+        m_pSource->ClearPlayCounters();
+}
+
+HRESULT CStreamingSound::Reset()
+{
+    if (m_buffers.empty() || !m_buffers[0] || !m_pSource)
+        return CO_E_NOTINITIALIZED;
+    m_pSource->ClearPlayCounters();
+    m_bSourceEnded = false;
+    m_bStopped = false;
+    m_nEndedRefills = 0;
+    const HRESULT hr = m_pSource->ResetFile("Stream::Reset");
+    if (FAILED(hr))
+        return hr;
+    return m_buffers[0]->SetCurrentPosition(0);
+}
+
+HRESULT CStreamingSound::HandleWaveStreamNotification()
+{
+    if (m_buffers.empty() || !m_buffers[0] || !m_pSource)
+        return CO_E_NOTINITIALIZED;
+    platform::AudioBuffer* pBuffer = m_buffers[0].get();
+    CSoundFile* pSource = m_pSource.get();
+    const WAVEFORMATEX* pwfx = pSource->GetFormat();
+    if (!pwfx || pwfx->nAvgBytesPerSec == 0 || m_dwNotifySize == 0)
+        return E_UNEXPECTED;
+
+    DWORD dwPlay = 0;
+    HRESULT hr = pBuffer->GetCurrentPosition(&dwPlay, nullptr);
+    if (FAILED(hr))
+        return hr;
+    const DWORD size = m_dwBufferSize;
+    pSource->m_nBytesPlayed += (dwPlay + size - pSource->m_nLastPlayCursor) % size;
+    pSource->m_nLastPlayCursor = dwPlay;
+    pSource->UpdateHeardPosition();
+
+    const DWORD dwWrite = static_cast<DWORD>(pSource->m_nBytesWritten % size);
+    const DWORD dwFree = (dwPlay < dwWrite) ? dwPlay + size - dwWrite : dwPlay - dwWrite;
+    if (dwFree < m_dwNotifySize)
+        return S_OK;
+    DWORD dwLock = dwFree / m_dwNotifySize * m_dwNotifySize;
+    if (dwLock > size - dwWrite)
+        dwLock = (size - dwWrite) / m_dwNotifySize * m_dwNotifySize;
+    if (dwLock == 0)
+        dwLock = size - dwWrite;
+
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    hr = pBuffer->Lock(dwWrite, dwLock, &p1, &n1, &p2, &n2);
+    if (FAILED(hr))
+        return hr;
+    if (p2 && n2) {
+        pBuffer->Unlock(p1, n1, p2, n2);
+        return E_UNEXPECTED;
+    }
+    const BYTE silence = pwfx->wBitsPerSample == 8 ? 0x80 : 0;
+    if (m_bSourceEnded) {
+        std::memset(p1, silence, n1);
+    } else {
+        DWORD nRead = 0;
+        hr = pSource->Read(static_cast<BYTE*>(p1), n1, &nRead);
+        if (FAILED(hr))
+            nRead = 0;
+        if (nRead < n1) {
+            std::memset(static_cast<BYTE*>(p1) + nRead, silence, n1 - nRead);
+            m_bSourceEnded = true;
+        }
+    }
+    pBuffer->Unlock(p1, n1, nullptr, 0);
+
+    if (m_bSourceEnded) {
+        ++m_nEndedRefills;
+        const DWORD b = pwfx->nAvgBytesPerSec;
+        if (m_nEndedRefills > 3 || pSource->GetHeardPosition() / b >= pSource->GetSize() / b) {
+            pBuffer->Stop();
+            m_bStopped = true;
+        }
+    }
+    pSource->m_nBytesWritten += n1;
+    pSource->SetSecondIndex(static_cast<DWORD>(pSource->m_nBytesWritten / pwfx->nAvgBytesPerSec + 1),
+                            pSource->GetReadPosition());
+    return S_OK;
+}

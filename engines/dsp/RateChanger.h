@@ -1,0 +1,42 @@
+#pragma once
+// Sample-rate change by linear interpolation with an anti-alias low-pass; positions are kept in
+// 1/10000 of a sample so the per-sample work is integer only.
+#include <cstdint>
+#include <vector>
+
+#include "engines/dsp/FirFilter.h"
+
+class ratechanger {
+public:
+    ratechanger();
+
+    // Writes the changed frames to pOut and returns their count. Rate 10000 passes through (at most
+    // the pass-through limit per call, the rest kept for the next call).
+    int Process(std::int16_t* pOut, const std::int16_t* pIn, int nFrames);
+
+    void SetRate(std::uint32_t nRate) { m_nRate = nRate; }
+    std::uint32_t GetRate() const { return m_nRate; }
+    void SetChannels(int nChannels);
+    int GetChannels() const { return m_nChannels; }
+    int GetStoredFrames() const { return m_nStored; }
+    void SetPassThroughLimit(int nFrames) { m_nPassLimit = nFrames; }
+    void Clear();
+    anti_alias_filter& Filter() { return m_filter; }
+
+private:
+    int Interpolate(std::int16_t* pOut, const std::int16_t* pIn, int nFrames);
+    void EnsureStore(int nFrames);
+    void DropStored(int nFrames);
+
+    anti_alias_filter m_filter;
+    std::vector<std::int16_t> m_store;    // frames waiting for the filter (or for pass-through)
+    int m_nStored = 0;                    // in frames
+    std::vector<std::int16_t> m_filtered;
+    std::int32_t m_nSlope = 0;            // 1/10000 sample
+    std::int16_t m_nPrevL = 0;
+    std::int16_t m_nPrevR = 0;
+    int m_bFilterEnabled = 1;
+    std::uint32_t m_nRate = 10000;
+    int m_nChannels = 2;
+    int m_nPassLimit = 0x7fffffff;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The DSP chain every sound source reads through: key (+-6 semitones), tempo (-25 .. +50 %), the
+// eight-band equaliser with automatic gain, and the stereo channel copy. Integer samples throughout;
+// rates and tempo are integers x 10000.
+#include <cstdint>
+
+#include "engines/dsp/EqualizerUnit.h"
+#include "engines/dsp/PitchTempoUnit.h"
+
+class CSoundProcessor {
+public:
+    CSoundProcessor();
+
+    // Processes nFrames in place and returns the frames now in pBuffer. The buffer must hold the
+    // output (a 32 KB staging buffer does for 2048-frame blocks).
+    int Process(std::int16_t* pBuffer, int nFrames, int nBytesPerSample, int nChannels, int nSampleRate);
+
+    void SetPitch(float fSemitones);
+    void SetTempo(float fPercent);
+    void SetChannelCopy(int nMode);
+    int GetChannelCopy() const { return m_nChannelCopy; }
+    void SetEqualizerEnabled(bool bOn) { m_equalizer.SetEqualizerEnabled(bOn); }
+    void SetAutoGainEnabled(bool bOn) { m_equalizer.SetAutoGainEnabled(bOn); }
+    void SetBandGains(const float* pGainsDb) { m_equalizer.SetBandGains(pGainsDb); }
+    // Empties the stretch, rate-changer and equaliser buffers and the channel-copy mode (restart).
+    void ResetBuffers();
+
+    float GetPitchSemitones() const { return m_fSemitones; }
+    float GetTempoPercent() const { return m_fPercent; }
+    CPitchTempoUnit& PitchTempo() { return m_pitchTempo; }
+    CEqualizerUnit& Equalizer() { return m_equalizer; }
+
+private:
+    int m_bPitchTempo = 1;
+    int m_nSampleRate = 0;
+    int m_nChannels = 0;
+    float m_fSemitones = 0;
+    float m_fPercent = 0;
+    CPitchTempoUnit m_pitchTempo;
+    CEqualizerUnit m_equalizer;
+    int m_nChannelCopy = 0;
+};

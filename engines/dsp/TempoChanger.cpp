@@ -1,0 +1,198 @@
+#include "engines/dsp/TempoChanger.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "engines/dsp/SimdKernels.h"
+
+tempochanger::tempochanger()
+{
+    SetParameters(41000);
+}
+
+void tempochanger::Clear()
+{
+    m_nOutFrames = m_nOutRead = 0;
+    m_nInFrames = 0;
+    std::fill(m_overlap.begin(), m_overlap.end(), 0);
+}
+
+void tempochanger::SetParameters(int nSampleRate)
+{
+    if (nSampleRate <= 0)
+        return;
+    m_nSeek = nSampleRate * 28 / 1000;
+    m_nSequence = nSampleRate * 82 / 1000;
+    m_nMaxOffset = nSampleRate * 28 / 1000;
+    const int nOverlapMs = nSampleRate * 12 / 1000;
+    int nShift = static_cast<int>(std::lround(std::log2(static_cast<double>(std::max(1, nOverlapMs)))));
+    nShift = std::clamp(nShift, 4, 9);
+    m_nOverlapShift = nShift;
+    m_nOverlap = 1 << nShift;
+    m_nSlopeShift = 2 * nShift - 2;
+    m_overlap.assign(static_cast<size_t>(m_nOverlap) * 2, 0);
+    m_ref.assign(static_cast<size_t>(m_nOverlap) * 2, 0);
+    UpdateRequired();
+}
+
+void tempochanger::SetTempo(std::uint32_t nTempo)
+{
+    m_nTempo = std::max<std::uint32_t>(nTempo, 1);
+    UpdateRequired();
+}
+
+void tempochanger::UpdateRequired()
+{
+    const int nStretch = m_nOverlap + static_cast<int>(static_cast<std::int64_t>(m_nSequence - m_nOverlap) * m_nTempo / 10000);
+    m_nRequired = std::max(nStretch, m_nSequence) + m_nMaxOffset;
+}
+
+void tempochanger::SetChannels(int nChannels)
+{
+    if (nChannels == m_nChannels || nChannels < 1 || nChannels > 2)
+        return;
+    // Buffered samples stay; their frame counts are read anew for the new layout.
+    if (nChannels == 1) {
+        m_nInFrames *= 2;
+        m_nOutFrames *= 2;
+        m_nOutRead *= 2;
+        m_nChunk = m_nChunkBase / 2;
+    } else {
+        m_nInFrames /= 2;
+        m_nOutFrames /= 2;
+        m_nOutRead /= 2;
+        m_nChunk = m_nChunkBase / 4;
+    }
+    m_nChannels = nChannels;
+}
+
+void tempochanger::PrepareReference()
+{
+    const int L = m_nOverlap;
+    const int c = m_nChannels;
+    for (int i = 0; i < L; ++i) {
+        const std::int32_t w = i * (L - i);
+        for (int ch = 0; ch < c; ++ch) {
+            std::int32_t v = (m_overlap[c * i + ch] * w) >> m_nSlopeShift;
+            m_ref[c * i + ch] = static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
+        }
+    }
+}
+
+int tempochanger::SeekBestOffsetStereo(const std::int16_t* pRef)
+{
+    // Frame 0 of the reference is always 0 (its weight is 0), so the sum may start there.
+    std::int32_t nBest = INT_MIN;
+    int nBestOffset = 0;
+    for (int off = 0; off < m_nSeek; ++off) {
+        const std::int32_t corr = dsp::CorrelateStereo(pRef, m_in.data() + 2 * off, m_nOverlap, m_nOverlapShift);
+        if (corr > nBest) {
+            nBest = corr;
+            nBestOffset = off;
+        }
+    }
+    return nBestOffset;
+}
+
+int tempochanger::SeekBestOffsetMono(const std::int16_t* pRef)
+{
+    std::int32_t nBest = INT_MIN;
+    int nBestOffset = 0;
+    for (int off = 0; off < m_nSeek; ++off) {
+        const std::int32_t corr = dsp::CorrelateMono(pRef, m_in.data() + off, m_nOverlap, m_nOverlapShift);
+        if (corr > nBest) {
+            nBest = corr;
+            nBestOffset = off;
+        }
+    }
+    return nBestOffset;
+}
+
+void tempochanger::OverlapStereo(std::int16_t* pOut, const std::int16_t* pIn) const
+{
+    const int L = m_nOverlap;
+    for (int i = 0; i < L; ++i) {
+        pOut[2 * i] = static_cast<std::int16_t>((m_overlap[2 * i] * (L - i) + pIn[2 * i] * i) >> m_nOverlapShift);
+        pOut[2 * i + 1] = static_cast<std::int16_t>((m_overlap[2 * i + 1] * (L - i) + pIn[2 * i + 1] * i) >> m_nOverlapShift);
+    }
+}
+
+void tempochanger::OverlapMono(std::int16_t* pOut, const std::int16_t* pIn) const
+{
+    const int L = m_nOverlap;
+    for (int i = 0; i < L; ++i)
+        pOut[i] = static_cast<std::int16_t>((m_overlap[i] * (L - i) + pIn[i] * i) >> m_nOverlapShift);
+}
+
+int tempochanger::Regulate(int nGiven) const
+{
+    const int A = m_nOutFrames - m_nOutRead;
+    int nOut;
+    if (A < nGiven) {
+        nOut = (A < 32) ? (A & ~1) : 32;
+    } else if (A > 3 * m_nChunk) {
+        nOut = std::min(m_nChunk, A - nGiven);
+    } else {
+        int want = static_cast<int>(static_cast<std::int64_t>(nGiven) * 10000 / m_nTempo) & ~1;
+        want = std::min(want, A);
+        if (A - want < nGiven)
+            want = std::max(A - nGiven, 32) & ~1;
+        nOut = want;
+    }
+    // Never more than is there.
+    return std::clamp(nOut, 0, A);
+}
+
+int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFrames)
+{
+    const int c = m_nChannels;
+    const int L = m_nOverlap;
+    if (nFrames > 0) {
+        const size_t need = static_cast<size_t>(m_nInFrames + nFrames) * c;
+        if (m_in.size() < need)
+            m_in.resize(need);
+        std::memmove(m_in.data() + static_cast<size_t>(m_nInFrames) * c, pIn, sizeof(std::int16_t) * static_cast<size_t>(nFrames) * c);
+        m_nInFrames += nFrames;
+    }
+
+    while (m_nInFrames >= m_nRequired) {
+        // Make room at the end of the output buffer, compacting what was handed out.
+        const size_t need = static_cast<size_t>(m_nOutFrames + m_nSequence) * c;
+        if (m_nOutRead > 0 && need > m_out.size()) {
+            std::memmove(m_out.data(), m_out.data() + static_cast<size_t>(m_nOutRead) * c,
+                         sizeof(std::int16_t) * static_cast<size_t>(m_nOutFrames - m_nOutRead) * c);
+            m_nOutFrames -= m_nOutRead;
+            m_nOutRead = 0;
+        }
+        if (m_out.size() < static_cast<size_t>(m_nOutFrames + m_nSequence) * c)
+            m_out.resize(static_cast<size_t>(m_nOutFrames + m_nSequence) * c);
+
+        PrepareReference();
+        const int off = (c == 2) ? SeekBestOffsetStereo(m_ref.data()) : SeekBestOffsetMono(m_ref.data());
+        std::int16_t* pDst = m_out.data() + static_cast<size_t>(m_nOutFrames) * c;
+        const std::int16_t* pSrc = m_in.data() + static_cast<size_t>(off) * c;
+        if (c == 2)
+            OverlapStereo(pDst, pSrc);
+        else
+            OverlapMono(pDst, pSrc);
+        const int nPlain = m_nSequence - 2 * L;
+        std::memcpy(pDst + static_cast<size_t>(L) * c, pSrc + static_cast<size_t>(L) * c, sizeof(std::int16_t) * static_cast<size_t>(nPlain) * c);
+        m_nOutFrames += m_nSequence - L;
+        std::memcpy(m_overlap.data(), pSrc + static_cast<size_t>(m_nSequence - L) * c, sizeof(std::int16_t) * static_cast<size_t>(L) * c);
+
+        const int nSkip = static_cast<int>(static_cast<std::int64_t>(m_nSequence - L) * m_nTempo / 10000);
+        const int nDrop = std::min(nSkip, m_nInFrames);
+        std::memmove(m_in.data(), m_in.data() + static_cast<size_t>(nDrop) * c,
+                     sizeof(std::int16_t) * static_cast<size_t>(m_nInFrames - nDrop) * c);
+        m_nInFrames -= nDrop;
+    }
+
+    const int nOut = Regulate(nFrames);
+    std::memcpy(pOut, m_out.data() + static_cast<size_t>(m_nOutRead) * c, sizeof(std::int16_t) * static_cast<size_t>(nOut) * c);
+    m_nOutRead += nOut;
+    if (m_nOutRead == m_nOutFrames)
+        m_nOutRead = m_nOutFrames = 0;
+    return nOut;
+}

@@ -1,0 +1,8 @@
+#include "shell/TunedeckView.h"
+
+#include "shell/Log.h"
+
+void CTunedeckView::OnInitialUpdate()
+{
+    PrintMessage("%s\n", "TunedeckView");
+}

@@ -1,0 +1,87 @@
+#include "shell/WebRedirector.h"
+
+#include <QByteArray>
+
+#include <chrono>
+
+#include "shell/RedirectorLog.h"
+
+namespace {
+CRedirectorLog g_log(&CWebRedirector::LogPath);
+
+qint64 NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+CWebRedirector::CWebRedirector() : m_msLastProgress(NowMs()) {}
+
+CWebRedirector::~CWebRedirector()
+{
+    // Close ends the back end's process group, which holds the processes it reported.
+    Close();
+    std::lock_guard lock(m_mutex);
+    m_strPidList.clear();
+}
+
+void CWebRedirector::ResetLog()
+{
+    g_log.Reset();
+}
+
+QString CWebRedirector::LogPath()
+{
+    return RedirectorUtilityFolder() + QStringLiteral("/webserver.log");
+}
+
+QString CWebRedirector::GetPidList() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_strPidList;
+}
+
+void CWebRedirector::WriteStdOut(const char* pszOutput)
+{
+    if (!m_bLogging.load())
+        return;
+    QString text = QString::fromUtf8(pszOutput);
+    text.replace(u'\r', u'\n');
+    text.replace(QLatin1String("\n\n"), QLatin1String("\n"));
+    QString toLog;
+    {
+        std::lock_guard lock(m_mutex);
+        m_strPending += text;
+        for (qsizetype n = m_strPending.indexOf(u'\n'); n >= 0; n = m_strPending.indexOf(u'\n')) {
+            const QString line = m_strPending.left(n);
+            m_strPending.remove(0, n + 1);
+            const qsizetype nPid = line.indexOf(QLatin1String("PID: "));
+            if (nPid >= 0) {
+                QString id = line.mid(nPid + 5);
+                const qsizetype nBlank = id.indexOf(u' ');
+                if (nBlank >= 0)
+                    id.truncate(nBlank);
+                if (!m_strPidList.isEmpty())
+                    m_strPidList += u',';
+                m_strPidList += id;
+            } else if (line.contains(QLatin1String(" fps:"))) {
+                const qint64 now = NowMs();
+                m_nProgressGapMs = static_cast<int>(now - m_msLastProgress);
+                ++m_nProgressLines;
+                m_msLastProgress = now;
+                continue;
+            }
+            if (nPid < 0 && !m_strPidList.isEmpty())
+                toLog += line + u'\n';
+        }
+    }
+    if (!toLog.isEmpty())
+        g_log.Write(toLog);
+}
+
+void CWebRedirector::WriteStdError(const char* pszError)
+{
+    WriteStdOut("\r\nError message: ");
+    WriteStdOut(pszError);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The local web back end run directly: its output goes to "Utility/webserver.log" (lines before the
+// first "PID: " line are dropped, progress lines with " fps:" are counted, not logged). The process ids
+// it reports are kept for display only; the back end and everything it started end with its process
+// group when the redirector closes.
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+#include "shell/Redirector.h"
+
+class CWebRedirector : public CRedirector {
+public:
+    CWebRedirector();
+    ~CWebRedirector() override;
+
+    std::atomic<int> m_nProgressLines{0};
+    std::atomic<int> m_nProgressGapMs{0};
+    std::atomic<int> m_bLogging{1};
+
+    // The ids the back end reported, "," separated.
+    QString GetPidList() const;
+
+    static QString LogPath();
+    // Closes the log, so that the next line empties it again as at the start of a run.
+    static void ResetLog();
+
+    // The parsing step, also for tests: feeds one chunk of the back end's output.
+    void ParseOutput(const char* pszOutput) { WriteStdOut(pszOutput); }
+
+protected:
+    void WriteStdOut(const char* pszOutput) override;
+    void WriteStdError(const char* pszError) override;
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_strPidList;
+    QString m_strPending;
+    qint64 m_msLastProgress = 0;
+};

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include "lists/SongList.h"
+#include "ListTestUtil.h"
+
+using namespace itemlist;
+using listtest::Column;
+using listtest::Song;
+
+namespace {
+void Fill(CSongList& list)
+{
+    list.AppendItem(Song("000001", "Song of Love", "Alice Band"));
+    list.AppendItem(Song("000002", "Lovely Songs", "Bob"));
+    list.AppendItem(Song("000003", "Strong Love", "Carol"));
+    list.AppendItem(Song("000123", "Other", "Dave"));
+    list.AppendItem(Song("000005", "My love song", "Eve"));
+}
+}  // namespace
+
+struct SearchCase {
+    int nField;
+    const char* text;
+    std::vector<const char*> titles;
+};
+
+class Search : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(Search, FindsByTheWordRules)
+{
+    const SearchCase c = GetParam();
+    CSongList list(0);
+    Fill(list);
+    list.SearchItems(c.nField, QString::fromUtf8(c.text));
+    QStringList expected;
+    for (const char* t : c.titles)
+        expected << QString::fromUtf8(t);
+    EXPECT_EQ(Column(list, FIELD_TITLE), expected);
+    EXPECT_EQ(list.GetShownCount(), expected.size());
+    EXPECT_TRUE(list.IsSearchOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Search,
+    ::testing::Values(
+        // both words start words of "Song of Love"; "Lovely Songs" too; "Strong Love": "song" is inside "Strong"
+        SearchCase{SEARCH_TITLE, "love song", {"Song of Love", "Lovely Songs", "My love song"}},
+        SearchCase{SEARCH_TITLE, "LOVE SONG", {"Song of Love", "Lovely Songs", "My love song"}},
+        // one word: contained anywhere
+        SearchCase{SEARCH_TITLE, "ong", {"Song of Love", "Lovely Songs", "Strong Love", "My love song"}},
+        // only where it is contained whole: "ong" starts no word of "Song of Love"
+        SearchCase{SEARCH_TITLE, "ong lov", {"Strong Love"}},
+        SearchCase{SEARCH_TITLE, "ong of lov", {"Song of Love"}},
+        SearchCase{SEARCH_TITLE, "ove ong", {}},
+        SearchCase{SEARCH_TITLE, "strong lo", {"Strong Love"}},
+        SearchCase{SEARCH_ARTIST, "band", {"Song of Love"}},
+        SearchCase{SEARCH_TITLE_ARTIST, "bob", {"Lovely Songs"}},
+        SearchCase{SEARCH_TITLE_ARTIST, "other", {"Other"}},
+        SearchCase{SEARCH_INDEX, "123", {"Other"}},
+        SearchCase{SEARCH_INDEX, "5", {"My love song"}},
+        SearchCase{SEARCH_INDEX, "9", {}}));
+
+TEST(Search, FileNameTreatsSeparatorsAsBlanks)
+{
+    CSongList list(0);
+    _ITEMINFO a = Song("1", "A");
+    SetText(a.szFileName, QStringLiteral("Queen-We_Will.Rock.mp3;Queen-We_Will.Rock.cdg"));
+    list.AppendItem(a);
+    _ITEMINFO b = Song("2", "B");
+    SetText(b.szFileName, QStringLiteral("other.mp3;queen we will.txt"));
+    list.AppendItem(b);
+    list.SearchItems(SEARCH_FILENAME, QStringLiteral("we will rock"));
+    EXPECT_EQ(Column(list, FIELD_TITLE), QStringList{"A"});
+}
+
+TEST(Search, WordsAfterWideCharactersStartWords)
+{
+    CSongList list(0);
+    list.AppendItem(Song("1", QString::fromUtf8("사랑의 노래")));
+    list.AppendItem(Song("2", QString::fromUtf8("노래사랑")));
+    list.AppendItem(Song("3", "xlove ysong"));
+    list.SearchItems(SEARCH_TITLE, QString::fromUtf8("노래 사랑"));
+    EXPECT_EQ(list.GetShownCount(), 2);
+    list.SearchItems(SEARCH_TITLE, QStringLiteral("song love"));
+    EXPECT_EQ(list.GetShownCount(), 0);
+}
+
+TEST(Search, NumberAndCustomerFields)
+{
+    CSongList list(LIST_ID_QUEUE);
+    _ITEMINFO a = Song("1 (000010)", "A");
+    a.nTrack = 4;
+    a.nYear = 1999;
+    SetText(a.szCustomer, QStringLiteral("Anna"));
+    _ITEMINFO b = Song("2 (000011)", "B");
+    b.nTrack = 5;
+    b.nYear = 2001;
+    SetText(b.szCustomer, QStringLiteral("Annabel"));
+    list.AppendItem(a);
+    list.AppendItem(b);
+    list.SearchItems(SEARCH_TRACK, QStringLiteral("5"));
+    EXPECT_EQ(Column(list, FIELD_TITLE), QStringList{"B"});
+    list.SearchItems(SEARCH_YEAR, QStringLiteral("1999"));
+    EXPECT_EQ(Column(list, FIELD_TITLE), QStringList{"A"});
+    list.SearchItems(SEARCH_CUSTOMER, QStringLiteral("ANNA"));
+    EXPECT_EQ(Column(list, FIELD_TITLE), QStringList{"A"});
+}
+
+TEST(Search, ExcludedRecordKeepsItsFlags)
+{
+    CSongList list(0);
+    Fill(list);
+    _ITEMINFO* p = list.MutableItemAt(0);
+    p->dwAttributes |= ITEM_ATTR_NO_SEARCH;
+    p->dwFlags |= ITEM_HIGHLIGHTED;
+    const DWORD before = p->dwFlags & ~ITEM_HIGHLIGHTED;
+    list.SearchItems(SEARCH_TITLE, QStringLiteral("song of love"));
+    EXPECT_EQ(list.GetShownCount(), 0);
+    EXPECT_EQ(list.ItemAt(0)->dwFlags, before);
+    EXPECT_TRUE(list.ItemAt(0)->dwFlags & ITEM_SHOWN);
+}
+
+TEST(Search, FlagsAndClear)
+{
+    CSongList list(0);
+    Fill(list);
+    list.MutableItemAt(3)->dwFlags |= ITEM_HIGHLIGHTED;
+    list.SearchItems(SEARCH_TITLE, QStringLiteral("other"));
+    EXPECT_FALSE(list.ItemAt(3)->dwFlags & ITEM_HIGHLIGHTED);
+    EXPECT_EQ(list.ItemAt(3)->dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT), ITEM_SHOWN);
+    EXPECT_EQ(list.ItemAt(0)->dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT), ITEM_FILTERED_OUT);
+    EXPECT_EQ(list.MapRowToItem(0), 3);
+    EXPECT_EQ(list.MapRowToItem(7), 7);
+    EXPECT_EQ(list.GetItemAtRow(1), nullptr);
+    list.ClearSearch();
+    EXPECT_FALSE(list.IsSearchOn());
+    EXPECT_EQ(list.GetShownCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(list.ItemAt(i)->dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT), ITEM_SHOWN);
+}
+
+// Typing a text one character at a time gives the same rows as searching the whole text at once.
+TEST(Search, TypingNarrowsToTheSameResult)
+{
+    // "song xlo love" fails "song lo" ("lo" first stands inside "xlo") but passes "song love".
+    const QStringList titles{"love me", "Lovers", "glove", "LOVE", "Song of Love", "xyz", "Love Song", "lo fi",
+                             "song xlo love", "songs of glove"};
+    for (const QString& typed : {QStringLiteral("love"), QStringLiteral("love s"), QStringLiteral("lov s"),
+                                 QStringLiteral("song love"), QStringLiteral("song  of l")}) {
+        CSongList typing(0), whole(0);
+        for (int i = 0; i < titles.size(); ++i) {
+            typing.AppendItem(Song(QString::number(i + 1), titles[i]));
+            whole.AppendItem(Song(QString::number(i + 1), titles[i]));
+        }
+        for (int n = 1; n <= typed.size(); ++n)
+            typing.SearchItems(SEARCH_TITLE, typed.left(n));
+        whole.SearchItems(SEARCH_TITLE, typed);
+        EXPECT_EQ(typing.FilterRows(), whole.FilterRows()) << qPrintable(typed);
+        EXPECT_FALSE(whole.FilterRows().empty()) << qPrintable(typed);
+        for (int i = 0; i < titles.size(); ++i)
+            EXPECT_EQ(typing.ItemAt(i)->dwFlags, whole.ItemAt(i)->dwFlags) << i;
+    }
+}
+
+TEST(Search, RowsAddedDuringASearchAreSearchedAgain)
+{
+    CSongList list(0);
+    Fill(list);
+    list.SearchItems(SEARCH_TITLE, QStringLiteral("o"));
+    list.AppendItem(Song("9", "Lonely"));
+    list.SearchItems(SEARCH_TITLE, QStringLiteral("on"));
+    EXPECT_TRUE(Column(list, FIELD_TITLE).contains("Lonely"));
+}
+
+TEST(Search, RemovingRowsKeepsTheFilterValid)
+{
+    CSongList list(0);
+    Fill(list);
+    list.SearchItems(SEARCH_TITLE, QStringLiteral("love"));
+    ASSERT_EQ(list.GetShownCount(), 4);
+    list.RemoveItem(1);  // "Lovely Songs"
+    EXPECT_EQ(Column(list, FIELD_TITLE), (QStringList{"Song of Love", "Strong Love", "My love song"}));
+    list.RemoveItem(2);  // "Other", not shown
+    EXPECT_EQ(Column(list, FIELD_TITLE), (QStringList{"Song of Love", "Strong Love", "My love song"}));
+}
+
+TEST(Sort, TitleKeepsLanguageGroupsAscending)
+{
+    CSongList list(0);
+    list.AppendItem(Song("1", "Banana", "", "kor"));
+    list.AppendItem(Song("2", "apple", "", "eng"));
+    list.AppendItem(Song("3", "Cherry", "", "eng"));
+    list.AppendItem(Song("4", "Avocado", "", "kor"));
+    list.AppendItem(Song("5", "banana", "", "eng"));
+    ASSERT_TRUE(list.OnColumnClick(FIELD_TITLE));
+    EXPECT_EQ(Column(list, FIELD_TITLE), (QStringList{"apple", "banana", "Cherry", "Avocado", "Banana"}));
+    ASSERT_TRUE(list.OnColumnClick(FIELD_TITLE));
+    EXPECT_FALSE(list.IsSortAscending());
+    EXPECT_EQ(Column(list, FIELD_TITLE), (QStringList{"Cherry", "banana", "apple", "Banana", "Avocado"}));
+    EXPECT_EQ(Column(list, FIELD_LANGUAGE), (QStringList{"eng", "eng", "eng", "kor", "kor"}));
+}
+
+TEST(Sort, OrderTagsSortByNumber)
+{
+    CSongList list(0);
+    list.AppendItem(Song("1", "<10>Zed"));
+    list.AppendItem(Song("2", "<2>Yak"));
+    list.AppendItem(Song("3", "<1>Xu"));
+    list.OnColumnClick(FIELD_TITLE);
+    EXPECT_EQ(Column(list, FIELD_TITLE), (QStringList{"Xu", "Yak", "Zed"}));
+    // Without a tag on both sides the shown texts compare.
+    list.AppendItem(Song("4", "Aardvark"));
+    list.SortByColumn(FIELD_TITLE, true);
+    EXPECT_EQ(Column(list, FIELD_TITLE).first(), QStringLiteral("Aardvark"));
+}
+
+struct SortCase {
+    int nColumn;
+    std::vector<const char*> order;  // titles after an ascending sort
+};
+
+class SortColumns : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(SortColumns, Ascending)
+{
+    CSongList list(0);
+    _ITEMINFO a = Song("000003", "A");
+    SetText(a.szAlbum, QStringLiteral("beta"));
+    a.nTrack = 10;
+    SetText(a.szGenre, QStringLiteral("Rock"));
+    a.nYear = 2001;
+    SetText(a.szMemo, QStringLiteral("m2"));
+    SetText(a.szFileName, QStringLiteral("c.mp3"));
+    SetText(a.szLanguage, QStringLiteral("kor"));
+    _ITEMINFO b = Song("000001", "B");
+    SetText(b.szAlbum, QString(QChar(0xFEFF)) + QStringLiteral("Gamma"));
+    b.nTrack = 9;
+    SetText(b.szGenre, QStringLiteral("pop"));
+    b.nYear = 1999;
+    SetText(b.szMemo, QStringLiteral("M3"));
+    SetText(b.szFileName, QStringLiteral("A.mp3"));
+    SetText(b.szLanguage, QStringLiteral("eng"));
+    b.dwFlags &= ~ITEM_FILE_FOUND;
+    _ITEMINFO c = Song("000002", "C");
+    SetText(c.szAlbum, QStringLiteral("Alpha"));
+    c.nTrack = 100;
+    SetText(c.szGenre, QStringLiteral("Jazz"));
+    c.nYear = 2020;
+    SetText(c.szMemo, QStringLiteral("m1"));
+    SetText(c.szFileName, QStringLiteral("b.mp3"));
+    SetText(c.szLanguage, QStringLiteral("jpn"));
+    list.AppendItem(a);
+    list.AppendItem(b);
+    list.AppendItem(c);
+    const SortCase sc = GetParam();
+    list.SortByColumn(sc.nColumn, true);
+    QStringList expected;
+    for (const char* t : sc.order)
+        expected << QString::fromUtf8(t);
+    EXPECT_EQ(Column(list, FIELD_TITLE), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SortColumns,
+                         ::testing::Values(SortCase{FIELD_INDEX, {"B", "C", "A"}},
+                                           SortCase{FIELD_ALBUM, {"C", "A", "B"}},
+                                           SortCase{FIELD_TRACK, {"B", "A", "C"}},
+                                           SortCase{FIELD_GENRE, {"C", "B", "A"}},
+                                           SortCase{FIELD_YEAR, {"B", "A", "C"}},
+                                           SortCase{FIELD_MEMO, {"C", "A", "B"}},
+                                           SortCase{FIELD_VOLUME, {"B", "A", "C"}},
+                                           SortCase{FIELD_FILENAME, {"B", "C", "A"}},
+                                           SortCase{FIELD_LANGUAGE, {"B", "C", "A"}}));
+
+TEST(Sort, OnlyFilterRowsMoveWhileSearching)
+{
+    CSongList list(0);
+    list.AppendItem(Song("1", "b love"));
+    list.AppendItem(Song("2", "zzz"));
+    list.AppendItem(Song("3", "a love"));
+    list.SearchItems(SEARCH_TITLE, QStringLiteral("love"));
+    list.OnColumnClick(FIELD_TITLE);
+    EXPECT_EQ(Column(list, FIELD_TITLE), (QStringList{"a love", "b love"}));
+    EXPECT_EQ(Text(list.ItemAt(0)->szTitle), QStringLiteral("b love"));  // records stay in place
+}
+
+TEST(Sort, OtherColumnsDoNothingAndColumnZeroChecksAll)
+{
+    CSongList list(LIST_ID_INTERLUDE);
+    list.AppendItem(Song("2", "b"));
+    list.AppendItem(Song("1", "a"));
+    for (int c : {10, 11, 12, 13, 14, 15, 16, 17, 19})
+        EXPECT_FALSE(list.OnColumnClick(c)) << c;
+    EXPECT_EQ(Column(list, FIELD_TITLE), (QStringList{"b", "a"}));
+    EXPECT_TRUE(list.OnColumnClick(0));
+    EXPECT_TRUE(list.IsItemMarked(0) && list.IsItemMarked(1));
+    EXPECT_TRUE(list.OnColumnClick(0));
+    EXPECT_FALSE(list.IsItemMarked(0) || list.IsItemMarked(1));
+}
+
+TEST(Sort, CursorFollowsItsRecord)
+{
+    CSongList list(0);
+    list.AppendItem(Song("1", "c"));
+    list.AppendItem(Song("2", "a"));
+    list.AppendItem(Song("3", "b"));
+    list.SetPlayCursor(0);
+    list.SortByColumn(FIELD_TITLE, true);
+    EXPECT_EQ(list.GetPlayCursor(), 2);
+    EXPECT_EQ(Text(list.ItemAt(2)->szTitle), QStringLiteral("c"));
+}
