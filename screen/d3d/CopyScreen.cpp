@@ -159,6 +159,12 @@ void CCopyScreen::paintEvent(QPaintEvent*)
     p.drawImage(rect(), frame);
 }
 
+void CCopyScreen::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    SignalRender();
+}
+
 void CCopyScreen::SignalRender() const
 {
     if (IScreenFrame* pFrame = GetScreenFrame())

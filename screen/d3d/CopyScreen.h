@@ -38,6 +38,8 @@ protected:
     // Secondary only: a pending full-screen toggle before the frame.
     virtual void BeforePresent() {}
     void paintEvent(QPaintEvent*) override;
+    // A finished resize only asks for a frame; the back buffer keeps its size (no reset).
+    void resizeEvent(QResizeEvent* e) override;
     void SignalRender() const;
 
     const char* m_pszName;

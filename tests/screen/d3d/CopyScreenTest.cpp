@@ -147,9 +147,11 @@ TEST_F(SecondaryTest, TwoDoubleClicksBeforeTheNextFrameToggleOnce)
 
 TEST_F(SecondaryTest, ResizingByTheFrameKeepsTheBackBuffer)
 {
+    const int nEvents = frame.nRenderEvents;
     secondary.resize(400, 100);
     QApplication::processEvents();
     EXPECT_FALSE(secondary.IsBusy());
+    EXPECT_GT(frame.nRenderEvents, nEvents);  // a new frame is asked for
     const CScreenSurface main = MainFrame(64, 48);
     secondary.PresentSurface(&main);
     EXPECT_EQ(secondary.PresentedFrame().size(), QSize(200, 150));  // scaled by the presentation
