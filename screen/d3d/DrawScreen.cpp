@@ -318,8 +318,9 @@ void CDrawScreen::ApplyClientSizeToPresent()
 {
     if (!m_pD3DHelper || !m_pD3DHelper->GetD3Device())
         return;
-    m_pD3DHelper->PresentParameters().nBackBufferWidth = static_cast<UINT>(qMax(1, width()));
-    m_pD3DHelper->PresentParameters().nBackBufferHeight = static_cast<UINT>(qMax(1, height()));
+    const QSize client = ClientPixelSize(this);
+    m_pD3DHelper->PresentParameters().nBackBufferWidth = static_cast<UINT>(client.width());
+    m_pD3DHelper->PresentParameters().nBackBufferHeight = static_cast<UINT>(client.height());
 }
 
 void CDrawScreen::ToggleTopmost()

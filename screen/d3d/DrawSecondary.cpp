@@ -85,8 +85,9 @@ void CDrawSecondary::ToggleTopmost()
         m_bFullScreen = TRUE;
     }
     if (m_pD3DHelper && m_pD3DHelper->GetD3Device()) {
-        m_pD3DHelper->PresentParameters().nBackBufferWidth = static_cast<UINT>(qMax(1, width()));
-        m_pD3DHelper->PresentParameters().nBackBufferHeight = static_cast<UINT>(qMax(1, height()));
+        const QSize client = ClientPixelSize(this);
+        m_pD3DHelper->PresentParameters().nBackBufferWidth = static_cast<UINT>(client.width());
+        m_pD3DHelper->PresentParameters().nBackBufferHeight = static_cast<UINT>(client.height());
         m_lBusy.store(1);
         SetTimer(1, 50);
     }
@@ -109,8 +110,9 @@ void CDrawSecondary::OnTimer(UINT_PTR nIDEvent)
     if (pDevice) {
         // The window system may apply the new state after the toggle returned: take the client
         // size as it is now.
-        m_pD3DHelper->PresentParameters().nBackBufferWidth = static_cast<UINT>(qMax(1, width()));
-        m_pD3DHelper->PresentParameters().nBackBufferHeight = static_cast<UINT>(qMax(1, height()));
+        const QSize client = ClientPixelSize(this);
+        m_pD3DHelper->PresentParameters().nBackBufferWidth = static_cast<UINT>(client.width());
+        m_pD3DHelper->PresentParameters().nBackBufferHeight = static_cast<UINT>(client.height());
         OnLostDevice();
         if (SUCCEEDED(pDevice->Reset(m_pD3DHelper->PresentParameters())))
             OnResetDevice();

@@ -26,6 +26,14 @@ DWORD ScreenTimeMs()
     return static_cast<DWORD>(s_clock.elapsed());
 }
 
+QSize ClientPixelSize(const QWidget* pWindow)
+{
+    if (!pWindow)
+        return QSize();
+    const qreal dpr = pWindow->devicePixelRatioF();
+    return QSize(qMax(1, qRound(pWindow->width() * dpr)), qMax(1, qRound(pWindow->height() * dpr)));
+}
+
 CScreenTexture::CScreenTexture(UINT nWidth, UINT nHeight, D3DFORMAT eFormat) : m_eFormat(eFormat)
 {
     if (nWidth > 0 && nHeight > 0 && nWidth <= 16384 && nHeight <= 16384)
@@ -79,7 +87,7 @@ HRESULT CScreenDevice::Create(QWidget* pWindow, ScreenPresentParameters& params,
 
 void CScreenDevice::ResolveSize(ScreenPresentParameters& params) const
 {
-    const QSize client = m_pWindow ? m_pWindow->size() : QSize();
+    const QSize client = ClientPixelSize(m_pWindow);
     if (params.nBackBufferWidth == 0)
         params.nBackBufferWidth = static_cast<UINT>(qMax(1, client.width()));
     if (params.nBackBufferHeight == 0)

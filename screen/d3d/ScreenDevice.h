@@ -174,5 +174,8 @@ private:
     HRESULT m_hrNextPresent = S_OK;
 };
 
+// A window's client area in device pixels (the back buffer's size for it).
+QSize ClientPixelSize(const QWidget* pWindow);
+
 // Milliseconds since the program started, as the multimedia time the texts use.
 DWORD ScreenTimeMs();

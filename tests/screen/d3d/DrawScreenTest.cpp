@@ -682,3 +682,13 @@ TEST(CaptureRegion, DesktopOrScreenWindowShrunkByTheFrame)
     EXPECT_EQ(x, static_cast<DWORD>(win.left() + 6));
     EXPECT_EQ(w, static_cast<DWORD>(win.width() - 12));
 }
+
+TEST_F(DrawScreenTest, TheWindowPaintsThePresentedFrame)
+{
+    frame.state.m_nBackgroundMode = 1;
+    SetPicture(4, 4, kGreen);
+    screen.Render();
+    const QImage shown = screen.grab().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(Rgb(shown, shown.width() / 2, shown.height() / 2), kGreen);
+}
