@@ -439,11 +439,11 @@ HRESULT CDrawScreen::RenderOutlineText(CTextBand& band, const QStringList& arrLi
     const bool bCentred = band.m_bCentred != 0;
     const int nDpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
 
-    struct Piece {
+    struct TextRun {
         QPainterPath path;
         QRgb text, outline, gradient, outline2, shadow;
     };
-    std::vector<Piece> pieces;
+    std::vector<TextRun> runs;
     const double kMargin = 16;  // room for the outline and the shadow left and above
     double x = kMargin, y = kMargin, dRowHeight = 0;
     for (const QString& strLine : arrLines) {
@@ -462,22 +462,22 @@ HRESULT CDrawScreen::RenderOutlineText(CTextBand& band, const QStringList& arrLi
         f.setWeight(font.value(4).trimmed().toInt() != 0 ? QFont::Bold : QFont::Normal);
         f.setItalic(font.value(5).trimmed().toInt() != 0);
         const QFontMetricsF fm(f);
-        Piece piece;
-        piece.text = ArgbOfColorRef(ParseHexColour(font.value(2)));
-        piece.outline = ArgbOfColorRef(ParseHexColour(font.value(3)));
+        TextRun run;
+        run.text = ArgbOfColorRef(ParseHexColour(font.value(2)));
+        run.outline = ArgbOfColorRef(ParseHexColour(font.value(3)));
         if (bCentred && colours.size() >= 3) {
-            piece.gradient = ArgbOfColorRef(ParseHexColour(colours[0]));
-            piece.outline2 = ArgbOfColorRef(ParseHexColour(colours[1]));
-            piece.shadow = ArgbOfColorRef(ParseHexColour(colours[2]));
+            run.gradient = ArgbOfColorRef(ParseHexColour(colours[0]));
+            run.outline2 = ArgbOfColorRef(ParseHexColour(colours[1]));
+            run.shadow = ArgbOfColorRef(ParseHexColour(colours[2]));
         } else {
-            piece.gradient = piece.text;
-            piece.outline2 = piece.outline;
-            piece.shadow = qRgba(0, 0, 0, 255);
+            run.gradient = run.text;
+            run.outline2 = run.outline;
+            run.shadow = qRgba(0, 0, 0, 255);
         }
         dRowHeight = qMax(dRowHeight, fm.height());
         if (!strText.isEmpty()) {
-            piece.path.addText(QPointF(x, y + fm.ascent()), f, strText);
-            pieces.push_back(piece);
+            run.path.addText(QPointF(x, y + fm.ascent()), f, strText);
+            runs.push_back(run);
             x += fm.horizontalAdvance(strText) + 8;
         }
         if (bEndRow) {
@@ -490,7 +490,7 @@ HRESULT CDrawScreen::RenderOutlineText(CTextBand& band, const QStringList& arrLi
     // Outline 4 (and 4 more for the double outline), shadow of thickness 8 at (4, 4).
     const double dOuter = bCentred ? 8 : 4;
     QRectF bounds;
-    for (const Piece& p : pieces) {
+    for (const TextRun& p : runs) {
         const QRectF r = p.path.boundingRect();
         bounds |= r.adjusted(-dOuter, -dOuter, dOuter, dOuter);
         bounds |= r.translated(4, 4).adjusted(-4, -4, 4, 4);
@@ -503,34 +503,34 @@ HRESULT CDrawScreen::RenderOutlineText(CTextBand& band, const QStringList& arrLi
     const int h = qMax(1, static_cast<int>(std::ceil(bounds.bottom())) - static_cast<int>(bounds.top()));
     const QPointF origin(static_cast<int>(bounds.left()), static_cast<int>(bounds.top()));
 
-    QImage canvas(pieces.empty() ? 1 : w, pieces.empty() ? 1 : h, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(runs.empty() ? 1 : w, runs.empty() ? 1 : h, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
         QPainter p(&canvas);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.translate(-origin);
-        for (const Piece& piece : pieces) {
+        for (const TextRun& run : runs) {
             QPainterPathStroker stroker;
             stroker.setJoinStyle(Qt::RoundJoin);
             stroker.setCapStyle(Qt::RoundCap);
-            const QPainterPath shadow = piece.path.translated(4, 4);
+            const QPainterPath shadow = run.path.translated(4, 4);
             stroker.setWidth(8);
-            p.fillPath(stroker.createStroke(shadow).united(shadow), HalfAlpha(piece.shadow));
+            p.fillPath(stroker.createStroke(shadow).united(shadow), HalfAlpha(run.shadow));
             if (bCentred) {
                 stroker.setWidth(2 * 8);
-                p.fillPath(stroker.createStroke(piece.path), HalfAlpha(piece.outline2));
+                p.fillPath(stroker.createStroke(run.path), HalfAlpha(run.outline2));
             }
             stroker.setWidth(2 * 4);
-            p.fillPath(stroker.createStroke(piece.path), QColor::fromRgba(piece.outline));
+            p.fillPath(stroker.createStroke(run.path), QColor::fromRgba(run.outline));
             if (bCentred) {
-                const QRectF r = piece.path.boundingRect();
+                const QRectF r = run.path.boundingRect();
                 QLinearGradient g(r.topLeft(), r.bottomLeft());
-                g.setColorAt(0, QColor::fromRgba(piece.text));
-                g.setColorAt(1, QColor::fromRgba(piece.gradient));
-                p.fillPath(piece.path, g);
+                g.setColorAt(0, QColor::fromRgba(run.text));
+                g.setColorAt(1, QColor::fromRgba(run.gradient));
+                p.fillPath(run.path, g);
             } else {
-                p.fillPath(piece.path, QColor::fromRgba(piece.text));
+                p.fillPath(run.path, QColor::fromRgba(run.text));
             }
         }
     }
