@@ -7,6 +7,7 @@
 
 #include "settings/mixer/MixerMessages.h"
 #include "settings/mixer/MixerPort.h"
+#include "settings/mixer/MixerSettings.h"
 #include "settings/mixer/MixerSocket.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -132,19 +133,9 @@ int CMixerView::OpenFromSettings()
     const QString section = QString::fromLatin1(kszSection);
     const QString serial = ReadIniString(section, QStringLiteral("SerialPort"), QString());
     if (FirstField(serial) == QLatin1String("Enable")) {
-        const int colon0 = serial.indexOf(QLatin1Char(','));
-        const int com = serial.indexOf(QLatin1String("COM"));
-        QString port;
-        if (com >= 0) {
-            const int colon = serial.indexOf(QLatin1Char(':'), com);
-            port = colon < 0 ? serial.mid(com) : serial.mid(com, colon - com);
-        } else {
-            // A device path ("/dev/ttyUSB0") stands where the port name is.
-            const int colon = serial.indexOf(QLatin1Char(':'), colon0 + 1);
-            port = (colon < 0 ? serial.mid(colon0 + 1) : serial.mid(colon0 + 1, colon - colon0 - 1)).trimmed();
-        }
+        const QString port = mixersettings::PortNameOfSetting(serial);
         m_strValue = ReadIniString(section, QStringLiteral("SerialValue"), QString());
-        OpenSerial(port.trimmed(), serial);
+        OpenSerial(port, serial);
         return 0;
     }
     const QString client = ReadIniString(section, QStringLiteral("ClientPort"), QString());
