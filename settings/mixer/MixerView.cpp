@@ -77,6 +77,26 @@ int NumberAfter(const QString& str, const QString& key, int nDefault)
 
 constexpr int kBaudRates[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
 
+// The length of a device frame by its own length byte when it starts 44 55 66 03 01; -1 otherwise.
+int LayoutFrameLength(const QByteArray& buf)
+{
+    if (buf.size() < 7 || buf[3] != 0x03 || buf[4] != 0x01)
+        return -1;
+    const int nLength = static_cast<BYTE>(buf[6]);
+    return nLength <= 249 ? 11 + nLength : -1;
+}
+
+// The first nFrame bytes end with 11 22 33 after a matching check byte.
+bool IsLayoutFrame(const QByteArray& buf, int nFrame)
+{
+    if (buf.mid(nFrame - 3, 3) != QByteArrayLiteral("\x11\x22\x33"))
+        return false;
+    unsigned nCheck = 0;
+    for (int k = 4; k < nFrame - 4; ++k)
+        nCheck += static_cast<BYTE>(buf[k]);
+    return (nCheck & 0x7Fu) == static_cast<BYTE>(buf[nFrame - 4]);
+}
+
 DWORD SteadyMs()
 {
     using namespace std::chrono;
@@ -151,6 +171,11 @@ int CMixerView::OpenFromSettings()
     m_strValue = ReadIniString(section, QStringLiteral("ClientValue"), QString());
     OpenClient(address, bOk && nPort > 0 ? static_cast<UINT>(nPort) : 0u);
     return 0;
+}
+
+bool CMixerView::IsLinkOpen() const
+{
+    return m_bClientMode ? m_pSocket != nullptr : m_pPort->IsOpen();
 }
 
 void CMixerView::ResetLink()
@@ -338,7 +363,22 @@ void CMixerView::ParseSerialInput(const QByteArray& bytes)
                 }
             }
             const int i = m_strSerialInput.indexOf(QByteArrayLiteral("\x11\x22\x33"), 3);
-            if (i < 0) {
+            int nEnd = i < 0 ? -1 : i + 3;
+            // A frame laid out as ours (03 01 cmd L data check) ends after its data, even when the data
+            // hold the end bytes; a frame that does not bear that out ends at the first end bytes.
+            const int nLayoutEnd = LayoutFrameLength(m_strSerialInput);
+            if (nLayoutEnd > 0 && nEnd > 0 && nEnd < nLayoutEnd) {
+                if (m_strSerialInput.size() >= nLayoutEnd) {
+                    if (IsLayoutFrame(m_strSerialInput, nLayoutEnd))
+                        nEnd = nLayoutEnd;
+                } else if (!m_bAcceptFirstEnd) {
+                    // Wait a moment for the rest; if it does not come, the first end bytes count.
+                    SetTimer(kTimerFrameEnd, kFrameEndWaitMs);
+                    bStopped = true;
+                    break;
+                }
+            }
+            if (nEnd < 0) {
                 if (m_strSerialInput.size() <= kMaxSerialInput) {
                     bStopped = true;
                     break;
@@ -349,7 +389,8 @@ void CMixerView::ParseSerialInput(const QByteArray& bytes)
                 m_strSerialInput.remove(0, 1);
                 continue;
             }
-            m_nConsumed = i + 3;
+            KillTimer(kTimerFrameEnd);
+            m_nConsumed = nEnd;
             m_bInFrame = 0;
             const QByteArray frame = m_strSerialInput.left(m_nConsumed);
             ParseDeviceFrame(frame);
@@ -472,6 +513,11 @@ void CMixerView::OnTimer(UINT_PTR nIDEvent)
             m_pPort->SendFrame(0x02, 0, nullptr);
         }
         m_nHandshake = 0;
+    } else if (nIDEvent == kTimerFrameEnd) {
+        KillTimer(kTimerFrameEnd);
+        m_bAcceptFirstEnd = true;
+        ParseSerialInput(QByteArray());
+        m_bAcceptFirstEnd = false;
     } else if (nIDEvent == kTimerClientPoll) {
         if (m_bConnected && m_nPending && static_cast<LONG>(Now() - m_dwSentTime) > m_nTimeout + 100) {
             Trace(QStringLiteral(" == TIMEOUT - %1\n").arg(m_strPendingLine));

@@ -21,6 +21,9 @@ public:
     static constexpr const char* kszSection = "Mixer-Settings";
     static constexpr UINT_PTR kTimerHandshake = 1;
     static constexpr UINT_PTR kTimerClientPoll = 2;
+    // Waits for the rest of a device frame whose data hold the end bytes.
+    static constexpr UINT_PTR kTimerFrameEnd = 3;
+    static constexpr UINT kFrameEndWaitMs = 200;
     static constexpr UINT kHandshakeOpenMs = 1250;
     static constexpr UINT kHandshakeKeyMs = 3000;
     static constexpr UINT kClientPollMs = 250;
@@ -45,6 +48,9 @@ public:
     // The main frame's reset before re-opening: closes the port, forgets the values.
     void ResetLink();
     int CloseClient();
+    // Whether the configured link is open now: the serial port, or the TCP socket (connecting or
+    // connected). OpenFromSettings reports a start even when the open failed.
+    bool IsLinkOpen() const;
 
     // Serial side.
     void OpenSerial(const QString& strPort, const QString& strSettings);
@@ -117,6 +123,7 @@ private:
     DWORD Now() const;
 
     CMixerFrameServices* m_pFrame;
+    bool m_bAcceptFirstEnd = false;
     std::function<DWORD()> m_fnClock;
     UINT m_nComMsg = 0;
     QStringList m_arrTraceLines;

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 #include "peers/SimMixer.h"
 #include "settings/mixer/MixerPort.h"
 #include "settings/mixer/MixerView.h"
@@ -391,6 +393,100 @@ TEST_F(MixerSerialParser, RandomInputNeverBreaksTheParser)
     }
 }
 
+// A block whose data hold the end bytes 11 22 33 (frame positions 40-42), master at position 53 of block 3.
+QByteArray BlockWithEndBytesInside(int nHeader3 = 0x03)
+{
+    QByteArray data(66, '\0');
+    data[1] = 3;
+    data[40 - 7] = 0x11;
+    data[41 - 7] = 0x22;
+    data[42 - 7] = 0x33;
+    data[53 - 7] = 50;
+    QByteArray frame = CSimSerialMixer::DeviceFrame(0xF1, data);
+    frame[3] = static_cast<char>(nHeader3);
+    return frame;
+}
+
+TEST_F(MixerSerialParser, EndBytesInsideTheDataDoNotCutTheFrame)
+{
+    OpenAndReadOut();
+    const QByteArray frame = BlockWithEndBytesInside();
+    ASSERT_EQ(frame.size(), 77);
+    m_view.ParseSerialInput(frame);
+    EXPECT_TRUE(m_view.m_strSerialInput.isEmpty());
+    EXPECT_EQ(m_view.GetPort()->m_anValue[0], 50);
+    // In pieces: the part up to the inner end bytes waits for the rest.
+    m_view.GetPort()->m_anValue[0] = 0;
+    m_view.ParseSerialInput(frame.left(45));
+    EXPECT_EQ(m_view.m_bInFrame, 1);
+    EXPECT_EQ(m_view.m_strSerialInput.size(), 45);
+    m_view.ParseSerialInput(frame.mid(45));
+    EXPECT_TRUE(m_view.m_strSerialInput.isEmpty());
+    EXPECT_EQ(m_view.GetPort()->m_anValue[0], 50);
+}
+
+TEST_F(MixerSerialParser, FramesOfAnotherLayoutEndAtTheFirstEndBytes)
+{
+    OpenAndReadOut();
+    // Header byte 3 not 03: the frame ends at the inner end bytes (43 bytes, too short for a block).
+    const QByteArray frame = BlockWithEndBytesInside(0x07);
+    m_view.ParseSerialInput(frame.left(43));
+    EXPECT_TRUE(m_view.m_strSerialInput.isEmpty());
+    EXPECT_EQ(m_view.m_bInFrame, 0);
+    EXPECT_EQ(MixerValueToDb(m_view.GetPort(), 0), -20);
+}
+
+TEST_F(MixerSerialParser, AShortFrameClaimingMoreIsTakenAfterAMoment)
+{
+    OpenAndReadOut();
+    // Length byte 100 (a 111-byte frame) but the end bytes come after 77.
+    QByteArray frame = m_sim.BlockFrame(3);
+    frame[6] = 100;
+    frame[53] = 44;
+    m_view.ParseSerialInput(frame);
+    EXPECT_EQ(m_view.m_strSerialInput.size(), 77);
+    m_view.OnTimer(CMixerView::kTimerFrameEnd);
+    EXPECT_TRUE(m_view.m_strSerialInput.isEmpty());
+    EXPECT_EQ(m_view.GetPort()->m_anValue[0], 44);
+    // The real timer does the same.
+    frame[53] = 45;
+    m_view.ParseSerialInput(frame);
+    ASSERT_TRUE(WaitFor([&] { return m_view.m_strSerialInput.isEmpty(); }));
+    EXPECT_EQ(m_view.GetPort()->m_anValue[0], 45);
+}
+
+TEST_F(MixerSerial, RealHandshakeTimerStartsTheReadOut)
+{
+    Configure("1,0x7ffff");
+    ASSERT_EQ(m_view.OpenFromSettings(), 0);
+    EXPECT_TRUE(m_view.IsLinkOpen());
+    ASSERT_TRUE(WaitFor([&] { return m_view.m_bValuesKnown == 1; }));
+    EXPECT_EQ(m_sim.m_arrFrames.first(), Key(0x41));
+    EXPECT_EQ(m_sim.m_arrFrames.size(), 11);
+}
+
+TEST(MixerSerialHangUp, AVanishedMixerGivesOneErrorAndNoWait)
+{
+    CTestIni ini("hangup");
+    CRecordingFrame frame;
+    CMixerView view(&frame);
+    auto sim = std::make_unique<CSimSerialMixer>();
+    ASSERT_TRUE(sim->IsOpen());
+    ini.Write("SerialPort", "Enable, " + sim->SlaveName() + ": baud=38400 data=8 parity=0 stop=0 flow=0");
+    ini.Write("SerialValue", "0,0x7ffff");
+    view.OpenFromSettings();
+    ASSERT_TRUE(WaitFor([&] { return view.m_nHandshake == 0x50; }));
+    sim.reset();
+    Pump(100);
+    view.SendParameter(529, 1);
+    EXPECT_EQ(frame.m_arrErrors, QStringList{"Error, send COM-port"});
+    EXPECT_EQ(view.GetPort()->m_bWaiting, 0);
+    // The next command tries again rather than queue behind a reply that cannot come.
+    view.SendParameter(529, 1);
+    EXPECT_EQ(frame.m_arrErrors.size(), 2);
+    EXPECT_TRUE(view.GetPort()->m_aQueue.isEmpty());
+}
+
 // ---- port names ------------------------------------------------------------------------------------
 
 TEST(MixerSerialPortName, OnlyTerminalsUnderDevAreOpened)
@@ -424,6 +520,7 @@ TEST(MixerSerialPortName, SettingsNamingAFileOpenNothing)
     CMixerView view;
     EXPECT_EQ(view.OpenFromSettings(), 0);
     EXPECT_FALSE(view.GetPort()->IsOpen());
+    EXPECT_FALSE(view.IsLinkOpen());
     EXPECT_EQ(kttest::ReadAll(file), QByteArray("keep"));
 }
 
