@@ -172,3 +172,41 @@ TEST(MixerSocketState, MessageSetsTheConnectedFlag)
 }
 
 }  // namespace
+
+namespace {
+
+// A stand-in main frame window that records the internal command messages it receives.
+class CNoticeWindow : public QObject, public platform::CMessageWindow {
+public:
+    CNoticeWindow() { CreateMessageWindow(this); }
+    ~CNoticeWindow() override { DestroyMessageWindow(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_USER_THREAD_NOTIFY)
+            m_arrNotices.append({wParam, lParam});
+        return 0;
+    }
+    QList<QPair<WPARAM, LPARAM>> m_arrNotices;
+};
+
+TEST(MixerFrameNotice, ValueChangesReachTheFrameAsCase14)
+{
+    CNoticeWindow frameWindow;
+    CMixerFrameServices services(frameWindow.GetSafeHwnd());
+    CMixerView view(&services);
+    view.SendParameter(599, 1);
+    view.SendParameter(580, 1);
+    view.SendParameter(1, 1);
+    ASSERT_TRUE(WaitFor([&] { return frameWindow.m_arrNotices.size() == 2; }));
+    Pump(20);
+    ASSERT_EQ(frameWindow.m_arrNotices.size(), 2);
+    EXPECT_EQ(LOWORD(frameWindow.m_arrNotices[0].first), NOTIFY_MIXER_UPDATE);
+    EXPECT_EQ(HIWORD(frameWindow.m_arrNotices[0].first), 0);
+    EXPECT_EQ(frameWindow.m_arrNotices[0].second, 18);
+    EXPECT_EQ(frameWindow.m_arrNotices[1].second, 1);
+    // Without a frame nothing is posted and nothing breaks.
+    CMixerView alone;
+    alone.SendParameter(599, 1);
+}
+
+}  // namespace
