@@ -31,6 +31,21 @@ int OpenTerminal(const QString& strDevice)
     return fd;
 }
 
+speed_t StandardSpeed(int nBaudRate)
+{
+    switch (nBaudRate) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+    }
+}
+
 }  // namespace
 
 CSerialWnd::CSerialWnd() = default;
@@ -144,9 +159,15 @@ LONG CSerialWnd::Setup(int nBaudRate)
         return errno;
     tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
     tio.c_cflag |= CS8;
+    const speed_t speed = StandardSpeed(nBaudRate);
+    if (speed != B0) {
+        cfsetispeed(&tio, speed);
+        cfsetospeed(&tio, speed);
+    }
     if (tcsetattr(m_fd, TCSANOW, &tio) != 0)
         return errno;
-    return SetSerialBaudRate(m_fd, nBaudRate);
+    // Rates the terminal interface has no constant for (14400, 56000, 128000, 256000).
+    return speed != B0 ? 0 : SetSerialBaudRate(m_fd, nBaudRate);
 }
 
 LONG CSerialWnd::SetupHandshaking(EHandshake eHandshake)

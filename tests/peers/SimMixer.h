@@ -22,6 +22,8 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // The terminal the player opens ("/dev/pts/N").
     QString SlaveName() const { return m_strSlave; }
+    // The mixer's own hold on the terminal, for reading the line settings the player made.
+    int SlaveFd() const { return m_fdSlaveHold; }
 
     // Raw parameter values (the player's table numbering) reported in the dump blocks.
     std::array<int, 20> m_anRaw{};

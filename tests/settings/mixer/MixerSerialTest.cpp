@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <termios.h>
+
 #include "peers/SimMixer.h"
 #include "settings/mixer/MixerPort.h"
 #include "settings/mixer/MixerView.h"
@@ -117,6 +119,37 @@ TEST_F(MixerSerial, InputAndFlowAndUnusualRatesOpen)
     m_view.OpenFromSettings();
     ASSERT_TRUE(WaitFor([&] { return m_sim.m_arrFrames.size() == 1; }));
     EXPECT_EQ(m_sim.m_arrFrames[0], Key(0x42));
+}
+
+TEST_F(MixerSerial, StoredRateAndFlowReachTheTerminal)
+{
+    struct Case {
+        const char* pszSettings;
+        speed_t speed;
+        bool bHardware;
+        bool bSoftware;
+    };
+    const Case cases[] = {
+        {"baud=9600 data=8 parity=0 stop=0 flow=0", B9600, false, false},
+        {"baud=115200 data=8 parity=0 stop=0 flow=1", B115200, false, true},
+        {"baud=12345 data=8 parity=0 stop=0 flow=2", B38400, true, false},
+        {"data=7 parity=2 stop=1", B38400, false, false},
+    };
+    for (const Case& c : cases) {
+        Configure("0,0x7ffff", QString(), c.pszSettings);
+        m_view.ResetLink();
+        m_view.OpenFromSettings();
+        ASSERT_TRUE(m_view.IsLinkOpen()) << c.pszSettings;
+        // The player holds the terminal exclusively; the mixer's earlier hold reads its settings.
+        struct termios tio {};
+        ASSERT_EQ(tcgetattr(m_sim.SlaveFd(), &tio), 0);
+        EXPECT_EQ(cfgetospeed(&tio), c.speed) << c.pszSettings;
+        EXPECT_EQ((tio.c_cflag & CRTSCTS) != 0, c.bHardware) << c.pszSettings;
+        EXPECT_EQ((tio.c_iflag & IXON) != 0, c.bSoftware) << c.pszSettings;
+        // Always 8 data bits, no parity, one stop bit.
+        EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB), 0u);
+    }
 }
 
 TEST_F(MixerSerial, NoAcknowledgementMeansNoReadOut)
