@@ -23,6 +23,20 @@ constexpr BlockPosition kPositions[] = {
     {7, 69, 10}, {7, 70, 11},
 };
 
+// Key codes that step a parameter down and up, and the raw range the mixer keeps it in.
+struct StepKey {
+    int nMinus;
+    int nPlus;
+    int nParam;
+    int nRawMax;
+};
+constexpr StepKey kStepKeys[] = {
+    {0x6F, 0x6E, 0, 61},  {0x02, 0x01, 2, 61},  {0x08, 0x07, 5, 61},  {0x0A, 0x09, 6, 61},  {0x04, 0x03, 3, 63},
+    {0x06, 0x05, 4, 61},  {0x61, 0x60, 7, 63},  {0x63, 0x62, 8, 63},  {0x65, 0x64, 9, 63},  {0x67, 0x66, 10, 63},
+    {0x69, 0x68, 11, 63}, {0x6B, 0x6A, 12, 61}, {0x6D, 0x6C, 13, 61}, {0x71, 0x70, 14, 50}, {0x73, 0x72, 15, 50},
+    {0x75, 0x74, 16, 50}, {0x77, 0x76, 17, 50},
+};
+
 }  // namespace
 
 CSimSerialMixer::CSimSerialMixer()
@@ -141,6 +155,16 @@ void CSimSerialMixer::Answer(const QByteArray& frame)
     if (!m_bAnswer)
         return;
     if (frame.size() == 7) {
+        // Keys act on the mixer as its front panel would: a step within the range, a pitch, an input.
+        const int nKey = static_cast<unsigned char>(frame[3]);
+        for (const StepKey& k : kStepKeys) {
+            if (nKey == k.nMinus && m_anRaw[k.nParam] > 0)
+                --m_anRaw[k.nParam];
+            else if (nKey == k.nPlus && m_anRaw[k.nParam] < k.nRawMax)
+                ++m_anRaw[k.nParam];
+        }
+        if (nKey >= 0x20 && nKey <= 0x2E)
+            m_anRaw[18] = nKey - 0x20;
         Write("Z");
         return;
     }
@@ -151,6 +175,10 @@ void CSimSerialMixer::Answer(const QByteArray& frame)
         Write(BlockFrame(static_cast<unsigned char>(frame[8])));
     else if (nCommand == 0x03)
         Write(DeviceFrame(0x03, QByteArray()));
+    else if (nCommand == 0x70 && frame.size() >= 13) {
+        m_anRaw[1] = static_cast<unsigned char>(frame[8]);
+        Write("Z");
+    }
     else
         Write("Z");
 }

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "settings/mixer/MixerPort.h"
+#include "settings/mixer/MixerSettings.h"
 #include "settings/mixer/MixerSocket.h"
 #include "settings/mixer/MixerView.h"
 
@@ -78,6 +79,28 @@ TEST(MixerParsersAsan, ParameterIdsAndProfiles)
     for (int n = -3; n < 25; ++n)
         for (int v = -300; v < 300; v += 7)
             (void)FormatMixerValue(n, v);
+}
+
+TEST(MixerParsersAsan, StoredSettingsTexts)
+{
+    std::mt19937 rng(23);
+    const QByteArray alphabet = "Enable, COM3:/dev/ baud=data=parity=stop=flow=0123456789x()-;.";
+    for (int round = 0; round < 3000; ++round) {
+        const QString text = QString::fromLatin1(RandomBytes(rng, alphabet, 80));
+        mixersettings::SerialSettings s;
+        s.ParsePort(text);
+        s.ParseValue(text);
+        (void)s.FormatPort();
+        std::array<int, 19> values{};
+        (void)mixersettings::ParseProfile(text, values);
+        int nSel = 0;
+        (void)mixersettings::PortList(text, text, nSel);
+        mixersettings::ClientSettings c;
+        c.ParsePort(text);
+        (void)c.PortIndex();
+        std::array<int, 4> address{};
+        (void)mixersettings::ParseAddress(text, address);
+    }
 }
 
 }  // namespace

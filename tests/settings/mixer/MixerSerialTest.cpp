@@ -264,6 +264,32 @@ TEST_F(MixerSerial, KeysFrom624ReadEverythingAgain)
     EXPECT_TRUE(m_frame.m_arrCalls.contains("web:active"));
 }
 
+TEST_F(MixerSerial, TheMixersOwnValuesAgreeWithTheLinksAfterAReadAgain)
+{
+    OpenAndReadOut();
+    // Master up 3, MIC2 down 2, Sub delay up 4, key to 12, balance left 2: then read everything again.
+    m_view.SendParameter(529, 3);
+    m_view.SendParameter(548, 2);
+    m_view.SendParameter(579, 4);
+    m_view.SendParameter(604, 1);
+    m_view.SendParameter(580, 2);
+    const auto expected = m_view.GetPort()->m_anValue;
+    ASSERT_TRUE(WaitFor([&] { return m_view.GetPort()->m_aQueue.isEmpty() && !m_view.GetPort()->m_bWaiting; }));
+    EXPECT_EQ(m_sim.m_anRaw[0], expected[0]);
+    EXPECT_EQ(m_sim.m_anRaw[1], 18);
+    m_view.SendParameter(625, 1);
+    ASSERT_TRUE(WaitFor([&] { return m_view.m_nHandshake == 0xA1; }));
+    m_view.GetPort()->m_anValue.fill(0);
+    m_view.OnTimer(CMixerView::kTimerHandshake);
+    ASSERT_TRUE(WaitFor([&] { return !m_view.GetPort()->m_bDumping && !m_view.GetPort()->m_bWaiting; }));
+    for (int n : {0, 8, 17, 18})
+        EXPECT_EQ(m_view.GetPort()->m_anValue[n], expected[n]) << n;
+    EXPECT_EQ(MixerValueToDb(m_view.GetPort(), 0), -17);
+    EXPECT_EQ(MixerValueToDb(m_view.GetPort(), 8), -21);
+    EXPECT_EQ(MixerValueToDb(m_view.GetPort(), 17), 8);
+    EXPECT_EQ(MixerValueToDb(m_view.GetPort(), 18), 12);
+}
+
 TEST_F(MixerSerial, LateReplyIsTracedAsTimeOver)
 {
     OpenAndReadOut();
