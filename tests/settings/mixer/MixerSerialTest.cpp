@@ -358,7 +358,7 @@ TEST_F(MixerSerial, PortIsClosedWhenTheLinkResets)
 
 class MixerSerialParser : public MixerSerial {};
 
-TEST_F(MixerSerialParser, AcknowledgementThenAFrameInPieces)
+TEST_F(MixerSerialParser, AcknowledgementThenAFrameInParts)
 {
     OpenAndReadOut();
     m_sim.m_bAnswer = false;
@@ -474,7 +474,7 @@ TEST_F(MixerSerialParser, EndBytesInsideTheDataDoNotCutTheFrame)
     m_view.ParseSerialInput(frame);
     EXPECT_TRUE(m_view.m_strSerialInput.isEmpty());
     EXPECT_EQ(m_view.GetPort()->m_anValue[0], 50);
-    // In pieces: the part up to the inner end bytes waits for the rest.
+    // In parts: the bytes up to the inner end bytes waits for the rest.
     m_view.GetPort()->m_anValue[0] = 0;
     m_view.ParseSerialInput(frame.left(45));
     EXPECT_EQ(m_view.m_bInFrame, 1);

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the mixer link tests: a frame that records what the link tells it, a settings
+// Shared parts of the mixer link tests: a frame that records what the link tells it, a settings
 // file of the test's own, and a wait that runs the event loop.
 #include <QCoreApplication>
 #include <QElapsedTimer>
