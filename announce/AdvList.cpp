@@ -23,21 +23,6 @@ QString Index3(int n)
     return QString::asprintf("%03d", n);
 }
 
-// Opens a list file for appending in the encoding it already has, so appended text never mixes
-// UTF-16 into a UTF-8 or 8-bit file.
-bool OpenForAppend(CStdioFileEx& file, const QString& strPath)
-{
-    const int nEncoding = CStdioFileEx::GetFileEncoding(strPath);
-    UINT nFlags = CStdioFileEx::modeWrite;
-    if (nEncoding == 1)
-        nFlags |= CStdioFileEx::modeWriteUnicode;
-    else if (nEncoding == 65001)
-        file.SetCodePage(65001);
-    if (!file.Open(strPath, nFlags))
-        return false;
-    file.SeekToEnd();
-    return true;
-}
 }  // namespace
 
 CAdvList::CAdvList(CAnnounceServices* pServices) : CAnnounceList(8, pServices) {}
@@ -180,7 +165,7 @@ BOOL CAdvList::WriteTextList(const QString& strPath, BOOL bAppend)
     if (strPath.isEmpty() || GetItemCount() == 0)
         return FALSE;
     CStdioFileEx file;
-    const bool bOpen = bAppend ? OpenForAppend(file, strPath)
+    const bool bOpen = bAppend ? OpenListForAppend(file, strPath)
                                : file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite |
                                                         CStdioFileEx::modeWriteUnicode);
     if (!bOpen) {
@@ -446,4 +431,22 @@ bool CAdvList::OnAddCamera(int nCamera)
                                QStringLiteral("10"), QString::fromUtf16(kDefaultAdvertSchedule), true);
     Refresh();
     return n != 0;
+}
+
+void CAdvList::HandleDroppedFiles(const QStringList& arrFiles)
+{
+    if (arrFiles.isEmpty())
+        return;
+    QStringList others;
+    if (RouteDroppedListFiles(arrFiles, others))
+        return;
+    AddFiles(false, others);
+}
+
+void CAdvList::FinishNumberEntry(bool bCommitted)
+{
+    const int nRow = EndNumberEntry();
+    if (bCommitted && nRow >= 0)
+        ShowRow(nRow);
+    Refresh();
 }

@@ -46,6 +46,10 @@ public:
     bool ApplyScheduleExchange(int nRow, const QString& strExchange);
     // Dropped, pasted or moved entries (internal: this list's own row texts).
     void AddFiles(bool bInternal, const QStringList& arrTexts);
+    // A drop of shell files: lists of their own go to the source tree, the rest to AddFiles.
+    void HandleDroppedFiles(const QStringList& arrFiles);
+    // The end of typed number entry; a committed entry shows the row that matched.
+    void FinishNumberEntry(bool bCommitted);
     // The row texts of the given rows ("index|folder|name|interval|check|schedule").
     QStringList BuildRowTexts(const std::vector<int>& arrRows) const;
     // The camera of the frame's list at that number, unless a checked row has it already.

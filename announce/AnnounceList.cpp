@@ -9,6 +9,7 @@
 #include "shell/Paths.h"
 #include "shell/SongFileTags.h"
 #include "shell/SongListTextFile.h"
+#include "shell/StdioFileEx.h"
 
 using itemlist::SetText;
 using itemlist::Text;
@@ -268,4 +269,45 @@ void CAnnounceList::SetListFile(const QString& strPath)
 {
     m_strListFile = strPath;
     GetFolderOfPath(strPath, m_strListFolder);
+}
+
+bool CAnnounceList::RouteDroppedListFiles(const QStringList& arrFiles, QStringList& arrOthers)
+{
+    arrOthers.clear();
+    for (const QString& strFile : arrFiles) {
+        const QString tail = strFile.right(4).toLower();
+        int nKind = -1;
+        if (tail == QStringLiteral(".mpl")) {
+            nKind = VIRTUAL_FOLDER_PLAYLIST;
+        } else if (tail == QStringLiteral(".zml")) {
+            nKind = VIRTUAL_FOLDER_PICTURE;
+        } else if (tail == QStringLiteral(".txt")) {
+            CStdioFileEx file;
+            QString strFirst;
+            if (file.Open(strFile, CStdioFileEx::modeRead) && file.ReadString(strFirst) &&
+                strFirst.toLower().contains(QStringLiteral("zemo call")))
+                nKind = VIRTUAL_FOLDER_MESSAGE;
+        }
+        if (nKind >= 0) {
+            arrOthers.clear();
+            m_pServices->SelectVirtualFolder(nKind, strFile);
+            return true;
+        }
+        arrOthers << strFile;
+    }
+    return false;
+}
+
+bool CAnnounceList::OpenListForAppend(CStdioFileEx& file, const QString& strPath)
+{
+    const int nEncoding = CStdioFileEx::GetFileEncoding(strPath);
+    UINT nFlags = CStdioFileEx::modeWrite;
+    if (nEncoding == 1)
+        nFlags |= CStdioFileEx::modeWriteUnicode;
+    else if (nEncoding == 65001)
+        file.SetCodePage(65001);
+    if (!file.Open(strPath, nFlags))
+        return false;
+    file.SeekToEnd();
+    return true;
 }

@@ -25,6 +25,8 @@ inline constexpr char16_t kCameraFolder[] = u"\\\\Device\\Extneral Video";
 
 // What the advert and message rows keep beside their fields: the schedule text and the repeat due
 // tick (64-bit milliseconds of the list's clock, 0 = not armed).
+class CStdioFileEx;
+
 class CAnnounceRowData : public CItemAttachment {
 public:
     QString strSchedule;
@@ -101,6 +103,10 @@ public:
     static bool IsStorablePath(const QString& strPath);
     // A list path that stands for a new, empty list (ends "\dummy" or "/dummy").
     static bool IsDummyListPath(const QString& strPath);
+    // Dropped shell files that are lists of their own: a playlist (".mpl"), an image list (".zml") or
+    // a call-message list (a ".txt" whose first line holds "zemo call") is handed to the frame's source
+    // tree and the drop ends (true). Otherwise the other files are returned for adding.
+    bool RouteDroppedListFiles(const QStringList& arrFiles, QStringList& arrOthers);
     static bool HasTxtExtension(const QString& strPath) { return strPath.right(4).compare(QStringLiteral(".txt"), Qt::CaseInsensitive) == 0; }
 
     // Members as the views and the frame know them.
@@ -122,6 +128,9 @@ protected:
     void ProbeRowMedia(_ITEMINFO& item, const std::function<QString(int)>& fnVideoSeconds);
     void SetListFile(const QString& strPath);
     static void FreeRecord(_ITEMINFO* pItem);
+    // Opens an existing list file for appending in the encoding it already has, so appended text
+    // never mixes UTF-16 into a UTF-8 or 8-bit file.
+    static bool OpenListForAppend(CStdioFileEx& file, const QString& strPath);
 
     std::vector<_ITEMINFO*> m_arrRows;
     std::vector<QImage> m_arrThumbnails;
