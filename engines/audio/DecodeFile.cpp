@@ -38,6 +38,7 @@ HRESULT CDecodeFile::Open(const QString& strPath, void*, SoundEvent fnEvent)
     m_fnDecodeEvent = std::move(fnEvent);
     m_bOpen = true;
     m_bFinished = false;
+    m_bDecodeError.store(false);
     m_nStartSecond = -1;
     SetPositions(0, 0);
     m_bDecoding.store(true);
@@ -96,12 +97,11 @@ HRESULT CDecodeFile::PollCompletion()
         return S_OK;
     const bool bMore = DecodeSecond();
     if (!bMore) {
-        if (m_decoder.EndedWithErrors())
-            PrintMessage("CDecodeFile: stream ended on errors\n");
         // The last bytes go in now; the stream is over.
         if (!m_sample.empty())
             AppendDecoded(m_sample.data(), static_cast<DWORD>(m_sample.size()));
         m_sample.clear();
+        NoteDecodeEnd("CDecodeFile", m_decoder.EndedWithErrors(), m_nDuration);
         m_bFinished = true;
         m_bDecoding.store(false);
     }
@@ -136,6 +136,7 @@ HRESULT CDecodeFile::SeekToSecond(DWORD dwFlags)
                               m_sample.clear();
                           }
                           if (!bMore) {
+                              NoteDecodeEnd("CDecodeFile", m_decoder.EndedWithErrors(), m_nDuration);
                               m_bFinished = true;
                               m_bDecoding.store(false);
                           }

@@ -56,7 +56,7 @@ HRESULT CDsDecodeFile::Open(const QString& strPath, void*, SoundEvent fnEvent)
     m_bDspEnabled = true;
     m_bStop.store(false);
     m_bFinished.store(false);
-    m_bErrorEnd.store(false);
+    m_bDecodeError.store(false);
     m_thread = std::thread([this] { DecodeThread(); });
     return S_OK;
 }
@@ -91,9 +91,7 @@ void CDsDecodeFile::DecodeThread()
         if (status != platform::FfmpegAudioDecoder::Status::Data || m_bStop.load())
             break;
     }
-    m_bErrorEnd.store(m_decoder.EndedWithErrors());
-    if (m_decoder.EndedWithErrors())
-        PrintMessage("CDsDecodeFile: stream ended on errors after %u bytes\n", GetWritePosition());
+    NoteDecodeEnd("CDsDecodeFile", m_decoder.EndedWithErrors(), m_nDuration);
     {
         std::lock_guard<std::mutex> guard(m_doneLock);
         m_bFinished.store(true);

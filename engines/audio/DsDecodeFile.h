@@ -30,7 +30,6 @@ public:
     HRESULT SeekToSecond(DWORD dwFlags) override;
 
     LONGLONG GetDuration100ns() const { return m_nDuration; }
-    bool EndedWithErrors() const { return m_bErrorEnd.load(); }
 
 private:
     void DecodeThread();
@@ -43,7 +42,6 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bFinished{false};
-    std::atomic<bool> m_bErrorEnd{false};
     std::mutex m_doneLock;
     std::condition_variable m_done;
 };

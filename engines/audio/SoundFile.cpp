@@ -96,6 +96,19 @@ bool CSoundFile::PrepareDecodedStore(int nRate, int nChannels, LONGLONG nDuratio
     return true;
 }
 
+void CSoundFile::NoteDecodeEnd(const char* szWho, bool bErrors, LONGLONG nReported100ns)
+{
+    const WAVEFORMATEX* pwfx = GetFormat();
+    const double fDecoded = pwfx && pwfx->nAvgBytesPerSec ? GetWritePosition() / static_cast<double>(pwfx->nAvgBytesPerSec) : 0;
+    const double fReported = nReported100ns / 1e7;
+    const bool bShort = nReported100ns > 0 && fDecoded + 1.0 < fReported;
+    if (bErrors)
+        PrintMessage("%s: stream ended on errors after %.2f s\n", szWho, fDecoded);
+    else if (bShort)
+        PrintMessage("%s: stream ended at %.2f s of %.2f s the file reports\n", szWho, fDecoded, fReported);
+    m_bDecodeError.store(bErrors || bShort);
+}
+
 void CSoundFile::FreeStore()
 {
     if (m_pStore) {
@@ -358,16 +371,21 @@ HRESULT CSoundFile::SeekCommon(DWORD dwFlags, const std::function<void()>& fnPas
 
     using clock = std::chrono::steady_clock;
     auto tLastMiss = clock::now();
-    const auto tGiveUp = tLastMiss + std::chrono::seconds(20);
+    auto tLastProgress = tLastMiss;
+    DWORD nLastWrite = m_nWritePos.load();
     while (m_bDecoding.load()) {
-        const bool bReached = bSkipSilence ? m_nFirstSoundSecond.load() >= 0 : m_nWritePos.load() > nRead;
+        const DWORD nWrite = m_nWritePos.load();
+        const bool bReached = bSkipSilence ? m_nFirstSoundSecond.load() >= 0 : nWrite > nRead;
         const auto now = clock::now();
         if (!bReached)
             tLastMiss = now;
         else if (now - tLastMiss >= std::chrono::milliseconds(msAfterTarget))
             break;
-        // A decoder that makes no progress must not hold the caller for ever.
-        if (now >= tGiveUp) {
+        if (nWrite != nLastWrite) {
+            nLastWrite = nWrite;
+            tLastProgress = now;
+        } else if (now - tLastProgress >= std::chrono::milliseconds(m_msSeekStall)) {
+            // A decoder that makes no progress must not hold the caller for ever.
             PrintMessage("ERROR SeekToSecond: decoder stalled, starting with what is decoded\n");
             break;
         }

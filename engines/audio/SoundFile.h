@@ -78,7 +78,11 @@ public:
     bool IsEnded() const { return m_bEnded; }
     int GetFirstSoundSecond() const { return m_nFirstSoundSecond.load(); }
     int GetPendingStartSecond() const { return m_nStartSecond; }
+    // True when decoding ended on errors, or the stream held clearly less than the file said.
+    bool EndedWithErrors() const { return m_bDecodeError.load(); }
     void SetDspEnabled(bool bOn) { m_bDspEnabled = bOn; }
+    // How long a seek waits for a decoder that makes no progress at all (10 s).
+    void SetSeekStallLimit(int ms) { m_msSeekStall = ms; }
     bool IsDspEnabled() const { return m_bDspEnabled; }
     CSoundProcessor& Processor() { return *m_pProcessor; }
     std::mutex& Lock() { return m_lock; }
@@ -105,6 +109,8 @@ protected:
     // may fill up to kMaxStoreSeconds of audio whatever the file says).
     bool PrepareDecodedStore(int nRate, int nChannels, LONGLONG nDurationUs);
     static constexpr ULONGLONG kMaxStoreSeconds = 3 * 3600;
+    // Records how decoding ended, with a log line for a broken or short stream.
+    void NoteDecodeEnd(const char* szWho, bool bErrors, LONGLONG nReported100ns);
     // Raises the store's usable capacity (a stream longer than reported), up to the reservation.
     void GrowCapacity(DWORD nBytes);
 
@@ -115,6 +121,8 @@ protected:
     std::atomic<int> m_nFirstSoundSecond{-1};
     bool m_bEnded = false;
     bool m_bOpen = false;
+    std::atomic<bool> m_bDecodeError{false};
+    int m_msSeekStall = 10000;
 
 private:
     BYTE* m_pStore = nullptr;

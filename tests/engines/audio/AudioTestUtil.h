@@ -55,6 +55,8 @@ public:
     HRESULT Pump() override { return 0; }
     HRESULT SeekToSecond(DWORD dwFlags) override { return SeekCommon(dwFlags, [] {}, 0); }
     void SetReportedSize(DWORD n) { m_nSize = n; }
+    // A decoder that claims to be working but never delivers.
+    void SetStuckDecoding(bool b) { m_bDecoding.store(b); }
 
 private:
     DWORD m_nSize = 0;

@@ -84,8 +84,9 @@ class DecodeFormats : public ::testing::TestWithParam<std::tuple<FormatCase, Kin
 
 TEST_P(DecodeFormats, DecodesTheWholeSongWithItsContent)
 {
-    if (!audiotest::HaveFfmpeg())
+    if (!audiotest::HaveFfmpeg()) {
         GTEST_SKIP() << "no ffmpeg program";
+    }
     const auto& [c, kind] = GetParam();
     const QString strPath = DecodeFixtures::Sine(c.szName, c.codecArgs, c.nRate, c.nChannelsIn);
     auto pSrc = MakeSource(kind);
@@ -103,6 +104,7 @@ TEST_P(DecodeFormats, DecodesTheWholeSongWithItsContent)
     const double fSeconds = pSrc->GetWritePosition() / static_cast<double>(pwfx->nAvgBytesPerSec);
     EXPECT_NEAR(fSeconds, 3.0, c.fTolerance);
     EXPECT_EQ(pSrc->GetSize(), pSrc->GetWritePosition());
+    EXPECT_FALSE(pSrc->EndedWithErrors());
     EXPECT_GE(nEvents.load(), 3);
     const auto pcm = StoredPcm(*pSrc);
     const double f = dsptest::MeasureFrequency(pcm, pwfx->nChannels, c.nRate, c.nRate / 2);
@@ -157,8 +159,9 @@ TEST_P(DecodeBroken, GarbageAndEmptyFilesFailToOpen)
 
 TEST_P(DecodeBroken, TruncatedAndDamagedFilesEndCleanly)
 {
-    if (!audiotest::HaveFfmpeg())
+    if (!audiotest::HaveFfmpeg()) {
         GTEST_SKIP() << "no ffmpeg program";
+    }
     const QString strMp3 = DecodeFixtures::Sine("long.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}, 44100, 2, 10);
     const QString strWav = DecodeFixtures::Sine("long.wav", {"-c:a", "pcm_s16le"}, 44100, 2, 10);
     const QByteArray mp3 = kttest::ReadAll(strMp3);
@@ -170,6 +173,7 @@ TEST_P(DecodeBroken, TruncatedAndDamagedFilesEndCleanly)
         QString strName;
         QByteArray bytes;
         double fMinSeconds, fMaxSeconds;
+        bool bError;  // must be reported as broken (short of what the file says, or errors)
     };
     QByteArray damaged = mp3;
     std::mt19937 rng(9);
@@ -186,10 +190,11 @@ TEST_P(DecodeBroken, TruncatedAndDamagedFilesEndCleanly)
     hugeWav[nData + 6] = static_cast<char>(0xFF);
     hugeWav[nData + 7] = static_cast<char>(0xFF);
     const Case cases[] = {
-        {"half.mp3", mp3.left(mp3.size() * 4 / 10), 3.5, 4.5},
-        {"damaged.mp3", damaged, 6.0, 10.1},
-        {"cut.wav", cutWav, 3.99, 4.01},
-        {"huge.wav", hugeWav, 0.99, 1.01},
+        {"half.mp3", mp3.left(mp3.size() * 4 / 10), 3.5, 4.5, true},
+        {"damaged.mp3", damaged, 6.0, 10.1, false},
+        // FFmpeg already sizes these from the file, not from their header.
+        {"cut.wav", cutWav, 3.99, 4.01, false},
+        {"huge.wav", hugeWav, 0.99, 1.01, false},
     };
     for (const Case& c : cases) {
         const QString strPath = dir + "/" + c.strName;
@@ -203,13 +208,17 @@ TEST_P(DecodeBroken, TruncatedAndDamagedFilesEndCleanly)
         // Once decoding has ended the size is what was really decoded, not what the file said.
         EXPECT_EQ(pSrc->GetSize(), pSrc->GetWritePosition()) << qPrintable(c.strName);
         EXPECT_EQ(pSrc->PollCompletion(), E_FAIL);
+        if (c.bError) {
+            EXPECT_TRUE(pSrc->EndedWithErrors()) << qPrintable(c.strName);
+        }
     }
 }
 
 TEST_P(DecodeBroken, DeletingWhileDecodingDoesNotHang)
 {
-    if (!audiotest::HaveFfmpeg())
+    if (!audiotest::HaveFfmpeg()) {
         GTEST_SKIP() << "no ffmpeg program";
+    }
     const QString strPath = DecodeFixtures::Sine("minute.mp3", {"-c:a", "libmp3lame", "-b:a", "64k"}, 44100, 2, 60);
     for (int i = 0; i < 3; ++i) {
         auto pSrc = MakeSource(GetParam());
@@ -228,12 +237,14 @@ class DecodeSeek : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(DecodeSeek, StartSecondAndLeadingSilence)
 {
-    if (!audiotest::HaveFfmpeg())
+    if (!audiotest::HaveFfmpeg()) {
         GTEST_SKIP() << "no ffmpeg program";
+    }
     const QString strPath = DecodeFixtures::Folder() + "/lead.wav";
-    if (!QFile::exists(strPath))
+    if (!QFile::exists(strPath)) {
         ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=if(gt(t\\,2.5)\\,0.5*sin(2*PI*440*t)\\,0):s=44100:d=5", "-ac",
                                "2", "-c:a", "pcm_s16le", strPath}));
+    }
     const DWORD b = 44100 * 4;
     {
         auto pSrc = MakeSource(GetParam());

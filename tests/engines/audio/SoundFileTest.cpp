@@ -231,6 +231,21 @@ TEST_P(SoundFileSeek, SetsTheReadPosition)
     EXPECT_EQ(src.GetPendingStartSecond(), -1);
 }
 
+TEST(SoundFileSeekStall, ADecoderWithoutProgressDoesNotHoldTheSeek)
+{
+    CTestSource src;
+    ASSERT_EQ(src.OpenPcm({}, kRate, 2, 16, kAvg * 4), S_OK);
+    src.SetStuckDecoding(true);
+    src.SetSeekStallLimit(200);
+    src.SetStartSecond(2);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(src.SeekToSecond(0), S_OK);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(ms, 200);
+    EXPECT_LT(ms, 20000);
+    EXPECT_EQ(src.GetReadPosition(), 2 * kAvg);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SoundFileSeek,
                          ::testing::Values(SeekCase{-1, 0, 2, 0}, SeekCase{3, 0x100, 2, 3}, SeekCase{-1, 0x100, 2, 2},
                                            SeekCase{-1, 0x100 | 0xFF, 2, 1}, SeekCase{-1, 0x100 | 0xFD, 2, 0},

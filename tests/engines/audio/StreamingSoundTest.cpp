@@ -294,6 +294,8 @@ TEST(NullAudioDeviceRealTime, PlayCursorFollowsTheWallClock)
     ASSERT_EQ(p->Play(platform::kAudioPlayLooping), S_OK);
     EXPECT_TRUE(audiotest::WaitFor([&] { return p->GetTotalBytes() >= 1600; }, 10000));  // 100 ms of sound
     p->Stop();
+    // A block already being rendered when Stop came may still count; after that nothing moves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const ULONGLONG n = p->GetTotalBytes();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(p->GetTotalBytes(), n);  // a stopped buffer stands still

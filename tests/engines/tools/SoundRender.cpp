@@ -159,7 +159,7 @@ int main(int argc, char** argv)
         const LONGLONG s = pSrc->GetPosition100ths() / 100;
         if (s != nLastSecond) {
             nLastSecond = s;
-            std::fprintf(stderr, "\rposition %lld:%02lld", s / 60, s % 60);
+            std::fprintf(stderr, "\rposition %lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
         }
     };
     if (pNull) {
