@@ -248,7 +248,7 @@ std::vector<int> CAnnounceListView::SelectedRows() const
     return rows;
 }
 
-QMimeData* CAnnounceListView::BuildRowPayload() const
+QMimeData* CAnnounceListView::BuildRowPayload(bool bWithFiles) const
 {
     const std::vector<int> rows = SelectedRows();
     if (rows.empty())
@@ -256,6 +256,8 @@ QMimeData* CAnnounceListView::BuildRowPayload() const
     auto* pData = new QMimeData;
     pData->setData(QString::fromLatin1(kAnnounceRowsMimeType), RowTexts(rows).join(QLatin1Char('\n')).toUtf8());
     pData->setData(QString::fromLatin1(kSourceKey), ListId(&m_list));
+    if (!bWithFiles)
+        return pData;
     QList<QUrl> urls;
     for (int nRow : rows)
         if (const _ITEMINFO* p = m_list.GetRow(nRow))
@@ -302,7 +304,7 @@ bool CAnnounceListView::DropData(const QMimeData* pData, bool bMove)
 
 void CAnnounceListView::CopyToClipboard()
 {
-    if (QMimeData* pData = BuildRowPayload())
+    if (QMimeData* pData = BuildRowPayload(true))
         QApplication::clipboard()->setMimeData(pData);
     m_list.m_nLastFocused = -1;
 }

@@ -73,9 +73,10 @@ public:
     // The rows selected now, in row order.
     std::vector<int> SelectedRows() const;
 
-    // The row payload of the selected rows (row texts, this list's id and, for the file manager, the
-    // files of the rows as URLs).
-    QMimeData* BuildRowPayload() const;
+    // The row payload of the selected rows: row texts and this list's id, and with bWithFiles the files
+    // of the rows as URLs (the clipboard, where a file manager can only copy them; drags leave them
+    // out so that no file manager moves the media away).
+    QMimeData* BuildRowPayload(bool bWithFiles = false) const;
     // Edit commands (57634 Copy, 57635 Cut, 57637 Paste, 1003 Delete).
     void CopyToClipboard();
     void Cut();

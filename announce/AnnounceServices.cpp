@@ -90,6 +90,6 @@ void CFrameAnnounceServices::SelectVirtualFolder(int nKind, const QString& path)
 void CFrameAnnounceServices::ShowError(const QString& text, const QString& caption)
 {
     CAnnounceServices::ShowError(text, caption);
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && !qEnvironmentVariableIsSet("KT_NO_MESSAGE_BOXES"))
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         QMessageBox::critical(nullptr, caption, text);
 }

@@ -103,7 +103,8 @@ TEST_F(AdvViewFixture, CopyPasteAndMove)
     view.selectRow(0);
     std::unique_ptr<QMimeData> payload(view.BuildRowPayload());
     ASSERT_TRUE(payload);
-    EXPECT_TRUE(payload->hasUrls());
+    EXPECT_FALSE(payload->hasUrls());
+    EXPECT_TRUE(std::unique_ptr<QMimeData>(view.BuildRowPayload(true))->hasUrls());
     view.List().m_nDropRow = 3;
     ASSERT_TRUE(view.DropData(payload.get(), true));
     ASSERT_EQ(view.Model()->rowCount(), 5);
