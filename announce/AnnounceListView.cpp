@@ -184,6 +184,10 @@ CAnnounceListView::CAnnounceListView(std::unique_ptr<CAnnounceList> pList, std::
 CAnnounceListView::~CAnnounceListView()
 {
     m_list.SetChangedHandler({});
+    // The model reads the rows, which go with this object's members: it must not outlive them.
+    setModel(nullptr);
+    delete m_pModel;
+    m_pModel = nullptr;
 }
 
 QColor CAnnounceListView::CellBackground(const _ITEMINFO& item, int nRow, int) const
