@@ -5,14 +5,26 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <random>
 
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
+#include "platform/DataRoot.h"
 
 namespace {
+
+// Log lines and scratch files of the benchmark go to a data root of its own.
+struct BenchHome {
+    QTemporaryDir dir;
+    BenchHome()
+    {
+        qputenv("KT420_HOME", dir.path().toUtf8());
+        platform::ResetDataRoot();
+    }
+} g_home;
 
 constexpr int kSongs = 200000;
 

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "platform/CivilDate.h"
+
 namespace {
 
 // Valid automation dates: 1 January 100 to 31 December 9999.
@@ -16,31 +18,6 @@ constexpr double kMaxDate = 2958465.99999;
 constexpr long long kEpochOffset = -25569;
 
 std::optional<COleDateTime> g_now;
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-long long DaysFromCivil(long long y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void CivilFromDays(long long z, int& y, int& m, int& d)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long yy = static_cast<long long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yy + (m <= 2));
-}
 
 const char* const kMonthNames[12] = {"January", "February", "March", "April", "May", "June", "July",
                                      "August", "September", "October", "November", "December"};
@@ -81,7 +58,7 @@ int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nM
         m_status = invalid;
         return 1;
     }
-    const long long nDays = DaysFromCivil(nYear, static_cast<unsigned>(nMonth), static_cast<unsigned>(nDay)) - kEpochOffset;
+    const long long nDays = platform::DaysFromCivil(nYear, static_cast<unsigned>(nMonth), static_cast<unsigned>(nDay)) - kEpochOffset;
     const double dFrac = (nHour * 3600 + nMin * 60 + nSec) / 86400.0;
     m_dt = FromLinear(static_cast<double>(nDays) + dFrac);
     m_status = valid;
@@ -117,7 +94,7 @@ bool COleDateTime::Split(int& y, int& mo, int& d, int& h, int& mi, int& s, int* 
         nSec -= 86400;
         ++nDay;
     }
-    CivilFromDays(nDay + kEpochOffset, y, mo, d);
+    platform::CivilFromDays(nDay + kEpochOffset, y, mo, d);
     h = static_cast<int>(nSec / 3600);
     mi = static_cast<int>(nSec / 60 % 60);
     s = static_cast<int>(nSec % 60);
@@ -129,7 +106,7 @@ bool COleDateTime::Split(int& y, int& mo, int& d, int& h, int& mi, int& s, int* 
         *pWeekday = static_cast<int>(w) + 1;
     }
     if (pYearDay)
-        *pYearDay = static_cast<int>(nDay + kEpochOffset - DaysFromCivil(y, 1, 1)) + 1;
+        *pYearDay = static_cast<int>(nDay + kEpochOffset - platform::DaysFromCivil(y, 1, 1)) + 1;
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "lists/ItemLine.h"
 
+#include "shell/Algorithms.h"
 #include "shell/IniFile.h"
 #include "shell/Paths.h"
 
@@ -25,7 +26,17 @@ QString CListFrameServices::ResolveDiscSong(const QString& folder, const QString
 
 QString CListFrameServices::ResolveZipSong(const QString& path)
 {
-    return path;
+    const QString archive = itemlist::LocalPath(path);
+    DWORD dwAudio = 0, dwGraphics = 0, dwFlags = 0;
+    if (ListZipArchive(archive, dwAudio, dwGraphics, dwFlags) <= 0)
+        return path;
+    QString media;
+    QByteArray graphics;
+    if (!ExtractZipArchive(archive, media, graphics, dwFlags) || media.isEmpty())
+        return path;
+    if (!graphics.isEmpty())
+        SetPendingGraphics(graphics);
+    return media;
 }
 
 bool CListFrameServices::FileExistsInFolder(const QString& folder, const QString& name) const

@@ -67,9 +67,13 @@ public:
     virtual QString GetDragSourceText() const { return QString(); }
     virtual std::vector<_ITEMINFO> GetDragItems() const { return {}; }
 
-    // Song-disc and archive songs: the playable path (empty when not found); the default is folder + name.
+    // Song-disc songs: the playable path, empty when the disc reader does not find the song.
     virtual QString ResolveDiscSong(const QString& folder, const QString& name, int nSongNumber);
+    // A ".zip" song: the path of the song unpacked from the archive (its graphics handed to the frame
+    // with SetPendingGraphics); the archive's own path when it holds no song.
     virtual QString ResolveZipSong(const QString& path);
+    // CD+G graphics taken from a song archive, kept by the frame for the next song it opens.
+    virtual void SetPendingGraphics(const QByteArray& graphics) {}
 
     // True when the folder holds the file (backslash paths as stored in lists are accepted).
     virtual bool FileExistsInFolder(const QString& folder, const QString& name) const;

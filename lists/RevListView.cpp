@@ -113,7 +113,7 @@ void CRevListView::OnInitialUpdate()
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4 + m_nExtraRowHeight);
     m_pHeader = new CColorHeaderCtrl(this);
     setHorizontalHeader(m_pHeader);
     QHeaderView* pHeader = horizontalHeader();
@@ -145,6 +145,12 @@ void CRevListView::OnInitialUpdate()
     m_bInitialised = true;
     RestoreHeaderLayout();
     ApplyColumnVisibility();
+}
+
+void CRevListView::SetExtraRowHeight(int nPixels)
+{
+    m_nExtraRowHeight = std::max(0, nPixels);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4 + m_nExtraRowHeight);
 }
 
 // ---- header layout -------------------------------------------------------------------------------
@@ -925,13 +931,26 @@ void CRevListView::dragMoveEvent(QDragMoveEvent* pEvent)
         pEvent->setDropAction(Qt::MoveAction);
         pEvent->accept();
     } else if (pEvent->mimeData()->hasUrls() && !pEvent->mimeData()->hasFormat(QString::fromLatin1(kListItemsMimeType))) {
-        const bool bCtrl = pEvent->modifiers() & Qt::ControlModifier;
-        pEvent->setDropAction(bCtrl ? Qt::CopyAction : Qt::MoveAction);
+        pEvent->setDropAction(DropActionForFiles(pEvent->mimeData()->urls(), pEvent->modifiers()));
         pEvent->accept();
     } else {
         pEvent->setDropAction(Qt::CopyAction);
         pEvent->accept();
     }
+}
+
+Qt::DropAction CRevListView::DropActionForFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers) const
+{
+    // Ctrl copies; Shift, or a file on the same drive as the list's folder, moves; else copy.
+    if (modifiers & Qt::ControlModifier)
+        return Qt::CopyAction;
+    if (modifiers & Qt::ShiftModifier)
+        return Qt::MoveAction;
+    const QString first = urls.isEmpty() ? QString() : urls.first().toLocalFile();
+    const QString folder = m_list.GetListFileName();
+    if (!first.isEmpty() && !folder.isEmpty() && first.at(0) == folder.at(0))
+        return Qt::MoveAction;
+    return Qt::CopyAction;
 }
 
 void CRevListView::dropEvent(QDropEvent* pEvent)

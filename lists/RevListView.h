@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTableView>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -83,9 +84,55 @@ public:
     void SetListId(int nListId) { m_list.SetListId(nListId); }
     void SetServices(CListFrameServices* pServices);
 
+    // The list's operations as the frame and the host call them on the view.
+    HRESULT GetNextSongFile(QString& path) { return m_list.GetNextSongFile(path); }
+    HRESULT GetPrevSongFile(QString& path) { return m_list.GetPrevSongFile(path); }
+    HRESULT GetNextMarkedFile(QString& path) { return m_list.GetNextMarkedFile(path); }
+    BOOL HasNextSong() const { return m_list.HasNextSong() ? TRUE : FALSE; }
+    bool PlayItem(int nRow) { return m_list.PlayItem(nRow); }
+    bool PlayInterludeItem(int nRow) { return m_list.PlayInterludeItem(nRow); }
+    int GetPlayCursor() const { return m_list.GetPlayCursor(); }
+    int DeletePlayListCursor() { return m_list.DeletePlayListCursor(); }
+    int FindCloudItem(int nCloudNumber) const { return m_list.FindCloudItem(nCloudNumber); }
+    int InsertItemAt(int nPos, const _ITEMINFO& item) { return m_list.InsertItemAt(nPos, item); }
+    int InsertRemoteItem(int nPos, const _ITEMINFO& item) { return m_list.InsertRemoteItem(nPos, item); }
+    bool RemoveItemById(LONGLONG llId) { return m_list.RemoveItemById(llId); }
+    void ReorderByIdList(const std::vector<LONGLONG>& ids) { m_list.ReorderByIdList(ids); }
+    bool RemoveItemByNumber(int nNumber, int nPair) { return m_list.RemoveItemByNumber(nNumber, nPair); }
+    bool MoveItemByNumber(int nSongNumber, int nOperation) { return m_list.MoveItemByNumber(nSongNumber, nOperation); }
+    void AppendNumberedItems(const std::vector<_ITEMINFO>& items) { m_list.AppendNumberedItems(items); }
+    int FormatUpcomingSongs(int nStartRow, QStringList& lines, int nCount)
+    {
+        return m_list.FormatUpcomingSongs(nStartRow, lines, nCount);
+    }
+    void SearchItems(int nField, const QString& text)
+    {
+        m_list.SearchItems(nField, text);
+        scrollToTop();
+        RefreshList();
+    }
+    void ClearSearch()
+    {
+        m_list.ClearSearch();
+        scrollToTop();
+        RefreshList();
+    }
+    void DeleteAllItems() { m_list.DeleteAllItems(); }
+    bool LoadListFile(const QString& path, QString* pError = nullptr)
+    {
+        const bool bOk = m_list.LoadListFile(path, pError);
+        if (bOk)
+            AutoSizeColumns();
+        return bOk;
+    }
+    bool SaveListFile(const QString& path) const { return m_list.SaveListFile(path); }
+    QString GetListFileName() const { return m_list.GetListFileName(); }
+
     // Columns, header images, styles and the saved layout; called once by the host after the id is set.
     void OnInitialUpdate();
     bool IsInitialised() const { return m_bInitialised; }
+    // Rows are the font's height plus the extra list row height of the settings (0 when not enabled).
+    void SetExtraRowHeight(int nPixels);
 
     // ---- header layout ---------------------------------------------------------------------
     void SaveHeaderLayout();
@@ -128,6 +175,8 @@ public:
     // A drop or paste: bInternal for data this view made itself. Returns whether anything was handled.
     bool OnDropData(const QMimeData* pData, bool bInternal, int nDropRow = -1);
     int GetPastePosition() const { return m_state.nPastePos; }
+    // The effect of dropping files from elsewhere.
+    Qt::DropAction DropActionForFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers) const;
     void SetPastePosition(int nRow) { m_state.nPastePos = nRow; }
 
     // ---- requests ------------------------------------------------------------------------------
@@ -172,4 +221,5 @@ private:
     QPointer<CInPlaceEdit> m_pJumpEdit;
     CColorHeaderCtrl* m_pHeader = nullptr;
     int m_nJumpRow = -1;
+    int m_nExtraRowHeight = 0;
 };

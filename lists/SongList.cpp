@@ -434,6 +434,29 @@ static bool IsTextSearchField(int nField)
         || nField == SEARCH_FILENAME || nField == SEARCH_ALBUM || nField == SEARCH_GENRE;
 }
 
+// Every word of the text is somewhere in the field: true of every record that passes the search.
+static bool ContainsAllWords(const FieldView& f, const std::vector<std::u16string>& words)
+{
+    for (const std::u16string& w : words)
+        if (FindIn(f, w.data(), w.size()) < 0)
+            return false;
+    return true;
+}
+
+static bool IsCandidate(const _ITEMINFO& item, int nField, const std::vector<std::u16string>& words)
+{
+    switch (nField) {
+    case SEARCH_TITLE: return ContainsAllWords(ViewOf(item.szTitle), words);
+    case SEARCH_ARTIST: return ContainsAllWords(ViewOf(item.szArtist), words);
+    case SEARCH_TITLE_ARTIST:
+        return ContainsAllWords(ViewOf(item.szTitle), words) || ContainsAllWords(ViewOf(item.szArtist), words);
+    case SEARCH_FILENAME: return ContainsAllWords(ViewOf(item.szFileName, true), words);
+    case SEARCH_ALBUM: return ContainsAllWords(ViewOf(item.szAlbum), words);
+    case SEARCH_GENRE: return ContainsAllWords(ViewOf(item.szGenre), words);
+    default: return true;
+    }
+}
+
 void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
 {
     const QString lower = textIn.toLower();
@@ -442,37 +465,40 @@ void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
     for (const QString& w : lower.split(u' ', Qt::SkipEmptyParts))
         words.push_back(FoldString(w));
     const int nNumber = LeadingNumber(lower);
+    const bool bText = IsTextSearchField(nField);
+    // One word and nothing else: holding the word is passing.
+    const bool bOneWord = bText && words.size() == 1 && words.front() == text;
 
+    // Candidates hold every word of the text. A longer text's words contain the shorter one's, so
+    // its candidates are among the shorter text's: typing looks only at those.
+    std::vector<int> candidates;
     std::vector<int> rows;
+    auto visit = [&](int r) {
+        _ITEMINFO& item = m_items[static_cast<size_t>(r)];
+        if (item.dwAttributes & ITEM_ATTR_NO_SEARCH)
+            return;
+        const bool bCandidate = !bText || IsCandidate(item, nField, words);
+        if (bCandidate)
+            candidates.push_back(r);
+        if (bCandidate && (bOneWord || PassesSearch(item, nField, text, words, nNumber))) {
+            item.dwFlags = (item.dwFlags & ~ITEM_FILTERED_OUT) | ITEM_SHOWN;
+            rows.push_back(r);
+        } else {
+            item.dwFlags = (item.dwFlags & ~ITEM_SHOWN) | ITEM_FILTERED_OUT;
+        }
+    };
+    for (_ITEMINFO& item : m_items)
+        item.dwFlags &= ~ITEM_HIGHLIGHTED;
     if (bNarrow) {
-        for (_ITEMINFO& item : m_items)
-            item.dwFlags &= ~ITEM_HIGHLIGHTED;
-        for (int r : m_filterRows) {
-            _ITEMINFO& item = m_items[static_cast<size_t>(r)];
-            if (item.dwAttributes & ITEM_ATTR_NO_SEARCH)
-                continue;
-            if (PassesSearch(item, nField, text, words, nNumber)) {
-                rows.push_back(r);
-            } else {
-                item.dwFlags = (item.dwFlags & ~ITEM_SHOWN) | ITEM_FILTERED_OUT;
-            }
-        }
+        const std::vector<int> previous = std::move(m_candidateRows);
+        for (int r : previous)
+            visit(r);
     } else {
-        rows.reserve(m_items.size() / 4);
         const int n = GetItemCount();
-        for (int r = 0; r < n; ++r) {
-            _ITEMINFO& item = m_items[static_cast<size_t>(r)];
-            item.dwFlags &= ~ITEM_HIGHLIGHTED;
-            if (item.dwAttributes & ITEM_ATTR_NO_SEARCH)
-                continue;
-            if (PassesSearch(item, nField, text, words, nNumber)) {
-                item.dwFlags = (item.dwFlags & ~ITEM_FILTERED_OUT) | ITEM_SHOWN;
-                rows.push_back(r);
-            } else {
-                item.dwFlags = (item.dwFlags & ~ITEM_SHOWN) | ITEM_FILTERED_OUT;
-            }
-        }
+        for (int r = 0; r < n; ++r)
+            visit(r);
     }
+    m_candidateRows.swap(candidates);
     m_filterRows.swap(rows);
     m_bSearchOn = true;
     m_nSearchField = nField;
@@ -484,11 +510,8 @@ void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
 void CSongList::SearchItems(int nField, const QString& text)
 {
     const QString lower = text.toLower();
-    // Typing one more character of a one-word text: every match of the longer text contains the
-    // shorter one whole, so only the rows found before need a look.
     const bool bNarrow = m_bSearchOn && m_bResultCurrent && nField == m_nSearchField
-        && IsTextSearchField(nField) && !m_strSearchText.isEmpty()
-        && lower.split(u' ', Qt::SkipEmptyParts).size() < 2 && lower.contains(m_strSearchText);
+        && IsTextSearchField(nField) && lower.startsWith(m_strSearchText);
     RunSearch(nField, text, bNarrow);
 }
 

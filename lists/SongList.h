@@ -189,6 +189,9 @@ public:
     int InsertItemAt(int nPos, const _ITEMINFO& item);
     // Cloud or library records appended as they are numbered ("%06d" from the largest when empty).
     void AppendNumberedItems(const std::vector<_ITEMINFO>& items);
+    // A media file of a folder appended with its title and artist from its tags (the file name when
+    // it has none), index "%06d" of the largest index number plus one. Returns the position.
+    int AddMediaFile(const QString& file, const QString& folder);
     // WM_QUEUE_ADD_ITEM: an item line (no record) or "source|customer" with a record. Only the Queue acts.
     bool OnQueueAddItem(const QString& text, const _ITEMINFO* pItem);
     QString GetLastQueueCustomer() const { return m_strQueueCustomer; }
@@ -248,6 +251,8 @@ private:
     // The filter rows are exactly the result of the stored search (no rows changed since), so a
     // longer text can be searched within them.
     bool m_bResultCurrent = false;
+    // Records holding every word of the stored search text (text fields only), in list order.
+    std::vector<int> m_candidateRows;
     bool m_bSortAscending = true;
     int m_nSortColumn = 0;
     bool m_bCheckAll = false;

@@ -9,6 +9,8 @@
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
 #include "shell/Log.h"
+#include "shell/MP3Info.h"
+#include "shell/Paths.h"
 
 using namespace itemlist;
 
@@ -205,6 +207,35 @@ void CSongList::AppendNumberedItems(const std::vector<_ITEMINFO>& items)
     AppendItems(std::move(copies));
 }
 
+int CSongList::AddMediaFile(const QString& file, const QString& folder)
+{
+    _ITEMINFO item = MakeItem();
+    item.dwFlags |= ITEM_FROM_TEXT;
+    item.dwAttributes = ITEM_ATTR_FROM_TEXT;
+    SetText(item.szFileName, file);
+    SetText(item.szFolder, folder);
+    const QString path = LocalPath(JoinFolderFile(folder, file));
+    QString title = QFileInfo(file).completeBaseName();
+    QString artist;
+    if (file.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive)) {
+        CMP3Info info;
+        if (info.Parse(path)) {
+            if (!info.m_strTitle.trimmed().isEmpty())
+                title = info.m_strTitle.trimmed();
+            artist = info.m_strArtist.trimmed();
+            SetText(item.szAlbum, info.m_strAlbum.trimmed());
+            item.nDuration = static_cast<INT>(info.m_dwDurationSeconds);
+            item.nTrack = info.m_nTrack;
+        }
+    }
+    SetText(item.szTitle, title);
+    SetText(item.szArtist, artist);
+    SetText(item.szIndex, QString::asprintf("%06d", GetMaxIndexNumber() + 1));
+    if (CheckFieldFile(item))
+        item.dwFlags |= ITEM_FILE_FOUND;
+    return AdoptItem(GetItemCount(), std::move(item));
+}
+
 bool CSongList::OnQueueAddItem(const QString& text, const _ITEMINFO* pItem)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -380,32 +411,29 @@ int CSongList::AddItemsFromLines(bool bInternal, const QStringList& lines, DropS
         }
     } else {
         int nRunning = GetMaxIndexNumber();
-        // Companion files of one song (same base name) fold into one record, main media file first.
+        // Companion files of one song (same base name) fold into one record.
         for (qsizetype i = 0; i < work.size(); ++i) {
             QStringList f = work[i].split(u'|');
-            const QString path = LocalPath(f[0]);
-            const QFileInfo info(path);
-            const QString base = info.path() + u'/' + info.completeBaseName();
-            QStringList names{info.fileName()};
-            qsizetype j = i + 1;
-            while (j < work.size()) {
-                const QFileInfo next(LocalPath(work[j].section(u'|', 0, 0)));
-                if (next.path() + u'/' + next.completeBaseName() != base)
-                    break;
-                names << next.fileName();
-                if (work[j].contains(u'|'))
-                    f = work[j].split(u'|');
-                ++j;
+            const QString firstPath = f[0];
+            const QFileInfo info(LocalPath(firstPath));
+            QString files;
+            const int nFollowers = CollectSongFilesOfLines(work, static_cast<int>(i), files);
+            if (nFollowers > 0) {
+                // The fields come from the line that stays: the first one with fields, if any.
+                for (qsizetype j = i; j <= i + nFollowers; ++j) {
+                    if (work[j].contains(u'|')) {
+                        f = work[j].split(u'|');
+                        break;
+                    }
+                }
+                i += nFollowers;
+            } else {
+                files = info.fileName();
             }
-            std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-                const bool ga = a.endsWith(QStringLiteral(".cdg"), Qt::CaseInsensitive);
-                const bool gb = b.endsWith(QStringLiteral(".cdg"), Qt::CaseInsensitive);
-                return !ga && gb;
-            });
-            i = j - 1;
+            const QStringList names = files.split(u';');
             while (f.size() < 6)
                 f << QString();
-            QString folder = f[0].left(f[0].size() - info.fileName().size());
+            QString folder = firstPath.left(firstPath.size() - info.fileName().size());
             folder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
             ++nRunning;
             QStringList fields{names.size() > 1 ? names.join(u';') : QString(), f[1], f[2],

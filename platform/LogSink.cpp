@@ -17,18 +17,25 @@ void SetLogSink(std::function<void(const QString&)> fnSink)
     g_fnSink = std::move(fnSink);
 }
 
-void LogLine(const char* format, ...)
+QString FormatV(const char* format, va_list args)
 {
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    std::vector<char> buf(static_cast<size_t>(n > 0 ? n : 0) + 1);
+    if (n <= 0)
+        return QString();
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
     std::vsnprintf(buf.data(), buf.size(), format, args);
+    return QString::fromUtf8(buf.data(), n);
+}
+
+void LogLine(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const QString line = FormatV(format, args);
     va_end(args);
-    const QString line = QString::fromUtf8(buf.data());
 
     std::function<void(const QString&)> fn;
     {
@@ -38,7 +45,7 @@ void LogLine(const char* format, ...)
     if (fn)
         fn(line);
     else
-        std::fputs(buf.data(), stderr);
+        std::fputs(line.toUtf8().constData(), stderr);
 }
 
 }  // namespace platform

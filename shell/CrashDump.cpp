@@ -1,5 +1,7 @@
 #include "shell/CrashDump.h"
 
+#include "platform/CivilDate.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -33,21 +35,6 @@ void CopyField(char* dst, size_t size, const QByteArray& src)
     dst[n] = '\0';
 }
 
-// Proleptic Gregorian date of a day count since 1970-01-01.
-void CivilFromDays(long long z, int& y, unsigned& m, unsigned& d)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long yy = static_cast<long long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<int>(yy + (m <= 2));
-}
-
 void PutDigits(char*& p, unsigned v, int width)
 {
     char tmp[16];
@@ -75,9 +62,8 @@ void BuildPath(char* buf, size_t size, long long nUnix)
         secs += 86400;
         --days;
     }
-    int y;
-    unsigned m, d;
-    CivilFromDays(days, y, m, d);
+    int y, m, d;
+    platform::CivilFromDays(days, y, m, d);
     char* p = buf;
     const char* end = buf + size - 1;
     PutText(p, end, g_szFolder);

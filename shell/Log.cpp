@@ -36,18 +36,6 @@ std::atomic<int> g_nSocket{-1};
 
 std::once_flag g_sinkOnce;
 
-QString Format(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0)
-        return QString();
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, args);
-    return QString::fromUtf8(buf.data(), n);
-}
 
 QString CutUnits(const QString& s, int nMax)
 {
@@ -160,7 +148,7 @@ void PrintMessage(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const QString line = Format(format, args);
+    const QString line = platform::FormatV(format, args);
     va_end(args);
     PrintMessageText(line);
 }
@@ -169,7 +157,7 @@ void DebugLog(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const QString line = Format(format, args);
+    const QString line = platform::FormatV(format, args);
     va_end(args);
     InstallPlatformLogSink();
     DebugLogText(line);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
 #include "ListTestUtil.h"
@@ -256,7 +259,7 @@ TEST(AddItems, FilesFoldCompanionsIntoOneSong)
     EXPECT_EQ(list.AddItemsFromLines(false, {folder}, state), 2);
     ASSERT_EQ(list.GetItemCount(), 3);
     EXPECT_EQ(Text(list.ItemAt(1)->szFileName), QStringLiteral("a.mp3"));
-    EXPECT_EQ(Text(list.ItemAt(2)->szFileName), QStringLiteral("b.mp3;b.cdg"));
+    EXPECT_EQ(Text(list.ItemAt(2)->szFileName), QStringLiteral("b.cdg;b.mp3"));
     EXPECT_EQ(Text(list.ItemAt(2)->szIndex), QStringLiteral("000006"));
     EXPECT_TRUE(list.ItemAt(2)->dwFlags & ITEM_FILE_FOUND);
 }
@@ -268,4 +271,27 @@ TEST(AddItems, AppendNumberedItems)
     list.AppendNumberedItems({Song("", "b"), Song("000500", "c")});
     EXPECT_EQ(Column(list, FIELD_INDEX), (QStringList{"000010", "000011", "000500"}));
     EXPECT_EQ(list.ItemAt(1)->dwFlags & ITEM_LIST_ID, ListIdBits(LIST_ID_LIBRARY));
+}
+
+TEST(AddItems, MediaFileTakesItsTags)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg makes the tagged test file";
+    const QString folder = kttest::MakeTempFolder(QStringLiteral("media"));
+    QProcess p;
+    p.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-metadata",
+                     "title=Tagged Title", "-metadata", "artist=Tag Artist", "-write_id3v1", "true",
+                     folder + QStringLiteral("/tagged.mp3")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    kttest::WriteAll(folder + QStringLiteral("/plain name.wav"), QByteArray("RIFF"));
+    CSongList list(0);
+    list.AppendItem(Song("000041", "old"));
+    EXPECT_EQ(list.AddMediaFile(QStringLiteral("tagged.mp3"), folder), 1);
+    EXPECT_EQ(list.AddMediaFile(QStringLiteral("plain name.wav"), folder), 2);
+    EXPECT_EQ(Column(list, FIELD_TITLE), (QStringList{"old", "Tagged Title", "plain name"}));
+    EXPECT_EQ(list.GetCellText(1, FIELD_ARTIST), QStringLiteral("Tag Artist"));
+    EXPECT_EQ(Column(list, FIELD_INDEX), (QStringList{"000041", "000042", "000043"}));
+    EXPECT_TRUE(list.ItemAt(1)->dwFlags & ITEM_FILE_FOUND);
+    EXPECT_GE(list.ItemAt(1)->nDuration, 1);
 }

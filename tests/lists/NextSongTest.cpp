@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <zip.h>
+
 #include "lists/SongList.h"
 #include "ListTestUtil.h"
 #include "common/TestUtil.h"
@@ -286,4 +288,47 @@ TEST(NextSong, PathForms)
     EXPECT_EQ(s.list.ResolveItemPath(0), QStringLiteral("D:\\Karaoke\\a.mp3|000123"));
     EXPECT_EQ(s.list.ResolveItemPath(1), QStringLiteral("D:\\Karaoke\\b.mp3"));
     EXPECT_EQ(s.list.ResolveItemPath(5), QString());
+}
+
+namespace {
+struct GraphicsFrame : listtest::FakeFrame {
+    QByteArray graphics;
+    void SetPendingGraphics(const QByteArray& bytes) override { graphics = bytes; }
+};
+}  // namespace
+
+TEST(NextSong, ArchiveSongIsUnpackedAndItsGraphicsGoToTheFrame)
+{
+    const QString folder = kttest::MakeTempFolder(QStringLiteral("ziplist"));
+    const QString path = folder + QStringLiteral("/0042 Song.zip");
+    zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    const QByteArray cdg(2400, '\x09');
+    const QList<QPair<QByteArray, QByteArray>> entries{{"Song.cdg", cdg}, {"Song.mp3", "ID3mp3data"}};
+    for (const auto& e : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(z, e.first.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        zipWriteInFileInZip(z, e.second.constData(), static_cast<unsigned>(e.second.size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+
+    GraphicsFrame frame;
+    CSongList list(0);
+    list.SetServices(&frame);
+    _ITEMINFO song = Song("000042", "Zipped");
+    SetText(song.szFolder, folder);
+    SetText(song.szFileName, QStringLiteral("0042 Song.zip"));
+    list.AppendItem(song);
+    _ITEMINFO plain = Song("000043", "Not a song archive");
+    SetText(plain.szFolder, folder);
+    SetText(plain.szFileName, QStringLiteral("other.zip"));
+    list.AppendItem(plain);
+    const QString resolved = list.ResolveItemPath(0);
+    EXPECT_TRUE(resolved.endsWith(QStringLiteral("Song.mp3|000042"))) << qPrintable(resolved);
+    EXPECT_EQ(kttest::ReadAll(resolved.section(u'|', 0, 0)), QByteArray("ID3mp3data"));
+    EXPECT_EQ(frame.graphics, cdg);
+    EXPECT_EQ(list.ResolveItemPath(1), folder + QStringLiteral("/other.zip|000043"));
 }

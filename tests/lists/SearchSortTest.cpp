@@ -142,8 +142,11 @@ TEST(Search, FlagsAndClear)
 // Typing a text one character at a time gives the same rows as searching the whole text at once.
 TEST(Search, TypingNarrowsToTheSameResult)
 {
-    const QStringList titles{"love me", "Lovers", "glove", "LOVE", "Song of Love", "xyz", "Love Song", "lo fi"};
-    for (const QString& typed : {QStringLiteral("love"), QStringLiteral("love s"), QStringLiteral("lov e")}) {
+    // "song xlo love" fails "song lo" ("lo" first stands inside "xlo") but passes "song love".
+    const QStringList titles{"love me", "Lovers", "glove", "LOVE", "Song of Love", "xyz", "Love Song", "lo fi",
+                             "song xlo love", "songs of glove"};
+    for (const QString& typed : {QStringLiteral("love"), QStringLiteral("love s"), QStringLiteral("lov s"),
+                                 QStringLiteral("song love"), QStringLiteral("song  of l")}) {
         CSongList typing(0), whole(0);
         for (int i = 0; i < titles.size(); ++i) {
             typing.AppendItem(Song(QString::number(i + 1), titles[i]));
@@ -153,6 +156,7 @@ TEST(Search, TypingNarrowsToTheSameResult)
             typing.SearchItems(SEARCH_TITLE, typed.left(n));
         whole.SearchItems(SEARCH_TITLE, typed);
         EXPECT_EQ(typing.FilterRows(), whole.FilterRows()) << qPrintable(typed);
+        EXPECT_FALSE(whole.FilterRows().empty()) << qPrintable(typed);
         for (int i = 0; i < titles.size(); ++i)
             EXPECT_EQ(typing.ItemAt(i)->dwFlags, whole.ItemAt(i)->dwFlags) << i;
     }

@@ -128,7 +128,7 @@ TEST(ListView, HiddenColumnSurvivesARestartAndComesBackAtTableWidth)
     {
         auto view = MakeView(3, &frame, 2);
         view->setColumnWidth(FIELD_TITLE, 150);
-        view->OnColumnMenuCommand(ID_COLUMN_FIRST + FIELD_TITLE);
+        view->OnColumnMenuCommand(ID_COLUMN_FIRST + int(FIELD_TITLE));
         EXPECT_FALSE(view->IsColumnShown(FIELD_TITLE));
         EXPECT_TRUE(view->horizontalHeader()->isSectionHidden(FIELD_TITLE));
     }
@@ -141,7 +141,7 @@ TEST(ListView, HiddenColumnSurvivesARestartAndComesBackAtTableWidth)
     EXPECT_TRUE(ini.contains(QStringLiteral("ColumnHeaderCtrl03=(21,1) :")));
     auto view = MakeView(3, &frame, 2);
     EXPECT_FALSE(view->IsColumnShown(FIELD_TITLE));
-    view->OnColumnMenuCommand(ID_COLUMN_FIRST + FIELD_TITLE);
+    view->OnColumnMenuCommand(ID_COLUMN_FIRST + int(FIELD_TITLE));
     EXPECT_TRUE(view->IsColumnShown(FIELD_TITLE));
     EXPECT_EQ(view->columnWidth(FIELD_TITLE), 40);
 }
@@ -440,4 +440,18 @@ TEST(ListView, CopyTellsTheFrameTheDragSource)
     EXPECT_EQ(frame.dragText.left(16), QStringLiteral("CRevListView(-2)"));
     EXPECT_TRUE(frame.dragText.mid(16).contains(QStringLiteral("000003.mp3")));  // file mode: file-drop lines
     EXPECT_EQ(frame.nDragItems, 2u);
+}
+
+TEST(ListView, DropEffectOfFilesFromElsewhere)
+{
+    listtest::FakeFrame frame;
+    auto view = MakeView(2, &frame, 0);
+    const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/media/songs/a.mp3"))};
+    EXPECT_EQ(view->DropActionForFiles(urls, Qt::NoModifier), Qt::CopyAction);  // no list folder yet
+    EXPECT_EQ(view->DropActionForFiles(urls, Qt::ShiftModifier), Qt::MoveAction);
+    view->List().SetListFile(QStringLiteral("/home/lists/party.txt"));
+    EXPECT_EQ(view->DropActionForFiles(urls, Qt::NoModifier), Qt::MoveAction);  // same drive
+    EXPECT_EQ(view->DropActionForFiles(urls, Qt::ControlModifier), Qt::CopyAction);
+    view->List().SetListFile(QStringLiteral("D:\\Lists\\party.txt"));
+    EXPECT_EQ(view->DropActionForFiles(urls, Qt::NoModifier), Qt::CopyAction);
 }
