@@ -4,8 +4,11 @@
 
 #include <random>
 
+#include "lists/ItemInfo.h"
 #include "remote/http/HTTPClient.h"
+#include "remote/websocket/WebFrameHandler.h"
 #include "remote/websocket/WebMessage.h"
+#include "remote/websocket/WebStateMessages.h"
 
 namespace {
 
@@ -73,4 +76,52 @@ TEST(RemoteParsersAsan, AddressesOfAnyShape)
     }
     (void)SplitUrl(QString(40000, QLatin1Char(':')));
     (void)SplitUrl(QStringLiteral("http://h:99999999999999999999/x"));
+}
+
+namespace {
+
+class CCloudItemFrame : public IWebFrameActions {
+public:
+    CCloudItemFrame() { m_item.dwFlags |= ITEM_CLOUD; }
+    _ITEMINFO* FindServerItemByNumber(int) override { return &m_item; }
+    QString ResolveMediaFileName(const _ITEMINFO&) override { return QString(600, QLatin1Char('f')); }
+    bool PrepareWebMedia(const QString&, QStringList& lines) override
+    {
+        lines = {QStringLiteral("MusicFile:"), QStringLiteral("LyricFile:x"), QString()};
+        return true;
+    }
+    int GetMixerLinkType() const override { return 0; }
+    _ITEMINFO m_item = itemlist::MakeItem();
+};
+
+}  // namespace
+
+TEST(RemoteParsersAsan, FrameHandlerWithAnyMessage)
+{
+    CCloudItemFrame frame;
+    CWebStateSender sender(nullptr, nullptr);
+    CWebFrameHandler handler(&sender, &frame);
+    std::mt19937 rng(7);
+    const char* ops[] = {"insert", "update", "delete", "order", "send", "code", "text", "load", "cloud", ""};
+    const char* datas[] = {
+        "{\"id\":1}", "[1,2]", "null", "7", "\"x\"",
+        "{\"type\":\"song\",\"lang\":\"kca\",\"number\":\"123\",\"clientId\":\"c\"}",
+        "{\"type\":\"video\",\"lang\":\"ptk\",\"number\":\"999999999\"}",
+        "{\"type\":\"mixer\",\"click\":\"pitch-99999999999999\",\"value\":1e300}",
+        "{\"type\":\"play\",\"click\":\"\\\"\"}",
+        "{\"type\":\"connect\",\"userMaximum\":1e20,\"joinString\":5}",
+        "{\"type\":\"catalog\",\"company\":\"ptk\",\"result\":2}",
+        "{\"type\":\"song\",\"file\":\"a\"}",
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const bool bOwn = rng() % 2;
+        std::string text = std::string("{\"clientId\":\"") + (bOwn ? "localhost" : "b") + "\",\"key\":\"" +
+                           (rng() % 2 ? "queue" : "command") + "\",\"operation\":\"" + ops[rng() % 10] +
+                           "\",\"data\":" + datas[rng() % 12] + "}";
+        if (i % 3 == 0 && !text.empty())
+            text.resize(rng() % text.size());
+        const QByteArray bytes = QByteArray::fromStdString(text);
+        handler.HandleFrame(0, &bytes, rng() % 2);
+    }
+    handler.HandleFrame(0x10001, nullptr, true);
 }
