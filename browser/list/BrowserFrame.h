@@ -1,0 +1,35 @@
+#pragma once
+// What the file browser needs of the main frame: its notices (progress, list changed), the view
+// switch of the lower row, the disc-writer look-up and the job cancel flag. The frame gives the browser
+// one of these; tests give a recording fake.
+#include <QString>
+
+#include <atomic>
+
+#include "platform/WinTypes.h"
+
+// WM_USER_THREAD_NOTIFY cases the browser posts.
+constexpr int NOTIFY_PROGRESS = 7;
+constexpr int NOTIFY_LIST_CHANGED = 8;
+
+class CBrowserFrameServices {
+public:
+    virtual ~CBrowserFrameServices() = default;
+    // Safe from any thread; the text travels as an owned copy.
+    virtual void PostThreadNotify(int nCase, int nCode, LPARAM lParam, const QString& text = QString()) {}
+    // CMainFrame::SelectExtraView: 0 file browser, 2 recordings.
+    virtual void SelectExtraView(int nView) {}
+    // Shows view id on the right pane switcher and refreshes the panel (the tree's karaoke nodes).
+    virtual void ShowKaraokeView(int nIndex) {}
+    // Shows a lower view (file browser host B, B+1 personal playlists, ...).
+    virtual void ShowLowerView(int nOffset) {}
+    // Opens a list file in a karaoke view (Playlist, Picture, Message, Interlude, Advertisement).
+    virtual void OpenKaraokeList(int nIndex, const QString& strListFile, bool bFollows) {}
+    // Whether the lower (file browser) row is shown.
+    virtual bool IsLowerRowShown() const { return true; }
+    // Runs pending events so a long listing keeps the window alive.
+    virtual void PumpMessages() {}
+
+    // CTunedeckApp::m_bJobCancel: set by the operator's Cancel, cleared by starters, polled by workers.
+    std::atomic<int> m_bJobCancel{0};
+};
