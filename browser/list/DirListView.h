@@ -1,0 +1,83 @@
+#pragma once
+// The file browser list: a table view over the browser's rows with the colour header, sorting by
+// column click, the column menu and the saved column layout.
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <memory>
+#include <vector>
+
+#include "browser/list/ColumnState.h"
+#include "browser/list/DirListModel.h"
+#include "browser/list/DirListing.h"
+
+class CColorHeaderCtrl;
+class QMenu;
+
+// Command ids of the column menu.
+constexpr int ID_DIRCOL_FIRST = 12003;  // 12003 + column index toggles a column
+constexpr int ID_DIRCOL_LAST = 12023;
+constexpr int ID_DIRCOL_DEFAULT = 12024;
+constexpr int ID_DIRCOL_WIDTH = 12025;
+
+// Draws the Result cell: plain text, or a progress bar when the text ends in '%'.
+class CDirResultDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The split of a bar of the given width for a result text; -1 when the text is no percentage.
+    static int ProgressSplit(const QString& strText, int nWidth);
+};
+
+class CDirListView : public QTableView {
+    Q_OBJECT
+public:
+    explicit CDirListView(CBrowserFrameServices* pFrame = nullptr, QWidget* pParent = nullptr);
+    ~CDirListView() override;
+
+    CDirListing& Listing() { return *m_pListing; }
+    CDirListModel& Model() { return *m_pModel; }
+
+    // Column set-up and the saved layout (read once, written on destruction).
+    void OnInitialUpdate();
+    void SaveColumnState();
+    void LoadColumnState();
+
+    void OnColumnClick(int nColumn);
+    void ShowColumn(int nColumn, bool bShow);
+    bool IsColumnShown(int nColumn) const;
+    void OnToggleColumn(int nCommand);
+    void OnDefaultColumns();
+    void OnColumnWidth();
+    void AutoSizeColumns();
+    void EnforceHiddenColumns();
+    bool AutoWidths() const { return m_bAutoWidth; }
+    const std::vector<DirColumnRecord>& ColumnRecords() const { return m_columns; }
+
+    // The header's column menu (owned by the caller); each action's data is its command id.
+    QMenu* BuildColumnMenu(QWidget* pParent);
+    void RunCommand(int nCommand);
+
+    // The selected rows, in row order.
+    std::vector<int> SelectedRows() const;
+    void SetSortArrow(int nState, int nColumn);
+    void RedrawAllRows();
+    void ScrollToTopAndRedraw();
+
+    // The list lists a tree path (see CDirListing::ListSelectDirectory).
+    void ListSelectDirectory(const QString& strPath, int bIntermediate = 0);
+
+private:
+    int CurrentWidth(int nColumn) const;
+    void ApplyRowHeight();
+
+    CBrowserFrameServices* m_pFrame;
+    CBrowserFrameServices m_ownFrame;
+    std::unique_ptr<CDirListing> m_pListing;
+    CDirListModel* m_pModel = nullptr;
+    CColorHeaderCtrl* m_pHeader = nullptr;
+    std::vector<DirColumnRecord> m_columns;
+    bool m_bAutoWidth = true;
+    bool m_bColumnsReady = false;
+    int m_nNaturalRowHeight = -1;
+};
