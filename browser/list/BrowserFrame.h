@@ -3,6 +3,7 @@
 // switch of the lower row, the disc-writer look-up and the job cancel flag. The frame gives the browser
 // one of these; tests give a recording fake.
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -25,6 +26,12 @@ public:
     virtual void ShowLowerView(int nOffset) {}
     // Opens a list file in a karaoke view (Playlist, Picture, Message, Interlude, Advertisement).
     virtual void OpenKaraokeList(int nIndex, const QString& strListFile, bool bFollows) {}
+    // The personal playlist view selects a tab (the tree's "My Playlist" nodes).
+    virtual void SelectPersonalPlaylist(int nTab) {}
+    // Files dropped on a karaoke node (index as the karaoke tree numbers them); the view takes them.
+    virtual void DropOnKaraokeView(int nIndex, const QStringList& arrFiles) {}
+    // Files dropped on "My Computer": copied (or moved) into the folder the browser lists.
+    virtual void CopyFilesToListedFolder(const QStringList& arrFiles, bool bMove) {}
     // Whether the lower (file browser) row is shown.
     virtual bool IsLowerRowShown() const { return true; }
     // Runs pending events so a long listing keeps the window alive.
