@@ -6,12 +6,14 @@
 #include <QMetaObject>
 #include <QHash>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
 
+#include "disc/dvd/Dvd.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/ProcessHelpers.h"
@@ -185,6 +187,17 @@ CDirListing::CDirListing(CBrowserFrameServices* pFrame, QObject* pParent)
     : QObject(pParent), m_pFrame(pFrame ? pFrame : &m_ownFrame)
 {
     m_fnDriveRoots = [] { return GetVolumeRoots(); };
+    m_pOwnDvd = std::make_unique<CDVD>();
+    m_pDvd = m_pOwnDvd.get();
+    m_fnIsOpticalPath = [](const QString& strPath) {
+        const QStorageInfo info(strPath);
+        return info.isValid() && info.device().startsWith("/dev/sr");
+    };
+    m_fnMediaPlayer = [] {
+        if (GetScreenRecorderFfmpegPath().isEmpty())
+            return QString();
+        return QStandardPaths::findExecutable(QStringLiteral("mplayer"));
+    };
 }
 
 CDirListing::~CDirListing()
@@ -456,7 +469,12 @@ void CDirListing::ListSelectDirectory(QString strPath, int bIntermediate)
         m_strJukeListPath.clear();
         m_nJukeListEncoding = 0;
         const QString dir = WithSlash(strPath);
-        if (QFileInfo::exists(dir + QStringLiteral("KT000000"))
+        const bool bOnCd = m_fnIsOpticalPath && m_fnIsOpticalPath(strPath);
+        if (bOnCd)
+            DirectoryLog("dwFileSystemFlags = %x, %s\n", GetVolumeInfo(strPath, nullptr, nullptr), qUtf8Printable(strPath));
+        if (ListDisc(strPath, bOnCd ? 1 : 0) != 0) {
+            // a disc: listed
+        } else if (QFileInfo::exists(dir + QStringLiteral("KT000000"))
             && QFileInfo::exists(dir + QStringLiteral("KT000000/KT000000.TXT"))) {
             ListSongFolderIndex(dir);
         } else {

@@ -19,6 +19,8 @@
 #include "browser/list/BrowserFrame.h"
 #include "browser/list/DirRow.h"
 
+class CDVD;
+
 class CDirListing : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +46,16 @@ public:
     void ListFolder(const QString& strPath);
     void ListSongFolderIndex(QString strPath);
     void ListJukeFolder(QString strPath);
+    // Song discs (numbered containers), DVD-Video and Video CD; non-zero when the path was one of
+    // them. bOnCd: the path lies on an optical drive (else only a copied song disc is recognised).
+    int ListDisc(const QString& strPath, int bOnCd);
+    // The disc video model (the main window's; a list of its own until one is set).
+    void SetDiscModel(CDVD* pDvd) { m_pDvd = pDvd; }
+    CDVD& DiscModel() { return *m_pDvd; }
+    // Whether a path lies on an optical drive (a mounted /dev/sr device); replaceable for tests.
+    std::function<bool(const QString&)> m_fnIsOpticalPath;
+    // The media player for the DVD identify run; empty when the media tools are missing.
+    std::function<QString()> m_fnMediaPlayer;
 
     // Keeps the drive nodes in step: what was added and removed since the last drive listing.
     // Empty lists when nothing changed or no drive listing was made yet.
@@ -133,6 +145,8 @@ private:
     QString m_strJukeListPath;
     QString m_strTypeFilter;
     FILE* m_pLog = nullptr;
+    std::unique_ptr<CDVD> m_pOwnDvd;
+    CDVD* m_pDvd = nullptr;
 
     // Media information: the pass works on copies and hands results back through m_results.
     std::thread m_mediaThread;
