@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <vector>
+
+#include "lists/ItemInfo.h"
 
 #include "platform/WinTypes.h"
 
@@ -32,6 +35,12 @@ public:
     virtual void DropOnKaraokeView(int nIndex, const QStringList& arrFiles) {}
     // Files dropped on "My Computer": copied (or moved) into the folder the browser lists.
     virtual void CopyFilesToListedFolder(const QStringList& arrFiles, bool bMove) {}
+    // The drag record: the drag-source text and copies of the dragged records (empty to clear).
+    virtual void SetDragSource(const QString& strText, const std::vector<_ITEMINFO>& arrItems) {}
+    virtual void SetStatusText(const QString& strText) {}
+    // CMainFrame::OpenPlaylistFolder: shows the Playlist folder, switches to list nList (-1 keeps the
+    // current one) and sends it the command ("^V": paste).
+    virtual void OpenPlaylistFolder(int nList, const QString& strCommand) {}
     // Whether the lower (file browser) row is shown.
     virtual bool IsLowerRowShown() const { return true; }
     // Runs pending events so a long listing keeps the window alive.

@@ -116,6 +116,7 @@ QVariant CDirListModel::data(const QModelIndex& index, int role) const
     const DirRow& row = *m_pListing->Row(index.row());
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
         return CellText(row, index.column());
     case Qt::DecorationRole:
         if (index.column() == DIRCOL_FILENAME)
@@ -145,4 +146,27 @@ QVariant CDirListModel::headerData(int nSection, Qt::Orientation orientation, in
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(DirColumnDefinition(nSection).align | Qt::AlignVCenter);
     return QVariant();
+}
+
+Qt::ItemFlags CDirListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!index.isValid() || index.row() >= m_pListing->RowCount())
+        return f;
+    f |= Qt::ItemIsDragEnabled;
+    const DirRow& row = *m_pListing->Row(index.row());
+    const int c = index.column();
+    // The name of anything but ".." and drive rows; the tag cells of files.
+    const bool bDrive = row.strPath == row.Name();
+    if ((c == DIRCOL_FILENAME && row.Name() != QStringLiteral("..") && !bDrive)
+        || (c >= DIRCOL_TITLE && c <= DIRCOL_YEAR && !row.IsFolder()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool CDirListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    return m_pListing->EndLabelEdit(index.row(), index.column(), value.toString());
 }

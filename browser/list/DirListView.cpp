@@ -86,6 +86,11 @@ CDirListView::CDirListView(CBrowserFrameServices* pFrame, QWidget* pParent)
     setWordWrap(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setItemDelegateForColumn(DIRCOL_RESULT, new CDirResultDelegate(this));
     QPalette pal = palette();
     pal.setColor(QPalette::Base, ColorOf(kDirOddRowColor));

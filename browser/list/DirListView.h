@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 class CColorHeaderCtrl;
 class QMenu;
+class QMimeData;
 
 // Command ids of the column menu.
 constexpr int ID_DIRCOL_FIRST = 12003;  // 12003 + column index toggles a column
@@ -67,7 +69,46 @@ public:
     // The list lists a tree path (see CDirListing::ListSelectDirectory).
     void ListSelectDirectory(const QString& strPath, int bIntermediate = 0);
 
+    // ---- drag and clipboard ----
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnSendToPlaylist() { SendToList(-1); }
+    void OnSendToQueue() { SendToList(10); }
+    void OnSendToWrite() { SendToList(11); }
+    void RemoveSelectedRows();
+    // Copies (or moves) files into the listed folder and adds rows for them; the number of files done.
+    int CopyFilesToFolder(bool bMove, const QStringList& arrPaths);
+    // Files from another program (or a copy); false when the data holds none or came from this list.
+    bool DropMimeData(const QMimeData* pData, Qt::DropAction action);
+
+    // ---- editing and opening ----
+    void OnNewFolder();
+    void OnRenameSelected();
+    void OnDeleteFiles();
+    void OnSelectAll();
+    void OnSelectNone();
+    // Double-click on a cell: opens folders, plays DVD titles, edits tag cells.
+    void OpenRow(int nRow, int nColumn);
+    // The media player run for a DVD title (argument vector); replaceable for tests.
+    std::function<bool(const QString& strProgram, const QStringList& args)> m_fnRunPlayer;
+    // Selects a tree path (the source tree's SelectPath); set by the tree.
+    std::function<void(const QString& strPath)> m_fnSelectTreePath;
+    // Removes the node of a folder under the tree's selected node (cut rows).
+    std::function<void(const QString& strName)> m_fnRemoveFolderNode;
+
+protected:
+    void startDrag(Qt::DropActions actions) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+
 private:
+    void SendToList(int nList);
+    bool AcceptsDrag(const QMimeData* pData, QObject* pSource) const;
+    void TellDragRecord(const std::vector<const DirRow*>& rows, const QString& text);
     int CurrentWidth(int nColumn) const;
     void ApplyRowHeight();
 

@@ -451,7 +451,9 @@ void CDirListing::ListSelectDirectory(QString strPath, int bIntermediate)
         const QString rest = stripRoot(12);
         strPath = rest.isEmpty() ? GetMyDocumentsFolder() : GetMyDocumentsFolder() + u'/' + rest;
     } else if (startsWith("My Computer")) {
-        const QString rest = stripRoot(11);
+        QString rest = strPath.mid(11);
+        while (rest.startsWith(u'\\'))
+            rest.remove(0, 1);
         bDriveList = rest.isEmpty();
         // Tree paths join their levels with '\'; below "My Computer" the first level is a mount point.
         strPath = bDriveList ? QString() : QDir::cleanPath(u'/' + QString(rest).replace(u'\\', u'/'));
@@ -1037,4 +1039,96 @@ void CDirListing::StopMediaInfo()
         std::lock_guard<std::mutex> lock(m_resultLock);
         m_results.clear();
     }
+}
+
+// ---- editing ----
+
+QString CDirListing::OpenFolderTarget(const QString& strCurrent, const QString& strName)
+{
+    QString cur = QDir::cleanPath(strCurrent.isEmpty() ? QStringLiteral("/") : strCurrent);
+    if (strName == QStringLiteral("..")) {
+        const qsizetype cut = cur.lastIndexOf(u'/');
+        return cut <= 0 ? QStringLiteral("/") : cur.left(cut);
+    }
+    return cur == QStringLiteral("/") ? u'/' + strName : cur + u'/' + strName;
+}
+
+bool CDirListing::EndLabelEdit(int nRow, int nColumn, const QString& strText)
+{
+    if (nRow < 0 || nRow >= RowCount())
+        return false;
+    DirRow& row = *m_rows[static_cast<size_t>(nRow)];
+    if (nColumn == 0) {
+        const bool bNewFolder = m_bNewFolderPending != 0;
+        m_bNewFolderPending = 0;
+        const QString name = strText.trimmed();
+        // A name is one path component: no separator may lead the file elsewhere.
+        const bool bValid = !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != QStringLiteral(".")
+                            && name != QStringLiteral("..");
+        QString folder;
+        GetFolderOfPath(row.strPath, folder);
+        const QString target = folder + name;
+        if (bNewFolder) {
+            // The placeholder row names no folder yet.
+            if (!bValid || QFileInfo::exists(target) || !QDir().mkdir(target)) {
+                PrintMessage("New folder not created: %s\n", qUtf8Printable(target));
+                RemoveRowByPointer(&row);
+                return false;
+            }
+        } else {
+            if (!bValid || name == row.FirstName())
+                return false;
+            if (QFileInfo::exists(target) && target.compare(row.strPath, Qt::CaseInsensitive) != 0) {
+                PrintMessage("Rename refused, %s exists\n", qUtf8Printable(target));
+                return false;
+            }
+            if (!QDir().rename(row.strPath, target)) {
+                PrintMessage("Rename failed: %s -> %s\n", qUtf8Printable(row.strPath), qUtf8Printable(target));
+                return false;
+            }
+        }
+        const QString oldName = row.FirstName();
+        itemlist::SetText(row.item.szFileName, name);
+        row.strPath = target;
+        itemlist::SetText(row.item.szFolder, target);
+        row.item.nIcon = CShGetFileInfo::GetIconIndex(row.IsFolder() ? target + u'/' : target);
+        row.nSelectedIcon = row.item.nIcon;
+        row.strType = row.IsFolder() ? QString() : CShGetFileInfo::GetTypeName(target).left(79);
+        if (row.IsFolder()) {
+            if (bNewFolder && m_fnMirrorNewFolder)
+                m_fnMirrorNewFolder(name);
+            else if (!bNewFolder && m_fnRenameFolderNode)
+                m_fnRenameFolderNode(oldName, name);
+        }
+        emit rowsChanged();
+        return true;
+    }
+    switch (nColumn) {
+    case 2:
+        itemlist::SetText(row.item.szTitle, strText);
+        break;
+    case 3:
+        itemlist::SetText(row.item.szArtist, strText);
+        break;
+    case 4:
+        itemlist::SetText(row.item.szAlbum, strText);
+        break;
+    case 6:
+        itemlist::SetText(row.item.szGenre, strText);
+        break;
+    case 5:
+    case 7: {
+        const int n = LeadingNumber(strText);
+        if (n == 0)
+            return false;
+        (nColumn == 5 ? row.item.nTrack : row.item.nYear) = n;
+        break;
+    }
+    default:
+        return false;
+    }
+    row.item.dwFlags |= DIR_TAGS_KNOWN;
+    emit rowsChanged();
+    m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
+    return true;
 }

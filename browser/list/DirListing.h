@@ -93,6 +93,17 @@ public:
     QStringList RememberedDrives() const { return m_arrDrives; }
     QString GetSelectionTag(int nFlag, const std::vector<int>& arrSelected) const;
 
+    // ---- editing ----
+    void SetNewFolderPending(int bOn) { m_bNewFolderPending = bOn; }
+    int NewFolderPending() const { return m_bNewFolderPending; }
+    // The end of an in-place edit: column 0 names a new folder or renames the row's file or folder,
+    // columns 2..7 set a tag. False when nothing changed (a failed new folder also loses its row).
+    bool EndLabelEdit(int nRow, int nColumn, const QString& strText);
+    // The folder a double-click on a folder row opens ("..": the parent; the root stays the root).
+    static QString OpenFolderTarget(const QString& strCurrent, const QString& strName);
+    // Renames the node of a folder under the tree's selected node.
+    std::function<void(const QString& strOld, const QString& strNew)> m_fnRenameFolderNode;
+
     void SetSubFolderFlag(int bOn) { m_bSubFolder = bOn; }
     void SetTypeFilter(const QString& strFilter) { m_strTypeFilter = strFilter; }
     int SortColumn() const { return m_nSortColumn; }

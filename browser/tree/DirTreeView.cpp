@@ -91,6 +91,23 @@ void CDirTreeView::SetBrowserList(CDirListView* pList)
         return;
     pList->Listing().m_fnMirrorFolders = [this](const QStringList& names) { MirrorFolders(names); };
     pList->Listing().m_fnMirrorNewFolder = [this](const QString& name) { MirrorNewFolder(name); };
+    pList->m_fnSelectTreePath = [this](const QString& path) { SelectPath(path); };
+    auto child = [this](const QString& name) -> QTreeWidgetItem* {
+        QTreeWidgetItem* sel = currentItem();
+        for (int i = 0; sel && i < sel->childCount(); ++i)
+            if (sel->child(i)->text(0) == name)
+                return sel->child(i);
+        return nullptr;
+    };
+    pList->m_fnRemoveFolderNode = [this, child](const QString& name) {
+        if (QTreeWidgetItem* sel = currentItem())
+            sel->setExpanded(true);
+        delete child(name);
+    };
+    pList->Listing().m_fnRenameFolderNode = [child](const QString& oldName, const QString& newName) {
+        if (QTreeWidgetItem* c = child(oldName))
+            c->setText(0, newName);
+    };
 }
 
 // ---- nodes ----
