@@ -102,6 +102,19 @@ CDirListView::CDirListView(CBrowserFrameServices* pFrame, QWidget* pParent)
         if (QAction* a = menu->exec(m_pHeader->mapToGlobal(pt)))
             RunCommand(a->data().toInt());
     });
+    auto applyHidden = [this] {
+        for (int r = 0; r < m_pListing->RowCount(); ++r) {
+            const bool bHide = (m_pListing->Row(r)->item.dwFlags & ITEM_FILTERED_OUT) != 0;
+            if (isRowHidden(r) != bHide)
+                setRowHidden(r, bHide);
+        }
+        m_pModel->SetFilterMode(m_pListing->FilterMode());
+    };
+    connect(m_pListing.get(), &CDirListing::rowsFiltered, this, [this, applyHidden] {
+        applyHidden();
+        ScrollToTopAndRedraw();
+    });
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, applyHidden);
     connect(m_pListing.get(), &CDirListing::mediaInfoFinished, this, [this](int nResult) {
         if (nResult != 0) {
             viewport()->update();

@@ -564,7 +564,10 @@ void CDirListing::FinishListing(int bIntermediate, QStringList& arrJukeLines)
             ApplyJukeLabels(arrJukeLines);
             arrJukeLines.clear();
         }
+        m_bFilterMode = false;
         emit rowsReset();
+        if (!m_strTypeFilter.isEmpty())
+            FilterRows(-1, m_strTypeFilter);
         m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
         StartMediaInfo(1);
     } else {

@@ -104,6 +104,31 @@ public:
     // Renames the node of a folder under the tree's selected node.
     std::function<void(const QString& strOld, const QString& strNew)> m_fnRenameFolderNode;
 
+    // ---- commands ----
+    // The search filter: 1 title, 2 artist, 3 title or artist, 4 file name, 5 album, -1 file type.
+    // Folders are never hidden by it. Returns the number of shown rows.
+    int FilterRows(int nMode, const QString& strText);
+    // Clears any filter; the number of rows that changed.
+    int ShowAllRows();
+    bool FilterMode() const { return m_bFilterMode; }
+    // FileFilter: the rows whose lower-cased name holds one of the type patterns and, with a name
+    // text, holds that text. Returns the number of rows that passed or changed.
+    int ApplyFileFilter(const QString& strNameText, const QString& strTypeList);
+    // FileNaming: tags from the file names of the rows by an ordered pattern ("{Artist} - ", "{Title}").
+    // False when the pattern has neither a title nor an artist part.
+    bool ApplyFileNaming(const QStringList& arrParts, const std::vector<int>& arrRows);
+    // LoadText: labels the numbered song rows from a song-list text file; -1 when it cannot be read,
+    // else the number of lines.
+    int CountListFileLines(const QString& strPath, QStringList* pLines) const;
+    void LabelFromLines(const QStringList& arrLines) { ApplyJukeLabels(arrLines); emit rowsChanged(); }
+    // LoadTag: a full pass over the rows (the selected ones when given, even with known tags).
+    void LoadTag(const std::vector<int>& arrSelected);
+    // SubFolder: false when a folder-tree listing is already pending; else the flag is set and the
+    // frame asked (panel command 29) to list the current folder again.
+    bool SubFolder();
+    // The text rule of the search filter (exposed for tests).
+    static bool TextRule(const QString& strField, const QString& strText, const QStringList& arrWords);
+
     void SetSubFolderFlag(int bOn) { m_bSubFolder = bOn; }
     void SetTypeFilter(const QString& strFilter) { m_strTypeFilter = strFilter; }
     int SortColumn() const { return m_nSortColumn; }
@@ -121,6 +146,8 @@ public:
     void CloseDirectoryLog();
 
 signals:
+    // Rows were hidden or shown by a filter (the view hides the filtered-out rows).
+    void rowsFiltered();
     // The rows were replaced or reordered (the view resets its model).
     void rowsReset();
     // The tags of rows changed (the view redraws them).
@@ -155,6 +182,7 @@ private:
     int m_nJukeListEncoding = 0;
     QString m_strJukeListPath;
     QString m_strTypeFilter;
+    bool m_bFilterMode = false;
     FILE* m_pLog = nullptr;
     std::unique_ptr<CDVD> m_pOwnDvd;
     CDVD* m_pDvd = nullptr;
