@@ -21,6 +21,13 @@ constexpr int ID_DIRCOL_FIRST = 12003;  // 12003 + column index toggles a column
 constexpr int ID_DIRCOL_LAST = 12023;
 constexpr int ID_DIRCOL_DEFAULT = 12024;
 constexpr int ID_DIRCOL_WIDTH = 12025;
+// Row commands.
+constexpr int ID_EDIT_CUT = 57635, ID_EDIT_COPY = 57634, ID_EDIT_PASTE = 57637;
+constexpr int ID_SEND_PLAYLIST = 32787, ID_SEND_QUEUE = 32825, ID_SEND_WRITE = 32826;
+constexpr int ID_SELECT_ALL = 32782, ID_SELECT_NONE = 32804;
+constexpr int ID_FILE_NAMING = 32790, ID_LOAD_TEXT = 32803, ID_LOAD_TAG = 32833;
+constexpr int ID_SUB_FOLDER = 32837, ID_FILE_FILTER = 32832;
+constexpr int ID_NEW_FOLDER = 1001, ID_RENAME = 1002, ID_DELETE = 1003;
 
 // Draws the Result cell: plain text, or a progress bar when the text ends in '%'.
 class CDirResultDelegate : public QStyledItemDelegate {
@@ -97,7 +104,22 @@ public:
     // Removes the node of a folder under the tree's selected node (cut rows).
     std::function<void(const QString& strName)> m_fnRemoveFolderNode;
 
+    // ---- context menu ----
+    // The row menu (owned by the caller); each action's data is its command id.
+    QMenu* BuildRowMenu(QWidget* pParent);
+    // Runs a command of the row menu or the keyboard; false for an unknown id.
+    bool RunRowCommand(int nCommand);
+    void OnLoadTag();
+    void OnFileNaming();
+    void OnLoadText();
+    void OnFileFilter();
+    void OnSubFolder() { m_pListing->SubFolder(); }
+    // Splits a naming pattern such as "{Artist} - {Title}" into its ordered parts ("{Artist} - ",
+    // "{Title}").
+    static QStringList SplitNamingPattern(const QString& strPattern);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void startDrag(Qt::DropActions actions) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;

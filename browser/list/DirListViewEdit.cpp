@@ -199,6 +199,8 @@ void CDirListView::keyPressEvent(QKeyEvent* pEvent)
         OnSendToPlaylist();
     else if (key == Qt::Key_A && mods == Qt::ControlModifier)
         OnSelectAll();
+    else if (key == Qt::Key_F && mods == Qt::ControlModifier)
+        OnSubFolder();
     else if (key == Qt::Key_F2 && mods == Qt::NoModifier)
         OnRenameSelected();
     else if (key == Qt::Key_Delete && mods == Qt::NoModifier)

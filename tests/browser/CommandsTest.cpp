@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMenu>
 
 #include "browser/list/DirListView.h"
 #include "common/TestUtil.h"
@@ -168,4 +169,21 @@ TEST(DirListCommands, ViewHidesFilteredRows)
     v.Listing().ShowAllRows();
     for (int r = 0; r < v.model()->rowCount(); ++r)
         EXPECT_FALSE(v.isRowHidden(r));
+}
+
+TEST(DirListCommands, RowMenuAndNamingPattern)
+{
+    CDirListView v;
+    std::unique_ptr<QMenu> menu(v.BuildRowMenu(nullptr));
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    EXPECT_EQ(texts.size(), 15);
+    EXPECT_EQ(texts.front(), "Cu&t\tCtrl+X");
+    EXPECT_EQ(texts.back(), "&Delete\tDelete");
+    EXPECT_TRUE(v.RunRowCommand(ID_SELECT_NONE));
+    EXPECT_FALSE(v.RunRowCommand(4242));
+    EXPECT_EQ(CDirListView::SplitNamingPattern("{Artist} - {Title}"), (QStringList{"{Artist} - ", "{Title}"}));
+    EXPECT_EQ(CDirListView::SplitNamingPattern("x{Track}.{Title}"), (QStringList{"{Track}.", "{Title}"}));
 }
