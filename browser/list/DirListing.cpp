@@ -428,6 +428,27 @@ void CDirListing::ListSelectDirectory(QString strPath, int bIntermediate)
 {
     if (strPath.isEmpty())
         return;
+    if (m_bListing) {
+        // Asked from an event handled while this listing pumps events: its rows must not be freed
+        // under it, so the newest request runs once it has ended.
+        m_bHasPendingListing = true;
+        m_strPendingPath = strPath;
+        m_bPendingIntermediate = bIntermediate;
+        PrintMessage("ListSelectDirectory: %s waits for the listing in progress\n", qUtf8Printable(strPath));
+        return;
+    }
+    m_bListing = true;
+    struct Done {
+        CDirListing* p;
+        ~Done()
+        {
+            p->m_bListing = false;
+            if (p->m_bHasPendingListing) {
+                p->m_bHasPendingListing = false;
+                p->ListSelectDirectory(p->m_strPendingPath, p->m_bPendingIntermediate);
+            }
+        }
+    } done{this};
     StopMediaInfoAndClear();
     CloseDirectoryLog();
     DirectoryLog("* ListSelectDirectory(status=%x, subfolder=%x, path=%s)\n", QFileInfo::exists(strPath) ? 1 : 0,

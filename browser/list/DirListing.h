@@ -183,6 +183,11 @@ private:
     QString m_strJukeListPath;
     QString m_strTypeFilter;
     bool m_bFilterMode = false;
+    // A listing pumps events; a listing asked for meanwhile waits for it to end and then runs.
+    bool m_bListing = false;
+    bool m_bHasPendingListing = false;
+    QString m_strPendingPath;
+    int m_bPendingIntermediate = 0;
     FILE* m_pLog = nullptr;
     std::unique_ptr<CDVD> m_pOwnDvd;
     CDVD* m_pDvd = nullptr;

@@ -386,3 +386,28 @@ TEST(DirListing, DirectoryLogHoldsTheLastListingOnly)
     EXPECT_FALSE(log.contains("log_a"));
     EXPECT_TRUE(log.contains("* ListSelectDirectory. OK"));
 }
+
+TEST(DirListing, ListingAskedWhilePumpingRunsAfterTheCurrentOne)
+{
+    const QString a = kttest::MakeTempFolder("reent_a"), b = kttest::MakeTempFolder("reent_b");
+    for (int i = 0; i < 600; ++i)
+        Touch(a + QStringLiteral("/a%1.txt").arg(i));
+    Touch(b + "/only.txt");
+    struct PumpFrame : CBrowserFrameServices {
+        CDirListing* pList = nullptr;
+        QString path;
+        int nPumps = 0;
+        void PumpMessages() override
+        {
+            if (++nPumps == 2 && pList)
+                pList->ListSelectDirectory(path);  // a click on another folder mid-listing
+        }
+    } frame;
+    CDirListing l(&frame);
+    frame.pList = &l;
+    frame.path = TreePath(b);
+    l.ListSelectDirectory(TreePath(a));
+    l.WaitMediaInfo();
+    EXPECT_EQ(Names(l), (QStringList{"..", "only.txt"}));
+    EXPECT_GE(frame.nPumps, 3);
+}
