@@ -197,7 +197,8 @@ void CDirListView::AutoSizeColumns()
             if (isColumnHidden(c))
                 continue;
             const int nContents = sizeHintForColumn(c);
-            const int nHeader = m_pHeader->sectionSizeHint(c);
+            const int nHeader = QFontMetrics(m_pHeader->GetHeaderFont()).horizontalAdvance(
+                                    QString::fromLatin1(DirColumnDefinition(c).szHeading)) + 20;
             setColumnWidth(c, std::max(nContents, nHeader));
         }
     }

@@ -237,7 +237,7 @@ void CDirTreeView::MirrorFolders(const QStringList& arrNames)
                                                     nullptr, NODE_DRIVE);
             item->setData(0, DirNodeRootData, root);
         } else {
-            TreeInsertChild(this, sel, name, CShGetFileInfo::GetIconIndex(QStringLiteral("x/")), 0);
+            TreeInsertChild(this, sel, name, -1, -1);
         }
     }
 }
@@ -245,7 +245,7 @@ void CDirTreeView::MirrorFolders(const QStringList& arrNames)
 void CDirTreeView::MirrorNewFolder(const QString& strName)
 {
     if (QTreeWidgetItem* sel = currentItem())
-        TreeInsertChild(this, sel, strName, CShGetFileInfo::GetIconIndex(QStringLiteral("x/")), 0);
+        TreeInsertChild(this, sel, strName, -1, -1);
 }
 
 // ---- paths ----
