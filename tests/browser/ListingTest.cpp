@@ -305,8 +305,9 @@ TEST(DirListing, QuickPassIsSilentUpTo256RowsAndReportsAbove)
         EXPECT_EQ(frame.Count(NOTIFY_PROGRESS, 4), bProgress ? 1 : 0) << nFiles;
         EXPECT_EQ(frame.Count(NOTIFY_PROGRESS, 2), bProgress ? 1 : 0) << nFiles;
         EXPECT_GE(frame.Count(NOTIFY_PROGRESS, 1), bProgress ? 2 : 0) << nFiles;
-        if (!bProgress)
+        if (!bProgress) {
             EXPECT_EQ(frame.Count(NOTIFY_PROGRESS, 1), 0);
+        }
     }
 }
 
