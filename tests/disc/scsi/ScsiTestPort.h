@@ -135,9 +135,9 @@ inline uint8_t AudioByte(int32_t nLba, int i) { return uint8_t((nLba * 7 + i) & 
 inline uint8_t SubcodeByte(int32_t nLba, int i) { return uint8_t(0x40 | ((nLba + i) & 0x3F)); }
 
 // Writes "<name>.img" of nSectors raw sectors and "<name>.txt" describing it; returns the
-// description's path.
+// description's path. pSubcode (96 bytes a sector) replaces the subcode pattern where it reaches.
 inline QString MakeDiscImage(const QString& strFolder, const QString& strName, CFileDriveDescription desc,
-                             int32_t nSectors)
+                             int32_t nSectors, const std::vector<uint8_t>* pSubcode = nullptr)
 {
     QDir().mkpath(strFolder);
     desc.strImage = strName + QStringLiteral(".img");
@@ -148,8 +148,11 @@ inline QString MakeDiscImage(const QString& strFolder, const QString& strName, C
     for (int32_t lba = 0; lba < nSectors; ++lba) {
         for (int i = 0; i < kCdSectorBytes; ++i)
             sector[i] = char(AudioByte(lba, i));
-        for (int i = 0; i < kCdSubcodeBytes; ++i)
-            sector[kCdSectorBytes + i] = char(SubcodeByte(lba, i));
+        for (int i = 0; i < kCdSubcodeBytes; ++i) {
+            const size_t nAt = size_t(lba) * kCdSubcodeBytes + size_t(i);
+            sector[kCdSectorBytes + i] =
+                char(pSubcode && nAt < pSubcode->size() ? (*pSubcode)[nAt] : SubcodeByte(lba, i));
+        }
         image.write(sector);
     }
     image.close();
