@@ -160,3 +160,22 @@ TEST(MultiByteToWideText, ConvertsOrRefuses)
     EXPECT_EQ(MultiByteToWide(buffer, "", 1, 1252), buffer);
     EXPECT_EQ(MultiByteToWide(buffer, "x", 8, 12345), nullptr);
 }
+
+TEST(FileDrivePort, MissingImageReadsAsMediumError)
+{
+    const QString strFolder = kttest::MakeTempFolder(QStringLiteral("filedrive-noimage"));
+    CFileDriveDescription d;
+    d.strImage = QStringLiteral("gone.img");
+    d.tracks = {{0, 20}};
+    ASSERT_TRUE(d.Save(strFolder + QStringLiteral("/gone.txt")));
+    CDiscWriter writer(std::make_unique<CFileDrivePort>(QStringList{strFolder + QStringLiteral("/gone.txt")}));
+    ASSERT_TRUE(writer.Initialize());
+    ASSERT_EQ(writer.GetDeviceCount(), 1);
+    std::vector<uint8_t> buffer(2 * 2448, 0xEE);
+    EXPECT_EQ(writer.ReadBlock12(buffer.data(), 2, uint32_t(buffer.size()), 0), SCSI_ERR_MEDIUM);
+    int nFailed = 0;
+    EXPECT_TRUE(writer.ReadDisc(buffer.data(), 0, 2, 2448, false, &nFailed));
+    EXPECT_EQ(nFailed, 2);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(buffer[2 * 2448 - 1], 0);
+}

@@ -2,9 +2,11 @@
 // enumeration, capability and speed-scan rules.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "disc/scsi/SCSI.h"
+#include "shell/Log.h"
 #include "disc/scsi/ScsiTestPort.h"
 
 using scsitest::CScriptedPort;
@@ -400,4 +402,25 @@ TEST(ScsiEnumeration, InquiryFailureSkipsTheDrive)
 
     CSCSI none{nullptr};
     EXPECT_EQ(none.InitCommunication(list), -39);
+}
+
+TEST(ScsiTransport, LogTimeStampIsBackOnAfterEveryRoutine)
+{
+    Rig rig;
+    rig.dev.maxReadSpeed = 704;
+    rig.port->answer = [](const uint8_t* cdb, uint8_t*, uint32_t) {
+        return cdb[0] == 0x51 ? CScriptedPort::Check(2, 0x3A) : CScriptedPort::Good();
+    };
+    std::vector<SCSIDEVICE*> list;
+    int nState = 0;
+    const std::vector<std::function<void()>> routines = {
+        [&] { rig.scsi.InitCommunication(list); },
+        [&] { rig.scsi.ReadDiscInformation(rig.dev, nState); },
+        [&] { rig.scsi.UpdateDeviceInfo(rig.dev, 1, 1); },
+        [&] { rig.scsi.ScanReadSpeeds(rig.dev); },
+    };
+    for (size_t i = 0; i < routines.size(); ++i) {
+        routines[i]();
+        EXPECT_EQ(GetLogTimeStamp(), 1) << i;
+    }
 }
