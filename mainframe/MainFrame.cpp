@@ -202,6 +202,7 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
         DispatchPanelCommand(nCode, lParam, strText);
         return 0;
     }
+    case 8:   // the panel views refresh themselves
     case 12:
         return 0;  // the singer rotation's upkeep is the rotation tree's
     case 10:

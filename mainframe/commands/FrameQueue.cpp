@@ -49,10 +49,9 @@ void CMainFrame::WriteQueueFile()
         return;
     const QString strText = BuildQueueText(m_pQueueList->Items());
     SendToTapboard(1008, strText, 3);
-    if (m_nQueueRestore != 0) {
+    // While a restore still waits for the song library, the saved queue is worth more than this one.
+    if (m_nQueueRestore == 2)
         WriteQueueFileText(QueueFilePath(), strText);
-        m_nQueueRestore = 2;
-    }
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(12, 2), 0);
 }
 
