@@ -14,7 +14,12 @@
 #include "mainframe/playback/MediaSource.h"
 #include "platform/LocalBridge.h"
 #include "shell/Log.h"
+#include "shell/Paths.h"
 #include "shell/RegisteredMessages.h"
+#include "shell/SystemLoadMonitor.h"
+
+#include <QFileInfo>
+#include <fstream>
 
 // ---- list services ---------------------------------------------------------------------------------
 
@@ -68,6 +73,12 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
             pApp->OnAppAbout();
     });
     statusBar()->showMessage(QStringLiteral("Ready"));
+    m_pLoadPane = new QLabel(QStringLiteral("Mem  0% CPU  0% FPS  0"), this);
+    m_pLoadPane->setMinimumWidth(180);
+    statusBar()->addPermanentWidget(m_pLoadPane);
+    ReadToolsSettings();
+    m_pSystemLoad = std::make_unique<CSystemLoadMonitor>();
+    m_pSystemLoad->Initialize();
 
     m_fnNow = [] {
         using namespace std::chrono;
@@ -91,8 +102,10 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     if (!platform::ListenForOtherPrograms(GetSafeHwnd()))
         PrintMessage("CMainFrame : not reachable by other programs\n");
 
-    // The 250 ms timer counts the played-song countdown.
+    // The window timers: countdowns, load display, redraw after a move.
     SetTimer(3000, 250);
+    SetTimer(3004, 1000);
+    SetTimer(1000, 50);
     InstallMidiSongTagReader();
     // The tick and the decode thread run from here on; with no song queued they find nothing to do.
     if (m_vedoradavaTimer.Start(m_nTimerDelay, [this] { VedoradavaTimerProc(this); }))
@@ -188,6 +201,9 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
                      static_cast<long>(lParam));
         if (wParam == 1)
             PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
+        // After the window is shown: stage 5, the queue restore, follows in three seconds.
+        if (wParam == 11)
+            SetTimer(8000, 3000);
         return 0;
     }
     std::lock_guard frameLock(m_hFrameMutex);
@@ -252,6 +268,43 @@ LRESULT CMainFrame::OnWebSocketFrame(WPARAM wParam, LPARAM)
     else if (wParam == 1)
         PrintMessage("CMainFrame : web link closed\n");
     return 0;
+}
+
+void CMainFrame::ReadToolsSettings()
+{
+    if (CTunedeckApp* pApp = TheApp()) {
+        m_nToolsDuration = static_cast<int>(pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Duration"), 1));
+        m_nToolsSchedule = static_cast<int>(pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Schedule"), 1));
+    }
+    // A file in the documents folder switches the sponsor banner off whatever the settings say.
+    if (QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt")))
+        || QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt.txt"))))
+        m_nToolsDuration = 0;
+}
+
+QString CMainFrame::LoadPaneText() const
+{
+    return QString::asprintf("CPU%3d%% RAM%3d%% FPS %d", m_nCpuLoad, m_nRamLoad, m_nFps);
+}
+
+void CMainFrame::OnLoadTimer()
+{
+    m_nCpuLoad = m_pSystemLoad ? static_cast<int>(m_pSystemLoad->GetTotalProcessorLoad()) : 0;
+    // Memory load from the kernel's totals, in whole per cent.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    long long nValue = 0, nTotal = 0, nAvailable = 0;
+    std::string unit;
+    while (meminfo >> key >> nValue >> unit) {
+        if (key == "MemTotal:")
+            nTotal = nValue >> 10;
+        else if (key == "MemAvailable:")
+            nAvailable = nValue >> 10;
+    }
+    m_nRamLoad = nTotal > 0 ? static_cast<int>(static_cast<double>(nTotal - nAvailable) / static_cast<double>(nTotal) * 100) : 0;
+    if (m_pLoadPane)
+        m_pLoadPane->setText(LoadPaneText());
+    ++m_nLoadTicks;
 }
 
 std::vector<int> CMainFrame::StartupStages() const

@@ -29,6 +29,8 @@ class CSoundManager;
 class CAudioManager;
 class CSongList;
 class CMainFrame;
+class CSystemLoadMonitor;
+class QLabel;
 namespace platform {
 class AudioDevice;
 class IMidiOutProvider;
@@ -185,6 +187,19 @@ public:
     void SendToTapboard(int nCode, const QString& strText, int nFlags);
     QString FormatDeviceState(int nPlayState, int nPlayKind, const QString& strTag) const;
 
+    // ---- start-up and window timers -------------------------------------------------------------
+    QString m_strStandbyTitle = QStringLiteral("WELCOME|To|ZEMO SING ALONG");
+    QString m_strSelectTitle = QStringLiteral("Select Song Number");
+    int m_nToolsDuration = 1;
+    int m_nToolsSchedule = 1;
+    int m_nRedrawCountdown = 0;
+    int m_nLoadTicks = 0;
+    int m_nCpuLoad = 0;
+    int m_nRamLoad = 0;
+    int m_nFps = 0;
+    // The text of the status bar's load pane.
+    QString LoadPaneText() const;
+
     // ---- state ----------------------------------------------------------------------------------------
     std::atomic<int> m_nPlayState{0};   // 0 stopped, 1 playing, 2 paused or stopping
     int m_nScreenKind = 0;              // 0 nothing, 1 lyrics, 2 video
@@ -271,8 +286,15 @@ private:
     DWORD Now() const { return m_fnNow(); }
     static const char* StateTextOf(LPARAM lParam) { return reinterpret_cast<const char*>(lParam); }
 
+    void ReadToolsSettings();
+    void OnLoadTimer();
+
     mutable std::mutex m_mutex;
     std::vector<int> m_stages;
+    std::unique_ptr<CSystemLoadMonitor> m_pSystemLoad;
+    QLabel* m_pLoadPane = nullptr;
+    int m_nFrameCount = 0;
+    qint64 m_msFrameCountStart = 0;
     int m_nRenders = 0;
 
     // Serialises the internal command message, the panel commands and the play-state update.

@@ -235,6 +235,15 @@ DWORD CMainFrame::RenderFrame(int)
         }
     }
     m_pScreen->RenderLayers(layers);
+    // Frames per second, for the load display.
+    ++m_nFrameCount;
+    const qint64 msNow = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (msNow - m_msFrameCountStart > 1000) {
+        m_nFps = m_nFrameCount;
+        m_nFrameCount = 0;
+        m_msFrameCountStart = msNow;
+    }
     return static_cast<DWORD>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
 }
@@ -372,9 +381,26 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             SeekSoundFile(0, m_nSeekTarget);
         }
     } else if (nIDEvent == 3000) {
-        if (m_bHistoryArmed && m_nPlayState == 1 && m_nPlayKind == 0 && --m_nHistoryCountdown <= 0) {
-            m_bHistoryArmed = false;
-            WritePlayedSong();
+        // The history countdown: ten seconds of a song make it a played song.
+        if (m_bHistoryArmed) {
+            if (m_nHistoryCountdown > 0) {
+                --m_nHistoryCountdown;
+            } else {
+                m_bHistoryArmed = false;
+                if (m_nPlayState != 0 && m_nPlayKind == 0)
+                    WritePlayedSong();
+            }
         }
+    } else if (nIDEvent == 3004) {
+        OnLoadTimer();
+    } else if (nIDEvent == 1000) {
+        if (m_nRedrawCountdown > 0 && --m_nRedrawCountdown == 0)
+            SetRenderEvent();
+    } else if (nIDEvent == 8000) {
+        // Start-up stage 5: the saved queue comes back.
+        KillTimer(8000);
+        PrintMessage("USER_NOTIFY_START : 5 queue restore\n");
+        m_nQueueRestore = 1;
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 0), 0);
     }
 }

@@ -98,6 +98,10 @@ protected:
         CMainFrame& f = *m_pFrame;
         // The test is the sound timer.
         f.m_bTimerActive = 0;
+        // The window timers the test runs itself.
+        f.KillTimer(3000);
+        f.KillTimer(3004);
+        f.KillTimer(1000);
         while (f.m_lTimerBusy.load())
             QThread::msleep(1);
         auto pDevice = std::make_unique<platform::NullAudioDevice>(false);

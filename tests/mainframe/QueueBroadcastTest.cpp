@@ -3,6 +3,7 @@
 
 #include "mainframe/commands/QueueFile.h"
 #include "platform/LocalBridge.h"
+#include "shell/Paths.h"
 
 using namespace frametest;
 
@@ -90,9 +91,10 @@ TEST_F(QueueBroadcast, TheSavedQueueComesBackFromTheLibraryAtTheNextStart)
     CSongList library;
     m_pFrame->SetServerList(&library);
 
-    // Without the library loaded yet, the file is kept and the restore waits.
-    m_pFrame->m_nQueueRestore = 1;
-    platform::SendMessage(m_pFrame->GetSafeHwnd(), WM_USER_THREAD_NOTIFY, NotifyWParam(10, 0), 0);
+    // Start-up stage 5 (timer 8000) asks for the restore; without the library loaded yet, the file is
+    // kept and the restore waits.
+    m_pFrame->OnTimer(8000);
+    Pump();
     EXPECT_EQ(m_pFrame->m_nQueueRestore, 1);
     EXPECT_EQ(m_queue.GetItemCount(), 0);
     std::vector<QueueFileEntry> entries;
@@ -141,4 +143,23 @@ TEST_F(QueueBroadcast, TheTouchListHearsPlayTimeStateAndDeviceState)
     EXPECT_EQ(states.front(), "Open;" + Song("t.cdg"));
     // Both windows hear the broadcast.
     EXPECT_EQ(second.Texts(1006).size(), times.size());
+}
+
+TEST(FrameStartUp, ADurationNoneFileSwitchesTheSponsorBannerOff)
+{
+    {
+        CMainFrame frame;
+        EXPECT_EQ(frame.m_nToolsDuration, 1);
+        EXPECT_EQ(frame.m_nToolsSchedule, 1);
+        EXPECT_EQ(frame.m_strStandbyTitle, "WELCOME|To|ZEMO SING ALONG");
+        EXPECT_EQ(frame.m_nTimerDelay, frame.m_nServiceInterval == 50 ? 20u : 10u);
+        frame.m_nCpuLoad = 7;
+        frame.m_nRamLoad = 42;
+        frame.m_nFps = 25;
+        EXPECT_EQ(frame.LoadPaneText(), "CPU  7% RAM 42% FPS 25");
+    }
+    ASSERT_TRUE(kttest::WriteAll(GetDocumentsAppPath("Duration-none.txt.txt"), "x"));
+    CMainFrame frame;
+    EXPECT_EQ(frame.m_nToolsDuration, 0);
+    QFile::remove(GetDocumentsAppPath("Duration-none.txt.txt"));
 }
