@@ -106,6 +106,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     SetTimer(3000, 250);
     SetTimer(3004, 1000);
     SetTimer(1000, 50);
+    SetScreenFrame(this);
     InstallMidiSongTagReader();
     // The tick and the decode thread run from here on; with no song queued they find nothing to do.
     if (m_vedoradavaTimer.Start(m_nTimerDelay, [this] { VedoradavaTimerProc(this); }))
@@ -117,6 +118,8 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
 
 CMainFrame::~CMainFrame()
 {
+    if (GetScreenFrame() == this)
+        SetScreenFrame(nullptr);
     m_bTimerActive = 0;
     m_vedoradavaTimer.Stop();
     m_decodeEvents.Set(CFrameEvents::kQuit);

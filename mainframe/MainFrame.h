@@ -22,6 +22,7 @@
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
 #include "platform/PeriodicTimer.h"
+#include "screen/d3d/ScreenFrame.h"
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
@@ -79,7 +80,7 @@ enum PlayStateCode {
     PLAYSTATE_CONTEST = 7,
 };
 
-class CMainFrame : public QMainWindow, public platform::CMessageWindow, public IMainFrameLink {
+class CMainFrame : public QMainWindow, public platform::CMessageWindow, public IMainFrameLink, public IScreenFrame {
 public:
     // The window class other programs find the player by (the upgrader closes it with WM_CLOSE).
     static constexpr const char* kszWindowClass = "KT420MiniFrameClass";
@@ -125,6 +126,14 @@ public:
     HRESULT InitDirectAudio(std::unique_ptr<platform::IMidiOutProvider> pProvider = nullptr, bool bStartTimer = true);
     CSoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
     CAudioManager* GetAudioManager() const { return m_pAudioManager.get(); }
+    // What the screen windows read of the frame and ask of it.
+    ScreenFrameState& ScreenState() override { return m_screenState; }
+    void SetRenderEvent() override { ++m_nRenderEvents; }
+    QString FormatSongNumber(int nNumber) override { return QString::asprintf("%06d", nNumber); }
+    QString GetSelectPrompt() override { return m_strSelectTitle; }
+    void UpdateCaptureRegion() override {}
+    void SendTouchListText(DWORD dwCode, const QString& strText) override { SendToTapboard(static_cast<int>(dwCode), strText, 3); }
+    HWND GetMainWindowHandle() override { return GetSafeHwnd(); }
     // Where the song pictures are drawn (not owned; null = none).
     void SetScreen(IFrameScreen* pScreen) { m_pScreen = pScreen; }
 
@@ -270,7 +279,6 @@ protected:
 private:
     void PostPlayState(int nCode, LPARAM lParam);
     void PostPlayStateText(const char* szState) { PostPlayState(PLAYSTATE_STATE, reinterpret_cast<LPARAM>(szState)); }
-    void SetRenderEvent() { ++m_nRenderEvents; }
     void ResetForOpen(CMediaSource* pSource);
     void AppendMediaSource(CMediaSource* pSource);
     void FreeMediaSourceLater(CMediaSource* pSource);
@@ -305,6 +313,7 @@ private:
     std::unique_ptr<CSoundManager> m_pSoundManager;
     std::unique_ptr<CAudioManager> m_pAudioManager;
     IFrameScreen* m_pScreen = nullptr;
+    ScreenFrameState m_screenState;
 
     platform::PeriodicTimer m_vedoradavaTimer;
     CFrameEvents m_decodeEvents;

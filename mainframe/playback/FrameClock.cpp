@@ -234,6 +234,11 @@ DWORD CMainFrame::RenderFrame(int)
             layers.nPosition = pHead->m_nPosition;
         }
     }
+    m_screenState.m_nPlayState = layers.nPlayState;
+    m_screenState.m_nScreenKind = layers.nScreenKind;
+    m_screenState.m_nBackgroundMode = m_nBackgroundMode;
+    m_screenState.m_bRenderEnabled = m_bRenderEnabled ? TRUE : FALSE;
+    m_screenState.m_strStandbyText = m_strStandbyTitle;
     m_pScreen->RenderLayers(layers);
     // Frames per second, for the load display.
     ++m_nFrameCount;

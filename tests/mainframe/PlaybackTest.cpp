@@ -6,6 +6,9 @@
 
 #include "engines/audio/StreamingSound.h"
 #include "engines/midi/AudioSong.h"
+#include "mainframe/FrameDrawScreen.h"
+#include "screen/d3d/DrawScreen.h"
+#include "screen/d3d/ScreenDevice.h"
 
 using namespace frametest;
 
@@ -323,4 +326,42 @@ TEST(OpeningErrors, EveryFailedOpenReturnsItsErrorAndAppendsNothing)
     EXPECT_EQ(frame.GetMediaSourceCount(), 1);
     EXPECT_EQ(frame.m_nSongNumber, 42);
     EXPECT_EQ(frame.GetHead()->m_strTitle, "000042 : No Title - No Artist");
+}
+
+TEST_F(QueuePlayback, TheKaraokeScreenShowsTheCdgPictureInTime)
+{
+    CDrawScreen screen;
+    ASSERT_EQ(screen.CreateScreen(), 1);
+    screen.resize(300, 216);
+    QCoreApplication::processEvents();
+    screen.OnTimer(1);  // the screen's deferred device reset after the resize
+    CDrawScreenLayers layers(&screen);
+    m_pFrame->SetScreen(&layers);
+    m_pFrame->ScreenState().m_bProgramMode = FALSE;  // no jukebox texts over the picture
+
+    ASSERT_TRUE(MakeTone(Song("k.mp3"), 3.0));
+    ASSERT_TRUE(kttest::WriteAll(Song("k.cdg"), MakeCdg(1, 3)));
+    ASSERT_EQ(m_pFrame->OpenSoundFile(0, Song("k.mp3"), 0), S_OK);
+    ASSERT_EQ(m_pFrame->PlaySoundFile(0), S_OK);
+    CMediaSource* pHead = m_pFrame->GetHead();
+    auto redPixels = [&] {
+        m_pFrame->RenderFrame(0);
+        const CScreenSurface* pCopy = screen.GetCopySurface();
+        if (!pCopy)
+            return -1;
+        int n = 0;
+        const QImage& img = pCopy->Image();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += IsRed(img.pixel(x, y));
+        return n;
+    };
+    ASSERT_TRUE(RunUntil([&] { return pHead->m_nPosition >= 50; }));
+    EXPECT_EQ(redPixels(), 0);
+    ASSERT_TRUE(RunUntil([&] { return pHead->m_nPosition >= 150; }));
+    // The 6 x 12 tile, scaled from 300 x 216 onto the window.
+    const int n = redPixels();
+    EXPECT_GE(n, 40);
+    EXPECT_LE(n, 120);
+    m_pFrame->SetScreen(nullptr);
 }
