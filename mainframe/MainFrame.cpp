@@ -202,8 +202,14 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
         }
         PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage %d (%ld)\n", static_cast<int>(wParam),
                      static_cast<long>(lParam));
-        if (wParam == 1)
+        if (wParam == 1) {
             PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
+            // The playback devices, unless a caller gave its own.
+            if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
+                PrintMessage("ERROR: InitDirectSound\n");
+            if (!m_pAudioManager)
+                InitDirectAudio();
+        }
         // After the window is shown: stage 5, the queue restore, follows in three seconds.
         if (wParam == 11)
             SetTimer(8000, 3000);

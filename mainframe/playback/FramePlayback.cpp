@@ -675,6 +675,14 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
         return E_FAIL;
     if (m_nPlayState == 0)
         return S_OK;
+    // While the stop waits for its fade, commands that arrive are passed over like any command that
+    // meets a busy dispatcher: one of them could free the head this stop is still tearing down.
+    struct BusyGuard {
+        bool& bBusy;
+        bool bWas;
+        ~BusyGuard() { bBusy = bWas; }
+    } busy{m_bCommandBusy, m_bCommandBusy};
+    m_bCommandBusy = true;
     {
         std::lock_guard lock(m_csMediaSource);
         m_bRenderEnabled = 0;

@@ -365,3 +365,28 @@ TEST_F(QueuePlayback, TheKaraokeScreenShowsTheCdgPictureInTime)
     EXPECT_LE(n, 120);
     m_pFrame->SetScreen(nullptr);
 }
+
+TEST_F(PlayControls, ACommandThatArrivesWhileAStopFadesIsPassedOver)
+{
+    ASSERT_TRUE(MakeTone(Song("other.mp3"), 3.0));
+    Enqueue("other.mp3", "Other");
+    bool bPosted = false;
+    m_pFrame->m_fnYield = [&] {
+        if (!bPosted) {
+            // A "next" from the panel while the fade runs.
+            m_pFrame->DispatchPanelCommand(8, 0);
+            bPosted = true;
+        }
+        Step();
+    };
+    ASSERT_EQ(m_pFrame->StopSoundFile(111, 0), S_OK);
+    EXPECT_TRUE(bPosted);
+    EXPECT_EQ(m_pFrame->m_nPlayState.load(), 0);
+    EXPECT_EQ(m_pFrame->GetHead(), m_pHead) << "the head being stopped was not replaced under the stop";
+    EXPECT_TRUE(LogText().contains("KEY PASS 8"));
+    // Afterwards commands run again.
+    m_pFrame->m_fnYield = [this] { Step(); };
+    m_pFrame->DispatchPanelCommand(8, 0);
+    EXPECT_EQ(m_pFrame->m_nPlayState.load(), 1);
+    EXPECT_TRUE(m_pFrame->m_strCurrentSong.contains("|Other|"));
+}
