@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/TestUtil.h"
+#include "engines/audio/StreamingSound.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiWriter.h"
 #include "lists/SongList.h"
@@ -135,6 +136,13 @@ protected:
     // One 10 ms tick: the device plays, the sequencer steps, the frame's clock moves and the timer runs.
     void Step()
     {
+        // The driven clock runs far faster than real time; on a loaded machine it must not outrun
+        // the decoder, which in real time is many times ahead of the sound.
+        if (CMediaSource* pHead = m_pFrame->GetHead(); pHead && pHead->m_pSound) {
+            CSoundFile* pFile = pHead->m_pSound->GetSource();
+            for (int i = 0; i < 20000 && pFile->IsDecoding(); ++i)
+                QThread::usleep(500);
+        }
         m_pDevice->AdvanceMs(10);
         for (int i = 0; i < 10; ++i)
             m_pFrame->GetAudioManager()->OnTimer();

@@ -5,10 +5,12 @@
 //   kt_frame_play [--play] [--single] <song> [<song> ...]
 #include <QApplication>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
 
+#include "engines/audio/StreamingSound.h"
 #include "engines/midi/AudioManager.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
@@ -92,6 +94,10 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     };
     auto step = [&] {
+        // Never run ahead of the decoder (in real time it is far ahead of the sound).
+        if (CMediaSource* pHead = frame.GetHead(); pHead && pHead->m_pSound)
+            for (int i = 0; i < 20000 && pHead->m_pSound->GetSource()->IsDecoding(); ++i)
+                QThread::usleep(500);
         pNull->AdvanceMs(10);
         for (int i = 0; i < 10; ++i)
             frame.GetAudioManager()->OnTimer();
