@@ -390,3 +390,45 @@ TEST_F(PlayControls, ACommandThatArrivesWhileAStopFadesIsPassedOver)
     EXPECT_EQ(m_pFrame->m_nPlayState.load(), 1);
     EXPECT_TRUE(m_pFrame->m_strCurrentSong.contains("|Other|"));
 }
+
+TEST(SongSettings, StartEndKeyTempoAndIntroComeFromTheSongsOwnSettings)
+{
+    CMainFrame frame;
+    frame.m_bTimerActive = 0;
+    const struct {
+        int nStart, nEnd, nKey, nTempo, nIntro;
+        int nWantStart, nWantEnd, nWantKey, nWantTempoSteps, nWantIntro;
+        float fWantTempo;
+    } cases[] = {
+        {0, -15, 0, 0, -9, 0, 185, 0, 0, 0, 0.0f},
+        {30, 20, 0, 0, -9, 30, 0, 0, 0, 0, 0.0f},
+        {30, 120, 9, 4, 2, 30, 120, 6, 4, 0x102, 20.0f},
+        {250, 0, -3, -4, -2, 0, 0, -3, -4, 0x1FE, -10.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nStart);
+        frame.m_nStartSecond = frame.m_nEndSecond = frame.m_nIntroMode = 0;
+        frame.m_nPitchSteps = frame.m_nTempoSteps = 0;
+        frame.m_fTempo = 0;
+        _ITEMINFO item = itemlist::MakeItem();
+        itemlist::SetSetting(item, SET_ON_TIME, c.nStart);
+        itemlist::SetSetting(item, SET_OFF_TIME, c.nEnd);
+        itemlist::SetSetting(item, SET_PITCH, c.nKey);
+        itemlist::SetSetting(item, SET_TEMPO, c.nTempo);
+        itemlist::SetSetting(item, SET_SILENCE, c.nIntro);
+        EXPECT_EQ(frame.ApplySongSettings(0, 200, item), c.nWantStart);
+        EXPECT_EQ(frame.m_nEndSecond, c.nWantEnd);
+        EXPECT_EQ(frame.m_nPitchSteps, c.nWantKey);
+        EXPECT_EQ(frame.m_nTempoSteps, c.nWantTempoSteps);
+        EXPECT_FLOAT_EQ(frame.m_fTempo, c.fWantTempo);
+        EXPECT_EQ(frame.m_nIntroMode, c.nWantIntro);
+    }
+    // A song's own volume replaces the panel's for that song; the next song without one gets it back.
+    frame.m_nVolumePos = 50;
+    _ITEMINFO loud = itemlist::MakeItem();
+    itemlist::SetSetting(loud, SET_VOLUME, 90);
+    frame.ApplySongSettings(0, 100, loud);
+    EXPECT_EQ(frame.m_nVolumePos, 90);
+    frame.ApplySongSettings(0, 100, itemlist::MakeItem());
+    EXPECT_EQ(frame.m_nVolumePos, 50);
+}
