@@ -98,6 +98,19 @@ public:
 
     // A queue-entry dialog for a line or record (rotation or pop-up mode); returns whether one opened.
     virtual bool OpenQueueEntryDialog(const QString& source, const QString& line, const _ITEMINFO* pItem) { return false; }
+
+    // ---- the user's answers (message boxes and file dialogs) ------------------------------------
+    // The frame shows them; the defaults are the desktop's dialogs, so tests override them.
+    enum MessageIcon { MSG_PLAIN = 0, MSG_ERROR = 0x10, MSG_WARNING = 0x30, MSG_INFO = 0x40 };
+    virtual void ShowMessage(const QString& text, int nIcon = MSG_PLAIN);
+    // Yes/No question; true for Yes.
+    virtual bool AskYesNo(const QString& text);
+    // Open dialog: the chosen files (none when cancelled). strFilter is the "Name|*.a;*.b|...||" form.
+    virtual QStringList AskOpenFileNames(const QString& strFilter, const QString& strStartFolder, bool bMultiple);
+    // Save dialog (overwrite confirmed): the chosen path, empty when cancelled; *pnFilter gets the
+    // 1-based filter chosen.
+    virtual QString AskSaveFileName(const QString& strFilter, const QString& strDefaultExt,
+                                    const QString& strStartFolder, int* pnFilter);
 };
 
 // The services of a list that has no frame (tests, tools): the defaults above.
