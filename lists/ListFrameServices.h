@@ -21,6 +21,7 @@ public:
 
     // Application settings members the lists read.
     virtual bool IsRotation() const { return false; }        // m_bRotation
+    virtual void SetRotation(bool bOn) {}
     virtual bool IsRequestEnabled() const { return false; }  // m_bRequest / [Settings] bRequest
     virtual bool IsPopupWindow() const { return false; }     // m_bPopupWindow
 

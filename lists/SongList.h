@@ -222,6 +222,11 @@ public:
     // Writes every record as a Unicode playlist (replacing the file atomically).
     bool SaveListFile(const QString& path) const;
 
+    // The Queue's customers for the singer tree: "%s|%d|%s" (check value, song count, customer) per
+    // distinct customer in order of first appearance; the check value is the one of the singer's
+    // entry in the entry list ("%d|label" lines), "1" when it has none.
+    void GetCustomerList(QStringList& lines, const QStringList& entries) const;
+
     // ---- playlist files (PlaylistFile.cpp) ------------------------------------------------------
     // By extension: ".mpl" archive or ".txt" text playlist (through the juke cache); a path ending
     // in "\dummy" empties the list and forgets its file. A file that cannot be read or parsed leaves

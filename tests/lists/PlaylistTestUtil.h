@@ -1,8 +1,12 @@
 #pragma once
 // A frame for the playlist, host and queue tests: records the messages it would show and answers the
 // file dialogs and questions from queues the test fills.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <deque>
 #include <utility>
@@ -73,6 +77,35 @@ inline QByteArray Utf16File(const QString& text)
     QByteArray bytes("\xFF\xFE", 2);
     bytes += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     return bytes;
+}
+
+// A left click (press and release) at a point of a widget.
+inline void Click(QWidget* pWidget, QPoint pos = QPoint(-1, -1))
+{
+    if (pos.x() < 0)
+        pos = pWidget->rect().center();
+    const QPointF local(pos);
+    const QPointF global(pWidget->mapToGlobal(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &release);
+}
+
+// A key press and release to a widget (text for printable keys).
+inline void Key(QWidget* pWidget, int nKey, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier, text);
+    QApplication::sendEvent(pWidget, &press);
+    QKeyEvent release(QEvent::KeyRelease, nKey, Qt::NoModifier, text);
+    QApplication::sendEvent(pWidget, &release);
+}
+
+// Typed text, one key event a character.
+inline void Type(QWidget* pWidget, const QString& text)
+{
+    for (QChar c : text)
+        Key(pWidget, c.toUpper().unicode(), QString(c));
 }
 
 }  // namespace listtest
