@@ -87,6 +87,8 @@ CPlaylistView::CPlaylistView(CListFrameServices* pServices, QWidget* pParent)
         QString path = m_pServices->GetProfileString(kListLoadFile, ListFileKey(n));
         if (!path.isEmpty() && !QFileInfo(NativePath(path)).isFile()) {
             m_pServices->WriteProfileString(kListLoadFile, ListFileKey(n), QString());
+            // Its play row went with it; left behind it would point into whatever list comes next.
+            m_pServices->WriteProfileString(kListLoadPlay, ListFileKey(n), QString::number(-1));
             path.clear();
         }
         QString title = QString::number(n + 1);
