@@ -227,6 +227,15 @@ public:
     // entry in the entry list ("%d|label" lines), "1" when it has none.
     void GetCustomerList(QStringList& lines, const QStringList& entries) const;
 
+    // ---- cloud catalogue (CloudImport.cpp) -------------------------------------------------------
+    // The records become one cloud song per catalogue entry ("kca": an array of song objects; "ptk":
+    // an object whose "items" are rows). Returns the number imported; 0 when the text does not parse,
+    // and the records are then kept.
+    int ImportCloudCatalogObjects(const QByteArray& utf8);
+    int ImportCloudCatalogRows(const QByteArray& utf8);
+    // Copies of the records, each numbered "%06d" of base + its cloud number; returns the former count.
+    int AppendNumberedItems(int nBase, const std::vector<_ITEMINFO>& items);
+
     // ---- playlist files (PlaylistFile.cpp) ------------------------------------------------------
     // By extension: ".mpl" archive or ".txt" text playlist (through the juke cache); a path ending
     // in "\dummy" empties the list and forgets its file. A file that cannot be read or parsed leaves
@@ -258,6 +267,7 @@ private:
     int LocateCursor() const;
     bool RunFileCheck(_ITEMINFO& item) const;
     void RunPendingFileCheck(_ITEMINFO& item) const;
+    _ITEMINFO MakeCloudItem(const QString& code, int nNumber, const QString& fileName, const QString& folder) const;
     void NumberInListOrder();
     void AnnounceToWeb(_ITEMINFO& item, const _ITEMINFO& source);
     bool CheckFieldFile(const _ITEMINFO& item) const;
