@@ -55,6 +55,9 @@ public:
     virtual int AnswerRequest(int nAnswer, const _ITEMINFO& item) { return 1; }
     virtual void SelectVirtualFolder(int nKind, const QString& path) {}
     virtual void SetStatusText(const QString& text) {}
+    // The Write tab's device choice: the frame's current writer device, its render event and the
+    // touch-screen lists' device state line ("PlayList").
+    virtual void SetWriterDevice(int nDevice) {}
 
     // Web clients of the Queue.
     virtual void SendQueueInsert(const _ITEMINFO& item) {}

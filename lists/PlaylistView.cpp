@@ -6,13 +6,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QResizeEvent>
 
 #include <algorithm>
 
+#include "lists/DiscWriting.h"
 #include "lists/ItemLine.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
+#include "shell/CommandRunner.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/SongFileTags.h"
@@ -149,7 +152,27 @@ CPlaylistView::CPlaylistView(CListFrameServices* pServices, QWidget* pParent)
 
     // The disc-writing controls live in their own group, shown on the Write tab.
     m_pWriteGroup = new QWidget(this);
+    m_pDevice = new CColorComboBox(m_pWriteGroup);
+    m_pDevice->setObjectName(QString::number(IDC_WRITE_DEVICE));
+    m_pMedia = new CColorComboBox(m_pWriteGroup);
+    m_pMedia->setObjectName(QString::number(IDC_WRITE_MEDIA));
+    for (CColorComboBox* p : {m_pDevice, m_pMedia})
+        p->SetColors(0x000000, 0xFFFFFF, 0x000000, 0xEFE8E5);
+    m_pVolume = new QLineEdit(m_pWriteGroup);
+    m_pVolume->setObjectName(QString::number(IDC_WRITE_VOLUME));
+    m_pVolume->setMaxLength(32);
+    m_pGauge = new QProgressBar(m_pWriteGroup);
+    m_pGauge->setObjectName(QStringLiteral("MediaProgress"));
+    m_pGauge->setTextVisible(false);
+    m_pGauge->setRange(0, 100);
+    m_pGauge->setValue(50);
+    m_pWrite = new CColorButton(QStringLiteral("Write"), m_pWriteGroup);
+    m_pWrite->setObjectName(QString::number(IDC_WRITE_START));
     m_pWriteGroup->hide();
+    m_pBurner = std::make_unique<CXorrisoBurner>();
+    connect(m_pDevice, qOverload<int>(&QComboBox::activated), this, [this] { OnDeviceChange(); });
+    connect(m_pMedia, qOverload<int>(&QComboBox::activated), this, [this] { OnMediaChange(); });
+    connect(m_pWrite, &QPushButton::clicked, this, [this] { OnWrite(); });
 
     static const char* const kRequestCaptions[] = {"All Rejected the request", "All Accepted the request",
                                                    "Auto Canceled the request"};
@@ -262,6 +285,13 @@ void CPlaylistView::OnInitialUpdate()
     ApplyCustomerSelection();
     m_nRequestMode = ReadInt(kSection, QStringLiteral("nRequestMode"), 0);
     m_nRequestCount = ReadInt(kSection, QStringLiteral("nRequestCount"), 10);
+    m_nCdromDevice = ReadInt(kSection, QStringLiteral("nCdromDevice"), 0);
+    if (ListRecorders() > 0) {
+        if (m_nCdromDevice > m_pDevice->count())
+            m_nCdromDevice = 0;
+        m_pDevice->setCurrentIndex(std::min(m_nCdromDevice, m_pDevice->count() - 1));
+    }
+    m_pVolume->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd_HHmm")));
 
     m_bFilling = true;
     m_pRequestCount->clear();
@@ -279,6 +309,7 @@ void CPlaylistView::OnInitialUpdate()
     m_pSearchButton->setText(QStringLiteral("Title+Artist"));
     m_nSearchField = 3;
     OnCheckCustom();
+    OnDeviceChange();
     SetRequestMode(m_nRequestMode);
     LayoutControls();
 }
@@ -291,7 +322,7 @@ void CPlaylistView::OnDestroy()
     m_pServices->WriteProfileString(kSection, QStringLiteral("strOpenFile"), m_strOpenFile);
     m_pServices->WriteProfileString(kSection, QStringLiteral("bCheckCustom"), QString::number(m_bCheckCustom ? 1 : 0));
     m_pServices->WriteProfileString(kSection, QStringLiteral("nCustomCurSel"), QString::number(m_nCustomCurSel));
-    m_pServices->WriteProfileString(kSection, QStringLiteral("nCdromDevice"), QString::number(0));
+    m_pServices->WriteProfileString(kSection, QStringLiteral("nCdromDevice"), QString::number(m_nCdromDevice));
     m_pServices->WriteProfileString(kSection, QStringLiteral("nRequestMode"), QString::number(m_nRequestMode));
     m_pServices->WriteProfileString(kSection, QStringLiteral("nRequestCount"), QString::number(m_nRequestCount));
     WriteAppTextFile(kCustomerFile, ItemsOf(m_pCustomField), TRUE);
@@ -326,7 +357,11 @@ void CPlaylistView::UpdateControls()
             p->setVisible(nTab != kWriteTab);
         m_pWriteGroup->setVisible(nTab == kWriteTab);
     }
-    if (nTab == kWriteTab || !m_pCurrent)
+    if (nTab == kWriteTab) {
+        UpdateMediaGauge();
+        return;
+    }
+    if (!m_pCurrent)
         return;
     if (m_bCheckCustom)
         m_pDel->setEnabled(m_pCustomField->count() > 0);
@@ -385,6 +420,11 @@ void CPlaylistView::LayoutControls()
     place(m_pAll, u / 2);
     place(m_pSearchField, 2 * u);
     m_pWriteGroup->setGeometry(0, 0, cx, h);
+    m_pDevice->setGeometry(2, 0, 3 * u, h);
+    m_pMedia->setGeometry(3 * u + 4, 0, 3 * u, h);
+    m_pGauge->setGeometry(6 * u + 6, 2, std::max(10, cx - 6 * u - 6 - 4 * u - 4), h - 4);
+    m_pWrite->setGeometry(cx - 2 - u, 0, u, h);
+    m_pVolume->setGeometry(cx - 2 - u - 3 * u, 0, 3 * u, h);
     int rx = 2;
     for (QWidget* p : m_requestGroup) {
         const int w = p == m_pRequestCount ? u : 3 * u;
@@ -743,6 +783,18 @@ LRESULT CPlaylistView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnKeyTyped(static_cast<UINT>(wParam), static_cast<int>(lParam));
         return 0;
     }
+    if (message == CCommandRunner::MsgHandle()) {
+        OnBurnerStarted(wParam);
+        return 0;
+    }
+    if (message == CCommandRunner::MsgLine()) {
+        OnBurnerLine(platform::CurrentPayloadAs<QString>());
+        return 0;
+    }
+    if (message == CCommandRunner::MsgFinished()) {
+        OnBurnerFinished();
+        return 0;
+    }
     if (message == WM_VIEW_SEARCH) {
         const QString* pText = platform::CurrentPayloadAs<QString>();
         OnViewSearch(static_cast<int>(wParam), pText ? *pText : QString());
@@ -930,4 +982,159 @@ void CPlaylistView::OnRequestCount(int nIndex)
     m_nRequestCount = LeadingNumber(m_pRequestCount->itemText(nIndex));
     m_pRequestBoxes[2]->setFocus();
     m_pServices->NotifyClientCommand(QStringLiteral("Reqcount"), -1);
+}
+
+// ---- disc writing ------------------------------------------------------------------------------
+
+void CPlaylistView::SetDiscBurner(std::unique_ptr<IDiscBurner> pBurner)
+{
+    m_pBurner = std::move(pBurner);
+}
+
+int CPlaylistView::ListRecorders()
+{
+    m_recorders.clear();
+    m_nDriveIndex = -1;
+    m_nMediaKind = -1;
+    m_pDevice->clear();
+    if (!m_pBurner)
+        return 0;
+    for (QString line : m_pBurner->ListRecorders()) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        const discwrite::RecorderLine r = discwrite::ParseRecorderLine(line);
+        if (!r.bValid)
+            continue;
+        m_recorders << line;
+        m_pDevice->addItem(r.strName);
+    }
+    return static_cast<int>(m_recorders.size());
+}
+
+void CPlaylistView::OnDeviceChange()
+{
+    const int nSel = m_pDevice->currentIndex();
+    if (m_recorders.isEmpty() || nSel < 0 || nSel >= m_recorders.size())
+        return;
+    const discwrite::RecorderLine r = discwrite::ParseRecorderLine(m_recorders[nSel]);
+    m_nCdromDevice = nSel;
+    m_nDriveIndex = r.nDriveIndex;
+    m_pMedia->clear();
+    for (const discwrite::MediaEntry& e : discwrite::MediaEntries())
+        if (r.nKinds & e.nKind)
+            m_pMedia->addItem(QString::fromLatin1(e.text), e.nKind);
+    m_pMedia->setCurrentIndex(m_pMedia->count() > 0 ? 0 : -1);
+    OnMediaChange();
+    m_pServices->SetWriterDevice(nSel);
+}
+
+void CPlaylistView::OnMediaChange()
+{
+    const int nSel = m_pMedia->currentIndex();
+    m_nMediaKind = nSel >= 0 ? m_pMedia->itemData(nSel).toInt() : -1;
+    UpdateMediaGauge();
+}
+
+void CPlaylistView::UpdateMediaGauge()
+{
+    qint64 nTotal = 0;
+    for (const _ITEMINFO& item : GetList(kWriteTab)->List().Items())
+        nTotal += item.llTotalSize;
+    m_pGauge->setRange(0, 100);
+    const discwrite::Gauge g = discwrite::MediaGauge(nTotal, m_nMediaKind);
+    if (!g.bChange)
+        return;
+    m_pGauge->setValue(g.nPosition);
+    m_bGaugeError = g.bError;
+    QPalette pal = m_pGauge->palette();
+    pal.setColor(QPalette::Highlight, g.bError ? QColor(0xE0, 0x20, 0x20) : QColor(0x21, 0xA1, 0x21));
+    m_pGauge->setPalette(pal);
+}
+
+void CPlaylistView::OnWrite()
+{
+    if (m_recorders.isEmpty()) {
+        if (ListRecorders() == 0) {
+            m_pServices->ShowMessage(QStringLiteral("Write - Device not found !!!"));
+            return;
+        }
+        if (m_nCdromDevice >= m_recorders.size())
+            m_nCdromDevice = 0;
+        m_pDevice->setCurrentIndex(m_nCdromDevice);
+        OnDeviceChange();
+        m_pServices->ShowMessage(QStringLiteral("Write - Device Check !!!"));
+        return;
+    }
+    if (m_nMediaKind == -1)
+        return;
+    if (m_nDriveIndex == -1) {
+        const int nSel = m_pDevice->currentIndex();
+        ListRecorders();
+        if (nSel >= 0 && nSel < m_recorders.size()) {
+            m_pDevice->setCurrentIndex(nSel);
+            m_nDriveIndex = discwrite::ParseRecorderLine(m_recorders[nSel]).nDriveIndex;
+            m_nMediaKind = m_pMedia->currentIndex() >= 0 ? m_pMedia->currentData().toInt() : -1;
+        }
+        if (m_nDriveIndex == -1) {
+            m_pServices->ShowMessage(QStringLiteral("Write - Device empty !!!"));
+            return;
+        }
+    }
+    const std::vector<_ITEMINFO>& items = GetList(kWriteTab)->List().Items();
+    if (items.empty()) {
+        m_pServices->ShowMessage(QStringLiteral("Write - File empty !!!"));
+        return;
+    }
+    const QString disc = discwrite::MakeDiscFolder(GetSystemDriveAppPath(QStringLiteral("Image")));
+    if (disc.isEmpty()) {
+        PrintMessage("Write: no disc folder could be made\n");
+        return;
+    }
+    const QString volume = m_pVolume->text();
+    const discwrite::NamingRule rule = discwrite::MakeNamingRule(
+        ReadInt(QStringLiteral("BurnSetting"), QStringLiteral("Create"), 0) != 0,
+        ReadInt(QStringLiteral("BurnSetting"), QStringLiteral("Naming"), 0) != 0,
+        m_pServices->GetProfileString(QStringLiteral("BurnSetting"), QStringLiteral("strFileName")));
+    const discwrite::CopyReport report = discwrite::CopySongs(items, disc, rule);
+    PrintMessage("Write: %d file(s) copied to %s, %d failed\n", report.nCopied, qUtf8Printable(disc), report.nFailed);
+    // A disc missing songs is not burnt without the operator's word.
+    if (report.nFailed > 0
+        && !m_pServices->AskYesNo(QStringLiteral("Write - %1 file(s) could not be copied. Write the disc anyway?")
+                                      .arg(report.nFailed)))
+        return;
+    const bool bClose = ReadInt(QStringLiteral("BurnSetting"), QStringLiteral("Close"), 0) != 0;
+    const bool bEject = ReadInt(QStringLiteral("BurnSetting"), QStringLiteral("Eject"), 0) != 0;
+    if (!m_pBurner || !m_pBurner->Write(GetSafeHwnd(), m_nDriveIndex, volume, disc, bClose, bEject))
+        PrintMessage("Write: the burner did not start\n");
+}
+
+void CPlaylistView::OnBurnerStarted(WPARAM wParam)
+{
+    m_nProgressMax = 0;
+    m_pServices->PostThreadNotify(7, 3, 1);
+    m_pServices->PostThreadNotify(7, 4, 100);
+    m_strProgress = QStringLiteral("Start burner (%1)... Please wait.").arg(static_cast<qulonglong>(wParam));
+    m_pServices->PostThreadNotify(7, 1, 0, m_strProgress);
+}
+
+void CPlaylistView::OnBurnerLine(const QString* pLine)
+{
+    if (!pLine)
+        return;
+    const QString line = discwrite::CleanBurnerLine(*pLine);
+    const int nPercent = discwrite::ProgressPercent(line);
+    if (nPercent < 0) {
+        m_strProgress = QStringLiteral("Please wait, %1").arg(line);
+    } else {
+        m_nProgressMax = std::max(m_nProgressMax, nPercent);
+        m_pServices->PostThreadNotify(7, 5, m_nProgressMax);
+        m_strProgress = QStringLiteral("Please wait, %1 Percent Complete.").arg(m_nProgressMax);
+    }
+    m_pServices->PostThreadNotify(7, 1, 0, m_strProgress);
+}
+
+void CPlaylistView::OnBurnerFinished()
+{
+    m_pServices->PostThreadNotify(7, 1, 0, m_strProgress);
+    m_pServices->PostThreadNotify(7, 2, 0);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 #include "lists/ListFrameServices.h"
@@ -20,7 +21,10 @@ class CColorComboBox;
 class CColorSplitButton;
 class CColorTabCtrl;
 class CRevListView;
+class IDiscBurner;
+class QLineEdit;
 class QMenu;
+class QProgressBar;
 
 class CPlaylistView : public QWidget, public platform::CMessageWindow {
     Q_OBJECT
@@ -94,6 +98,28 @@ public:
     void OnAddCustomer();
     void OnDelCustomer();
 
+    // ---- disc writing (the Write tab) -----------------------------------------------------------
+    enum { IDC_WRITE_DEVICE = 1235, IDC_WRITE_MEDIA = 1236, IDC_WRITE_START = 1237, IDC_WRITE_VOLUME = 1239,
+           IDC_WRITE_GAUGE = 1240 };
+    // The burner (xorriso by default); the host owns it.
+    void SetDiscBurner(std::unique_ptr<IDiscBurner> pBurner);
+    int ListRecorders();
+    void OnDeviceChange();
+    void OnMediaChange();
+    void UpdateMediaGauge();
+    void OnWrite();
+    const QStringList& RecorderLines() const { return m_recorders; }
+    int GetDriveIndex() const { return m_nDriveIndex; }
+    int GetMediaKind() const { return m_nMediaKind; }
+    int GetProgressMax() const { return m_nProgressMax; }
+    QString GetProgressText() const { return m_strProgress; }
+    bool IsGaugeInError() const { return m_bGaugeError; }
+    CColorComboBox* DeviceField() const { return m_pDevice; }
+    CColorComboBox* MediaField() const { return m_pMedia; }
+    QLineEdit* VolumeField() const { return m_pVolume; }
+    QProgressBar* MediaGauge() const { return m_pGauge; }
+    CColorButton* WriteButton() const { return m_pWrite; }
+
     // The controls, for the frame's layout and for tests.
     CColorTabCtrl* Tabs() const { return m_pTabs; }
     CColorButton* Button(int nId) const;
@@ -125,6 +151,9 @@ private:
     void OnRequestBox(int nId);
     void OnRequestCount(int nIndex);
     int ReadInt(const QString& section, const QString& key, int nDefault) const;
+    void OnBurnerStarted(WPARAM wParam);
+    void OnBurnerLine(const QString* pLine);
+    void OnBurnerFinished();
 
     CListFrameServices* m_pServices;
     CColorTabCtrl* m_pTabs = nullptr;
@@ -160,6 +189,19 @@ private:
     CAdvCheckBox* m_pRequestBoxes[3] = {nullptr, nullptr, nullptr};
     CColorComboBox* m_pRequestCount = nullptr;
     QWidget* m_pWriteGroup = nullptr;
+    CColorComboBox* m_pDevice = nullptr;
+    CColorComboBox* m_pMedia = nullptr;
+    QLineEdit* m_pVolume = nullptr;
+    QProgressBar* m_pGauge = nullptr;
+    CColorButton* m_pWrite = nullptr;
+    std::unique_ptr<IDiscBurner> m_pBurner;
+    QStringList m_recorders;
+    int m_nCdromDevice = 0;
+    int m_nDriveIndex = -1;
+    int m_nMediaKind = -1;
+    int m_nProgressMax = 0;
+    QString m_strProgress;
+    bool m_bGaugeError = false;
     std::vector<QWidget*> m_playlistGroup;
     std::vector<QWidget*> m_requestGroup;
 };

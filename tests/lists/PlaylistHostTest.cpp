@@ -51,6 +51,8 @@ public:
 struct HostFixture : ::testing::Test {
     HostFrame frame;
     std::unique_ptr<CPlaylistView> host;
+    QStringList recorders;
+    listtest::FakeBurner* pBurner = nullptr;
     QString folder;
     void SetUp() override
     {
@@ -61,6 +63,10 @@ struct HostFixture : ::testing::Test {
     void Start()
     {
         host = std::make_unique<CPlaylistView>(&frame);
+        auto burner = std::make_unique<listtest::FakeBurner>();
+        burner->recorders = recorders;
+        pBurner = burner.get();
+        host->SetDiscBurner(std::move(burner));
         host->resize(900, 500);
         host->OnInitialUpdate();
     }

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "ListTestUtil.h"
+#include "lists/DiscWriting.h"
+#include "platform/Messages.h"
+#include "shell/CommandRunner.h"
 
 namespace listtest {
 
@@ -68,6 +71,36 @@ public:
             if (m.first == text)
                 return true;
         return false;
+    }
+};
+
+// A recorder that lists the lines it is given and, on Write, sends the runner's messages itself.
+class FakeBurner : public IDiscBurner {
+public:
+    QStringList recorders;
+    QStringList progress;  // lines sent while "writing"
+    int nLists = 0;
+    struct WriteCall {
+        int nDrive;
+        QString strVolume;
+        QString strFolder;
+        bool bClose;
+        bool bEject;
+    };
+    std::vector<WriteCall> writes;
+    QStringList ListRecorders() override
+    {
+        ++nLists;
+        return recorders;
+    }
+    bool Write(HWND hWnd, int nDrive, const QString& volume, const QString& folder, bool bClose, bool bEject) override
+    {
+        writes.push_back({nDrive, volume, folder, bClose, bEject});
+        platform::SendMessage(hWnd, CCommandRunner::MsgHandle(), 4321, 0);
+        for (const QString& line : progress)
+            platform::SendMessage(hWnd, CCommandRunner::MsgLine(), 0, 0, platform::MakePayload<QString>(line));
+        platform::SendMessage(hWnd, CCommandRunner::MsgFinished(), 0, 0);
+        return true;
     }
 };
 

@@ -30,6 +30,7 @@ struct QueueDialogFixture : ::testing::Test {
     void SetUp() override
     {
         host = std::make_unique<CPlaylistView>(&frame);
+        host->SetDiscBurner(std::make_unique<listtest::FakeBurner>());
         host->OnInitialUpdate();
         queue = host->GetList(CPlaylistView::kQueueTab);
         frame.bRequest = true;  // a frame that takes every request (no server link)

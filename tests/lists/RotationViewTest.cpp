@@ -95,6 +95,7 @@ TEST_F(RotationFixture, NextStepsThroughTheSingersAndWraps)
 TEST_F(RotationFixture, SwitchingRotationClearsTheHostsCustomerChoice)
 {
     CPlaylistView host(&frame);
+    host.SetDiscBurner(std::make_unique<listtest::FakeBurner>());
     host.OnInitialUpdate();
     view.SetPlaylistHost(&host);
     host.SetCustomerEntries({QStringLiteral("Anna"), QStringLiteral("Bo")});
