@@ -48,6 +48,14 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnCopyData(reinterpret_cast<const platform::COPYDATASTRUCT*>(lParam));
     if (message == regmsg::UPM_MAILDIALOG_HANDLE_MSG)
         return 0;
+    if (message == regmsg::UPM_CMD_PROCESS_HANDLE)
+        return OnCmdProcessHandle(wParam, lParam);
+    if (message == regmsg::UPM_CMD_LINE)
+        return OnCmdLine(wParam, lParam);
+    if (message == regmsg::UPM_CMD_FINISHED)
+        return OnCmdFinished(wParam, lParam);
+    if (message == regmsg::UPM_WEBSOCKET_FRAME)
+        return OnWebSocketFrame(wParam, lParam);
     if (message == regmsg::UWM_KEYBOARD_USER_MSG)
         return 1;  // no key is taken yet
     return CMessageWindow::WindowProc(message, wParam, lParam);
@@ -78,6 +86,34 @@ LRESULT CMainFrame::OnCopyData(const platform::COPYDATASTRUCT* pCds)
         return 0;
     PrintMessage("CMainFrame::OnCopyData : code %lu, %u bytes\n", static_cast<unsigned long>(pCds->dwData),
                  static_cast<unsigned>(pCds->cbData));
+    return 0;
+}
+
+LRESULT CMainFrame::OnCmdProcessHandle(WPARAM wParam, LPARAM)
+{
+    m_dwCmdProcessId = static_cast<DWORD>(wParam);
+    return 0;
+}
+
+LRESULT CMainFrame::OnCmdLine(WPARAM, LPARAM)
+{
+    if (const QString* pLine = platform::CurrentPayloadAs<QString>())
+        m_strLastCmdLine = *pLine;
+    return 0;
+}
+
+LRESULT CMainFrame::OnCmdFinished(WPARAM, LPARAM)
+{
+    m_dwCmdProcessId = 0;
+    return 0;
+}
+
+LRESULT CMainFrame::OnWebSocketFrame(WPARAM wParam, LPARAM)
+{
+    if (wParam == 0x10001)
+        PrintMessage("CMainFrame : web link up\n");
+    else if (wParam == 1)
+        PrintMessage("CMainFrame : web link closed\n");
     return 0;
 }
 

@@ -23,6 +23,12 @@ public:
     // The internal command message: low word the case, high word the code.
     LRESULT OnUserThreadNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnCopyData(const platform::COPYDATASTRUCT* pCds);
+    // The media-job runner's notices (the tool's process id, its lines, its end) and the web link's
+    // frames; the texts they carry are payloads, freed with the message.
+    LRESULT OnCmdProcessHandle(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCmdLine(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCmdFinished(WPARAM wParam, LPARAM lParam);
+    LRESULT OnWebSocketFrame(WPARAM wParam, LPARAM lParam);
 
     QWidget* FrameWidget() override { return this; }
     HWND FrameHwnd() const override { return GetSafeHwnd(); }
@@ -33,6 +39,9 @@ public:
     int RenderCount() const { return m_nRenders; }
     // The period of the sound timer: 20 ms on a slow processor, else 10.
     UINT m_msVedoradavaPeriod = 10;
+    // The running console tool's process id (0 when none) and its last line.
+    DWORD m_dwCmdProcessId = 0;
+    QString m_strLastCmdLine;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -279,15 +279,21 @@ private:
                 continue;
             }
             connect(pSock, &QLocalSocket::readyRead, this, [this, pSock] { OnReadyRead(pSock); });
-            connect(pSock, &QLocalSocket::disconnected, pSock, &QObject::deleteLater);
+            connect(pSock, &QLocalSocket::disconnected, this, [this, pSock] {
+                m_pending.remove(pSock);
+                pSock->deleteLater();
+            });
         }
     }
 
-    void OnReadyRead(QLocalSocket* pSock)
+    void OnReadyRead(QLocalSocket* pSocket)
     {
-        QByteArray& buf = m_pending[pSock];
-        buf += pSock->readAll();
-        while (buf.size() >= kHeaderSize) {
+        // The window may go while it handles a message, and this server and its sockets with it.
+        QPointer<CBridgeServer> self(this);
+        QPointer<QLocalSocket> pSock(pSocket);
+        m_pending[pSocket] += pSocket->readAll();
+        while (self && pSock && m_pending.value(pSock).size() >= kHeaderSize) {
+            QByteArray& buf = m_pending[pSock];
             if (!buf.startsWith(QByteArray(kRequestMagic, 4))) {
                 Drop(pSock, "not a message frame");
                 return;
@@ -312,8 +318,7 @@ private:
             }
             qint64 result = 0;
             const quint32 status = Deliver(r, &result);
-            // The window may have gone while it handled the message; the socket went with it then.
-            if (!m_pending.contains(pSock))
+            if (!self || !pSock)
                 return;
             pSock->write(EncodeReply(status, result));
         }
@@ -334,7 +339,6 @@ private:
             if (message == 0)
                 return kStatusRefused;
         }
-        QPointer<CBridgeServer> self(this);
         if (message == WM_COPYDATA) {
             if (r.kind != kKindSend)
                 return kStatusRefused;

@@ -274,6 +274,18 @@ bool SendRemote(const Target& t, UINT message, WPARAM wParam, LPARAM lParam, DWO
     return fn && fn(t.strSocket, message, wParam, lParam, msTimeout, pResult);
 }
 
+// Forgets the inbox of a thread that ends.
+struct InboxCleanup {
+    QThread* pThread = nullptr;
+    ~InboxCleanup()
+    {
+        if (!pThread)
+            return;
+        std::lock_guard lock(g_sendMutex);
+        g_inboxes.erase(pThread);
+    }
+};
+
 BOOL SendImpl(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, std::unique_ptr<MessagePayload> pPayload,
               bool bTimeout, DWORD msTimeout, LRESULT* pResult)
 {
@@ -290,6 +302,8 @@ BOOL SendImpl(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, std::unique
         return SendRemote(t, message, wParam, lParam, bTimeout ? msTimeout : 5000, pResult) ? TRUE : FALSE;
     }
     QThread* pSelf = QThread::currentThread();
+    thread_local InboxCleanup t_cleanup;
+    t_cleanup.pThread = pSelf;
     if (t.pThread == pSelf) {
         const LRESULT l = Dispatch(hWnd, message, wParam, lParam, &pPayload);
         if (pResult)
@@ -343,18 +357,6 @@ BOOL SendImpl(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, std::unique
         *pResult = pSent->lResult;
     return TRUE;
 }
-
-// Forgets the inbox of a thread that ends.
-struct InboxCleanup {
-    QThread* pThread = nullptr;
-    ~InboxCleanup()
-    {
-        if (!pThread)
-            return;
-        std::lock_guard lock(g_sendMutex);
-        g_inboxes.erase(pThread);
-    }
-};
 
 }  // namespace
 

@@ -28,7 +28,7 @@ struct MessagePayload {
 };
 
 template <class T>
-struct PayloadOf final : MessagePayload {
+struct PayloadOf : MessagePayload {
     template <class... A>
     explicit PayloadOf(A&&... args) : value(std::forward<A>(args)...) {}
     T value;

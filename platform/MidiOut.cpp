@@ -107,15 +107,30 @@ bool FluidSynthOut::Open(const QString& strSoundFont, bool bRealtimeAudio, doubl
         m_strError = QStringLiteral("FluidSynth could not be created");
         return false;
     }
-    if (fluid_synth_sfload(synth, QFile::encodeName(strSoundFont).constData(), 1) == FLUID_FAILED) {
+    const int sfid = fluid_synth_sfload(synth, QFile::encodeName(strSoundFont).constData(), 1);
+    if (sfid == FLUID_FAILED) {
         delete_fluid_synth(synth);
         delete_fluid_settings(settings);
         m_strError = QStringLiteral("Sound font could not be loaded: %1").arg(strSoundFont);
         return false;
     }
+    // The second port's drum channel, as channel 10 of the first.
+    fluid_synth_set_channel_type(synth, 16 + 9, CHANNEL_TYPE_DRUM);
+    fluid_synth_program_select(synth, 16 + 9, sfid, 128, 0);
     fluid_audio_driver_t* pDriver = nullptr;
     if (bRealtimeAudio) {
-        pDriver = new_fluid_audio_driver(settings, synth);
+        // The sound server first (PulseAudio, or PipeWire through it), then the card directly. JACK
+        // only when asked for: its client library would start a server of its own.
+        if (!driver.isEmpty()) {
+            pDriver = new_fluid_audio_driver(settings, synth);
+        } else {
+            for (const char* name : {"pulseaudio", "alsa", "sdl2"}) {
+                fluid_settings_setstr(settings, "audio.driver", name);
+                pDriver = new_fluid_audio_driver(settings, synth);
+                if (pDriver)
+                    break;
+            }
+        }
         if (!pDriver) {
             delete_fluid_synth(synth);
             delete_fluid_settings(settings);
@@ -139,7 +154,7 @@ bool FluidSynthOut::Render(std::int16_t* pStereo, int nFrames)
            FLUID_OK;
 }
 
-bool FluidSynthOut::SendShort(DWORD dwMessage)
+bool FluidSynthOut::SendShortAt(DWORD dwMessage, int nChannelBase)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     auto* synth = static_cast<fluid_synth_t*>(m_pSynth);
@@ -150,7 +165,7 @@ bool FluidSynthOut::SendShort(DWORD dwMessage)
     const BYTE status = dwMessage & 0xFF;
     const int d1 = (dwMessage >> 8) & 0x7F;
     const int d2 = (dwMessage >> 16) & 0x7F;
-    const int ch = status & 0x0F;
+    const int ch = (status & 0x0F) + (nChannelBase == 16 ? 16 : 0);
     int rc = FLUID_OK;
     switch (status & 0xF0) {
     case 0x80: rc = fluid_synth_noteoff(synth, ch, d1); break;
@@ -345,14 +360,29 @@ QString AlsaSeqOut::LastError() const
 
 namespace {
 
+// One port of a synthesiser shared by the device ids that stand for it.
+class SynthPort : public IMidiOut {
+public:
+    SynthPort(std::shared_ptr<FluidSynthOut> synth, int nChannelBase) : m_synth(std::move(synth)), m_nBase(nChannelBase) {}
+    bool SendShort(DWORD dw) override { return m_synth->SendShortAt(dw, m_nBase); }
+    bool SendLong(const BYTE* p, size_t n) override { return m_synth->SendLong(p, n); }
+    bool SendRealtime(BYTE b) override { return m_synth->SendRealtime(b); }
+    QString LastError() const override { return m_synth->LastError(); }
+
+private:
+    std::shared_ptr<FluidSynthOut> m_synth;
+    int m_nBase;
+};
+
 class SystemMidiOutProvider : public IMidiOutProvider {
 public:
     std::vector<MidiOutInfo> ListDevices() override
     {
         std::vector<MidiOutInfo> list;
         list.push_back({0, QStringLiteral("FluidSynth GM Synthesizer")});
+        list.push_back({1, QStringLiteral("FluidSynth GM Synthesizer #2")});
         m_ports = ListAlsaSeqPorts();
-        int id = 1;
+        int id = 2;
         for (const AlsaSeqPortInfo& port : m_ports)
             list.push_back({id++, QStringLiteral("%1 (%2:%3)").arg(port.strName).arg(port.nClient).arg(port.nPort)});
         return list;
@@ -360,20 +390,23 @@ public:
     QString MapperName() override { return QStringLiteral("MIDI Mapper"); }
     std::unique_ptr<IMidiOut> Open(int nId, QString& strError) override
     {
-        if (nId <= 0) {
-            auto synth = std::make_unique<FluidSynthOut>();
-            if (!synth->Open(DefaultSoundFontPath(), true)) {
-                strError = synth->LastError();
-                return nullptr;
+        if (nId <= 1) {
+            if (!m_synth) {
+                auto synth = std::make_shared<FluidSynthOut>();
+                if (!synth->Open(DefaultSoundFontPath(), true)) {
+                    strError = synth->LastError();
+                    return nullptr;
+                }
+                m_synth = synth;
             }
-            return synth;
+            return std::make_unique<SynthPort>(m_synth, nId == 1 ? 16 : 0);
         }
-        if (static_cast<size_t>(nId - 1) >= m_ports.size()) {
+        if (static_cast<size_t>(nId - 2) >= m_ports.size()) {
             strError = QStringLiteral("No MIDI device with id %1").arg(nId);
             return nullptr;
         }
         auto port = std::make_unique<AlsaSeqOut>();
-        if (!port->Open(m_ports[nId - 1].nClient, m_ports[nId - 1].nPort)) {
+        if (!port->Open(m_ports[nId - 2].nClient, m_ports[nId - 2].nPort)) {
             strError = port->LastError();
             return nullptr;
         }
@@ -382,6 +415,7 @@ public:
 
 private:
     std::vector<AlsaSeqPortInfo> m_ports;
+    std::shared_ptr<FluidSynthOut> m_synth;
 };
 
 // The provider hands out a port whose recording lives on in the provider for the test to read.

@@ -45,8 +45,9 @@ public:
     virtual std::unique_ptr<IMidiOut> Open(int nId, QString& strError) = 0;
 };
 
-// The system provider: id 0 is FluidSynth with the General MIDI sound font through its own audio
-// driver; ids 1.. are the writable ALSA sequencer ports present when the list was taken.
+// The system provider: ids 0 and 1 are the two 16-channel halves of one FluidSynth synthesiser with
+// the General MIDI sound font, playing through its own audio driver (the default device -1 is the
+// first half); ids 2.. are the writable ALSA sequencer ports present when the list was taken.
 std::unique_ptr<IMidiOutProvider> CreateSystemMidiOutProvider();
 
 // The sound font the built-in synthesiser loads ($KT420_SOUNDFONT overrides the Debian one).
@@ -61,7 +62,7 @@ struct AlsaSeqPortInfo {
 std::vector<AlsaSeqPortInfo> ListAlsaSeqPorts();
 
 // FluidSynth as a MIDI-out port. With bRealtimeAudio it plays through FluidSynth's own audio
-// driver ($KT420_FLUID_DRIVER picks the driver, default the library's); without it nothing plays and
+// driver (PulseAudio, else ALSA, else SDL; $KT420_FLUID_DRIVER names another); without it nothing plays and
 // the caller renders the sound with Render (used by the WAV tool and tests).
 class FluidSynthOut : public IMidiOut {
 public:
@@ -75,7 +76,9 @@ public:
     // Renders interleaved 16-bit stereo frames; the synthesiser's time moves by nFrames.
     bool Render(std::int16_t* pStereo, int nFrames);
 
-    bool SendShort(DWORD dwMessage) override;
+    bool SendShort(DWORD dwMessage) override { return SendShortAt(dwMessage, 0); }
+    // The same on channels 16-31 when nChannelBase is 16 (the synthesiser's second port).
+    bool SendShortAt(DWORD dwMessage, int nChannelBase);
     bool SendLong(const BYTE* pData, size_t nLength) override;
     bool SendRealtime(BYTE byStatus) override;
     QString LastError() const override;

@@ -39,12 +39,21 @@ bool MakePrivateFolder(const QByteArray& path)
     return true;
 }
 
+// The desktop's runtime folder is used only as it should be: a real folder of ours closed to others.
+// It is never changed; anything else sends us to a private folder of our own.
+bool IsPrivateBase(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 }  // namespace
 
 QString RuntimeFolder()
 {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !MakePrivateFolder(QFile::encodeName(base))) {
+    if (base.isEmpty() || !IsPrivateBase(QFile::encodeName(base))) {
         base = QStringLiteral("/tmp/kt420mini-%1").arg(::getuid());
         if (!MakePrivateFolder(QFile::encodeName(base)))
             return QString();

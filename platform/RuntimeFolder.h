@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// $XDG_RUNTIME_DIR/KT420Mini (or /tmp/kt420mini-<uid>/KT420Mini without a runtime dir). A data root
+// $XDG_RUNTIME_DIR/KT420Mini (or /tmp/kt420mini-<uid>/KT420Mini when there is no runtime dir or it is
+// not a private folder of ours; it is never changed). A data root
 // moved by KT420_HOME gets a folder of its own ("KT420Mini-<hash of the root>"), so installations and
 // test runs with separate roots do not see each other. Created when missing; empty when it cannot be
 // made safe (then the log says why).

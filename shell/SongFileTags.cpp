@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <mutex>
 #include <unzip.h>
 
+#include "shell/Algorithms.h"
+#include "shell/CommandRunner.h"
 #include "shell/Log.h"
 #include "shell/MP3Info.h"
 #include "shell/MediaInfoReader.h"
@@ -229,6 +233,77 @@ bool UnpackCurrent(unzFile zip, QByteArray& out)
     return ok;
 }
 
+// The console unzip, for archives the library calls damaged: beside the program, else on the path.
+QString UnzipProgram()
+{
+    const QString beside = GetExeDirPath(QStringLiteral("unzip"));
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QStandardPaths::findExecutable(QStringLiteral("unzip"));
+}
+
+// Lists the archive with the console unzip and reads the song entry it unpacks into a private
+// folder of its own. Entry names from its output are only read when they stay inside that folder.
+BOOL ReadZipWithUnzip(const QString& strPath, QStringList& tags)
+{
+    Fill(tags, 3);
+    const QString program = UnzipProgram();
+    if (program.isEmpty())
+        return FALSE;
+    // An absolute path, so that no name is ever read as an option.
+    const QString archive = QFileInfo(strPath).absoluteFilePath();
+    CCommandRunner list(program);
+    list.SetTimeout(30000);
+    list.Run({QStringLiteral("-l"), archive});
+    DWORD dwAudio = 0, dwGraphics = 0, dwFlags = 0;
+    ParseZipListing(list, dwAudio, dwGraphics, dwFlags);  // 1 to 15 lines, as the listing rules say
+    QString wanted;
+    if ((dwFlags & ZIP_HAS_CDG) && (dwFlags & ZIP_HAS_MP3))
+        wanted = QStringLiteral(".mp3");
+    else if (dwFlags & ZIP_HAS_WRK)
+        wanted = QStringLiteral(".wrk");
+    else if (dwFlags & ZIP_HAS_MID)
+        wanted = QStringLiteral(".mid");
+    else if (dwFlags & ZIP_HAS_KAR)
+        wanted = QStringLiteral(".kar");
+    else
+        return FALSE;
+
+    QDir().mkpath(GetTempWorkPath(QStringLiteral("_unzip")));
+    QTemporaryDir work(GetTempWorkPath(QStringLiteral("_unzip")) + QStringLiteral("/decXXXXXX"));
+    if (!work.isValid())
+        return FALSE;
+    const QString root = QDir(work.path()).canonicalPath();
+    CCommandRunner extract(program);
+    extract.SetTimeout(60000);
+    // -C: the pattern matches names in any case, as the listing was read.
+    extract.Run({QStringLiteral("-C"), QStringLiteral("-o"), archive, QStringLiteral("*") + wanted}, root);
+    bool bExtracted = false;
+    for (const QString& line : extract)
+        bExtracted |= line.startsWith(QLatin1String("  inflating: ")) || line.startsWith(QLatin1String(" extracting: "));
+    if (!bExtracted)
+        return FALSE;
+    for (const QString& raw : extract) {
+        const QString line = raw.trimmed();
+        if (!line.contains(QLatin1String("inflating: ")) && !line.contains(QLatin1String("extracting: ")))
+            continue;
+        const QString name = line.mid(line.indexOf(QLatin1Char(':')) + 1).trimmed();
+        const QString file = QFileInfo(QDir(root).filePath(name)).canonicalFilePath();
+        if (file.isEmpty() || !file.startsWith(root + QLatin1Char('/')))
+            continue;  // not a file of ours
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly) || f.size() >= kMaxFileSize)
+            continue;
+        const QByteArray bytes = f.readAll();
+        if (wanted == QLatin1String(".mp3")) {
+            MemorySource src(bytes);
+            return ReadMp3(src, tags, -1);
+        }
+        return ReadMidiTags(QFileInfo(file).fileName(), &bytes, tags);
+    }
+    return FALSE;
+}
+
 BOOL ReadZip(const QString& strPath, QStringList& tags)
 {
     Fill(tags, 3);
@@ -236,10 +311,11 @@ BOOL ReadZip(const QString& strPath, QStringList& tags)
         return FALSE;
     unzFile zip = unzOpen64(QFile::encodeName(strPath).constData());
     if (!zip) {
-        PrintMessage("Song archive %s cannot be read\n", qUtf8Printable(strPath));
-        return FALSE;
+        PrintMessage("Song archive %s is damaged; trying unzip\n", qUtf8Printable(strPath));
+        return ReadZipWithUnzip(strPath, tags);
     }
     BOOL result = FALSE;
+    bool bDamaged = false;
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip, &global) == UNZ_OK && global.number_entry < kMaxZipEntries) {
         struct Entry {
@@ -264,7 +340,9 @@ BOOL ReadZip(const QString& strPath, QStringList& tags)
         }
         QByteArray bytes;
         if (!graphics.empty() && !audio.empty()) {
-            if (unzGoToFilePos64(zip, &audio.front().pos) == UNZ_OK && UnpackCurrent(zip, bytes)) {
+            if (unzGoToFilePos64(zip, &audio.front().pos) != UNZ_OK || !UnpackCurrent(zip, bytes)) {
+                bDamaged = true;
+            } else {
                 MemorySource src(bytes);
                 // The audio length: the unpacked size less 128 and less the leading tags.
                 qint64 tagBytes = 0;
@@ -275,11 +353,17 @@ BOOL ReadZip(const QString& strPath, QStringList& tags)
                 result = ReadMp3(src, tags, std::max<qint64>(0, bytes.size() - 128 - tagBytes));
             }
         } else if (!midi.empty()) {
-            if (unzGoToFilePos64(zip, &midi.front().pos) == UNZ_OK && UnpackCurrent(zip, bytes))
+            if (unzGoToFilePos64(zip, &midi.front().pos) != UNZ_OK || !UnpackCurrent(zip, bytes))
+                bDamaged = true;
+            else
                 result = ReadMidiTags(QFileInfo(midi.front().name).fileName(), &bytes, tags);
         }
     }
     unzClose(zip);
+    if (bDamaged) {
+        PrintMessage("Song archive %s has a damaged entry; trying unzip\n", qUtf8Printable(strPath));
+        return ReadZipWithUnzip(strPath, tags);
+    }
     return result;
 }
 

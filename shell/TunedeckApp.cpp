@@ -82,6 +82,10 @@ CTunedeckApp::CTunedeckApp(QObject* pParent) : QObject(pParent)
     m_strProcessorName = GetProcessorBrandString();
     m_bSlowProcessor = m_strProcessorName.contains(QLatin1String("CPU N450")) ? 1 : 0;
     m_fnTimeGetTime = SteadyMs;
+    bool bPort = false;
+    const int nPort = qEnvironmentVariableIntValue("KT420_LOG_SOCKET_PORT", &bPort);
+    if (bPort && nPort >= 0 && nPort <= 65535)
+        m_nLogSocketPort = static_cast<unsigned short>(nPort);
     m_fnPowerOff = [] {
         // The user asked to power the computer off; the desktop's login manager decides whether we may.
         QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
@@ -214,8 +218,9 @@ BOOL CTunedeckApp::InitInstance()
         WriteProfileInt(QStringLiteral("KT420IVApp"), QStringLiteral("dwBaseRandom"), m_dwBaseRandom);
     }
 
-    // 6: the local log viewer, when one listens.
-    OpenLogSocket(2000);
+    // 6: the local log viewer, when one listens (KT420_LOG_SOCKET_PORT moves it; 0 turns it off).
+    if (m_nLogSocketPort != 0)
+        OpenLogSocket(m_nLogSocketPort);
 
     // 8-9: the settings file.
     const QString strIniPath = GetDocumentsAppPath(L(kszIniName));

@@ -172,6 +172,8 @@ public:
     int m_bProgramMode = 0;
 
     // ---- what a run can change (tests, headless runs) ----
+    // The local log viewer's port on 127.0.0.1; 0: no log socket.
+    unsigned short m_nLogSocketPort = 2000;
     // The pause before the single-instance lock is taken.
     int m_msStartPause = 1000;
     // Shows a message box; without a display the text goes to the log and stderr.

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 
+#include "platform/Messages.h"
 #include "shell/controls/ColorSlider.h"
 #include "shell/controls/ColorStatic.h"
 
@@ -130,6 +131,12 @@ void CAudioDialog::SetLevel(int nIndex, int nValue)
 
 void CAudioDialog::Notify()
 {
+    if (m_hNotify) {
+        MixerLevels levels;
+        std::copy(m_nPos, m_nPos + 6, levels.begin());
+        platform::PostMessage(m_hNotify, WM_USER_THREAD_NOTIFY, AUDIODIALOG_NOTIFY, reinterpret_cast<LPARAM>(m_nPos),
+                              platform::MakePayload<MixerLevels>(levels));
+    }
     if (m_fnNotify)
         m_fnNotify(AUDIODIALOG_NOTIFY, reinterpret_cast<LPARAM>(m_nPos));
     emit levelsChanged(m_nPos);

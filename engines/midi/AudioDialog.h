@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 #include "platform/WinTypes.h"
@@ -14,6 +15,7 @@ class CColorStatic;
 class QGroupBox;
 
 constexpr WPARAM AUDIODIALOG_NOTIFY = 0x500004;  // case 4, code 80
+using MixerLevels = std::array<int, 6>;          // slider positions: master, Trk1-Trk4, TrkS
 
 class CAudioDialog : public QDialog {
     Q_OBJECT
@@ -21,8 +23,12 @@ public:
     explicit CAudioDialog(QWidget* pParent = nullptr);
     ~CAudioDialog() override = default;
 
-    // The receiver of the command message (the main frame posts it to itself); lParam is the
-    // address of the six positions, which stay the dialog's.
+    // The window that gets WM_USER_THREAD_NOTIFY (wParam 0x500004) on every change: lParam is the
+    // address of the dialog's six positions, and the message carries its own copy of them as a
+    // payload (MixerLevels), which the receiver reads: the copy stays valid whatever becomes of the
+    // dialog before the message arrives.
+    void SetNotifyWindow(HWND hWnd) { m_hNotify = hWnd; }
+    // Or a direct call in the dialog's thread (lParam as above).
     void SetNotify(std::function<void(WPARAM, LPARAM)> fnNotify) { m_fnNotify = std::move(fnNotify); }
     // index -1 sets every slider to the level value (the hardware mixer's master); 0 is the master,
     // 1-5 the parts, with value a slider position.
@@ -46,4 +52,5 @@ private:
     int m_nPos[6] = {50, 50, 50, 50, 50, 50};
     bool m_bMoving = false;  // set while the dialog moves a slider itself
     std::function<void(WPARAM, LPARAM)> m_fnNotify;
+    HWND m_hNotify = nullptr;
 };

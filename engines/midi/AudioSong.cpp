@@ -79,7 +79,9 @@ void CAudioSong::SetupTrack(CAudioTrack& track)
         return;
     CMidiNote ev = track.m_event;
     ev.ClearEvent();
-    const BYTE ch = ev.m_byChannel == 255 ? 0 : (ev.m_byChannel & 0x0F);
+    if (ev.m_byChannel == 255)
+        return;  // no channel to set up
+    const BYTE ch = ev.m_byChannel & 0x0F;
     auto control = [&](int c, int v) {
         ev.m_byStatus = static_cast<BYTE>(0xB0 | ch);
         ev.m_byData1 = static_cast<BYTE>(c);
@@ -113,7 +115,9 @@ void CAudioSong::SendTrackVolumes()
             continue;
         CMidiNote ev = t->m_event;
         ev.ClearEvent();
-        const BYTE ch = ev.m_byChannel == 255 ? 0 : (ev.m_byChannel & 0x0F);
+        if (ev.m_byChannel == 255)
+            continue;
+        const BYTE ch = ev.m_byChannel & 0x0F;
         const CMidiChannel* st = Channel()->State(ev.m_byPort * 16 + ch);
         if (!st)
             continue;

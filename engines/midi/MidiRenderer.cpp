@@ -12,19 +12,23 @@ namespace {
 class RenderProvider : public platform::IMidiOutProvider {
 public:
     explicit RenderProvider(platform::FluidSynthOut* pSynth) : m_pSynth(pSynth) {}
-    std::vector<platform::MidiOutInfo> ListDevices() override { return {{0, QStringLiteral("Render")}}; }
+    std::vector<platform::MidiOutInfo> ListDevices() override
+    {
+        return {{0, QStringLiteral("Render")}, {1, QStringLiteral("Render #2")}};
+    }
     QString MapperName() override { return QStringLiteral("Render"); }
-    std::unique_ptr<platform::IMidiOut> Open(int, QString&) override
+    std::unique_ptr<platform::IMidiOut> Open(int nId, QString&) override
     {
         struct Forward : platform::IMidiOut {
             platform::FluidSynthOut* p;
-            explicit Forward(platform::FluidSynthOut* s) : p(s) {}
-            bool SendShort(DWORD m) override { return p->SendShort(m); }
+            int base;
+            Forward(platform::FluidSynthOut* s, int b) : p(s), base(b) {}
+            bool SendShort(DWORD m) override { return p->SendShortAt(m, base); }
             bool SendLong(const BYTE* d, size_t n) override { return p->SendLong(d, n); }
             bool SendRealtime(BYTE b) override { return p->SendRealtime(b); }
             QString LastError() const override { return p->LastError(); }
         };
-        return std::make_unique<Forward>(m_pSynth);
+        return std::make_unique<Forward>(m_pSynth, nId == 1 ? 16 : 0);
     }
 
 private:
@@ -51,7 +55,7 @@ bool RenderMidiToPcm(const QString& strMidiPath, const MidiRenderOptions& option
         return false;
     }
     std::unique_ptr<CAudioSong> song(pSong);
-    song->Channel()->OpenPorts(manager.m_midiOut, 0, 1);
+    song->Channel()->OpenPorts(manager.m_midiOut, 0, 2);  // both halves: songs of two ports play whole
     song->SetKeyShift(options.fKeyShift);
     song->SetTempoOffset(options.fTempoOffset);
     song->SetMelodyMute(options.bMuteMelody);

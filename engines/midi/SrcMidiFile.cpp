@@ -135,6 +135,11 @@ void CSrcMidiFile::ReadChunk(const SmfTrackResult& result, int nChunk, Mode mode
         }
     }
 
+    // A track without notes has no channel for header values; its set-up events are kept as events.
+    bool bHasNotes = mode == MODE_SPLIT;
+    for (int i = 0; i < nLast && !bHasNotes; ++i)
+        bHasNotes = (events[i].byStatus & 0xF0) == 0x90 && events[i].byStatus < 0xF0 && (events[i].byData2 & 0x7F) != 0;
+
     std::vector<CAudioTrack*> tracks;  // by channel for format 0, else the one track
     std::vector<std::unique_ptr<CAudioTrack>> owned;
     std::vector<bool> hasNote(16, false);
@@ -194,7 +199,9 @@ void CSrcMidiFile::ReadChunk(const SmfTrackResult& result, int nChunk, Mode mode
             case 0x80:
                 break;
             case 0xB0:
-                if (d1 == 0 && info.byBankMsb == 255)
+                if (!bHasNotes)
+                    s.WriteShort(e.nTick, status, d1, d2);
+                else if (d1 == 0 && info.byBankMsb == 255)
                     info.byBankMsb = d2;
                 else if (d1 == 32 && info.nBankLsb < 0)
                     info.nBankLsb = d2;
@@ -206,7 +213,7 @@ void CSrcMidiFile::ReadChunk(const SmfTrackResult& result, int nChunk, Mode mode
                     s.WriteShort(e.nTick, status, d1, d2);
                 break;
             case 0xC0:
-                if (info.nProgram < 0)
+                if (bHasNotes && info.nProgram < 0)
                     info.nProgram = d1;
                 else
                     s.WriteShort2(e.nTick, status, d1);
@@ -372,6 +379,10 @@ void CSrcMidiFile::ReadChunk(const SmfTrackResult& result, int nChunk, Mode mode
         t->m_nEndTick = chunkEnd;
         t->m_info.FinishBank();
         t->InitEventRecord();
+        // A track without notes has no channel of its own: its events keep the channel of their
+        // status rather than all landing on channel 0.
+        if (t->m_info.byChannel == 255)
+            t->m_event.m_byChannel = 255;
         m_tracks.push_back(std::move(owned[i]));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -86,6 +87,36 @@ TEST(RuntimeFolder, IsPrivateToTheUser)
     EXPECT_EQ(st.st_uid, ::getuid());
     EXPECT_EQ(platform::RuntimeFileName("Zemo Tapboard/..Class", ".sock"), QString("Zemo_Tapboard_..Class.sock"));
     EXPECT_EQ(platform::RuntimeFileName("..", ".lock"), QString("_...lock"));
+}
+
+TEST(RuntimeFolder, AnOpenOrForeignBaseIsNotUsedAsItIs)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const QString base = QDir::tempPath() + QStringLiteral("/kt-rt-%1").arg(::getpid());
+    QDir(base).removeRecursively();
+    const QString fallback = QStringLiteral("/tmp/kt420mini-%1/").arg(::getuid());
+    // A private base is used.
+    ASSERT_TRUE(QDir().mkpath(base + "/private"));
+    ::chmod((base + "/private").toUtf8().constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", (base + "/private").toUtf8());
+    EXPECT_TRUE(platform::RuntimeFolder().startsWith(base + "/private/KT420Mini"));
+    // A base open to everyone is neither used nor changed.
+    ASSERT_TRUE(QDir().mkpath(base + "/open"));
+    ::chmod((base + "/open").toUtf8().constData(), 0777);
+    qputenv("XDG_RUNTIME_DIR", (base + "/open").toUtf8());
+    EXPECT_TRUE(platform::RuntimeFolder().startsWith(fallback));
+    struct stat st {};
+    ASSERT_EQ(::stat((base + "/open").toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0777u);
+    // A base that is a link is not followed: the private folder in /tmp is used instead.
+    ASSERT_EQ(::symlink((base + "/private").toUtf8().constData(), (base + "/link").toUtf8().constData()), 0);
+    qputenv("XDG_RUNTIME_DIR", (base + "/link").toUtf8());
+    EXPECT_TRUE(platform::RuntimeFolder().startsWith(fallback));
+    if (saved.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
+    QDir(base).removeRecursively();
 }
 
 TEST(InstanceLock, OneHolderAcrossProcesses)

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QThread>
 
@@ -124,7 +126,7 @@ TEST(Redirector, PrintfDeliversExactlyTheBytes)
     Collecting r;
     EXPECT_FALSE(r.Printf(".exit"));  // nothing open
     // The child takes up to six bytes for a second: only five come, with nothing after them.
-    ASSERT_TRUE(r.Open("sh", {"-c", "timeout 1 dd bs=1 count=6 status=none; echo '|end'"}));
+    ASSERT_TRUE(r.Open("sh", {"-c", "timeout 3 dd bs=1 count=6 status=none; echo '|end'"}));
     EXPECT_TRUE(r.Printf("%s", ".exit"));
     ASSERT_TRUE(WaitUntil([&] { return !r.IsRunning(); }));
     EXPECT_EQ(r.Output(), ".exit|end\n");
@@ -156,13 +158,16 @@ TEST(Redirector, CloseEndsTheChildAndItsGroupAndIsIdempotent)
 
 TEST(Redirector, ChildThatQuitsOnQEndsBeforeTheGracePeriod)
 {
+    const QString marker = kttest::MakeTempFolder("redir-q") + "/got-q";
     Collecting r;
     r.m_dwCloseGraceMs = 10000;
-    ASSERT_TRUE(r.Open("sh", {"-c", "while IFS= read -r -n1 c; do [ \"$c\" = q ] && exit 0; done"}));
+    ASSERT_TRUE(r.Open("bash", {"-c", "while IFS= read -r -n1 c; do [ \"$c\" = q ] && { : > \"$0\"; exit 0; }; done",
+                                marker}));
     QElapsedTimer t;
     t.start();
     r.Close();
     EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(QFile::exists(marker));
 }
 
 TEST(Redirector, MissingProgramFailsWithTheErrorText)
@@ -276,6 +281,20 @@ TEST(CloudRedirector, CollectsTextWithCrLfAndWholeCharacters)
     ASSERT_TRUE(r.Open("sh", {"-c", "printf 'caf\\303'; sleep 0.2; printf '\\251\\r'; sleep 0.2; printf '\\nx\\ry\\n'"}));
     ASSERT_TRUE(WaitUntil([&] { return !r.IsRunning(); }));
     EXPECT_EQ(r.GetOutput(), QString::fromUtf8("caf\xc3\xa9\r\nx\r\ny\r\n"));
+}
+
+TEST(CloudRedirector, OutputAlsoAppearsInItsTextBox)
+{
+    QPlainTextEdit edit;
+    edit.setPlainText("before\n");
+    CCloudRedirector r;
+    r.m_pEdit = &edit;
+    ASSERT_TRUE(r.Open("printf", {"one\ntwo\n"}));
+    ASSERT_TRUE(WaitUntil([&] { return !r.IsRunning() && edit.toPlainText().contains("two"); }));
+    // The box is changed on its own thread only, at the end of what it held.
+    EXPECT_EQ(edit.toPlainText(), QString("before\none\ntwo\n"));
+    r.ClearOutput();
+    EXPECT_TRUE(r.GetOutput().isEmpty());
 }
 
 TEST(RecRedirector, EncoderOutputGoesToTheLog)

@@ -6,6 +6,10 @@
 #include "MidiTestUtil.h"
 #include "MidiWriter.h"
 #include "engines/midi/AudioDialog.h"
+#include "platform/Messages.h"
+
+#include <QCoreApplication>
+#include <QObject>
 
 using namespace miditest;
 
@@ -67,4 +71,39 @@ TEST(AudioDialog, SetsTheLevelsOfThePlayingSong)
     EXPECT_EQ(levels[LEVEL_TRK1], 25);
     EXPECT_EQ(levels[LEVEL_TRKS], 50);
     EXPECT_EQ(song->Channel()->LevelFor(song->Channel()->m_current[0]), 25);
+}
+
+namespace {
+
+// A stand-in for the main frame: takes the mixer's message and hands the levels to the song.
+class FrameStandIn : public QObject, public platform::CMessageWindow {
+public:
+    FrameStandIn() { CreateMessageWindow(this); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_USER_THREAD_NOTIFY && wParam == AUDIODIALOG_NOTIFY) {
+            if (const MixerLevels* levels = platform::CurrentPayloadAs<MixerLevels>()) {
+                last = *levels;
+                ++count;
+            }
+            return 0;
+        }
+        return CMessageWindow::WindowProc(message, wParam, lParam);
+    }
+    MixerLevels last{};
+    int count = 0;
+};
+
+}  // namespace
+
+TEST(AudioDialog, PostsTheLevelsToTheMainFrame)
+{
+    FrameStandIn frame;
+    auto dialog = std::make_unique<CAudioDialog>();
+    dialog->SetNotifyWindow(frame.GetSafeHwnd());
+    dialog->Slider(5)->setValue(10);  // TrkS above the master: both move
+    dialog.reset();                   // the dialog is gone before the message is read
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame.count, 1);
+    EXPECT_EQ(frame.last, (MixerLevels{10, 50, 50, 50, 50, 10}));
 }

@@ -444,3 +444,23 @@ TEST(AudioManager, TimerDrivesPlayingSongs)
     EXPECT_TRUE(bNote);
     delete song;
 }
+
+TEST_F(Playback, TrackWithoutNotesKeepsItsEventsChannels)
+{
+    SmfTrack setup;
+    setup.Text(0, 3, "Setup").Control(0, 5, 7, 90).Control(10, 5, 7, 70).Raw(20, {0xC6, 12}).End(100);
+    SmfTrack lead;
+    lead.NoteOn(0, 0, 60, 100).NoteOff(100, 0, 60).End(100);
+    CAudioSong* song = Load(Smf(1, 480, {SmfTrack().End(0), setup, lead}));
+    ASSERT_TRUE(song);
+    song->Play();
+    Step(50);
+    const auto volumes = Controls(5, 7);  // both volumes, on their own channel
+    ASSERT_EQ(volumes.size(), 2u);
+    EXPECT_EQ(volumes[1][2], 70);
+    EXPECT_TRUE(Controls(0, 7).empty());
+    bool bProgram = false;
+    for (const auto& m : Port()->Messages())
+        bProgram |= m.bytes.size() == 2 && m.bytes[0] == 0xC6 && m.bytes[1] == 12;
+    EXPECT_TRUE(bProgram);
+}

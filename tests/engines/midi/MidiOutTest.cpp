@@ -2,7 +2,9 @@
 // into memory (no sound card), and a whole song rendered through the sequencer.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cmath>
 
@@ -58,8 +60,10 @@ TEST(MidiOut, SystemListAlwaysHasTheSynthesiser)
     (void)platform::ListAlsaSeqPorts();  // no sequencer on a build machine: an empty list, no failure
     auto provider = platform::CreateSystemMidiOutProvider();
     const auto devices = provider->ListDevices();
-    ASSERT_FALSE(devices.empty());
+    ASSERT_GE(devices.size(), 2u);
     EXPECT_EQ(devices[0].nId, 0);
+    // The synthesiser's second half carries the first one's name, so a song takes both as its ports.
+    EXPECT_TRUE(devices[1].strName.contains(devices[0].strName));
     QString error;
     EXPECT_EQ(provider->Open(static_cast<int>(devices.size()) + 5, error), nullptr);
     EXPECT_FALSE(error.isEmpty());
@@ -82,6 +86,13 @@ TEST(MidiOut, FluidSynthRendersANote)
     EXPECT_GT(Rms(buf.data(), buf.size()), 200.0);
     EXPECT_TRUE(synth.SendShort(0x003C80));
     EXPECT_TRUE(synth.SendShort(0x0079B0));  // reset all controllers
+    for (int i = 0; i < 20; ++i)
+        synth.Render(buf.data(), 4410);  // let the note die away
+    EXPECT_LT(Rms(buf.data(), buf.size()), 50.0);
+    // The second port: channels 16-31 of the same synthesiser, with its own drum channel.
+    EXPECT_TRUE(synth.SendShortAt(0x7F2499, 16));  // bass drum on the second port's channel 10
+    ASSERT_TRUE(synth.Render(buf.data(), 4410));
+    EXPECT_GT(Rms(buf.data(), buf.size()), 200.0);
     platform::FluidSynthOut bad;
     EXPECT_FALSE(bad.Open(QStringLiteral("/nonexistent/font.sf2"), false));
     EXPECT_FALSE(bad.LastError().isEmpty());
@@ -110,4 +121,25 @@ TEST(MidiOut, SongRendersThroughTheSequencer)
     EXPECT_TRUE(bytes.startsWith("RIFF"));
     EXPECT_EQ(bytes.mid(8, 8), QByteArray("WAVEfmt "));
     EXPECT_FALSE(RenderMidiToPcm(QStringLiteral("/nonexistent/x.mid"), options, pcm, error));
+}
+
+// The real-time path through FluidSynth's own driver, here its file driver in place of a sound card.
+TEST(MidiOut, FluidSynthPlaysThroughItsDriver)
+{
+    if (!HaveSoundFont())
+        GTEST_SKIP() << "no General MIDI sound font";
+    const QString folder = kttest::MakeTempFolder(QStringLiteral("fluidfile"));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));  // the file driver writes "fluidsynth.wav" here
+    qputenv("KT420_FLUID_DRIVER", "file");
+    {
+        platform::FluidSynthOut synth;
+        const bool bOpen = synth.Open(platform::DefaultSoundFontPath(), true);
+        qunsetenv("KT420_FLUID_DRIVER");
+        ASSERT_TRUE(bOpen) << qUtf8Printable(synth.LastError());
+        EXPECT_TRUE(synth.SendShort(0x7F3C90));
+        QThread::msleep(100);
+    }
+    QDir::setCurrent(saved);
+    EXPECT_GT(QFileInfo(QDir(folder).filePath(QStringLiteral("fluidsynth.wav"))).size(), 44);
 }

@@ -2,6 +2,9 @@
 // files and many seeded byte corruptions must load or be refused without a memory fault.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cstdint>
 
 #include "MidiTestUtil.h"
@@ -9,6 +12,18 @@
 #include "engines/midi/MidiSongInfo.h"
 
 using namespace miditest;
+
+namespace {
+
+// This program has no test main of its own: keep its log file and pictures out of the user's data
+// folder by giving it a private data root before anything is logged.
+struct PrivateDataRoot {
+    PrivateDataRoot() { qputenv("KT420_HOME", QFile::encodeName(dir.path())); }
+    QTemporaryDir dir;
+};
+PrivateDataRoot g_dataRoot;
+
+}  // namespace
 
 namespace {
 

@@ -11,7 +11,10 @@
 #include "MidiWriter.h"
 #include "common/TestUtil.h"
 #include "engines/midi/MidiSongTagReader.h"
+#include "shell/Paths.h"
 #include "shell/SongFileTags.h"
+
+#include <QStandardPaths>
 
 using namespace miditest;
 
@@ -210,6 +213,25 @@ TEST_F(SongFileTags, ZipArchives)
     many[0].second = TaggedMp3();
     EXPECT_FALSE(ReadSongFileTags(MakeZip("many.zip", many), tags));
     EXPECT_FALSE(ReadSongFileTags(Write("broken.zip", "PK\x03\x04 broken"), tags));
+}
+
+// An archive the ZIP library calls damaged (its entry counts disagree) is read with unzip instead.
+TEST_F(SongFileTags, DamagedZipFallsBackToUnzip)
+{
+    const QString path = MakeZip("damaged.zip", {{"readme.txt", "x"}, {"SONG.KAR", MidiSong()}});
+    QByteArray bytes = kttest::ReadAll(path);
+    const int eocd = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GT(eocd, 0);
+    bytes[eocd + 8] = 3;  // entries on this disk no longer equal the total
+    kttest::WriteAll(path, bytes);
+    QStringList tags;
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "no unzip";
+    ASSERT_TRUE(ReadSongFileTags(path, tags));
+    EXPECT_EQ(tags[3], QStringLiteral("Midi Title"));
+    EXPECT_EQ(tags[0], QStringLiteral("7"));
+    // Nothing is left behind in the work folder.
+    EXPECT_TRUE(QDir(GetTempWorkPath(QStringLiteral("_unzip"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 TEST_F(SongFileTags, CoverArtFromApic)
