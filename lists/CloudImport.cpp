@@ -2,6 +2,7 @@
 // "ptk" an object whose "items" member is an array of rows.
 #include <json/json.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -56,13 +57,15 @@ const Json::Value& Element(const Json::Value& array, Json::ArrayIndex i)
     return array.isArray() && i < array.size() ? array[i] : kNull;
 }
 
-// "m:ss" or "h:mm:ss" as seconds: every ":" part shifts the sum by 60.
+// "m:ss" or "h:mm:ss" as seconds: every ":" part shifts the sum by 60. Absurd catalogue values are
+// held at what a duration field can take.
 int DurationOf(const QString& text)
 {
-    int nSeconds = 0;
+    constexpr qint64 kMax = 0x7fffffff;
+    qint64 nSeconds = 0;
     for (const QString& part : text.split(u':'))
-        nSeconds = nSeconds * 60 + LeadingNumber(part);
-    return nSeconds;
+        nSeconds = std::clamp<qint64>(nSeconds * 60 + LeadingNumber(part), -kMax, kMax);
+    return static_cast<int>(nSeconds);
 }
 
 QString CloudFolder()
