@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
+#include <QProcess>
 
 #include "common/TestUtil.h"
 #include "lists/ItemLine.h"
@@ -470,4 +471,41 @@ TEST_F(HostFixture, RequestModeAndCount)
     EXPECT_EQ(frame.clientCommands[0], std::make_pair(QStringLiteral("request"), -1));
     Restart();
     EXPECT_EQ(host->GetRequestMode(), 1);
+}
+
+TEST_F(HostFixture, OpenAddsMediaFilesWithTheirTags)
+{
+    const QString mp3 = Path("tagged.mp3");
+    const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
+                                     {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=2"),
+                                      QStringLiteral("-metadata"), QStringLiteral("title=Sunny"), QStringLiteral("-metadata"),
+                                      QStringLiteral("artist=The Band"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
+                                      mp3});
+    if (rc != 0)
+        GTEST_SKIP() << "ffmpeg could not make the fixture";
+    const QString plain = Path("plain.wav");
+    kttest::WriteAll(plain, "not really audio");
+    Start();
+    host->show();
+    host->SelectList(0);
+    List(0)->List().AppendItem(Song("000041", "Already"));
+    frame.openAnswers.push_back({mp3, plain});
+    Click(host->Button(CPlaylistView::IDC_OPEN));
+    ASSERT_EQ(List(0)->List().GetItemCount(), 3);
+    const _ITEMINFO& a = *List(0)->List().ItemAt(1);
+    EXPECT_EQ(Text(a.szTitle), QStringLiteral("Sunny"));
+    EXPECT_EQ(Text(a.szArtist), QStringLiteral("The Band"));
+    EXPECT_EQ(Text(a.szIndex), QStringLiteral("000042"));
+    EXPECT_EQ(Text(a.szFileName), QStringLiteral("tagged.mp3"));
+    EXPECT_EQ(Text(a.szFolder), folder + u'/');
+    EXPECT_NEAR(a.nDuration, 2, 1);
+    EXPECT_TRUE(a.dwFlags & ITEM_FILE_FOUND);
+    EXPECT_EQ(Text(List(0)->List().ItemAt(2)->szIndex), QStringLiteral("000043"));
+    EXPECT_EQ(Text(List(0)->List().ItemAt(2)->szFileName), QStringLiteral("plain.wav"));
+    // The next Open starts where this one ended; a cancelled dialog adds nothing.
+    Click(host->Button(CPlaylistView::IDC_OPEN));
+    EXPECT_EQ(List(0)->List().GetItemCount(), 3);
+    host.reset();
+    EXPECT_EQ(frame.ini.value(QStringLiteral("CPlaylistView/strOpenFile")), plain);
 }
