@@ -106,7 +106,8 @@ Made Flags(int n, bool up)
     }
     // up: the stem top lies at y(s) + 40 - stem length; the flag is placed by the caller's offset
     m.nXOffset = up ? 8 : 0;
-    m.nAbove = up ? 42 - 18 : 42 - 43 - 22 + m.image.height();
+    // up: the flag's top at the stem's top (pen y + 16); down: its bottom at the stem's end (pen y + 65)
+    m.nAbove = up ? 28 : m.image.height() - 26;
     m.nAdvance = 0;
     return m;
 }
@@ -120,7 +121,7 @@ Made Rest(int kind)
     case 1:  // half: sits on the middle line
         m.image = Canvas(9, 4);
         m.image.fill(Qt::black);
-        m.nAbove = kind == 0 ? 42 - 20 : 42 - 24;
+        m.nAbove = kind == 0 ? 8 : 5;  // under the fourth line, on the middle line
         return m;
     default: break;
     }
@@ -141,7 +142,7 @@ Made Rest(int kind)
             p.drawLine(QPointF(2.5, 3.5 + i * 5), QPointF(7 - i, 1.5 + i * 5));
         }
     }
-    m.nAbove = 42 - 14;
+    m.nAbove = 11;  // centred on the middle line
     return m;
 }
 
