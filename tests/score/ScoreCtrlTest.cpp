@@ -1,0 +1,365 @@
+// The score control over songs loaded by the MIDI engine: pages, progress, cursor, lyric lines,
+// seeking, copying out, and the two threads that drive it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "common/TestUtil.h"
+#include "engines/midi/AudioManager.h"
+#include "engines/midi/AudioSong.h"
+#include "score/ScoreCtrl.h"
+#include "score/ScoreSongUtil.h"
+
+namespace {
+
+struct Loaded {
+    std::unique_ptr<CAudioManager> manager;
+    std::unique_ptr<CAudioSong> song;
+    CMelodyScore* Model() const { return song ? song->Score() : nullptr; }
+};
+
+Loaded LoadSong(const QByteArray& bytes, const char* name = "demo.mid")
+{
+    Loaded l;
+    const QString dir = kttest::MakeTempFolder(QStringLiteral("score"));
+    const QString path = QDir(dir).filePath(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    l.manager = std::make_unique<CAudioManager>(std::make_unique<platform::RecordingMidiOutProvider>(1));
+    l.manager->Initialize(false);
+    CAudioSong* p = nullptr;
+    EXPECT_TRUE(l.manager->LoadSong(&p, path));
+    l.song.reset(p);
+    return l;
+}
+
+// A song of whole notes in the given meter, for system sizes.
+QByteArray WholeNotes(int num, int power, int measures)
+{
+    using miditest::SmfTrack;
+    const int q = 480, len = q * 4 * num / (1 << power);
+    SmfTrack conductor;
+    conductor.TimeSig(0, num, power).Tempo(0, 500000).End(len * measures);
+    SmfTrack score, info;
+    info.Text(0, 3, "INFO-ENG(01|Whole|Notes)").End(0);
+    score.Text(0, 3, "SCORE");
+    for (int m = 0; m < measures; ++m)
+        score.NoteOn(m * len, 0, 67, 100).NoteOff(m * len + len, 0, 67);
+    score.End(len * measures);
+    return miditest::Smf(1, q, {conductor, info, score});
+}
+
+int Play(CScoreCtrl& c, CMelodyScore* model, int fromMs, int toMs)
+{
+    int changes = 0;
+    for (int ms = fromMs; ms <= toMs; ms += 10)
+        changes += c.UpdatePosition(model->TimeToPosition(ms), 0);
+    return changes;
+}
+
+std::set<int> MeasuresOfRow(const CScorePage& p, int row)
+{
+    std::set<int> out;
+    for (int i = 0; i < p.m_nWrite; ++i)
+        if (p.m_ring[i].f[4] == row)
+            out.insert(p.m_ring[i].f[0]);
+    return out;
+}
+
+int CountColour(const CScoreDC* dc, const QRect& rc, std::uint32_t rgb)
+{
+    int n = 0;
+    for (int y = rc.top(); y <= rc.bottom(); ++y)
+        for (int x = rc.left(); x <= rc.right(); ++x)
+            n += (dc->GetPixelRGB(x, y) & 0xFFFFFF) == rgb;
+    return n;
+}
+
+}  // namespace
+
+TEST(ScoreCtrl, WithoutAModelNothingStartsOrDraws)
+{
+    CScoreCtrl c;
+    c.Initialize(false);
+    c.Start();
+    EXPECT_EQ(c.RunState(), 0);
+    EXPECT_EQ(c.UpdatePosition(100, 0), 0);
+    char buf[16];
+    EXPECT_EQ(c.CopyBits(buf), 0);
+    EXPECT_EQ(c.CopyToTexture(buf, 3200), 0);
+}
+
+TEST(ScoreCtrl, PagesOfASongWithNotationAndLyrics)
+{
+    Loaded l = LoadSong(scoretest::DemoSong(true));
+    ASSERT_TRUE(l.Model());
+    CScoreCtrl c;
+    c.SetModel(l.Model(), false);
+    c.Initialize(true);
+    EXPECT_EQ(c.ScorePage().m_nMode, 1);
+    EXPECT_EQ(c.ScorePage().m_nTop, 20);
+    EXPECT_EQ(c.ScorePage().m_nRowHeight, 184);
+    EXPECT_EQ(c.LyricPage().m_nMode, 1);
+    EXPECT_EQ(c.LyricPage().m_nTop, 440);
+    EXPECT_EQ(c.LyricPage().m_nRows, 2);
+    EXPECT_EQ(c.LyricPage().m_nRowHeight, 80);
+    EXPECT_EQ(c.LyricLines().size(), 3u);
+    EXPECT_EQ(c.LyricPage().m_nSmallFont, 0);
+    EXPECT_FALSE(c.WantsAlpha());
+    const tagScoreBitmapInfo* bi = c.GetBitmapInfo();
+    ASSERT_NE(bi, nullptr);
+    EXPECT_EQ(bi->biWidth, 800);
+    EXPECT_EQ(bi->biHeight, 600);
+    EXPECT_EQ(bi->biBitCount, 32);
+}
+
+TEST(ScoreCtrl, ALyricsOnlySongHasFourRowsAndAClearBackground)
+{
+    Loaded l = LoadSong(scoretest::DemoSong(false));
+    ASSERT_TRUE(l.Model());
+    CScoreCtrl c;
+    c.SetModel(l.Model(), false);
+    c.Initialize(true);
+    EXPECT_EQ(c.ScorePage().m_nMode, 0);
+    EXPECT_EQ(c.LyricPage().m_nRows, 4);
+    EXPECT_EQ(c.LyricPage().m_nTop, 100);
+    EXPECT_EQ(c.LyricPage().m_nRowHeight, 100);
+    EXPECT_TRUE(c.WantsAlpha());
+    c.Start();
+    Play(c, l.Model(), 0, 2000);
+    // three lines in rows 0-2, row 3 empty and clear
+    const CScoreDC* d = c.Display();
+    const int stride = d->GetPitch() / 4;
+    auto raw = [&](int x, int y) { return d->m_pBits[size_t(y) * size_t(stride) + size_t(x)]; };
+    int opaque = 0;
+    for (int y = 100; y < 400; ++y)
+        for (int x = 0; x < 800; ++x)
+            opaque += (raw(x, y) >> 24) == 0xFF;
+    EXPECT_GT(opaque, 1000);
+    for (int y = 400; y < 500; ++y)
+        for (int x = 0; x < 800; x += 7)
+            ASSERT_EQ(raw(x, y), 0u) << x << "," << y;
+    // every clear pixel is black, every opaque one is not
+    for (int y = 100; y < 500; y += 3)
+        for (int x = 0; x < 800; x += 3) {
+            const std::uint32_t p = raw(x, y);
+            ASSERT_EQ((p >> 24) == 0xFF, (p & 0xFFFFFF) != 0) << x << "," << y;
+        }
+}
+
+TEST(ScoreCtrl, FirstUpdateDrawsTwoSystemsAndTheSamePositionTwiceIsNoChange)
+{
+    Loaded l = LoadSong(scoretest::DemoSong(true));
+    CScoreCtrl c;
+    c.SetModel(l.Model(), false);
+    c.Initialize(true);
+    c.Start();
+    EXPECT_EQ(c.RunState(), 1);
+    c.Start();  // a second start while running does nothing
+    EXPECT_GE(c.UpdatePosition(0, 0), 2);
+    EXPECT_EQ(c.ScorePage().m_nCounter, 2);
+    EXPECT_EQ(c.UpdatePosition(0, 0), 0);
+    EXPECT_FALSE(MeasuresOfRow(c.ScorePage(), 0).empty());
+    EXPECT_FALSE(MeasuresOfRow(c.ScorePage(), 1).empty());
+    // the picture's fixed rows
+    const CScoreDC* d = c.Display();
+    EXPECT_EQ(CountColour(d, QRect(0, 20, 800, 18), 0xA8A8A8), 800 * 18);
+    EXPECT_EQ(CountColour(d, QRect(0, 406, 800, 18), 0xA8A8A8), 800 * 18);
+    EXPECT_EQ(CountColour(d, QRect(0, 0, 800, 20), 0xFCFCFC), 800 * 20);
+    // notation ink in both staff rows
+    EXPECT_GT(CountColour(d, QRect(0, 38, 800, 184), 0x000000), 500);
+    EXPECT_GT(CountColour(d, QRect(0, 222, 800, 184), 0x000000), 300);
+}
+
+TEST(ScoreCtrl, AStoppedControlIgnoresPositions)
+{
+    Loaded l = LoadSong(scoretest::DemoSong(true));
+    CScoreCtrl c;
+    c.SetModel(l.Model(), false);
+    c.Initialize(true);
+    EXPECT_EQ(c.UpdatePosition(10, 0), 0);
+    c.Start();
+    c.Stop();
+    EXPECT_EQ(c.UpdatePosition(10, 0), 0);
+}
+
+TEST(ScoreCtrl, PlayTimeIsConvertedWithTheLeadOfTheSound)
+{
+    Loaded l = LoadSong(scoretest::DemoSong(true));
+    CScoreCtrl c;
+    c.SetModel(l.Model(), false);
+    c.Initialize(true);
+    c.Start();
+    c.UpdatePosition(0, 250);
+    EXPECT_EQ(c.ScorePage().m_nLastPos, l.Model()->TimeToPosition(2628));
+    c.UpdatePosition(0, 0);
+    EXPECT_EQ(c.ScorePage().m_nLastPos, 0);
+}
+
+TEST(ScoreCtrl, SystemsHoldAtMostSixMeasuresInFourFourAndEightInThreeFour)
+{
+    struct Case {
+        int num, power, most;
+    } cases[] = {{4, 2, 6}, {3, 2, 8}, {2, 2, 8}, {6, 3, 6}};
+    for (const Case& k : cases) {
+        Loaded l = LoadSong(WholeNotes(k.num, k.power, 30));
+        ASSERT_TRUE(l.Model());
+        CScoreCtrl c;
+        c.SetModel(l.Model(), false);
+        c.Initialize(true);
+        c.Start();
+        c.UpdatePosition(0, 0);
+        const auto row0 = MeasuresOfRow(c.ScorePage(), 0);
+        EXPECT_EQ(int(row0.size()), k.most) << k.num << "/" << (1 << k.power);
+        EXPECT_EQ(*row0.begin(), 0);
+    }
+}
+
+TEST(ScoreCtrl, TheCursorMovesThroughTheSegmentsAndNeverStandsTwiceOnOneX)
+{
+    Loaded l = LoadSong(scoretest::DemoSong(true));
+    CScoreCtrl c;
+    c.SetModel(l.Model(), false);
+    c.Initialize(true);
+    c.Start();
+    c.UpdatePosition(0, 0);
+    int last = -1, moves = 0;
+    for (int pos = 1; pos < 192 * 2; ++pos) {
+        const int before = c.ScorePage().m_nLastX;
+        c.UpdatePosition(pos, 0);
+        const int x = c.ScorePage().m_nLastX;
+        if (x != before) {
+            EXPECT_NE(x, last);
+            if (last >= 0 && c.ScorePage().m_pCurrent && c.ScorePage().m_pCurrent->f[0] == 0)
+                EXPECT_GT(x, last) << pos;
+            last = x;
+            ++moves;
+        }
+    }
+    EXPECT_GT(moves, 50);
+    // exactly one cursor column pair stands in row 0 (the XOR of the old one was undone)
+    const CScoreDC* d = c.Display();
+    const std::uint32_t cursor = 0xFCFCFCu ^ 0xFFFF00u;
+    std::set<int> cols;
+    for (int x = 0; x < 800; ++x)
+        if ((d->GetPixelRGB(x, 300) & 0xFFFFFF) == cursor)
+            cols.insert(x);
+    EXPECT_LE(cols.size(), 2u);
+}
+
+TEST(ScoreCtrl, LyricsAreWipedInTheHighlightColoursAndNeverBackwards)
+{
+    Loaded l = LoadSong(scoretest::DemoSong(true));
+    CScoreCtrl c;
+    c.SetModel(l.Model(), false);
+    c.Initialize(true);
+    c.Start();
+    Play(c, l.Model(), 0, 1000);
+    const CScoreDC* d = c.Display();
+    const QRect band(0, 440, 800, 80);
+    const int sung = CountColour(d, band, 0xFCFC54);
+    EXPECT_GT(sung, 100);
+    // a position before the current syllable changes nothing
+    const int lastX = c.LyricPage().m_nLastX;
+    EXPECT_EQ(c.UpdatePosition(1, 0), 0);
+    EXPECT_EQ(c.LyricPage().m_nLastX, lastX);
+    EXPECT_EQ(CountColour(d, band, 0xFCFC54), sung);
+    Play(c, l.Model(), 1000, 3000);
+    EXPECT_GT(CountColour(d, band, 0xFCFC54), sung);
+}
+
+TEST(ScoreCtrl, CopiesAreTheWholePicture)
+{
+    Loaded l = LoadSong(scoretest::DemoSong(true));
+    CScoreCtrl c;
+    c.SetModel(l.Model(), false);
+    c.Initialize(true);
+    c.Start();
+    c.UpdatePosition(0, 0);
+    std::vector<unsigned char> buf(1920000);
+    EXPECT_EQ(c.CopyBits(buf.data(), int(buf.size())), 1920000);
+    EXPECT_EQ(std::memcmp(buf.data(), c.Display()->m_pBits, buf.size()), 0);
+    EXPECT_EQ(c.CopyBits(buf.data(), 100), 0);  // too small a buffer is not overrun
+    std::vector<unsigned char> tex(3200 * 600, 0);
+    EXPECT_EQ(c.CopyToTexture(tex.data(), 3200), 1);
+    EXPECT_EQ(tex, buf);
+    EXPECT_EQ(c.CopyToTexture(tex.data(), 3000), 0);
+}
+
+TEST(ScoreCtrl, SeekingRestartsTheRowsAndTheLyricBand)
+{
+    Loaded l = LoadSong(scoretest::DemoSong(true));
+    CScoreCtrl c;
+    c.SetModel(l.Model(), false);
+    c.Initialize(true);
+    c.Start();
+    Play(c, l.Model(), 0, 500);
+    c.SeekToTime(4);  // measure 2 starts at 4 s
+    EXPECT_EQ(c.ScorePage().m_nNextItem, 2);
+    EXPECT_EQ(c.ScorePage().m_nNextTrigger, 0);
+    c.UpdatePosition(l.Model()->TimeToPosition(4000), 0);
+    EXPECT_EQ(*MeasuresOfRow(c.ScorePage(), 0).begin(), 2);
+    // past the last line's start the band stays empty
+    c.SeekToTime(22);
+    EXPECT_EQ(c.LyricPage().m_nNextTrigger, -1);
+    EXPECT_EQ(CountColour(c.Display(), QRect(0, 440, 800, 160), 0xFCFCFC), 800 * 160);
+    // into the last measure: the staff rows stay as they are
+    const QImage before = c.Display()->CopyImage();
+    c.SeekToTime(1000);
+    EXPECT_EQ(c.Display()->CopyImage().copy(0, 0, 800, 430), before.copy(0, 0, 800, 430));
+}
+
+TEST(ScoreCtrl, TheRenderThreadAndTheInterfaceThreadShareTheControl)
+{
+    Loaded l = LoadSong(scoretest::DemoSong(true));
+    CScoreCtrl c;
+    c.SetModel(l.Model(), false);
+    c.Initialize(true);
+    c.Start();
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+        std::vector<unsigned char> frame(1920000);
+        for (int ms = 0; ms < 20000; ms += 20)
+            if (c.UpdatePosition(l.Model()->TimeToPosition(ms), 0))
+                c.CopyBits(frame.data(), int(frame.size()));
+        done = true;
+    });
+    std::vector<unsigned char> tex(3200 * 600);
+    int seeks = 0;
+    while (!done) {
+        EXPECT_EQ(c.CopyToTexture(tex.data(), 3200), 1);
+        if (++seeks % 50 == 0)
+            c.SeekToTime(seeks / 50 % 20);
+    }
+    render.join();
+    EXPECT_EQ(c.RunState(), 1);
+}
+
+TEST(ScoreCtrl, AnOwnedModelIsFreedWithTheControl)
+{
+    Loaded l = LoadSong(scoretest::DemoSong(true));
+    ASSERT_TRUE(l.Model());
+    // take the model over as the main window does for a notation-only companion file
+    CMelodyScore* model = l.song->m_pScore;
+    l.song->m_bOwnsScore = 0;
+    {
+        CScoreCtrl c;
+        c.SetModel(model, true);
+        c.Initialize(true);
+        c.Start();
+        c.UpdatePosition(0, 0);
+    }
+    l.song->m_pScore = nullptr;
+    l.song.reset();
+    SUCCEED();
+}
