@@ -363,3 +363,96 @@ TEST(ScoreCtrl, AnOwnedModelIsFreedWithTheControl)
     l.song.reset();
     SUCCEED();
 }
+
+namespace {
+
+// A lyrics-only model built by hand: one syllable list per line, each line at its measure.
+std::unique_ptr<CMelodyScore> LyricModel(const std::vector<std::pair<int, std::vector<const char*>>>& lines, int measures)
+{
+    auto s = std::make_unique<CMelodyScore>(48);
+    s->AddKeySignature(0, 0, 0);
+    s->AddTimeSignature(0, 48, 4, 2);
+    s->AddTempo(0, 12000);
+    s->ComputeTempoTimes(192 * measures);
+    s->SelectLyricTrack(0);
+    for (const auto& line : lines) {
+        int pos = 0;
+        for (const char* t : line.second) {
+            s->AddSyllable(line.first + pos / 192, pos % 192, 1, t);
+            pos += 48;
+        }
+        s->m_lyricTracks[0].Last()->byKind |= USTEXT_LINE_END;
+    }
+    tagScoreSongInfo info;
+    info.nEndTick = 192 * measures;
+    info.nStartMeasureTicks = 192;
+    info.strTitle = QStringLiteral("Hand Made");
+    s->Build(info);
+    return s;
+}
+
+}  // namespace
+
+TEST(ScoreLyrics, OneLineWiderThanThePictureNarrowsEveryLine)
+{
+    auto narrow = LyricModel({{1, {"short ", "line"}}, {3, {"another ", "one"}}}, 8);
+    CScoreCtrl a;
+    a.SetModel(narrow.get(), false);
+    a.Initialize(true);
+    EXPECT_EQ(a.LyricPage().m_nSmallFont, 0);
+    auto wide = LyricModel({{1, {"short ", "line"}}, {3, {"this line of words ", "is far too long ", "for the screen"}}}, 8);
+    CScoreCtrl b;
+    b.SetModel(wide.get(), false);
+    b.Initialize(true);
+    EXPECT_EQ(b.LyricPage().m_nSmallFont, 1);
+}
+
+TEST(ScoreLyrics, LongGapsShowTheInstrumentalCardAndTheLinesGoOnInOrder)
+{
+    // three groups of four lines (a band full), each group followed by ten empty measures
+    std::vector<std::pair<int, std::vector<const char*>>> lines;
+    for (int g = 0; g < 3; ++g)
+        for (int l = 0; l < 4; ++l)
+            lines.push_back({4 + g * 14 + l, {"la ", "la"}});
+    auto model = LyricModel(lines, 50);
+    CScoreCtrl c;
+    c.SetModel(model.get(), false);
+    c.Initialize(true);
+    c.Start();
+    std::vector<int> drawn;  // index of each line as it is drawn
+    int cards = 0, lastShown = 0;
+    for (int pos = 0; pos < 192 * 50; pos += 6) {
+        const int before = c.LyricPage().m_nBaseLine + c.LyricPage().m_nLinesDrawn;
+        c.UpdatePosition(pos, 0);
+        const int after = c.LyricPage().m_nBaseLine + c.LyricPage().m_nLinesDrawn;
+        for (int i = before; i < after; ++i)
+            drawn.push_back(i);
+        const int shown = c.LyricPage().m_nInstrumentalShown;
+        if (shown && !lastShown) {
+            ++cards;
+            // the card's outline colour is in the band
+            EXPECT_GT(CountColour(c.Display(), QRect(0, 100, 800, 400), 0x0000A8), 50);
+        }
+        lastShown = shown;
+    }
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(cards, 2);  // none after the last line
+}
+
+TEST(ScoreLyrics, ASyllableHeldForBarsIsColouredWithinTwoBeats)
+{
+    auto model = LyricModel({{1, {"hold ", "next"}}}, 6);
+    // move "next" two measures on: "hold" lasts 2 1/4 measures
+    model->m_lyricTracks[0].Last()->nMeasure = 3;
+    CScoreCtrl c;
+    c.SetModel(model.get(), false);
+    c.Initialize(true);
+    c.Start();
+    const int start = c.MeasureStartPos(1);
+    for (int pos = 0; pos <= start + 96; pos += 4)
+        c.UpdatePosition(pos, 0);
+    const int full = c.LyricPage().m_nLastX;
+    for (int pos = start + 96; pos < start + 300; pos += 4)
+        c.UpdatePosition(pos, 0);
+    EXPECT_EQ(c.LyricPage().m_nLastX, full);  // nothing more to colour after two beats
+}
