@@ -456,3 +456,38 @@ TEST(ScoreLyrics, ASyllableHeldForBarsIsColouredWithinTwoBeats)
         c.UpdatePosition(pos, 0);
     EXPECT_EQ(c.LyricPage().m_nLastX, full);  // nothing more to colour after two beats
 }
+
+TEST(ScoreSystems, AMeasureTooWideForTheLineIsSqueezedIntoItAlone)
+{
+    auto s = std::make_unique<CMelodyScore>(48);
+    s->AddKeySignature(0, 0, 0);
+    s->AddTimeSignature(0, 48, 4, 2);
+    s->AddTempo(0, 12000);
+    s->ComputeTempoTimes(192 * 3);
+    s->SelectNoteTrack(0);
+    s->SelectLyricTrack(0);
+    for (int i = 0; i < 32; ++i) {
+        s->AddNote(i * 6, 0x90, 60 + i % 12, 100, 6);
+        s->AddSyllable(0, i * 6, 1, "word");
+    }
+    s->AddNote(192, 0x90, 60, 100, 192);
+    tagScoreSongInfo info;
+    info.nEndTick = 192 * 3;
+    info.nStartMeasureTicks = 192;
+    s->Build(info);
+    CScoreCtrl c;
+    c.SetModel(s.get(), false);
+    c.Initialize(true);
+    c.Start();
+    c.UpdatePosition(0, 0);
+    EXPECT_EQ(MeasuresOfRow(c.ScorePage(), 0), (std::set<int>{0}));
+    int right = 0;
+    for (int i = 0; i < c.ScorePage().m_nWrite; ++i) {
+        const ProgressRecord& r = c.ScorePage().m_ring[i];
+        if (r.f[4] == 0)
+            right = std::max(right, r.f[7] + r.f[5] + r.f[6]);
+    }
+    EXPECT_GT(right, 600);
+    EXPECT_LE(right, 800);
+    EXPECT_EQ(*MeasuresOfRow(c.ScorePage(), 1).begin(), 1);
+}
