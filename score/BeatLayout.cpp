@@ -69,6 +69,57 @@ void SplitEntry(std::vector<tagBeatEntry>& list, size_t i, int first, WORD flag)
     list.insert(list.begin() + long(i) + 1, b);
 }
 
+
+// What is left that no note value writes becomes tied parts that each are one.
+void WritableParts(std::vector<tagBeatEntry>& out, int mlen)
+{
+    for (size_t i = 0; i < out.size() && out.size() < size_t(kStaffMax); ++i) {
+        const int g = out[i].nLength;
+        if (IsWritable(g) || g == 4 || g == 5 || g == 7 || g == 8 || g == 10 || g == 16 || g == 32)
+            continue;
+        const int h = CMelodyScore::NearestNoteValue(1, mlen, g);
+        const int r = g - h;
+        if (h < 3 || r < 3)
+            continue;
+        SplitEntry(out, i, h, 0x04);  // the remainder, next in the list, is looked at in turn
+    }
+}
+
+bool InTripletSet(int n) { return n == 4 || n == 8 || n == 16 || n == 32 || n == 64 || n == 128; }
+
+// Whether entry i of the list should be split; pnFamily (optional) counts the lengths of the entry
+// and its neighbours that belong to the triplet set.
+bool SplitDecision(const std::vector<tagBeatEntry>& list, size_t i, int first, int second, int* pnFamily = nullptr)
+{
+    std::vector<int> lens;
+    if (i > 0 && list[i - 1].nLength)
+        lens.push_back(list[i - 1].nLength);
+    if (list[i].nLength)
+        lens.push_back(list[i].nLength);
+    if (i + 1 < list.size() && list[i + 1].nLength)
+        lens.push_back(list[i + 1].nLength);
+    int fam = 0;
+    for (int n : lens)
+        fam += InTripletSet(n);
+    if (pnFamily)
+        *pnFamily = fam;
+    if (fam == 0)
+        return true;
+    const auto [lo, hi] = std::minmax_element(lens.begin(), lens.end());
+    if (*lo != *hi || first + second != *lo || !InTripletSet(*lo))
+        return true;
+    return false;
+}
+
+// Splits entry i at first when that leaves two real parts; returns whether it did.
+bool TrySplit(std::vector<tagBeatEntry>& list, size_t i, int first, WORD flag)
+{
+    if (first <= 0 || first >= list[i].nLength || list.size() >= size_t(kStaffMax))
+        return false;
+    SplitEntry(list, i, first, flag);
+    return true;
+}
+
 }  // namespace
 
 void CMelodyScore::LayoutBeats()
@@ -102,7 +153,15 @@ void CMelodyScore::LayoutBeats()
             for (int k = 0; k < m_nNoteTracks; ++k) {
                 staff.clear();
                 LayoutStaff(j, k, staff);
+                BeatSplit(staff, h);
+                BeatDuration(staff, h);
+                WritableParts(staff, h.wMeasureLength);
                 GroupBeats(staff, h);
+                for (tagBeatEntry& e : staff)
+                    if (e.nLayer && e.nLayer - e.nLength < 3)
+                        e.nLayer = 0;
+                BeatDrawCheck(staff);
+                BeatGateSplit(staff);
                 BeatDrawWrite(staff);
                 anyStaff = anyStaff || !staff.empty();
                 if (k == 0) {
@@ -141,7 +200,6 @@ void CMelodyScore::LayoutStaff(int nMeasure, int nTrack, std::vector<tagBeatEntr
         return;
     const tagMeasureIndex::Voice& v = index[size_t(nMeasure)].voices[0];
     const auto& entries = m_metric[nTrack].entries;
-    const int mlen = m_pMeasures[size_t(nMeasure)].nMeasureLength;
     // Base: metric entries become beat entries, keys highest first.
     for (int i = 0; i < v.nCount && i < kStaffMax; ++i) {
         const tagMetricEntry& m = entries[size_t(v.nFirst + i)];
@@ -171,21 +229,6 @@ void CMelodyScore::LayoutStaff(int nMeasure, int nTrack, std::vector<tagBeatEntr
             continue;
         out.push_back(e);
     }
-    // Lengths no note value writes become tied parts that each are one.
-    for (size_t i = 0; i < out.size() && out.size() < size_t(kStaffMax); ++i) {
-        const int g = out[i].nLength;
-        if (IsWritable(g) || g == 4 || g == 5 || g == 7 || g == 8 || g == 10 || g == 16 || g == 32)
-            continue;
-        const int h = NearestNoteValue(1, mlen, g);
-        const int r = g - h;
-        if (h < 3 || r < 3)
-            continue;
-        SplitEntry(out, i, h, 0x04);  // the remainder, next in the list, is looked at in turn
-    }
-    // The layer length matters only when it is well beyond the written length.
-    for (tagBeatEntry& e : out)
-        if (e.nLayer && e.nLayer - e.nLength < 3)
-            e.nLayer = 0;
 }
 
 void CMelodyScore::GroupBeats(std::vector<tagBeatEntry>& staff, const tagBeatMeasure& h)
@@ -380,5 +423,228 @@ void CMelodyScore::CheckLyricPositions(std::vector<tagBeatEntry>& list)
         for (size_t k = i + 1; k < list.size() && list[k].byKind == e.byKind && (list[k].wFlags & BEF_NO_NOTE); ++k)
             ++run;
         e.wFlags = WORD((e.wFlags & ~0x0F00) | ((std::min(run + 1, 15)) << 8));
+    }
+}
+
+void CMelodyScore::BeatSplit(std::vector<tagBeatEntry>& list, const tagBeatMeasure& h)
+{
+    const int m = std::max<int>(1, h.wBeatLength);
+    const int G = std::max<int>(1, h.wGrouping * m);
+    if (h.byNumerator >= 4) {
+        int o = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const int g = list[i].nLength;
+            const int e = o + g;
+            int first = 0;
+            bool ask = true;
+            if (e <= G) {
+                o = e == G ? 0 : e;
+                continue;
+            }
+            if (e % G == 0) {
+                if (g > G && o != 0) {
+                    first = m - (o % m);
+                    ask = false;
+                } else {
+                    o = 0;
+                    continue;
+                }
+            } else if (e % m != 0) {
+                if (g > G)
+                    first = o == 0 ? m * (g / m) : o < m ? m - o : o == m ? G : G - o;
+                else
+                    first = o == 0 ? m * (g / m) : m - (o % m);
+            } else {
+                if (g > m && o % m != 0) {
+                    first = m - (o % m);
+                    ask = false;
+                } else {
+                    o = 0;
+                    continue;
+                }
+            }
+            if ((!ask || SplitDecision(list, i, first, g - first)) && TrySplit(list, i, first, 0x08)) {
+                o = list[i + 1].nLength % m;
+                ++i;  // the second part is not looked at again
+            } else {
+                o = e % G;
+            }
+        }
+    }
+    const int half = std::max(1, m / 2);
+    for (int sweep = h.byNumerator < 4 ? 0 : 1; sweep < 2; ++sweep) {
+        const WORD flag = sweep == 0 ? 0x08 : 0x10;
+        int o = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const int g = list[i].nLength;
+            const int e = o + g;
+            if (e < m) {
+                o = e;
+                continue;
+            }
+            if (e % m != 0) {
+                bool split = false;
+                if (g < m || g % half != 0 || o % half != 0) {
+                    const int first = o == 0 ? m * (g / m) : m - o;
+                    split = SplitDecision(list, i, first, g - first) && TrySplit(list, i, first, flag);
+                }
+                if (split) {
+                    o = list[i + 1].nLength % m;
+                    ++i;
+                } else {
+                    o = e % m;
+                }
+                continue;
+            }
+            if (g >= m && g < 2 * m && g % half != 0) {
+                const int first = o == 0 ? m : m - o;
+                if (SplitDecision(list, i, first, g - first) && TrySplit(list, i, first, flag))
+                    ++i;
+            }
+            o = 0;
+        }
+    }
+}
+
+void CMelodyScore::BeatDuration(std::vector<tagBeatEntry>& list, const tagBeatMeasure& h)
+{
+    const int beat = std::max<int>(1, h.wBeatLength);
+    const int mlen = h.wMeasureLength;
+    for (size_t i = 0; i < list.size() && list.size() < size_t(kStaffMax); ++i) {
+        const int g = list[i].nLength;
+        if (IsWritable(g) || g == 4 || g == 5 || g == 7 || g == 8 || g == 10 || g == 16 || g == 32)
+            continue;
+        int hv = NearestNoteValue(1, mlen, g);
+        int r = g - hv;
+        if (hv < 3 || r <= 3 || g < beat)
+            continue;
+        const int pos = list[i].nPos;
+        auto order = [&](int a, int b) { return (pos % beat == 0 && (pos + b) % beat != 0) ? std::make_pair(a, b) : std::make_pair(b, a); };
+        std::pair<int, int> parts = order(hv, r);
+        int fam = 0;
+        SplitDecision(list, i, parts.first, parts.second, &fam);
+        if (fam > 0) {
+            hv = NearestNoteValue(3, mlen, g);
+            r = g - hv;
+            if (hv < 3 || r < 3)
+                continue;
+            parts = order(hv, r);
+        }
+        if ((parts.second + pos % beat) % beat == 0)
+            std::swap(parts.first, parts.second);
+        TrySplit(list, i, parts.first, 0x04);
+    }
+}
+
+void CMelodyScore::BeatDrawCheck(std::vector<tagBeatEntry>& list)
+{
+    // 1: a triplet of 16s inside a longer group becomes a group of its own.
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int n = list[i].byGroup;
+        if (n < 2 || i + size_t(n) > list.size())
+            continue;
+        int runStart = -1, runLen = 0, lastStart = -1, lastLen = 0;
+        for (int k = 0; k < n; ++k) {
+            if (list[i + size_t(k)].nLength == 16) {
+                if (runLen == 0)
+                    runStart = k;
+                ++runLen;
+                lastStart = runStart;
+                lastLen = runLen;
+            } else {
+                runLen = 0;
+            }
+        }
+        if (lastLen == 3 && n > 3) {
+            const int before = lastStart, after = n - lastStart - 3;
+            list[i].byGroup = BYTE(before >= 2 ? before : 0);
+            list[i + size_t(lastStart)].byGroup = 3;
+            if (after > 0)
+                list[i + size_t(lastStart) + 3].byGroup = BYTE(after >= 2 ? after : 0);
+        }
+        i += size_t(std::max(0, (list[i].byGroup >= 2 ? list[i].byGroup : 1) - 1));
+    }
+    // 2: a short rest right after a note of a group belongs to the note.
+    for (size_t i = 0; i < list.size(); ++i) {
+        int n = list[i].byGroup;
+        if (n < 2 || i + size_t(n) > list.size())
+            continue;
+        bool notes = false, rests = false, has4 = false;
+        for (int k = 0; k < n; ++k) {
+            const tagBeatEntry& e = list[i + size_t(k)];
+            notes = notes || !e.IsRest();
+            rests = rests || e.IsRest();
+            has4 = has4 || (!e.IsRest() && e.nLength == 4);
+        }
+        if (notes && rests) {
+            const int limit = has4 ? 4 : 5;
+            for (int k = 1; k < n;) {
+                tagBeatEntry& e = list[i + size_t(k)];
+                const tagBeatEntry& prev = list[i + size_t(k) - 1];
+                if (e.IsRest() && !prev.IsRest() && e.nLength < limit) {
+                    list[i + size_t(k) - 1].nLength += e.nLength;
+                    list.erase(list.begin() + long(i) + k);
+                    --n;
+                    continue;
+                }
+                ++k;
+            }
+            list[i].byGroup = BYTE(n >= 2 ? n : 0);
+        }
+        i += size_t(std::max(0, n - 1));
+    }
+    // 3: the pattern rewrite table: four triplet 64ths and a 32 take the 32 apart.
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int n = list[i].byGroup >= 2 ? list[i].byGroup : 1;
+        if (n == 5 && i + 5 <= list.size() && list.size() < size_t(kStaffMax)) {
+            const int want[5] = {4, 4, 4, 4, 32};
+            bool match = true;
+            for (int k = 0; k < 5; ++k)
+                match = match && list[i + size_t(k)].nLength == want[k];
+            if (match) {
+                SplitEntry(list, i + 4, 8, 0x20);
+                list[i].byGroup = 6;
+            }
+        }
+        i += size_t(n - 1) + (list[i].byGroup == 6 && n == 5 ? 1 : 0);
+    }
+    for (tagBeatEntry& e : list)
+        if (e.byGroup < 2)
+            e.byGroup = 0;
+}
+
+void CMelodyScore::BeatGateSplit(std::vector<tagBeatEntry>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        int n = list[i].byGroup >= 2 ? list[i].byGroup : 1;
+        if (i + size_t(n) > list.size())
+            n = int(list.size() - i);
+        for (int k = 0; k < n && list.size() < size_t(kStaffMax); ++k) {
+            const size_t at = i + size_t(k);
+            const int len = list[at].nLength;
+            const bool first = k == 0, last = k == n - 1;
+            auto mark = [&](size_t j) { return IsTripletFamily(list[j].nLength) ? 1 : 0; };
+            int a = 0;  // first part, 0 = no split
+            if ((len == 10 || len == 14) && !first && !last) {
+                const int small = len == 10 ? 4 : 6, large = len == 10 ? 6 : 8;
+                const int ms = IsTripletFamily(small), ml = IsTripletFamily(large);
+                if (mark(at - 1) == ms && mark(at + 1) == ml)
+                    a = small;
+                else if (mark(at - 1) == ml && mark(at + 1) == ms)
+                    a = large;
+            } else if (len == 20) {
+                if (first)
+                    a = 16;
+                else if (last)
+                    a = list[at - 1].nLength == 16 ? 16 : 4;
+            }
+            if (a && TrySplit(list, at, a, 0x04)) {
+                if (n >= 2)
+                    list[i].byGroup = BYTE(std::min<int>(n + 1, BEAT_GROUP_MAX));
+                ++n;
+                ++k;
+            }
+        }
+        i += size_t(n - 1);
     }
 }

@@ -401,6 +401,10 @@ private:
     void AddLyricEntries(int nMeasure, std::vector<tagBeatEntry>& out) const;
     static void CheckLyricPositions(std::vector<tagBeatEntry>& list);
     static void GroupBeats(std::vector<tagBeatEntry>& staff, const tagBeatMeasure& h);
+    static void BeatSplit(std::vector<tagBeatEntry>& staff, const tagBeatMeasure& h);
+    static void BeatDuration(std::vector<tagBeatEntry>& staff, const tagBeatMeasure& h);
+    static void BeatDrawCheck(std::vector<tagBeatEntry>& staff);
+    static void BeatGateSplit(std::vector<tagBeatEntry>& staff);
     static void BeatDrawWrite(std::vector<tagBeatEntry>& staff);
 
     bool m_bBuilt = false;

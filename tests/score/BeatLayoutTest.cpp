@@ -274,3 +274,88 @@ TEST(BeatLayout, EveryMeasureOfAStaffAddsUpToItsLength)
         EXPECT_EQ(sum, 144) << "measure " << m;
     }
 }
+
+namespace {
+
+// Lengths (and a group size and tie flag) of the notes and rests of measure 0.
+struct Laid {
+    int pos, len, group;
+    bool tied, rest;
+};
+
+std::vector<Laid> Laidout(int num, int power, const std::vector<std::array<int, 3>>& notes)
+{
+    Built b = BuildSong(num, power, notes);
+    std::vector<Laid> out;
+    for (const tagBeatEntry* e : b.Measure(0))
+        if (e->IsNoteOrRest())
+            out.push_back({e->nPos, e->nLength, e->byGroup, (e->wFlags & BEF_TIED) != 0, e->IsRest()});
+    return out;
+}
+
+// The first n lengths.
+std::vector<int> Lengths(const std::vector<Laid>& v, size_t n)
+{
+    std::vector<int> out;
+    for (size_t i = 0; i < v.size() && i < n; ++i)
+        out.push_back(v[i].len);
+    return out;
+}
+
+}  // namespace
+
+TEST(BeatSplits, AQuarterOffTheBeatIn34IsTiedAcrossTheBeat)
+{
+    const auto m = Laidout(3, 2, {{12, 60, 48}});
+    ASSERT_GE(m.size(), 3u);
+    EXPECT_TRUE(m[0].rest);
+    EXPECT_EQ(m[1].pos, 12);
+    EXPECT_EQ(m[1].len, 36);
+    EXPECT_TRUE(m[1].tied);
+    EXPECT_EQ(m[2].pos, 48);
+    EXPECT_EQ(m[2].len, 12);
+    EXPECT_FALSE(m[2].rest);
+}
+
+TEST(BeatSplits, AQuarterOnTheHalfBeatIn44StaysWhole)
+{
+    const auto m = Laidout(4, 2, {{24, 60, 48}});
+    bool found = false;
+    for (const Laid& l : m)
+        if (!l.rest) {
+            EXPECT_EQ(l.pos, 24);
+            EXPECT_EQ(l.len, 48);
+            EXPECT_FALSE(l.tied);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST(BeatSplits, FourSixtyFourthTripletsAndA32TakeThe32Apart)
+{
+    const auto m = Laidout(4, 2, {{0, 60, 4}, {4, 62, 4}, {8, 64, 4}, {12, 65, 4}, {16, 67, 32}});
+    ASSERT_GE(m.size(), 6u);
+    EXPECT_EQ(Lengths(m, 6), (std::vector<int>{4, 4, 4, 4, 8, 24}));
+    EXPECT_EQ(m[0].group, 6);
+    EXPECT_TRUE(m[4].tied);
+}
+
+TEST(BeatSplits, AShortRestInAGroupJoinsTheNoteBeforeIt)
+{
+    const auto merged = Laidout(4, 2, {{0, 60, 8}, {12, 62, 12}, {24, 64, 24}});
+    EXPECT_EQ(Lengths(merged, 3), (std::vector<int>{12, 12, 24}));
+    EXPECT_EQ(merged[0].group, 3);
+    // with a note of length 4 in the group the rest stays
+    const auto kept = Laidout(4, 2, {{0, 60, 4}, {8, 62, 16}, {24, 64, 24}});
+    EXPECT_EQ(Lengths(kept, 4), (std::vector<int>{4, 4, 16, 24}));
+    EXPECT_TRUE(kept[1].rest);
+}
+
+TEST(BeatSplits, ALength20FirstInItsGroupBecomes16And4)
+{
+    const auto m = Laidout(4, 2, {{0, 60, 20}, {20, 62, 4}, {24, 64, 24}});
+    ASSERT_GE(m.size(), 4u);
+    EXPECT_EQ(Lengths(m, 4), (std::vector<int>{16, 4, 4, 24}));
+    EXPECT_TRUE(m[0].tied);
+    EXPECT_EQ(m[0].group, 4);
+}

@@ -240,8 +240,9 @@ TEST(ScoreCtrl, TheCursorMovesThroughTheSegmentsAndNeverStandsTwiceOnOneX)
         const int x = c.ScorePage().m_nLastX;
         if (x != before) {
             EXPECT_NE(x, last);
-            if (last >= 0 && c.ScorePage().m_pCurrent && c.ScorePage().m_pCurrent->f[0] == 0)
+            if (last >= 0 && c.ScorePage().m_pCurrent && c.ScorePage().m_pCurrent->f[0] == 0) {
                 EXPECT_GT(x, last) << pos;
+            }
             last = x;
             ++moves;
         }
