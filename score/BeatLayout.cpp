@@ -126,6 +126,23 @@ void CMelodyScore::LayoutBeats()
 {
     m_beatMeasures.Clear();
     m_beatEntries.Clear();
+    for (int t = 0; t < 4; ++t) {
+        m_textsByMeasure[t].assign(size_t(m_nMeasureCount), {});
+        const CScoreList<tagUsText>& src = t < 3 ? m_lyricTracks[t] : m_chords;
+        for (const tagUsText* u = src.First(); u; u = u->pNext)
+            if (u->nMeasure >= 0 && u->nMeasure < m_nMeasureCount)
+                m_textsByMeasure[t][size_t(u->nMeasure)].push_back(u);
+    }
+    m_chordInForce.assign(size_t(m_nMeasureCount), m_chords.First());
+    {
+        const tagUsText* last = nullptr;
+        for (int j = 0; j < m_nMeasureCount; ++j) {
+            if (last)
+                m_chordInForce[size_t(j)] = last;
+            if (!m_textsByMeasure[3][size_t(j)].empty())
+                last = m_textsByMeasure[3][size_t(j)].back();
+        }
+    }
     int total = 0;
     bool anyStaff = false;
     std::vector<tagBeatEntry> list, staff;
@@ -191,6 +208,9 @@ void CMelodyScore::LayoutBeats()
     m_beatMeasureIndex.clear();
     for (tagBeatMeasure* b = m_beatMeasures.First(); b; b = b->pNext)
         m_beatMeasureIndex.push_back(b);
+    for (auto& v : m_textsByMeasure)
+        v.clear();
+    m_chordInForce.clear();
 }
 
 void CMelodyScore::LayoutStaff(int nMeasure, int nTrack, std::vector<tagBeatEntry>& out) const
@@ -308,12 +328,7 @@ void CMelodyScore::AddChordEntries(int nMeasure, std::vector<tagBeatEntry>& out)
 {
     if (m_chords.IsEmpty())
         return;
-    const tagUsText* inForce = nullptr;
-    for (const tagUsText* c = m_chords.First(); c; c = c->pNext)
-        if (c->nMeasure < nMeasure)
-            inForce = c;
-    if (!inForce)
-        inForce = m_chords.First();
+    const tagUsText* inForce = m_chordInForce[size_t(nMeasure)];
     auto add = [&](int pos, const QByteArray& text) {
         if (out.size() >= size_t(kStaffMax))
             return;
@@ -326,9 +341,7 @@ void CMelodyScore::AddChordEntries(int nMeasure, std::vector<tagBeatEntry>& out)
         out.push_back(e);
     };
     bool any = false;
-    for (const tagUsText* c = m_chords.First(); c; c = c->pNext) {
-        if (c->nMeasure != nMeasure)
-            continue;
+    for (const tagUsText* c : m_textsByMeasure[3][size_t(nMeasure)]) {
         if (!any && c->nPos != 0)
             add(0, inForce->Text());
         add(c->nPos, c->Text());
@@ -342,9 +355,7 @@ void CMelodyScore::AddLyricEntries(int nMeasure, std::vector<tagBeatEntry>& out)
 {
     for (int t = 0; t < 3; ++t) {
         int n = 0;
-        for (const tagUsText* u = m_lyricTracks[t].First(); u; u = u->pNext) {
-            if (u->nMeasure != nMeasure)
-                continue;
+        for (const tagUsText* u : m_textsByMeasure[t][size_t(nMeasure)]) {
             if (++n > kSyllablesMax || out.size() >= size_t(kStaffMax))
                 break;
             QByteArray text = StripRoleMarker(u->Text());

@@ -408,6 +408,10 @@ private:
     static void BeatDrawWrite(std::vector<tagBeatEntry>& staff);
 
     bool m_bBuilt = false;
+    // while the beat layout runs: the texts of lyric tracks 0-2 and the chords by measure, and the
+    // chord in force at each measure's start
+    std::vector<std::vector<const tagUsText*>> m_textsByMeasure[4];
+    std::vector<const tagUsText*> m_chordInForce;
     std::vector<tagBeatEntry*> m_beatIndex;
     std::vector<const tagBeatMeasure*> m_beatMeasureIndex;
 };
