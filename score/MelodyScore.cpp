@@ -737,6 +737,11 @@ void CMelodyScore::BuildMetricEntries()
             }
         }
 
+        // Moving positions down can put an entry before the one ahead of it (notes 1 and 2 units
+        // after another land on it): keep the entries in time order so that they merge.
+        std::stable_sort(buf.begin(), buf.end(),
+                         [](const tagMetricEntry& a, const tagMetricEntry& b) { return a.nAbs < b.nAbs; });
+
         // 5: entries moved onto one position become one chord.
         {
             std::vector<tagMetricEntry> merged;

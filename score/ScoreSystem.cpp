@@ -318,6 +318,46 @@ void SetOffsets(MeasureSlot& slot)
     slot.nNatural = 8 + x;
 }
 
+// Stems grow for a staff that reaches far above and below it, and for one of short notes only.
+int ShortestClass(int n)
+{
+    if (n == 32)
+        return 0;
+    if (n >= 24 || n == 16)
+        return 1;
+    if ((n >= 12 && n <= 23) || n == 8)
+        return 2;
+    if ((n >= 6 && n <= 11) || n == 4)
+        return 3;
+    if (n == 3 || n == 5)
+        return 4;
+    return n;
+}
+
+int StemShift(const std::vector<LaidEntry>& entries, int key)
+{
+    int lo = 1000, hi = -1000, shortest = 0;
+    bool any = false;
+    for (const LaidEntry& le : entries) {
+        if (!le.e.IsNoteOrRest() || le.e.IsRest())
+            continue;
+        any = true;
+        if (!shortest || le.e.nLength < shortest)
+            shortest = le.e.nLength;
+        for (int k = 0; k < le.e.byCount && k < 6; ++k) {
+            const int s = SpellKey(le.e.Key(k) & 0x7F, key).step;
+            lo = std::min(lo, s);
+            hi = std::max(hi, s);
+        }
+    }
+    if (!any)
+        return 0;
+    const int cls = ShortestClass(shortest);
+    if (lo < 0 && hi > 11)
+        return cls < 3 ? -6 : -4;
+    return cls > 3 ? 2 : 0;
+}
+
 }  // namespace
 
 void CScoreCtrl::PlaceEntries(MeasureSlot& slot) const
@@ -517,8 +557,11 @@ int CScoreCtrl::LayoutSystem(int f)
             s.nWidth = s.nNatural + s.nSpare;
         }
     }
-    for (MeasureSlot& s : m_slots)
+    for (MeasureSlot& s : m_slots) {
         PlaceEntries(s);
+        for (int j = 0; j < 8; ++j)
+            s.nStemShift[j] = StemShift(s.entries[j], ShownKey(m_pModel->BeatMeasure(s.nMeasure)->chKey));
+    }
     return n;
 }
 

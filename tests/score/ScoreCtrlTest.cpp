@@ -492,3 +492,80 @@ TEST(ScoreSystems, AMeasureTooWideForTheLineIsSqueezedIntoItAlone)
     EXPECT_LE(right, 800);
     EXPECT_EQ(*MeasuresOfRow(c.ScorePage(), 1).begin(), 1);
 }
+
+TEST(ScoreRobustness, RandomMelodiesBuildCoverEveryMeasureAndPlayThrough)
+{
+    std::uint32_t seed = 12345;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    const int meters[][2] = {{4, 2}, {3, 2}, {6, 3}, {2, 1}, {5, 2}, {12, 3}, {2, 2}, {7, 3}};
+    for (int song = 0; song < 24; ++song) {
+        const auto& m = meters[song % 8];
+        auto s = std::make_unique<CMelodyScore>(480);
+        s->AddKeySignature(0, rnd(15) - 7, 0);
+        s->AddTimeSignature(0, 48, m[0], m[1]);
+        s->AddTempo(0, 6000 + rnd(12000));
+        const int end = 1920 * 12;
+        s->ComputeTempoTimes(end);
+        for (int track = 0; track < 1 + song % 2; ++track) {
+            s->SelectNoteTrack(track);
+            // the song feeds note-ons in time order; chords come a few ticks apart
+            for (int tick = rnd(200); tick < end - 100; tick += 1 + rnd(700)) {
+                const int chord = 1 + (rnd(5) == 0 ? rnd(8) : 0);
+                for (int c = 0, t = tick; c < chord; ++c, t += rnd(3) == 0 ? rnd(40) : 0)
+                    s->AddNote(t, 0x90, 40 + rnd(50), 100, 1 + rnd(1500));
+            }
+        }
+        s->SelectLyricTrack(0);
+        for (int k = 0; k < 60; ++k)
+            s->AddSyllable(rnd(12), rnd(190), 1, rnd(6) == 0 ? QByteArray("end\r") : QByteArray(" syl"));
+        s->SplitLyricLinesMid(0);
+        s->AddLyricText(rnd(1000), USTEXT_CHORD, "Am7/G");
+        tagScoreSongInfo info;
+        info.nEndTick = end;
+        info.nEndTime = s->PositionToTime(end / 10);
+        info.nStartMeasureTicks = 1920 * m[0] / (1 << m[1]);
+        s->Build(info);
+        // every staff of every measure is covered to its end, with no empty entry
+        for (int j = 0; j < s->m_nMeasureCount; ++j) {
+            const tagBeatMeasure* h = s->BeatMeasure(j);
+            ASSERT_NE(h, nullptr);
+            int first = h->nFirstEntry;
+            for (int k = 0; k < h->byStaves; ++k) {
+                int sum = 0, notes = 0;
+                for (int i = 0; i < h->byEntries[k]; ++i) {
+                    const tagBeatEntry* e = s->BeatEntryArray()[size_t(first + i)];
+                    if (!e->IsNoteOrRest())
+                        continue;
+                    ASSERT_GT(e->nLength, 0) << "song " << song << " measure " << j;
+                    sum += e->nLength;
+                    ++notes;
+                }
+                // (a rest of under 3 units at a measure's start is dropped, nothing else is lost)
+                if (notes && (sum > h->wMeasureLength || sum < h->wMeasureLength - 2)) {
+                    ADD_FAILURE() << "song " << song << " measure " << j << " staff " << k << " sum " << sum;
+                    for (const tagMetricEntry& me : s->m_metric[k].entries)
+                        if (me.wMeasure == j)
+                            std::printf("  metric pos %d len %d status %x flags %x\n", me.nPos, me.nLength, me.wStatus, me.wFlags);
+                    for (int i = 0; i < h->byEntries[k]; ++i) {
+                        const tagBeatEntry* e = s->BeatEntryArray()[size_t(first + i)];
+                        if (e->IsNoteOrRest())
+                            std::printf("  beat pos %d len %d\n", e->nPos, e->nLength);
+                    }
+                }
+                first += h->byEntries[k];
+            }
+        }
+        CScoreCtrl c;
+        c.SetModel(s.get(), false);
+        c.Initialize(true);
+        c.Start();
+        for (int pos = 0; pos < s->m_nSongLength; pos += 5)
+            c.UpdatePosition(pos, 0);
+        c.SeekToTime(3);
+        for (int pos = s->TimeToPosition(3000); pos < s->m_nSongLength; pos += 7)
+            c.UpdatePosition(pos, 0);
+    }
+}
