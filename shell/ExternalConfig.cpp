@@ -52,6 +52,24 @@ void CTunedeckApp::ReadExternalConfig()
     PrintMessage("m_bDisplayFixed = %d\n", m_bDisplayFixed);
 }
 
+namespace {
+
+// Removes the named files of a folder, and the folder when nothing else is left in it.
+void RemoveOwnFiles(const QString& strFolder, const QStringList& names)
+{
+    if (!QFileInfo(strFolder).isDir())
+        return;
+    QDir dir(strFolder);
+    for (const QString& name : names)
+        dir.remove(name);
+    if (dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        QDir().rmdir(strFolder);
+    else
+        PrintMessage("CopyHistoryToDesktop: %s holds other files and stays\n", qUtf8Printable(strFolder));
+}
+
+}  // namespace
+
 void CTunedeckApp::CopyHistoryToDesktop()
 {
     QString desktop = m_strDesktopFolder;
@@ -61,8 +79,9 @@ void CTunedeckApp::CopyHistoryToDesktop()
         return;
     QDir().mkpath(desktop);
     const QDir d(desktop);
-    if (QFileInfo(d.filePath(QStringLiteral("Lesson"))).isDir())
-        QDir(d.filePath(QStringLiteral("Lesson"))).removeRecursively();
+    // Old releases left a "Lesson" folder on the desktop; a folder of that name may be the user's own, so
+    // only the program's two files go, and the folder only when that empties it.
+    RemoveOwnFiles(d.filePath(QStringLiteral("Lesson")), {QStringLiteral("Favorite.txt"), QStringLiteral("location.txt")});
     if (QFileInfo::exists(d.filePath(QStringLiteral("420Mini_History.txt"))))
         QFile::remove(d.filePath(QStringLiteral("420Mini_History.txt")));
     const QString folder = d.filePath(QStringLiteral("420Mini"));
@@ -82,7 +101,7 @@ void CTunedeckApp::CopyHistoryToDesktop()
             QFile::copy(src, dst);
         }
     } else if (QFileInfo(folder).isDir()) {
-        QDir(folder).removeRecursively();
+        RemoveOwnFiles(folder, {QStringLiteral("History.txt"), QStringLiteral("Favorite.txt"), QStringLiteral("location.txt")});
     }
 }
 

@@ -1,5 +1,7 @@
 #include "shell/Redirector.h"
 
+#include "platform/LogSink.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -245,14 +247,9 @@ BOOL CRedirector::Printf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::vector<char> buf(static_cast<size_t>(n > 0 ? n : 0) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, args);
+    const QString text = platform::FormatV(format, args);
     va_end(args);
-    return WriteText(QString::fromUtf8(buf.data(), n > 0 ? n : 0));
+    return WriteText(text);
 }
 
 BOOL CRedirector::WriteText(const QString& strText)

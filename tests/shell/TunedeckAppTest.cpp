@@ -456,6 +456,23 @@ TEST_F(AppTest, DesktopCopiesFollowTheSetting)
     EXPECT_FALSE(QFile::exists(desk + "/420Mini"));
 }
 
+TEST_F(AppTest, DesktopFoldersWithTheUsersOwnFilesStay)
+{
+    CTunedeckApp app;
+    app.m_strDesktopFolder = kttest::MakeTempFolder("desk-own");
+    const QString desk = app.m_strDesktopFolder;
+    QDir().mkpath(desk + "/Lesson");
+    kttest::WriteAll(desk + "/Lesson/Favorite.txt", "old copy");
+    kttest::WriteAll(desk + "/Lesson/guitar-lesson-3.pdf", "the user's own");
+    QDir().mkpath(desk + "/420Mini");
+    kttest::WriteAll(desk + "/420Mini/notes.txt", "also the user's");
+    app.m_bCreateFolder = 0;
+    app.CopyHistoryToDesktop();
+    EXPECT_FALSE(QFile::exists(desk + "/Lesson/Favorite.txt"));
+    EXPECT_EQ(kttest::ReadAll(desk + "/Lesson/guitar-lesson-3.pdf"), QByteArray("the user's own"));
+    EXPECT_EQ(kttest::ReadAll(desk + "/420Mini/notes.txt"), QByteArray("also the user's"));
+}
+
 TEST(ScreenCapturerTools, EitherProgramIsEnough)
 {
     const QString dir = kttest::MakeTempFolder("tools");

@@ -1,0 +1,405 @@
+#include "screen/d3d/D3DHelper9.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+#include "shell/Log.h"
+
+namespace {
+
+// Each quad a scene of its own, as the screens draw their layers one over the other.
+struct SceneGuard {
+    CScreenDevice* pDevice;
+    bool bOk;
+    explicit SceneGuard(CScreenDevice* p) : pDevice(p), bOk(SUCCEEDED(p->BeginScene())) {}
+    ~SceneGuard()
+    {
+        if (bOk)
+            pDevice->EndScene();
+    }
+};
+
+}  // namespace
+
+// ---- font ------------------------------------------------------------------------------------------
+
+CScreenFont::CScreenFont(int nHeight, int nWidth, int nWeight, const QString& strFace)
+    : m_nHeight(nHeight), m_nWidth(nWidth)
+{
+    m_font.setFamily(strFace);
+    m_font.setWeight(nWeight >= 700 ? QFont::Bold : QFont::Normal);
+    m_font.setItalic(false);
+    m_font.setStyleStrategy(QFont::PreferAntialias);
+    // The height asked for is the cell height (ascent + descent); Qt sizes by the em.
+    QFont probe = m_font;
+    probe.setPixelSize(100);
+    const QFontMetrics fmProbe(probe);
+    const int nCell = qMax(1, fmProbe.ascent() + fmProbe.descent());
+    const int nPixel = qMax(1, static_cast<int>(std::lround(std::abs(nHeight) * 100.0 / nCell)));
+    m_font.setPixelSize(nPixel);
+    if (nWidth > 0) {
+        const int nNatural = qMax(1, QFontMetrics(m_font).averageCharWidth());
+        m_font.setStretch(qBound(1, nWidth * 100 / nNatural, 4000));
+    }
+}
+
+const QImage& CScreenFont::Tinted(const QString& strText, DWORD dwArgb)
+{
+    if (strText != m_strMaskText || m_mask.isNull()) {
+        m_tinted.clear();
+        m_strMaskText = strText;
+        const QFontMetrics fm(m_font);
+        const int nPad = fm.height() / 2 + 1;
+        const int w = qMax(1, fm.horizontalAdvance(strText) + 2 * nPad);
+        const int h = qMax(1, fm.height() + nPad);
+        m_mask = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        m_mask.fill(Qt::transparent);
+        QPainter p(&m_mask);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(m_font);
+        p.setPen(Qt::white);
+        p.drawText(QPointF(nPad, fm.ascent()), strText);
+    }
+    auto it = m_tinted.find(dwArgb);
+    if (it != m_tinted.end())
+        return *it;
+    if (m_tinted.size() > 16)
+        m_tinted.clear();
+    QImage tinted = m_mask;
+    {
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tinted.rect(), QColor::fromRgba(dwArgb));
+    }
+    return *m_tinted.insert(dwArgb, tinted);
+}
+
+HRESULT CScreenFont::DrawText(QPainter* pPainter, const QString& strText, ScreenRect* pRect, UINT nFormat,
+                              DWORD dwArgb)
+{
+    if (!pRect)
+        return D3DERR_INVALIDCALL;
+    const QFontMetrics fm(m_font);
+    if (nFormat & DT_CALCRECT) {
+        pRect->right = pRect->left + fm.horizontalAdvance(strText);
+        pRect->bottom = pRect->top + fm.height();
+        return S_OK;
+    }
+    if (!pPainter)
+        return D3DERR_INVALIDCALL;
+    if (strText.isEmpty() || (dwArgb >> 24) == 0)
+        return S_OK;
+    const QImage& img = Tinted(strText, dwArgb);
+    const int nPad = fm.height() / 2 + 1;
+    pPainter->drawImage(QPoint(pRect->left - nPad, pRect->top), img);
+    return S_OK;
+}
+
+// ---- sprite ----------------------------------------------------------------------------------------
+
+HRESULT CScreenSprite::Begin()
+{
+    if (!m_pDevice || m_pPainter)
+        return D3DERR_INVALIDCALL;
+    m_pPainter = m_pDevice->Painter();
+    if (!m_pPainter)
+        return E_FAIL;
+    m_pPainter->save();
+    m_pPainter->resetTransform();  // scaling (1, 1) at (0, 0)
+    m_pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return S_OK;
+}
+
+HRESULT CScreenSprite::End()
+{
+    if (!m_pPainter)
+        return D3DERR_INVALIDCALL;
+    m_pPainter->restore();
+    m_pPainter = nullptr;
+    m_pDevice->EndPaint();
+    return S_OK;
+}
+
+// ---- helper ----------------------------------------------------------------------------------------
+
+CD3DHelper9::~CD3DHelper9()
+{
+    for (auto& pFont : m_arrFonts)
+        pFont.reset();
+    m_pQuad.reset();
+    if (m_pSprite && m_pSprite->IsOpen())
+        m_pSprite->End();
+    m_pSprite.reset();
+    m_pDevice.reset();
+    m_arrFonts.clear();
+}
+
+HRESULT CD3DHelper9::Create(QWidget* pWindow, const ScreenRect* /*pRect*/)
+{
+    QScreen* pPrimary = QGuiApplication::primaryScreen();
+    if (!pWindow || !pPrimary)
+        return E_FAIL;
+    // Adapter 0 whichever monitor the window is on.
+    const QSize size = pPrimary->size();
+    m_d3ddm.nWidth = static_cast<UINT>(size.width());
+    m_d3ddm.nHeight = static_cast<UINT>(size.height());
+    m_d3ddm.nRefreshRate = static_cast<UINT>(std::lround(pPrimary->refreshRate()));
+    m_d3ddm.eFormat = D3DFMT_X8R8G8B8;
+    m_pWindow = pWindow;
+    DebugLog("CD3DHelper9::GetClientRect(%d, %d)\n", pWindow->width(), pWindow->height());
+
+    m_d3dpp = ScreenPresentParameters{};
+    m_d3dpp.bDiscard = TRUE;
+    m_d3dpp.bWindowed = TRUE;
+    if (FAILED(CScreenDevice::Create(pWindow, m_d3dpp, m_pDevice)))
+        return E_FAIL;
+
+    ScreenViewport vp;
+    m_pDevice->GetViewport(&vp);
+    m_rcViewport = {0, 0, static_cast<LONG>(vp.nWidth), static_cast<LONG>(vp.nHeight)};
+    m_arrFonts.clear();
+    m_arrFonts.resize(3);
+    // No drawing uses an effect file; none is loaded.
+    const HRESULT hrEffect = E_FAIL;
+    DebugLog("CD3DHelper9::GetViewport(%d, %d), hResult %xh\n", static_cast<int>(vp.nWidth),
+             static_cast<int>(vp.nHeight), static_cast<unsigned>(hrEffect));
+    return S_OK;
+}
+
+HRESULT CD3DHelper9::CreateFont(int nSlot, int nHeight, int nWidth)
+{
+    if (!m_pDevice)
+        return E_FAIL;
+    if (nSlot < 0 || nSlot >= static_cast<int>(m_arrFonts.size()) || nSlot > 2)
+        return S_OK;
+    m_arrFonts[static_cast<size_t>(nSlot)] = std::make_unique<CScreenFont>(nHeight, nWidth, 700, QStringLiteral("Arial"));
+    return S_OK;
+}
+
+HRESULT CD3DHelper9::OnResetDevice()
+{
+    if (!m_pDevice)
+        return E_FAIL;
+    m_pSprite = std::make_unique<CScreenSprite>(m_pDevice.get());
+    m_pQuad = std::make_unique<std::array<QuadVertex, kQuadVertexCount>>();
+    ScreenViewport vp;
+    m_pDevice->GetViewport(&vp);
+    m_rcViewport = {0, 0, static_cast<LONG>(vp.nWidth), static_cast<LONG>(vp.nHeight)};
+    return m_pSprite->OnResetDevice();
+}
+
+void CD3DHelper9::OnLostDevice()
+{
+    if (m_pSprite && m_pSprite->IsOpen())
+        m_pSprite->End();
+    m_pSprite.reset();
+    m_pQuad.reset();
+}
+
+HRESULT CD3DHelper9::CreateTexture(UINT nWidth, UINT nHeight, D3DFORMAT eFormat, std::unique_ptr<CD3DTexture>* ppRecord)
+{
+    if (!m_pDevice || !ppRecord)
+        return E_FAIL;
+    auto pRecord = std::make_unique<CD3DTexture>();
+    pRecord->m_nWidth = nWidth;
+    pRecord->m_nHeight = nHeight;
+    const HRESULT hr = m_pDevice->CreateTexture(nWidth, nHeight, eFormat, pRecord->m_pTexture);
+    *ppRecord = std::move(pRecord);
+    return hr;
+}
+
+HRESULT CD3DHelper9::DrawTexture(const CD3DTexture* pRecord)
+{
+    if (!m_pDevice || !pRecord)
+        return E_FAIL;
+    return DrawTextureRect(pRecord->m_pTexture.get(), nullptr, nullptr, kFilterLinear);
+}
+
+HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect* pDest, const ScreenRect* pSource,
+                                     int nFilter)
+{
+    if (!m_pDevice || !pTexture || !pTexture->IsValid())
+        return E_FAIL;
+    const ScreenRect dst = pDest ? *pDest : m_rcViewport;
+    const float W = static_cast<float>(pTexture->Width());
+    const float H = static_cast<float>(pTexture->Height());
+    const ScreenRect src = pSource ? *pSource : ScreenRect{0, 0, static_cast<LONG>(W), static_cast<LONG>(H)};
+    if (!m_pQuad)
+        return E_FAIL;
+    const float l = static_cast<float>(dst.left), t = static_cast<float>(dst.top);
+    const float r = static_cast<float>(dst.right), b = static_cast<float>(dst.bottom);
+    const float sl = src.left / W, st = src.top / H, sr = src.right / W, sb = src.bottom / H;
+    auto& q = *m_pQuad;
+    const DWORD white = 0xFFFFFFFFu;
+    q[0] = {l, b, 0.5f, 1.0f, white, sl, sb};
+    q[1] = {l, t, 0.5f, 1.0f, white, sl, st};
+    q[2] = {r, b, 0.5f, 1.0f, white, sr, sb};
+    q[3] = {r, t, 0.5f, 1.0f, white, sr, st};
+    q[4] = {r, b, 0.5f, 1.0f, white, sr, sb};
+    q[5] = {l, t, 0.5f, 1.0f, white, sl, st};
+
+    SceneGuard scene(m_pDevice.get());
+    if (!scene.bOk)
+        return S_OK;
+    if (r <= l || b <= t)
+        return S_OK;
+    QPainter* p = (m_pSprite && m_pSprite->IsOpen()) ? m_pSprite->Painter() : m_pDevice->Painter();
+    if (!p)
+        return S_OK;
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);  // source alpha over what is there
+    p->setRenderHint(QPainter::SmoothPixmapTransform, nFilter != kFilterPoint);
+    // The quad's corners as the strip's vertices 1 (left top) and 2 (right bottom) hold them.
+    const QRectF target(q[1].x, q[1].y, q[2].x - q[1].x, q[2].y - q[1].y);
+    const QRectF source(q[1].u * W, q[1].v * H, (q[2].u - q[1].u) * W, (q[2].v - q[1].v) * H);
+    const QRectF whole(0, 0, W, H);
+    if (whole.contains(source) && source.width() > 0 && source.height() > 0) {
+        p->drawImage(target, pTexture->Image(), source);
+    } else if (source.width() > 0 && source.height() > 0) {
+        // Coordinates beyond 0..1 repeat the texture (the wrapping address mode).
+        QBrush brush(pTexture->Image());
+        QTransform tx;
+        tx.translate(target.left(), target.top());
+        tx.scale(target.width() / source.width(), target.height() / source.height());
+        tx.translate(-source.left(), -source.top());
+        brush.setTransform(tx);
+        p->fillRect(target, brush);
+    }
+    p->restore();
+    if (!(m_pSprite && m_pSprite->IsOpen()))
+        m_pDevice->EndPaint();
+    return S_OK;
+}
+
+HRESULT CD3DHelper9::Present()
+{
+    if (!m_pDevice)
+        return E_FAIL;
+    const HRESULT hr = m_pDevice->Present();
+    if (hr == D3DERR_DEVICELOST)
+        DebugLog("D3DERR_DEVICELOST\n");
+    else if (hr == D3DERR_DRIVERINTERNALERROR)
+        DebugLog("D3DERR_DRIVERINTERNALERROR\n");
+    m_bDeviceLost = hr == D3DERR_DEVICELOST ? 1 : 0;
+    return hr;
+}
+
+// ---- text item -------------------------------------------------------------------------------------
+
+DWORD TextColour::ToArgb() const
+{
+    auto channel = [](float f) -> DWORD {
+        if (f >= 1.0f)
+            return 255;
+        if (f <= 0.0f)
+            return 0;
+        return static_cast<DWORD>(f * 255.0f + 0.5f);
+    };
+    return channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+float OutlineRingAlphaScale(int nRing)
+{
+    switch (nRing) {
+    case 0: return 0.1f;
+    case 1: return 0.2f;
+    case 2: return 0.4f;
+    default: return 1.0f;
+    }
+}
+
+void CD3DTextItem::Init(CFontArray* pFonts, CScreenSprite* pSprite)
+{
+    m_pFonts = pFonts;
+    m_pSprite = pSprite;
+    m_colText = {1, 1, 1, 1};
+    m_colOutline = {0, 0, 1, 1};
+    m_colShadow = {0, 0, 0, 0.3f};
+    m_nOutline = 3;
+    m_bShadow = 1;
+    m_nFont = 1;
+}
+
+void CD3DTextItem::Begin()
+{
+    m_dwBegin = ScreenTimeMs();
+    if (m_pSprite && !m_pSprite->IsOpen())
+        m_pSprite->Begin();
+}
+
+HRESULT CD3DTextItem::Measure(ScreenRect* pRect, const QString& strText)
+{
+    if (!m_pFonts || m_nFont < 0 || m_nFont >= static_cast<int>(m_pFonts->size()) ||
+        !(*m_pFonts)[static_cast<size_t>(m_nFont)] || !pRect)
+        return S_OK;
+    *pRect = {0, 0, 0, 0};
+    return (*m_pFonts)[static_cast<size_t>(m_nFont)]->DrawText(nullptr, strText.left(511), pRect,
+                                                                DT_CALCRECT | DT_NOCLIP, m_colText.ToArgb());
+}
+
+HRESULT CD3DTextItem::DrawAt(int x, int y, const QString& strText)
+{
+    return Draw(ScreenRect{x, y, 0, 0}, strText);
+}
+
+HRESULT CD3DTextItem::Draw(const ScreenRect& rect, const QString& strText)
+{
+    if (!m_pFonts || m_nFont < 0 || m_nFont >= static_cast<int>(m_pFonts->size()) ||
+        !(*m_pFonts)[static_cast<size_t>(m_nFont)])
+        return E_INVALIDARG;
+    CScreenFont* pFont = (*m_pFonts)[static_cast<size_t>(m_nFont)].get();
+    QPainter* p = m_pSprite ? m_pSprite->Painter() : nullptr;
+    const QString strDraw = strText.left(511);
+    auto drawAt = [&](LONG dx, LONG dy, DWORD dwArgb) {
+        ScreenRect rc{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+        return pFont->DrawText(p, strDraw, &rc, DT_NOCLIP, dwArgb);
+    };
+    HRESULT hr = S_OK;
+    if (m_bShadow) {
+        static constexpr int kOffsets[3][2] = {{3, 5}, {5, 7}, {7, 9}};
+        const int dx = (m_nFont >= 0 && m_nFont <= 2) ? kOffsets[m_nFont][0] : 0;
+        const int dy = (m_nFont >= 0 && m_nFont <= 2) ? kOffsets[m_nFont][1] : 0;
+        if (FAILED(hr = drawAt(dx, dy, m_colShadow.ToArgb())))
+            return hr;
+    }
+    const DWORD dwOutline = m_colOutline.ToArgb();
+    for (int j = 0; j < m_nOutline; ++j) {
+        const int nRadius = m_nOutline - j;
+        TextColour c = m_colOutline;
+        if (dwOutline > 1)
+            c.a *= OutlineRingAlphaScale(j);
+        const DWORD dwRing = c.ToArgb();
+        for (int dy = -nRadius; dy <= nRadius; ++dy) {
+            for (int dx = -nRadius; dx <= nRadius; ++dx) {
+                if (std::abs(dx) != nRadius && std::abs(dy) != nRadius)
+                    continue;  // only the border of the square
+                if (FAILED(hr = drawAt(dx, dy, dwRing)))
+                    return hr;
+            }
+        }
+    }
+    return drawAt(0, 0, m_colText.ToArgb());
+}
+
+void CD3DTextItem::FillRect(CScreenDevice* pDevice, CScreenSprite* pSprite, const ScreenRect& rect, DWORD dwArgb)
+{
+    if (!pDevice)
+        return;
+    if (pSprite)
+        pSprite->Flush();
+    QPainter* p = (pSprite && pSprite->IsOpen()) ? pSprite->Painter() : pDevice->Painter();
+    if (!p)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), QColor::fromRgba(dwArgb));
+    p->restore();
+    if (!(pSprite && pSprite->IsOpen()))
+        pDevice->EndPaint();
+}

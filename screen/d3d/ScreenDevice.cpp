@@ -1,0 +1,252 @@
+#include "screen/d3d/ScreenDevice.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+QImage::Format QtFormatOf(D3DFORMAT eFormat)
+{
+    return eFormat == D3DFMT_A8R8G8B8 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+}  // namespace
+
+DWORD ScreenTimeMs()
+{
+    static QElapsedTimer s_clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return static_cast<DWORD>(s_clock.elapsed());
+}
+
+QSize ClientPixelSize(const QWidget* pWindow)
+{
+    if (!pWindow)
+        return QSize();
+    const qreal dpr = pWindow->devicePixelRatioF();
+    return QSize(qMax(1, qRound(pWindow->width() * dpr)), qMax(1, qRound(pWindow->height() * dpr)));
+}
+
+CScreenTexture::CScreenTexture(UINT nWidth, UINT nHeight, D3DFORMAT eFormat) : m_eFormat(eFormat)
+{
+    if (nWidth > 0 && nHeight > 0 && nWidth <= 16384 && nHeight <= 16384)
+        m_image = QImage(static_cast<int>(nWidth), static_cast<int>(nHeight), QtFormatOf(eFormat));
+    if (!m_image.isNull())
+        m_image.fill(eFormat == D3DFMT_A8R8G8B8 ? 0u : 0xFF000000u);
+}
+
+uint8_t* CScreenTexture::Lock(int* pPitch)
+{
+    if (m_image.isNull())
+        return nullptr;
+    if (pPitch)
+        *pPitch = static_cast<int>(m_image.bytesPerLine());
+    return m_image.bits();
+}
+
+CScreenSurface::CScreenSurface(UINT nWidth, UINT nHeight, D3DFORMAT eFormat) : m_eFormat(eFormat)
+{
+    if (nWidth > 0 && nHeight > 0 && nWidth <= 16384 && nHeight <= 16384) {
+        m_image = QImage(static_cast<int>(nWidth), static_cast<int>(nHeight), QtFormatOf(eFormat));
+        m_image.fill(0xFF000000u);
+    }
+}
+
+CScreenDevice::CScreenDevice(QWidget* pWindow) : m_pWindow(pWindow)
+{
+    if (pWindow)
+        pWindow->installEventFilter(this);
+}
+
+CScreenDevice::~CScreenDevice()
+{
+    EndPaint();
+    if (m_pWindow)
+        m_pWindow->removeEventFilter(this);
+}
+
+HRESULT CScreenDevice::Create(QWidget* pWindow, ScreenPresentParameters& params, std::unique_ptr<CScreenDevice>& out)
+{
+    out.reset();
+    if (!pWindow || QGuiApplication::screens().isEmpty())
+        return E_FAIL;
+    std::unique_ptr<CScreenDevice> pDevice(new CScreenDevice(pWindow));
+    const HRESULT hr = pDevice->Reset(params);
+    if (FAILED(hr))
+        return hr;
+    out = std::move(pDevice);
+    return S_OK;
+}
+
+void CScreenDevice::ResolveSize(ScreenPresentParameters& params) const
+{
+    const QSize client = ClientPixelSize(m_pWindow);
+    if (params.nBackBufferWidth == 0)
+        params.nBackBufferWidth = static_cast<UINT>(qMax(1, client.width()));
+    if (params.nBackBufferHeight == 0)
+        params.nBackBufferHeight = static_cast<UINT>(qMax(1, client.height()));
+    if (params.eBackBufferFormat == D3DFMT_UNKNOWN)
+        params.eBackBufferFormat = D3DFMT_X8R8G8B8;
+    if (params.nBackBufferCount == 0)
+        params.nBackBufferCount = 1;
+}
+
+HRESULT CScreenDevice::Reset(ScreenPresentParameters& params)
+{
+    if (!m_pWindow)
+        return D3DERR_INVALIDCALL;
+    EndPaint();
+    ResolveSize(params);
+    if (params.nBackBufferWidth > 16384 || params.nBackBufferHeight > 16384)
+        return D3DERR_INVALIDCALL;
+    QImage back(static_cast<int>(params.nBackBufferWidth), static_cast<int>(params.nBackBufferHeight),
+                QImage::Format_RGB32);
+    if (back.isNull())
+        return E_OUTOFMEMORY;
+    back.fill(0xFF000000u);
+    m_backBuffer = std::move(back);
+    m_bLost = false;
+    m_nChecksStillLost = 0;
+    m_bInScene = false;
+    return S_OK;
+}
+
+HRESULT CScreenDevice::TestCooperativeLevel() const
+{
+    if (!m_bLost)
+        return S_OK;
+    if (m_nChecksStillLost > 0) {
+        --m_nChecksStillLost;
+        return D3DERR_DEVICELOST;
+    }
+    // An image back buffer can be rebuilt at any time, also while the window is minimised, so a
+    // lost device never keeps the waiting loops of the windows spinning.
+    return D3DERR_DEVICENOTRESET;
+}
+
+void CScreenDevice::MarkLost(int nChecksStillLost)
+{
+    m_bLost = true;
+    m_nChecksStillLost = qMax(0, nChecksStillLost);
+}
+
+bool CScreenDevice::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pWindow &&
+        (pEvent->type() == QEvent::ScreenChangeInternal || pEvent->type() == QEvent::WindowStateChange))
+        MarkLost();
+    return QObject::eventFilter(pWatched, pEvent);
+}
+
+QPainter* CScreenDevice::Painter()
+{
+    if (m_backBuffer.isNull())
+        return nullptr;
+    if (!m_pPainter) {
+        m_pPainter = std::make_unique<QPainter>(&m_backBuffer);
+        m_pPainter->setRenderHint(QPainter::Antialiasing, true);
+        m_pPainter->setRenderHint(QPainter::TextAntialiasing, true);
+    }
+    return m_pPainter.get();
+}
+
+void CScreenDevice::EndPaint()
+{
+    if (m_pPainter) {
+        m_pPainter->end();
+        m_pPainter.reset();
+    }
+}
+
+HRESULT CScreenDevice::Clear(QRgb argb)
+{
+    if (m_backBuffer.isNull())
+        return D3DERR_INVALIDCALL;
+    EndPaint();
+    m_backBuffer.fill(argb | 0xFF000000u);
+    return S_OK;
+}
+
+HRESULT CScreenDevice::BeginScene()
+{
+    if (m_bInScene || m_backBuffer.isNull())
+        return D3DERR_INVALIDCALL;
+    m_bInScene = true;
+    return S_OK;
+}
+
+HRESULT CScreenDevice::EndScene()
+{
+    if (!m_bInScene)
+        return D3DERR_INVALIDCALL;
+    m_bInScene = false;
+    return S_OK;
+}
+
+HRESULT CScreenDevice::Present()
+{
+    EndPaint();
+    if (m_hrNextPresent != S_OK) {
+        const HRESULT hr = m_hrNextPresent;
+        m_hrNextPresent = S_OK;
+        return hr;
+    }
+    if (m_bLost)
+        return D3DERR_DEVICELOST;
+    m_frontBuffer = m_backBuffer;  // shared until the next frame writes the back buffer
+    ++m_nPresentCount;
+    if (m_pWindow)
+        m_pWindow->update();
+    return S_OK;
+}
+
+HRESULT CScreenDevice::GetViewport(ScreenViewport* pViewport) const
+{
+    if (!pViewport)
+        return D3DERR_INVALIDCALL;
+    pViewport->nX = 0;
+    pViewport->nY = 0;
+    pViewport->nWidth = static_cast<DWORD>(m_backBuffer.width());
+    pViewport->nHeight = static_cast<DWORD>(m_backBuffer.height());
+    return S_OK;
+}
+
+HRESULT CScreenDevice::CreateTexture(UINT nWidth, UINT nHeight, D3DFORMAT eFormat,
+                                     std::unique_ptr<CScreenTexture>& out)
+{
+    out.reset();
+    if (eFormat != D3DFMT_A8R8G8B8 && eFormat != D3DFMT_X8R8G8B8)
+        return D3DERR_INVALIDCALL;
+    auto pTexture = std::make_unique<CScreenTexture>(nWidth, nHeight, eFormat);
+    if (!pTexture->IsValid())
+        return D3DERR_INVALIDCALL;
+    out = std::move(pTexture);
+    return S_OK;
+}
+
+HRESULT CScreenDevice::GetRenderTargetData(CScreenSurface* pSurface) const
+{
+    if (!pSurface || !pSurface->IsValid() || pSurface->Width() != static_cast<UINT>(m_backBuffer.width()) ||
+        pSurface->Height() != static_cast<UINT>(m_backBuffer.height()))
+        return D3DERR_INVALIDCALL;
+    pSurface->Image() = m_backBuffer;  // implicitly shared; the next frame's writes detach it
+    return S_OK;
+}
+
+ScreenPresentParameters CScreenDevice::GetRenderTargetDesc() const
+{
+    ScreenPresentParameters desc;
+    desc.nBackBufferWidth = static_cast<UINT>(m_backBuffer.width());
+    desc.nBackBufferHeight = static_cast<UINT>(m_backBuffer.height());
+    desc.eBackBufferFormat = D3DFMT_X8R8G8B8;
+    desc.nBackBufferCount = 1;
+    desc.bWindowed = TRUE;
+    return desc;
+}
