@@ -253,25 +253,79 @@ void CMelodyScore::LayoutStaff(int nMeasure, int nTrack, std::vector<tagBeatEntr
 
 void CMelodyScore::GroupBeats(std::vector<tagBeatEntry>& staff, const tagBeatMeasure& h)
 {
-    // Notes shorter than a beat that together fill one beat share a beam.
     const int beat = std::max<int>(1, h.wBeatLength);
+    std::vector<bool> taken(staff.size(), false);
+    // In four and more beats, notes that fill a whole group of beats in even values share one beam
+    // (four eighths over half a bar of 4/4, three eighths of 6/8).
+    if (h.byNumerator >= 4) {
+        const int G = std::max(1, int(h.wGrouping) * beat);
+        const int u = beat <= 48 ? 24 : beat;
+        const int c = beat < 48 ? beat / 24 : beat == 48 ? 2 * h.wGrouping : h.wGrouping;
+        size_t i = 0;
+        while (i < staff.size()) {
+            if (staff[i].nPos % G != 0) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            int sum = 0;
+            while (j < staff.size() && sum < G)
+                sum += staff[j++].nLength;
+            const int n = int(j - i);
+            bool grouped = false;
+            if (sum == G && n >= 2 && n <= BEAT_GROUP_MAX) {
+                int rests = 0, firstRest = -1, lastRest = -1;
+                bool allU = true, allHalf = true, allShort = true;
+                for (int k = 0; k < n; ++k) {
+                    const tagBeatEntry& e = staff[i + size_t(k)];
+                    if (e.IsRest()) {
+                        ++rests;
+                        if (firstRest < 0)
+                            firstRest = k;
+                        lastRest = k;
+                    }
+                    allU = allU && e.nLength == u;
+                    allHalf = allHalf && e.nLength == beat / 2;
+                    allShort = allShort && e.nLength < 48;
+                }
+                if (n == c && allU && (rests == 0 || (rests == 1 && firstRest == 0)))
+                    grouped = true;
+                else if (beat < 48 && n == 2 * h.wGrouping && allHalf && rests <= 1)
+                    grouped = true;
+                else if (beat < 48 && h.byNumerator > 3 && allShort &&
+                         (rests == 0 || (rests == 1 && (firstRest == 0 || lastRest == n - 1))))
+                    grouped = true;
+                grouped = grouped && rests < n;
+            }
+            if (grouped) {
+                staff[i].byGroup = BYTE(n);
+                for (size_t k = i; k < j; ++k)
+                    taken[k] = true;
+                i = j;
+            } else {
+                ++i;
+            }
+        }
+    }
+    // Notes shorter than a beat that together fill one beat share a beam.
     size_t i = 0;
     while (i < staff.size()) {
-        if (staff[i].nPos % beat != 0 || staff[i].nLength >= beat) {
+        if (taken[i] || staff[i].nPos % beat != 0 || staff[i].nLength >= beat) {
             ++i;
             continue;
         }
         size_t j = i;
         int sum = 0;
-        bool shortAll = true, note = false;
+        bool shortAll = true, note = false, free = true;
         while (j < staff.size() && sum < beat) {
             sum += staff[j].nLength;
             shortAll = shortAll && staff[j].nLength < beat;
             note = note || !staff[j].IsRest();
+            free = free && !taken[j];
             ++j;
         }
         const size_t n = j - i;
-        if (sum == beat && shortAll && note && n >= 2 && n <= size_t(BEAT_GROUP_MAX))
+        if (sum == beat && shortAll && note && free && n >= 2 && n <= size_t(BEAT_GROUP_MAX))
             staff[i].byGroup = BYTE(n);
         i = j > i ? j : i + 1;
     }

@@ -144,7 +144,11 @@ public:
     // True when the screen's texture needs an alpha channel (lyrics without notation).
     bool WantsAlpha() const { return m_scorePage.m_nMode == 0 && m_lyricPage.m_nMode == 1; }
     void Start();
-    void Stop() { m_nRunState = 0; }
+    void Stop()
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_nRunState = 0;
+    }
     void SeekToTime(int nSeconds);
     // pos in 1/48 quarter; time in 1/100 s, used only when pos is 0. Returns the reasons to repaint.
     int UpdatePosition(int pos, unsigned time);

@@ -359,3 +359,29 @@ TEST(BeatSplits, ALength20FirstInItsGroupBecomes16And4)
     EXPECT_TRUE(m[0].tied);
     EXPECT_EQ(m[0].group, 4);
 }
+
+TEST(BeatGroups, EvenValuesFillingAGroupOfBeatsShareOneBeam)
+{
+    struct Case {
+        int num, power;
+        std::vector<std::array<int, 3>> notes;
+        std::vector<int> groups;  // group size of each note and rest in order
+    } cases[] = {
+        // four eighths over half a bar of 4/4, then a half note
+        {4, 2, {{0, 60, 24}, {24, 62, 24}, {48, 64, 24}, {72, 65, 24}, {96, 67, 96}}, {4, 0, 0, 0, 0}},
+        // eighths then sixteenths: beamed by beats
+        {4, 2, {{0, 60, 24}, {24, 62, 24}, {48, 64, 12}, {60, 65, 12}, {72, 67, 24}, {96, 69, 96}}, {2, 0, 3, 0, 0, 0}},
+        // three eighths of 6/8 twice
+        {6, 3, {{0, 60, 24}, {24, 62, 24}, {48, 64, 24}, {72, 65, 24}, {96, 67, 24}, {120, 69, 24}}, {3, 0, 0, 3, 0, 0}},
+        // 3/4 eighths by beats
+        {3, 2, {{0, 60, 24}, {24, 62, 24}, {48, 64, 96}}, {2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Built b = BuildSong(c.num, c.power, c.notes);
+        std::vector<int> groups;
+        for (const tagBeatEntry* e : b.Measure(0))
+            if (e->IsNoteOrRest())
+                groups.push_back(e->byGroup);
+        EXPECT_EQ(groups, c.groups) << c.num << "/" << (1 << c.power) << " first " << c.notes[0][2];
+    }
+}
