@@ -850,7 +850,7 @@ void CScoreCtrl::DrawMeasureEntries(MeasureSlot& slot, int j)
                         const int fy = dir > 0 ? yHi - m_nStem[3] - 4 : yLo + 43 + m_nStem[0] - 10;
                         const int fx = gx + (dir > 0 ? 8 : 0) + rec.nFrom - 4 + half;
                         if (fig < 10)
-                            dc->PutGlyph(fx, fy - 42 + 9, 240 + fig, 0);
+                            dc->PutGlyph(fx, fy, 240 + fig, 0);
                         continue;
                     }
                     const int L = rec.nLevel & 0x0F;
