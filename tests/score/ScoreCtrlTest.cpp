@@ -569,3 +569,104 @@ TEST(ScoreRobustness, RandomMelodiesBuildCoverEveryMeasureAndPlayThrough)
             c.UpdatePosition(pos, 0);
     }
 }
+
+namespace {
+
+// A one-staff model of quarters (pos, key) in 4/4.
+std::unique_ptr<CMelodyScore> Quarters(const std::vector<std::pair<int, int>>& notes)
+{
+    auto s = std::make_unique<CMelodyScore>(48);
+    s->AddKeySignature(0, 0, 0);
+    s->AddTimeSignature(0, 48, 4, 2);
+    s->AddTempo(0, 12000);
+    s->ComputeTempoTimes(192 * 2);
+    s->SelectNoteTrack(0);
+    for (const auto& n : notes)
+        s->AddNote(n.first, 0x90, n.second, 100, 48);
+    tagScoreSongInfo info;
+    info.nEndTick = 192 * 2;
+    info.nStartMeasureTicks = 192;
+    s->Build(info);
+    return s;
+}
+
+// The x of the note at a position of measure 0, from the cursor's records.
+int NoteX(const CScoreCtrl& c, int pos)
+{
+    for (int i = 0; i < c.ScorePage().m_nWrite; ++i) {
+        const ProgressRecord& r = c.ScorePage().m_ring[i];
+        if (r.f[0] == 0 && r.f[1] == pos)
+            return r.f[7] + r.f[5];
+    }
+    return -1;
+}
+
+bool Black(const CScoreDC* d, int x, int y) { return (d->GetPixelRGB(x, y) & 0xFFFFFF) == 0; }
+
+}  // namespace
+
+TEST(ScoreNotation, StemsPointDownFromTheMiddleLineAndUpBelowIt)
+{
+    auto s = Quarters({{0, 69}, {48, 71}});  // A4 (step 5), B4 (step 6, the middle line)
+    CScoreCtrl c;
+    c.SetModel(s.get(), false);
+    c.Initialize(true);
+    c.Start();
+    c.UpdatePosition(0, 0);
+    const CScoreDC* d = c.Display();
+    const int top = 54;
+    const int xa = NoteX(c, 0), xb = NoteX(c, 48);
+    ASSERT_GT(xa, 0);
+    ASSERT_GT(xb, xa);
+    // A4: y(5) = top + 7 - 18; the stem stands at x + 8 above the head
+    const int ya = top + 7 - 18;
+    for (int y = ya + 40 - 24 + 1; y < ya + 40 - 2; ++y)
+        EXPECT_TRUE(Black(d, xa + 8, y)) << y;
+    EXPECT_FALSE(Black(d, xa, ya + 55));
+    // B4: y(6) = top + 7 - 21; the stem hangs at x below the head
+    const int yb = top + 7 - 21;
+    for (int y = yb + 46; y < yb + 43 + 22; ++y)
+        EXPECT_TRUE(Black(d, xb, y)) << y;
+    EXPECT_FALSE(Black(d, xb + 8, yb + 20));
+}
+
+TEST(ScoreNotation, LedgerLinesForMiddleCAndHighA)
+{
+    auto s = Quarters({{0, 60}, {48, 81}});
+    CScoreCtrl c;
+    c.SetModel(s.get(), false);
+    c.Initialize(true);
+    c.Start();
+    c.UpdatePosition(0, 0);
+    const CScoreDC* d = c.Display();
+    const int top = 54;
+    const int xc = NoteX(c, 0), xa = NoteX(c, 48);
+    ASSERT_GT(xc, 0);
+    // a ledger line reaches two pixels left of the head at the head's centre row
+    EXPECT_TRUE(Black(d, xc - 2, top + 7 + 41));       // step 0: y(0) = top + 7
+    EXPECT_FALSE(Black(d, xc - 2, top + 14 + 41));     // and none at step -2's row: one ledger line only
+    EXPECT_TRUE(Black(d, xa - 2, top + 7 - 42 + 41));  // step 12
+}
+
+TEST(ScoreNotation, TheSystemStartsWithItsMeasureNumberInThreeDigits)
+{
+    auto s = Quarters({{0, 67}});
+    CScoreCtrl c;
+    c.SetModel(s.get(), false);
+    c.Initialize(true);
+    c.Start();
+    c.UpdatePosition(0, 0);
+    const CScoreDC* d = c.Display();
+    // three small digits left to right above the staff
+    int columns[3] = {};
+    for (int x = 12; x < 12 + 18; ++x)
+        for (int y = 38; y < 54; ++y)
+            if (Black(d, x, y))
+                ++columns[(x - 12) / 6];
+    EXPECT_GT(columns[0], 3);
+    EXPECT_GT(columns[1], 3);
+    EXPECT_GT(columns[2], 2);
+    // the staff's five lines run on to the right end of the system
+    for (int line = 0; line < 5; ++line)
+        EXPECT_TRUE(Black(d, 700, 54 + 13 + 7 * line)) << line;
+}
