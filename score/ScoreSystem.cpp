@@ -377,18 +377,6 @@ void CScoreCtrl::PlaceEntries(MeasureSlot& slot) const
             }
         if (notes == 1 && only->e.IsRest())
             only->nX = std::max(0, (slot.nWidth - 8) / 2 - 8);
-        // Texts of one kind that would overlap go down a row.
-        int ends[10] = {}, rows[10] = {};
-        for (LaidEntry& le : slot.entries[j]) {
-            const int k = le.e.byKind;
-            if (k < BEK_CHORD || k > BEK_LYRIC2)
-                continue;
-            if (le.nWidth == 0)
-                continue;
-            le.nTextRow = (ends[k] && le.nX < ends[k] - 4) ? std::min(rows[k] + 1, 2) : 0;
-            rows[k] = le.nTextRow;
-            ends[k] = le.nX + le.nWidth;
-        }
     }
 }
 
@@ -927,6 +915,7 @@ int CScoreCtrl::DrawSystem()
         }
     }
     int staves = std::max(1, m_nNoteTracks);
+    int textEnds[8][10] = {};  // right end of the last text of each kind, per staff, in this system
     for (int i = 0; i < n; ++i) {
         MeasureSlot& slot = m_slots[size_t(i)];
         const tagBeatMeasure* h = m_pModel->BeatMeasure(slot.nMeasure);
@@ -952,6 +941,27 @@ int CScoreCtrl::DrawSystem()
             for (LaidEntry& le : slot.entries[j]) {
                 if (le.nIncoming > 0)
                     le.nIncoming = 10 - (le.nX + slot.nLeft);
+            }
+            // Texts of one kind that would overlap go down a row; the first ones of a measure also
+            // give way to a text of the measure before that reaches into it.
+            {
+                int* ends = textEnds[j];
+                int rows[10] = {};
+                bool first[10] = {true, true, true, true, true, true, true, true, true, true};
+                for (LaidEntry& le : slot.entries[j]) {
+                    const int k = le.e.byKind;
+                    if (k < BEK_CHORD || k > BEK_LYRIC2 || le.nWidth == 0)
+                        continue;
+                    const int x = slot.nLeft + le.nX;
+                    if (first[k]) {
+                        le.nTextRow = (i > 0 && ends[k] && x < ends[k]) ? 1 : 0;
+                        first[k] = false;
+                    } else {
+                        le.nTextRow = (ends[k] && x < ends[k] - 4) ? std::min(rows[k] + 1, 2) : 0;
+                    }
+                    rows[k] = le.nTextRow;
+                    ends[k] = x + le.nWidth;
+                }
             }
             DrawMeasureEntries(slot, j);
             st.nX += slot.nWidth;

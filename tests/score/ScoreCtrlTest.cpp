@@ -670,3 +670,39 @@ TEST(ScoreNotation, TheSystemStartsWithItsMeasureNumberInThreeDigits)
     for (int line = 0; line < 5; ++line)
         EXPECT_TRUE(Black(d, 700, 54 + 13 + 7 * line)) << line;
 }
+
+TEST(ScoreNotation, OverlappingSyllablesTakeTheNextTextRow)
+{
+    // n notes with a syllable each in one measure; 32 of them squeeze the measure into the line
+    auto make = [](int n) {
+        auto s = std::make_unique<CMelodyScore>(48);
+        s->AddKeySignature(0, 0, 0);
+        s->AddTimeSignature(0, 48, 4, 2);
+        s->AddTempo(0, 12000);
+        s->ComputeTempoTimes(192 * 2);
+        s->SelectNoteTrack(0);
+        s->SelectLyricTrack(0);
+        for (int i = 0; i < n; ++i) {
+            s->AddNote(i * 192 / n, 0x90, 67, 100, 192 / n);
+            s->AddSyllable(0, i * 192 / n, 1, "wordy");
+        }
+        tagScoreSongInfo info;
+        info.nEndTick = 192 * 2;
+        info.nStartMeasureTicks = 192;
+        s->Build(info);
+        return s;
+    };
+    auto secondRowInk = [](CMelodyScore* s) {
+        CScoreCtrl c;
+        c.SetModel(s, false);
+        c.Initialize(true);
+        c.Start();
+        c.UpdatePosition(0, 0);
+        // the middle of the second text row, below anything of the first
+        return CountColour(c.Display(), QRect(0, 54 + 55 + 12 + 7, 800, 8), 0xA800A8);
+    };
+    auto squeezed = make(32);
+    auto roomy = make(4);
+    EXPECT_GT(secondRowInk(squeezed.get()), 20);
+    EXPECT_EQ(secondRowInk(roomy.get()), 0);
+}
