@@ -217,9 +217,10 @@ bool CDriveUpgrade::Offer(const QString& strPath, const QString& strQuestion,
 }
 
 BOOL CDriveUpgrade::RunStartupUpgrade(const std::function<bool(const QString&)>& fnAskYesNo,
-                                      const std::function<bool(const QString&)>& fnStart) const
+                                      const std::function<bool(const QString&)>& fnStart, bool bCopyFirst) const
 {
-    CopyUpdateFromNetworkDrive(QString());
+    if (bCopyFirst)
+        CopyUpdateFromNetworkDrive(QString());
     QString strPath;
     if (FindRemovableUpgrader({}, strPath))
         return Offer(strPath, QStringLiteral("Do you want to USB upgrade the program?"), fnAskYesNo, fnStart) ? FALSE : TRUE;

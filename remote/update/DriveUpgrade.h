@@ -57,8 +57,9 @@ public:
     // The start-up order: network copy, then the removable drives ("Do you want to USB upgrade the
     // program?"), else the local copy ("Do you want to Local upgrade the program?"). FALSE when an
     // upgrader was started (the start-up ends).
+    // bCopyFirst: run the network copy first (the start-up step runs it itself before the online update).
     BOOL RunStartupUpgrade(const std::function<bool(const QString&)>& fnAskYesNo,
-                           const std::function<bool(const QString&)>& fnStart) const;
+                           const std::function<bool(const QString&)>& fnStart, bool bCopyFirst = true) const;
     // A newly mounted volume: the same offer for its roots. TRUE when the upgrader was started (the
     // frame then closes).
     BOOL OnVolumeArrival(const QStringList& arrRoots, const std::function<bool(const QString&)>& fnAskYesNo,
