@@ -6,6 +6,7 @@
 
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
+#include "remote/http/HTTPClient.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/ProcessHelpers.h"
@@ -46,6 +47,14 @@ QString WebBackendStateUrl(const CTunedeckApp& app)
 bool IsWebBackendAlive(const CTunedeckApp& app, const HttpProbe& fnProbe)
 {
     return fnProbe && fnProbe(WebBackendStateUrl(app), QStringLiteral("QUORANDEL WEB"));
+}
+
+bool IsWebBackendAlive(const CTunedeckApp& app)
+{
+    return IsWebBackendAlive(app, [](const QString& strUrl, const QString& strAgent) {
+        CHTTPClient client;
+        return client.DownloadFile(strUrl, 1, strAgent);
+    });
 }
 
 void ResetWebDataCache(const std::function<void()>& fnClearUploadedMedia)

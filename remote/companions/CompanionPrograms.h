@@ -31,6 +31,8 @@ void StopCameraStreamer(ICompanionProgramFrame& frame, CCameraStreamerState& sta
 using HttpProbe = std::function<bool(const QString& strUrl, const QString& strAgent)>;
 QString WebBackendStateUrl(const CTunedeckApp& app);
 bool IsWebBackendAlive(const CTunedeckApp& app, const HttpProbe& fnProbe);
+// The same through the HTTP downloader (CHTTPClient::DownloadFile).
+bool IsWebBackendAlive(const CTunedeckApp& app);
 
 // Clears the uploaded web media (fnClearUploadedMedia), then empties "Lyriva/data/cache" keeping its
 // config.json, and deletes "Lyriva/data/queue.json".

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "UpdateHttpPeer.h"
 #include "common/TestUtil.h"
 #include "platform/Messages.h"
 #include "platform/RegistryStore.h"
@@ -288,6 +289,19 @@ TEST_F(CompanionProgramsTest, BackendStatePollAddress)
     EXPECT_EQ(agent, QStringLiteral("QUORANDEL WEB"));
     EXPECT_FALSE(IsWebBackendAlive(m_app, [](const QString&, const QString&) { return false; }));
     EXPECT_FALSE(IsWebBackendAlive(m_app, {}));
+}
+
+TEST_F(CompanionProgramsTest, BackendStatePollThroughDownloader)
+{
+    updatetest::HttpPeer peer;
+    m_app.m_strLocalHost = "127.0.0.1";
+    m_app.m_strLocalPort = QString::number(peer.Port());
+    EXPECT_FALSE(IsWebBackendAlive(m_app));  // no such page
+    peer.Set("/process/state", {200, ""});
+    EXPECT_FALSE(IsWebBackendAlive(m_app));  // an empty answer is not alive
+    peer.Set("/process/state", {200, "{\"state\":1}"});
+    EXPECT_TRUE(IsWebBackendAlive(m_app));
+    EXPECT_EQ(peer.LastAgent(), QByteArray("QUORANDEL WEB"));
 }
 
 TEST(ServerWatchdog, HighMemoryRestartsOnceUntilLoadDrops)
