@@ -11,6 +11,7 @@
 #include "shell/Paths.h"
 #include "shell/ProcessHelpers.h"
 #include "shell/TunedeckApp.h"
+#include "shell/TunedeckAppCompanions.h"
 
 QStringList CameraStreamerArguments(const QString& strLocalPort)
 {
@@ -37,6 +38,39 @@ void StopCameraStreamer(ICompanionProgramFrame& frame, CCameraStreamerState& sta
     if (HWND h = platform::FindWindow(QStringLiteral("ViewcastClassName")))
         platform::PostMessage(h, WM_CLOSE, 0, 0);
     state.m_nAvcProcess = 0;
+}
+
+namespace {
+constexpr UINT kWmSysCommand = 0x0112;
+constexpr WPARAM kScMinimize = 0xF020;
+}  // namespace
+
+void StartCompanionsAtStage5(CTunedeckApp& app, ICompanionProgramFrame& frame, CCameraStreamerState& state)
+{
+    if (app.m_bTrellis && app.m_bCameraStreaming)
+        StartCameraStreamer(app, frame, state);
+    else
+        StopCameraStreamer(frame, state);
+    if (app.m_nServerMode == 2) {
+        if (app.m_bWebBrowser)
+            app.StartCustomerBrowser();
+        else
+            app.CloseCustomerBrowser();
+        return;
+    }
+    if (app.m_bTapboard) {
+        if (HWND h = platform::FindWindow(QStringLiteral("ZemoRsvSysClass2")))
+            platform::PostMessage(h, kWmSysCommand, kScMinimize, 0);
+        StartTapboard(app);
+    } else {
+        app.CloseTapboards();
+    }
+}
+
+void CloseCompanionsOfFrame(CTunedeckApp& app, ICompanionProgramFrame& frame, CCameraStreamerState& state)
+{
+    app.CloseTapboards();
+    StopCameraStreamer(frame, state);
 }
 
 QString WebBackendStateUrl(const CTunedeckApp& app)

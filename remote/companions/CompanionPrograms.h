@@ -26,6 +26,12 @@ QStringList CameraStreamerArguments(const QString& strLocalPort);
 void StartCameraStreamer(const CTunedeckApp& app, ICompanionProgramFrame& frame, CCameraStreamerState& state);
 void StopCameraStreamer(ICompanionProgramFrame& frame, CCameraStreamerState& state);
 
+// The frame's start stage 5: the camera streamer, then in web-server mode the customer browser,
+// otherwise the touch list (the reservation server's window minimised first).
+void StartCompanionsAtStage5(CTunedeckApp& app, ICompanionProgramFrame& frame, CCameraStreamerState& state);
+// The frame's close: the touch lists and the camera streamer end.
+void CloseCompanionsOfFrame(CTunedeckApp& app, ICompanionProgramFrame& frame, CCameraStreamerState& state);
+
 // GET of an address with an agent text; true when the answer delivered at least one byte. The HTTP
 // downloader fills it in.
 using HttpProbe = std::function<bool(const QString& strUrl, const QString& strAgent)>;

@@ -279,6 +279,32 @@ TEST_F(CompanionProgramsTest, CameraStreamerPortAndSteps)
     EXPECT_EQ(frame.calls.back(), QStringLiteral("close"));
 }
 
+TEST_F(CompanionProgramsTest, StageFiveStartsTheTouchListOrClosesIt)
+{
+    FakeStreamerFrame frame;
+    CCameraStreamerState state;
+    const QString strProgram = GetDocumentsAppPath(QStringLiteral("Utility/Tapboard"));
+    MakePeerProgram(strProgram);
+    m_app.m_nServerMode = 1;
+    m_app.m_bTapboard = 1;
+    StartCompanionsAtStage5(m_app, frame, state);
+    EXPECT_EQ(frame.calls, std::vector<QString>{"close"});  // no camera streaming: stopped
+    EXPECT_EQ(WaitForArgs(strProgram), QStringList{"-KT420_III"});
+    m_app.m_bTapboard = 0;
+    FakeCompanion a(QStringLiteral("ZemoTapboardClass"), false);
+    StartCompanionsAtStage5(m_app, frame, state);
+    Pump(50);
+    EXPECT_EQ(a.m_nCloses, 1);
+    m_app.m_bTrellis = m_app.m_bCameraStreaming = 1;
+    frame.calls.clear();
+    StartCompanionsAtStage5(m_app, frame, state);
+    EXPECT_EQ(frame.calls, (std::vector<QString>{"region", "connect"}));
+    CloseCompanionsOfFrame(m_app, frame, state);
+    Pump(50);
+    EXPECT_EQ(a.m_nCloses, 3);  // stage 5 without the touch list closed it too
+    EXPECT_EQ(frame.calls.back(), QStringLiteral("close"));
+}
+
 TEST_F(CompanionProgramsTest, BackendStatePollAddress)
 {
     m_app.m_strLocalHost = "127.0.0.1";
