@@ -266,7 +266,8 @@ void CTunedeckApp::CloseCustomerBrowser()
 {
     if (m_nServerMode != 2 || !m_nBrowserPid)
         return;
-    CloseFirstTitledWindow(m_nBrowserPid);
+    // The browser's own argument tells it from a program that took over a reused process id.
+    CloseFirstTitledWindow(m_nBrowserPid, QStringLiteral("--autoplay-policy=no-user-gesture-required"));
     m_nBrowserPid = 0;
 }
 
@@ -331,7 +332,7 @@ void CloseSecondTapboard()
         platform::PostMessage(h, WM_CLOSE, 0, 0);
 }
 
-BOOL CloseFirstTitledWindow(qint64 nPid, const QString& strProgramName)
+BOOL CloseFirstTitledWindow(qint64 nPid, const QString& strMark)
 {
     if (nPid <= 0)
         return FALSE;
@@ -339,12 +340,15 @@ BOOL CloseFirstTitledWindow(qint64 nPid, const QString& strProgramName)
     struct stat st {};
     if (::stat(QFile::encodeName(strProc).constData(), &st) != 0 || st.st_uid != ::getuid())
         return FALSE;
-    if (!strProgramName.isEmpty()) {
+    if (!strMark.isEmpty()) {
         QFile f(strProc + QStringLiteral("/cmdline"));
         if (!f.open(QIODevice::ReadOnly))
             return FALSE;
-        const QByteArray argv0 = f.readAll().split('\0').value(0);
-        if (QFileInfo(QFile::decodeName(argv0)).fileName() != strProgramName)
+        const QList<QByteArray> argv = f.readAll().split('\0');
+        bool bOurs = !argv.isEmpty() && QFileInfo(QFile::decodeName(argv[0])).fileName() == strMark;
+        for (qsizetype i = 1; i < argv.size() && !bOurs; ++i)
+            bOurs = QString::fromLocal8Bit(argv[i]) == strMark;
+        if (!bOurs)
             return FALSE;
     }
     // A desktop program closes its windows on this request as it does for the window manager's close.

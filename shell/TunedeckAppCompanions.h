@@ -48,9 +48,9 @@ QStringList TapboardArguments(const CTunedeckApp& app);
 
 // Asks the first window of a process that the player started to close. Programs of other users are
 // never touched, and a process id that now names another program (reused) is left alone: the close
-// request goes only when the process's program is strProgramName (any name when empty). TRUE when
-// the request was made.
-BOOL CloseFirstTitledWindow(qint64 nPid, const QString& strProgramName = QString());
+// request goes only when the process's program file name is strMark or one of its arguments is
+// exactly strMark (any process of the user when empty). TRUE when the request was made.
+BOOL CloseFirstTitledWindow(qint64 nPid, const QString& strMark = QString());
 
 // The node web back end (a child process with redirected input and output). StartWebBackend returns
 // whether node is usable; the back end runs only when "Lyriva/backend/index.js" exists.

@@ -440,7 +440,9 @@ TEST(CloseFirstTitledWindow, AsksOnlyTheProgramItStarted)
     const qint64 pid = sleeper.processId();
     EXPECT_FALSE(CloseFirstTitledWindow(pid, QStringLiteral("chrome")));  // the id names another program
     EXPECT_FALSE(sleeper.waitForFinished(100));
-    EXPECT_TRUE(CloseFirstTitledWindow(pid, QStringLiteral("sleep")));
+    EXPECT_FALSE(CloseFirstTitledWindow(pid, QStringLiteral("3")));  // arguments match whole
+    EXPECT_FALSE(sleeper.waitForFinished(100));
+    EXPECT_TRUE(CloseFirstTitledWindow(pid, QStringLiteral("30")));
     EXPECT_TRUE(sleeper.waitForFinished(10000));
     EXPECT_FALSE(CloseFirstTitledWindow(0));
 }
