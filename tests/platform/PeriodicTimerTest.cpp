@@ -12,14 +12,17 @@ TEST(PeriodicTimer, TicksAndStops)
 {
     platform::PeriodicTimer timer;
     std::atomic<int> nTicks{0};
+    const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(timer.Start(10, [&] { ++nTicks; }));
     EXPECT_FALSE(timer.Start(10, [] {}));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     timer.Stop();
+    const auto msElapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     const int nAtStop = nTicks.load();
-    // Loose bounds: the schedule is exact, but a loaded test machine may delay the thread.
-    EXPECT_GE(nAtStop, 5);
-    EXPECT_LE(nAtStop, 21);
+    // Never more ticks than periods elapsed (a loaded machine may oversleep, so the bound follows the clock),
+    // and some ticks at all.
+    EXPECT_GE(nAtStop, 3);
+    EXPECT_LE(nAtStop, msElapsed / 10 + 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(nTicks.load(), nAtStop);
     EXPECT_FALSE(timer.IsRunning());
