@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/PeriodicTimer.h"
 
@@ -30,16 +32,31 @@ TEST(PeriodicTimer, TicksAndStops)
 
 TEST(PeriodicTimer, LateTickIsNotMadeUp)
 {
+    using Clock = std::chrono::steady_clock;
     platform::PeriodicTimer timer;
-    std::atomic<int> nTicks{0};
+    std::mutex mutex;
+    std::vector<Clock::time_point> ticks;
     ASSERT_TRUE(timer.Start(5, [&] {
-        if (++nTicks == 1)
+        bool bFirst = false;
+        {
+            std::lock_guard lock(mutex);
+            ticks.push_back(Clock::now());
+            bFirst = ticks.size() == 1;
+        }
+        if (bFirst)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(130));
+    std::this_thread::sleep_for(std::chrono::milliseconds(160));
     timer.Stop();
-    // After a 100 ms stall at 5 ms a period, a catching-up timer would fire about 20 times at once.
-    EXPECT_LE(nTicks.load(), 12);
+    std::lock_guard lock(mutex);
+    ASSERT_GE(ticks.size(), 2u);
+    // After a 100 ms stall at 5 ms a period, a catching-up timer fires about 20 times at once; this one
+    // goes on at its period.
+    const auto stallEnd = ticks[0] + std::chrono::milliseconds(100);
+    int nBurst = 0;
+    for (const auto& t : ticks)
+        nBurst += t >= stallEnd && t < stallEnd + std::chrono::milliseconds(4);
+    EXPECT_LE(nBurst, 2);
 }
 
 TEST(PeriodicTimer, RejectsZeroPeriodAndRestarts)
