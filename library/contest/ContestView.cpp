@@ -31,7 +31,7 @@ QString CContestView::DefaultText(int nIndex)
 {
     if (nIndex < 6)
         return DefaultStarText(nIndex);
-    // "\\n" stays two characters; the screen turns it into a line break.
+    // The gong text keeps "\\n" as two characters; the screen turns it into a line break.
     return nIndex == 6 ? QStringLiteral("Send in your scores.")
                        : QStringLiteral("Send in your SCORE.\\nHow did you like the singing?");
 }
