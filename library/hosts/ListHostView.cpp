@@ -29,6 +29,10 @@ const char kMediaFilter[] =
     "All supported files (*.wav;*.mp3;*.cda;*.avi;*.wma;*.wmv;*.mp4;*.zip)|*.wav;*.mp3;*.cda;*.avi;*.wma;*.wmv;*.mp4;*.zip|"
     "WAVE Files (*.wav)|*.wav|MP3 Files (*.mp3)|*.mp3|CDDA Files (*.cda)|*.cda|Avi files(*.avi)|*.avi|Wma files(*.wma)|*.wma|"
     "Wmv files(*.wmv)|*.wmv|MP4 files(*.mp4)|*.mp4|Zip files(*.zip)|*.zip|All Files (*.*)|*.*||";
+const char kInterludeFilter[] =
+    "All supported files (*.wav;*.mp3;*.mp4;*.cda;*.avi;*.wma;*.wmv;*.zip)|*.wav;*.mp3;*.mp4;*.cda;*.avi;*.wma;*.wmv;*.zip|"
+    "WAVE Files (*.wav)|*.wav|MP3 Files (*.mp3)|*.mp3|CDDA Files (*.cda)|*.cda|Avi files(*.avi)|*.avi|Wma files(*.wma)|*.wma|"
+    "Wmv files(*.wmv)|*.wmv|Zip files(*.zip)|*.zip|AVI Files (*.avi)|*.avi|MP4 Files (*.mp4)|*.mp4|All Files (*.*)|*.*||";
 const char kListFilter[] = "Play List Files (*.mpl;*.txt)|*.mpl;*.txt|All Files (*.*)|*.*||";
 const char kSaveFilter[] = "Unicode Text File (*.TXT)|*.txt|JUKE Text File (*.TXT)|*.txt|Play List(*.MPL)|*.mpl|";
 }  // namespace
@@ -112,6 +116,7 @@ void CListHostView::OnNew()
 {
     if (!m_pCurrentList)
         return;
+    BeforeNew();
     m_strPathBuffer = QStringLiteral("C:\\dummy");
     m_pCurrentList->LoadListFile(m_strPathBuffer);
     AfterNew();
@@ -122,6 +127,7 @@ bool CListHostView::LoadFile(const QString& strPath)
 {
     if (!m_pCurrentList || strPath.isEmpty())
         return false;
+    BeforeLoad();
     m_strPathBuffer = strPath.left(259);
     const bool b = m_pCurrentList->LoadListFile(m_strPathBuffer);
     m_pCurrentList->AutoSizeColumns();
@@ -215,8 +221,9 @@ void CListHostView::OnAddMediaFiles()
 {
     if (!m_pCurrentList)
         return;
-    const QStringList files = Services().AskOpenFileNames(QString::fromLatin1(kMediaFilter),
-                                                          StartFolder(m_strLastAddedFile, GetSystemDriveAppPath()), false);
+    const QStringList files = Services().AskOpenFileNames(
+        QString::fromLatin1(m_bMultipleAdd ? kInterludeFilter : kMediaFilter),
+        StartFolder(m_strLastAddedFile, GetSystemDriveAppPath()), m_bMultipleAdd);
     for (const QString& path : files) {
         m_strLastAddedFile = path;
         CSongList& list = m_pCurrentList->List();
@@ -241,6 +248,8 @@ void CListHostView::OnAddMediaFiles()
         list.InsertItemFromFields(list.GetItemCount(), fields, QString(), false);
         m_pCurrentList->RefreshList();
     }
+    if (m_bMultipleAdd && !files.isEmpty())
+        m_pCurrentList->AutoSizeColumns();
     UpdateButtons();
 }
 

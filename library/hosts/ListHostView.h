@@ -57,7 +57,9 @@ public:
 
 protected:
     // Member follow-ups of New and Load.
+    virtual void BeforeNew() {}
     virtual void AfterNew() {}
+    virtual void BeforeLoad() {}
     virtual void AfterLoad(const QString& strPath) {}
     // Whether the current list has rows by the member's rule.
     virtual bool HasRows() const;
@@ -70,6 +72,8 @@ protected:
     CListFrameServices* m_pServices;
     CRevListView* m_pCurrentList = nullptr;
     int m_nSearchField = 3;
+    // "Open" of the interlude view takes several files with its own filter.
+    bool m_bMultipleAdd = false;
     ControlIds m_ids;
     CColorComboBox* m_pSearchBox;
     CColorSplitButton* m_pSearch;
