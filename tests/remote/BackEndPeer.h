@@ -1,0 +1,60 @@
+#pragma once
+// A websocket peer that stands in for the node back end, and a free loopback port.
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <vector>
+
+namespace remotetest {
+
+// Stands in for the node back end: accepts the player's link and records what it sends.
+class CBackEndPeer {
+public:
+    CBackEndPeer() : m_server(QStringLiteral("peer"), QWebSocketServer::NonSecureMode)
+    {
+        m_server.setSupportedSubprotocols({QStringLiteral("ws-connect")});
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, [this] {
+            while (QWebSocket* p = m_server.nextPendingConnection()) {
+                m_arrProtocols.push_back(p->subprotocol());
+                QObject::connect(p, &QWebSocket::textMessageReceived,
+                                 [this](const QString& s) { m_arrTexts.push_back(s.toUtf8()); });
+                QObject::connect(p, &QWebSocket::binaryMessageReceived,
+                                 [this](const QByteArray& b) { m_arrBinaries.push_back(b); });
+                m_arrClients.push_back(p);
+            }
+        });
+    }
+    bool Listen(quint16 nPort = 0) { return m_server.listen(QHostAddress::LocalHost, nPort); }
+    quint16 Port() const { return m_server.serverPort(); }
+    void DropClients()
+    {
+        for (QWebSocket* p : m_arrClients)
+            p->abort();
+        m_arrClients.clear();
+    }
+    void Close()
+    {
+        DropClients();
+        m_server.close();
+    }
+    QWebSocket* Client() { return m_arrClients.empty() ? nullptr : m_arrClients.back(); }
+
+    QWebSocketServer m_server;
+    std::vector<QWebSocket*> m_arrClients;
+    std::vector<QString> m_arrProtocols;
+    std::vector<QByteArray> m_arrTexts;
+    std::vector<QByteArray> m_arrBinaries;
+};
+
+inline quint16 UnusedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 n = s.serverPort();
+    s.close();
+    return n;
+}
+
+}  // namespace remotetest
