@@ -5,6 +5,10 @@
 
 #include "shell/Log.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 CShowStream::CShowStream() = default;
 
 CShowStream::~CShowStream()
@@ -68,8 +72,7 @@ void CShowStream::ClearQueue()
 {
     std::lock_guard<std::mutex> guard(m_queueLock);
     for (auto& r : m_queue) {
-        r.bits.clear();
-        r.bits.shrink_to_fit();
+        r.pPicture.reset();
         r.nLength = 0;
     }
     m_nRead = m_nWrite = 0;
@@ -118,8 +121,8 @@ void CShowStream::OnFrame(double fTime)
     FrameRecord record;
     record.fTime = fTime;
     record.nLength = nLength;
-    record.bits.resize(nLength);
-    if (!m_decoder.ConvertFrame(record.bits.data(), m_decoder.Width() * 4))
+    record.pPicture.reset(m_decoder.ClonePicture(), [](AVFrame* p) { av_frame_free(&p); });
+    if (!record.pPicture)
         return;
     // Frames per whole second of sample time, for the log of a slow decoder.
     const int nSecond = static_cast<int>(fTime);
@@ -174,7 +177,7 @@ int CShowStream::SetPosition(LONGLONG nTime)
         return 0;
     FrameRecord removed;
     bool bRemoved = false;
-    FrameRecord* pShow = nullptr;
+    const FrameRecord* pShow = nullptr;
     while (m_nRead != m_nWrite) {
         FrameRecord& r = m_queue[m_nRead];
         if (r.fTime < fSeconds) {
@@ -192,8 +195,16 @@ int CShowStream::SetPosition(LONGLONG nTime)
         pShow = &removed;
     if (!pShow)
         return 0;
-    m_output.Assign(pShow->bits.data(), pShow->bits.size());
-    m_nFrameTime = static_cast<LONGLONG>(std::llround(pShow->fTime * 1000));
+    // The conversion runs outside the queue's lock; the reference keeps the picture alive.
+    const std::shared_ptr<AVFrame> pPicture = pShow->pPicture;
+    const double fTime = pShow->fTime;
+    lock.unlock();
+    BYTE* pBits = m_output.BeginWrite();
+    const bool bConverted = m_converter.Convert(pPicture.get(), m_output.Width(), m_output.Height(), pBits, m_output.Pitch());
+    m_output.EndWrite();
+    if (!bConverted)
+        return 0;
+    m_nFrameTime = static_cast<LONGLONG>(std::llround(fTime * 1000));
     return 1;
 }
 
@@ -209,7 +220,7 @@ HRESULT CShowStream::Seek(int nSeconds)
         m_bDecodeEnded = false;
         m_bRunning = true;
         for (auto& r : m_queue) {
-            r.bits.clear();
+            r.pPicture.reset();
             r.nLength = 0;
         }
         m_nRead = m_nWrite = 0;

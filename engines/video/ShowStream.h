@@ -47,10 +47,11 @@ public:
     bool WaitForFrames(int nFrames, int msTimeout);
 
 private:
+    // A queued frame holds the decoded picture; only the one that is shown is converted to 32 bits.
     struct FrameRecord {
         double fTime = 0;
         DWORD nLength = 0;
-        std::vector<BYTE> bits;
+        std::shared_ptr<AVFrame> pPicture;
     };
     void DecodeThread();
     void StopThread();
@@ -86,4 +87,5 @@ private:
     int m_nFpsSecond = -1;
 
     CVideoFrameBitmap m_output;
+    CVideoFrameConverter m_converter;  // used by SetPosition's thread only
 };

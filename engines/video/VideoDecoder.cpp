@@ -34,9 +34,6 @@ int CVideoDecoder::InterruptCallback(void* pOpaque)
 
 void CVideoDecoder::Close()
 {
-    if (m_pSws)
-        sws_freeContext(m_pSws);
-    m_pSws = nullptr;
     av_frame_free(&m_pFrame);
     av_packet_free(&m_pPacket);
     avcodec_free_context(&m_pCodec);
@@ -216,18 +213,35 @@ CVideoDecoder::Status CVideoDecoder::ReadFrame(double* pfTime)
     }
 }
 
-bool CVideoDecoder::ConvertFrame(BYTE* pDest, int nPitch)
+CVideoFrameConverter::~CVideoFrameConverter()
 {
-    if (!m_bHavePicture || !pDest || m_pFrame->width <= 0 || m_pFrame->height <= 0)
+    if (m_pSws)
+        sws_freeContext(m_pSws);
+}
+
+bool CVideoFrameConverter::Convert(const AVFrame* pFrame, int nWidth, int nHeight, BYTE* pDest, int nPitch)
+{
+    if (!pFrame || !pDest || pFrame->width <= 0 || pFrame->height <= 0 || nWidth <= 0 || nHeight <= 0)
         return false;
-    // The source size may change inside a stream; every picture is scaled to the opened size.
-    m_pSws = sws_getCachedContext(m_pSws, m_pFrame->width, m_pFrame->height, static_cast<AVPixelFormat>(m_pFrame->format),
-                                  m_nWidth, m_nHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m_pSws = sws_getCachedContext(m_pSws, pFrame->width, pFrame->height, static_cast<AVPixelFormat>(pFrame->format), nWidth,
+                                  nHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_pSws)
         return false;
     uint8_t* dst[4] = {pDest, nullptr, nullptr, nullptr};
     int pitch[4] = {nPitch, 0, 0, 0};
-    return sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, dst, pitch) == m_nHeight;
+    return sws_scale(m_pSws, pFrame->data, pFrame->linesize, 0, pFrame->height, dst, pitch) == nHeight;
+}
+
+bool CVideoDecoder::ConvertFrame(BYTE* pDest, int nPitch)
+{
+    if (!m_bHavePicture)
+        return false;
+    return m_converter.Convert(m_pFrame, m_nWidth, m_nHeight, pDest, nPitch);
+}
+
+AVFrame* CVideoDecoder::ClonePicture() const
+{
+    return m_bHavePicture ? av_frame_clone(m_pFrame) : nullptr;
 }
 
 bool CVideoDecoder::Seek(double fSeconds)

@@ -19,6 +19,20 @@ struct SwsContext;
 struct AVInputFormat;
 struct AVDictionary;
 
+// Conversion of decoded pictures to 32-bit rows at a fixed size (the picture may change size inside a
+// stream; every one is scaled to the size given). One converter per thread.
+class CVideoFrameConverter {
+public:
+    CVideoFrameConverter() = default;
+    ~CVideoFrameConverter();
+    CVideoFrameConverter(const CVideoFrameConverter&) = delete;
+    CVideoFrameConverter& operator=(const CVideoFrameConverter&) = delete;
+    bool Convert(const AVFrame* pFrame, int nWidth, int nHeight, BYTE* pDest, int nPitch);
+
+private:
+    SwsContext* m_pSws = nullptr;
+};
+
 class CVideoDecoder {
 public:
     enum class Status { Frame, End, Error };
@@ -53,6 +67,8 @@ public:
     Status ReadFrame(double* pfTime);
     // The last picture read, as Width() x Height() x 4 bytes; false without a picture.
     bool ConvertFrame(BYTE* pDest, int nPitch);
+    // A reference to the last picture read (freed with av_frame_free), for converting it later.
+    AVFrame* ClonePicture() const;
     // Repositions to the frame at or before fSeconds; frames before the target are then skipped.
     bool Seek(double fSeconds);
 
@@ -67,7 +83,7 @@ private:
     AVCodecContext* m_pCodec = nullptr;
     AVPacket* m_pPacket = nullptr;
     AVFrame* m_pFrame = nullptr;
-    SwsContext* m_pSws = nullptr;
+    CVideoFrameConverter m_converter;
     int m_nStream = -1;
     int m_nWidth = 0;
     int m_nHeight = 0;
