@@ -292,3 +292,26 @@ TEST(DiscFile, SeekToStartSecondReadsAheadAndBrokenImagesEnd)
     EXPECT_EQ(g.GetSize(), 0u);
     EXPECT_EQ(g.PollCompletion(), E_FAIL);
 }
+
+TEST(DiscFile, SkipSilenceStartsAtFirstSoundPlusOffset)
+{
+    QByteArray image = MakeImage(75 * 8);
+    for (DWORD s = 0; s < 75 * 3; ++s)
+        std::memset(image.data() + s * CDiscFile::kRawBytes, 0, kA);  // three silent seconds
+    const QString strPath = kttest::MakeTempFolder("disc") + "/quiet.bin";
+    ASSERT_TRUE(kttest::WriteAll(strPath, image));
+    CDiscFile f;
+    ASSERT_EQ(f.Open(strPath, nullptr, nullptr), S_OK);
+    ASSERT_EQ(f.SeekToSecond(CSoundFile::kSeekSkipSilence | 1), S_OK);
+    EXPECT_EQ(f.GetFirstSoundSecond(), 3);
+    EXPECT_EQ(f.GetReadPosition(), 4u * 176400);
+    EXPECT_GE(f.GetWritePosition(), 8u * 176400 - 1);
+    // What is read from there is the disc's audio of second 4.
+    BYTE b[16];
+    DWORD n = 0;
+    f.SetDspEnabled(false);
+    ASSERT_EQ(f.Read(b, sizeof(b), &n), S_OK);
+    ASSERT_EQ(n, sizeof(b));
+    for (DWORD i = 0; i < 16; ++i)
+        EXPECT_EQ(b[i], AudioByte(300, i));
+}
