@@ -168,3 +168,31 @@ TEST(FrameGrabber, FileModeGivesDurationFramesAndSeeks)
     EXPECT_EQ(j.OpenFile(strFolder + "/junk.avi"), E_FAIL);
     EXPECT_EQ(j.Run(), E_POINTER);
 }
+
+TEST(FrameGrabber, BottomUpFramesAreCopiedLastRowFirst)
+{
+    const QString strFolder = kttest::MakeTempFolder("grab");
+    ASSERT_TRUE(videotest::MakeNumberedVideo(strFolder + "/clip.avi", 1));
+    CFrameGrabber g;
+    ASSERT_EQ(g.OpenFile(strFolder + "/clip.avi"), S_OK);
+    CFakeCallback* pCb = g.Callback();
+    ASSERT_NE(pCb, nullptr);
+    // A 4 x 3 frame delivered bottom-up, each row one grey level; the texture is larger.
+    pCb->m_header.biWidth = 4;
+    pCb->m_header.biHeight = 3;
+    std::vector<BYTE> rows(4 * 3 * 4);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (int c = 0; c < 4; ++c)
+                rows[(y * 4 + x) * 4 + c] = static_cast<BYTE>(c == 3 ? 255 : 10 + 100 * y);
+    ASSERT_EQ(pCb->SampleCB(1.25, rows.data(), static_cast<DWORD>(rows.size())), 0);
+    EXPECT_EQ(pCb->m_nSampleTime.load(), 125);
+    QImage texture(8, 8, QImage::Format_RGB32);
+    texture.fill(Qt::black);
+    ASSERT_EQ(g.CopyToTexture(&texture), 1);
+    EXPECT_EQ(qRed(texture.pixel(1, 0)), 210);  // the frame's last row at the top
+    EXPECT_EQ(qRed(texture.pixel(1, 1)), 110);
+    EXPECT_EQ(qRed(texture.pixel(3, 2)), 10);
+    EXPECT_EQ(texture.pixel(5, 1), QColor(Qt::black).rgb());
+    EXPECT_EQ(texture.pixel(1, 4), QColor(Qt::black).rgb());
+}
