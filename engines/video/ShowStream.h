@@ -80,10 +80,11 @@ private:
     std::thread m_thread;
 
     std::atomic<LONGLONG> m_nFrameTime{-1};  // ms
-    LONGLONG m_nLastConverted = -1;
-    double m_fLastRequested = -1.0;
+    // Written by the timer thread, the user-interface thread's seeks and the decoding thread.
+    std::atomic<LONGLONG> m_nLastConverted{-1};
+    std::atomic<double> m_fLastRequested{-1.0};
     std::atomic<double> m_fLastSampleTime{-1.0};
-    int m_nFpsFrames = 0;
+    std::atomic<int> m_nFpsFrames{0};
     int m_nFpsSecond = -1;
 
     CVideoFrameBitmap m_output;
