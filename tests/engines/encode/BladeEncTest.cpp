@@ -127,7 +127,7 @@ TEST(BladeEnc, EncodesSineToFileThatDecodesBack)
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(strFinal, strPath + ".mp3");
 
-    // Two seconds of 1 kHz, fed in odd-sized pieces as a recorder would.
+    // Two seconds of 1 kHz, fed in odd-sized blocks as a recorder would.
     const auto pcm = audiotest::ToBytes(audiotest::SineFrames(1000, 44100, 88200, 2));
     std::vector<BYTE> live;
     DWORD nEncoded = 0;

@@ -1,5 +1,5 @@
 // Listen tool: decodes any sound file FFmpeg reads and records it to MP3 through the player's encoder,
-// fed in small pieces as the recorder feeds it. kt_mp3_encode <input> <output[.mp3]>
+// fed in small blocks as the recorder feeds it. kt_mp3_encode <input> <output[.mp3]>
 #include <QCoreApplication>
 
 #include <cstdio>
