@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include "lists/ItemLine.h"
 
@@ -80,6 +82,70 @@ void CListFrameServices::WriteProfileString(const QString& section, const QStrin
         pIni->WriteString(section, key, value);
     else
         WritePrivateProfileString(section, key, value, GetDocumentsAppPath(QStringLiteral("KT420Mini.ini")));
+}
+
+namespace {
+
+// "Name|*.a;*.b|Other|*.c||" -> Qt's "Name (*.a *.b);;Other (*.c)"; the Windows form names each pattern.
+QStringList QtFilters(const QString& strFilter)
+{
+    const QStringList parts = strFilter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        QString name = parts[i];
+        const qsizetype paren = name.indexOf(u'(');
+        if (paren > 0)
+            name = name.left(paren).trimmed();
+        out << QStringLiteral("%1 (%2)").arg(name, patterns);
+    }
+    return out;
+}
+
+}  // namespace
+
+void CListFrameServices::ShowMessage(const QString& text, int nIcon)
+{
+    QMessageBox box(nIcon == MSG_ERROR ? QMessageBox::Critical
+                    : nIcon == MSG_WARNING ? QMessageBox::Warning
+                    : nIcon == MSG_INFO ? QMessageBox::Information
+                                        : QMessageBox::NoIcon,
+                    QStringLiteral("KT420Mini"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+bool CListFrameServices::AskYesNo(const QString& text)
+{
+    return QMessageBox::question(nullptr, QStringLiteral("KT420Mini"), text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+QStringList CListFrameServices::AskOpenFileNames(const QString& strFilter, const QString& strStartFolder, bool bMultiple)
+{
+    const QString filters = QtFilters(strFilter).join(QStringLiteral(";;"));
+    if (bMultiple)
+        return QFileDialog::getOpenFileNames(nullptr, QString(), strStartFolder, filters);
+    const QString one = QFileDialog::getOpenFileName(nullptr, QString(), strStartFolder, filters);
+    return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+QString CListFrameServices::AskSaveFileName(const QString& strFilter, const QString& strDefaultExt,
+                                            const QString& strStartFolder, int* pnFilter)
+{
+    const QStringList filters = QtFilters(strFilter);
+    QFileDialog dialog(nullptr, QString(), strStartFolder, filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QString ext = strDefaultExt;
+    ext.remove(QStringLiteral("*."));
+    dialog.setDefaultSuffix(ext.section(u';', 0, 0));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    if (pnFilter)
+        *pnFilter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().first();
 }
 
 CListFrameServices& NullListFrameServices()

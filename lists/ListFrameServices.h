@@ -21,6 +21,7 @@ public:
 
     // Application settings members the lists read.
     virtual bool IsRotation() const { return false; }        // m_bRotation
+    virtual void SetRotation(bool bOn) {}
     virtual bool IsRequestEnabled() const { return false; }  // m_bRequest / [Settings] bRequest
     virtual bool IsPopupWindow() const { return false; }     // m_bPopupWindow
 
@@ -54,6 +55,9 @@ public:
     virtual int AnswerRequest(int nAnswer, const _ITEMINFO& item) { return 1; }
     virtual void SelectVirtualFolder(int nKind, const QString& path) {}
     virtual void SetStatusText(const QString& text) {}
+    // The Write tab's device choice: the frame's current writer device, its render event and the
+    // touch-screen lists' device state line ("PlayList").
+    virtual void SetWriterDevice(int nDevice) {}
 
     // Web clients of the Queue.
     virtual void SendQueueInsert(const _ITEMINFO& item) {}
@@ -98,6 +102,19 @@ public:
 
     // A queue-entry dialog for a line or record (rotation or pop-up mode); returns whether one opened.
     virtual bool OpenQueueEntryDialog(const QString& source, const QString& line, const _ITEMINFO* pItem) { return false; }
+
+    // ---- the user's answers (message boxes and file dialogs) ------------------------------------
+    // The frame shows them; the defaults are the desktop's dialogs, so tests override them.
+    enum MessageIcon { MSG_PLAIN = 0, MSG_ERROR = 0x10, MSG_WARNING = 0x30, MSG_INFO = 0x40 };
+    virtual void ShowMessage(const QString& text, int nIcon = MSG_PLAIN);
+    // Yes/No question; true for Yes.
+    virtual bool AskYesNo(const QString& text);
+    // Open dialog: the chosen files (none when cancelled). strFilter is the "Name|*.a;*.b|...||" form.
+    virtual QStringList AskOpenFileNames(const QString& strFilter, const QString& strStartFolder, bool bMultiple);
+    // Save dialog (overwrite confirmed): the chosen path, empty when cancelled; *pnFilter gets the
+    // 1-based filter chosen.
+    virtual QString AskSaveFileName(const QString& strFilter, const QString& strDefaultExt,
+                                    const QString& strStartFolder, int* pnFilter);
 };
 
 // The services of a list that has no frame (tests, tools): the defaults above.

@@ -986,6 +986,22 @@ void CRevListView::AnswerRequestRow(const QString& text, int nRow)
     RefreshList();
 }
 
+bool CRevListView::LoadListFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const bool bOk = m_list.LoadPlaylistFile(path);
+    if (!bOk)
+        return false;
+    RefreshList();
+    AutoSizeColumns();
+    if (selectionBehavior() != QAbstractItemView::SelectRows) {
+        m_state.nDropRow = -1;
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+    }
+    return true;
+}
+
 LRESULT CRevListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_QUEUE_ADD_ITEM) {

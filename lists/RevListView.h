@@ -118,14 +118,10 @@ public:
         RefreshList();
     }
     void DeleteAllItems() { m_list.DeleteAllItems(); }
-    bool LoadListFile(const QString& path, QString* pError = nullptr)
-    {
-        const bool bOk = m_list.LoadListFile(path, pError);
-        if (bOk)
-            AutoSizeColumns();
-        return bOk;
-    }
-    bool SaveListFile(const QString& path) const { return m_list.SaveListFile(path); }
+    // Playlist files: ".mpl" or ".txt" by extension; the view refits its columns after a load.
+    bool LoadListFile(const QString& path);
+    int SaveListFile(const QString& path) { return m_list.SavePlaylistFile(path); }
+    int SaveTextListFile(const QString& path) { return m_list.SaveTextListFile(path); }
     QString GetListFileName() const { return m_list.GetListFileName(); }
 
     // Columns, header images, styles and the saved layout; called once by the host after the id is set.

@@ -222,6 +222,37 @@ public:
     // Writes every record as a Unicode playlist (replacing the file atomically).
     bool SaveListFile(const QString& path) const;
 
+    // The Queue's customers for the singer tree: "%s|%d|%s" (check value, song count, customer) per
+    // distinct customer in order of first appearance; the check value is the one of the singer's
+    // entry in the entry list ("%d|label" lines), "1" when it has none.
+    void GetCustomerList(QStringList& lines, const QStringList& entries) const;
+
+    // ---- cloud catalogue (CloudImport.cpp) -------------------------------------------------------
+    // The records become one cloud song per catalogue entry ("kca": an array of song objects; "ptk":
+    // an object whose "items" are rows). Returns the number imported; 0 when the text does not parse,
+    // and the records are then kept.
+    int ImportCloudCatalogObjects(const QByteArray& utf8);
+    int ImportCloudCatalogRows(const QByteArray& utf8);
+    // Copies of the records, each numbered "%06d" of base + its cloud number; returns the former count.
+    int AppendNumberedItems(int nBase, const std::vector<_ITEMINFO>& items);
+
+    // ---- playlist files (PlaylistFile.cpp) ------------------------------------------------------
+    // By extension: ".mpl" archive or ".txt" text playlist (through the juke cache); a path ending
+    // in "\dummy" empties the list and forgets its file. A file that cannot be read or parsed leaves
+    // the records as they were (the error is shown through the frame). True when something loaded.
+    bool LoadPlaylistFile(const QString& path);
+    BOOL LoadMplFile(const QString& path);
+    BOOL LoadJukeFile(const QString& path);
+    // ".txt": the text playlist; any other name: the archive. 1 when written, 0 otherwise (an empty
+    // list writes nothing). Both replace the file atomically.
+    int SavePlaylistFile(const QString& path);
+    int SaveTextListFile(const QString& path);
+    // The list was loaded from (or saved as) a Unicode text list.
+    bool IsTextList() const { return m_bTextList; }
+    void SetTextList(bool bOn) { m_bTextList = bOn; }
+    // Drive letters noted when a text playlist was loaded (the file search of other drives).
+    QString GetLoadDriveLetters() const { return m_strDriveLetters; }
+
     // Repaints and tells the frame (case 8, code 4); the Queue first switches the reserve mode on.
     void RefreshList();
     // Called after every change of rows, so a view can reset its model.
@@ -236,6 +267,7 @@ private:
     int LocateCursor() const;
     bool RunFileCheck(_ITEMINFO& item) const;
     void RunPendingFileCheck(_ITEMINFO& item) const;
+    _ITEMINFO MakeCloudItem(const QString& code, int nNumber, const QString& fileName, const QString& folder) const;
     void NumberInListOrder();
     void AnnounceToWeb(_ITEMINFO& item, const _ITEMINFO& source);
     bool CheckFieldFile(const _ITEMINFO& item) const;
@@ -257,6 +289,8 @@ private:
     int m_nSortColumn = 0;
     bool m_bCheckAll = false;
     QString m_strListFile;
+    bool m_bTextList = false;
+    QString m_strDriveLetters;
     mutable int m_nCursor = -1;
     QString m_strPath;
     std::function<int()> m_random;

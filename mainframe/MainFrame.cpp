@@ -1,15 +1,63 @@
 #include "mainframe/MainFrame.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include <chrono>
+
+#include "engines/audio/SoundManager.h"
+#include "engines/midi/AudioManager.h"
+#include "engines/midi/MidiSongTagReader.h"
+#include "mainframe/playback/MediaSource.h"
 #include "platform/LocalBridge.h"
 #include "shell/Log.h"
+#include "shell/Paths.h"
 #include "shell/RegisteredMessages.h"
+#include "shell/SystemLoadMonitor.h"
 
-CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent)
+#include <QFileInfo>
+#include <fstream>
+
+// ---- list services ---------------------------------------------------------------------------------
+
+CMainFrameListServices::CMainFrameListServices(CMainFrame* pFrame) : m_pFrame(pFrame) {}
+
+void CMainFrameListServices::SetPendingGraphics(const QByteArray& graphics)
+{
+    m_pFrame->SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()), static_cast<DWORD>(graphics.size()));
+}
+
+QString CMainFrameListServices::GetPlaylistEntryText() const
+{
+    return m_strPlaylistEntryText;
+}
+
+// ---- events ------------------------------------------------------------------------------------------
+
+void CFrameEvents::Set(unsigned nBits)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_nBits |= nBits;
+    }
+    m_cv.notify_one();
+}
+
+unsigned CFrameEvents::Wait()
+{
+    std::unique_lock lock(m_lock);
+    m_cv.wait(lock, [this] { return m_nBits != 0; });
+    const unsigned n = m_nBits;
+    m_nBits = 0;
+    return n;
+}
+
+// ---- the frame ---------------------------------------------------------------------------------------
+
+CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(this)
 {
     setWindowTitle(QStringLiteral("KT420 Mini"));
     resize(1024, 640);
@@ -25,19 +73,101 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent)
             pApp->OnAppAbout();
     });
     statusBar()->showMessage(QStringLiteral("Ready"));
+    m_pLoadPane = new QLabel(QStringLiteral("Mem  0% CPU  0% FPS  0"), this);
+    m_pLoadPane->setMinimumWidth(180);
+    statusBar()->addPermanentWidget(m_pLoadPane);
+    ReadToolsSettings();
+    m_pSystemLoad = std::make_unique<CSystemLoadMonitor>();
+    m_pSystemLoad->Initialize();
 
-    if (CTunedeckApp* pApp = TheApp())
-        m_msVedoradavaPeriod = pApp->m_bSlowProcessor ? 20 : 10;
+    m_fnNow = [] {
+        using namespace std::chrono;
+        return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
+    m_fnYield = [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+
+    // Timer rule: a slow processor gets a 20 ms tick and 50 ms between refills.
+    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->m_bSlowProcessor) {
+        m_nTimerDelay = 20;
+        m_nServiceInterval = 50;
+    }
+    m_msVedoradavaPeriod = m_nTimerDelay;
 
     CreateMessageWindow(this, {QString::fromLatin1(kszWindowClass), windowTitle(), true});
+    m_listServices.SetFrame(GetSafeHwnd());
     // Other programs (the upgrader, the touch-screen list) reach the player through its class.
     if (!platform::ListenForOtherPrograms(GetSafeHwnd()))
         PrintMessage("CMainFrame : not reachable by other programs\n");
+
+    // The window timers: countdowns, load display, redraw after a move.
+    SetTimer(3000, 250);
+    SetTimer(3004, 1000);
+    SetTimer(1000, 50);
+    SetScreenFrame(this);
+    InstallMidiSongTagReader();
+    // The tick and the decode thread run from here on; with no song queued they find nothing to do.
+    if (m_vedoradavaTimer.Start(m_nTimerDelay, [this] { VedoradavaTimerProc(this); }))
+        m_bTimerActive = 1;
+    else
+        PrintMessage("CMainFrame : the sound timer did not start\n");
+    m_decodeThread = std::thread([this] { DecodeAndRender(); });
 }
 
 CMainFrame::~CMainFrame()
 {
+    if (GetScreenFrame() == this)
+        SetScreenFrame(nullptr);
+    m_bTimerActive = 0;
+    m_vedoradavaTimer.Stop();
+    m_decodeEvents.Set(CFrameEvents::kQuit);
+    if (m_decodeThread.joinable())
+        m_decodeThread.join();
+    while (PopMediaSource() > 0) {
+    }
+    {
+        std::lock_guard lock(m_freeLock);
+        for (FreeWorker& w : m_freeThreads)
+            if (w.thread.joinable())
+                w.thread.join();
+        m_freeThreads.clear();
+    }
+    m_pAudioManager.reset();
+    m_pSoundManager.reset();
     DestroyMessageWindow();
+}
+
+HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
+{
+    auto p = std::make_unique<CSoundManager>();
+    const HRESULT hr = p->Initialize(strDevice, QString());
+    if (FAILED(hr)) {
+        PrintMessage("InitDirectSound : %x\n", static_cast<unsigned>(hr));
+        return hr;
+    }
+    m_pSoundManager = std::move(p);
+    return S_OK;
+}
+
+HRESULT CMainFrame::InitDirectSound(std::unique_ptr<platform::AudioDevice> pDevice)
+{
+    auto p = std::make_unique<CSoundManager>();
+    const HRESULT hr = p->Initialize(std::move(pDevice));
+    if (FAILED(hr)) {
+        PrintMessage("InitDirectSound : %x\n", static_cast<unsigned>(hr));
+        return hr;
+    }
+    m_pSoundManager = std::move(p);
+    return S_OK;
+}
+
+HRESULT CMainFrame::InitDirectAudio(std::unique_ptr<platform::IMidiOutProvider> pProvider, bool bStartTimer)
+{
+    m_pAudioManager = std::make_unique<CAudioManager>(std::move(pProvider));
+    m_pAudioManager->Initialize(bStartTimer);
+    return S_OK;
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -72,9 +202,41 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
         }
         PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage %d (%ld)\n", static_cast<int>(wParam),
                      static_cast<long>(lParam));
-        if (wParam == 1)
+        if (wParam == 1) {
             PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
+            // The playback devices, unless a caller gave its own.
+            if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
+                PrintMessage("ERROR: InitDirectSound\n");
+            if (!m_pAudioManager)
+                InitDirectAudio();
+        }
+        // After the window is shown: stage 5, the queue restore, follows in three seconds.
+        if (wParam == 11)
+            SetTimer(8000, 3000);
         return 0;
+    }
+    std::lock_guard frameLock(m_hFrameMutex);
+    switch (nCase) {
+    case 3:
+        UpdatePlayState(nCode, lParam);
+        return 0;
+    case 4: {
+        QString strText;
+        if (const CListNoticeText* p = platform::CurrentPayloadAs<CListNoticeText>())
+            strText = p->strText;
+        DispatchPanelCommand(nCode, lParam, strText);
+        return 0;
+    }
+    case 8:   // the panel views refresh themselves
+    case 12:
+        return 0;  // the singer rotation's upkeep is the rotation tree's
+    case 10:
+        if (m_nQueueRestore == 1)
+            RestoreQueue();
+        WriteQueueFile();
+        return 0;
+    default:
+        break;
     }
     PrintMessage("CMainFrame::OnUserThreadNotify : case %d code %d\n", nCase, nCode);
     return 0;
@@ -117,11 +279,41 @@ LRESULT CMainFrame::OnWebSocketFrame(WPARAM wParam, LPARAM)
     return 0;
 }
 
-DWORD CMainFrame::RenderFrame(int)
+void CMainFrame::ReadToolsSettings()
 {
-    // Nothing is drawn on the screen yet; the pace is kept.
-    ++m_nRenders;
-    return 0;
+    if (CTunedeckApp* pApp = TheApp()) {
+        m_nToolsDuration = static_cast<int>(pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Duration"), 1));
+        m_nToolsSchedule = static_cast<int>(pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Schedule"), 1));
+    }
+    // A file in the documents folder switches the sponsor banner off whatever the settings say.
+    if (QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt")))
+        || QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt.txt"))))
+        m_nToolsDuration = 0;
+}
+
+QString CMainFrame::LoadPaneText() const
+{
+    return QString::asprintf("CPU%3d%% RAM%3d%% FPS %d", m_nCpuLoad, m_nRamLoad, m_nFps);
+}
+
+void CMainFrame::OnLoadTimer()
+{
+    m_nCpuLoad = m_pSystemLoad ? static_cast<int>(m_pSystemLoad->GetTotalProcessorLoad()) : 0;
+    // Memory load from the kernel's totals, in whole per cent.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    long long nValue = 0, nTotal = 0, nAvailable = 0;
+    std::string unit;
+    while (meminfo >> key >> nValue >> unit) {
+        if (key == "MemTotal:")
+            nTotal = nValue >> 10;
+        else if (key == "MemAvailable:")
+            nAvailable = nValue >> 10;
+    }
+    m_nRamLoad = nTotal > 0 ? static_cast<int>(static_cast<double>(nTotal - nAvailable) / static_cast<double>(nTotal) * 100) : 0;
+    if (m_pLoadPane)
+        m_pLoadPane->setText(LoadPaneText());
+    ++m_nLoadTicks;
 }
 
 std::vector<int> CMainFrame::StartupStages() const
@@ -133,5 +325,7 @@ std::vector<int> CMainFrame::StartupStages() const
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
     PrintMessage("CMainFrame::OnClose\n");
+    if (m_nPlayState != 0)
+        StopSoundFile(101, 0);
     QMainWindow::closeEvent(pEvent);
 }

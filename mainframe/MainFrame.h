@@ -1,20 +1,92 @@
 #pragma once
-// The player's main window. This is the first form of the frame: a real main window that takes the
-// internal command message and the start notices of the application object and logs the start-up
-// stages; the panes, devices, timers and playback of the full frame come in with it later.
+// The player's main window and the owner of the playback road: the queue of opened songs (media
+// sources), the 10 ms sound timer that refills the sound buffer and moves the position, the
+// decode-and-render thread, the song opening and the play controls, the play-state update with the
+// end-of-song logic, and the queue file.
 #include <QMainWindow>
+#include <QStringList>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
+#include "engines/dsp/PendingDspSettings.h"
+#include "lists/FrameMessageServices.h"
+#include "lists/ItemInfo.h"
+#include "mainframe/FrameScreen.h"
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
+#include "platform/PeriodicTimer.h"
+#include "screen/d3d/ScreenFrame.h"
 #include "shell/TunedeckApp.h"
 
-class CMainFrame : public QMainWindow, public platform::CMessageWindow, public IMainFrameLink {
+class CMediaSource;
+class CSoundManager;
+class CAudioManager;
+class CSongList;
+class CMainFrame;
+class CSystemLoadMonitor;
+class QLabel;
+namespace platform {
+class AudioDevice;
+class IMidiOutProvider;
+}
+
+// The lists' services of this frame: notices become window messages to it, archive graphics are kept
+// for the next song it opens, and the lists read the play modes it keeps.
+class CMainFrameListServices : public CFrameMessageServices {
+public:
+    explicit CMainFrameListServices(CMainFrame* pFrame);
+    void SetPendingGraphics(const QByteArray& graphics) override;
+    QString GetPlaylistEntryText() const override;
+
+private:
+    CMainFrame* m_pFrame;
+};
+
+// An auto-reset event a worker waits on (the decode, encode and lyric events of the frame).
+class CFrameEvents {
+public:
+    enum : unsigned { kDecode = 1, kEncode = 2, kLyric = 4, kQuit = 8 };
+    void Set(unsigned nBits);
+    // Waits for any bit and takes (resets) all that are set.
+    unsigned Wait();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    unsigned m_nBits = 0;
+};
+
+// wParam of WM_USER_THREAD_NOTIFY: the case in the low word, the code in the high word.
+constexpr WPARAM NotifyWParam(int nCase, int nCode)
+{
+    return static_cast<WPARAM>((static_cast<unsigned>(nCode) & 0xFFFF) << 16 | (static_cast<unsigned>(nCase) & 0xFFFF));
+}
+
+// Play-state codes of WM_USER_THREAD_NOTIFY case 3.
+enum PlayStateCode {
+    PLAYSTATE_POSITION = 1,
+    PLAYSTATE_DECODED = 2,
+    PLAYSTATE_DURATION = 3,
+    PLAYSTATE_TITLE = 4,
+    PLAYSTATE_STATE = 5,
+    PLAYSTATE_GAIN = 6,
+    PLAYSTATE_CONTEST = 7,
+};
+
+class CMainFrame : public QMainWindow, public platform::CMessageWindow, public IMainFrameLink, public IScreenFrame {
 public:
     // The window class other programs find the player by (the upgrader closes it with WM_CLOSE).
     static constexpr const char* kszWindowClass = "KT420MiniFrameClass";
+    // The touch-screen list's windows.
+    static constexpr const char* kszTapboardClass = "ZemoTapboardClass";
+    static constexpr const char* kszTapboardClass1 = "ZemoTapboard1Class";
 
     explicit CMainFrame(QWidget* pParent = nullptr);
     ~CMainFrame() override;
@@ -29,6 +101,7 @@ public:
     LRESULT OnCmdLine(WPARAM wParam, LPARAM lParam);
     LRESULT OnCmdFinished(WPARAM wParam, LPARAM lParam);
     LRESULT OnWebSocketFrame(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR nIDEvent) override;
 
     QWidget* FrameWidget() override { return this; }
     HWND FrameHwnd() const override { return GetSafeHwnd(); }
@@ -37,17 +110,228 @@ public:
     // The start-up stages seen so far (1, 11, ...), in order.
     std::vector<int> StartupStages() const;
     int RenderCount() const { return m_nRenders; }
-    // The period of the sound timer: 20 ms on a slow processor, else 10.
+    // The period of the sound timer: 20 ms on a slow processor, else 10 (m_nTimerDelay).
     UINT m_msVedoradavaPeriod = 10;
     // The running console tool's process id (0 when none) and its last line.
     DWORD m_dwCmdProcessId = 0;
     QString m_strLastCmdLine;
 
+    // ---- devices ------------------------------------------------------------------------------
+    // The sound device: the named PortAudio device (the default when empty), or the given device
+    // (tests pass a null device with a driven clock). 0 on success.
+    HRESULT InitDirectSound(const QString& strDevice = QString());
+    HRESULT InitDirectSound(std::unique_ptr<platform::AudioDevice> pDevice);
+    // The MIDI sequencer over the system's MIDI outputs, or the given ones; bStartTimer false leaves
+    // stepping the sequencer to the caller.
+    HRESULT InitDirectAudio(std::unique_ptr<platform::IMidiOutProvider> pProvider = nullptr, bool bStartTimer = true);
+    CSoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
+    CAudioManager* GetAudioManager() const { return m_pAudioManager.get(); }
+    // What the screen windows read of the frame and ask of it.
+    ScreenFrameState& ScreenState() override { return m_screenState; }
+    void SetRenderEvent() override { ++m_nRenderEvents; }
+    QString FormatSongNumber(int nNumber) override { return QString::asprintf("%06d", nNumber); }
+    QString GetSelectPrompt() override { return m_strSelectTitle; }
+    void UpdateCaptureRegion() override {}
+    void SendTouchListText(DWORD dwCode, const QString& strText) override { SendToTapboard(static_cast<int>(dwCode), strText, 3); }
+    HWND GetMainWindowHandle() override { return GetSafeHwnd(); }
+    // Where the song pictures are drawn (not owned; null = none).
+    void SetScreen(IFrameScreen* pScreen) { m_pScreen = pScreen; }
+
+    // ---- lists --------------------------------------------------------------------------------
+    // The list the next and previous songs come from, the Queue (list 10) whose text is sent and
+    // saved, and the song library that numbered requests are found in. Not owned.
+    void SetPlayList(CSongList* pList) { m_pPlayList = pList; }
+    void SetQueueList(CSongList* pList) { m_pQueueList = pList; }
+    void SetServerList(CSongList* pList) { m_pServerList = pList; }
+    CListFrameServices& ListServices() { return m_listServices; }
+
+    // ---- media-source queue ---------------------------------------------------------------------
+    int PopMediaSource();
+    int GetMediaSourceCount() const;
+    // The head, or null; the caller holds MediaSourceLock() while it uses it off the UI thread.
+    CMediaSource* GetHead() const;
+    std::recursive_mutex& MediaSourceLock() const { return m_csMediaSource; }
+
+    // ---- song files ---------------------------------------------------------------------------------
+    HRESULT ResolveSongFiles(const QString& strPath, QString& strAudio, QString& strPicture);
+    DWORD SetPendingGraphics(const BYTE* pBytes, DWORD nLength);
+    bool HasPendingGraphics() const { return !m_pendingGraphics.isEmpty(); }
+    QStringList m_arrStrippedMp3;
+
+    // ---- opening and playing ----------------------------------------------------------------------
+    HRESULT OpenSoundFile(int nKind, const QString& strRequest, int nSpecial);
+    HRESULT PlaySoundFile(int nKind);
+    HRESULT PauseSoundFile(int bFade);
+    HRESULT StopSoundFile(int nReason, int nSlow);
+    HRESULT SeekSoundFile(int bDelayed, int nSecond);
+    HRESULT NextSoundFile();
+    HRESULT PrevSoundFile();
+    void StartFadeOut(CMediaSource* pSource, DWORD msLength);
+    HRESULT WritePlayedSong();
+    // Applies a song's own settings (volume, key, tempo, sync, start, end); returns the start second.
+    int ApplySongSettings(int nKind, int nDurationSeconds, const _ITEMINFO& item);
+    // The record of the list entry the next open belongs to (taken once by the open).
+    void SetPendingPlayItem(const _ITEMINFO& item) { m_pendingPlayItem = item; }
+
+    // ---- the clock ------------------------------------------------------------------------------------
+    static void VedoradavaTimerProc(CMainFrame* pFrame);
+    void OnVedoradavaTimer();
+    void ApplyPendingSettings(CMediaSource* pSource);
+    void ApplyVolume(CMediaSource* pSource);
+    void DecodeAndRender();
+
+    // ---- play state -----------------------------------------------------------------------------------
+    void UpdatePlayState(int nCode, LPARAM lParam);
+    // The panel commands of the playback road: 2 open and play a path, 3 play, 4 pause, 5 next song
+    // after the end of a song, 6 stop, 8 next.
+    void DispatchPanelCommand(int nCode, LPARAM lParam, const QString& strText = QString());
+
+    // ---- queue file and touch list ---------------------------------------------------------------------
+    void WriteQueueFile();
+    // Restores the queue from the file once (m_nQueueRestore 1 -> 2); false when nothing was read.
+    bool RestoreQueue();
+    // Finds the numbered song in the song library and appends it to the Queue with its key, tempo
+    // and singer; false when the number is not in the library.
+    bool ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger);
+    void SendToTapboard(int nCode, const QString& strText, int nFlags);
+    QString FormatDeviceState(int nPlayState, int nPlayKind, const QString& strTag) const;
+
+    // ---- start-up and window timers -------------------------------------------------------------
+    QString m_strStandbyTitle = QStringLiteral("WELCOME|To|ZEMO SING ALONG");
+    QString m_strSelectTitle = QStringLiteral("Select Song Number");
+    int m_nToolsDuration = 1;
+    int m_nToolsSchedule = 1;
+    int m_nRedrawCountdown = 0;
+    int m_nLoadTicks = 0;
+    int m_nCpuLoad = 0;
+    int m_nRamLoad = 0;
+    int m_nFps = 0;
+    // The text of the status bar's load pane.
+    QString LoadPaneText() const;
+
+    // ---- state ----------------------------------------------------------------------------------------
+    std::atomic<int> m_nPlayState{0};   // 0 stopped, 1 playing, 2 paused or stopping
+    int m_nScreenKind = 0;              // 0 nothing, 1 lyrics, 2 video
+    int m_nPlayKind = 0;                // 0 song, 1 fanfare, 2 interlude, 4 advert
+    int m_nSeekPending = 0;
+    int m_nSeekTarget = -1;
+    std::atomic<int> m_nSlowFade{0};
+    bool m_bHistoryArmed = false;
+    int m_nHistoryCountdown = 0;
+    QString m_strHistoryLine;
+    QString m_strCurrentSong;
+    int m_nSongNumber = 0;
+    int m_bFavouriteHistory = 0;
+    QByteArray m_strRequesterId;
+    int m_nStartSecond = 0;
+    int m_nEndSecond = 0;
+    int m_nIntroMode = 0;
+    int m_bSongIsMusic = 0;
+    std::atomic<int> m_bSourceDecoding{0};
+    std::atomic<int> m_bRecording{0};
+    int m_nQueueRestore = 0;            // 0 before start-up, 1 restore pending, 2 restored
+    QString m_strCoverLine;
+
+    // Timer.
+    UINT m_nTimerDelay = 10;
+    UINT m_nServiceInterval = 20;
+    std::atomic<int> m_bTimerActive{0};
+    std::atomic<int> m_lTimerBusy{0};
+    std::atomic<unsigned> m_nTickCount{0};
+    std::atomic<int> m_bRenderEnabled{1};
+    std::atomic<int> m_nRenderEvents{0};   // times the render event was set
+
+    // Panel state the playback reads (0..100 volumes; pitch -6..+6; tempo steps -10..+10).
+    int m_nVolumePos = 50;
+    int m_nInterludePos = 50;
+    int m_nPitchSteps = 0;
+    int m_nTempoSteps = 0;
+    float m_fTempo = 0;
+    int m_nSyncSteps = 0;
+    std::atomic<float> m_fSyncOffset{0};   // 1/75 s
+    int m_nVocalPos = 0;
+    int m_bSinglePlay = 0;
+    int m_nBackgroundMode = 0;
+    int m_nSourceKindFlags = 0;          // bits 1, 2: interlude music
+    bool m_bPreampEnable = false;
+    float m_fLastGain = 0;
+    std::atomic<int> m_bVolumePending{0};
+    std::atomic<int> m_bMidiKeyPending{0};
+    bool m_bEqualizerOn = false;
+    CPendingDspSettings m_pendingDsp;
+    // The MIDI-out row the songs play on (row 0 of the sequencer's list is the default device).
+    int m_nMidiDriverIndex = 0;
+
+    // The clock of the timer tick and the fades, in ms (the system's steady clock; tests drive it).
+    std::function<DWORD()> m_fnNow;
+    // Lets the timer run while the stop waits for its fade (tests step the clock here).
+    std::function<void()> m_fnYield;
+    // The pause after a stop that lets the device drain (ms).
+    DWORD m_msStopSettle = 250;
+    // Every play-state report as UpdatePlayState takes it (tools and tests watch the road here).
+    std::function<void(int nCode, LPARAM lParam, const QString& strText)> m_fnPlayStateHook;
+    // Appends a played song's history line (the history view; null = no history).
+    std::function<void(const QString&)> m_fnAppendPlayedSong;
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    void PostPlayState(int nCode, LPARAM lParam);
+    void PostPlayStateText(const char* szState) { PostPlayState(PLAYSTATE_STATE, reinterpret_cast<LPARAM>(szState)); }
+    void ResetForOpen(CMediaSource* pSource);
+    void AppendMediaSource(CMediaSource* pSource);
+    void FreeMediaSourceLater(CMediaSource* pSource);
+    bool RefillBuffer(CMediaSource* pHead, DWORD now);
+    void ReportEndOfStream(CMediaSource* pHead, const char* szText);
+    void StartFadeIn(CMediaSource* pSource, DWORD msLength, float fFrom);
+    bool WaitForFade(CMediaSource* pSource, DWORD msLimit);
+    void WaitForTick();
+    void PlayNextAfterEnd(int nReason);
+    void SetTempoSteps(int nSteps);
+    void ResetPanelShifts();
+    void PruneFreeWorkers();
+    DWORD Now() const { return m_fnNow(); }
+    static const char* StateTextOf(LPARAM lParam) { return reinterpret_cast<const char*>(lParam); }
+
+    void ReadToolsSettings();
+    void OnLoadTimer();
+
     mutable std::mutex m_mutex;
     std::vector<int> m_stages;
+    std::unique_ptr<CSystemLoadMonitor> m_pSystemLoad;
+    QLabel* m_pLoadPane = nullptr;
+    int m_nFrameCount = 0;
+    qint64 m_msFrameCountStart = 0;
     int m_nRenders = 0;
+
+    // Serialises the internal command message, the panel commands and the play-state update.
+    std::recursive_mutex m_hFrameMutex;
+    bool m_bCommandBusy = false;
+    mutable std::recursive_mutex m_csMediaSource;
+    std::vector<CMediaSource*> m_arrMediaSource;
+    std::unique_ptr<CSoundManager> m_pSoundManager;
+    std::unique_ptr<CAudioManager> m_pAudioManager;
+    IFrameScreen* m_pScreen = nullptr;
+    ScreenFrameState m_screenState;
+
+    platform::PeriodicTimer m_vedoradavaTimer;
+    CFrameEvents m_decodeEvents;
+    std::thread m_decodeThread;
+    struct FreeWorker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> pDone;
+    };
+    std::vector<FreeWorker> m_freeThreads;
+    std::mutex m_freeLock;
+
+    CSongList* m_pPlayList = nullptr;
+    CSongList* m_pQueueList = nullptr;
+    CSongList* m_pServerList = nullptr;
+    CMainFrameListServices m_listServices;
+    std::optional<_ITEMINFO> m_pendingPlayItem;
+    QByteArray m_pendingGraphics;
+    bool m_bLastOpenWasMidi = false;
+    // Panel values a song's own settings replaced, restored by the next song without its own.
+    std::optional<int> m_savedVolume, m_savedVocal, m_savedSync;
 };

@@ -1,0 +1,336 @@
+// Playlist files of a list: the ".mpl" archive and the text playlist through the juke cache.
+#include "lists/PlaylistFile.h"
+
+#include <QElapsedTimer>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include "lists/ItemLine.h"
+#include "lists/SongList.h"
+#include "platform/CodePage.h"
+#include "platform/MfcArchive.h"
+#include "shell/JukeCache.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
+#include "shell/SongFileTags.h"
+#include "shell/SongListTextFile.h"
+#include "shell/StdioFileEx.h"
+
+using namespace itemlist;
+
+namespace {
+
+const char* const kMagicCurrent = "zemomplrev2";
+const char* const kMagicOld = "zemomplfile";
+
+void WriteNarrowString(CArchive& ar, const QString& text)
+{
+    const QByteArray bytes = platform::EncodeCodePage(text, CP_ACP);
+    const qsizetype n = bytes.size();
+    if (n < 0xFF) {
+        ar.WriteByte(static_cast<BYTE>(n));
+    } else if (n < 0xFFFE) {
+        ar.WriteByte(0xFF);
+        ar.WriteWord(static_cast<WORD>(n));
+    } else {
+        ar.WriteByte(0xFF);
+        ar.WriteWord(0xFFFF);
+        ar.WriteDword(static_cast<DWORD>(n));
+    }
+    for (char c : bytes)
+        ar.WriteByte(static_cast<BYTE>(c));
+}
+
+QString FirstPart(const QString& names)
+{
+    const qsizetype semi = names.indexOf(u';');
+    return semi >= 0 ? names.left(semi) : names;
+}
+
+bool EndsWithDummy(const QString& path)
+{
+    return path.endsWith(QStringLiteral("\\dummy"), Qt::CaseInsensitive)
+        || path.endsWith(QStringLiteral("/dummy"), Qt::CaseInsensitive);
+}
+
+// Language codes of older lists that the rest of the program knows by another code.
+QString CanonicalLanguage(const QString& code)
+{
+    if (code == QStringLiteral("zho"))
+        return QStringLiteral("chi");
+    if (code == QStringLiteral("fre"))
+        return QStringLiteral("fra");
+    return code;
+}
+
+class CWaitCursor {
+public:
+    CWaitCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_bSet = true;
+        }
+    }
+    ~CWaitCursor()
+    {
+        if (m_bSet)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_bSet = false;
+};
+
+}  // namespace
+
+MplReadResult ReadMplArchive(const QByteArray& bytes, std::vector<MplSong>& songs, bool& bOldForm)
+{
+    songs.clear();
+    bOldForm = false;
+    CArchive ar(CArchive::load, bytes);
+    const QString magic = ar.ReadString();
+    if (ar.Failed())
+        return MplReadResult::InvalidMagic;
+    if (magic == QLatin1String(kMagicOld))
+        bOldForm = true;
+    else if (magic != QLatin1String(kMagicCurrent))
+        return MplReadResult::InvalidMagic;
+    const qint32 nCount = static_cast<qint32>(ar.ReadDword());
+    if (ar.Failed() || nCount < 0)
+        return MplReadResult::Truncated;
+    std::vector<MplSong> out;
+    for (qint32 i = 0; i < nCount; ++i) {
+        MplSong song;
+        song.strFileName = ar.ReadString();
+        song.strFolder = ar.ReadString();
+        if (!bOldForm) {
+            song.strIndex = ar.ReadString();
+            song.strTitle = ar.ReadString();
+            song.strArtist = ar.ReadString();
+        }
+        if (ar.Failed())
+            return MplReadResult::Truncated;
+        out.push_back(std::move(song));
+    }
+    songs = std::move(out);
+    return MplReadResult::Ok;
+}
+
+QByteArray WriteMplArchive(const std::vector<MplSong>& songs)
+{
+    CArchive ar(CArchive::store);
+    WriteNarrowString(ar, QLatin1String(kMagicCurrent));
+    ar.WriteDword(static_cast<DWORD>(songs.size()));
+    for (const MplSong& song : songs) {
+        WriteNarrowString(ar, FirstPart(song.strFileName));
+        WriteNarrowString(ar, song.strFolder);
+        WriteNarrowString(ar, song.strIndex);
+        WriteNarrowString(ar, song.strTitle);
+        WriteNarrowString(ar, song.strArtist);
+    }
+    return ar.Buffer();
+}
+
+QString FormatTextPlaylistLine(const MplSong& song)
+{
+    return FirstPart(song.strFileName) + u'|' + song.strIndex + u'|' + song.strTitle + u'|' + song.strArtist;
+}
+
+// ---- the list's side -------------------------------------------------------------------------
+
+namespace {
+
+std::vector<MplSong> SongsOf(const CSongList& list)
+{
+    std::vector<MplSong> songs;
+    songs.reserve(list.Items().size());
+    for (const _ITEMINFO& item : list.Items())
+        songs.push_back({Text(item.szFileName), Text(item.szFolder), Text(item.szIndex), Text(item.szTitle),
+                         Text(item.szArtist)});
+    return songs;
+}
+
+}  // namespace
+
+bool CSongList::LoadPlaylistFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (EndsWithDummy(path)) {
+        ClearSearch();
+        DeleteAllItems();
+        m_strListFile.clear();
+        m_bTextList = false;
+        return true;
+    }
+    const QString local = NativePath(path);
+    if (!QFileInfo(local).isFile()) {
+        // The records stay: a vanished file is no reason to lose the list on screen.
+        PrintMessage("LoadListFile %s: no such file\n", qUtf8Printable(path));
+        return false;
+    }
+    const QString ext = QFileInfo(local).suffix().toLower();
+    if (ext == QStringLiteral("mpl"))
+        return LoadMplFile(path) != FALSE;
+    if (ext == QStringLiteral("txt"))
+        return LoadJukeFile(path) != FALSE;
+    PrintMessage("LoadListFile %s: not a playlist file\n", qUtf8Printable(path));
+    return false;
+}
+
+BOOL CSongList::LoadMplFile(const QString& path)
+{
+    QFile file(NativePath(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        PrintMessage("LoadMplFile %s: %s\n", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        m_pServices->ShowMessage(QString::fromUtf16(kErrCannotLoadPlayList), CListFrameServices::MSG_ERROR);
+        return FALSE;
+    }
+    const QByteArray bytes = file.readAll();
+    std::vector<MplSong> songs;
+    bool bOldForm = false;
+    const MplReadResult result = ReadMplArchive(bytes, songs, bOldForm);
+    if (result == MplReadResult::InvalidMagic) {
+        PrintMessage("LoadMplFile %s: invalid magic\n", qUtf8Printable(path));
+        m_pServices->ShowMessage(QString::fromUtf16(kErrInvalidMpl), CListFrameServices::MSG_ERROR);
+        return FALSE;
+    }
+    if (result == MplReadResult::Truncated) {
+        // A cut archive is not loaded at all, so the list shown keeps its songs.
+        PrintMessage("LoadMplFile %s: the archive ends before its last song\n", qUtf8Printable(path));
+        m_pServices->ShowMessage(QString::fromUtf16(kErrCannotLoadPlayList), CListFrameServices::MSG_ERROR);
+        return FALSE;
+    }
+    ClearSearch();
+    DeleteAllItems();
+    for (const MplSong& song : songs) {
+        QString title = song.strTitle;
+        QString artist = song.strArtist;
+        QString index = song.strIndex;
+        if (bOldForm) {
+            index = QString::asprintf("%06d", GetMaxIndexNumber() + 1);
+            QStringList tags;
+            GetMediaFileTags(LocalPath(JoinFolderFile(song.strFolder, song.strFileName)), tags);
+            if (tags.size() > 8) {
+                title = tags[3];
+                artist = tags[4];
+            }
+        }
+        const QStringList fields{JoinFolderFile(song.strFolder, song.strFileName),
+                                 title, artist, index, song.strFileName, song.strFolder,
+                                 QString(), QString(), QString()};
+        InsertItemFromFields(GetItemCount(), fields, QString(), false);
+    }
+    m_strListFile = path;
+    m_bTextList = false;
+    PrintMessage("LoadMplFile %s: %d songs\n", qUtf8Printable(path), GetItemCount());
+    return TRUE;
+}
+
+BOOL CSongList::LoadJukeFile(const QString& path)
+{
+    const JukeCacheResult cache = ConvertListFileToJukeCache(path);
+    if (!cache.bOk) {
+        m_pServices->ShowMessage(cache.strError, CListFrameServices::MSG_ERROR);
+        return FALSE;
+    }
+    const bool bUnicode = CStdioFileEx::GetFileEncoding(path) != 0;
+    m_strDriveLetters = m_pServices->GetDriveLetters();
+    CWaitCursor wait;
+    QElapsedTimer timer;
+    timer.start();
+
+    CStdioFileEx file;
+    if (cache.nRecords > 0 && !file.Open(cache.strCachePath, CStdioFileEx::modeRead)) {
+        m_pServices->ShowMessage(QString::fromUtf16(kErrCannotLoadPlayList), CListFrameServices::MSG_ERROR);
+        return FALSE;
+    }
+    std::vector<_ITEMINFO> items;
+    items.reserve(static_cast<size_t>(cache.nRecords));
+    QString line;
+    while (cache.nRecords > 0 && file.ReadString(line)) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        QStringList f = line.split(u'|');
+        if (f.size() < 4)
+            continue;
+        while (f.size() < 8)
+            f << QString();
+        QString folder = f[4];
+        QString language;
+        const qsizetype comma = folder.indexOf(QStringLiteral(",lang="));
+        if (comma >= 0) {
+            language = folder.mid(comma + 6).trimmed();
+            folder = folder.left(comma);
+        } else {
+            const qsizetype bar = line.indexOf(QStringLiteral("|lang="));
+            if (bar >= 0)
+                language = line.mid(bar + 6).section(u'|', 0, 0).trimmed();
+        }
+        _ITEMINFO item = MakeItem();
+        item.dwFlags = ListIdBits(m_nListId) | ITEM_SHOWN | ITEM_FILE_UNCHECKED;
+        SetText(item.szIndex, QString::asprintf("%06d", LeadingNumber(f[0])));
+        SetText(item.szTitle, f[1]);
+        SetText(item.szArtist, f[2]);
+        SetText(item.szFileName, f[3]);
+        SetText(item.szFolder, folder);
+        if (bUnicode) {
+            SetText(item.szAlbum, f[5]);
+            if (!f[6].isEmpty())
+                ParseSettingsField(f[6], item);
+            ParseDateField(f[7], item, HasCheckBoxes());
+        }
+        SetText(item.szLanguage, CanonicalLanguage(language));
+        items.push_back(item);
+    }
+    ClearSearch();
+    DeleteAllItems();
+    AppendItems(std::move(items));
+    m_strListFile = path;
+    m_bTextList = bUnicode;
+    PrintMessage("LoadJukeFile Count %d, Time %d\n", GetItemCount(), static_cast<int>(timer.elapsed()));
+    return TRUE;
+}
+
+int CSongList::SavePlaylistFile(const QString& path)
+{
+    if (path.isEmpty() || m_items.empty())
+        return 0;
+    if (QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
+        return SaveTextListFile(path);
+    // Written beside the old file and renamed over it, so a failed save keeps the old archive.
+    QSaveFile file(NativePath(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(WriteMplArchive(SongsOf(*this))) < 0 || !file.commit()) {
+        PrintMessage("SaveListFile %s: %s\n", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        m_pServices->ShowMessage(QString::fromUtf16(kErrCannotSavePlayList), CListFrameServices::MSG_ERROR);
+        return 0;
+    }
+    m_strListFile = path;
+    m_bTextList = false;
+    return 1;
+}
+
+int CSongList::SaveTextListFile(const QString& path)
+{
+    if (path.isEmpty() || m_items.empty())
+        return 0;
+    CStdioFileEx file;
+    if (!file.Open(path, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode)) {
+        m_pServices->ShowMessage(QString::fromUtf16(kErrCannotSaveTextPlayList), CListFrameServices::MSG_ERROR);
+        return 0;
+    }
+    for (const MplSong& song : SongsOf(*this))
+        file.WriteString(FormatTextPlaylistLine(song) + QStringLiteral("\r\n"));
+    if (!file.Close()) {
+        m_pServices->ShowMessage(QString::fromUtf16(kErrCannotSaveTextPlayList), CListFrameServices::MSG_ERROR);
+        return 0;
+    }
+    m_strListFile = path;
+    m_bTextList = true;
+    return 1;
+}

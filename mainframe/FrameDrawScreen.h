@@ -1,0 +1,17 @@
+#pragma once
+// The karaoke screen window as the frame's render step sees it: the playing song's CD+G picture goes
+// into the screen's lyrics texture and the screen composes and presents the frame.
+#include "mainframe/FrameScreen.h"
+
+class CDrawScreen;
+
+class CDrawScreenLayers : public IFrameScreen {
+public:
+    explicit CDrawScreenLayers(CDrawScreen* pScreen) : m_pScreen(pScreen) {}
+    bool IsReady() const override;
+    void RenderLayers(const CFrameLayers& layers) override;
+
+private:
+    CDrawScreen* m_pScreen;
+    const CTctDecode* m_pLastDecoder = nullptr;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The seam between the playback road and the karaoke screen: once per render step the frame hands the
+// screen the layers of the playing song, and the screen composes and presents them.
+#include "platform/WinTypes.h"
+
+class CTctDecode;
+
+struct CFrameLayers {
+    int nPlayState = 0;                 // 0 stopped, 1 playing, 2 paused
+    int nScreenKind = 0;                // 0 nothing song-specific, 1 lyrics, 2 video
+    const CTctDecode* pCdgDecoder = nullptr;   // the CD+G picture of the head, when it has one
+    bool bCdgTransparent = false;       // a background layer shows through the CD+G picture
+    DWORD nPosition = 0;                // 1/100 s
+};
+
+class IFrameScreen {
+public:
+    virtual ~IFrameScreen() = default;
+    // False while the screen window is missing, minimised or not ready to draw.
+    virtual bool IsReady() const = 0;
+    // Draws one frame of the layers (on the UI thread).
+    virtual void RenderLayers(const CFrameLayers& layers) = 0;
+};

@@ -1,0 +1,411 @@
+// The loops that keep a playing song moving: the 10 ms sound timer tick, the decode-and-render thread
+// and the render step; and the play-state update that decides what follows the end of a song.
+#include <chrono>
+#include <cmath>
+
+#include "engines/audio/SoundManager.h"
+#include "engines/midi/AudioManager.h"
+#include "engines/midi/AudioSong.h"
+#include "lists/SongList.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/playback/MediaSource.h"
+#include "screen/cdg/TctDecode.h"
+#include "shell/Log.h"
+
+void CMainFrame::PostPlayState(int nCode, LPARAM lParam)
+{
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(3, nCode), lParam);
+}
+
+// ---- timer tick ---------------------------------------------------------------------------------------
+
+void CMainFrame::VedoradavaTimerProc(CMainFrame* pFrame)
+{
+    if (!pFrame->m_bTimerActive.load())
+        return;
+    int nIdle = 0;
+    if (!pFrame->m_lTimerBusy.compare_exchange_strong(nIdle, 1))
+        return;
+    pFrame->OnVedoradavaTimer();
+    pFrame->m_lTimerBusy.store(0);
+}
+
+void CMainFrame::ReportEndOfStream(CMediaSource* pHead, const char* szText)
+{
+    if (pHead->m_bEndReported)
+        return;
+    pHead->m_bEndReported = true;
+    PostPlayStateText(szText);
+}
+
+bool CMainFrame::RefillBuffer(CMediaSource* pHead, DWORD now)
+{
+    pHead->m_dwLastService = now;
+    ApplyPendingSettings(pHead);
+    const HRESULT hr = pHead->m_pSound->HandleWaveStreamNotification();
+    if (pHead->m_pSound->IsStopped())
+        ReportEndOfStream(pHead, "EOS-Staeam");
+    if (FAILED(hr)) {
+        PrintMessage("ERROR HandleWaveStreamNotification %x\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::OnVedoradavaTimer()
+{
+    const DWORD now = Now();
+    std::lock_guard lock(m_csMediaSource);
+    CMediaSource* pHead = m_arrMediaSource.empty() ? nullptr : m_arrMediaSource.front();
+    if (m_nPlayState != 0 && pHead && pHead->HasPlayer()) {
+        if (m_nPlayState == 1) {
+            if (pHead->m_pSound) {
+                if (now - pHead->m_dwLastService >= m_nServiceInterval && !RefillBuffer(pHead, now)) {
+                    ++m_nTickCount;
+                    return;
+                }
+                CSoundFile* pFile = pHead->m_pSound->GetSource();
+                pHead->m_nPosition = static_cast<DWORD>(std::max<LONGLONG>(0, pFile->GetPosition100ths()));
+            } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
+                ApplyPendingSettings(pHead);
+                const int nState = pSong->PlayState();
+                if (nState == 1 || nState == 2)
+                    pHead->m_nPosition = static_cast<DWORD>(std::max(0, pSong->CurrentMs()) / 10);
+                else if (nState == 3)
+                    ReportEndOfStream(pHead, "EOS-Audio");
+            }
+            if (CTctDecode* pDecoder = pHead->m_pCdgDecoder) {
+                const uint32_t t = CTctDecode::TimeIndexOf(pHead->m_nPosition, static_cast<int>(m_fSyncOffset.load()));
+                if (pDecoder->Decode(t) != 0) {
+                    pDecoder->ClearPlayedCount();
+                    SetRenderEvent();
+                }
+            }
+            const int nSecond = static_cast<int>(pHead->m_nPosition / 100);
+            if (nSecond != pHead->m_nLastSecond) {
+                pHead->m_nLastSecond = nSecond;
+                PostPlayState(PLAYSTATE_POSITION, static_cast<LPARAM>(pHead->m_nPosition.load()));
+                if (m_nEndSecond != 0 && m_nEndSecond < nSecond && !pHead->m_bEndReported) {
+                    if (pHead->m_pSound)
+                        pHead->m_pSound->Stop();
+                    else if (pHead->m_pMidiSong)
+                        pHead->m_pMidiSong->Stop();
+                    ReportEndOfStream(pHead, "EOS-Time");
+                }
+            }
+        }
+        if (pHead->m_bFading) {
+            if (pHead->m_dwFadeStart == 0)
+                pHead->m_dwFadeStart = now;
+            bool bChanged = false;
+            const float fLength = static_cast<float>(std::max<DWORD>(1, pHead->m_dwFadeLength));
+            if (pHead->m_nFadeDirection == 1) {
+                const float v = static_cast<float>(now - pHead->m_dwFadeStart) / fLength;
+                if (pHead->m_fFadeLevel < v && now - pHead->m_dwLastFadeStep > 29) {
+                    pHead->m_dwLastFadeStep = now;
+                    pHead->m_fFadeLevel = v;
+                    bChanged = true;
+                }
+                if (pHead->m_fFadeLevel >= 1.0f) {
+                    pHead->m_fFadeLevel = 1.0f;
+                    pHead->m_dwFadeStart = 0;
+                    pHead->m_bFading = 0;
+                    bChanged = true;
+                }
+            } else {
+                if (pHead->m_pSound && m_nPlayState != 1 && now - pHead->m_dwLastService >= m_nServiceInterval
+                    && !RefillBuffer(pHead, now)) {
+                    ++m_nTickCount;
+                    return;
+                }
+                const float v = (fLength - static_cast<float>(now - pHead->m_dwFadeStart)) / fLength;
+                if (pHead->m_fFadeLevel > v && now - pHead->m_dwLastFadeStep > 29) {
+                    pHead->m_dwLastFadeStep = now;
+                    pHead->m_fFadeLevel = v;
+                    bChanged = true;
+                }
+                if (pHead->m_fFadeLevel < 0.001f) {
+                    pHead->m_fFadeLevel = 0.0f;
+                    pHead->m_dwFadeStart = 0;
+                    pHead->m_bFading = 0;
+                    bChanged = true;
+                }
+            }
+            if (bChanged)
+                ApplyVolume(pHead);
+        }
+    }
+    ++m_nTickCount;
+}
+
+void CMainFrame::ApplyPendingSettings(CMediaSource* pHead)
+{
+    if (CStreamingSound* pSound = pHead->m_pSound) {
+        CSoundFile* pFile = pSound->GetSource();
+        const int nSeek = pHead->m_nPendingSeekSecond.exchange(-1);
+        if (nSeek >= 0) {
+            platform::AudioBuffer* pBuffer = pSound->GetBuffer(0);
+            pSound->Stop();
+            pSound->Reset();
+            pFile->SetStartSecond(nSeek);
+            pFile->SeekToSecond(0);
+            StartFadeIn(pHead, m_nSlowFade ? 4500 : 1500, 0.0f);
+            pSound->FillBufferWithSound(pBuffer);
+            pBuffer->SetVolume(platform::kAudioVolumeMin);
+            pSound->Play(0, DSBPLAY_LOOPING);
+            pHead->m_bEndReported = false;
+            if (m_nPlayState != 0)
+                m_nPlayState = 1;
+            if (pHead->m_pCdgDecoder)
+                pHead->m_pCdgDecoder->Rewind();
+            SetRenderEvent();
+        }
+        if (m_bVolumePending.exchange(0))
+            ApplyVolume(pHead);
+        m_pendingDsp.ApplyTo(pFile->Processor());
+    } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
+        if (m_bMidiKeyPending.exchange(0))
+            pSong->SetKeyShift(static_cast<float>(m_nPitchSteps));
+    }
+}
+
+void CMainFrame::ApplyVolume(CMediaSource* pHead)
+{
+    if (!pHead->m_pSound || !pHead->m_pSound->GetBuffer(0))
+        return;
+    const double v = ((m_nSourceKindFlags & 6) ? m_nInterludePos : m_nVolumePos) / 100.0;
+    const double x = std::clamp(v * pHead->m_fFadeLevel, 0.0, 1.0);
+    const double mb = std::trunc(std::log10((1 - 1e-10) * x + 1e-10) * 10 * 100);
+    pHead->m_pSound->GetBuffer(0)->SetVolume(static_cast<LONG>(std::clamp(mb, -10000.0, 0.0)));
+}
+
+// ---- decode-and-render thread ----------------------------------------------------------------------------
+
+void CMainFrame::DecodeAndRender()
+{
+    for (;;) {
+        const unsigned nBits = m_decodeEvents.Wait();
+        if (nBits & CFrameEvents::kQuit) {
+            PrintMessage("DecodeAndRender : WM_QUIT\n");
+            return;
+        }
+        if (!(nBits & CFrameEvents::kDecode))
+            continue;
+        std::lock_guard lock(m_csMediaSource);
+        CMediaSource* pHead = m_arrMediaSource.empty() ? nullptr : m_arrMediaSource.front();
+        if (!pHead || !pHead->m_pSound)
+            continue;
+        CSoundFile* pFile = pHead->m_pSound->GetSource();
+        const DWORD b = pFile->GetFormat() ? pFile->GetFormat()->nAvgBytesPerSec : 0;
+        if (b == 0)
+            continue;
+        if (pFile->IsDecoding()) {
+            pFile->Pump();
+            const int nDecoded = static_cast<int>(static_cast<LONGLONG>(pFile->GetWritePosition()) * 100 / b);
+            if (nDecoded != pHead->m_nLastLoadPercent) {
+                pHead->m_nLastLoadPercent = nDecoded;
+                PostPlayState(PLAYSTATE_DECODED, nDecoded);
+            }
+        } else if (pHead->m_nLastLoadPercent != -1) {
+            PostPlayState(PLAYSTATE_DECODED, static_cast<LPARAM>(static_cast<LONGLONG>(pFile->GetSize()) * 100 / b));
+            pHead->m_nLastLoadPercent = -1;
+        }
+        if (m_bSourceDecoding && pFile->IsDecoding())
+            pFile->PollCompletion();
+    }
+}
+
+// ---- render step --------------------------------------------------------------------------------------
+
+DWORD CMainFrame::RenderFrame(int)
+{
+    ++m_nRenders;
+    if (!m_pScreen || !m_pScreen->IsReady())
+        return 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    CFrameLayers layers;
+    layers.nPlayState = m_nPlayState;
+    layers.nScreenKind = m_nScreenKind;
+    // The head changes only on this thread, so it is read here without the lock.
+    if (m_nPlayState != 0 && m_bRenderEnabled) {
+        if (CMediaSource* pHead = GetHead()) {
+            layers.pCdgDecoder = pHead->m_pCdgDecoder;
+            layers.bCdgTransparent = m_nBackgroundMode != 0;
+            layers.nPosition = pHead->m_nPosition;
+        }
+    }
+    m_screenState.m_nPlayState = layers.nPlayState;
+    m_screenState.m_nScreenKind = layers.nScreenKind;
+    m_screenState.m_nBackgroundMode = m_nBackgroundMode;
+    m_screenState.m_bRenderEnabled = m_bRenderEnabled ? TRUE : FALSE;
+    m_screenState.m_strStandbyText = m_strStandbyTitle;
+    m_pScreen->RenderLayers(layers);
+    // Frames per second, for the load display.
+    ++m_nFrameCount;
+    const qint64 msNow = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (msNow - m_msFrameCountStart > 1000) {
+        m_nFps = m_nFrameCount;
+        m_nFrameCount = 0;
+        m_msFrameCountStart = msNow;
+    }
+    return static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+}
+
+// ---- play-state update ------------------------------------------------------------------------------------
+
+void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
+{
+    std::lock_guard frameLock(m_hFrameMutex);
+    QString strText;
+    if (nCode == PLAYSTATE_STATE && lParam)
+        strText = QString::fromLatin1(StateTextOf(lParam));
+    else if (nCode == PLAYSTATE_TITLE)
+        if (const QString* p = platform::CurrentPayloadAs<QString>())
+            strText = *p;
+    if (m_fnPlayStateHook)
+        m_fnPlayStateHook(nCode, lParam, strText);
+
+    switch (nCode) {
+    case PLAYSTATE_POSITION:
+        if (m_nSeekPending != 0)
+            return;
+        m_listServices.m_nPlayingRemainingSeconds = std::max(0, [&] {
+            CMediaSource* pHead = GetHead();
+            return pHead ? (pHead->m_nDuration - static_cast<int>(lParam)) / 100 : 0;
+        }());
+        SendToTapboard(1006, QString::asprintf("PLAY_TIME:%d", static_cast<int>(lParam / 100)), 3);
+        break;
+    case PLAYSTATE_DURATION:
+        SendToTapboard(1006, QString::asprintf("PLAY_DURATION:%d,%s", static_cast<int>(lParam / 100),
+                                               qUtf8Printable(m_strCurrentSong)),
+                       3);
+        break;
+    case PLAYSTATE_STATE: {
+        const QString strWord = strText.section(u'-', 0, 0);
+        if (strWord.compare(QLatin1String("EOS"), Qt::CaseInsensitive) == 0) {
+            // Only the end of the song that is still the head counts: a report that crossed a stop or
+            // the start of the next song is late.
+            CMediaSource* pHead = GetHead();
+            if (pHead && pHead->m_bEndReported && m_nPlayState == 1) {
+                PrintMessage("UpdatePlayState : %s\n", qUtf8Printable(strText));
+                DispatchPanelCommand(m_bSinglePlay ? 6 : 5, 0);
+            }
+        }
+        SendToTapboard(1006, QStringLiteral("PLAY_STATE:%1,%2").arg(strWord, m_strCurrentSong), 3);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- panel commands of the playback road -------------------------------------------------------------------
+
+void CMainFrame::PlayNextAfterEnd(int nReason)
+{
+    const int nTries = m_pPlayList ? m_pPlayList->GetItemCount() : 0;
+    for (int i = 0; i <= nTries; ++i) {
+        if (!m_pPlayList || !m_pPlayList->HasNextSong())
+            break;
+        HRESULT hr = NextSoundFile();
+        if (SUCCEEDED(hr))
+            hr = PlaySoundFile(0);
+        if (SUCCEEDED(hr))
+            return;
+        // A broken or missing song must not end the evening: the list goes on with the next one.
+        PrintMessage("Next song (%d) did not start (%x); going on with the list\n", nReason, static_cast<unsigned>(hr));
+    }
+    PrintMessage("No next song to play\n");
+}
+
+void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& strText)
+{
+    std::lock_guard frameLock(m_hFrameMutex);
+    if (m_bCommandBusy) {
+        PrintMessage("KEY PASS %d %x\n", nCode, static_cast<unsigned>(lParam));
+        return;
+    }
+    m_bCommandBusy = true;
+    switch (nCode) {
+    case 2:
+        if (m_nPlayState != 0)
+            StopSoundFile(108, 0);
+        if (m_pPlayList && !strText.isEmpty() && m_pPlayList->GetLastPath() == strText)
+            if (const _ITEMINFO* pItem = m_pPlayList->ItemAt(m_pPlayList->GetPlayCursor()))
+                m_pendingPlayItem = *pItem;
+        if (SUCCEEDED(OpenSoundFile(0, strText, 0)))
+            PlaySoundFile(0);
+        break;
+    case 3:
+        if (m_nPlayState != 0)
+            PlaySoundFile(0);
+        else if (m_pPlayList && m_pPlayList->GetItemCount() > 0)
+            PlayNextAfterEnd(3);
+        else
+            PopMediaSource();
+        break;
+    case 4:
+        if (m_nPlayKind != 2 && m_nPlayKind != 4)
+            PauseSoundFile(1);
+        break;
+    case 5:
+        if (m_nPlayState != 0)
+            StopSoundFile(109, 0);
+        PlayNextAfterEnd(5);
+        break;
+    case 6:
+        if (m_nPlayKind != 2)
+            StopSoundFile(111, 0);
+        break;
+    case 8:
+        if (m_nPlayKind == 2)
+            break;
+        if (m_nPlayState != 0)
+            StopSoundFile(113, 0);
+        PlayNextAfterEnd(8);
+        break;
+    default:
+        break;
+    }
+    m_bCommandBusy = false;
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == 2000) {
+        // The fade before a delayed seek or pause has run.
+        KillTimer(2000);
+        if (m_nSeekPending == 0)
+            return;
+        if (m_nSeekTarget == -1) {
+            PauseSoundFile(0);
+        } else {
+            m_nSlowFade = m_nSeekPending - 1;
+            SeekSoundFile(0, m_nSeekTarget);
+        }
+    } else if (nIDEvent == 3000) {
+        // The history countdown: ten seconds of a song make it a played song.
+        if (m_bHistoryArmed) {
+            if (m_nHistoryCountdown > 0) {
+                --m_nHistoryCountdown;
+            } else {
+                m_bHistoryArmed = false;
+                if (m_nPlayState != 0 && m_nPlayKind == 0)
+                    WritePlayedSong();
+            }
+        }
+    } else if (nIDEvent == 3004) {
+        OnLoadTimer();
+    } else if (nIDEvent == 1000) {
+        if (m_nRedrawCountdown > 0 && --m_nRedrawCountdown == 0)
+            SetRenderEvent();
+    } else if (nIDEvent == 8000) {
+        // Start-up stage 5: the saved queue comes back.
+        KillTimer(8000);
+        PrintMessage("USER_NOTIFY_START : 5 queue restore\n");
+        m_nQueueRestore = 1;
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 0), 0);
+    }
+}

@@ -1,0 +1,797 @@
+// The playback road of the main frame: the media-source queue, opening a song with the right
+// engines, play, pause, stop, seek, next and previous.
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <chrono>
+#include <cmath>
+
+#include "engines/audio/DecodeFile.h"
+#include "engines/audio/DsDecodeFile.h"
+#include "engines/audio/SoundManager.h"
+#include "engines/midi/AudioManager.h"
+#include "engines/midi/AudioSong.h"
+#include "lists/SongList.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/playback/MediaSource.h"
+#include "mainframe/playback/SongFiles.h"
+#include "screen/cdg/TctDecode.h"
+#include "shell/Log.h"
+#include "shell/SongFileTags.h"
+
+namespace {
+
+int ElapsedMs(const std::chrono::steady_clock::time_point& t0)
+{
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+}
+
+bool EndsWithAny(const QString& s, std::initializer_list<const char*> exts)
+{
+    for (const char* e : exts)
+        if (s.endsWith(QLatin1String(e), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString FileNameOf(const QString& strPath)
+{
+    const qsizetype n = std::max(strPath.lastIndexOf(u'/'), strPath.lastIndexOf(u'\\'));
+    return strPath.mid(n + 1);
+}
+
+}  // namespace
+
+// ---- the media-source queue ---------------------------------------------------------------------------
+
+int CMainFrame::GetMediaSourceCount() const
+{
+    std::lock_guard lock(m_csMediaSource);
+    return static_cast<int>(m_arrMediaSource.size());
+}
+
+CMediaSource* CMainFrame::GetHead() const
+{
+    std::lock_guard lock(m_csMediaSource);
+    return m_arrMediaSource.empty() ? nullptr : m_arrMediaSource.front();
+}
+
+void CMainFrame::AppendMediaSource(CMediaSource* pSource)
+{
+    std::lock_guard lock(m_csMediaSource);
+    m_arrMediaSource.push_back(pSource);
+}
+
+int CMainFrame::PopMediaSource()
+{
+    CMediaSource* pSource = nullptr;
+    int nLeft = 0;
+    {
+        std::lock_guard lock(m_csMediaSource);
+        if (m_arrMediaSource.empty())
+            return 0;
+        pSource = m_arrMediaSource.front();
+        m_arrMediaSource.erase(m_arrMediaSource.begin());
+        nLeft = static_cast<int>(m_arrMediaSource.size());
+    }
+    if (m_pAudioManager && pSource->m_pMidiSong)
+        m_pAudioManager->RemoveSong(pSource->m_pMidiSong);
+    delete pSource;
+    return nLeft;
+}
+
+void CMainFrame::PruneFreeWorkers()
+{
+    std::lock_guard lock(m_freeLock);
+    for (auto it = m_freeThreads.begin(); it != m_freeThreads.end();) {
+        if (it->pDone->load()) {
+            it->thread.join();
+            it = m_freeThreads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CMainFrame::FreeMediaSourceLater(CMediaSource* pSource)
+{
+    PruneFreeWorkers();
+    // Decoder threads and device buffers take a moment to shut down; the next song need not wait.
+    auto pDone = std::make_shared<std::atomic<bool>>(false);
+    auto fnFree = [pSource, pDone] {
+        const auto t0 = std::chrono::steady_clock::now();
+        delete pSource;
+        PrintMessage("********** free::PlaySoundFile(%d) **********\n", ElapsedMs(t0));
+        pDone->store(true);
+    };
+    try {
+        std::lock_guard lock(m_freeLock);
+        m_freeThreads.push_back({std::thread(fnFree), pDone});
+    } catch (const std::exception&) {
+        fnFree();
+    }
+}
+
+// ---- song files ------------------------------------------------------------------------------------------
+
+HRESULT CMainFrame::ResolveSongFiles(const QString& strPath, QString& strAudio, QString& strPicture)
+{
+    QByteArray graphics;
+    const HRESULT hr = ResolveSongFileSet(strPath, strAudio, strPicture, &graphics);
+    if (!graphics.isEmpty())
+        SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()), static_cast<DWORD>(graphics.size()));
+    if (strAudio.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
+        strAudio = StripId3Tags(strAudio, m_arrStrippedMp3);
+    return hr;
+}
+
+DWORD CMainFrame::SetPendingGraphics(const BYTE* pBytes, DWORD nLength)
+{
+    m_pendingGraphics.clear();
+    if (nLength && pBytes)
+        m_pendingGraphics = QByteArray(reinterpret_cast<const char*>(pBytes), static_cast<qsizetype>(nLength));
+    return nLength;
+}
+
+// ---- opening ---------------------------------------------------------------------------------------------
+
+void CMainFrame::ResetForOpen(CMediaSource* pSource)
+{
+    const bool bMidi = pSource->m_pMidiSong != nullptr;
+    m_bLastOpenWasMidi = bMidi;
+    pSource->m_nPosition = 0;
+    pSource->m_nLastSecond = -1;
+    pSource->m_nLastLoadPercent = -1;
+    pSource->m_dwLastService = Now();
+    pSource->m_dwPausePosition = 0;
+    pSource->m_strTitle.clear();
+    pSource->m_Item = _ITEMINFO{};
+    pSource->m_nDuration = 0;
+    pSource->m_fFadeLevel = 1.0f;
+    // What the first tick applies to the new song.
+    if (m_nVocalPos != 0)
+        m_pendingDsp.SetChannelCopy(m_nVocalPos);
+    if (m_nPitchSteps != 0) {
+        m_pendingDsp.SetPitch(static_cast<float>(m_nPitchSteps));
+        m_bMidiKeyPending = 1;
+    }
+    if (m_fTempo != 0)
+        m_pendingDsp.SetTempo(m_fTempo);
+    const int nVolume = (m_nSourceKindFlags & 6) ? m_nInterludePos : m_nVolumePos;
+    if (nVolume != 50)
+        m_bVolumePending = 1;
+    m_pendingDsp.SetAutoGain(m_bPreampEnable);
+    m_pendingDsp.SetEqualizer(m_bEqualizerOn);
+}
+
+void CMainFrame::SetTempoSteps(int nSteps)
+{
+    m_nTempoSteps = std::clamp(nSteps, -10, 10);
+    m_fTempo = m_nTempoSteps >= 0 ? m_nTempoSteps * 5.0f : m_nTempoSteps * 2.5f;
+    m_pendingDsp.SetTempo(m_fTempo);
+}
+
+int CMainFrame::ApplySongSettings(int nKind, int nDurationSeconds, const _ITEMINFO& item)
+{
+    using itemlist::GetSetting;
+    int& nPanelVolume = nKind == 2 ? m_nInterludePos : m_nVolumePos;
+    const int nVolume = GetSetting(item, SET_VOLUME);
+    if (nVolume != 0) {
+        if (!m_savedVolume)
+            m_savedVolume = nPanelVolume;
+        nPanelVolume = std::clamp(nVolume, 0, 100);
+        m_bVolumePending = 1;
+    } else if (m_savedVolume) {
+        nPanelVolume = *m_savedVolume;
+        m_savedVolume.reset();
+        m_bVolumePending = 1;
+    }
+    const int nKey = GetSetting(item, SET_PITCH);
+    if (m_nPitchSteps == 0 && nKey != 0) {
+        m_nPitchSteps = std::clamp(nKey, -6, 6);
+        m_pendingDsp.SetPitch(static_cast<float>(m_nPitchSteps));
+        m_bMidiKeyPending = 1;
+    }
+    const int nTempo = GetSetting(item, SET_TEMPO);
+    if (m_nTempoSteps == 0 && nTempo != 0)
+        SetTempoSteps(nTempo);
+    const int nVocal = GetSetting(item, SET_VOCAL);
+    if (nVocal != 0) {
+        if (!m_savedVocal)
+            m_savedVocal = m_nVocalPos;
+        m_nVocalPos = std::clamp(nVocal, 0, 2);
+        m_pendingDsp.SetChannelCopy(m_nVocalPos);
+    } else if (m_savedVocal) {
+        m_nVocalPos = *m_savedVocal;
+        m_savedVocal.reset();
+        m_pendingDsp.SetChannelCopy(m_nVocalPos);
+    }
+    const int nSync = GetSetting(item, SET_SYNC);
+    if (nSync != 0) {
+        if (!m_savedSync)
+            m_savedSync = m_nSyncSteps;
+        m_nSyncSteps = std::clamp(nSync, -75, 75);
+    } else if (m_savedSync) {
+        m_nSyncSteps = *m_savedSync;
+        m_savedSync.reset();
+    }
+    m_fSyncOffset = static_cast<float>(m_nSyncSteps);
+    const int nIntro = GetSetting(item, SET_SILENCE);
+    if (nIntro >= -5 && nIntro <= 5)
+        m_nIntroMode = (nIntro & 0xFF) | 0x100;
+    const int nStart = GetSetting(item, SET_ON_TIME);
+    if (nStart > 0 && nStart < nDurationSeconds)
+        m_nStartSecond = nStart;
+    const int nEnd = GetSetting(item, SET_OFF_TIME);
+    if (nEnd != 0) {
+        m_nEndSecond = nEnd < 0 ? nDurationSeconds + nEnd : nEnd;
+        if (m_nStartSecond != 0 && m_nEndSecond < m_nStartSecond)
+            m_nEndSecond = 0;
+    }
+    return m_nStartSecond;
+}
+
+HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpecial)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    PrintMessage("********** OpenSoundFile(%d) %s **********\n", nKind, qUtf8Printable(strRequest));
+    const QStringList fields = strRequest.split(u'|');
+    const QString strPath = fields.value(0);
+    const QString strNumber = fields.value(1);
+    if (nKind == 0)
+        m_strRequesterId = "localhost";
+
+    QString strAudio, strPicture;
+    const HRESULT hrResolve = ResolveSongFiles(strPath, strAudio, strPicture);
+    std::unique_ptr<CMediaSource> pSource;
+    int nDuration = 0;
+
+    if (hrResolve == S_OK) {
+        QString strCover;
+        if (strAudio.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) && strPicture.isEmpty())
+            strCover = ReadId3CoverArt(itemlist::LocalPath(strPath));
+        if (strAudio.isEmpty()) {
+            // A raw disc image would need the disc reader; a picture-only request has nothing to play.
+            PrintMessage("OpenSoundFile : no sound for %s\n", qUtf8Printable(strPath));
+            return E_FAIL;
+        }
+        const QString strLocal = itemlist::LocalPath(strAudio);
+        if (!QFileInfo(strLocal).isFile()) {
+            PrintMessage("OpenSoundFile : file not found %s\n", qUtf8Printable(strAudio));
+            return E_FAIL;
+        }
+        auto fnDecodeEvent = [this] { m_decodeEvents.Set(CFrameEvents::kDecode); };
+        std::unique_ptr<CSoundFile> pFile = std::make_unique<CDsDecodeFile>();
+        HRESULT hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
+        if (FAILED(hr)) {
+            PrintMessage("OpenSoundFile : first decoder failed (%x), trying the second\n", static_cast<unsigned>(hr));
+            pFile = std::make_unique<CDecodeFile>();
+            hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
+            if (FAILED(hr)) {
+                PrintMessage("OpenSoundFile : cannot open %s (%x)\n", qUtf8Printable(strAudio), static_cast<unsigned>(hr));
+                return hr;
+            }
+        }
+        if (pFile->GetSize() == 0 || !pFile->GetFormat() || pFile->GetFormat()->nAvgBytesPerSec == 0) {
+            PrintMessage("OpenSoundFile : %s holds no sound\n", qUtf8Printable(strAudio));
+            return E_FAIL;
+        }
+        // Fanfares and interludes play as they are: no key, tempo, equaliser or gain.
+        if (nKind != 0)
+            pFile->SetDspEnabled(false);
+        const WAVEFORMATEX wfx = *pFile->GetFormat();
+        const DWORD dwNotify = StreamingNotifySize(wfx);
+        if (!m_pSoundManager) {
+            PrintMessage("OpenSoundFile : no sound device\n");
+            return CO_E_NOTINITIALIZED;
+        }
+        pSource = std::make_unique<CMediaSource>();
+        pSource->m_strAudioFile = strAudio;
+        pSource->m_strPictureFile = strPicture;
+        pSource->m_strCoverFile = strCover;
+        if (nKind == 2 && !EndsWithAny(strPicture, {".avi", ".mp4"}))
+            pSource->m_strPictureFile.clear();
+        const DWORD dwSize = pFile->GetSize();
+        std::unique_ptr<CStreamingSound> pSound;
+        hr = m_pSoundManager->SetupStreaming(&pSound, std::move(pFile), nullptr, dwNotify);
+        if (FAILED(hr) || !pSound) {
+            PrintMessage("OpenSoundFile : SetupStreaming %x\n", static_cast<unsigned>(hr));
+            return FAILED(hr) ? hr : E_FAIL;
+        }
+        pSound->GetSource()->SetTapRing(std::make_unique<CPcmRing>(16 * dwNotify));
+        pSource->m_pSound = pSound.release();
+
+        const QString& P = pSource->m_strPictureFile;
+        if (!P.isEmpty() && (EndsWithAny(P, {".avi", ".wmv", ".mp4", ".mpg", ".mpeg", ".dat"})
+                             || FileNameOf(P).startsWith(QLatin1String("del."), Qt::CaseInsensitive))) {
+            PrintMessage("OpenSoundFile : no video picture for %s, the sound plays alone\n", qUtf8Printable(P));
+        } else if (!P.isEmpty() && EndsWithAny(P, {".mid", ".wrk", ".lrc"})) {
+            PrintMessage("OpenSoundFile : no lyrics score for %s, the sound plays alone\n", qUtf8Printable(P));
+        } else if (!P.isEmpty()) {
+            auto pDecoder = std::make_unique<CTctDecode>();
+            if (pDecoder->LoadFile(itemlist::LocalPath(P))) {
+                pSource->m_pCdgDecoder = pDecoder.release();
+                SendToTapboard(1007, QStringLiteral("Open;") + P, 1);
+            } else {
+                PrintMessage("OpenSoundFile : cannot read the graphics %s, the sound plays alone\n", qUtf8Printable(P));
+            }
+        } else if (!m_pendingGraphics.isEmpty()) {
+            auto pDecoder = std::make_unique<CTctDecode>();
+            if (pDecoder->LoadMemory(reinterpret_cast<const uint8_t*>(m_pendingGraphics.constData()),
+                                     static_cast<size_t>(m_pendingGraphics.size()))) {
+                pSource->m_pCdgDecoder = pDecoder.release();
+                SendToTapboard(1007, QStringLiteral("Open;"), 1);
+            } else {
+                PrintMessage("OpenSoundFile : the archive's graphics do not read\n");
+            }
+            m_pendingGraphics.clear();
+        } else if (nKind == 0) {
+            m_bSongIsMusic = 1;
+        }
+        nDuration = static_cast<int>(static_cast<LONGLONG>(dwSize) * 100 / wfx.nAvgBytesPerSec);
+    } else {
+        if (strAudio.isEmpty() && strPicture.isEmpty()) {
+            PrintMessage("OpenSoundFile : nothing to open in %s\n", qUtf8Printable(strPath));
+            return E_FAIL;
+        }
+        if (strAudio.isEmpty()) {
+            PrintMessage("OpenSoundFile : no outside player for %s\n", qUtf8Printable(strPicture));
+            return E_FAIL;
+        }
+        if (!m_pAudioManager) {
+            PrintMessage("OpenSoundFile : no MIDI sequencer\n");
+            return CO_E_NOTINITIALIZED;
+        }
+        CAudioSong* pSong = nullptr;
+        if (m_pAudioManager->LoadSong(&pSong, itemlist::LocalPath(strAudio)) != 1 || !pSong) {
+            // An empty media source would only be refused by play; the caller goes on at once.
+            delete pSong;
+            PrintMessage("OpenSoundFile : cannot load the MIDI song %s\n", qUtf8Printable(strAudio));
+            return E_FAIL;
+        }
+        pSource = std::make_unique<CMediaSource>();
+        pSource->m_strAudioFile = strAudio;
+        pSource->m_pMidiSong = pSong;
+        m_pAudioManager->AddSong(pSong);
+        nDuration = pSong->GetDuration();
+    }
+
+    ResetForOpen(pSource.get());
+
+    QString strSongNumber = strNumber, strTitle, strArtist, strSinger;
+    if (nSpecial) {
+        if (nKind == 1)
+            pSource->m_strTitle = QString::asprintf("Fanfare %d", 0);
+        else
+            pSource->m_strTitle = QStringLiteral("Interlude : %1").arg(strSongNumber.isEmpty() ? strPath : strSongNumber);
+        m_pendingPlayItem.reset();
+    } else {
+        if (m_pendingPlayItem) {
+            _ITEMINFO item = *m_pendingPlayItem;
+            m_pendingPlayItem.reset();
+            using itemlist::Text;
+            strTitle = itemlist::StripOrderTag(Text(item.szTitle));
+            strArtist = itemlist::StripOrderTag(Text(item.szArtist));
+            strSinger = Text(item.szCustomer).trimmed();
+            if (itemlist::Length(item.szIndex))
+                strSongNumber = itemlist::ShownIndex(item);
+            item.nDuration = nDuration / 100;
+            ApplySongSettings(nKind, nDuration / 100, item);
+            QString strSettings = QStringLiteral("[");
+            for (int i = 0; i < SET_COUNT; ++i)
+                strSettings += QString::number(itemlist::GetSetting(item, i)) + u',';
+            strSettings += QString::number(item.nDuration) + QStringLiteral("](") + Text(item.szSettings) + u')';
+            m_strHistoryLine = QStringList{strSinger, strTitle, strArtist, Text(item.szFileName), Text(item.szFolder),
+                                           Text(item.szIndex), strSettings,
+                                           QString::asprintf("%d-%s-%d", item.nYear, qUtf8Printable(Text(item.szGenre)),
+                                                             item.nTrack)}
+                                   .join(u'|');
+            if (itemlist::Length(item.szLanguage))
+                m_strHistoryLine += QStringLiteral("|lang=") + Text(item.szLanguage);
+            m_nSongNumber = itemlist::SongNumber(item);
+            m_bFavouriteHistory = (item.dwFlags & ITEM_EXTRA) ? 1 : 0;
+            if (((item.dwFlags & ITEM_LIST_ID) >> 8) == static_cast<DWORD>(LIST_ID_QUEUE) && m_pQueueList) {
+                const int nCursor = m_pQueueList->GetPlayCursor();
+                if (_ITEMINFO* pRow = m_pQueueList->MutableItemAt(nCursor))
+                    pRow->dwFlags |= 0x40;
+                // In request mode a song leaves the Queue when it is opened.
+                if (m_listServices.IsRequestEnabled() && m_pQueueList->DeletePlayListCursor())
+                    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 3), 0);
+            }
+            pSource->m_strItemText = m_strHistoryLine;
+            pSource->m_Item = item;
+        } else {
+            m_strHistoryLine.clear();
+            m_nSongNumber = LeadingNumber(strSongNumber);
+        }
+        if (strSongNumber.isEmpty())
+            strSongNumber = strPath;
+        if (strTitle.isEmpty())
+            strTitle = QStringLiteral("No Title");
+        if (strArtist.isEmpty())
+            strArtist = QStringLiteral("No Artist");
+        pSource->m_strTitle = QStringLiteral("%1 : %2 - %3").arg(strSongNumber, strTitle, strArtist);
+        m_strCurrentSong = QStringList{strSongNumber, strTitle, strArtist, strSinger}.join(u'|');
+        m_listServices.m_strLastPlayedSinger = strSinger;
+    }
+
+    pSource->m_nDuration = nDuration;
+    const QString strShownTitle = pSource->m_strTitle;
+    AppendMediaSource(pSource.release());
+    PrintMessage("********** open::OpenSoundFile(%d) %s **********\n", ElapsedMs(t0), m_bRecording ? "Recording" : "");
+    PostPlayState(PLAYSTATE_DURATION, nDuration);
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(3, PLAYSTATE_TITLE), 0, platform::MakePayload<QString>(strShownTitle));
+    PostPlayStateText("Open");
+    return S_OK;
+}
+
+// ---- play controls ------------------------------------------------------------------------------------
+
+void CMainFrame::StartFadeIn(CMediaSource* pSource, DWORD msLength, float fFrom)
+{
+    pSource->m_fFadeLevel = fFrom;
+    pSource->m_dwFadeStart = 0;
+    pSource->m_dwFadeLength = msLength;
+    pSource->m_nFadeDirection = 1;
+    pSource->m_dwLastFadeStep = 0;
+    pSource->m_bFading = 1;
+    m_nSlowFade = 0;
+}
+
+void CMainFrame::StartFadeOut(CMediaSource* pSource, DWORD msLength)
+{
+    pSource->m_fFadeLevel = 1.0f;
+    pSource->m_dwFadeStart = 0;
+    pSource->m_dwFadeLength = msLength;
+    pSource->m_nFadeDirection = 0;
+    pSource->m_dwLastFadeStep = 0;
+    pSource->m_bFading = 1;
+    m_nSlowFade = 0;
+}
+
+HRESULT CMainFrame::PlaySoundFile(int nKind)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    if (GetMediaSourceCount() == 0)
+        return E_FAIL;
+    if (GetMediaSourceCount() > 1) {
+        CMediaSource* pOld = nullptr;
+        {
+            std::lock_guard lock(m_csMediaSource);
+            pOld = m_arrMediaSource.front();
+            m_arrMediaSource.erase(m_arrMediaSource.begin());
+        }
+        if (m_pAudioManager && pOld->m_pMidiSong)
+            m_pAudioManager->RemoveSong(pOld->m_pMidiSong);
+        // The new head starts from a stopped state whatever the old one was doing.
+        m_nPlayState = 0;
+        FreeMediaSourceLater(pOld);
+    }
+    PrintMessage("********** PlaySoundFile(%d) time=%d **********\n", nKind, ElapsedMs(t0));
+    CMediaSource* pHead = GetHead();
+    if (!pHead || !pHead->HasPlayer())
+        return E_FAIL;
+    if (m_nPlayState == 2)
+        return PauseSoundFile(1);
+    if (m_nPlayState == 1) {
+        if (m_nPlayKind == 0)
+            SeekSoundFile(1, 0);
+        return S_OK;
+    }
+
+    m_nPlayKind = nKind;
+    m_bSourceDecoding = 0;
+    m_bRecording = 0;
+    HRESULT hr = S_OK;
+    int nDuration = 0;
+    if (pHead->m_pSound) {
+        CStreamingSound* pSound = pHead->m_pSound;
+        CSoundFile* pFile = pSound->GetSource();
+        if (m_nStartSecond != 0)
+            pFile->SetStartSecond(m_nStartSecond);
+        pFile->SeekToSecond(static_cast<DWORD>(m_nIntroMode));
+        pFile->Processor().SetPitch(static_cast<float>(m_nPitchSteps));
+        pFile->Processor().SetTempo(m_fTempo);
+        platform::AudioBuffer* pBuffer = pSound->GetBuffer(0);
+        if (FAILED(hr = pSound->Reset()) || FAILED(hr = pSound->FillBufferWithSound(pBuffer))
+            || FAILED(hr = pBuffer->SetVolume(platform::kAudioVolumeMin))) {
+            PrintMessage("PlaySoundFile : buffer set-up %x\n", static_cast<unsigned>(hr));
+            return hr;
+        }
+        StartFadeIn(pHead, m_nSlowFade ? 4500 : 1500, 0.0f);
+        pHead->m_bEndReported = false;
+        if (FAILED(hr = pSound->Play(0, DSBPLAY_LOOPING))) {
+            PrintMessage("PlaySoundFile : Play %x\n", static_cast<unsigned>(hr));
+            return hr;
+        }
+        if (pHead->m_pCdgDecoder) {
+            pHead->m_pCdgDecoder->Rewind();
+            m_nScreenKind = 1;
+        }
+        const WAVEFORMATEX* pwfx = pFile->GetFormat();
+        nDuration = static_cast<int>(static_cast<LONGLONG>(pFile->GetSize()) * 100 / pwfx->nAvgBytesPerSec);
+        if (pFile->IsDecoding()) {
+            m_bSourceDecoding = 1;
+            pFile->PollCompletion();
+        }
+    } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
+        if (m_pAudioManager)
+            m_pAudioManager->OpenSongPorts(pSong, m_nMidiDriverIndex);
+        int nStart = m_nStartSecond != 0 ? m_nStartSecond : -1;
+        if ((m_nIntroMode & 0x100) && pSong->m_nFirstNoteMs >= 0)
+            nStart = std::max(0, (pSong->m_nFirstNoteMs + 500) / 1000 + static_cast<signed char>(m_nIntroMode & 0xFF));
+        if (nStart > 0)
+            pSong->SeekToSecond(nStart);
+        nDuration = pSong->GetDuration();
+        pHead->m_bEndReported = false;
+        pSong->Play();
+    }
+    pHead->m_nDuration = nDuration;
+
+    PostPlayState(PLAYSTATE_DURATION, nDuration);
+    PostPlayStateText(m_bRecording ? "(R)Play" : "Play");
+    if (nKind != 1) {
+        // Ten seconds (40 steps of the 250 ms timer) make a song count as played.
+        m_bHistoryArmed = true;
+        m_nHistoryCountdown = 40;
+    }
+    SendToTapboard(1007, FormatDeviceState(1, nKind, QStringLiteral("Play")), 3);
+    m_nPlayState = 1;
+    m_strCoverLine = pHead->m_strCoverFile.isEmpty() ? QString()
+                                                     : QStringLiteral("%1|%2").arg(pHead->m_strCoverFile).arg(nDuration);
+    SetRenderEvent();
+    return hr;
+}
+
+HRESULT CMainFrame::PauseSoundFile(int bFade)
+{
+    CMediaSource* pHead = GetHead();
+    if (!pHead || !pHead->HasPlayer())
+        return E_FAIL;
+    const DWORD msFade = m_nSlowFade ? 4500 : 1500;
+    if (bFade) {
+        if (m_nPlayState != 1) {
+            StartFadeIn(pHead, msFade, 0.0f);
+        } else if (m_nSeekPending == 0) {
+            m_nSeekPending = 1;
+            m_nSeekTarget = -1;
+            StartFadeOut(pHead, msFade);
+            SetTimer(2000, msFade);
+            return S_OK;
+        }
+    }
+    if (m_nPlayState == 1) {
+        if (pHead->m_pSound) {
+            platform::AudioBuffer* pBuffer = pHead->m_pSound->GetBuffer(0);
+            pBuffer->GetCurrentPosition(&pHead->m_dwPausePosition, nullptr);
+            pBuffer->Stop();
+        } else if (pHead->m_pMidiSong) {
+            pHead->m_pMidiSong->PauseResume();
+        }
+        m_nPlayState = 2;
+        PostPlayStateText("Pause");
+    } else if (m_nPlayState == 2) {
+        if (pHead->m_pSound) {
+            platform::AudioBuffer* pBuffer = pHead->m_pSound->GetBuffer(0);
+            pBuffer->SetCurrentPosition(pHead->m_dwPausePosition);
+            pBuffer->Play(DSBPLAY_LOOPING);
+        } else if (pHead->m_pMidiSong) {
+            pHead->m_pMidiSong->PauseResume();
+        }
+        m_nPlayState = 1;
+        PostPlayStateText("Play");
+    }
+    m_nSeekPending = 0;
+    m_nSeekTarget = -1;
+    return S_OK;
+}
+
+HRESULT CMainFrame::SeekSoundFile(int bDelayed, int nSecond)
+{
+    CMediaSource* pHead = GetHead();
+    if (!pHead || !pHead->HasPlayer())
+        return E_FAIL;
+    if (bDelayed && m_nPlayState == 1) {
+        if (m_nSeekPending != 0)
+            return S_OK;
+        m_nSeekTarget = nSecond;
+        m_nSeekPending = m_nSlowFade + 1;
+        const DWORD msFade = m_nSlowFade == 1 ? 4500 : 1500;
+        StartFadeOut(pHead, msFade);
+        SetTimer(2000, msFade);
+        return S_OK;
+    }
+    HRESULT hr = S_OK;
+    if (pHead->m_pMidiSong) {
+        pHead->m_pMidiSong->SeekToSecond(nSecond);
+    } else if (pHead->m_pSound) {
+        CSoundFile* pFile = pHead->m_pSound->GetSource();
+        const DWORD b = pFile->GetFormat()->nAvgBytesPerSec;
+        if (m_nPlayState != 0) {
+            if (nSecond >= 0 && static_cast<DWORD>(nSecond) < pFile->GetWritePosition() / b)
+                pHead->m_nPendingSeekSecond = nSecond;
+            else
+                hr = E_FAIL;
+        } else {
+            pFile->SetStartSecond(std::max(0, nSecond));
+        }
+    }
+    m_nSeekPending = 0;
+    m_nSeekTarget = -1;
+    return hr;
+}
+
+bool CMainFrame::WaitForFade(CMediaSource* pSource, DWORD msLimit)
+{
+    // Only the timer ends a fade; without it running the wait must still end.
+    const DWORD t0 = Now();
+    QElapsedTimer real;
+    real.start();
+    while (pSource->m_bFading) {
+        if (Now() - t0 > msLimit || real.elapsed() > static_cast<qint64>(msLimit) + 1000) {
+            PrintMessage("StopSoundFile : the fade did not end in %u ms\n", static_cast<unsigned>(msLimit));
+            pSource->m_bFading = 0;
+            return false;
+        }
+        if (m_fnYield)
+            m_fnYield();
+    }
+    return true;
+}
+
+void CMainFrame::WaitForTick()
+{
+    QElapsedTimer t;
+    t.start();
+    while (m_lTimerBusy.load() && t.elapsed() <= m_nTimerDelay)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void CMainFrame::ResetPanelShifts()
+{
+    if (m_nPitchSteps != 0) {
+        m_nPitchSteps = 0;
+        m_pendingDsp.SetPitch(0);
+        m_bMidiKeyPending = 1;
+    }
+    if (m_nTempoSteps != 0)
+        SetTempoSteps(0);
+    if (m_nSyncSteps != 0) {
+        m_nSyncSteps = 0;
+        m_fSyncOffset = 0;
+    }
+}
+
+HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
+{
+    if (m_nPlayState == 0) {
+        ResetPanelShifts();
+        SendToTapboard(1007, FormatDeviceState(0, m_nPlayKind, QStringLiteral("Stop-stop")), 3);
+    }
+    PrintMessage("********** %d StopSoundFile(%d) %d **********\n", nReason, m_nPlayState.load(), GetMediaSourceCount());
+    CMediaSource* pHead = GetHead();
+    if (!pHead || !pHead->HasPlayer())
+        return E_FAIL;
+    if (m_nPlayState == 0)
+        return S_OK;
+    // While the stop waits for its fade, commands that arrive are passed over like any command that
+    // meets a busy dispatcher: one of them could free the head this stop is still tearing down.
+    struct BusyGuard {
+        bool& bBusy;
+        bool bWas;
+        ~BusyGuard() { bBusy = bWas; }
+    } busy{m_bCommandBusy, m_bCommandBusy};
+    m_bCommandBusy = true;
+    {
+        std::lock_guard lock(m_csMediaSource);
+        m_bRenderEnabled = 0;
+    }
+    const int nWas = m_nPlayState;
+    m_nPlayState = 2;
+    m_bSongIsMusic = 0;
+    m_bSourceDecoding = 0;
+    m_bRecording = 0;
+    if (m_bHistoryArmed) {
+        // A song stopped within its first ten seconds is not a played song.
+        m_bHistoryArmed = false;
+        m_strHistoryLine.clear();
+        m_nSongNumber = 0;
+        m_bFavouriteHistory = 0;
+    }
+    if (pHead->m_pSound) {
+        const DWORD msFade = m_nSlowFade ? 4500 : 1500;
+        if (nWas == 1)
+            StartFadeOut(pHead, msFade);
+        if (pHead->m_bFading)
+            WaitForFade(pHead, pHead->m_dwFadeLength + 2 * m_nTimerDelay);
+        {
+            std::lock_guard lock(m_csMediaSource);
+            pHead->m_pSound->GetSource()->SetLiveSink(nullptr);
+        }
+        if (pHead->m_pSound->GetSource()->IsDecoding())
+            pHead->m_pSound->GetSource()->StopWhenReady();
+    }
+    WaitForTick();
+    if (m_msStopSettle)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_msStopSettle));
+
+    m_nPlayState = 0;
+    m_nScreenKind = 0;
+    PrintMessage("StopSoundFile(%p, %p, %p)\n", static_cast<void*>(pHead->m_pSound), static_cast<void*>(nullptr),
+                 static_cast<void*>(pHead->m_pMidiSong));
+    if (pHead->m_pSound)
+        pHead->m_pSound->Stop();
+    if (pHead->m_pMidiSong)
+        pHead->m_pMidiSong->Stop();
+    PostPlayStateText("Stop");
+    SendToTapboard(1007, FormatDeviceState(0, m_nPlayKind, QStringLiteral("Stop-init")), 3);
+    ResetPanelShifts();
+    m_nIntroMode = 0;
+    m_nEndSecond = 0;
+    m_nStartSecond = 0;
+    {
+        std::lock_guard lock(m_csMediaSource);
+        m_bRenderEnabled = 1;
+    }
+    SetRenderEvent();
+    (void)nSlow;
+    return S_OK;
+}
+
+HRESULT CMainFrame::NextSoundFile()
+{
+    if (!m_pPlayList)
+        return E_FAIL;
+    PrintMessage("********** NextSoundFile() **********\n");
+    if (!m_pPlayList->HasNextSong() || !m_listServices.CheckCoinCredit())
+        return E_FAIL;
+    PostPlayStateText("Next");
+    QString strPath;
+    if (FAILED(m_pPlayList->GetNextSongFile(strPath)))
+        return E_FAIL;
+    if (const _ITEMINFO* pItem = m_pPlayList->ItemAt(m_pPlayList->GetPlayCursor()))
+        m_pendingPlayItem = *pItem;
+    return OpenSoundFile(0, strPath, 0);
+}
+
+HRESULT CMainFrame::PrevSoundFile()
+{
+    PrintMessage("********** PrevSoundFile(%s) **********\n", qUtf8Printable(m_strHistoryLine));
+    if (!m_pPlayList)
+        return E_FAIL;
+    QString strPath;
+    if (m_pPlayList->IsQueue() && m_pPlayList->GetItemCount() > 0) {
+        const int nRow = std::max(0, m_pPlayList->GetPlayCursor());
+        strPath = m_pPlayList->ResolveItemPath(nRow);
+        if (strPath.isEmpty())
+            return E_FAIL;
+        if (const _ITEMINFO* pItem = m_pPlayList->ItemAt(nRow))
+            m_pendingPlayItem = *pItem;
+    } else if (m_pPlayList->GetItemCount() > 1) {
+        if (FAILED(m_pPlayList->GetPrevSongFile(strPath)))
+            return E_FAIL;
+        if (const _ITEMINFO* pItem = m_pPlayList->ItemAt(m_pPlayList->GetPlayCursor()))
+            m_pendingPlayItem = *pItem;
+    } else {
+        return E_FAIL;
+    }
+    PostPlayStateText("Prev");
+    const HRESULT hr = OpenSoundFile(0, strPath, 0);
+    m_strHistoryLine.clear();
+    m_bFavouriteHistory = 0;
+    m_nSongNumber = 0;
+    return hr;
+}
+
+HRESULT CMainFrame::WritePlayedSong()
+{
+    if (m_strHistoryLine.isEmpty())
+        return E_FAIL;
+    if (m_fnAppendPlayedSong)
+        m_fnAppendPlayedSong(m_strHistoryLine);
+    m_strHistoryLine.clear();
+    m_bFavouriteHistory = 0;
+    m_nSongNumber = 0;
+    return S_OK;
+}

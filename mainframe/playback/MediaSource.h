@@ -1,0 +1,56 @@
+#pragma once
+// One opened song, ready to play: the engines that make its sound and picture, its play position and
+// volume fade, its file names and a copy of its song record. The frame keeps these in a first-in
+// first-out queue whose head is the song that plays or is about to play.
+#include <QString>
+
+#include <atomic>
+
+#include "lists/ItemInfo.h"
+#include "platform/WinTypes.h"
+
+class CStreamingSound;
+class CTctDecode;
+class CAudioSong;
+class CAudioManager;
+
+class CMediaSource {
+public:
+    CMediaSource();
+    ~CMediaSource();
+    CMediaSource(const CMediaSource&) = delete;
+    CMediaSource& operator=(const CMediaSource&) = delete;
+
+    // Deletes the owned engines (MIDI song, sound player with its source, CD+G decoder) and nulls them.
+    void Release();
+    // True when something can play: a sound player or a MIDI song.
+    bool HasPlayer() const { return m_pSound != nullptr || m_pMidiSong != nullptr; }
+
+    CStreamingSound* m_pSound = nullptr;
+    CTctDecode* m_pCdgDecoder = nullptr;
+    CAudioSong* m_pMidiSong = nullptr;
+
+    std::atomic<DWORD> m_nPosition{0};       // 1/100 s
+    int m_nLastLoadPercent = -1;             // decoded length last reported (1/100 s), -1 = none
+    int m_nLastSecond = -1;
+    DWORD m_dwLastService = 0xFFFFFFFFu;     // ms of the frame's clock
+    int m_nDuration = 0;                     // 1/100 s
+    DWORD m_dwPausePosition = 0;             // device play cursor saved by a pause
+    std::atomic<int> m_bFading{0};
+    int m_nFadeDirection = 0;                // 1 in, 0 out
+    float m_fFadeLevel = 1.0f;
+    DWORD m_dwFadeStart = 0;                 // 0 = take the start at the next tick
+    DWORD m_dwFadeLength = 0;
+    DWORD m_dwLastFadeStep = 0;
+    // A seek the tick performs with a fade in (second; -1 = none).
+    std::atomic<int> m_nPendingSeekSecond{-1};
+    // The end of the stream was reported once; a song ends only once however many ticks see it.
+    bool m_bEndReported = false;
+
+    QString m_strAudioFile;
+    QString m_strPictureFile;
+    QString m_strCoverFile;
+    QString m_strTitle;
+    QString m_strItemText;
+    _ITEMINFO m_Item{};
+};
