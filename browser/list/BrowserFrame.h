@@ -8,6 +8,7 @@
 #include <atomic>
 #include <vector>
 
+#include "browser/list/CDDB.h"
 #include "lists/ItemInfo.h"
 
 #include "platform/WinTypes.h"
@@ -15,6 +16,17 @@
 // WM_USER_THREAD_NOTIFY cases the browser posts.
 constexpr int NOTIFY_PROGRESS = 7;
 constexpr int NOTIFY_LIST_CHANGED = 8;
+
+class CDiscAudio;
+
+// The main window's fields of the last listed audio CD.
+struct CdDiscFields {
+    QString strTitle;   // 128 characters at most
+    QString strArtist;  // 260
+    QString strGenre;   // 64
+    int nYear = 0;
+    void Clear() { *this = CdDiscFields(); }
+};
 
 class CBrowserFrameServices {
 public:
@@ -45,6 +57,14 @@ public:
     virtual bool IsLowerRowShown() const { return true; }
     // Runs pending events so a long listing keeps the window alive.
     virtual void PumpMessages() {}
+
+    // The table of contents of the audio CD under a path (its drive made the read and write drive),
+    // lead-out last; false when the path holds no audio disc.
+    virtual bool ReadAudioCdToc(const QString& strPath, std::vector<CCDDBTrackPosition>& arrPositions) { return false; }
+    // The main window's audio-disc model and CD fields; null: the listing keeps its own.
+    virtual CDiscAudio* AudioDisc() { return nullptr; }
+    virtual CdDiscFields* CdFields() { return nullptr; }
+    virtual bool InternetReachable();
 
     // CTunedeckApp::m_bJobCancel: set by the operator's Cancel, cleared by starters, polled by workers.
     std::atomic<int> m_bJobCancel{0};

@@ -14,6 +14,7 @@
 #include <cstdarg>
 
 #include "disc/dvd/Dvd.h"
+#include "disc/scsi/DiscAudio.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/ProcessHelpers.h"
@@ -495,7 +496,9 @@ void CDirListing::ListSelectDirectory(QString strPath, int bIntermediate)
         const bool bOnCd = m_fnIsOpticalPath && m_fnIsOpticalPath(strPath);
         if (bOnCd)
             DirectoryLog("dwFileSystemFlags = %x, %s\n", GetVolumeInfo(strPath, nullptr, nullptr), qUtf8Printable(strPath));
-        if (ListDisc(strPath, bOnCd ? 1 : 0) != 0) {
+        if (bOnCd && IsAudioCd(strPath) && ListAudioCd(strPath) != 0) {
+            // an audio CD: listed
+        } else if (ListDisc(strPath, bOnCd ? 1 : 0) != 0) {
             // a disc: listed
         } else if (QFileInfo::exists(dir + QStringLiteral("KT000000"))
             && QFileInfo::exists(dir + QStringLiteral("KT000000/KT000000.TXT"))) {

@@ -49,6 +49,16 @@ public:
     // Song discs (numbered containers), DVD-Video and Video CD; non-zero when the path was one of
     // them. bOnCd: the path lies on an optical drive (else only a copied song disc is recognised).
     int ListDisc(const QString& strPath, int bOnCd);
+    // Audio CDs: true when the path's drive gives a table of contents with a track.
+    bool IsAudioCd(const QString& strRoot);
+    // One row per track, titled from the CDDB server when reachable; 0 when no disc id could be made.
+    int ListAudioCd(const QString& strPath);
+    CCDDBSite m_cddbSite = CCDDB::DefaultSite();
+    // The transport of the CDDB client (tests); empty: HTTP.
+    std::function<bool(const QString&, QByteArray&)> m_fnCddbGet;
+    CDiscAudio& AudioDisc();
+    CdDiscFields& CdFields();
+
     // The disc video model (the main window's; a list of its own until one is set).
     void SetDiscModel(CDVD* pDvd) { m_pDvd = pDvd; }
     CDVD& DiscModel() { return *m_pDvd; }
@@ -190,6 +200,8 @@ private:
     int m_bPendingIntermediate = 0;
     FILE* m_pLog = nullptr;
     std::unique_ptr<CDVD> m_pOwnDvd;
+    std::unique_ptr<CDiscAudio> m_pOwnAudio;
+    CdDiscFields m_ownCdFields;
     CDVD* m_pDvd = nullptr;
 
     // Media information: the pass works on copies and hands results back through m_results.
