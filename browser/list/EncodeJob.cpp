@@ -1,0 +1,486 @@
+#include "browser/list/EncodeJob.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "engines/encode/BladeEnc.h"
+#include "lists/ItemInfo.h"
+#include "shell/Algorithms.h"
+#include "shell/Log.h"
+#include "shell/MP3Info.h"
+#include "shell/Paths.h"
+#include "shell/ProcessHelpers.h"
+#include "shell/SongListTextFile.h"
+
+namespace {
+constexpr DWORD kPcmSecond = 176400;  // one second of 44.1 kHz 16-bit stereo
+constexpr int kCancelPollMs = 200;
+
+// An argument vector needs no quotes: a name with blanks or shell characters stays one argument.
+QString Quoted(const QString& s)
+{
+    return s;
+}
+}  // namespace
+
+CEncodeJob::CEncodeJob(CBrowserFrameServices* pFrame, const EncodeJobParams& params, std::vector<EncodeJobRow> rows)
+    : m_pFrame(pFrame), m_params(params), m_rows(std::move(rows))
+{
+    m_strDest = itemlist::Text(m_params.szDestFolder);
+}
+
+// ---- rules ----
+
+QString CEncodeJob::ChooseOutputBase(const QString& strFolder, const QString& strName, const QString& strExt)
+{
+    const QString base = strFolder + u'/' + strName;
+    if (!QFileInfo::exists(base + strExt))
+        return base;
+    for (int n = 1; n < 100000; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)").arg(base).arg(n);
+        if (!QFileInfo::exists(candidate + strExt))
+            return candidate;
+    }
+    return base;
+}
+
+QString CEncodeJob::CaptureLine(int nLine, const EncodeJobRow& row, const QString& strFile, const QString& strFolder)
+{
+    return QString::asprintf("%06d|", nLine) + row.strTitle + u'|' + row.strArtist + u'|' + strFile + u'|' + strFolder
+        + u'|' + row.strAlbum + u'|' + QString::asprintf("[0,0,0,0,0,-9,0,0,%d]()", row.nDuration) + u'|'
+        + QString::number(row.nTrack) + u'-' + row.strGenre + u'-' + QString::number(row.nYear);
+}
+
+QString CEncodeJob::CaptureListName(const QString& strDestFolder, const QDate& date)
+{
+    QString folder = strDestFolder;
+    folder.replace(u'\\', u'/');
+    const QString last = folder.section(u'/', -1);
+    if (!last.isEmpty())
+        return last;
+    return QString::asprintf("Capture_%04d-%02d-%02d", date.year(), date.month(), date.day());
+}
+
+QString CEncodeJob::ConvertOutput(const QString& strSource, int nKind)
+{
+    const QString ext = nKind == JOB_CONVERT_AVI ? QStringLiteral(".avi") : QStringLiteral(".mp4");
+    const int dot = strSource.lastIndexOf(u'.');
+    const QString stem = dot < 0 ? strSource : strSource.left(dot);
+    QString out = stem + ext;
+    if (out == strSource)
+        out = stem + QStringLiteral("_copy") + ext;
+    return out;
+}
+
+QStringList CEncodeJob::ConvertArguments(const QString& strFfmpeg, const QString& strSource, const QString& strOutput,
+                                         int nKind)
+{
+    const bool bAvi = nKind == JOB_CONVERT_AVI;
+    const bool bSame = strSource.endsWith(bAvi ? QStringLiteral(".avi") : QStringLiteral(".mp4"), Qt::CaseInsensitive);
+    QStringList args{strFfmpeg, QStringLiteral("-i"), Quoted(strSource)};
+    if (bAvi && bSame)
+        args << QStringList{"-vcodec", "libxvid", "-b:v", "2600k", "-acodec", "libmp3lame", "-ar", "44100", "-b:a", "128k"};
+    else if (bAvi)
+        args << QStringList{"-c:v", "mpeg4", "-vtag", "xvid", "-b:v", "5000k", "-acodec", "libmp3lame", "-ab", "128k"};
+    else if (bSame)
+        // FFmpeg's own AAC encoder: the old VisualOn one is no longer part of FFmpeg.
+        args << QStringList{"-vcodec", "libx264", "-b:v", "2600k", "-acodec", "aac", "-ar", "48000", "-b:a", "128k"};
+    else
+        args << QStringList{"-vcodec", "libx264", "-profile:v", "baseline", "-preset", "ultrafast"};
+    args << QStringLiteral("-y") << Quoted(strOutput);
+    return args;
+}
+
+QStringList CEncodeJob::VcdArguments(const QString& strFfmpeg, const QString& strSource, const QString& strOutput)
+{
+    return {strFfmpeg, "-y", "-i", strSource, "-f", "avi", "-c:v", "mpeg4", "-b:v", "1200k", "-s", "640x480",
+            "-c:a", "libmp3lame", "-b:a", "128k", strOutput};
+}
+
+QStringList CEncodeJob::DvdDumpArguments(const QString& strMplayer, const QString& strDevice,
+                                         const QStringList& arrTitleArgs, const QString& strDump)
+{
+    QStringList args{strMplayer, QStringLiteral("-dvd-device"), strDevice};
+    args << arrTitleArgs << QStringLiteral("-dumpstream") << QStringLiteral("-dumpfile") << strDump;
+    return args;
+}
+
+QStringList CEncodeJob::DvdEncodeArguments(const QString& strFfmpeg, const QString& strDump, int nAudioTrack,
+                                           const QString& strOutput)
+{
+    QStringList args{strFfmpeg, "-y", "-i", strDump, "-f", "avi", "-c:v", "mpeg4", "-b:v", "2000k", "-s", "640x480",
+                     "-c:a", "libmp3lame", "-b:a", "128k"};
+    if (nAudioTrack != 0)
+        args << "-map" << "0:0" << "-map" << QStringLiteral("0:%1").arg(nAudioTrack + 1);
+    args << strOutput;
+    return args;
+}
+
+QString CEncodeJob::ToolFolder()
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    return ffmpeg.isEmpty() ? QString() : QFileInfo(ffmpeg).absolutePath();
+}
+
+bool CEncodeJob::IsConvertSource(const QString& strName)
+{
+    static const char* const kExt[] = {".avi", ".mp4", ".mpg", ".mpeg", ".flv", ".webm"};
+    for (const char* ext : kExt)
+        if (strName.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// ---- the job ----
+
+CEncodeJob::Progress CEncodeJob::CurrentProgress() const
+{
+    std::lock_guard<std::mutex> g(m_progressLock);
+    return m_progress;
+}
+
+void CEncodeJob::SetProgress(int nPhase, const EncodeJobRow& row, int64_t llFrames, const QString& strStatus)
+{
+    std::lock_guard<std::mutex> g(m_progressLock);
+    m_progress.nPhase = nPhase;
+    m_progress.llExpectedBytes = row.llSize;
+    m_progress.llExpectedFrames = llFrames;
+    m_progress.nRow = row.nRow;
+    if (!strStatus.isNull())
+        m_progress.strStatus = strStatus;
+}
+
+void CEncodeJob::Status(const QString& strText)
+{
+    m_pFrame->PostThreadNotify(NOTIFY_PROGRESS, 1, 0, strText);
+}
+
+void CEncodeJob::Result(const EncodeJobRow& row, const QString& strText)
+{
+    if (m_fnResult)
+        m_fnResult(row.nRow, strText.left(16));
+}
+
+void CEncodeJob::RowDone()
+{
+    if (m_fnRowDone)
+        m_fnRowDone();
+    m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
+}
+
+bool CEncodeJob::RunTool(const QStringList& argv, const QString& strFolder)
+{
+    if (argv.isEmpty())
+        return false;
+    QProcess process;
+    process.setWorkingDirectory(strFolder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(argv.front(), argv.mid(1));
+    if (!process.waitForStarted(30000)) {
+        PrintMessage("Job: %s did not start: %s\n", qUtf8Printable(argv.front()), qUtf8Printable(process.errorString()));
+        return false;
+    }
+    while (!process.waitForFinished(kCancelPollMs)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (Cancelled()) {
+            PrintMessage("Job: cancelled, ending %s\n", qUtf8Printable(argv.front()));
+            process.kill();
+            process.waitForFinished(5000);
+            break;
+        }
+    }
+    return true;
+}
+
+bool CEncodeJob::Tool(const QStringList& argv)
+{
+    PrintMessage("Job: %s\n", qUtf8Printable(argv.join(u' ')));
+    const QString folder = QFileInfo(argv.value(0)).absolutePath();
+    return m_fnRunTool ? m_fnRunTool(argv, folder) : RunTool(argv, folder);
+}
+
+QString CEncodeJob::NamedBase(const EncodeJobRow& row, const QString& strExt) const
+{
+    NamingFields fields;
+    fields.strAlbum = row.strAlbum;
+    fields.strArtist = row.strArtist;
+    fields.strTitle = row.strTitle;
+    fields.strFileName = row.strName;
+    fields.nTrack = row.nTrack;
+    QString name = ExpandNamingPattern(itemlist::Text(m_params.szNamingPattern), fields);
+    MakeValidFileName(name);
+    return ChooseOutputBase(m_strDest, name, strExt);
+}
+
+int CEncodeJob::Run()
+{
+    if ((m_params.nJobKind == JOB_CD_CAPTURE || m_params.nJobKind == JOB_DISC_RIP) && !m_strDest.isEmpty()
+        && !QFileInfo::exists(m_strDest))
+        QDir().mkdir(m_strDest);
+    switch (m_params.nJobKind) {
+    case JOB_CD_CAPTURE:
+        CaptureCdTracks();
+        break;
+    case JOB_DISC_RIP:
+        if (m_params.bDvd)
+            RipDvdTitles();
+        else
+            RipVcdTracks();
+        break;
+    case JOB_CONVERT_AVI:
+    case JOB_CONVERT_MP4:
+        ConvertVideoFiles();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CEncodeJob::CaptureCdTracks()
+{
+    const int n = static_cast<int>(m_rows.size());
+    auto pEncoder = std::make_unique<CBladeEnc>();
+    if (pEncoder->LoadEncoder(m_strMp3Library.toLocal8Bit().constData())) {
+        std::vector<BYTE> pcm(kPcmSecond);
+        for (int j = 1; j <= n; ++j) {
+            if (Cancelled())
+                break;
+            const EncodeJobRow& row = m_rows[static_cast<size_t>(j - 1)];
+            m_pFrame->PostThreadNotify(NOTIFY_PROGRESS, 5, j);
+            std::unique_ptr<CJobPcmSource> pTrack = m_fnOpenTrack ? m_fnOpenTrack(row) : nullptr;
+            if (!pTrack) {
+                PrintMessage("Job: track %s could not be opened\n", qUtf8Printable(row.strName));
+                continue;
+            }
+            const QString base = NamedBase(row, QStringLiteral(".mp3"));
+            const QString name = QFileInfo(base).fileName();
+            if (pEncoder->Open(2, m_params.nSampleRate, m_params.nBitrate & 0xffff, &base) != 1) {
+                PrintMessage("Job: encoder refused %s\n", qUtf8Printable(base));
+                pTrack.reset();
+                RowDone();
+                continue;
+            }
+            bool bCancelled = false;
+            bool bEncoding = true;
+            int64_t llDone = 0;
+            const int64_t llTotal = std::max<int64_t>(1, pTrack->TotalBytes());
+            int nShown = -1;
+            for (;;) {
+                if (Cancelled()) {
+                    if (!m_fnConfirmCancel || m_fnConfirmCancel()) {
+                        bCancelled = true;
+                        break;
+                    }
+                    m_pFrame->m_bJobCancel = 0;
+                }
+                const DWORD nRead = pTrack->Read(pcm.data(), kPcmSecond);
+                if (nRead == 0)
+                    break;
+                llDone += nRead;
+                if (bEncoding) {
+                    pEncoder->WritePcm(pcm.data(), nRead);
+                    pEncoder->EncodeAvailable();
+                    if (!pEncoder->IsStreamOpen()) {
+                        // The stream ended at the error: no further chunk goes to it.
+                        PrintMessage("beEncodeChunk() failed (%lu)\n", 0ul);
+                        bEncoding = false;
+                    }
+                }
+                const int nPercent = static_cast<int>(std::min<int64_t>(100, llDone * 100 / llTotal));
+                if (nPercent != nShown) {
+                    nShown = nPercent;
+                    Result(row, QString::asprintf("%d%c", nPercent, '%'));
+                    Status(QString::asprintf("(%d/%d) File capturing... Please wait, %d Percent Complete.", j, n, nPercent));
+                }
+            }
+            pEncoder->Close();
+            const QString mp3 = base + QStringLiteral(".mp3");
+            if (bCancelled) {
+                QFile::remove(mp3);
+                Result(row, QStringLiteral("Cancel"));
+            } else {
+                Result(row, QStringLiteral("100%"));
+                CMP3Info info;
+                info.m_strTitle = row.strTitle;
+                info.m_strArtist = row.strArtist;
+                info.m_nTrack = row.nTrack;
+                info.m_strAlbum = m_disc.strArtist.isEmpty() ? m_disc.strTitle
+                                                             : QStringLiteral("%1 / %2").arg(m_disc.strArtist, m_disc.strTitle);
+                info.m_strYear = QString::number(m_disc.nYear);
+                info.m_nGenre = -1;
+                for (int g = 0; g < 148; ++g) {
+                    if (GetId3GenreName(g) == m_disc.strGenre) {
+                        info.m_nGenre = g;
+                        break;
+                    }
+                }
+                if (info.m_nGenre < 0) {
+                    info.m_nGenre = 255;  // no ID3v1 genre: the text goes into the comment
+                    info.m_strComment = m_disc.strGenre;
+                }
+                if (!info.WriteTag(mp3) && m_fnWarning)
+                    m_fnWarning(QStringLiteral("*Error* while writing the ID3... oops :("));
+                m_arrLines.append(CaptureLine(m_arrLines.size() + 1, row, name + QStringLiteral(".mp3"), m_strDest));
+            }
+            pTrack.reset();
+            RowDone();
+            if (bCancelled)
+                break;
+        }
+    } else {
+        PrintMessage("Job: the MP3 encoder library %s did not load\n", qUtf8Printable(m_strMp3Library));
+    }
+    if (!m_arrLines.isEmpty())
+        WriteCaptureList();
+    pEncoder.reset();
+    Finish(QStringLiteral("Encoding Completed."), true);
+}
+
+void CEncodeJob::RipDvdTitles()
+{
+    const int n = static_cast<int>(m_rows.size());
+    const QString tempFolder = m_strWorkFolder + QStringLiteral("/temp");
+    QDir().mkpath(tempFolder);
+    const QString dump = tempFolder + QStringLiteral("/dump.vob");
+    for (int j = 1; j <= n; ++j) {
+        if (Cancelled())
+            break;
+        const EncodeJobRow& row = m_rows[static_cast<size_t>(j - 1)];
+        m_pFrame->PostThreadNotify(NOTIFY_PROGRESS, 5, j);
+        SetProgress(0, row, static_cast<int64_t>(row.nDuration * m_dFramesPerSecond), QString());
+        const QString base = NamedBase(row, QStringLiteral(".avi"));
+        // The disc's device: the folder the row lives in, above VIDEO_TS.
+        QString device = QFileInfo(row.strPath).absolutePath();
+        if (device.endsWith(QStringLiteral("/VIDEO_TS"), Qt::CaseInsensitive))
+            device.chop(9);
+        QStringList titleArgs;
+        const int nTitle = m_fnDvdTitleArgs ? m_fnDvdTitleArgs(row, titleArgs) : 0;
+        if (nTitle > 0) {
+            const QString status = QString::asprintf("(%d/%d) Disc ripping... Please wait", j, n);
+            SetProgress(1, row, static_cast<int64_t>(row.nDuration * m_dFramesPerSecond), status);
+            Status(status);
+            Tool(DvdDumpArguments(m_strToolFolder + QStringLiteral("/mplayer"), device, titleArgs, dump));
+            if (Cancelled())
+                QFile::remove(dump);
+        }
+        if (QFileInfo::exists(dump) && !Cancelled()) {
+            const QString status = QString::asprintf("(%d/%d) File encoding... Please wait", j, n);
+            SetProgress(2, row, static_cast<int64_t>(row.nDuration * m_dFramesPerSecond), status);
+            Status(status);
+            Tool(DvdEncodeArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), dump, m_params.nAudioTrack,
+                                    base + QStringLiteral(".avi")));
+        }
+        SetProgress(0, row, 0, QString());
+        if (Cancelled()) {
+            QFile::remove(base + QStringLiteral(".avi"));
+            Result(row, QStringLiteral("Cancel"));
+            RowDone();
+            break;
+        }
+        Result(row, QStringLiteral("100%"));
+        m_arrLines.append(CaptureLine(m_arrLines.size() + 1, row, QFileInfo(base).fileName() + QStringLiteral(".avi"), m_strDest));
+        RowDone();
+    }
+    if (!m_arrLines.isEmpty())
+        WriteCaptureList();
+    Finish(QStringLiteral("Capture Completed."), true);
+}
+
+void CEncodeJob::RipVcdTracks()
+{
+    const int n = static_cast<int>(m_rows.size());
+    for (int j = 1; j <= n; ++j) {
+        if (Cancelled())
+            break;
+        const EncodeJobRow& row = m_rows[static_cast<size_t>(j - 1)];
+        m_pFrame->PostThreadNotify(NOTIFY_PROGRESS, 5, j);
+        SetProgress(0, row, 0, QString());
+        const QString base = NamedBase(row, QStringLiteral(".avi"));
+        const QString source = VcdSource(row.strPath);
+        if (QFileInfo::exists(source)) {
+            const QString status = QString::asprintf("(%d/%d) File ripping & encoding... Please wait", j, n);
+            SetProgress(3, row, 0, status);
+            Status(status);
+            Tool(VcdArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), source, base + QStringLiteral(".avi")));
+        }
+        SetProgress(0, row, 0, QString());
+        if (Cancelled()) {
+            QFile::remove(base + QStringLiteral(".avi"));
+            Result(row, QStringLiteral("Cancel"));
+            RowDone();
+            break;
+        }
+        Result(row, QStringLiteral("100%"));
+        m_arrLines.append(CaptureLine(m_arrLines.size() + 1, row, QFileInfo(base).fileName() + QStringLiteral(".avi"), m_strDest));
+        RowDone();
+    }
+    if (!m_arrLines.isEmpty())
+        WriteCaptureList();
+    Finish(QStringLiteral("Capture Completed."), true);
+}
+
+void CEncodeJob::ConvertVideoFiles()
+{
+    const int n = static_cast<int>(m_rows.size());
+    const int nKind = m_params.nJobKind;
+    for (int j = 1; j <= n; ++j) {
+        if (Cancelled())
+            break;
+        const EncodeJobRow& row = m_rows[static_cast<size_t>(j - 1)];
+        m_pFrame->PostThreadNotify(NOTIFY_PROGRESS, 5, j);
+        const QString source = row.strPath;
+        const QString output = ConvertOutput(source, nKind);
+        SetProgress(0, row, 0, QString());
+        if (QFileInfo::exists(source)) {
+            QFile::remove(output);
+            const QString what = QStringLiteral("%1 To %2").arg(source.right(3).toUpper(), output.right(3).toUpper());
+            const QString status = QStringLiteral("(%1/%2) %3 File converting... Please wait").arg(j).arg(n).arg(what);
+            SetProgress(3, row, 0, status);
+            Status(status);
+            Tool(ConvertArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), source, output, nKind));
+        }
+        SetProgress(0, row, 0, QString());
+        if (Cancelled()) {
+            QFile::remove(output);
+            Result(row, QStringLiteral("Cancel"));
+            RowDone();
+            break;
+        }
+        Result(row, QStringLiteral("100%"));
+        RowDone();
+    }
+    Finish(QStringLiteral("Converting Completed."), false);
+    if (m_fnRelist)
+        m_fnRelist();
+}
+
+void CEncodeJob::WriteCaptureList()
+{
+    QDir().mkpath(m_strCaptureFolder);
+    const QString name = CaptureListName(m_strDest, QDate::currentDate());
+    m_strCaptureListPath = m_strCaptureFolder + u'/' + name + QStringLiteral(".txt");
+    if (!SaveListFileLines(m_strCaptureListPath, TRUE, 1, m_arrLines))
+        PrintMessage("Job: capture list %s not written\n", qUtf8Printable(m_strCaptureListPath));
+}
+
+void CEncodeJob::Finish(const QString& strText, bool bOpenFolder)
+{
+    m_pFrame->PostThreadNotify(NOTIFY_PROGRESS, 2, 0);
+    Status(strText);
+    if (!bOpenFolder)
+        return;
+    const bool ok = m_fnOpenFolder ? m_fnOpenFolder(m_strDest)
+                                   : ShellExecuteProgram(QStandardPaths::findExecutable(QStringLiteral("xdg-open")), {m_strDest}) > 0;
+    if (!ok) {
+        PrintMessage("Opening Folder Path Failed.\n");
+        if (m_fnWarning)
+            m_fnWarning(QStringLiteral("Opening Folder Path Failed."));
+    }
+}
