@@ -11,6 +11,7 @@
 #include "browser/list/ColumnState.h"
 #include "browser/list/DirListModel.h"
 #include "browser/list/DirListing.h"
+#include "browser/list/EncodeJob.h"
 
 class CColorHeaderCtrl;
 class QMenu;
@@ -27,6 +28,7 @@ constexpr int ID_SEND_PLAYLIST = 32787, ID_SEND_QUEUE = 32825, ID_SEND_WRITE = 3
 constexpr int ID_SELECT_ALL = 32782, ID_SELECT_NONE = 32804;
 constexpr int ID_FILE_NAMING = 32790, ID_LOAD_TEXT = 32803, ID_LOAD_TAG = 32833;
 constexpr int ID_SUB_FOLDER = 32837, ID_FILE_FILTER = 32832;
+constexpr int ID_CONVERT_MP4 = 32845, ID_CONVERT_AVI = 32847;
 constexpr int ID_NEW_FOLDER = 1001, ID_RENAME = 1002, ID_DELETE = 1003;
 
 // Draws the Result cell: plain text, or a progress bar when the text ends in '%'.
@@ -114,6 +116,19 @@ public:
     void OnLoadText();
     void OnFileFilter();
     void OnSubFolder() { m_pListing->SubFolder(); }
+    // ---- background jobs ----
+    // The Encode button: the rip dialog by the first row's type, then the rip job.
+    void StartEncodeJob();
+    void OnConvertToAvi() { StartConvert(2); }
+    void OnConvertToMp4() { StartConvert(3); }
+    // The convert commands are there only with the media tools installed.
+    bool OnUpdateConvert() const;
+    // The rip dialogs (CD rip for kind 0, disc rip for kind 1) for the first job row; true on OK
+    // with the parameters filled. Set by the frame; without it nothing is started.
+    std::function<bool(int nKind, const DirRow& row, EncodeJobParams& params)> m_fnRipDialog;
+    // Yes/No and OK boxes; replaceable for tests.
+    std::function<bool(const QString& strText)> m_fnAskYesNo;
+    std::function<void(const QString& strText)> m_fnMessage;
     // Splits a naming pattern such as "{Artist} - {Title}" into its ordered parts ("{Artist} - ",
     // "{Title}").
     static QStringList SplitNamingPattern(const QString& strPattern);
@@ -128,6 +143,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
 
 private:
+    void StartConvert(int nKind);
     void SendToList(int nList);
     bool AcceptsDrag(const QMimeData* pData, QObject* pSource) const;
     void TellDragRecord(const std::vector<const DirRow*>& rows, const QString& text);

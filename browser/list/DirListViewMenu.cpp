@@ -1,5 +1,6 @@
 // The browser list's row menu and the commands that ask the operator first.
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -30,6 +31,9 @@ QMenu* CDirListView::BuildRowMenu(QWidget* pParent)
         {ID_SUB_FOLDER, "SubFolder\tCtrl+F"},
         {ID_FILE_FILTER, "FileFilter"},
         {0, nullptr},
+        {ID_CONVERT_AVI, "Convert to AVI"},
+        {ID_CONVERT_MP4, "Convert to MP4"},
+        {0, nullptr},
         {ID_NEW_FOLDER, "&New Folder"},
         {ID_RENAME, "Rename\tF2"},
         {ID_DELETE, "&Delete\tDelete"},
@@ -39,7 +43,10 @@ QMenu* CDirListView::BuildRowMenu(QWidget* pParent)
             menu->addSeparator();
             continue;
         }
-        menu->addAction(QString::fromLatin1(it.szText))->setData(it.nId);
+        QAction* a = menu->addAction(QString::fromLatin1(it.szText));
+        a->setData(it.nId);
+        if (it.nId == ID_CONVERT_AVI || it.nId == ID_CONVERT_MP4)
+            a->setEnabled(OnUpdateConvert());
     }
     return menu;
 }
@@ -60,6 +67,8 @@ bool CDirListView::RunRowCommand(int nCommand)
     case ID_LOAD_TAG: OnLoadTag(); break;
     case ID_SUB_FOLDER: OnSubFolder(); break;
     case ID_FILE_FILTER: OnFileFilter(); break;
+    case ID_CONVERT_AVI: OnConvertToAvi(); break;
+    case ID_CONVERT_MP4: OnConvertToMp4(); break;
     case ID_NEW_FOLDER: OnNewFolder(); break;
     case ID_RENAME: OnRenameSelected(); break;
     case ID_DELETE: OnDeleteFiles(); break;
@@ -143,4 +152,53 @@ void CDirListView::OnFileFilter()
     if (!bOk)
         return;
     m_pListing->ApplyFileFilter(name, types);
+}
+
+// ---- background jobs ----
+
+bool CDirListView::OnUpdateConvert() const
+{
+    const QString folder = m_pListing->m_strJobToolFolder.isEmpty() ? CEncodeJob::ToolFolder()
+                                                                    : m_pListing->m_strJobToolFolder;
+    return !folder.isEmpty() && QFileInfo::exists(folder + QStringLiteral("/ffmpeg"));
+}
+
+void CDirListView::StartConvert(int nKind)
+{
+    if (m_pListing->RowCount() == 0)
+        return;
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty()) {
+        if (m_fnMessage)
+            m_fnMessage(QStringLiteral("No File Select !"));
+        else
+            QMessageBox::information(this, QString(), QStringLiteral("No File Select !"));
+        return;
+    }
+    m_pListing->StartConvertJob(nKind, rows);
+    RedrawAllRows();
+}
+
+void CDirListView::StartEncodeJob()
+{
+    if (m_pListing->RowCount() == 0)
+        return;
+    if (SelectedRows().empty()) {
+        const QString ask = QStringLiteral("Do you want to select all?");
+        const bool bYes = m_fnAskYesNo ? m_fnAskYesNo(ask)
+                                       : QMessageBox::question(this, QString(), ask) == QMessageBox::Yes;
+        if (!bYes)
+            return;
+        OnSelectAll();
+    }
+    const int nKind = m_pListing->PrepareEncodeJob(SelectedRows());
+    RedrawAllRows();
+    if (nKind < 0 || !m_fnRipDialog)
+        return;
+    const std::vector<int> rows = SelectedRows();
+    EncodeJobParams params;
+    if (!m_fnRipDialog(nKind, *m_pListing->Row(rows.front()), params))
+        return;
+    params.nJobKind = nKind;
+    m_pListing->StartEncodeJob(params);
 }

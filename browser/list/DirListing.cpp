@@ -203,6 +203,10 @@ CDirListing::CDirListing(CBrowserFrameServices* pFrame, QObject* pParent)
 
 CDirListing::~CDirListing()
 {
+    if (m_jobThread.joinable()) {
+        m_pFrame->m_bJobCancel = 1;
+        m_jobThread.join();
+    }
     StopMediaInfoAndClear();
     CloseDirectoryLog();
 }

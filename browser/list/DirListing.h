@@ -20,6 +20,9 @@
 #include "browser/list/DirRow.h"
 
 class CDVD;
+class CJobPcmSource;
+struct EncodeJobParams;
+struct EncodeJobRow;
 
 class CDirListing : public QObject {
     Q_OBJECT
@@ -58,6 +61,24 @@ public:
     std::function<bool(const QString&, QByteArray&)> m_fnCddbGet;
     CDiscAudio& AudioDisc();
     CdDiscFields& CdFields();
+
+    // ---- background jobs ----
+    // Marks the rows "0%" and starts a convert job (2 AVI, 3 MP4) over those that are videos; the
+    // number of job rows (0: nothing started).
+    int StartConvertJob(int nKind, const std::vector<int>& arrSelected);
+    // Marks the rows "0%"; the rip kind by the first row's name: 0 ".cda", 1 ".dvd"/".vcd", -1 none.
+    int PrepareEncodeJob(const std::vector<int>& arrSelected);
+    // Starts a rip with the dialog's parameters over the rows PrepareEncodeJob marked.
+    bool StartEncodeJob(const EncodeJobParams& params);
+    bool IsJobRunning() const { return m_bJobRunning.load(); }
+    // Waits for a running job and applies its results (tests and shut-down).
+    void WaitJob();
+    // Seams of the job: its tool runner (empty: the job's own), a CD track's PCM, the tree's relist.
+    std::function<bool(const QStringList&, const QString&)> m_fnJobRunTool;
+    std::function<std::unique_ptr<CJobPcmSource>(const EncodeJobRow&)> m_fnOpenCdTrack;
+    std::function<void(const QString&)> m_fnJobRelist;
+    std::function<bool(const QString&)> m_fnJobOpenFolder;
+    QString m_strJobToolFolder;  // empty: the installed ffmpeg's folder
 
     // The disc video model (the main window's; a list of its own until one is set).
     void SetDiscModel(CDVD* pDvd) { m_pDvd = pDvd; }
@@ -201,6 +222,11 @@ private:
     FILE* m_pLog = nullptr;
     std::unique_ptr<CDVD> m_pOwnDvd;
     std::unique_ptr<CDiscAudio> m_pOwnAudio;
+    // The running job: one at a time (they share the cancel flag and the dump file).
+    bool StartJobThread(const EncodeJobParams& params, const QString& strText);
+    std::thread m_jobThread;
+    std::atomic<bool> m_bJobRunning{false};
+    std::vector<int> m_arrJobRows;
     CdDiscFields m_ownCdFields;
     CDVD* m_pDvd = nullptr;
 

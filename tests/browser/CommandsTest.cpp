@@ -179,7 +179,8 @@ TEST(DirListCommands, RowMenuAndNamingPattern)
     for (QAction* a : menu->actions())
         if (!a->isSeparator())
             texts << a->text();
-    EXPECT_EQ(texts.size(), 15);
+    EXPECT_EQ(texts.size(), 17);
+    EXPECT_TRUE(texts.contains("Convert to AVI") && texts.contains("Convert to MP4"));
     EXPECT_EQ(texts.front(), "Cu&t\tCtrl+X");
     EXPECT_EQ(texts.back(), "&Delete\tDelete");
     EXPECT_TRUE(v.RunRowCommand(ID_SELECT_NONE));
