@@ -1,0 +1,211 @@
+#include "browser/views/ExplorerView.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include "shell/CommandRunner.h"
+#include "shell/IniFile.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
+#include "shell/controls/ApplicationFont.h"
+#include "shell/controls/ColorButton.h"
+#include "shell/controls/ColorComboBox.h"
+
+namespace {
+const QColor kBack(0x25, 0x25, 0x26);  // 0x262525 as COLORREF (blue 0x26, green 0x25, red 0x25)
+}
+
+// ---- light pane ----
+
+CLightBrowserPane::CLightBrowserPane(QWidget* pParent) : m_pView(new QTextBrowser(pParent))
+{
+    m_pView->setOpenLinks(false);
+    QObject::connect(m_pView, &QTextBrowser::anchorClicked, m_pView, [this](const QUrl& url) {
+        Navigate(url.isRelative() ? QUrl::fromLocalFile(QFileInfo(Current()).absolutePath() + u'/').resolved(url).toString()
+                                  : url.toString());
+    });
+}
+
+QWidget* CLightBrowserPane::Widget()
+{
+    return m_pView;
+}
+
+void CLightBrowserPane::Navigate(const QString& strAddress)
+{
+    while (m_arrHistory.size() > m_nPosition + 1)
+        m_arrHistory.removeLast();
+    m_arrHistory.append(strAddress);
+    m_nPosition = static_cast<int>(m_arrHistory.size()) - 1;
+    Show(strAddress);
+}
+
+void CLightBrowserPane::GoBack()
+{
+    if (m_nPosition > 0)
+        Show(m_arrHistory[--m_nPosition]);
+}
+
+void CLightBrowserPane::GoForward()
+{
+    if (m_nPosition + 1 < m_arrHistory.size())
+        Show(m_arrHistory[++m_nPosition]);
+}
+
+void CLightBrowserPane::Show(const QString& strAddress)
+{
+    const QUrl url = QUrl::fromUserInput(strAddress);
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) {
+        m_pView->setSource(url);
+        return;
+    }
+    // No browser engine here: the page is named, not fetched.
+    m_pView->setPlainText(QStringLiteral("%1\n\n(this page opens in a web browser)").arg(strAddress));
+}
+
+// ---- view ----
+
+CExplorerView::CExplorerView(QWidget* pParent, std::unique_ptr<IWebBrowserPane> pBrowser)
+    : QWidget(pParent), m_pBrowser(std::move(pBrowser))
+{
+    if (!m_pBrowser)
+        m_pBrowser = std::make_unique<CLightBrowserPane>(this);
+    m_pBrowser->Widget()->setParent(this);
+    m_pBrowser->Widget()->setObjectName(QStringLiteral("0xE900"));
+    m_pBrowser->Widget()->show();
+    m_pHome = new CColorButton(QStringLiteral("Home"), this);
+    m_pBack = new CColorButton(QStringLiteral(" < "), this);
+    m_pForward = new CColorButton(QStringLiteral(" > "), this);
+    m_pGo = new CColorButton(QStringLiteral(" Go "), this);
+    m_pAddress = new CColorComboBox(this);
+    m_pAddress->setEditable(true);
+    m_pAddress->setInsertPolicy(QComboBox::NoInsert);
+    connect(m_pHome, &QPushButton::clicked, this, &CExplorerView::OnHome);
+    connect(m_pBack, &QPushButton::clicked, this, &CExplorerView::OnBack);
+    connect(m_pForward, &QPushButton::clicked, this, &CExplorerView::OnForward);
+    connect(m_pGo, &QPushButton::clicked, this, &CExplorerView::OnGo);
+    m_strCurrentPage = GetDocumentsAppPath(QStringLiteral("Manual")) + QStringLiteral("/manual.htm");
+}
+
+CExplorerView::~CExplorerView() = default;
+
+void CExplorerView::LoadSettings(const CIniFile& ini)
+{
+    m_strHomePage = ini.ReadString(QStringLiteral("CToolsSetting"), QStringLiteral("HomePage"));
+}
+
+QString CExplorerView::HomePage() const
+{
+    return m_strHomePage.isEmpty() ? QStringLiteral("%1://%2").arg(m_strServerScheme, m_strServerName) : m_strHomePage;
+}
+
+CColorButton* CExplorerView::Button(int nId) const
+{
+    switch (nId) {
+    case IDC_HOME: return m_pHome;
+    case IDC_BACK: return m_pBack;
+    case IDC_FORWARD: return m_pForward;
+    case IDC_GO: return m_pGo;
+    default: return nullptr;
+    }
+}
+
+bool CExplorerView::Online() const
+{
+    return m_fnOnline ? m_fnOnline() : IsInternetReachable(FALSE) != 0;
+}
+
+void CExplorerView::ShowCurrent()
+{
+    m_pAddress->setEditText(m_strCurrentPage);
+    m_pBrowser->Navigate(m_strCurrentPage);
+}
+
+void CExplorerView::OnInitialUpdate()
+{
+    PrintMessage("%s\n", "ExplorerView");
+    if (Online())
+        m_strCurrentPage = HomePage();
+    m_pAddress->setEditText(m_strCurrentPage);
+    m_pBrowser->SetSilent(true);
+    const QFont font = CApplicationFont().GetNormalFont();
+    for (QWidget* w : {static_cast<QWidget*>(m_pHome), static_cast<QWidget*>(m_pBack), static_cast<QWidget*>(m_pForward),
+                       static_cast<QWidget*>(m_pGo), static_cast<QWidget*>(m_pAddress)})
+        w->setFont(font);
+}
+
+void CExplorerView::OnHome()
+{
+    if (Online())
+        m_strCurrentPage = HomePage();
+    ShowCurrent();
+}
+
+void CExplorerView::OnBack()
+{
+    m_pBrowser->GoBack();
+}
+
+void CExplorerView::OnForward()
+{
+    m_pBrowser->GoForward();
+}
+
+void CExplorerView::OnGo()
+{
+    QString address = m_pAddress->currentText();
+    if (address.isEmpty())
+        return;
+    if (address[0] == u'w' || address[0] == u'W')
+        address = QStringLiteral("%1://").arg(m_strServerScheme) + address;
+    if (m_pAddress->findText(address, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        m_pAddress->insertItem(0, address);
+    m_strCurrentPage = address;
+    ShowCurrent();
+}
+
+void CExplorerView::ShowManual()
+{
+    m_strCurrentPage = GetDocumentsAppPath(QStringLiteral("Manual")) + QStringLiteral("/Manual.htm");
+    ShowCurrent();
+}
+
+void CExplorerView::ShowHelpPage()
+{
+    if (Online())
+        m_strCurrentPage = QStringLiteral("%1://%2/help/kt420iiivelmora.htm").arg(m_strServerScheme, m_strServerName);
+    ShowCurrent();
+}
+
+void CExplorerView::ShowServicePage()
+{
+    if (Online())
+        m_strCurrentPage = QStringLiteral("%1://%2/service.htm").arg(m_strServerScheme, m_strServerName);
+    ShowCurrent();
+}
+
+void CExplorerView::LayoutControls(int cx, int cy)
+{
+    m_pHome->setGeometry(2, 0, kButtonWidth, kBarHeight);
+    m_pBack->setGeometry(kButtonWidth + 2, 0, kButtonWidth, kBarHeight);
+    m_pForward->setGeometry(2 * kButtonWidth + 2, 0, kButtonWidth, kBarHeight);
+    const int goX = cx - kButtonWidth - 2;
+    m_pGo->setGeometry(goX, 0, kButtonWidth, kBarHeight);
+    const int boxWidth = std::max(0, cx - 4 * kButtonWidth - 4);
+    m_pAddress->setGeometry(goX - boxWidth, 0, boxWidth, kBarHeight);
+    m_pBrowser->Widget()->setGeometry(0, kBarHeight, cx, std::max(0, cy - kBarHeight));
+}
+
+void CExplorerView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), kBack);
+}
+
+void CExplorerView::resizeEvent(QResizeEvent* pEvent)
+{
+    LayoutControls(pEvent->size().width(), pEvent->size().height());
+}
