@@ -121,6 +121,8 @@ public:
     QString GetDirectory() const { return m_strDirectory; }
     QString GetJukeListPath() const { return m_strJukeListPath; }
     int GetJukeListEncoding() const { return m_nJukeListEncoding; }
+    // The list file a save goes to (the host view's "Save as").
+    void SetJukeListPath(const QString& strPath) { m_strJukeListPath = strPath; }
     QStringList RememberedDrives() const { return m_arrDrives; }
     QString GetSelectionTag(int nFlag, const std::vector<int>& arrSelected) const;
 

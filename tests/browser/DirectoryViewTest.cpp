@@ -1,0 +1,140 @@
+// The file browser host view: button enabling, the type filter, searches and saving the list.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+#include "browser/list/DirListView.h"
+#include "browser/views/DirectoryView.h"
+#include "common/TestUtil.h"
+#include "shell/SongListTextFile.h"
+#include "shell/controls/ColorComboBox.h"
+
+namespace {
+QString MakeFolder(const QString& name)
+{
+    const QString dir = QDir::cleanPath(kttest::MakeTempFolder(name));
+    QDir(dir).mkdir("sub");
+    for (const char* f : {"Artist - One.mp3", "Other - Two.mp3", "clip.avi"}) {
+        QFile file(dir + "/" + f);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("data");
+    }
+    return dir;
+}
+
+void List(CDirectoryView& v, const QString& dir)
+{
+    v.List().ListSelectDirectory("My Computer\\" + dir);
+    v.List().Listing().WaitMediaInfo();
+    v.UpdateButtons();
+}
+
+int ShownRows(CDirListing& l)
+{
+    int n = 0;
+    for (int i = 0; i < l.RowCount(); ++i)
+        n += (l.Row(i)->item.dwFlags & ITEM_SHOWN) ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+TEST(DirectoryView, EncodeOnlyForCdFoldersWithRowsAndListButtonsWithAListFile)
+{
+    const QString dir = MakeFolder("host");
+    CDirectoryView v;
+    v.resize(900, 400);
+    v.OnInitialUpdate();
+    EXPECT_EQ(v.FilterCombo()->count(), 5);
+    EXPECT_FALSE(v.Control(CDirectoryView::IDC_LOADTAG)->isEnabled()) << "no rows yet";
+    bool bCd = false;
+    v.List().Listing().m_fnIsOpticalPath = [&](const QString&) { return bCd; };
+    List(v, dir);
+    EXPECT_TRUE(v.Control(CDirectoryView::IDC_LOADTAG)->isEnabled());
+    EXPECT_FALSE(v.Control(CDirectoryView::IDC_ENCODE)->isEnabled()) << "a hard-disk folder";
+    EXPECT_FALSE(v.Control(CDirectoryView::IDC_SAVE)->isEnabled());
+    EXPECT_FALSE(v.Control(CDirectoryView::IDC_PLAYLIST)->isEnabled());
+    bCd = true;
+    v.UpdateButtons();
+    EXPECT_TRUE(v.Control(CDirectoryView::IDC_ENCODE)->isEnabled());
+    v.List().Listing().SetJukeListPath(dir + "/list.txt");
+    v.List().selectRow(1);
+    v.UpdateButtons();
+    EXPECT_TRUE(v.Control(CDirectoryView::IDC_SAVE)->isEnabled());
+    EXPECT_TRUE(v.Control(CDirectoryView::IDC_PLAYLIST)->isEnabled());
+    // The bar: the list above it, the right-hand buttons from the edge leftwards.
+    EXPECT_EQ(v.List().geometry(), QRect(0, 0, 900, 372));
+    EXPECT_EQ(v.Control(CDirectoryView::IDC_APPEND)->geometry(), QRect(900 - 60, 372, 58, 28));
+    EXPECT_EQ(v.Control(CDirectoryView::IDC_FILENAMING)->geometry(), QRect(900 - 360, 372, 58, 28));
+    EXPECT_EQ(v.Control(CDirectoryView::IDC_ENCODE)->geometry(), QRect(142, 372, 58, 28));
+}
+
+TEST(DirectoryView, TypeFilterAndSearches)
+{
+    const QString dir = MakeFolder("host2");
+    CDirectoryView v;
+    v.OnInitialUpdate();
+    List(v, dir);
+    CDirListing& l = v.List().Listing();
+    const int all = ShownRows(l);
+    v.OnTypeFilter("Video Files (*.avi;*.wmv;*.mp4)");
+    EXPECT_LT(ShownRows(l), all);
+    EXPECT_TRUE(v.Control(CDirectoryView::IDC_ALL)->isEnabled());
+    v.OnTypeFilter("All Files (*.*)");
+    EXPECT_EQ(ShownRows(l), all);
+    EXPECT_FALSE(l.FilterMode());
+    EXPECT_FALSE(v.Control(CDirectoryView::IDC_ALL)->isEnabled());
+
+    QStringList boxes;
+    v.m_fnMessage = [&](const QString& s) { boxes << s; };
+    v.OnViewSearch(4, QString());
+    EXPECT_EQ(boxes, QStringList{"Empty Search Text !!!"});
+    EXPECT_EQ(ShownRows(l), all);
+    EXPECT_EQ(v.SearchField(), 3);
+    v.OnViewSearch(4, "clip");
+    EXPECT_EQ(v.SearchField(), 4);
+    EXPECT_EQ(static_cast<QPushButton*>(v.Control(CDirectoryView::IDC_SEARCH))->text(), "Filename");
+    EXPECT_LT(ShownRows(l), all);
+    v.OnSearchKey(Qt::Key_Delete);
+    EXPECT_EQ(ShownRows(l), all);
+    v.OnSearchField(CDirectoryView::ID_FIELD_ALBUM);
+    EXPECT_EQ(v.SearchField(), 5);
+}
+
+TEST(DirectoryView, SaveWritesOnlySongRowsAndAsksFirst)
+{
+    const QString dir = MakeFolder("host3");
+    CDirectoryView v;
+    v.OnInitialUpdate();
+    List(v, dir);
+    const QString file = dir + "/saved.txt";
+    bool bYes = false;
+    v.m_fnAskYesNo = [&](const QString& s) {
+        EXPECT_EQ(s, "Are you sure you want to save file?");
+        return bYes;
+    };
+    v.OnSave();
+    EXPECT_FALSE(QFile::exists(file)) << "no list file: nothing";
+    v.List().Listing().SetJukeListPath(file);
+    v.OnSave();
+    EXPECT_FALSE(QFile::exists(file)) << "answered No";
+    bYes = true;
+    const QStringList expected = CDirectoryView::BuildSaveLines(v.List().Listing());
+    ASSERT_EQ(expected.size(), 3) << "folder rows are skipped";
+    EXPECT_TRUE(expected[0].endsWith("|[0,0,0,0,0,-9,0,0,0]()|0--0")) << qPrintable(expected[0]);
+    v.OnSave();
+    QStringList lines;
+    ASSERT_TRUE(ReadListFile(file, lines));
+    EXPECT_EQ(lines.size(), 3);
+
+    const QString other = dir + "/other.txt";
+    v.m_fnSaveDialog = [&](const QString&, bool* pbUnicode) {
+        *pbUnicode = true;
+        return other;
+    };
+    v.OnSaveAs();
+    EXPECT_EQ(v.List().Listing().GetJukeListPath(), other);
+    ASSERT_TRUE(ReadListFile(other, lines));
+    EXPECT_EQ(lines.size(), 3);
+}
