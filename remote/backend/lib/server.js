@@ -64,6 +64,7 @@ class Backend {
     this.queue = new QueueStore(path.join(this.dataDir, 'queue.json'), log);
     this.conns = new Set();
     this.players = new Set();
+    this.idOwners = new Map(); // browser client id -> the connection that first used it
     this.stateCache = new Map(); // last state message per kind, for browsers that join later
     this.started = Date.now();
     this.server = http.createServer((req, res) => this.onRequest(req, res));
@@ -201,6 +202,7 @@ class Backend {
     conn.on('close', () => {
       this.conns.delete(conn);
       this.players.delete(conn);
+      if (conn.clientId && this.idOwners.get(conn.clientId) === conn) this.idOwners.delete(conn.clientId);
     });
     // A newcomer sees the player's last state at once.
     for (const text of this.stateCache.values()) conn.sendText(text);
@@ -238,6 +240,19 @@ class Backend {
       return this.fromPlayer(conn, key, op, msg);
     }
     if (!clientId) return;
+    // A browser keeps the id it first spoke with, and no other connection may speak with it, so
+    // the ids the player sees are the senders' own.
+    if (conn.clientId && conn.clientId !== clientId) {
+      this.log(`websocket from ${conn.remoteAddress} changed its id; ignored`);
+      return;
+    }
+    const owner = this.idOwners.get(clientId);
+    if (owner && owner !== conn) {
+      this.log(`websocket from ${conn.remoteAddress} used another client's id; ignored`);
+      return;
+    }
+    conn.clientId = clientId;
+    this.idOwners.set(clientId, conn);
     return this.fromBrowser(conn, clientId, key, op, msg);
   }
 

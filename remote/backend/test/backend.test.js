@@ -146,6 +146,28 @@ test('a browser that joins late gets the last play state; commands a browser may
   assert.equal(player.texts.filter((m) => m.operation === 'cloud').length, 0);
 });
 
+test('a browser cannot speak with the id of the player or of another browser', async (t) => {
+  const b = await startBackend();
+  t.after(() => b.close());
+  const { player, browser } = await pair(b);
+  const other = await connect(b.port);
+  browser.send({ clientId: 'web-a', key: 'command', operation: 'code', data: { n: 1 } });
+  other.send({ clientId: 'web-a', key: 'command', operation: 'code', data: { n: 2 } });
+  browser.send({ clientId: 'web-b', key: 'command', operation: 'code', data: { n: 3 } });
+  other.send({ clientId: 'web-c', key: 'command', operation: 'code', data: { n: 4 } });
+  await player.next((m) => m.data && m.data.n === 4);
+  assert.deepEqual(player.texts.filter((m) => m.operation === 'code').map((m) => [m.clientId, m.data.n]),
+    [['web-a', 1], ['web-c', 4]]);
+  // Once its first owner leaves, the id is free again.
+  const closed = new Promise((res) => browser.on('close', res));
+  browser.close();
+  await closed;
+  for (let i = 0; i < 50 && b.idOwners.get('web-a'); i++) await sleep(20);
+  const third = await connect(b.port);
+  third.send({ clientId: 'web-a', key: 'command', operation: 'code', data: { n: 5 } });
+  await player.next((m) => m.data && m.data.n === 5);
+});
+
 test('binary frames go from the player to browsers only', async (t) => {
   const b = await startBackend();
   t.after(() => b.close());
