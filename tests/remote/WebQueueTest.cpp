@@ -9,6 +9,7 @@
 #include <QTcpServer>
 
 #include "common/TestUtil.h"
+#include "remote/BackendProcess.h"
 #include "lists/SongList.h"
 #include "remote/web/WebQueue.h"
 #include "remote/websocket/WebMessage.h"
@@ -62,43 +63,6 @@ std::string Record(int64_t id, int rank, const std::string& number, const std::s
            "\",\"title\":\"Tom &amp; Jerry\",\"artist\":\"A &lt;B&gt;\",\"customer\":\"Ann\",\"clientId\":\"web-7\"" +
            extra + "}";
 }
-
-// The back end as its own process; port chosen by the system and read from its first line.
-class BackendProcess {
-public:
-    bool Start(const QString& root)
-    {
-        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-        if (node.isEmpty())
-            return false;
-        m_proc.setProgram(node);
-        m_proc.setArguments({QStringLiteral(KT_BACKEND_DIR "/index.js"), QStringLiteral("--root"), root,
-                             QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                             QStringLiteral("0")});
-        m_proc.start();
-        if (!m_proc.waitForStarted(10000))
-            return false;
-        QByteArray out;
-        while (!out.contains('\n') && m_proc.waitForReadyRead(20000))
-            out += m_proc.readAllStandardOutput();
-        const auto m = QRegularExpression(QStringLiteral("listening on [^:]+:(\\d+)")).match(QString::fromUtf8(out));
-        if (!m.hasMatch())
-            return false;
-        port = m.captured(1);
-        return true;
-    }
-    ~BackendProcess()
-    {
-        m_proc.terminate();
-        if (!m_proc.waitForFinished(5000))
-            m_proc.kill();
-        m_proc.waitForFinished(5000);
-    }
-    QString port;
-
-private:
-    QProcess m_proc;
-};
 
 bool WriteQueueFile(const QString& root, const QByteArray& json)
 {
@@ -262,7 +226,7 @@ TEST(WebQueueLoad, RebuildsFromTheBackEnd)
     const std::string arr = "[" + Record(41, 1, "1234") + "," +
                             Record(42, 2, "LocalData", ",\"file\":\"b.mp3;c.mp3\",\"path\":\"/music\"") + "]";
     ASSERT_TRUE(WriteQueueFile(root, QByteArray::fromStdString(arr)));
-    BackendProcess backend;
+    remotetest::BackendProcess backend;
     if (!backend.Start(root))
         GTEST_SKIP() << "node back end not startable";
 
@@ -297,7 +261,7 @@ TEST(WebQueueLoad, EmptyQueueEmptiesTheList)
 {
     const QString root = kttest::MakeTempFolder(QStringLiteral("lyriva0"));
     ASSERT_TRUE(WriteQueueFile(root, "[]"));
-    BackendProcess backend;
+    remotetest::BackendProcess backend;
     if (!backend.Start(root))
         GTEST_SKIP() << "node back end not startable";
     FakeQueueFrame frame;
