@@ -56,6 +56,10 @@ CColorButton* CPanelDialog::AddButton(int nId, const QString& strCaption, const 
     pButton->setObjectName(QString::number(nId));
     pButton->setGeometry(rc);
     pButton->setFocusPolicy(Qt::NoFocus);
+    // The template's small dialog font, so that the captions fit the narrow buttons.
+    QFont font = pButton->font();
+    font.setPixelSize(10);
+    pButton->setFont(font);
     if (!strTip.isEmpty())
         pButton->setToolTip(strTip);
     connect(pButton, &QAbstractButton::clicked, this, [this, nId] { OnCommand(nId); });
