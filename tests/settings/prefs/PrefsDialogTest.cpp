@@ -16,6 +16,7 @@
 
 #include "settings/panel/PanelTestUtil.h"
 #include "settings/prefs/PrefPages.h"
+#include "settings/prefs/Preferences.h"
 #include "settings/prefs/PrefsServices.h"
 #include "settings/prefs/PrefsSettings.h"
 #include "settings/prefs/SAPrefsDialog.h"
@@ -58,32 +59,18 @@ public:
     void UpdateRotationState() override { m_arrCalls.append("rotation"); }
 };
 
-// The preferences as the main frame builds them.
+// The preferences as the main frame builds them, shown without a modal loop.
 struct CPrefs {
-    CPrefsSettings& s;
-    CFakePrefsFrame& f;
-    CPage6 general{s, f};
-    CPage1 layout{s, f};
-    CPage2 screen{s, f};
-    CPage3 sound{s, f};
-    CPage4 browser{s, f};
-    CPage5 touch{s, f};
-    CSAPrefsDialog dlg;
+    CPreferences prefs;
+    CPage6& general = prefs.m_general;
+    CPage1& layout = prefs.m_layout;
+    CPage2& screen = prefs.m_screen;
+    CPage3& sound = prefs.m_sound;
+    CPage4& browser = prefs.m_browser;
+    CPage5& touch = prefs.m_touch;
+    CSAPrefsDialog& dlg = prefs.Dialog();
 
-    CPrefs(CPrefsSettings& settings, CFakePrefsFrame& frame) : s(settings), f(frame)
-    {
-        dlg.AddPage(general, "General");
-        dlg.AddPage(layout, "Control Panel Layout");
-        dlg.AddPage(screen, "CD+G Screen");
-        dlg.AddPage(sound, "Sound Device");
-        if (s.IsWebModel())
-            dlg.AddPage(browser, "Server & Browser");
-        else
-            dlg.AddPage(touch, "Server & Touch");
-        dlg.SetTitle("Setting");
-        dlg.SetConstantText("KT420 Mini");
-        dlg.show();
-    }
+    CPrefs(CPrefsSettings& settings, CFakePrefsFrame& frame) : prefs(settings, frame) { dlg.show(); }
     void ClickOk() { QTest::mouseClick(dlg.GetOkButton(), Qt::LeftButton); }
     void Show(int n) { ASSERT_TRUE(dlg.ShowPage(n)); }
 };
