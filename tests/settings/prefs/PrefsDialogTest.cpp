@@ -457,3 +457,36 @@ TEST(PrefsCaption, GradientChannelRunsToBlack)
 }
 
 }  // namespace
+
+#include "settings/prefs/PrefsAppLink.h"
+#include "shell/TunedeckApp.h"
+
+namespace {
+
+TEST(PrefsAppLink, ValuesRoundTripThroughTheApplication)
+{
+    CTunedeckApp app;
+    app.m_bTapboard = 1;
+    app.m_nUserMaximum = 17;
+    app.m_strLocalHost = "10.1.2.3";
+    app.m_nServerMode = 2;
+    const char16_t szCode[] = u"2468";
+    std::copy(std::begin(szCode), std::end(szCode), app.m_szPassword.begin());
+    CPrefsSettings s;
+    LoadPrefsFromApp(s, app);
+    EXPECT_EQ(s.m_bTapboard, 1);
+    EXPECT_EQ(s.m_nUserMaximum, 17);
+    EXPECT_EQ(s.m_strLocalHost, QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(s.m_nServerMode, 2);
+    EXPECT_EQ(s.m_szPassword, QStringLiteral("2468"));
+    s.m_szPassword = "13";
+    s.m_bEnableRecord = 1;
+    s.m_strJoinCodes = "111111;222222";
+    StorePrefsToApp(s, app);
+    EXPECT_EQ(app.m_bEnableRecord, 1);
+    EXPECT_EQ(app.m_strJoinCodes, QStringLiteral("111111;222222"));
+    EXPECT_EQ(app.m_szPassword[0], u'1');
+    EXPECT_EQ(app.m_szPassword[2], 0) << "the old code's tail is cleared";
+}
+
+}  // namespace
