@@ -7,7 +7,7 @@
 
 namespace remotetest {
 
-// The back end as its own process; port chosen by the system and read from its first line.
+// The back end as its own process; port chosen by the system and read from its "listening on" line.
 class BackendProcess {
 public:
     bool Start(const QString& root)
@@ -23,7 +23,7 @@ public:
         if (!m_proc.waitForStarted(10000))
             return false;
         QByteArray out;
-        while (!out.contains('\n') && m_proc.waitForReadyRead(20000))
+        while (!out.contains("listening on") && m_proc.waitForReadyRead(20000))
             out += m_proc.readAllStandardOutput();
         const auto m = QRegularExpression(QStringLiteral("listening on [^:]+:(\\d+)")).match(QString::fromUtf8(out));
         if (!m.hasMatch())

@@ -85,7 +85,9 @@ class Backend {
 
   close() {
     for (const c of this.conns) c.close(1001, 'shutting down');
-    return new Promise((resolve) => this.server.close(() => resolve()));
+    const done = new Promise((resolve) => this.server.close(() => resolve()));
+    this.server.closeAllConnections();
+    return done;
   }
 
   // ---- HTTP ----

@@ -285,3 +285,26 @@ test('helpers: loopback test and path segments', () => {
   for (const s of ['a.mp3', '123.txt']) assert.ok(safeSegment(s), s);
   for (const s of ['', '.', '..', 'a/b', 'a\\b', 'a\0b']) assert.ok(!safeSegment(s), s);
 });
+
+test('the entry script reports its pid, listens where it is told and ends on SIGTERM', async () => {
+  const { spawn } = require('node:child_process');
+  const root = tempRoot();
+  const child = spawn(process.execPath, [path.join(__dirname, '..', 'index.js'), '--root', root, '--port', '0'],
+    { env: { ...process.env, KT420_WEB_HOST: '127.0.0.1' } });
+  let out = '';
+  const port = await new Promise((resolve, reject) => {
+    const t = setTimeout(() => reject(new Error('no listening line: ' + out)), 10000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(out);
+      if (m) { clearTimeout(t); resolve(Number(m[1])); }
+    });
+  });
+  assert.match(out, new RegExp(`^PID: ${child.pid} `));
+  assert.equal((await httpGet(port, '/process/state')).status, 200);
+  const code = await new Promise((resolve) => { child.on('exit', (c) => resolve(c)); child.kill('SIGTERM'); });
+  assert.equal(code, 0);
+
+  const bad = spawn(process.execPath, [path.join(__dirname, '..', 'index.js'), '--root', root, '--port', 'x']);
+  assert.equal(await new Promise((resolve) => bad.on('exit', resolve)), 2);
+});
