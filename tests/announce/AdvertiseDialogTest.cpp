@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "AnnounceTestUtil.h"
+#include "announce/AdvListView.h"
 #include "announce/AdvertiseDialog.h"
+#include "common/TestUtil.h"
 #include "controls/DateTimeCtrl.h"
 #include "controls/MiniCalendarCtrl.h"
 #include "shell/Algorithms.h"
@@ -244,6 +248,55 @@ TEST(AdvertiseDialogJulian, DateOfJulianDayInvertsJulianDayNumber)
     EXPECT_EQ(y2k.GetYear(), 2000);
     EXPECT_EQ(y2k.GetMonth(), 1);
     EXPECT_EQ(y2k.GetDay(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The Setting button of a row opens the dialog with the row's interval and schedule and takes the
+// edited text back; Cancel changes nothing.
+TEST(AdvertiseDialogFromList, SettingButtonEditsTheRowSchedule)
+{
+    announcetest::FakeServices services;
+    CAdvListView view(&services);
+    view.resize(700, 300);
+    const QString dir = kttest::MakeTempFolder(QStringLiteral("settingbutton"));
+    announcetest::WritePng(dir + QStringLiteral("/a.png"));
+    view.Adverts().InsertAdvert(0, QStringLiteral("001"), dir, QStringLiteral("a.png"), QStringLiteral("20"),
+                                QString::fromUtf16(kDefaultAdvertSchedule), true);
+    view.OnListChanged();
+    auto* pButton = qobject_cast<QPushButton*>(view.indexWidget(view.Model()->index(0, 6)));
+    ASSERT_NE(pButton, nullptr);
+
+    QString strSeen;
+    bool bAccept = true;
+    auto answer = [&] {
+        auto* pDialog = qobject_cast<CAdvertiseDialog*>(QApplication::activeModalWidget());
+        if (!pDialog) {
+            strSeen = QStringLiteral("no dialog");
+            return;
+        }
+        strSeen = pDialog->m_strExchange;
+        if (bAccept) {
+            pDialog->PriorityList()->setCurrentIndex(6);
+            pDialog->ModeRadio(6)->setChecked(true);
+            pDialog->OnOK();
+        } else {
+            pDialog->reject();
+        }
+    };
+    QTimer::singleShot(0, &view, answer);
+    pButton->click();
+    EXPECT_EQ(strSeen, QStringLiteral("20,1,(3,0,23),(0,0~0,[],[])"));
+    EXPECT_EQ(CAnnounceList::RowSeconds(*view.Adverts().GetRow(0)), QStringLiteral("20"));
+    EXPECT_EQ(CAdvList::RowSchedule(*view.Adverts().GetRow(0)), QStringLiteral("7,(6,0,23),(0,0~0,[],[])"));
+
+    bAccept = false;
+    QTimer::singleShot(0, &view, answer);
+    pButton->click();
+    EXPECT_EQ(strSeen, QStringLiteral("20,7,(6,0,23),(0,0~0,[],[])"));
+    EXPECT_EQ(CAdvList::RowSchedule(*view.Adverts().GetRow(0)), QStringLiteral("7,(6,0,23),(0,0~0,[],[])"));
 }
 
 }  // namespace

@@ -259,6 +259,19 @@ TEST_F(ScoreOverlayTest, RankingHighlightsTheNewestAndOrdersScoresAsNumbers)
     }
 }
 
+TEST_F(ScoreOverlayTest, LongNamesAreShortenedToTheNameColumn)
+{
+    ASSERT_EQ(overlay.DrawRanking({QStringLiteral("1 Old"), QStringLiteral("99 ") + QString(80, QLatin1Char('W'))}), 1);
+    // Row 0 holds the long name: its text ends before the score column at x 520 but fills most of it.
+    int nRight = 0;
+    for (int y = 61; y < 99; ++y)
+        for (int x = 101; x < 520; ++x)
+            if (Alpha(overlay, x, y) == 0xFF && Rgb(overlay, x, y) != 0x628ACEu)
+                nRight = std::max(nRight, x);
+    EXPECT_GT(nRight, 440);
+    EXPECT_LE(nRight, 105 + 415 + 1);
+}
+
 TEST_F(ScoreOverlayTest, NextSingerPanelSpansByRowCount)
 {
     const struct {
