@@ -166,11 +166,13 @@ void CListHostView::OnSave()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString file = m_pCurrentList->GetListFileName();
+    bool bWritten = false;
     if (file.right(4).compare(QStringLiteral(".mpl"), Qt::CaseInsensitive) == 0)
         m_pCurrentList->SaveListFile(file);
     else
-        SaveListFileLines(file, m_pCurrentList->List().IsTextList(), 0, FormatRows());
+        bWritten = SaveListFileLines(file, m_pCurrentList->List().IsTextList(), 0, FormatRows()) != FALSE;
     QApplication::restoreOverrideCursor();
+    AfterSave(bWritten);
     UpdateButtons();
 }
 
@@ -187,11 +189,13 @@ void CListHostView::OnSaveAs()
     m_pCurrentList->List().SetTextList(nFilter == 1);
     m_pCurrentList->List().SetListFile(path);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool bWritten = false;
     if (nFilter == 3)
         m_pCurrentList->SaveListFile(path);
     else
-        SaveListFileLines(path, nFilter == 1, 0, FormatRows());
+        bWritten = SaveListFileLines(path, nFilter == 1, 0, FormatRows()) != FALSE;
     QApplication::restoreOverrideCursor();
+    AfterSave(bWritten);
     UpdateButtons();
 }
 
@@ -213,7 +217,7 @@ void CListHostView::OnAppend()
         Services().ShowMessage(QStringLiteral("Playlist : Invalid ZEMO Unicode *.txt file"), CListFrameServices::MSG_ERROR);
         return;
     }
-    SaveListFileLines(path, TRUE, 1, FormatRows());
+    AfterAppend(SaveListFileLines(path, TRUE, 1, FormatRows()) != FALSE);
     UpdateButtons();
 }
 
@@ -255,6 +259,10 @@ void CListHostView::OnAddMediaFiles()
 
 void CListHostView::OnAll()
 {
+    if (m_bClearBoxOnAll) {
+        QSignalBlocker block(m_pSearchBox);
+        m_pSearchBox->setEditText(QString());
+    }
     if (m_pCurrentList)
         m_pCurrentList->ClearSearch();
     UpdateButtons();

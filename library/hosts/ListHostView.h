@@ -49,8 +49,8 @@ public:
 
     // Loads a file into the current list as Load does after its dialog.
     bool LoadFile(const QString& strPath);
-    // The lines that Save writes (every row).
-    QStringList FormatRows() const;
+    // The lines that Save writes (every row; a member may leave rows out).
+    virtual QStringList FormatRows() const;
     // The path buffer of New and Load.
     QString m_strPathBuffer;
     QString m_strLastAddedFile;
@@ -61,6 +61,10 @@ protected:
     virtual void AfterNew() {}
     virtual void BeforeLoad() {}
     virtual void AfterLoad(const QString& strPath) {}
+    // Member follow-ups of Save, Save as (bWritten: the text form was written; archives do not
+    // count) and Append.
+    virtual void AfterSave(bool bWritten) {}
+    virtual void AfterAppend(bool bWritten) {}
     // Whether the current list has rows by the member's rule.
     virtual bool HasRows() const;
     void LayoutBottomBar(int cx, int cy);
@@ -74,6 +78,8 @@ protected:
     int m_nSearchField = 3;
     // "Open" of the interlude view takes several files with its own filter.
     bool m_bMultipleAdd = false;
+    // "All" of the library view first empties the search box.
+    bool m_bClearBoxOnAll = false;
     ControlIds m_ids;
     CColorComboBox* m_pSearchBox;
     CColorSplitButton* m_pSearch;
