@@ -13,6 +13,7 @@
 #include "shell/controls/ColorComboBox.h"
 #include "shell/controls/ColorSplitButton.h"
 #include "shell/controls/ControlTypes.h"
+#include "settings/panel/SerachInfo.h"
 
 namespace {
 struct SearchItem {
@@ -63,6 +64,47 @@ CListHostView::CListHostView(CListFrameServices* pServices, const ControlIds& id
     connect(m_pSave, &QPushButton::clicked, this, &CListHostView::OnSave);
     connect(m_pSaveAs, &QPushButton::clicked, this, &CListHostView::OnSaveAs);
     connect(m_pAll, &QPushButton::clicked, this, &CListHostView::OnAll);
+    connect(m_pSearch, &QToolButton::clicked, this, &CListHostView::OnSearchDialog);
+    m_pSearchBox->m_nKeyTag = 1;
+    CreateMessageWindow(this, {QStringLiteral("CListHostView"), QString()});
+}
+
+CListHostView::~CListHostView()
+{
+    delete m_pSearchDialog;
+    DestroyMessageWindow();
+}
+
+LRESULT CListHostView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_VIEW_KEY_TYPED) {
+        OnKeyTyped(static_cast<int>(wParam), lParam);
+        return 0;
+    }
+    if (message == WM_VIEW_SEARCH) {
+        // The dialog's text, valid during this call only.
+        const QString* pText = reinterpret_cast<const QString*>(lParam);
+        OnViewSearch(static_cast<int>(wParam), pText ? *pText : QString());
+        return 0;
+    }
+    return CMessageWindow::WindowProc(message, wParam, lParam);
+}
+
+void CListHostView::OnSearchDialog()
+{
+    delete m_pSearchDialog;
+    auto* pDialog = new CSerachInfo(this);
+    m_pSearchDialog = pDialog;
+    pDialog->m_hOwner = GetSafeHwnd();
+    pDialog->m_nSearchField = m_nSearchField;
+    pDialog->m_strSearchText = m_pSearchBox->currentText();
+    pDialog->m_bAlbumMode = 0;
+    pDialog->Create(m_strSearchCaption);
+    const QPoint box = m_pSearchBox->mapToGlobal(QPoint(0, 0));
+    const QSize size = pDialog->sizeHint();
+    const int y = m_bBarOnTop ? box.y() + m_pSearchBox->height() + 12 : box.y() - 12 - size.height();
+    pDialog->move(box.x(), y);
+    pDialog->show();
 }
 
 CListFrameServices& CListHostView::Services() const

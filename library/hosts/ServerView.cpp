@@ -66,6 +66,7 @@ QString CServerFrameServices::FormatDeviceState(const QString& strWord) const
 CServerView::CServerView(CServerFrameServices* pServices, QWidget* pParent)
     : CListHostView(pServices, kIds, pParent), m_pFrame(pServices), m_builder(&m_tables, this)
 {
+    m_strSearchCaption = QStringLiteral("Search - My Server");
     m_bClearBoxOnAll = true;
     m_pList = new CRevListView(LIST_ID_LIBRARY, pServices, this);
     m_pList->List().SetFileMode(true);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QFileInfo>
 
 #include <map>
@@ -12,6 +15,7 @@
 #include "shell/SongListTextFile.h"
 #include "shell/controls/ColorButton.h"
 #include "shell/controls/ColorStatic.h"
+#include "settings/panel/SerachInfo.h"
 
 namespace {
 
@@ -61,6 +65,8 @@ struct FakeFrame : CServerFrameServices {
     }
     void RefreshCloudView(const QString& code) override { refreshed << code; }
     bool AskYesNo(const QString&) override { return true; }
+    QStringList messages;
+    void ShowMessage(const QString& t, int) override { messages << t; }
     QStringList AskOpenFileNames(const QString&, const QString&, bool) override { return openFiles; }
     QString AskSaveFileName(const QString&, const QString&, const QString&, int* pnFilter) override
     {
@@ -327,6 +333,49 @@ TEST_F(ServerViewTest, FindItemByNumberAndButtons)
     EXPECT_EQ(m_frame.crIndicator, CServerView::kGrayText);
     EXPECT_FALSE(m_pView->GetControl(CServerView::IDC_NEW)->isEnabled());
     EXPECT_FALSE(m_pView->GetControl(CServerView::IDC_SAVE)->isEnabled());
+}
+
+int ShownRows(CServerView& view)
+{
+    return view.GetList()->model()->rowCount();
+}
+
+TEST_F(ServerViewTest, SearchBoxKeysAndTheSearchDialogReachTheView)
+{
+    Load(List("lib.txt", {Record(1, "Apple", "a.mp3"), Record(2, "Banana", "b.mp3"), Record(3, "Cherry", "c.mp3")}));
+    ASSERT_EQ(ShownRows(*m_pView), 3);
+    auto* pBox = qobject_cast<QComboBox*>(m_pView->GetControl(CServerView::IDC_SEARCH_BOX));
+    ASSERT_NE(pBox, nullptr);
+    {
+        QSignalBlocker block(pBox);
+        pBox->setEditText(QStringLiteral("an"));
+    }
+    // Enter (13) from the search box (notice value 1) searches; other notice values do nothing.
+    platform::SendMessage(m_pView->GetSafeHwnd(), WM_VIEW_KEY_TYPED, 13, 2);
+    EXPECT_EQ(ShownRows(*m_pView), 3);
+    platform::SendMessage(m_pView->GetSafeHwnd(), WM_VIEW_KEY_TYPED, 13, 1);
+    EXPECT_EQ(ShownRows(*m_pView), 1);
+    EXPECT_TRUE(m_pView->GetControl(CServerView::IDC_ALL)->isEnabled());
+    // Delete (46) empties the box and shows every row again.
+    platform::SendMessage(m_pView->GetSafeHwnd(), WM_VIEW_KEY_TYPED, 46, 1);
+    EXPECT_EQ(ShownRows(*m_pView), 3);
+    EXPECT_EQ(pBox->currentText(), QString());
+
+    // The dialog answers the view through its handle.
+    m_pView->OnSearchDialog();
+    CSerachInfo* pDialog = m_pView->GetSearchDialog();
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_EQ(pDialog->windowTitle(), QStringLiteral("Search - My Server"));
+    pDialog->GetEdit()->setText(QStringLiteral("err"));
+    pDialog->accept();
+    EXPECT_EQ(ShownRows(*m_pView), 1);
+    m_pView->OnAll();
+    EXPECT_EQ(ShownRows(*m_pView), 3);
+    m_pView->OnSearchDialog();
+    m_pView->GetSearchDialog()->GetEdit()->clear();
+    m_pView->GetSearchDialog()->accept();
+    EXPECT_EQ(m_frame.messages, QStringList{"Empty Search Text !!!"});
+    EXPECT_EQ(ShownRows(*m_pView), 3);
 }
 
 TEST_F(ServerViewTest, BarLayout)
