@@ -616,3 +616,26 @@ TEST_F(SongIndexTest, FailedOrShortConverterOutputIsNotUsed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SongIndexTest, MalformedLinesDoNotBreakTheSplit)
+{
+    const QStringList lines = {QString(), "x", "lang=zht", "|||||||||lang=", "000001|only|lang=zhs", "||||||||lang=jpn|",
+                               U("000002|中|国|f||al|c|i|lang=zht")};
+    m_pBuilder->SetIndexKeyMode(0x41);
+    m_pBuilder->SplitLanguages(lines, 0x2);
+    const QStringList table = ReadUtf16Lines(Temp("lang_2_7.txt"));
+    ASSERT_FALSE(table.isEmpty());
+    int nSum = 0;
+    for (const QString& e : table)
+        if (e.section(u'|', 0, 0) != QLatin1String("chi"))
+            nSum += e.section(u'|', 1, 1).toInt();
+    EXPECT_EQ(nSum, 7);
+    EXPECT_EQ(ReadUtf16Lines(Temp("all_index.txt")).size(), 7);
+    QStringList read;
+    EXPECT_EQ(m_pBuilder->ReadTempList(QStringLiteral("missing.txt"), read), 0);
+    EXPECT_TRUE(read.isEmpty());
+}
+
+}  // namespace
