@@ -277,6 +277,20 @@ void CServerView::BeginNumberEntry(QChar ch)
         return;
     m_dwLastKeyTime = Frame().GetTime();
     m_pList->BeginJumpToNumber(QString(ch));
+    WatchJumpEdit();
+}
+
+void CServerView::WatchJumpEdit()
+{
+    if (CInPlaceEdit* pEdit = m_pList->JumpEdit()) {
+        connect(pEdit, &QLineEdit::textChanged, this, &CServerView::OnJumpEditText, Qt::UniqueConnection);
+        OnJumpEditText(pEdit->text());
+    }
+}
+
+void CServerView::OnJumpEditText(const QString& strText)
+{
+    m_nTypedNumber = LeadingNumber(strText);
 }
 
 void CServerView::TypeSongNumber(int nDigit, int* pnPrevious)
@@ -326,6 +340,7 @@ void CServerView::TypeSongNumber(int nDigit, int* pnPrevious)
             pEdit->update();
         } else {
             m_pList->BeginJumpToNumber(text);
+            WatchJumpEdit();
         }
     }
 }

@@ -140,6 +140,9 @@ private:
     void ShowListFile();
     void Publish();
     void SendJukeNotice();
+    // The list's own number edit also sets the typed number.
+    void WatchJumpEdit();
+    void OnJumpEditText(const QString& strText);
 
     CServerFrameServices* m_pFrame;
     CRevListView* m_pList;

@@ -192,6 +192,27 @@ TEST_F(ServerViewTest, FileNumbersRestartPastTheBoundAndCountMatches)
     EXPECT_EQ(m_frame.notices.last(), QStringLiteral("delete 0"));
 }
 
+TEST_F(ServerViewTest, NumberEditOfTheListSetsTheTypedNumber)
+{
+    m_pView->BeginNumberEntry(u'4');
+    EXPECT_EQ(m_pView->GetLastKeyTime(), 0u);  // an empty list takes no number
+    Load(List("lib.txt", {Record(1, "A", "a.mp3"), Record(42, "B", "b.mp3")}));
+    m_frame.dwNow = 5000;
+    m_pView->BeginNumberEntry(u'4');
+    EXPECT_EQ(m_pView->GetLastKeyTime(), 5000u);
+    ASSERT_NE(m_pView->GetList()->JumpEdit(), nullptr);
+    EXPECT_EQ(m_pView->GetTypedNumber(), 4);
+    m_pView->GetList()->JumpEdit()->setText(QStringLiteral("42"));
+    EXPECT_EQ(m_pView->GetTypedNumber(), 42);
+    // With the main window active, typed digits go into the same edit.
+    m_frame.bActive = true;
+    m_pView->TypeSongNumber(-1);
+    m_pView->TypeSongNumber(7);
+    ASSERT_NE(m_pView->GetList()->JumpEdit(), nullptr);
+    EXPECT_EQ(m_pView->GetList()->JumpEdit()->text(), QStringLiteral("7"));
+    EXPECT_EQ(m_pView->GetTypedNumber(), 7);
+}
+
 TEST_F(ServerViewTest, DiscNumbersNeedBrowserRows)
 {
     m_frame.nMode = CServerFrameServices::NUMBER_DISC;
