@@ -11,7 +11,9 @@
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
+#include "mainframe/FrameDrawScreen.h"
 #include "mainframe/playback/MediaSource.h"
+#include "screen/d3d/DrawScreen.h"
 #include "platform/LocalBridge.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -120,6 +122,7 @@ CMainFrame::~CMainFrame()
 {
     if (GetScreenFrame() == this)
         SetScreenFrame(nullptr);
+    m_pScreen = nullptr;
     m_bTimerActive = 0;
     m_vedoradavaTimer.Stop();
     m_decodeEvents.Set(CFrameEvents::kQuit);
@@ -136,6 +139,8 @@ CMainFrame::~CMainFrame()
     }
     m_pAudioManager.reset();
     m_pSoundManager.reset();
+    m_pScreenLayers.reset();
+    m_pDrawScreen.reset();
     DestroyMessageWindow();
 }
 
@@ -209,10 +214,22 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
                 PrintMessage("ERROR: InitDirectSound\n");
             if (!m_pAudioManager)
                 InitDirectAudio();
+            // The player's own frame gets its windows; a frame made by a test or a tool has its own.
+            if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
+                InitDirectDraw();
+                CreateListHost();
+            }
         }
         // After the window is shown: stage 5, the queue restore, follows in three seconds.
-        if (wParam == 11)
+        if (wParam == 11) {
             SetTimer(8000, 3000);
+            // Songs named on the command line are queued and the first starts.
+            if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
+                const QStringList songs = CommandLineSongs(QCoreApplication::arguments());
+                if (QueueSongFiles(songs) > 0 && m_nPlayState == 0)
+                    DispatchPanelCommand(3, 0);
+            }
+        }
         return 0;
     }
     std::lock_guard frameLock(m_hFrameMutex);

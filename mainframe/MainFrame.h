@@ -26,6 +26,9 @@
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
+class CDrawScreen;
+class CDrawScreenLayers;
+class CPlaylistView;
 class CSoundManager;
 class CAudioManager;
 class CSongList;
@@ -124,6 +127,9 @@ public:
     // The MIDI sequencer over the system's MIDI outputs, or the given ones; bStartTimer false leaves
     // stepping the sequencer to the caller.
     HRESULT InitDirectAudio(std::unique_ptr<platform::IMidiOutProvider> pProvider = nullptr, bool bStartTimer = true);
+    // The karaoke screen window, drawn by the render step from here on (a failure leaves none).
+    HRESULT InitDirectDraw();
+    CDrawScreen* GetDrawScreen() const { return m_pDrawScreen.get(); }
     CSoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
     CAudioManager* GetAudioManager() const { return m_pAudioManager.get(); }
     // What the screen windows read of the frame and ask of it.
@@ -144,6 +150,14 @@ public:
     void SetQueueList(CSongList* pList) { m_pQueueList = pList; }
     void SetServerList(CSongList* pList) { m_pServerList = pList; }
     CListFrameServices& ListServices() { return m_listServices; }
+    // The playlist host in the window's middle; its Queue becomes the Queue and the play list unless
+    // a caller set its own.
+    void CreateListHost();
+    CPlaylistView* GetPlaylistView() const { return m_pPlaylistView; }
+    // The song files named on a command line (options skipped, missing files logged), absolute.
+    static QStringList CommandLineSongs(const QStringList& arrArgs);
+    // Appends the files to the Queue; the number added.
+    int QueueSongFiles(const QStringList& songs);
 
     // ---- media-source queue ---------------------------------------------------------------------
     int PopMediaSource();
@@ -313,6 +327,9 @@ private:
     std::unique_ptr<CSoundManager> m_pSoundManager;
     std::unique_ptr<CAudioManager> m_pAudioManager;
     IFrameScreen* m_pScreen = nullptr;
+    std::unique_ptr<CDrawScreen> m_pDrawScreen;
+    std::unique_ptr<CDrawScreenLayers> m_pScreenLayers;
+    CPlaylistView* m_pPlaylistView = nullptr;
     ScreenFrameState m_screenState;
 
     platform::PeriodicTimer m_vedoradavaTimer;
