@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTcpSocket>
 #include <QStatusBar>
 
 #include <chrono>
@@ -137,6 +138,7 @@ CMainFrame::~CMainFrame()
                 w.thread.join();
         m_freeThreads.clear();
     }
+    DropServerSocket();
     m_pAudioManager.reset();
     m_pSoundManager.reset();
     m_pScreenLayers.reset();
@@ -244,6 +246,9 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
         DispatchPanelCommand(nCode, lParam, strText);
         return 0;
     }
+    case 14:
+        SendServerMixerState();
+        return 0;
     case 8:   // the panel views refresh themselves
     case 12:
         return 0;  // the singer rotation's upkeep is the rotation tree's

@@ -19,6 +19,7 @@
 #include "lists/FrameMessageServices.h"
 #include "lists/ItemInfo.h"
 #include "mainframe/FrameScreen.h"
+#include "mainframe/server/ServerPacket.h"
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
 #include "platform/PeriodicTimer.h"
@@ -35,6 +36,7 @@ class CSongList;
 class CMainFrame;
 class CSystemLoadMonitor;
 class QLabel;
+class QTcpSocket;
 namespace platform {
 class AudioDevice;
 class IMidiOutProvider;
@@ -210,6 +212,48 @@ public:
     void SendToTapboard(int nCode, const QString& strText, int nFlags);
     QString FormatDeviceState(int nPlayState, int nPlayKind, const QString& strTag) const;
 
+    // ---- reservation server (port 3838) ------------------------------------------------------------
+    // Connects to the server (m_strServerHost, else the application's local host); the attempt's end
+    // comes to OnServerConnect; a failure or a close tries again in five seconds (timer 4000).
+    int ConnectServerSocket();
+    void OnServerConnect(bool bConnected);
+    void OnServerClose();
+    void OnServerReceive(const QByteArray& bytes);
+    bool IsServerConnected() const;
+    // Writers: each sends nothing without a connected link.
+    bool SendServerPacket(uint32_t nCommand, uint32_t nArgument, const QByteArray& payload, bool bStateMagic = false);
+    int DpfServerUpdateKey(int nKind, int nStart, int nCount);
+    int SendServerText(const QString& strText);
+    int SendServerState();
+    int SendServerMixerState();
+    int SendRequestAnswer(uint32_t nRequestId, const QString& strText);
+    int NotifyClientCommand(const QString& strCommand, int nSongNumber);
+    int SendScoringEnabled(int nSeconds);
+    int SendScoringDisabled();
+    int SendReservation(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst);
+    int RemoveReservation(int nSongNumber);
+    // Finds the numbered song in the song library and inserts it into the Queue (row 0 when bFirst,
+    // else nRow, else the end), marked as a request from the link.
+    bool ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst, int nRow = -1);
+    // The keys the server presses: play 3, pause 4, stop 6, next 8, reserve 44, cancel 45, digits 50-59.
+    void OnHotKey(int nCode, LPARAM lParam);
+    void AddContestLogLine(const QString& strLine);
+    QString m_strServerHost;
+    quint16 m_nServerPort = server::kPort;
+    int m_nServerMode = 0;
+    int m_bPrivateCollection = 1;
+    int m_bRotation = 0;
+    QString m_strServerIndexPath;
+    QString m_strNumberEntry;
+    int m_nContestCallState = 0;         // 2 while the contest calls for votes
+    int m_nContestScore = 0;
+    int m_nWeightScore = 0;
+    int m_bMultipleScore = 0;
+    CContestVotes m_contestVotes;
+    QStringList m_arrContestLog;
+    // Every packet the frame sends, as bytes (tests watch the link here).
+    std::function<void(const QByteArray&)> m_fnServerPacketHook;
+
     // ---- start-up and window timers -------------------------------------------------------------
     QString m_strStandbyTitle = QStringLiteral("WELCOME|To|ZEMO SING ALONG");
     QString m_strSelectTitle = QStringLiteral("Select Song Number");
@@ -308,6 +352,10 @@ private:
     DWORD Now() const { return m_fnNow(); }
     static const char* StateTextOf(LPARAM lParam) { return reinterpret_cast<const char*>(lParam); }
 
+    void HandleServerPacket(const server::Packet& p);
+    void OnServerQueue(const server::Packet& p);
+    void OnContestVote(uint32_t nAddress, int nVote, uint32_t nWeightRequest);
+    void DropServerSocket();
     void ReadToolsSettings();
     void OnLoadTimer();
 
@@ -327,6 +375,10 @@ private:
     std::unique_ptr<CSoundManager> m_pSoundManager;
     std::unique_ptr<CAudioManager> m_pAudioManager;
     IFrameScreen* m_pScreen = nullptr;
+    std::unique_ptr<QTcpSocket> m_pServerSocket;
+    bool m_bServerConnected = false;
+    server::PacketReader m_serverReader;
+    int m_nServerErrorsLogged = 0;
     std::unique_ptr<CDrawScreen> m_pDrawScreen;
     std::unique_ptr<CDrawScreenLayers> m_pScreenLayers;
     CPlaylistView* m_pPlaylistView = nullptr;

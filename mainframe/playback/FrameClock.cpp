@@ -401,6 +401,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     } else if (nIDEvent == 1000) {
         if (m_nRedrawCountdown > 0 && --m_nRedrawCountdown == 0)
             SetRenderEvent();
+    } else if (nIDEvent == 4000) {
+        ConnectServerSocket();
     } else if (nIDEvent == 8000) {
         // Start-up stage 5: the saved queue comes back.
         KillTimer(8000);
