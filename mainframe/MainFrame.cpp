@@ -202,40 +202,21 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
 {
     const int nCase = LOWORD(wParam);
     const int nCode = HIWORD(wParam);
-    if (wParam == 1 || wParam == 11) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stages.push_back(static_cast<int>(wParam));
-        }
-        PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage %d (%ld)\n", static_cast<int>(wParam),
-                     static_cast<long>(lParam));
-        if (wParam == 1) {
-            PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
-            // The playback devices, unless a caller gave its own.
-            if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
-                PrintMessage("ERROR: InitDirectSound\n");
-            if (!m_pAudioManager)
-                InitDirectAudio();
-            // The player's own frame gets its windows; a frame made by a test or a tool has its own.
-            if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
-                InitDirectDraw();
-                CreateListHost();
-            }
-        }
-        // After the window is shown: stage 5, the queue restore, follows in three seconds.
-        if (wParam == 11) {
-            SetTimer(8000, 3000);
-            // Songs named on the command line are queued and the first starts.
-            if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
-                const QStringList songs = CommandLineSongs(QCoreApplication::arguments());
-                if (QueueSongFiles(songs) > 0 && m_nPlayState == 0)
-                    DispatchPanelCommand(3, 0);
-            }
-        }
-        return 0;
-    }
     std::lock_guard frameLock(m_hFrameMutex);
     switch (nCase) {
+    case 1:
+    case 11: {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stages.push_back(nCase);
+        }
+        PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage %d (%ld)\n", nCase, static_cast<long>(lParam));
+        if (nCase == 1)
+            OnStartupStage3();
+        else
+            OnStartupStage4();
+        return 0;
+    }
     case 3:
         UpdatePlayState(nCode, lParam);
         return 0;
@@ -246,22 +227,81 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
         DispatchPanelCommand(nCode, lParam, strText);
         return 0;
     }
-    case 14:
-        SendServerMixerState();
+    case 5:
+        OnCdgPackets();
+        return 0;
+    case 6:
+        OnBackgroundFile(nCode);
+        return 0;
+    case 7:
+        UpdateProgress(nCode, lParam);
         return 0;
     case 8:   // the panel views refresh themselves
-    case 12:
-        return 0;  // the singer rotation's upkeep is the rotation tree's
+        return 0;
     case 10:
         if (m_nQueueRestore == 1)
             RestoreQueue();
         WriteQueueFile();
         return 0;
+    case 12:
+        OnRotationNotice(nCode);
+        return 0;
+    case 14:
+        SendServerMixerState();
+        return 0;
     default:
-        break;
+        // 2, 9, 13 and anything beyond 14 have no poster.
+        return 0;
     }
-    PrintMessage("CMainFrame::OnUserThreadNotify : case %d code %d\n", nCase, nCode);
-    return 0;
+}
+
+void CMainFrame::OnStartupStage3()
+{
+    PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
+    // The playback devices, unless a caller gave its own.
+    if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
+        PrintMessage("ERROR: InitDirectSound\n");
+    if (!m_pAudioManager)
+        InitDirectAudio();
+    // The player's own frame gets its windows; a frame made by a test or a tool has its own.
+    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
+        InitDirectDraw();
+        CreateListHost();
+    }
+    PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
+    ReadPanelSettings();
+    PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
+    PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
+    // Only pictures are kept on the background layer so far.
+    if (m_nBackgroundMode > 1)
+        m_nBackgroundMode = 1;
+    SetBackgroundMode(m_nBackgroundMode);
+    PrintMessage("CMainFrame::OnUserThreadNotify() 3.START OK\n");
+}
+
+void CMainFrame::OnStartupStage4()
+{
+    PrintMessage("USER_NOTIFY_START : 4.1 SerialPort\n");
+    CTunedeckApp* pApp = TheApp();
+    PrintMessage("USER_NOTIFY_START : 4.2 m_bFullScreen %d\n", pApp ? static_cast<int>(pApp->m_bFullScreen) : 0);
+    if (m_pDrawScreen) {
+        m_pDrawScreen->raise();
+        m_pDrawScreen->activateWindow();
+    }
+    SetRenderEvent();
+    m_dwStartTime = Now();
+    // After the window is shown: stage 5, the queue restore, follows in three seconds.
+    SetTimer(8000, 3000);
+    SetTimer(5000, 10000);
+    if (pApp && pApp->m_bServerStart)
+        SetTimer(4000, 1000);
+    // Songs named on the command line are queued and the first starts.
+    if (pApp && pApp->GetMainFrame() == this) {
+        const QStringList songs = CommandLineSongs(QCoreApplication::arguments());
+        if (QueueSongFiles(songs) > 0 && m_nPlayState == 0)
+            DispatchPanelCommand(3, 0);
+    }
+    PrintMessage("USER_NOTIFY_START : 4. START OK\n");
 }
 
 LRESULT CMainFrame::OnCopyData(const platform::COPYDATASTRUCT* pCds)
@@ -349,5 +389,11 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     PrintMessage("CMainFrame::OnClose\n");
     if (m_nPlayState != 0)
         StopSoundFile(101, 0);
+    DropServerSocket();
+    // The karaoke screen is a window of its own: it goes with the frame, so the run can end.
+    if (m_pDrawScreen) {
+        SetScreen(nullptr);
+        m_pDrawScreen->hide();
+    }
     QMainWindow::closeEvent(pEvent);
 }

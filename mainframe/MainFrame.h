@@ -37,6 +37,7 @@ class CMainFrame;
 class CSystemLoadMonitor;
 class QLabel;
 class QTcpSocket;
+class QProgressBar;
 namespace platform {
 class AudioDevice;
 class IMidiOutProvider;
@@ -212,6 +213,34 @@ public:
     void SendToTapboard(int nCode, const QString& strText, int nFlags);
     QString FormatDeviceState(int nPlayState, int nPlayKind, const QString& strTag) const;
 
+    // ---- internal command message cases ---------------------------------------------------------------
+    // Case 5: the subcode block of a playing disc into the head's CD+G decoder; the records taken.
+    int OnCdgPackets();
+    // Case 6: "path|number" shown on the background layer (picture 1, video 2, camera 3).
+    void OnBackgroundFile(int nCode);
+    void SetBackgroundMode(int nMode);
+    // Case 7: the status bar's job progress.
+    void UpdateProgress(int nCode, LPARAM lParam);
+    // Case 12: the singer rotation's notices (code 4 filters the Queue by the picked singer).
+    void OnRotationNotice(int nCode);
+    // Start-up stage 3: the panel settings.
+    void ReadPanelSettings();
+    QProgressBar* ProgressBar() const { return m_pProgressBar; }
+    QString m_strBackgroundFile;
+    int m_nBackgroundNumber = 0;
+    QString m_strCancelPane;
+    bool m_bCancelEnabled = true;
+    int m_bRemoteButton = 0;
+    int m_bForeground = 1;
+    int m_bZoomFilter = 1;
+    int m_nVolumeMute = -1;
+    int m_nInterludeMute = -1;
+    int m_nControlLight = 0;
+    int m_bRemoconButton = 1;
+    int m_bRemoconBasicButton = 0;
+    int m_bReserveDisplay = 1;
+    DWORD m_dwStartTime = 0;
+
     // ---- reservation server (port 3838) ------------------------------------------------------------
     // Connects to the server (m_strServerHost, else the application's local host); the attempt's end
     // comes to OnServerConnect; a failure or a close tries again in five seconds (timer 4000).
@@ -352,6 +381,8 @@ private:
     DWORD Now() const { return m_fnNow(); }
     static const char* StateTextOf(LPARAM lParam) { return reinterpret_cast<const char*>(lParam); }
 
+    void OnStartupStage3();
+    void OnStartupStage4();
     void HandleServerPacket(const server::Packet& p);
     void OnServerQueue(const server::Packet& p);
     void OnContestVote(uint32_t nAddress, int nVote, uint32_t nWeightRequest);
@@ -375,6 +406,7 @@ private:
     std::unique_ptr<CSoundManager> m_pSoundManager;
     std::unique_ptr<CAudioManager> m_pAudioManager;
     IFrameScreen* m_pScreen = nullptr;
+    QProgressBar* m_pProgressBar = nullptr;
     std::unique_ptr<QTcpSocket> m_pServerSocket;
     bool m_bServerConnected = false;
     server::PacketReader m_serverReader;
