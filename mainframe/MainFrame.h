@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -212,6 +213,38 @@ public:
     bool ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger);
     void SendToTapboard(int nCode, const QString& strText, int nFlags);
     QString FormatDeviceState(int nPlayState, int nPlayKind, const QString& strTag) const;
+
+    // ---- panel commands beyond the play road ----------------------------------------------------------
+    // Codes 1, 7, 9-16, 26, 31-35, 72-74, 80 and 104; false for a code it does not know.
+    bool DispatchPanelCommandMore(int nCode, LPARAM lParam, const QString& strText);
+    void SetVocalMode(int nMode);
+    void SetForegroundLayer(int bOn);
+    // The web play state's one-shot notice: given only while m_bModeNotice is set.
+    void GiveModeNotice(const QString& strNotice);
+    struct CommSettings {
+        bool bBillAcceptor = false;
+        int nCredit = 0, nKaraoke = 0, nMusic = 0, nDisc = 0;
+        bool bPowerMode = false;
+        QString strPowerCode = QStringLiteral("0000");
+        bool bControlPort = false;
+    };
+    static CommSettings ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm);
+    void ReadCommSettings();
+    CommSettings m_comm;
+    int m_nRepeatMode = 0;
+    int m_bRandom = 0;
+    int m_bShowScreen = 1;
+    int m_bMidiPanel = 0;
+    int m_nCheckedVideos = 0;
+    int m_nCheckedCameras = 0;
+    int m_bPlayNextMark = 0;
+    int m_bModeNotice = 0;
+    QString m_strModeNotice;
+    int m_nModeNoticeType = 0;
+    QString m_strSliderTip, m_strVolumeButton, m_strInterludeButton, m_strTempoButton, m_strPitchButton, m_strSyncButton;
+    std::array<float, 8> m_arrBandGains{};
+    std::array<int, 6> m_arrMidiParts{};
+    std::atomic<int> m_bMidiPartsPending{0};
 
     // ---- internal command message cases ---------------------------------------------------------------
     // Case 5: the subcode block of a playing disc into the head's CD+G decoder; the records taken.

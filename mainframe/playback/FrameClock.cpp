@@ -367,6 +367,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
         PlayNextAfterEnd(8);
         break;
     default:
+        DispatchPanelCommandMore(nCode, lParam, strText);
         break;
     }
     m_bCommandBusy = false;
