@@ -139,8 +139,8 @@ public:
     // What the screen windows read of the frame and ask of it.
     ScreenFrameState& ScreenState() override { return m_screenState; }
     void SetRenderEvent() override { ++m_nRenderEvents; }
-    QString FormatSongNumber(int nNumber) override { return QString::asprintf("%06d", nNumber); }
-    QString GetSelectPrompt() override { return m_strSelectTitle; }
+    QString FormatSongNumber(int nNumber) override;
+    QString GetSelectPrompt() override;
     void UpdateCaptureRegion() override {}
     void SendTouchListText(DWORD dwCode, const QString& strText) override { SendToTapboard(static_cast<int>(dwCode), strText, 3); }
     HWND GetMainWindowHandle() override { return GetSafeHwnd(); }
@@ -296,9 +296,41 @@ public:
     int RemoveReservation(int nSongNumber);
     // Finds the numbered song in the song library and inserts it into the Queue (row 0 when bFirst,
     // else nRow, else the end), marked as a request from the link.
-    bool ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst, int nRow = -1);
-    // The keys the server presses: play 3, pause 4, stop 6, next 8, reserve 44, cancel 45, digits 50-59.
+    bool ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst, int nRow = -1, bool bRemote = true);
+    // ---- hot keys and number entry ----------------------------------------------------------------
+    // Every key of the jukebox ends here as one key code (the server's, the key panels', the
+    // program's own windows').
     void OnHotKey(int nCode, LPARAM lParam);
+    // The key code of a key pressed in the frame or the karaoke screen; 0 for keys of no meaning.
+    static int HotKeyForKey(int nQtKey, Qt::KeyboardModifiers modifiers);
+    void SetRemoteNotice(const QString& strNotice);
+    // Reservation of a typed or requested number: to the server when linked (1), else into the Queue (0).
+    int ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger, int bFirst, int nMatch);
+    void RebuildQueueNumbers();
+    // The number a queue row stands for: its bracketed number, or (disc << 24) | track for "D1-005".
+    static unsigned DecodeQueueNumber(const QString& strIndex);
+    int LookupTypedSong(QString& strText);
+    void AnswerRequest(int nKind, const _ITEMINFO& record, uint32_t nRequestId);
+    void UpdateCoinCredit(int nEvent, int nValue);
+    int CheckCoinCredit(int nSongKind);
+    int GetEntryKindCode() const;
+    int m_nTypedNumber = 0;
+    int m_nEntrySource = 0;
+    QStringList m_arrEntrySources;
+    std::vector<unsigned> m_arrQueueNumbers;
+    QString m_strLookupText;
+    int m_nLookupNumber = 0;
+    QString m_strRemoteNotice;
+    bool m_bNoticePending = false;
+    bool m_bPowerEntry = false;
+    QString m_strPowerDigits;
+    int m_nReserveMark = 0;
+    int m_nReserveCountdown = 0;
+    int m_bRxMode = 0;                   // coin-operated
+    int m_nCredit = 0;
+    int m_nUsedCredit = 0;
+    bool m_bInsertMoney = false;
+    bool m_bSongPaid = false;
     void AddContestLogLine(const QString& strLine);
     QString m_strServerHost;
     quint16 m_nServerPort = server::kPort;
@@ -395,6 +427,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void PostPlayState(int nCode, LPARAM lParam);

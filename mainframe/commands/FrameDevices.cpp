@@ -21,6 +21,8 @@ HRESULT CMainFrame::InitDirectDraw()
     }
     m_pDrawScreen = std::move(pScreen);
     m_pScreenLayers = std::make_unique<CDrawScreenLayers>(m_pDrawScreen.get());
+    // The jukebox keys work in the karaoke screen as in the frame.
+    m_pDrawScreen->installEventFilter(this);
     SetScreen(m_pScreenLayers.get());
     return S_OK;
 }

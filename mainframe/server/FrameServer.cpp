@@ -331,16 +331,31 @@ int CMainFrame::SendRequestAnswer(uint32_t nRequestId, const QString& strText)
 
 int CMainFrame::NotifyClientCommand(const QString& strCommand, int nSongNumber)
 {
-    if (!IsServerConnected())
-        return 0;
-    QByteArray payload(4, '\0');
-    payload[0] = static_cast<char>(m_nPitchSteps);
-    payload[1] = static_cast<char>(m_nTempoSteps);
-    payload[2] = static_cast<char>(m_bPrivateCollection ? 1 : 0);
-    payload[3] = static_cast<char>(m_bRotation ? 1 : 0);
-    PrintMessage("NotifyClientCommand(%s, %d)\n", qUtf8Printable(strCommand), nSongNumber);
-    SendServerPacket(server::CMD_CLIENT_STATE, static_cast<uint32_t>(nSongNumber), payload);
-    return 1;
+    int nSent = 0;
+    if (GetEntryKindCode() == 0 && IsServerConnected()) {
+        // -1 stands for the number being typed.
+        const int nNumber = nSongNumber == -1 ? m_nTypedNumber : nSongNumber;
+        QByteArray payload(4, '\0');
+        payload[0] = static_cast<char>(m_nPitchSteps);
+        payload[1] = static_cast<char>(m_nTempoSteps);
+        payload[2] = static_cast<char>(m_bPrivateCollection ? 1 : 0);
+        payload[3] = static_cast<char>(m_bRotation ? 1 : 0);
+        nSent = SendServerPacket(server::CMD_CLIENT_STATE, static_cast<uint32_t>(nNumber), payload) ? 1 : 0;
+    }
+    static const char* const kStateTags[] = {"pitch", "tempo", "vocal", "back.g", "fore.g", "record"};
+    for (const char* sz : kStateTags)
+        if (strCommand == QLatin1String(sz)) {
+            SendServerState();
+            SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Client")), 3);
+            break;
+        }
+    if (strCommand == QLatin1String("select") || strCommand == QLatin1String("delete")) {
+        m_nLookupNumber = LookupTypedSong(m_strLookupText);
+        SendToTapboard(1005, QString::asprintf("Select(%d-%d,%s);Juke(%d,%d)", m_nLookupNumber, GetEntryKindCode(),
+                                               qUtf8Printable(m_strLookupText), 0, 0), 3);
+    }
+    SetRenderEvent();
+    return nSent;
 }
 
 int CMainFrame::SendScoringEnabled(int nSeconds)
@@ -368,7 +383,7 @@ int CMainFrame::SendScoringDisabled()
     return 1;
 }
 
-bool CMainFrame::ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst, int nRow)
+bool CMainFrame::ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst, int nRow, bool bRemote)
 {
     if (!m_pServerList || !m_pQueueList || nSongNumber <= 0)
         return false;
@@ -381,9 +396,13 @@ bool CMainFrame::ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QStr
         itemlist::SetSetting(copy, SET_PITCH, std::clamp(nKey, -6, 6));
         itemlist::SetSetting(copy, SET_TEMPO, std::clamp(nTempo, -10, 10));
         itemlist::SetText(copy.szCustomer, strSinger);
-        copy.dwFlags |= ITEM_EXTRA;  // a request that came over the link
+        if (bRemote)
+            copy.dwFlags |= ITEM_EXTRA;  // a request that came over the link
+        else
+            copy.dwFlags &= ~ITEM_EXTRA;
         const int nAt = bFirst ? 0 : (nRow >= 0 ? std::min(nRow, m_pQueueList->GetItemCount()) : m_pQueueList->GetItemCount());
         m_pQueueList->InsertItemAt(nAt, copy);
+        RebuildQueueNumbers();
         return true;
     }
     PrintMessage("ReserveSong : song %d is not in the library\n", nSongNumber);
@@ -405,38 +424,15 @@ int CMainFrame::SendReservation(int nSongNumber, int nKey, int nTempo, const QSt
 
 int CMainFrame::RemoveReservation(int nSongNumber)
 {
-    if (!IsServerConnected())
-        return 0;
-    SendServerPacket(server::CMD_CANCEL, 0, server::EncodeCancel(static_cast<uint32_t>(nSongNumber)));
-    return 1;
-}
-
-void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
-{
-    switch (nCode) {
-    case 3:
-    case 4:
-    case 6:
-    case 8:
-        DispatchPanelCommand(nCode, lParam);
-        return;
-    case 44: {
-        // Reserve: the number typed so far goes into the Queue.
-        const int nNumber = m_strNumberEntry.toInt();
-        m_strNumberEntry.clear();
-        if (nNumber > 0 && ReserveSongAt(nNumber, 0, 0, QString(), false))
-            DpfServerUpdateKey(1, 0, m_pQueueList->GetItemCount());
-        return;
+    int nSent = 0;
+    if (IsServerConnected()) {
+        SendServerPacket(server::CMD_CANCEL, 0, server::EncodeCancel(static_cast<uint32_t>(nSongNumber)));
+        nSent = 1;
+    } else if (m_pQueueList && nSongNumber > 0) {
+        // Without the server the local Queue changes instead.
+        if (m_pQueueList->RemoveItemByNumber(nSongNumber, 0))
+            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 5), 0);
     }
-    case 45:
-        m_strNumberEntry.clear();
-        return;
-    default:
-        if (nCode >= 50 && nCode <= 59) {
-            if (m_strNumberEntry.size() < 6)
-                m_strNumberEntry.append(QChar(u'0' + (nCode - 50)));
-            return;
-        }
-        PrintMessage("OnHotKey : key %d not taken\n", nCode);
-    }
+    RebuildQueueNumbers();
+    return nSent;
 }

@@ -96,7 +96,7 @@ TEST_F(ServerLink, GreetsWithAQueueRequestAndItsState)
     EXPECT_EQ(keys[0].magic, "ZEMO");
     const auto state = m_peer.ReceivedOf(server::CMD_CLIENT_STATE);
     ASSERT_EQ(state.size(), 1u);
-    EXPECT_EQ(state[0].nArgument, 0xFFFFFFFFu);  // song number -1
+    EXPECT_EQ(state[0].nArgument, 0u);  // -1: the number being typed, none yet
     EXPECT_EQ(state[0].payload, QByteArray::fromHex("00000100"));
     EXPECT_EQ(m_peer.Garbage(), 0);
 }
@@ -171,13 +171,23 @@ TEST_F(ServerLink, HostilePacketsChangeNothing)
 
 TEST_F(ServerLink, KeysPressThePlayerAndDigitsReserve)
 {
-    // Digits 1 0 3 then reserve: song 103 goes into the Queue.
+    // Digits 1 0 3 then reserve: with the server linked the reservation goes to it, as a guest's.
     for (uint32_t nCode : {0x201u, 0x200u, 0x203u})
         m_peer.Send(Packet(server::CMD_KEY, nCode, QByteArray()));
-    const auto answer = Exchange(Packet(server::CMD_KEY, 0x100, QByteArray()), server::CMD_QUEUE);
-    ASSERT_EQ(answer.size(), 1u);
-    EXPECT_EQ(QueueTitles(), QStringList{"Song 103"});
-    EXPECT_TRUE(m_frame.m_strNumberEntry.isEmpty());
+    const auto reserve = Exchange(Packet(server::CMD_KEY, 0x100, QByteArray()), server::CMD_RESERVE);
+    ASSERT_EQ(reserve.size(), 1u);
+    server::Reservation r;
+    ASSERT_TRUE(server::DecodeReservation(reserve[0].payload, r));
+    EXPECT_EQ(r.nSongNumber, 103u);
+    EXPECT_EQ(r.strSinger, "Remote");
+    EXPECT_EQ(reserve[0].nArgument, 0u);
+    EXPECT_EQ(m_frame.m_nTypedNumber, 0);
+    EXPECT_EQ(m_queue.GetItemCount(), 0);
+    // Each digit told the server the number so far (they came in the same stream before the reserve).
+    std::vector<uint32_t> typed;
+    for (const auto& p : m_peer.ReceivedOf(server::CMD_CLIENT_STATE))
+        typed.push_back(p.nArgument);
+    EXPECT_EQ(typed, (std::vector<uint32_t>{1, 10, 103}));
 
     // Vocal carries its value in the high half and answers with the client state.
     const auto state = Exchange(Packet(server::CMD_KEY, (40u << 16) | server::kKeyVocal, QByteArray()), server::CMD_CLIENT_STATE);
