@@ -117,6 +117,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     else
         PrintMessage("CMainFrame : the sound timer did not start\n");
     m_decodeThread = std::thread([this] { DecodeAndRender(); });
+    m_bCreated = true;
 }
 
 CMainFrame::~CMainFrame()
@@ -382,18 +383,4 @@ std::vector<int> CMainFrame::StartupStages() const
 {
     std::lock_guard lock(m_mutex);
     return m_stages;
-}
-
-void CMainFrame::closeEvent(QCloseEvent* pEvent)
-{
-    PrintMessage("CMainFrame::OnClose\n");
-    if (m_nPlayState != 0)
-        StopSoundFile(101, 0);
-    DropServerSocket();
-    // The karaoke screen is a window of its own: it goes with the frame, so the run can end.
-    if (m_pDrawScreen) {
-        SetScreen(nullptr);
-        m_pDrawScreen->hide();
-    }
-    QMainWindow::closeEvent(pEvent);
 }

@@ -39,6 +39,7 @@ class CSystemLoadMonitor;
 class QLabel;
 class QTcpSocket;
 class QProgressBar;
+class CIniFile;
 namespace platform {
 class AudioDevice;
 class IMidiOutProvider;
@@ -213,6 +214,13 @@ public:
     bool ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger);
     void SendToTapboard(int nCode, const QString& strText, int nFlags);
     QString FormatDeviceState(int nPlayState, int nPlayKind, const QString& strTag) const;
+
+    // ---- shut-down ------------------------------------------------------------------------------------
+    // The panel settings, then (not minimised, [Settings] SavePosition on) the window positions.
+    void SaveFrameSettings(CIniFile& ini);
+    int m_bMinimized = 0;
+    int m_bShowFileBrowser = 1;
+    bool m_bCreated = false;
 
     // ---- panel commands beyond the play road ----------------------------------------------------------
     // Codes 1, 7, 9-16, 26, 31-35, 72-74, 80 and 104; false for a code it does not know.
@@ -428,6 +436,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
