@@ -68,13 +68,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     pCentre->setAlignment(Qt::AlignCenter);
     setCentralWidget(pCentre);
 
-    QMenu* pFile = menuBar()->addMenu(QStringLiteral("&File"));
-    pFile->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
-    QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    pHelp->addAction(QStringLiteral("&About KT420 Mini"), this, [] {
-        if (CTunedeckApp* pApp = TheApp())
-            pApp->OnAppAbout();
-    });
+    CreateFrameMenus();
     statusBar()->showMessage(QStringLiteral("Ready"));
     m_pLoadPane = new QLabel(QStringLiteral("Mem  0% CPU  0% FPS  0"), this);
     m_pLoadPane->setMinimumWidth(180);
@@ -195,7 +189,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == regmsg::UPM_WEBSOCKET_FRAME)
         return OnWebSocketFrame(wParam, lParam);
     if (message == regmsg::UWM_KEYBOARD_USER_MSG)
-        return 1;  // no key is taken yet
+        return OnKeyboardUserMsg(lParam);
     return CMessageWindow::WindowProc(message, wParam, lParam);
 }
 

@@ -215,6 +215,22 @@ public:
     void SendToTapboard(int nCode, const QString& strText, int nFlags);
     QString FormatDeviceState(int nPlayState, int nPlayKind, const QString& strTag) const;
 
+    // ---- menu commands ---------------------------------------------------------------------------------
+    void CreateFrameMenus();
+    void OnViewFileBrowser();
+    // Shows or hides the karaoke screen; nothing without one.
+    void OnViewScreen();
+    QString RememberedConfig() const;
+    // Copies the settings file to the path and remembers it ([Settings] Config).
+    bool SaveConfigTo(const QString& strPath);
+    // Names the settings file the next start takes ([Settings] Change).
+    bool LoadConfigFrom(const QString& strPath);
+    void OnHelpRestart();
+    void OnStatusCancel();
+    // The input-hook library's virtual keys as key codes (0: the key does nothing).
+    static int HookKeyToHotKey(int nVirtualKey);
+    LRESULT OnKeyboardUserMsg(LPARAM lParam);
+
     // ---- shut-down ------------------------------------------------------------------------------------
     // The panel settings, then (not minimised, [Settings] SavePosition on) the window positions.
     void SaveFrameSettings(CIniFile& ini);

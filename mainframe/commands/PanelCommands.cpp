@@ -85,9 +85,7 @@ bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QStrin
         GiveModeNotice(QStringLiteral("Fore.G|") + QLatin1String(OnOff(m_bForeground)));
         return true;
     case 12:
-        m_bShowScreen = !m_bShowScreen;
-        if (m_pDrawScreen)
-            m_pDrawScreen->setVisible(m_bShowScreen != 0);
+        OnViewScreen();
         GiveModeNotice(QStringLiteral("Screen|") + QLatin1String(OnOff(m_bShowScreen)));
         return true;
     case 13: {
