@@ -230,7 +230,8 @@ DWORD CMainFrame::RenderFrame(int)
     if (m_nPlayState != 0 && m_bRenderEnabled) {
         if (CMediaSource* pHead = GetHead()) {
             layers.pCdgDecoder = pHead->m_pCdgDecoder;
-            layers.bCdgTransparent = m_nBackgroundMode != 0;
+            // Only a layer that holds something shows through; over an empty one the song keeps its colours.
+            layers.bCdgTransparent = m_nBackgroundMode != 0 && !m_strBackgroundFile.isEmpty();
             layers.nPosition = pHead->m_nPosition;
         }
     }
