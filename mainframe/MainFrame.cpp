@@ -188,6 +188,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnCmdFinished(wParam, lParam);
     if (message == regmsg::UPM_WEBSOCKET_FRAME)
         return OnWebSocketFrame(wParam, lParam);
+    if (message == kWmBackgroundLayer) {
+        if (m_bBackgroundLayer)
+            UpdateBackgroundLayer();
+        return 0;
+    }
     if (message == regmsg::UWM_KEYBOARD_USER_MSG)
         return OnKeyboardUserMsg(lParam);
     return CMessageWindow::WindowProc(message, wParam, lParam);
@@ -284,6 +289,8 @@ void CMainFrame::OnStartupStage4()
         m_pDrawScreen->activateWindow();
     }
     SetRenderEvent();
+    // The background layer's first item.
+    PostMessage(kWmBackgroundLayer, 110, 0);
     m_dwStartTime = Now();
     // After the window is shown: stage 5, the queue restore, follows in three seconds.
     SetTimer(8000, 3000);

@@ -215,6 +215,22 @@ public:
     void SendToTapboard(int nCode, const QString& strText, int nFlags);
     QString FormatDeviceState(int nPlayState, int nPlayKind, const QString& strTag) const;
 
+    // ---- background layer ------------------------------------------------------------------------------
+    static constexpr UINT kWmBackgroundLayer = 0x513;
+    // The next item of the layer: the song's cover, a list's pending request, else the default picture.
+    void UpdateBackgroundLayer();
+    void ShowBackgroundFile(const QString& strPath, int nSeconds, int nStart);
+    static QString GetBackgroundBitmapPath(const QString& strName);
+    // Timer 3000's step of the display time.
+    void OnBackgroundTick();
+    int m_bBackgroundLayer = 1;
+    int m_nBackgroundSeconds = 0;
+    int m_nBackgroundCountdown = 0;
+    int m_nBackgroundKind = 0;
+    bool m_bPictureShown = false;
+    int m_nPendingBackground = 0;
+    QString m_strPendingBackground;
+
     // ---- menu commands ---------------------------------------------------------------------------------
     void CreateFrameMenus();
     void OnViewFileBrowser();

@@ -51,10 +51,9 @@ void CMainFrame::OnBackgroundFile(int nCode)
     const int nMode = IsVideoFileName(strPath) ? 2 : IsWecFileName(strPath) ? 3 : 1;
     if (nMode != m_nBackgroundMode)
         SetBackgroundMode(nMode);
-    m_strBackgroundFile = strPath;
     m_nBackgroundNumber = static_cast<int>(LeadingNumber(fields.value(1)));
     PrintMessage("NOTIFY_PLAY_FILE(%d) : %s (%d), mode %d\n", nCode, qUtf8Printable(strPath), m_nBackgroundNumber, nMode);
-    SetRenderEvent();
+    ShowBackgroundFile(strPath, m_nBackgroundSeconds > 0 ? m_nBackgroundSeconds : 30, 0);
 }
 
 void CMainFrame::SetBackgroundMode(int nMode)

@@ -388,6 +388,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             SeekSoundFile(0, m_nSeekTarget);
         }
     } else if (nIDEvent == 3000) {
+        OnBackgroundTick();
         // The history countdown: ten seconds of a song make it a played song.
         if (m_bHistoryArmed) {
             if (m_nHistoryCountdown > 0) {

@@ -9,7 +9,12 @@
 #include "disc/cdg/CdgPackBlock.h"
 #include "lists/FrameMessageServices.h"
 #include "lists/SongList.h"
+#include "common/TestUtil.h"
 #include "mainframe/MainFrame.h"
+#include "shell/Paths.h"
+
+#include <QDir>
+#include <QImage>
 
 namespace {
 
@@ -60,29 +65,61 @@ TEST(FrameNotify, ASubcodeBlockWithNoSongIsDroppedSafely)
     EXPECT_EQ(frame.GetMediaSourceCount(), 0);
 }
 
-TEST(FrameNotify, BackgroundFileSetsTheLayerMode)
+TEST(FrameNotify, BackgroundFileSetsTheLayerModeAndShowsPictures)
 {
     CMainFrame frame;
+    const QString strDir = kttest::MakeTempFolder("background");
+    const QString strA = strDir + "/a.png", strB = strDir + "/b.jpg";
+    QImage img(32, 24, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(strA));
+    ASSERT_TRUE(img.save(strB));
     const struct {
-        const char* szText;
+        QString strText;
         int nMode;
-        const char* szFile;
+        QString strFile;
         int nNumber;
     } cases[] = {
-        {"/pics/a.jpg|3", 1, "/pics/a.jpg", 3},
-        {"/videos/clip.mp4|12", 2, "/videos/clip.mp4", 12},
-        {"/pics/b.png", 1, "/pics/b.png", 0},
-        {"|7", 1, "/pics/b.png", 0},  // no path: nothing changes
+        {strA + "|3", 1, strA, 3},
+        {strDir + "/clip.mp4|12", 2, strA, 12},  // videos are not shown yet: the picture stays
+        {strB, 1, strB, 0},
+        {"|7", 1, strB, 0},                      // no path: nothing changes
+        {strDir + "/missing.png|1", 1, "", 1},   // a missing picture empties the layer
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.szText);
-        Notify(frame, 6, 0, 0, QString::fromUtf8(c.szText));
+        SCOPED_TRACE(qPrintable(c.strText));
+        Notify(frame, 6, 0, 0, c.strText);
         EXPECT_EQ(frame.m_nBackgroundMode, c.nMode);
-        EXPECT_EQ(frame.m_strBackgroundFile, c.szFile);
+        EXPECT_EQ(frame.m_strBackgroundFile, c.strFile);
         EXPECT_EQ(frame.m_nBackgroundNumber, c.nNumber);
     }
     Notify(frame, 6, 1);  // no text at all
-    EXPECT_EQ(frame.m_strBackgroundFile, "/pics/b.png");
+    EXPECT_EQ(frame.m_strBackgroundFile, "");
+}
+
+TEST(FrameNotify, TheBackgroundLayerTakesTheCoverThenTheDefaultPicture)
+{
+    CMainFrame frame;
+    const QString strDir = kttest::MakeTempFolder("cover");
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(strDir + "/cover.png"));
+    frame.m_nBackgroundMode = 1;
+    frame.m_strCoverLine = strDir + "/cover.png|8";
+    frame.SendMessage(CMainFrame::kWmBackgroundLayer, 110, 0);
+    EXPECT_EQ(frame.m_strBackgroundFile, strDir + "/cover.png");
+    EXPECT_EQ(frame.m_nBackgroundCountdown, 32);
+    // The countdown runs on timer 3000; at its end the next item is asked for.
+    for (int i = 0; i < 32; ++i)
+        frame.OnBackgroundTick();
+    EXPECT_EQ(frame.m_nBackgroundCountdown, 0);
+    // No cover: the default picture from the documents' Utility folder.
+    frame.m_strCoverLine.clear();
+    QDir().mkpath(GetDocumentsAppPath("Utility"));
+    ASSERT_TRUE(img.save(GetDocumentsAppPath("Utility\\CustomBG.bmp"), "BMP"));
+    frame.UpdateBackgroundLayer();
+    EXPECT_EQ(frame.m_strBackgroundFile, GetDocumentsAppPath("Utility\\CustomBG.bmp"));
+    EXPECT_EQ(frame.m_nBackgroundSeconds, 30);
 }
 
 TEST(FrameNotify, JobProgressInTheStatusBar)
