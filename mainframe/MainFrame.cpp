@@ -282,6 +282,8 @@ void CMainFrame::OnStartupStage3()
 void CMainFrame::OnStartupStage4()
 {
     PrintMessage("USER_NOTIFY_START : 4.1 SerialPort\n");
+    if (InitControlPort() != 0)
+        PrintMessage("ERROR, InitControlPort\n");
     CTunedeckApp* pApp = TheApp();
     PrintMessage("USER_NOTIFY_START : 4.2 m_bFullScreen %d\n", pApp ? static_cast<int>(pApp->m_bFullScreen) : 0);
     if (m_pDrawScreen) {

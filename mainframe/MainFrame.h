@@ -135,6 +135,10 @@ public:
     // The karaoke screen window, drawn by the render step from here on (a failure leaves none).
     HRESULT InitDirectDraw();
     CDrawScreen* GetDrawScreen() const { return m_pDrawScreen.get(); }
+    // Start-up stage 4: program mode, coin count, serial ports and the communication settings.
+    int InitControlPort();
+    QString m_strComPorts;
+    int m_nCoinCount = 0;
     CSoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
     CAudioManager* GetAudioManager() const { return m_pAudioManager.get(); }
     // What the screen windows read of the frame and ask of it.

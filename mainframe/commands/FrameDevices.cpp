@@ -9,6 +9,7 @@
 #include "mainframe/MainFrame.h"
 #include "screen/d3d/DrawScreen.h"
 #include "shell/Log.h"
+#include "shell/SystemInfo.h"
 
 HRESULT CMainFrame::InitDirectDraw()
 {
@@ -71,4 +72,23 @@ int CMainFrame::QueueSongFiles(const QStringList& songs)
     if (n > 0)
         WriteQueueFile();
     return n;
+}
+
+int g_nEnableButtons = 0;
+
+int CMainFrame::InitControlPort()
+{
+    CTunedeckApp* pApp = TheApp();
+    if (pApp) {
+        pApp->m_bProgramMode = static_cast<int>(pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("bProgramMode"), 1));
+        m_nCoinCount = static_cast<int>(pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("CoinCount"), 0));
+    }
+    m_strComPorts = GetDeviceClassNames(QStringLiteral("Ports"));
+    ReadCommSettings();
+    // No mixer is opened by the frame yet, so the disc button follows the control port alone.
+    if (m_comm.bControlPort)
+        g_nEnableButtons |= 1;
+    else
+        g_nEnableButtons &= ~1;
+    return 0;
 }

@@ -142,3 +142,13 @@ TEST(PanelCommands, CommunicationSettings)
     EXPECT_EQ(s.strPowerCode, "0000");
     EXPECT_FALSE(s.bControlPort);
 }
+
+extern int g_nEnableButtons;
+
+TEST(PanelCommands, ControlPortSwitchesTheDiscButton)
+{
+    CMainFrame frame;
+    g_nEnableButtons = 0x7;
+    EXPECT_EQ(frame.InitControlPort(), 0);  // no application: no settings, port off
+    EXPECT_EQ(g_nEnableButtons, 0x6);      // only the disc bit goes
+}
