@@ -1,5 +1,6 @@
 // The panel commands beyond the play road's own: modes and toggles, the sliders, the equaliser and
 // MIDI part settings, and the communication settings the coin and power features read.
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <array>
@@ -220,6 +221,12 @@ CMainFrame::CommSettings CMainFrame::ParseCommSettings(const QString& strBill, c
         const qsizetype n = strPower.indexOf(QLatin1String("power="), 0, Qt::CaseInsensitive);
         if (n >= 0)
             s.strPowerCode = strPower.mid(n + 6, 4);
+        // A power code must be four digits; without one there is no power entry.
+        static const QRegularExpression kDigits(QStringLiteral("^[0-9]{4}$"));
+        if (!kDigits.match(s.strPowerCode).hasMatch()) {
+            s.strPowerCode.clear();
+            s.bPowerMode = false;
+        }
     }
     s.bControlPort = strComm.section(u',', 0, 0).trimmed() == QLatin1String("Enable");
     return s;

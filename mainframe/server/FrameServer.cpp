@@ -242,9 +242,9 @@ void CMainFrame::OnServerQueue(const server::Packet& p)
                 itemlist::SetText(pItem->szIndex, QString::asprintf("%d (%06u)", r.nPosition + 1, r.nSongNumber));
                 itemlist::SetText(pItem->szCustomer, r.strSinger);
                 pItem->wExtraA = r.wRequest != 0 ? 1 : 0;
-                // The server's key and tempo bytes, in the order it is taken to write them.
-                itemlist::SetSetting(*pItem, SET_PITCH, std::clamp<int>(r.nTempo, -6, 6));
-                itemlist::SetSetting(*pItem, SET_TEMPO, std::clamp<int>(r.nKey, -10, 10));
+                // Key and tempo in the order the player writes them (byte 4 key, byte 5 tempo).
+                itemlist::SetSetting(*pItem, SET_PITCH, std::clamp<int>(r.nKey, -6, 6));
+                itemlist::SetSetting(*pItem, SET_TEMPO, std::clamp<int>(r.nTempo, -10, 10));
             }
         } else {
             m_pQueueList->DeleteAllItems();

@@ -139,8 +139,14 @@ TEST(PanelCommands, CommunicationSettings)
     EXPECT_FALSE(s.bBillAcceptor);
     EXPECT_EQ(s.nDisc, 0);
     EXPECT_FALSE(s.bPowerMode);
-    EXPECT_EQ(s.strPowerCode, "0000");
+    EXPECT_TRUE(s.strPowerCode.isEmpty());  // no built-in code
     EXPECT_FALSE(s.bControlPort);
+    // An enabled power mode without a four-digit code stays off.
+    for (const char* sz : {"Enable", "Enable,power=12", "Enable,power=12ab"}) {
+        s = CMainFrame::ParseCommSettings(QString(), sz, QString());
+        EXPECT_FALSE(s.bPowerMode) << sz;
+        EXPECT_TRUE(s.strPowerCode.isEmpty()) << sz;
+    }
 }
 
 extern int g_nEnableButtons;

@@ -226,6 +226,8 @@ TEST_F(ServerLink, TheServersOwnQueueRebuildsOrUpdatesTheRows)
     m_frame.m_bPrivateCollection = 0;
     auto record = [](uint32_t n, uint8_t nPos, const char* szSinger, uint16_t wRow) {
         server::QueueRecord r;
+        r.nKey = 2;
+        r.nTempo = -3;
         r.nSongNumber = n;
         r.nPosition = nPos;
         r.strSinger = QString::fromLatin1(szSinger);
@@ -242,6 +244,8 @@ TEST_F(ServerLink, TheServersOwnQueueRebuildsOrUpdatesTheRows)
     ASSERT_TRUE(RunUntil([&] { return itemlist::Text(m_queue.Items()[1].szCustomer) == "Dee"; }));
     EXPECT_EQ(m_queue.GetItemCount(), 2);
     EXPECT_EQ(m_queue.Items()[1].wExtraA, 1);
+    EXPECT_EQ(itemlist::GetSetting(m_queue.Items()[1], SET_PITCH), 2);
+    EXPECT_EQ(itemlist::GetSetting(m_queue.Items()[1], SET_TEMPO), -3);
 }
 
 TEST_F(ServerLink, ALostServerIsTriedAgainLater)
