@@ -82,6 +82,9 @@ public:
     void LoadServerSettings(int nFlag);
     void StartReservationServer();
     void CloseReservationServer();
+    void RestartReservationServer();
+    void StartCustomerBrowser();
+    void CloseCustomerBrowser();
     void CloseTapboards();
     void StopWebBackend();
     void OnAppAbout();
@@ -170,6 +173,18 @@ public:
     QString m_strJoinCodes;
     int m_bServerStart = 0;
     int m_bProgramMode = 0;
+    // Server settings of the companion programs ([Settings], read by LoadServerSettings).
+    int m_bTrellis = 0;
+    int m_bAudioStreaming = 0;
+    int m_bAudioNetcast = 0;
+    int m_bCameraStreaming = 0;
+    int m_nStreamVolume = 100;
+    QString m_strMailUser;
+    QString m_strMailPassword = QStringLiteral("tebrilo");
+    QString m_strPop3Host;
+    QString m_strSmtpHost;
+    // The customer browser started in web-server mode (0: none).
+    qint64 m_nBrowserPid = 0;
 
     // ---- what a run can change (tests, headless runs) ----
     // The local log viewer's port on 127.0.0.1; 0: no log socket.

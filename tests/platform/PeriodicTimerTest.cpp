@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/PeriodicTimer.h"
 
@@ -12,14 +14,17 @@ TEST(PeriodicTimer, TicksAndStops)
 {
     platform::PeriodicTimer timer;
     std::atomic<int> nTicks{0};
+    const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(timer.Start(10, [&] { ++nTicks; }));
     EXPECT_FALSE(timer.Start(10, [] {}));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     timer.Stop();
+    const auto msElapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     const int nAtStop = nTicks.load();
-    // Loose bounds: the schedule is exact, but a loaded test machine may delay the thread.
-    EXPECT_GE(nAtStop, 5);
-    EXPECT_LE(nAtStop, 21);
+    // Never more ticks than periods elapsed (a loaded machine may oversleep, so the bound follows the clock),
+    // and some ticks at all.
+    EXPECT_GE(nAtStop, 3);
+    EXPECT_LE(nAtStop, msElapsed / 10 + 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(nTicks.load(), nAtStop);
     EXPECT_FALSE(timer.IsRunning());
@@ -27,16 +32,31 @@ TEST(PeriodicTimer, TicksAndStops)
 
 TEST(PeriodicTimer, LateTickIsNotMadeUp)
 {
+    using Clock = std::chrono::steady_clock;
     platform::PeriodicTimer timer;
-    std::atomic<int> nTicks{0};
+    std::mutex mutex;
+    std::vector<Clock::time_point> ticks;
     ASSERT_TRUE(timer.Start(5, [&] {
-        if (++nTicks == 1)
+        bool bFirst = false;
+        {
+            std::lock_guard lock(mutex);
+            ticks.push_back(Clock::now());
+            bFirst = ticks.size() == 1;
+        }
+        if (bFirst)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(130));
+    std::this_thread::sleep_for(std::chrono::milliseconds(160));
     timer.Stop();
-    // After a 100 ms stall at 5 ms a period, a catching-up timer would fire about 20 times at once.
-    EXPECT_LE(nTicks.load(), 12);
+    std::lock_guard lock(mutex);
+    ASSERT_GE(ticks.size(), 2u);
+    // After a 100 ms stall at 5 ms a period, a catching-up timer fires about 20 times at once; this one
+    // goes on at its period.
+    const auto stallEnd = ticks[0] + std::chrono::milliseconds(100);
+    int nBurst = 0;
+    for (const auto& t : ticks)
+        nBurst += t >= stallEnd && t < stallEnd + std::chrono::milliseconds(4);
+    EXPECT_LE(nBurst, 2);
 }
 
 TEST(PeriodicTimer, RejectsZeroPeriodAndRestarts)

@@ -343,10 +343,10 @@ TEST_F(Playback, ScoreGetsTheNoteTrackOfAnInfoSong)
     ASSERT_TRUE(song);
     ASSERT_NE(song->Score(), nullptr);
     EXPECT_TRUE(song->Score()->HasContent());
-    ASSERT_EQ(song->Score()->m_notes[0].size(), 2u);
-    EXPECT_EQ(song->Score()->m_notes[0][1].nDuration, 480);
-    ASSERT_EQ(song->Score()->m_keys.size(), 1u);
-    EXPECT_EQ(song->Score()->m_keys[0].nSharps, -1);
+    ASSERT_EQ(song->Score()->m_noteTracks[0].Count(), 2);
+    EXPECT_EQ(song->Score()->m_noteTracks[0].At(1)->nLength, 48);  // 480 ticks at 480 a quarter
+    ASSERT_EQ(song->Score()->m_keySigs.Count(), 1);
+    EXPECT_EQ(song->Score()->m_keySigs.First()->nSharps, -1);
     EXPECT_EQ(song->SongInfo()->GetTitle(), QStringLiteral("Title"));
     EXPECT_EQ(song->m_nFirstNoteMs, 0);
 }

@@ -176,10 +176,9 @@ TEST(SrcMidiFile, KarWordsTrackGivesTitleAndLyrics)
     EXPECT_EQ(song->Reader()->m_tracks[0]->m_nRoleFlags, TRACK_LYRIC0);
     EXPECT_EQ(song->Reader()->m_tracks[1]->m_nRoleFlags, TRACK_MELODY);
     ASSERT_NE(song->Score(), nullptr);
-    ASSERT_EQ(song->Score()->m_lyrics[0].size(), 2u);
-    EXPECT_EQ(song->Score()->m_lyrics[0][0].nMeasure, 0);
-    EXPECT_EQ(song->Score()->m_lyrics[0][0].nOffset48, 48);  // one quarter into the measure
-    EXPECT_EQ(song->Score()->m_nSplitKind, 3);
+    ASSERT_EQ(song->Score()->m_lyricTracks[0].Count(), 2);
+    EXPECT_EQ(song->Score()->m_lyricTracks[0].First()->nMeasure, 0);
+    EXPECT_EQ(song->Score()->m_lyricTracks[0].First()->nPos, 48);  // one quarter into the measure
 }
 
 TEST(SrcMidiFile, SysExGoesToTheClockList)

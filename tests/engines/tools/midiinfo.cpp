@@ -63,8 +63,9 @@ int main(int argc, char** argv)
     if (CMelodyScore* score = song->Score()) {
         for (int n = 0; n < 3; ++n) {
             QByteArray line;
-            for (size_t i = 0; i < score->m_lyrics[n].size() && i < 40; ++i)
-                line += score->m_lyrics[n][i].text;
+            int i = 0;
+            for (const tagUsText* u = score->m_lyricTracks[n].First(); u && i < 40; u = u->pNext, ++i)
+                line += u->Text();
             if (!line.isEmpty())
                 std::printf("lyrics %d: %s\n", n, line.constData());
         }

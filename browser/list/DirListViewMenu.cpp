@@ -1,0 +1,146 @@
+// The browser list's row menu and the commands that ask the operator first.
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "browser/list/DirListView.h"
+
+QMenu* CDirListView::BuildRowMenu(QWidget* pParent)
+{
+    auto* menu = new QMenu(pParent);
+    struct Item {
+        int nId;
+        const char* szText;
+    };
+    static const Item kItems[] = {
+        {ID_EDIT_CUT, "Cu&t\tCtrl+X"},
+        {ID_EDIT_COPY, "&Copy\tCtrl+C"},
+        {ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+        {0, nullptr},
+        {ID_SEND_PLAYLIST, "Playlist\tCtrl+R"},
+        {ID_SEND_QUEUE, "Playlist-Queue"},
+        {ID_SEND_WRITE, "Playlist-Write"},
+        {ID_SELECT_ALL, "Select all\tCtrl+A"},
+        {ID_FILE_NAMING, "FileNaming"},
+        {ID_LOAD_TEXT, "LoadText"},
+        {ID_LOAD_TAG, "LoadTag"},
+        {0, nullptr},
+        {ID_SUB_FOLDER, "SubFolder\tCtrl+F"},
+        {ID_FILE_FILTER, "FileFilter"},
+        {0, nullptr},
+        {ID_NEW_FOLDER, "&New Folder"},
+        {ID_RENAME, "Rename\tF2"},
+        {ID_DELETE, "&Delete\tDelete"},
+    };
+    for (const Item& it : kItems) {
+        if (!it.szText) {
+            menu->addSeparator();
+            continue;
+        }
+        menu->addAction(QString::fromLatin1(it.szText))->setData(it.nId);
+    }
+    return menu;
+}
+
+bool CDirListView::RunRowCommand(int nCommand)
+{
+    switch (nCommand) {
+    case ID_EDIT_CUT: OnEditCut(); break;
+    case ID_EDIT_COPY: OnEditCopy(); break;
+    case ID_EDIT_PASTE: OnEditPaste(); break;
+    case ID_SEND_PLAYLIST: OnSendToPlaylist(); break;
+    case ID_SEND_QUEUE: OnSendToQueue(); break;
+    case ID_SEND_WRITE: OnSendToWrite(); break;
+    case ID_SELECT_ALL: OnSelectAll(); break;
+    case ID_SELECT_NONE: OnSelectNone(); break;
+    case ID_FILE_NAMING: OnFileNaming(); break;
+    case ID_LOAD_TEXT: OnLoadText(); break;
+    case ID_LOAD_TAG: OnLoadTag(); break;
+    case ID_SUB_FOLDER: OnSubFolder(); break;
+    case ID_FILE_FILTER: OnFileFilter(); break;
+    case ID_NEW_FOLDER: OnNewFolder(); break;
+    case ID_RENAME: OnRenameSelected(); break;
+    case ID_DELETE: OnDeleteFiles(); break;
+    default: return false;
+    }
+    return true;
+}
+
+void CDirListView::contextMenuEvent(QContextMenuEvent* pEvent)
+{
+    std::unique_ptr<QMenu> menu(BuildRowMenu(this));
+    if (QAction* a = menu->exec(pEvent->globalPos()))
+        RunRowCommand(a->data().toInt());
+}
+
+void CDirListView::OnLoadTag()
+{
+    // The selected rows are read even when their tags are known, and leave the selection.
+    const std::vector<int> rows = SelectedRows();
+    clearSelection();
+    m_pListing->LoadTag(rows);
+}
+
+QStringList CDirListView::SplitNamingPattern(const QString& strPattern)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    while (start < strPattern.size()) {
+        const qsizetype open = strPattern.indexOf(u'{', start);
+        if (open < 0)
+            break;
+        const qsizetype next = strPattern.indexOf(u'{', open + 1);
+        parts << strPattern.mid(open, next < 0 ? -1 : next - open);
+        if (next < 0)
+            break;
+        start = next;
+    }
+    return parts;
+}
+
+void CDirListView::OnFileNaming()
+{
+    bool bOk = false;
+    const QString pattern = QInputDialog::getText(this, QStringLiteral("FileNaming"), QStringLiteral("Pattern"),
+                                                  QLineEdit::Normal, QStringLiteral("{Artist} - {Title}"), &bOk);
+    if (!bOk)
+        return;
+    m_pListing->ApplyFileNaming(SplitNamingPattern(pattern), SelectedRows());
+    AutoSizeColumns();
+}
+
+void CDirListView::OnLoadText()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), m_pListing->GetDirectory(),
+                                                      QStringLiteral("Text Files(*.txt);;All Files(*)"));
+    if (path.isEmpty())
+        return;
+    m_pListing->StopMediaInfo();
+    QStringList lines;
+    const int n = m_pListing->CountListFileLines(path, &lines);
+    if (n < 0) {
+        QMessageBox::warning(this, QString(), QStringLiteral("The file cannot be read as a song list!!!"));
+        return;
+    }
+    if (QMessageBox::question(this, QString(), QStringLiteral("Do you want Update : %1 item(s)").arg(n))
+        != QMessageBox::Yes)
+        return;
+    m_pListing->LabelFromLines(lines);
+    AutoSizeColumns();
+}
+
+void CDirListView::OnFileFilter()
+{
+    bool bOk = false;
+    const QString types = QInputDialog::getText(this, QStringLiteral("FileFilter"), QStringLiteral("File types"),
+                                                QLineEdit::Normal, QStringLiteral("*.mp3;*.cdg"), &bOk);
+    if (!bOk)
+        return;
+    const QString name = QInputDialog::getText(this, QStringLiteral("FileFilter"), QStringLiteral("File name"),
+                                               QLineEdit::Normal, QString(), &bOk);
+    if (!bOk)
+        return;
+    m_pListing->ApplyFileFilter(name, types);
+}

@@ -1,0 +1,279 @@
+#include "library/history/HistoryFile.h"
+
+#include <QChar>
+
+namespace historyfile {
+
+const char16_t kHeaderLine[] =
+    u";header : History, format(|) : date,time,customer,title,artist,album,filepath,filename,ctrl+memo,info ";
+const char16_t kHeaderType[] = u"History";
+const char16_t kErrCannotSave[] = u"Cannot save Text History";
+const char16_t kErrInvalidHistory[] = u"History : Invalid ZEMO Unicode *.txt file";
+
+namespace {
+
+QString SubField(const _ITEMINFO& item, int nPart)
+{
+    const char16_t* p = item.szIndex + nPart * kSubFieldChars;
+    int n = 0;
+    while (n < kSubFieldChars && p[n])
+        ++n;
+    return QString::fromUtf16(p, n);
+}
+
+void SetSubField(_ITEMINFO& item, int nPart, const QString& text)
+{
+    char16_t* p = item.szIndex + nPart * kSubFieldChars;
+    const int n = std::min<int>(static_cast<int>(text.size()), kSubFieldChars - 1);
+    for (int i = 0; i < kSubFieldChars; ++i)
+        p[i] = i < n ? text.at(i).unicode() : 0;
+}
+
+QString SkipOneMark(const QString& s)
+{
+    return s.startsWith(QChar(0xFEFF)) ? s.mid(1) : s;
+}
+
+int CompareNoCase(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+QString NumberIfTagged(const _ITEMINFO& item, int nValue)
+{
+    if (!(item.dwFlags & ITEM_TAG_INFO) || nValue == 0)
+        return QString();
+    return QString::number(nValue);
+}
+
+bool IsAllDigits(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QString RowNumberText(const _ITEMINFO& item) { return SubField(item, 0); }
+QString DateText(const _ITEMINFO& item) { return SubField(item, 1); }
+QString TimeText(const _ITEMINFO& item) { return SubField(item, 2); }
+
+void SetDateTimeTexts(_ITEMINFO& item, const QString& strNumber, const QString& strDate, const QString& strTime)
+{
+    SetSubField(item, 0, strNumber);
+    SetSubField(item, 1, strDate);
+    SetSubField(item, 2, strTime);
+}
+
+QString FormatDate(const QDate& date)
+{
+    return QString::asprintf("%4d-%02d-%02d", date.year(), date.month(), date.day());
+}
+
+QString FormatTime(const QTime& time)
+{
+    return QString::asprintf("%2d:%02d:%02d", time.hour(), time.minute(), time.second());
+}
+
+QString CleanField(const QString& strField)
+{
+    QString s = strField;
+    for (QChar& c : s)
+        if (c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return s;
+}
+
+_ITEMINFO BuildHistoryRow(const QStringList& values)
+{
+    _ITEMINFO item{};
+    item.dwFlags = ITEM_SHOWN | ITEM_FILE_FOUND | ITEM_TAG_INFO;
+    item.dwAttributes = 0x80;
+    auto v = [&](int i) { return i < values.size() ? values.at(i) : QString(); };
+    SetDateTimeTexts(item, v(0), v(1), v(2));
+    itemlist::SetText(item.szCustomer, v(3));
+    itemlist::SetText(item.szTitle, v(4));
+    itemlist::SetText(item.szArtist, v(5));
+    itemlist::SetText(item.szAlbum, v(6));
+    itemlist::SetText(item.szFolder, v(7));
+    itemlist::SetText(item.szFileName, v(8));
+    itemlist::SetText(item.szSettings, v(9));
+
+    // "track-genre-year". The year is the number after the last '-', so a genre that holds '-'
+    // ("Hip-Hop") is kept whole.
+    const QString info = v(10);
+    const qsizetype nFirst = info.indexOf(QLatin1Char('-'));
+    if (nFirst >= 0) {
+        item.nTrack = LeadingNumber(info.left(nFirst));
+        const QString rest = info.mid(nFirst + 1);
+        const qsizetype nLast = rest.lastIndexOf(QLatin1Char('-'));
+        if (nLast >= 0 && IsAllDigits(rest.mid(nLast + 1).trimmed())) {
+            itemlist::SetText(item.szGenre, rest.left(nLast));
+            item.nYear = LeadingNumber(rest.mid(nLast + 1));
+        } else {
+            itemlist::SetText(item.szGenre, rest);
+        }
+    }
+
+    QString lang = v(11);
+    if (lang.contains(QStringLiteral("lang=")))
+        lang = lang.mid(5);
+    itemlist::SetText(item.szLanguage, lang);
+    return item;
+}
+
+QStringList ReadHistoryLines(const QByteArray& bytes)
+{
+    const qsizetype nUnits = bytes.size() / 2;
+    QString text(nUnits, Qt::Uninitialized);
+    for (qsizetype i = 0; i < nUnits; ++i) {
+        const auto lo = static_cast<unsigned char>(bytes.at(2 * i));
+        const auto hi = static_cast<unsigned char>(bytes.at(2 * i + 1));
+        text[i] = QChar(static_cast<char16_t>(lo | (hi << 8)));
+    }
+    qsizetype nStart = 0;
+    while (nStart < text.size() && text.at(nStart) == QChar(0xFEFF))
+        ++nStart;
+
+    QStringList lines;
+    qsizetype nPos = nStart;
+    for (;;) {
+        const qsizetype nCr = text.indexOf(QLatin1Char('\r'), nPos);
+        if (nCr < 0)
+            break;  // text after the last CR is not a whole line
+        QString line = text.mid(nPos, nCr - nPos);
+        nPos = nCr + 1;
+        line.remove(QLatin1Char('\n'));
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char(';')) || !line.contains(QLatin1Char('|')))
+            continue;
+        lines.append(line);
+    }
+    return lines;
+}
+
+bool LooksLikeFolder(const QString& strValue)
+{
+    return strValue.contains(QStringLiteral(":\\")) || strValue.startsWith(QLatin1Char('/'))
+        || strValue.startsWith(QStringLiteral("\\\\"));
+}
+
+QStringList RowValuesFromLine(const QString& strLine, int k)
+{
+    const QStringList fields = strLine.split(QLatin1Char('|'));
+    QStringList values;
+    values.append(QString::number(k));
+    for (int i = 0; i < 11; ++i)
+        values.append(i < fields.size() ? fields.at(i) : QString());
+    if (!LooksLikeFolder(values.at(7)))
+        values.swapItemsAt(7, 8);
+    return values;
+}
+
+QString FormatPlayedLine(const QString& strPlayed, const QDateTime& when, QStringList* pRowValues, int nRowNumber)
+{
+    const QString date = FormatDate(when.date());
+    const QString time = FormatTime(when.time());
+    QStringList f = strPlayed.split(QLatin1Char('|'));
+    while (f.size() < 9)
+        f.append(QString());
+    for (QString& s : f)
+        s = CleanField(s);
+    // The file name goes before the folder in the file, the folder first in the row.
+    const QStringList out = {date, time, f[0], f[1], f[2], f[5], f[3], f[4], f[6], f[7], f[8]};
+    if (pRowValues)
+        *pRowValues = {QString::number(nRowNumber), date, time, f[0], f[1], f[2], f[5], f[4], f[3], f[6], f[7], f[8]};
+    return out.join(QLatin1Char('|'));
+}
+
+QString FormatExportLine(const _ITEMINFO& item)
+{
+    using itemlist::Text;
+    const QString info = QString::asprintf("%u-", static_cast<unsigned>(item.nTrack))
+        + Text(item.szGenre) + QString::asprintf("-%u", static_cast<unsigned>(item.nYear));
+    const QStringList out = {DateText(item),          TimeText(item),        Text(item.szCustomer),
+                             Text(item.szTitle),      Text(item.szArtist),   Text(item.szAlbum),
+                             Text(item.szFileName),   Text(item.szFolder),   Text(item.szSettings),
+                             info};
+    QStringList clean;
+    for (const QString& s : out)
+        clean.append(CleanField(s));
+    return clean.join(QLatin1Char('|'));
+}
+
+QString GroupKey(const _ITEMINFO& item, int nColumn, bool bTreeForm)
+{
+    using itemlist::Text;
+    QString key;
+    const char* szEmpty = nullptr;
+    switch (nColumn) {
+    case 1: key = RowNumberText(item); break;
+    case 2: key = DateText(item); break;
+    case 3: key = Text(item.szCustomer); szEmpty = "No Customer"; break;
+    case 4: key = Text(item.szTitle); szEmpty = "No Title"; break;
+    case 5: key = Text(item.szArtist); szEmpty = "No Artist"; break;
+    case 6: key = Text(item.szAlbum); szEmpty = "No Album"; break;
+    case 7: key = NumberIfTagged(item, item.nTrack); szEmpty = "No Track"; break;
+    case 8: key = (item.dwFlags & ITEM_TAG_INFO) ? Text(item.szGenre) : QString(); szEmpty = "No Genre"; break;
+    case 9: key = NumberIfTagged(item, item.nYear); szEmpty = "No Year"; break;
+    case 10: key = Text(item.szSettings); break;
+    case 11: key = Text(item.szFileName); break;
+    case 12: key = Text(item.szLanguage); break;
+    default: break;
+    }
+    if (bTreeForm && key.isEmpty() && szEmpty)
+        key = QString::fromLatin1(szEmpty);
+    return key;
+}
+
+QString CellText(const _ITEMINFO& item, int nColumn)
+{
+    using itemlist::Text;
+    QString s;
+    switch (nColumn) {
+    case 1: s = RowNumberText(item); break;
+    case 2: s = DateText(item) + QLatin1Char(' ') + TimeText(item); break;
+    case 3: s = Text(item.szCustomer); break;
+    case 4: s = Text(item.szTitle); break;
+    case 5: s = Text(item.szArtist); break;
+    case 6: s = Text(item.szAlbum); break;
+    case 7: s = NumberIfTagged(item, item.nTrack); break;
+    case 8: s = (item.dwFlags & ITEM_TAG_INFO) ? Text(item.szGenre) : QString(); break;
+    case 9: s = NumberIfTagged(item, item.nYear); break;
+    case 10: s = Text(item.szSettings); break;
+    case 11: s = Text(item.szFileName); break;
+    case 12: s = Text(item.szLanguage); break;
+    default: break;
+    }
+    return s.left(259);
+}
+
+int CompareItems(const _ITEMINFO& a, const _ITEMINFO& b, int nColumn)
+{
+    using itemlist::Text;
+    switch (nColumn) {
+    case 1: {
+        const int na = LeadingNumber(RowNumberText(a));
+        const int nb = LeadingNumber(RowNumberText(b));
+        return na < nb ? -1 : (na > nb ? 1 : 0);
+    }
+    case 2: return CompareNoCase(CellText(a, 2), CellText(b, 2));
+    case 3: return CompareNoCase(Text(a.szCustomer), Text(b.szCustomer));
+    case 4: return CompareNoCase(SkipOneMark(Text(a.szTitle)), SkipOneMark(Text(b.szTitle)));
+    case 5: return CompareNoCase(SkipOneMark(Text(a.szArtist)), SkipOneMark(Text(b.szArtist)));
+    case 6: return CompareNoCase(SkipOneMark(Text(a.szAlbum)), SkipOneMark(Text(b.szAlbum)));
+    case 8: return CompareNoCase(SkipOneMark(Text(a.szGenre)), SkipOneMark(Text(b.szGenre)));
+    case 12: return CompareNoCase(SkipOneMark(Text(a.szLanguage)), SkipOneMark(Text(b.szLanguage)));
+    case 7: return a.nTrack < b.nTrack ? -1 : (a.nTrack > b.nTrack ? 1 : 0);
+    case 9: return a.nYear < b.nYear ? -1 : (a.nYear > b.nYear ? 1 : 0);
+    case 11:
+        return CompareNoCase(itemlist::MainFileName(a), itemlist::MainFileName(b));
+    default: return 0;
+    }
+}
+
+}  // namespace historyfile

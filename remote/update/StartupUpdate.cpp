@@ -1,0 +1,35 @@
+#include "remote/update/StartupUpdate.h"
+
+#include "shell/CommandRunner.h"
+#include "shell/Log.h"
+#include "shell/ProcessHelpers.h"
+#include "shell/TunedeckApp.h"
+
+CStartupUpdate::CStartupUpdate()
+    : m_fnInternetReachable([] { return IsInternetReachable(FALSE); }),
+      m_fnStart([](const QString& strProgram, const QStringList& args) { return ShellExecuteProgram(strProgram, args) > 0; })
+{
+}
+
+BOOL CStartupUpdate::Run(CTunedeckApp& app)
+{
+    m_drives.CopyUpdateFromNetworkDrive(QString());
+    app.m_bUpdateServerReachable = m_fnInternetReachable && m_fnInternetReachable() ? 1 : 0;
+    if (app.m_bUpdateServerReachable) {
+        ClearUpdateCache(m_strRemotePath, m_strRemoteFile);
+        std::unique_ptr<CAutoUpdater> pOwn;
+        CAutoUpdater* pUpdater = m_pUpdater;
+        if (!pUpdater) {
+            pOwn = std::make_unique<CAutoUpdater>();
+            pUpdater = pOwn.get();
+        }
+        pUpdater->m_fnAskYesNo = m_fnAskYesNo;
+        if (!RunPatchwell(m_site, m_strRemotePath, m_strRemoteFile, m_bCheck, m_bSilent, pUpdater, m_fnStart))
+            return FALSE;
+    }
+    auto fnAsk = [this](const QString& strQuestion) {
+        return m_fnAskYesNo && m_fnAskYesNo(QStringLiteral("KT420Mini"), strQuestion);
+    };
+    auto fnStart = [this](const QString& strProgram) { return m_fnStart && m_fnStart(strProgram, {}); };
+    return m_drives.RunStartupUpgrade(fnAsk, fnStart, false);
+}
