@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "announce/AdvertSchedule.h"
+#include "announce/AdvertiseDialog.h"
 
 namespace {
 std::vector<AnnounceColumn> AdvertColumns()
@@ -17,6 +18,13 @@ std::vector<AnnounceColumn> AdvertColumns()
 CAdvListView::CAdvListView(CAnnounceServices* pServices, QWidget* pParent)
     : CAnnounceListView(std::make_unique<CAdvList>(pServices), AdvertColumns(), pParent)
 {
+    m_fnScheduleDialog = [this](const QString& strExchange) -> std::optional<QString> {
+        CAdvertiseDialog dialog(this);
+        dialog.m_strExchange = strExchange;
+        if (dialog.DoModal() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.m_strExchange;
+    };
 }
 
 QString CAdvListView::CellText(const _ITEMINFO& item, int nColumn) const

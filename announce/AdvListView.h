@@ -14,7 +14,7 @@ public:
     CAdvList& Adverts() const { return static_cast<CAdvList&>(m_list); }
 
     // The schedule dialog: gets the exchange text "interval,schedule" and gives the new one, or
-    // nothing when cancelled. The advert view installs it.
+    // nothing when cancelled. The default runs the schedule dialog; tests replace it.
     std::function<std::optional<QString>(const QString& strExchange)> m_fnScheduleDialog;
 
     QString CellText(const _ITEMINFO& item, int nColumn) const override;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTcpSocket>
 #include <QStatusBar>
 
 #include <chrono>
@@ -11,7 +12,9 @@
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
+#include "mainframe/FrameDrawScreen.h"
 #include "mainframe/playback/MediaSource.h"
+#include "screen/d3d/DrawScreen.h"
 #include "platform/LocalBridge.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -65,13 +68,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     pCentre->setAlignment(Qt::AlignCenter);
     setCentralWidget(pCentre);
 
-    QMenu* pFile = menuBar()->addMenu(QStringLiteral("&File"));
-    pFile->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
-    QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    pHelp->addAction(QStringLiteral("&About KT420 Mini"), this, [] {
-        if (CTunedeckApp* pApp = TheApp())
-            pApp->OnAppAbout();
-    });
+    CreateFrameMenus();
     statusBar()->showMessage(QStringLiteral("Ready"));
     m_pLoadPane = new QLabel(QStringLiteral("Mem  0% CPU  0% FPS  0"), this);
     m_pLoadPane->setMinimumWidth(180);
@@ -114,12 +111,14 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     else
         PrintMessage("CMainFrame : the sound timer did not start\n");
     m_decodeThread = std::thread([this] { DecodeAndRender(); });
+    m_bCreated = true;
 }
 
 CMainFrame::~CMainFrame()
 {
     if (GetScreenFrame() == this)
         SetScreenFrame(nullptr);
+    m_pScreen = nullptr;
     m_bTimerActive = 0;
     m_vedoradavaTimer.Stop();
     m_decodeEvents.Set(CFrameEvents::kQuit);
@@ -134,8 +133,11 @@ CMainFrame::~CMainFrame()
                 w.thread.join();
         m_freeThreads.clear();
     }
+    DropServerSocket();
     m_pAudioManager.reset();
     m_pSoundManager.reset();
+    m_pScreenLayers.reset();
+    m_pDrawScreen.reset();
     DestroyMessageWindow();
 }
 
@@ -186,8 +188,13 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnCmdFinished(wParam, lParam);
     if (message == regmsg::UPM_WEBSOCKET_FRAME)
         return OnWebSocketFrame(wParam, lParam);
+    if (message == kWmBackgroundLayer) {
+        if (m_bBackgroundLayer)
+            UpdateBackgroundLayer();
+        return 0;
+    }
     if (message == regmsg::UWM_KEYBOARD_USER_MSG)
-        return 1;  // no key is taken yet
+        return OnKeyboardUserMsg(lParam);
     return CMessageWindow::WindowProc(message, wParam, lParam);
 }
 
@@ -195,28 +202,21 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
 {
     const int nCase = LOWORD(wParam);
     const int nCode = HIWORD(wParam);
-    if (wParam == 1 || wParam == 11) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stages.push_back(static_cast<int>(wParam));
-        }
-        PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage %d (%ld)\n", static_cast<int>(wParam),
-                     static_cast<long>(lParam));
-        if (wParam == 1) {
-            PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
-            // The playback devices, unless a caller gave its own.
-            if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
-                PrintMessage("ERROR: InitDirectSound\n");
-            if (!m_pAudioManager)
-                InitDirectAudio();
-        }
-        // After the window is shown: stage 5, the queue restore, follows in three seconds.
-        if (wParam == 11)
-            SetTimer(8000, 3000);
-        return 0;
-    }
     std::lock_guard frameLock(m_hFrameMutex);
     switch (nCase) {
+    case 1:
+    case 11: {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stages.push_back(nCase);
+        }
+        PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage %d (%ld)\n", nCase, static_cast<long>(lParam));
+        if (nCase == 1)
+            OnStartupStage3();
+        else
+            OnStartupStage4();
+        return 0;
+    }
     case 3:
         UpdatePlayState(nCode, lParam);
         return 0;
@@ -227,19 +227,85 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
         DispatchPanelCommand(nCode, lParam, strText);
         return 0;
     }
+    case 5:
+        OnCdgPackets();
+        return 0;
+    case 6:
+        OnBackgroundFile(nCode);
+        return 0;
+    case 7:
+        UpdateProgress(nCode, lParam);
+        return 0;
     case 8:   // the panel views refresh themselves
-    case 12:
-        return 0;  // the singer rotation's upkeep is the rotation tree's
+        return 0;
     case 10:
         if (m_nQueueRestore == 1)
             RestoreQueue();
         WriteQueueFile();
         return 0;
+    case 12:
+        OnRotationNotice(nCode);
+        return 0;
+    case 14:
+        SendServerMixerState();
+        return 0;
     default:
-        break;
+        // 2, 9, 13 and anything beyond 14 have no poster.
+        return 0;
     }
-    PrintMessage("CMainFrame::OnUserThreadNotify : case %d code %d\n", nCase, nCode);
-    return 0;
+}
+
+void CMainFrame::OnStartupStage3()
+{
+    PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
+    // The playback devices, unless a caller gave its own.
+    if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
+        PrintMessage("ERROR: InitDirectSound\n");
+    if (!m_pAudioManager)
+        InitDirectAudio();
+    // The player's own frame gets its windows; a frame made by a test or a tool has its own.
+    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
+        InitDirectDraw();
+        CreateListHost();
+    }
+    PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
+    ReadPanelSettings();
+    PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
+    PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
+    // Only pictures are kept on the background layer so far.
+    if (m_nBackgroundMode > 1)
+        m_nBackgroundMode = 1;
+    SetBackgroundMode(m_nBackgroundMode);
+    PrintMessage("CMainFrame::OnUserThreadNotify() 3.START OK\n");
+}
+
+void CMainFrame::OnStartupStage4()
+{
+    PrintMessage("USER_NOTIFY_START : 4.1 SerialPort\n");
+    if (InitControlPort() != 0)
+        PrintMessage("ERROR, InitControlPort\n");
+    CTunedeckApp* pApp = TheApp();
+    PrintMessage("USER_NOTIFY_START : 4.2 m_bFullScreen %d\n", pApp ? static_cast<int>(pApp->m_bFullScreen) : 0);
+    if (m_pDrawScreen) {
+        m_pDrawScreen->raise();
+        m_pDrawScreen->activateWindow();
+    }
+    SetRenderEvent();
+    // The background layer's first item.
+    PostMessage(kWmBackgroundLayer, 110, 0);
+    m_dwStartTime = Now();
+    // After the window is shown: stage 5, the queue restore, follows in three seconds.
+    SetTimer(8000, 3000);
+    SetTimer(5000, 10000);
+    if (pApp && pApp->m_bServerStart)
+        SetTimer(4000, 1000);
+    // Songs named on the command line are queued and the first starts.
+    if (pApp && pApp->GetMainFrame() == this) {
+        const QStringList songs = CommandLineSongs(QCoreApplication::arguments());
+        if (QueueSongFiles(songs) > 0 && m_nPlayState == 0)
+            DispatchPanelCommand(3, 0);
+    }
+    PrintMessage("USER_NOTIFY_START : 4. START OK\n");
 }
 
 LRESULT CMainFrame::OnCopyData(const platform::COPYDATASTRUCT* pCds)
@@ -320,12 +386,4 @@ std::vector<int> CMainFrame::StartupStages() const
 {
     std::lock_guard lock(m_mutex);
     return m_stages;
-}
-
-void CMainFrame::closeEvent(QCloseEvent* pEvent)
-{
-    PrintMessage("CMainFrame::OnClose\n");
-    if (m_nPlayState != 0)
-        StopSoundFile(101, 0);
-    QMainWindow::closeEvent(pEvent);
 }

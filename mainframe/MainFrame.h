@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "lists/FrameMessageServices.h"
 #include "lists/ItemInfo.h"
 #include "mainframe/FrameScreen.h"
+#include "mainframe/server/ServerPacket.h"
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
 #include "platform/PeriodicTimer.h"
@@ -26,12 +28,18 @@
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
+class CDrawScreen;
+class CDrawScreenLayers;
+class CPlaylistView;
 class CSoundManager;
 class CAudioManager;
 class CSongList;
 class CMainFrame;
 class CSystemLoadMonitor;
 class QLabel;
+class QTcpSocket;
+class QProgressBar;
+class CIniFile;
 namespace platform {
 class AudioDevice;
 class IMidiOutProvider;
@@ -124,13 +132,20 @@ public:
     // The MIDI sequencer over the system's MIDI outputs, or the given ones; bStartTimer false leaves
     // stepping the sequencer to the caller.
     HRESULT InitDirectAudio(std::unique_ptr<platform::IMidiOutProvider> pProvider = nullptr, bool bStartTimer = true);
+    // The karaoke screen window, drawn by the render step from here on (a failure leaves none).
+    HRESULT InitDirectDraw();
+    CDrawScreen* GetDrawScreen() const { return m_pDrawScreen.get(); }
+    // Start-up stage 4: program mode, coin count, serial ports and the communication settings.
+    int InitControlPort();
+    QString m_strComPorts;
+    int m_nCoinCount = 0;
     CSoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
     CAudioManager* GetAudioManager() const { return m_pAudioManager.get(); }
     // What the screen windows read of the frame and ask of it.
     ScreenFrameState& ScreenState() override { return m_screenState; }
     void SetRenderEvent() override { ++m_nRenderEvents; }
-    QString FormatSongNumber(int nNumber) override { return QString::asprintf("%06d", nNumber); }
-    QString GetSelectPrompt() override { return m_strSelectTitle; }
+    QString FormatSongNumber(int nNumber) override;
+    QString GetSelectPrompt() override;
     void UpdateCaptureRegion() override {}
     void SendTouchListText(DWORD dwCode, const QString& strText) override { SendToTapboard(static_cast<int>(dwCode), strText, 3); }
     HWND GetMainWindowHandle() override { return GetSafeHwnd(); }
@@ -144,6 +159,14 @@ public:
     void SetQueueList(CSongList* pList) { m_pQueueList = pList; }
     void SetServerList(CSongList* pList) { m_pServerList = pList; }
     CListFrameServices& ListServices() { return m_listServices; }
+    // The playlist host in the window's middle; its Queue becomes the Queue and the play list unless
+    // a caller set its own.
+    void CreateListHost();
+    CPlaylistView* GetPlaylistView() const { return m_pPlaylistView; }
+    // The song files named on a command line (options skipped, missing files logged), absolute.
+    static QStringList CommandLineSongs(const QStringList& arrArgs);
+    // Appends the files to the Queue; the number added.
+    int QueueSongFiles(const QStringList& songs);
 
     // ---- media-source queue ---------------------------------------------------------------------
     int PopMediaSource();
@@ -195,6 +218,179 @@ public:
     bool ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger);
     void SendToTapboard(int nCode, const QString& strText, int nFlags);
     QString FormatDeviceState(int nPlayState, int nPlayKind, const QString& strTag) const;
+
+    // ---- background layer ------------------------------------------------------------------------------
+    static constexpr UINT kWmBackgroundLayer = 0x513;
+    // The next item of the layer: the song's cover, a list's pending request, else the default picture.
+    void UpdateBackgroundLayer();
+    void ShowBackgroundFile(const QString& strPath, int nSeconds, int nStart);
+    static QString GetBackgroundBitmapPath(const QString& strName);
+    // Timer 3000's step of the display time.
+    void OnBackgroundTick();
+    int m_bBackgroundLayer = 1;
+    int m_nBackgroundSeconds = 0;
+    int m_nBackgroundCountdown = 0;
+    int m_nBackgroundKind = 0;
+    bool m_bPictureShown = false;
+    int m_nPendingBackground = 0;
+    QString m_strPendingBackground;
+
+    // ---- menu commands ---------------------------------------------------------------------------------
+    void CreateFrameMenus();
+    void OnViewFileBrowser();
+    // Shows or hides the karaoke screen; nothing without one.
+    void OnViewScreen();
+    QString RememberedConfig() const;
+    // Copies the settings file to the path and remembers it ([Settings] Config).
+    bool SaveConfigTo(const QString& strPath);
+    // Names the settings file the next start takes ([Settings] Change).
+    bool LoadConfigFrom(const QString& strPath);
+    void OnHelpRestart();
+    void OnStatusCancel();
+    // The input-hook library's virtual keys as key codes (0: the key does nothing).
+    static int HookKeyToHotKey(int nVirtualKey);
+    LRESULT OnKeyboardUserMsg(LPARAM lParam);
+
+    // ---- shut-down ------------------------------------------------------------------------------------
+    // The panel settings, then (not minimised, [Settings] SavePosition on) the window positions.
+    void SaveFrameSettings(CIniFile& ini);
+    int m_bMinimized = 0;
+    int m_bShowFileBrowser = 1;
+    bool m_bCreated = false;
+
+    // ---- panel commands beyond the play road ----------------------------------------------------------
+    // Codes 1, 7, 9-16, 26, 31-35, 72-74, 80 and 104; false for a code it does not know.
+    bool DispatchPanelCommandMore(int nCode, LPARAM lParam, const QString& strText);
+    void SetVocalMode(int nMode);
+    void SetForegroundLayer(int bOn);
+    // The web play state's one-shot notice: given only while m_bModeNotice is set.
+    void GiveModeNotice(const QString& strNotice);
+    struct CommSettings {
+        bool bBillAcceptor = false;
+        int nCredit = 0, nKaraoke = 0, nMusic = 0, nDisc = 0;
+        bool bPowerMode = false;
+        QString strPowerCode;          // no built-in code: power entry stays off until one is set
+        bool bControlPort = false;
+    };
+    static CommSettings ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm);
+    void ReadCommSettings();
+    CommSettings m_comm;
+    int m_nRepeatMode = 0;
+    int m_bRandom = 0;
+    int m_bShowScreen = 1;
+    int m_bMidiPanel = 0;
+    int m_nCheckedVideos = 0;
+    int m_nCheckedCameras = 0;
+    int m_bPlayNextMark = 0;
+    int m_bModeNotice = 0;
+    QString m_strModeNotice;
+    int m_nModeNoticeType = 0;
+    QString m_strSliderTip, m_strVolumeButton, m_strInterludeButton, m_strTempoButton, m_strPitchButton, m_strSyncButton;
+    std::array<float, 8> m_arrBandGains{};
+    std::array<int, 6> m_arrMidiParts{};
+    std::atomic<int> m_bMidiPartsPending{0};
+
+    // ---- internal command message cases ---------------------------------------------------------------
+    // Case 5: the subcode block of a playing disc into the head's CD+G decoder; the records taken.
+    int OnCdgPackets();
+    // Case 6: "path|number" shown on the background layer (picture 1, video 2, camera 3).
+    void OnBackgroundFile(int nCode);
+    void SetBackgroundMode(int nMode);
+    // Case 7: the status bar's job progress.
+    void UpdateProgress(int nCode, LPARAM lParam);
+    // Case 12: the singer rotation's notices (code 4 filters the Queue by the picked singer).
+    void OnRotationNotice(int nCode);
+    // Start-up stage 3: the panel settings.
+    void ReadPanelSettings();
+    QProgressBar* ProgressBar() const { return m_pProgressBar; }
+    QString m_strBackgroundFile;
+    int m_nBackgroundNumber = 0;
+    QString m_strCancelPane;
+    bool m_bCancelEnabled = true;
+    int m_bRemoteButton = 0;
+    int m_bForeground = 1;
+    int m_bZoomFilter = 1;
+    int m_nVolumeMute = -1;
+    int m_nInterludeMute = -1;
+    int m_nControlLight = 0;
+    int m_bRemoconButton = 1;
+    int m_bRemoconBasicButton = 0;
+    int m_bReserveDisplay = 1;
+    DWORD m_dwStartTime = 0;
+
+    // ---- reservation server (port 3838) ------------------------------------------------------------
+    // Connects to the server (m_strServerHost, else the application's local host); the attempt's end
+    // comes to OnServerConnect; a failure or a close tries again in five seconds (timer 4000).
+    int ConnectServerSocket();
+    void OnServerConnect(bool bConnected);
+    void OnServerClose();
+    void OnServerReceive(const QByteArray& bytes);
+    bool IsServerConnected() const;
+    // Writers: each sends nothing without a connected link.
+    bool SendServerPacket(uint32_t nCommand, uint32_t nArgument, const QByteArray& payload, bool bStateMagic = false);
+    int DpfServerUpdateKey(int nKind, int nStart, int nCount);
+    int SendServerText(const QString& strText);
+    int SendServerState();
+    int SendServerMixerState();
+    int SendRequestAnswer(uint32_t nRequestId, const QString& strText);
+    int NotifyClientCommand(const QString& strCommand, int nSongNumber);
+    int SendScoringEnabled(int nSeconds);
+    int SendScoringDisabled();
+    int SendReservation(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst);
+    int RemoveReservation(int nSongNumber);
+    // Finds the numbered song in the song library and inserts it into the Queue (row 0 when bFirst,
+    // else nRow, else the end), marked as a request from the link.
+    bool ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst, int nRow = -1, bool bRemote = true);
+    // ---- hot keys and number entry ----------------------------------------------------------------
+    // Every key of the jukebox ends here as one key code (the server's, the key panels', the
+    // program's own windows').
+    void OnHotKey(int nCode, LPARAM lParam);
+    // The key code of a key pressed in the frame or the karaoke screen; 0 for keys of no meaning.
+    static int HotKeyForKey(int nQtKey, Qt::KeyboardModifiers modifiers);
+    void SetRemoteNotice(const QString& strNotice);
+    // Reservation of a typed or requested number: to the server when linked (1), else into the Queue (0).
+    int ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger, int bFirst, int nMatch);
+    void RebuildQueueNumbers();
+    // The number a queue row stands for: its bracketed number, or (disc << 24) | track for "D1-005".
+    static unsigned DecodeQueueNumber(const QString& strIndex);
+    int LookupTypedSong(QString& strText);
+    void AnswerRequest(int nKind, const _ITEMINFO& record, uint32_t nRequestId);
+    void UpdateCoinCredit(int nEvent, int nValue);
+    int CheckCoinCredit(int nSongKind);
+    int GetEntryKindCode() const;
+    int m_nTypedNumber = 0;
+    int m_nEntrySource = 0;
+    QStringList m_arrEntrySources;
+    std::vector<unsigned> m_arrQueueNumbers;
+    QString m_strLookupText;
+    int m_nLookupNumber = 0;
+    QString m_strRemoteNotice;
+    bool m_bNoticePending = false;
+    bool m_bPowerEntry = false;
+    QString m_strPowerDigits;
+    int m_nReserveMark = 0;
+    int m_nReserveCountdown = 0;
+    int m_bRxMode = 0;                   // coin-operated
+    int m_nCredit = 0;
+    int m_nUsedCredit = 0;
+    bool m_bInsertMoney = false;
+    bool m_bSongPaid = false;
+    void AddContestLogLine(const QString& strLine);
+    QString m_strServerHost;
+    quint16 m_nServerPort = server::kPort;
+    int m_nServerMode = 0;
+    int m_bPrivateCollection = 1;
+    int m_bRotation = 0;
+    QString m_strServerIndexPath;
+    QString m_strNumberEntry;
+    int m_nContestCallState = 0;         // 2 while the contest calls for votes
+    int m_nContestScore = 0;
+    int m_nWeightScore = 0;
+    int m_bMultipleScore = 0;
+    CContestVotes m_contestVotes;
+    QStringList m_arrContestLog;
+    // Every packet the frame sends, as bytes (tests watch the link here).
+    std::function<void(const QByteArray&)> m_fnServerPacketHook;
 
     // ---- start-up and window timers -------------------------------------------------------------
     QString m_strStandbyTitle = QStringLiteral("WELCOME|To|ZEMO SING ALONG");
@@ -275,6 +471,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void PostPlayState(int nCode, LPARAM lParam);
@@ -294,6 +495,12 @@ private:
     DWORD Now() const { return m_fnNow(); }
     static const char* StateTextOf(LPARAM lParam) { return reinterpret_cast<const char*>(lParam); }
 
+    void OnStartupStage3();
+    void OnStartupStage4();
+    void HandleServerPacket(const server::Packet& p);
+    void OnServerQueue(const server::Packet& p);
+    void OnContestVote(uint32_t nAddress, int nVote, uint32_t nWeightRequest);
+    void DropServerSocket();
     void ReadToolsSettings();
     void OnLoadTimer();
 
@@ -313,6 +520,14 @@ private:
     std::unique_ptr<CSoundManager> m_pSoundManager;
     std::unique_ptr<CAudioManager> m_pAudioManager;
     IFrameScreen* m_pScreen = nullptr;
+    QProgressBar* m_pProgressBar = nullptr;
+    std::unique_ptr<QTcpSocket> m_pServerSocket;
+    bool m_bServerConnected = false;
+    server::PacketReader m_serverReader;
+    int m_nServerErrorsLogged = 0;
+    std::unique_ptr<CDrawScreen> m_pDrawScreen;
+    std::unique_ptr<CDrawScreenLayers> m_pScreenLayers;
+    CPlaylistView* m_pPlaylistView = nullptr;
     ScreenFrameState m_screenState;
 
     platform::PeriodicTimer m_vedoradavaTimer;

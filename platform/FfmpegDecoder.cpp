@@ -15,14 +15,12 @@ extern "C" {
 
 namespace platform {
 
-namespace {
-QString ErrorText(int err)
+QString AvErrorText(int nError)
 {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, buf, sizeof buf);
+    av_strerror(nError, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
-}  // namespace
 
 FfmpegAudioDecoder::FfmpegAudioDecoder() = default;
 
@@ -76,13 +74,13 @@ bool FfmpegAudioDecoder::Open(const QString& strPath, const Options& options)
     int err = avformat_open_input(&m_pFormat, path.constData(), nullptr, &pOpts);
     av_dict_free(&pOpts);
     if (err < 0) {
-        m_strError = ErrorText(err);
+        m_strError = AvErrorText(err);
         m_pFormat = nullptr;  // freed by avformat_open_input on failure
         return false;
     }
     err = avformat_find_stream_info(m_pFormat, nullptr);
     if (err < 0) {
-        m_strError = ErrorText(err);
+        m_strError = AvErrorText(err);
         Close();
         return false;
     }
@@ -223,7 +221,7 @@ FfmpegAudioDecoder::Status FfmpegAudioDecoder::Decode(std::vector<BYTE>& out, si
                 continue;
             if (err != AVERROR_EOF && !avio_feof(m_pFormat->pb)) {
                 LogLine("Audio decode: read failed %d times (%s), ending the stream\n", nReadFailures,
-                        ErrorText(err).toUtf8().constData());
+                        AvErrorText(err).toUtf8().constData());
                 m_bErrorEnd = true;
             }
             // Drain what the decoder still holds.

@@ -19,6 +19,9 @@ struct SwrContext;
 
 namespace platform {
 
+// FFmpeg's text for one of its error numbers.
+QString AvErrorText(int nError);
+
 class FfmpegAudioDecoder {
 public:
     struct Options {

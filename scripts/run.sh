@@ -9,4 +9,9 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; t
   echo "No display found: running headless (QT_QPA_PLATFORM=offscreen)."
   export QT_QPA_PLATFORM=offscreen
 fi
+# With no songs named, the player starts on its demo songs (written into the data folder when missing).
+if [ $# -eq 0 ] && [ -x "$BUILD_DIR/tests/mainframe/kt_demo_songs" ]; then
+  mapfile -t DEMO_SONGS < <("$BUILD_DIR/tests/mainframe/kt_demo_songs" || true)
+  set -- "${DEMO_SONGS[@]}"
+fi
 exec "$BUILD_DIR/programs/KT420Mini" "$@"

@@ -1,5 +1,7 @@
 #include "disc/tools/FileDialogs.h"
 
+#include "shell/StaticTables.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -25,23 +27,6 @@
 namespace {
 
 const QString kDialogStyle = QStringLiteral("QDialog { background-color: #252526; color: white; }");
-
-// Label | patterns |. The Super CDG type takes the ".scdg" extension its label and the song-disc
-// rows use, and "All supported" the patterns its label names.
-const char* const kszFileTypes[CFileFilter::kFileTypes] = {
-    "All Files (*.*)|*.*||",
-    "Avi files(*.avi)|*.avi|",
-    "CDDA Files (*.cda)|*.cda|",
-    "MP3 Files (*.mp3)|*.mp3|",
-    "MP3+G Files (*.mp3;*.cdg)|*.mp3;*.cdg|",
-    "Supper CDG Files (*.scdg)|*.scdg|",
-    "Wmv files(*.wmv)|*.wmv|",
-    "MP4 files(*.mp4)|*.mp4|",
-    "Wma files(*.wma)|*.wma|",
-    "Wave Files (*.wav)|*.wav|",
-    "Zip files(*.zip)|*.zip|",
-    "All supported files (*.wav;*.mp3;*.cda;*.avi;*.wma;*.wmv;*.mp4;*.zip)|*.wav;*.mp3;*.cda;*.avi;*.wma;*.wmv;*.mp4;*.zip|",
-};
 
 void ShowMessage(QWidget* pParent, const QString& strText)
 {
@@ -74,14 +59,14 @@ QString CFileFilter::TypeLabel(int nIndex)
 {
     if (nIndex < 0 || nIndex >= kFileTypes)
         return QString();
-    return QString::fromLatin1(kszFileTypes[nIndex]).section(QLatin1Char('|'), 0, 0);
+    return QString::fromLatin1(tables::kFileTypeFilters[static_cast<size_t>(nIndex)]).section(QLatin1Char('|'), 0, 0);
 }
 
 QString CFileFilter::TypePattern(int nIndex)
 {
     if (nIndex < 0 || nIndex >= kFileTypes)
         return QString();
-    return QString::fromLatin1(kszFileTypes[nIndex]).section(QLatin1Char('|'), 1, 1);
+    return QString::fromLatin1(tables::kFileTypeFilters[static_cast<size_t>(nIndex)]).section(QLatin1Char('|'), 1, 1);
 }
 
 void CFileFilter::AddToHistory(QStringList& history, const QString& strName)
@@ -308,3 +293,4 @@ void CFileProgress::showEvent(QShowEvent* pEvent)
         move(centre - rect().center());
     }
 }
+static_assert(tables::kFileTypeFilters.size() == CFileFilter::kFileTypes + 1, "the table ends with one empty mark");

@@ -20,6 +20,7 @@ class QProgressBar;
 class CFileFilter : public QDialog {
     Q_OBJECT
 public:
+    // The entries of the program's file-type table (shell/StaticTables.h), without its empty end mark.
     static constexpr int kFileTypes = 12;
     static constexpr int kHistoryRead = 10;
     // Entry i of the type list: its label (shown) and its patterns (";"-separated).

@@ -1,5 +1,7 @@
 #include "engines/video/VideoDecoder.h"
 
+#include "platform/FfmpegDecoder.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
@@ -10,15 +12,6 @@ extern "C" {
 
 #include <cmath>
 #include <mutex>
-
-namespace {
-QString AvError(int nErr)
-{
-    char sz[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(nErr, sz, sizeof(sz));
-    return QString::fromUtf8(sz);
-}
-}  // namespace
 
 CVideoDecoder::CVideoDecoder() = default;
 
@@ -72,13 +65,13 @@ bool CVideoDecoder::Open(const QString& strPath, const char* szFormat, AVDiction
     const QByteArray path = strPath.toUtf8();
     int nErr = avformat_open_input(&m_pFormat, path.constData(), pInput, ppOptions);
     if (nErr < 0) {
-        m_strError = AvError(nErr);
+        m_strError = platform::AvErrorText(nErr);
         m_pFormat = nullptr;  // freed by the failed open
         return false;
     }
     nErr = avformat_find_stream_info(m_pFormat, nullptr);
     if (nErr < 0) {
-        m_strError = AvError(nErr);
+        m_strError = platform::AvErrorText(nErr);
         Close();
         return false;
     }
@@ -100,7 +93,7 @@ bool CVideoDecoder::Open(const QString& strPath, const char* szFormat, AVDiction
     m_pCodec->thread_count = 2;
     nErr = avcodec_open2(m_pCodec, pDecoder, nullptr);
     if (nErr < 0) {
-        m_strError = AvError(nErr);
+        m_strError = platform::AvErrorText(nErr);
         Close();
         return false;
     }
@@ -256,7 +249,7 @@ bool CVideoDecoder::Seek(double fSeconds)
     if (n < 0)
         n = av_seek_frame(m_pFormat, m_nStream, ts, AVSEEK_FLAG_BACKWARD);
     if (n < 0) {
-        m_strError = AvError(n);
+        m_strError = platform::AvErrorText(n);
         return false;
     }
     avcodec_flush_buffers(m_pCodec);

@@ -17,6 +17,8 @@ constexpr int kPanelCommand = 4;
 CBackgroundView::CBackgroundView(CInterludeFrameServices* pServices, QWidget* pParent)
     : CListHostView(pServices, kIds, pParent), m_pInterlude(pServices)
 {
+    m_strSearchCaption = QStringLiteral("Search - Interlude");
+    m_bBarOnTop = true;
     m_pList = new CRevListView(LIST_ID_INTERLUDE, pServices, this);
     m_pList->List().SetChangeHook([this] { UpdateButtons(); });
     SetCurrentList(m_pList);

@@ -13,6 +13,7 @@
 #include "shell/controls/ColorComboBox.h"
 #include "shell/controls/ColorSplitButton.h"
 #include "shell/controls/ControlTypes.h"
+#include "settings/panel/SerachInfo.h"
 
 namespace {
 struct SearchItem {
@@ -63,6 +64,47 @@ CListHostView::CListHostView(CListFrameServices* pServices, const ControlIds& id
     connect(m_pSave, &QPushButton::clicked, this, &CListHostView::OnSave);
     connect(m_pSaveAs, &QPushButton::clicked, this, &CListHostView::OnSaveAs);
     connect(m_pAll, &QPushButton::clicked, this, &CListHostView::OnAll);
+    connect(m_pSearch, &QToolButton::clicked, this, &CListHostView::OnSearchDialog);
+    m_pSearchBox->m_nKeyTag = 1;
+    CreateMessageWindow(this, {QStringLiteral("CListHostView"), QString()});
+}
+
+CListHostView::~CListHostView()
+{
+    delete m_pSearchDialog;
+    DestroyMessageWindow();
+}
+
+LRESULT CListHostView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_VIEW_KEY_TYPED) {
+        OnKeyTyped(static_cast<int>(wParam), lParam);
+        return 0;
+    }
+    if (message == WM_VIEW_SEARCH) {
+        // The dialog's text, valid during this call only.
+        const QString* pText = reinterpret_cast<const QString*>(lParam);
+        OnViewSearch(static_cast<int>(wParam), pText ? *pText : QString());
+        return 0;
+    }
+    return CMessageWindow::WindowProc(message, wParam, lParam);
+}
+
+void CListHostView::OnSearchDialog()
+{
+    delete m_pSearchDialog;
+    auto* pDialog = new CSerachInfo(this);
+    m_pSearchDialog = pDialog;
+    pDialog->m_hOwner = GetSafeHwnd();
+    pDialog->m_nSearchField = m_nSearchField;
+    pDialog->m_strSearchText = m_pSearchBox->currentText();
+    pDialog->m_bAlbumMode = 0;
+    pDialog->Create(m_strSearchCaption);
+    const QPoint box = m_pSearchBox->mapToGlobal(QPoint(0, 0));
+    const QSize size = pDialog->sizeHint();
+    const int y = m_bBarOnTop ? box.y() + m_pSearchBox->height() + 12 : box.y() - 12 - size.height();
+    pDialog->move(box.x(), y);
+    pDialog->show();
 }
 
 CListFrameServices& CListHostView::Services() const
@@ -166,11 +208,13 @@ void CListHostView::OnSave()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString file = m_pCurrentList->GetListFileName();
+    bool bWritten = false;
     if (file.right(4).compare(QStringLiteral(".mpl"), Qt::CaseInsensitive) == 0)
         m_pCurrentList->SaveListFile(file);
     else
-        SaveListFileLines(file, m_pCurrentList->List().IsTextList(), 0, FormatRows());
+        bWritten = SaveListFileLines(file, m_pCurrentList->List().IsTextList(), 0, FormatRows()) != FALSE;
     QApplication::restoreOverrideCursor();
+    AfterSave(bWritten);
     UpdateButtons();
 }
 
@@ -187,11 +231,13 @@ void CListHostView::OnSaveAs()
     m_pCurrentList->List().SetTextList(nFilter == 1);
     m_pCurrentList->List().SetListFile(path);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool bWritten = false;
     if (nFilter == 3)
         m_pCurrentList->SaveListFile(path);
     else
-        SaveListFileLines(path, nFilter == 1, 0, FormatRows());
+        bWritten = SaveListFileLines(path, nFilter == 1, 0, FormatRows()) != FALSE;
     QApplication::restoreOverrideCursor();
+    AfterSave(bWritten);
     UpdateButtons();
 }
 
@@ -213,7 +259,7 @@ void CListHostView::OnAppend()
         Services().ShowMessage(QStringLiteral("Playlist : Invalid ZEMO Unicode *.txt file"), CListFrameServices::MSG_ERROR);
         return;
     }
-    SaveListFileLines(path, TRUE, 1, FormatRows());
+    AfterAppend(SaveListFileLines(path, TRUE, 1, FormatRows()) != FALSE);
     UpdateButtons();
 }
 
@@ -255,6 +301,10 @@ void CListHostView::OnAddMediaFiles()
 
 void CListHostView::OnAll()
 {
+    if (m_bClearBoxOnAll) {
+        QSignalBlocker block(m_pSearchBox);
+        m_pSearchBox->setEditText(QString());
+    }
     if (m_pCurrentList)
         m_pCurrentList->ClearSearch();
     UpdateButtons();

@@ -1,16 +1,19 @@
 #pragma once
 // What the song-list host views share: a bar of controls over (or under) a song list that loads,
 // saves, fills and searches it. The members add their own lists and follow-ups.
+#include <QPointer>
 #include <QWidget>
 
 #include "lists/RevListView.h"
+#include "settings/panel/SerachInfo.h"
 
 class CColorButton;
 class CColorComboBox;
 class CColorSplitButton;
+
 class QMenu;
 
-class CListHostView : public QWidget {
+class CListHostView : public QWidget, public platform::CMessageWindow {
     Q_OBJECT
 public:
     // Control ids of one member (they differ per member).
@@ -24,6 +27,10 @@ public:
     static constexpr int kBar = 28;
 
     CListHostView(CListFrameServices* pServices, const ControlIds& ids, QWidget* pParent = nullptr);
+    ~CListHostView() override;
+
+    // WM_VIEW_KEY_TYPED from the search box and WM_VIEW_SEARCH from the search dialog arrive here.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CRevListView* GetCurrentList() const { return m_pCurrentList; }
     QWidget* GetControl(int nId) const;
@@ -42,6 +49,9 @@ public:
     void OnAll();
     void OnSearchMenu(int nCommand);
     void OnSearchEditChange(const QString& strText);
+    // "Search": the modeless search dialog next to the search box.
+    void OnSearchDialog();
+    CSerachInfo* GetSearchDialog() const { return m_pSearchDialog; }
     // WM_VIEW_KEY_TYPED from the search box (lParam 1): Enter (13) and Delete (46).
     void OnKeyTyped(int nKey, LPARAM lParam);
     // WM_VIEW_SEARCH from the search dialog.
@@ -49,8 +59,8 @@ public:
 
     // Loads a file into the current list as Load does after its dialog.
     bool LoadFile(const QString& strPath);
-    // The lines that Save writes (every row).
-    QStringList FormatRows() const;
+    // The lines that Save writes (every row; a member may leave rows out).
+    virtual QStringList FormatRows() const;
     // The path buffer of New and Load.
     QString m_strPathBuffer;
     QString m_strLastAddedFile;
@@ -61,6 +71,10 @@ protected:
     virtual void AfterNew() {}
     virtual void BeforeLoad() {}
     virtual void AfterLoad(const QString& strPath) {}
+    // Member follow-ups of Save, Save as (bWritten: the text form was written; archives do not
+    // count) and Append.
+    virtual void AfterSave(bool bWritten) {}
+    virtual void AfterAppend(bool bWritten) {}
     // Whether the current list has rows by the member's rule.
     virtual bool HasRows() const;
     void LayoutBottomBar(int cx, int cy);
@@ -74,6 +88,12 @@ protected:
     int m_nSearchField = 3;
     // "Open" of the interlude view takes several files with its own filter.
     bool m_bMultipleAdd = false;
+    // Caption of the search dialog and whether the bar is at the top (the dialog then opens below it).
+    QString m_strSearchCaption;
+    bool m_bBarOnTop = false;
+    QPointer<CSerachInfo> m_pSearchDialog;
+    // "All" of the library view first empties the search box.
+    bool m_bClearBoxOnAll = false;
     ControlIds m_ids;
     CColorComboBox* m_pSearchBox;
     CColorSplitButton* m_pSearch;

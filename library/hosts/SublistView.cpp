@@ -38,6 +38,7 @@ QTreeWidgetItem* PlaylistRoot(QTreeWidget* pTree)
 
 CSublistView::CSublistView(CListFrameServices* pServices, QWidget* pParent) : CListHostView(pServices, kIds, pParent)
 {
+    m_strSearchCaption = QStringLiteral("Search - My Playlist");
     m_pTabArea = new QWidget(this);
     m_pTab = new CColorTabCtrl(m_pTabArea);
     m_pTab->setExpanding(false);

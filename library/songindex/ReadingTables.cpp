@@ -1,5 +1,7 @@
 #include "library/songindex/ReadingTables.h"
 
+#include "shell/SortedStringArray.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -364,4 +366,19 @@ QString CReadingTables::NormalizeJapaneseText(const QString& strText)
     if (s.startsWith(QLatin1Char('<')) && s.contains(QLatin1Char('>')))
         return NormalizeChineseText(StripReadingPrefix(s));
     return NormalizeChineseText(s);
+}
+
+void CReadingTables::FillSortTables(CSortedStringArray& arr) const
+{
+    arr.m_arrReading = m_dictionary;
+    arr.m_arrToneTable.clear();
+    for (int c = kToneFirst; c <= kToneLast; ++c) {
+        const char16_t* p = &m_tones[(c - kToneFirst) * 2];
+        arr.m_arrToneTable.append(p[0] ? QString::fromUtf16(p, p[1] ? 2 : 1) : QString());
+    }
+    arr.m_arrToneMarks.clear();
+    for (QChar c : m_strToneMarks)
+        arr.m_arrToneMarks.append(QString(c));
+    arr.m_arrSyllableIndex.assign(std::begin(m_letterIndex), std::end(m_letterIndex));
+    arr.m_arrSyllables = m_syllables;
 }

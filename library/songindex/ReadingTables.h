@@ -7,6 +7,8 @@
 
 #include "platform/WinTypes.h"
 
+class CSortedStringArray;
+
 class CReadingTables {
 public:
     static constexpr int kDictionarySize = 70003;
@@ -40,6 +42,8 @@ public:
     const QStringList& Syllables() const { return m_syllables; }
     DWORD LetterSlot(int n) const { return m_letterIndex[n]; }
     const QString& ToneMarks() const { return m_strToneMarks; }
+    // Hands the tables to a sort so that it compares Chinese lines by the same readings.
+    void FillSortTables(CSortedStringArray& arr) const;
 
 private:
     void LoadDictionary(const QString& strPath);

@@ -230,7 +230,8 @@ DWORD CMainFrame::RenderFrame(int)
     if (m_nPlayState != 0 && m_bRenderEnabled) {
         if (CMediaSource* pHead = GetHead()) {
             layers.pCdgDecoder = pHead->m_pCdgDecoder;
-            layers.bCdgTransparent = m_nBackgroundMode != 0;
+            // Only a layer that holds something shows through; over an empty one the song keeps its colours.
+            layers.bCdgTransparent = m_nBackgroundMode != 0 && !m_strBackgroundFile.isEmpty();
             layers.nPosition = pHead->m_nPosition;
         }
     }
@@ -367,6 +368,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
         PlayNextAfterEnd(8);
         break;
     default:
+        DispatchPanelCommandMore(nCode, lParam, strText);
         break;
     }
     m_bCommandBusy = false;
@@ -386,6 +388,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             SeekSoundFile(0, m_nSeekTarget);
         }
     } else if (nIDEvent == 3000) {
+        OnBackgroundTick();
         // The history countdown: ten seconds of a song make it a played song.
         if (m_bHistoryArmed) {
             if (m_nHistoryCountdown > 0) {
@@ -401,6 +404,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     } else if (nIDEvent == 1000) {
         if (m_nRedrawCountdown > 0 && --m_nRedrawCountdown == 0)
             SetRenderEvent();
+    } else if (nIDEvent == 4000) {
+        ConnectServerSocket();
     } else if (nIDEvent == 8000) {
         // Start-up stage 5: the saved queue comes back.
         KillTimer(8000);

@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include "AnnounceTestUtil.h"
 
 #include <QFile>
@@ -32,6 +35,18 @@ QString ReadUtf16(const QString& path)
     if (!bytes.startsWith(QByteArray("\xff\xfe", 2)))
         return QString();
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+}
+
+void ClickWidget(QWidget* pWidget, QPoint pt)
+{
+    if (pt.x() < 0)
+        pt = QPoint(5, pWidget->height() / 2);
+    const QPointF local(pt);
+    const QPointF global(pWidget->mapToGlobal(pt));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &release);
 }
 
 }  // namespace announcetest

@@ -2,12 +2,15 @@
 // A fake frame for the announcement lists: records the notices and message boxes, gives a fixed
 // background mode, camera names, a clock the test moves, and video lengths by file name.
 #include <QHash>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
 #include "announce/AnnounceServices.h"
+
+class QWidget;
 
 namespace announcetest {
 
@@ -56,5 +59,7 @@ void WritePng(const QString& path);
 // A UTF-16LE file with a byte-order mark.
 void WriteUtf16(const QString& path, const QString& text);
 QString ReadUtf16(const QString& path);
+// A left click (press and release) at the point of the widget, as the mouse gives it.
+void ClickWidget(QWidget* pWidget, QPoint pt = QPoint(-1, -1));
 
 }  // namespace announcetest

@@ -432,3 +432,26 @@ TEST(SongSettings, StartEndKeyTempoAndIntroComeFromTheSongsOwnSettings)
     frame.ApplySongSettings(0, 100, itemlist::MakeItem());
     EXPECT_EQ(frame.m_nVolumePos, 50);
 }
+
+TEST_F(QueuePlayback, TheCdgPictureShowsThroughOnlyOverAFilledBackground)
+{
+    CPictureScreen screen;
+    m_pFrame->SetScreen(&screen);
+    ASSERT_TRUE(MakeTone(Song("b.mp3"), 2.0));
+    ASSERT_TRUE(kttest::WriteAll(Song("b.cdg"), MakeCdg(1, 2)));
+    ASSERT_EQ(m_pFrame->OpenSoundFile(0, Song("b.mp3"), 0), S_OK);
+    ASSERT_EQ(m_pFrame->PlaySoundFile(0), S_OK);
+    const struct {
+        int nMode;
+        const char* szFile;
+        bool bTransparent;
+    } cases[] = {{0, "", false}, {1, "", false}, {1, "/pics/a.jpg", true}, {0, "/pics/a.jpg", false}};
+    for (const auto& c : cases) {
+        m_pFrame->m_nBackgroundMode = c.nMode;
+        m_pFrame->m_strBackgroundFile = QString::fromLatin1(c.szFile);
+        m_pFrame->RenderFrame(0);
+        ASSERT_NE(screen.last.pCdgDecoder, nullptr);
+        EXPECT_EQ(screen.last.bCdgTransparent, c.bTransparent) << c.nMode << " " << c.szFile;
+    }
+    m_pFrame->SetScreen(nullptr);
+}

@@ -1,0 +1,80 @@
+#include "announce/AnnouncePanelView.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QPainter>
+
+#include "shell/controls/ApplicationFont.h"
+#include "shell/controls/ColorButton.h"
+
+CAnnouncePanelView::CAnnouncePanelView(CAnnounceViewFrame* pFrame, COLORREF crBackground, QWidget* pParent)
+    : QWidget(pParent), m_pFrame(pFrame ? pFrame : &NullAnnounceViewFrame()), m_crBackground(crBackground)
+{
+}
+
+QWidget* CAnnouncePanelView::Control(int nId) const
+{
+    for (const auto* pGroup : {&m_arrLeft, &m_arrRight})
+        for (const BarControl& c : *pGroup)
+            if (c.nId == nId)
+                return c.pWidget;
+    return nullptr;
+}
+
+QAbstractButton* CAnnouncePanelView::Button(int nId) const { return qobject_cast<QAbstractButton*>(Control(nId)); }
+
+QString CAnnouncePanelView::StartFolderOf(const QString& strPath, const QString& strFallback)
+{
+    if (strPath.isEmpty())
+        return strFallback;
+    const QFileInfo info(strPath);
+    if (info.isDir())
+        return info.absoluteFilePath();
+    if (info.exists())
+        return info.absolutePath();
+    return strFallback;
+}
+
+void CAnnouncePanelView::AddControl(QWidget* pControl, int nId, bool bLeft, int nWidth)
+{
+    pControl->setObjectName(QStringLiteral("ctl%1").arg(nId));
+    pControl->resize(nWidth, kButtonHeight);
+    (bLeft ? m_arrLeft : m_arrRight).push_back({pControl, nId, nWidth});
+}
+
+QAbstractButton* CAnnouncePanelView::AddButton(const QString& strCaption, int nId, bool bLeft)
+{
+    auto* p = new CColorButton(strCaption, this);
+    p->setFont(CApplicationFont::Get().GetNormalFont());
+    AddControl(p, nId, bLeft, 52);
+    return p;
+}
+
+void CAnnouncePanelView::LayoutControls()
+{
+    int x = 2;
+    for (const BarControl& c : m_arrLeft) {
+        c.pWidget->setGeometry(x, 0, c.nWidth, kButtonHeight);
+        x += c.nWidth;
+    }
+    x = width() - 2;
+    for (const BarControl& c : m_arrRight) {
+        x -= c.nWidth;
+        c.pWidget->setGeometry(x, 0, c.nWidth, kButtonHeight);
+    }
+    if (m_pList)
+        m_pList->setGeometry(0, kButtonHeight, width(), std::max(0, height() - kButtonHeight));
+    OnLayout();
+}
+
+void CAnnouncePanelView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(GetRValue(m_crBackground), GetGValue(m_crBackground), GetBValue(m_crBackground)));
+}
+
+void CAnnouncePanelView::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    LayoutControls();
+}

@@ -1,0 +1,1014 @@
+#include "library/songindex/SongIndex.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <zip.h>
+
+#include "lists/ItemLine.h"
+#include "shell/Algorithms.h"
+#include "shell/CommandRunner.h"
+#include "shell/IniFile.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
+#include "shell/SongListTextFile.h"
+#include "shell/StdioFileEx.h"
+
+namespace {
+
+// The upload form page the web back end serves beside the index.
+const char kSubmitHtml[] =
+    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Upload</title></head><body>\n"
+    "<form action=\"/submit\" method=\"post\" enctype=\"multipart/form-data\">\n"
+    "<input type=\"text\" name=\"user\">\n<input type=\"file\" name=\"upload\">\n"
+    "<input type=\"submit\" value=\"Upload\">\n</form>\n</body></html>\n";
+
+QString Field(const QStringList& f, int n)
+{
+    return n >= 0 && n < f.size() ? f[n] : QString();
+}
+
+// A field of an outside record must not break the "|"-separated line it is written into.
+QString CleanField(QString s)
+{
+    for (QChar& c : s)
+        if (c == u'|' || c == u'\r' || c == u'\n')
+            c = u' ';
+    return s;
+}
+
+// The fixed text field of a record: at most width - 1 UTF-16 units, NUL-terminated, zero-filled.
+void PutText(QByteArray& buf, int nOffset, int nUnits, const QString& s)
+{
+    const int n = std::min<int>(static_cast<int>(s.size()), nUnits - 1);
+    for (int i = 0; i < n; ++i) {
+        const char16_t u = s.at(i).unicode();
+        buf[nOffset + 2 * i] = static_cast<char>(u & 0xFF);
+        buf[nOffset + 2 * i + 1] = static_cast<char>(u >> 8);
+    }
+}
+
+void PutU32(QByteArray& buf, int nOffset, DWORD v)
+{
+    for (int i = 0; i < 4; ++i)
+        buf[nOffset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+QByteArray QtrakHeader()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    CDateTimeStamp stamp;
+    stamp.Set(now.time().second(), now.time().minute(), now.time().hour(), now.date().day(), now.date().month(),
+              now.date().year());
+    QByteArray h(8, '\0');
+    PutU32(h, 0, CSongIndexBuilder::kQtrakMagic);
+    PutU32(h, 4, stamp.m_dwStamp + static_cast<DWORD>(now.time().msec() / 10));
+    return h;
+}
+
+// A cloud row's language field holds its catalogue code, not a language.
+QString ItemLanguage(const _ITEMINFO& item)
+{
+    return (item.dwFlags & ITEM_CLOUD) ? QString() : itemlist::Text(item.szLanguage);
+}
+
+// The record files' language code: empty is "eng", "zho" is "chi", "fre" is "fra".
+QString RecordLanguage(const _ITEMINFO& item)
+{
+    QString s = ItemLanguage(item).trimmed();
+    if (s.isEmpty())
+        s = QStringLiteral("eng");
+    if (s == QLatin1String("zho"))
+        s = QStringLiteral("chi");
+    else if (s == QLatin1String("fre"))
+        s = QStringLiteral("fra");
+    return s;
+}
+
+bool IsChinese(const QString& code)
+{
+    return code == QLatin1String("chi") || code == QLatin1String("zhs") || code == QLatin1String("zht");
+}
+
+// The file in the folder whose name matches without regard to case (program files have one spelling,
+// but a folder copied from elsewhere may not).
+QString FindNoCase(const QString& strFolder, const QString& strName)
+{
+    const QString exact = strFolder + u'/' + strName;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList names = QDir(strFolder).entryList(QDir::Files);
+    for (const QString& n : names)
+        if (n.compare(strName, Qt::CaseInsensitive) == 0)
+            return strFolder + u'/' + n;
+    return QString();
+}
+
+void RemoveNoCase(const QString& strFolder, const QString& strName)
+{
+    for (;;) {
+        const QString p = FindNoCase(strFolder, strName);
+        if (p.isEmpty() || !QFile::remove(p))
+            return;
+    }
+}
+
+// Empties a folder, keeping the folder.
+void ClearFolder(const QString& strFolder)
+{
+    if (QFileInfo(strFolder).isDir())
+        DeleteFolderTree(strFolder, FALSE);
+}
+
+bool WriteUnicodeLines(const QString& strPath, const QStringList& lines)
+{
+    CStdioFileEx file;
+    if (!file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
+        return false;
+    for (const QString& l : lines)
+        file.WriteString(l + QStringLiteral("\r\n"));
+    return file.Close() != FALSE;
+}
+
+bool ReadUnicodeLines(const QString& strPath, QStringList& lines)
+{
+    CStdioFileEx file;
+    if (!file.Open(strPath, CStdioFileEx::modeRead))
+        return false;
+    QString s;
+    while (file.ReadString(s))
+        lines.append(s);
+    file.Close();
+    return true;
+}
+
+// "(%d)|%s|%s|%s|%s" block lines.
+QString BlockLine(int nCount, const QString& a, int nPos, const QString& b, const QString& lang)
+{
+    return QStringLiteral("(%1)|%2|%3|%4|%5").arg(nCount).arg(a).arg(nPos).arg(b, lang);
+}
+
+QString LangTag(const QStringList& fields, const QString& fallback)
+{
+    const QString f = Field(fields, 8);
+    return f.startsWith(QLatin1String("lang=")) ? f : QStringLiteral("lang=") + fallback;
+}
+
+}  // namespace
+
+// ---- host defaults -------------------------------------------------------------------------------
+
+QString CSongIndexHost::GetProfileString(const QString& strSection, const QString& strKey) const
+{
+    return ReadIniString(strSection, strKey);
+}
+
+void CSongIndexHost::WriteProfileString(const QString& strSection, const QString& strKey, const QString& strValue)
+{
+    if (CIniFile* p = GetAppIniFile())
+        p->WriteString(strSection, strKey, strValue);
+}
+
+// ---- builder -------------------------------------------------------------------------------------
+
+CSongIndexBuilder::CSongIndexBuilder(const CReadingTables* pTables, CSongIndexHost* pHost)
+    : m_pTables(pTables), m_pHost(pHost)
+{
+    m_strConverterScript = GetExeDirPath(QStringLiteral("nodejs/cli-apps.js"));
+}
+
+QString CSongIndexBuilder::WorkPath(const QString& strName) const
+{
+    return NativePath(GetSystemDriveAppPath(strName));
+}
+
+QString CSongIndexBuilder::TempListPath(const QString& strName) const
+{
+    return WorkPath(QStringLiteral("index/temp")) + u'/' + strName;
+}
+
+QString CSongIndexBuilder::StripPrefix(const QString& strText)
+{
+    if (strText.startsWith(u'<')) {
+        const qsizetype n = strText.indexOf(u'>');
+        if (n >= 0)
+            return strText.mid(n + 1).trimmed();
+    }
+    return strText;
+}
+
+QString CSongIndexBuilder::LineLanguage(const QString& strLine)
+{
+    const qsizetype n = strLine.indexOf(QLatin1String("lang="));
+    return n < 0 ? QStringLiteral("eng") : strLine.mid(n + 5, 3).trimmed();
+}
+
+QString CSongIndexBuilder::SplitLanguage(const QString& strLine)
+{
+    const QString s = LineLanguage(strLine);
+    if (s == QLatin1String("zho"))
+        return QStringLiteral("chi");
+    if (s == QLatin1String("fre"))
+        return QStringLiteral("fra");
+    return s;
+}
+
+QString CSongIndexBuilder::MakeIndexLine(const _ITEMINFO& item) const
+{
+    SongListRecord r = itemlist::ToSongListRecord(item);
+    r.strTitle = CleanField(r.strTitle);
+    r.strArtist = CleanField(r.strArtist);
+    r.strAlbum = CleanField(r.strAlbum);
+    r.strMemo = CleanField(r.strMemo);
+    r.strCustomer = CleanField(r.strCustomer);
+    r.strGenre = CleanField(r.strGenre);
+    QString line = FormatItemInfoLine(r, -1);
+    const QString code = LineLanguage(line);
+    if (IsChinese(code) || code == QLatin1String("jpn")) {
+        QStringList f = line.split(u'|');
+        if (f.size() > 2) {
+            const bool bJapanese = code == QLatin1String("jpn");
+            for (int i = 1; i <= 2; ++i)
+                f[i] = bJapanese ? CReadingTables::NormalizeJapaneseText(f[i])
+                                 : CReadingTables::NormalizeChineseText(f[i]);
+            line = f.join(u'|');
+        }
+    }
+    return line;
+}
+
+void CSongIndexBuilder::ResetWebData()
+{
+    const QString index = WorkPath(QStringLiteral("index"));
+    RemoveNoCase(index, QStringLiteral("sortable.zip"));
+    ClearFolder(index + QStringLiteral("/temp"));
+    if (m_pHost)
+        m_pHost->ClearUploadedMedia();
+    const QString data = WorkPath(QStringLiteral("Lyriva/data"));
+    const QString cache = data + QStringLiteral("/cache");
+    if (QFileInfo(cache).isDir()) {
+        const QString config = FindNoCase(cache, QStringLiteral("config.json"));
+        const QString keep = data + QStringLiteral("/_config.json");
+        bool bCopied = false;
+        if (!config.isEmpty()) {
+            QFile::remove(keep);
+            bCopied = QFile::copy(config, keep);
+        }
+        ClearFolder(cache);
+        if (bCopied)
+            QFile::copy(keep, cache + QStringLiteral("/config.json"));
+    }
+    QFile::remove(data + QStringLiteral("/queue.json"));
+}
+
+QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, const QString& strListFile, BOOL bForce)
+{
+    // The progress dialog lets events through; a second build must not start inside the first.
+    if (m_bBuilding) {
+        PrintMessage("BuildSongIndex: already running\n");
+        return QString();
+    }
+    m_bBuilding = true;
+    const QString index = WorkPath(QStringLiteral("index"));
+    QDir().mkpath(index);
+    const QString playlist = index + QStringLiteral("/qtrakplaylist.txt");
+    const QString songbook = index + QStringLiteral("/songbook.dat");
+    QFile::remove(playlist);
+    QFile::remove(songbook);
+
+    const QString version = m_pHost ? m_pHost->GetVersionText() : QString();
+    const QString stored = m_pHost ? m_pHost->GetProfileString(QStringLiteral("ServerView"), QStringLiteral("QtrakPlaylist"))
+                                   : QString();
+    if (version != stored || bForce)
+        ResetWebData();
+
+    const QString submit = index + QStringLiteral("/submit.html");
+    if (!QFileInfo::exists(submit))
+        WriteBufferToFile(submit, QByteArray(kSubmitHtml));
+
+    if (m_pHost) {
+        QStringList rec = m_pHost->GetRecorderList();
+        if (!rec.isEmpty() && rec.first() == QLatin1String("[Filename]")) {
+            rec.removeFirst();
+            m_pHost->SetRecorderList(rec);
+        }
+        m_pHost->OpenSortProgress();
+    }
+    m_state = SongIndexState();
+    QString strResult;
+
+    if (!items.empty()) {
+        if (m_pHost)
+            m_pHost->ShowSortProgress(5, QStringLiteral("'qtrakplaylist.txt', Loading... Please wait."));
+        QDir().mkpath(index);
+        m_arrIndexLines = QStringList();
+        m_arrIndexLines.resize(static_cast<qsizetype>(items.size()));
+        CStdioFileEx file;
+        if (file.Open(playlist, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode)) {
+            for (size_t i = 0; i < items.size(); ++i) {
+                const _ITEMINFO& item = items[i];
+                const QString line = MakeIndexLine(item);
+                m_arrIndexLines[static_cast<qsizetype>(i)] = line;
+                file.WriteString(line + QStringLiteral("\r\n"));
+                m_state.nIndexBound = std::max(m_state.nIndexBound, itemlist::IndexNumber(item));
+                const int nFile = LeadingNumber(itemlist::Text(item.szFileName));
+                if (nFile != 0) {
+                    m_state.nFileNumberBound = std::max(m_state.nFileNumberBound, nFile);
+                    ++m_state.nNumberedFiles;
+                }
+            }
+            if (!file.Close())
+                PrintMessage("BuildSongIndex: cannot write %s\n", qUtf8Printable(playlist));
+        } else {
+            PrintMessage("BuildSongIndex: cannot create %s\n", qUtf8Printable(playlist));
+        }
+        if (m_pHost)
+            m_pHost->LoadFavoriteIndex(strListFile);
+        WriteWebSongbookList(m_arrIndexLines, m_pHost ? m_pHost->GetListTitle() : QString());
+        if (m_pHost && m_pHost->IsTouchInterfaceEnabled() && !m_pHost->IsStartTrellis())
+            RunWebSongbookStep(strListFile);
+        m_arrIndexLines.clear();
+        if (m_pHost)
+            m_pHost->WriteProfileString(QStringLiteral("ServerView"), QStringLiteral("QtrakPlaylist"), version);
+
+        if (m_pHost)
+            m_pHost->ShowSortProgress(90, QStringLiteral("'songbook.dat', Loading... Please wait."));
+        QByteArray book;
+        for (const _ITEMINFO& item : items) {
+            QString lang = ItemLanguage(item);
+            if (lang.size() < 3)
+                lang = QStringLiteral("eng");
+            const QString title = StripPrefix(itemlist::Text(item.szTitle)).left(48).trimmed();
+            const QString artist = StripPrefix(itemlist::Text(item.szArtist)).left(24).trimmed();
+            book += QStringLiteral("%1|%2|%3|%4|\n")
+                        .arg(CleanField(lang))
+                        .arg(itemlist::IndexNumber(item))
+                        .arg(CleanField(title), CleanField(artist))
+                        .toUtf8();
+        }
+        if (WriteBufferToFile(songbook, book))
+            strResult = songbook;
+        else
+            PrintMessage("BuildSongIndex: cannot create %s\n", qUtf8Printable(songbook));
+
+        if (m_pHost)
+            m_pHost->ShowSortProgress(95, QStringLiteral("'qtrakinfo.dat', Loading... Please wait."));
+        const QString temp = WorkPath(QStringLiteral("Temp"));
+        if (WriteQtrakInfoFiles(items, temp + QStringLiteral("/qtrakinfo.dat"))) {
+            const QString history = NativePath(GetDocumentsAppPath(QStringLiteral("History")));
+            QDir().mkpath(history);
+            for (const char* name : {"qtrakinfo.dat", "qtrakinfo.idx", "qtrakinfo2.dat"}) {
+                const QByteArray bytes = ReadFileToBuffer(temp + u'/' + QLatin1String(name));
+                if (!bytes.isEmpty())
+                    WriteBufferToFile(history + u'/' + QLatin1String(name), bytes);
+            }
+        }
+    }
+
+    if (m_pHost && m_state.nNumberedFiles > 1) {
+        QStringList rec = m_pHost->GetRecorderList();
+        if (rec.isEmpty() || rec.first() != QLatin1String("[Filename]")) {
+            rec.prepend(QStringLiteral("[Filename]"));
+            m_pHost->SetRecorderList(rec);
+        }
+    }
+    if (m_pHost)
+        m_pHost->CloseSortProgress();
+    m_bBuilding = false;
+    return strResult;
+}
+
+BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items, const QString& strPath) const
+{
+    if (items.empty())
+        return FALSE;
+    QByteArray dat = QtrakHeader(), idx, dat2;
+    QByteArray langSlots;
+    for (const _ITEMINFO& item : items) {
+        if (!(item.dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT)))
+            continue;
+        const int nNumber = itemlist::IndexNumber(item);
+        const QString lang = RecordLanguage(item);
+        const QString title = itemlist::Text(item.szTitle), artist = itemlist::Text(item.szArtist);
+        const QString album = itemlist::Text(item.szAlbum).left(24);
+
+        QByteArray r(kQtrakRecord, '\0');
+        PutU32(r, 0, static_cast<DWORD>(nNumber));
+        PutText(r, 4, 48, StripPrefix(title).left(48).trimmed());
+        PutText(r, 100, 24, StripPrefix(artist).left(24).trimmed());
+        PutText(r, 148, 24, album);
+        dat += r;
+
+        QByteArray s(8, '\0');
+        PutText(s, 0, 4, lang.left(3));
+        langSlots += s;
+
+        QByteArray r2(kQtrak2Record, '\0');
+        PutU32(r2, 0, static_cast<DWORD>(nNumber));
+        PutText(r2, 4, 48, title.left(48).trimmed());
+        PutText(r2, 100, 24, artist.left(24).trimmed());
+        PutText(r2, 148, 24, album);
+        PutText(r2, 196, 24, album);
+        PutText(r2, 244, 24, itemlist::Text(item.szMemo).left(24));
+        PutText(r2, 292, 48,
+                QStringLiteral("%1-%2-%3").arg(item.nTrack).arg(itemlist::Text(item.szGenre)).arg(item.nYear).left(48));
+        PutText(r2, 388, 4, lang.left(3));
+        dat2 += r2;
+    }
+    BOOL bResult = FALSE;
+    const QString base = strPath.left(strPath.size() - 4);
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    if (WriteBufferToFile(strPath, dat)) {
+        WriteBufferToFile(base + QStringLiteral(".idx"), QtrakHeader() + langSlots);
+        bResult = TRUE;
+    }
+    WriteBufferToFile(base + QStringLiteral("2.dat"), QtrakHeader() + dat2);
+    return bResult;
+}
+
+bool CSongIndexBuilder::WriteWebSongbookList(const QStringList& arrLines, const QString& strTitle) const
+{
+    // Only the last path part names the file, so a title that is a whole path can never point the
+    // write at the list file itself or outside the data folder.
+    QString name = strTitle;
+    const qsizetype n = std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/'));
+    if (n >= 0)
+        name = name.mid(n + 1);
+    MakeValidFileName(name);
+    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    const QString folder = WorkPath(QStringLiteral("Lyriva/data"));
+    QDir().mkpath(folder);
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString& l : arrLines)
+        bytes += (l + QStringLiteral("\r\n")).toUtf8();
+    if (!WriteBufferToFile(folder + u'/' + name, bytes)) {
+        PrintMessage("WriteWebSongbookList: cannot write %s\n", qUtf8Printable(name));
+        return false;
+    }
+    return true;
+}
+
+void CSongIndexBuilder::RunWebSongbookStep(const QString& strListFile)
+{
+    const QString index = WorkPath(QStringLiteral("index"));
+    const QString temp = index + QStringLiteral("/temp");
+    CCrc32Dynamic crc;
+    crc.Init();
+    DWORD dwCrc = 0;
+    crc.FileCrc32(index + QStringLiteral("/qtrakplaylist.txt"), dwCrc);
+    const QString table = QString::asprintf("lang_%x_%d.txt", dwCrc, static_cast<int>(m_arrIndexLines.size()));
+    const bool bTable = !FindNoCase(temp, table).isEmpty();
+    const bool bZip = !FindNoCase(index, QStringLiteral("sortable.zip")).isEmpty();
+    if (bTable && bZip)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    RemoveNoCase(index, QStringLiteral("sortable.zip"));
+    QDir().mkpath(temp);
+    ClearFolder(temp);
+    QFile::remove(index + QStringLiteral("/convert_utf8.txt"));
+    QFile::remove(index + QStringLiteral("/sortable_utf8.txt"));
+    AddSongReadings(m_arrIndexLines);
+    SplitLanguages(m_arrIndexLines, dwCrc);
+    const QString zip = index + QStringLiteral("/sortable.zip");
+    ZipTempFolder(zip);
+    const qint64 ms = timer.elapsed();
+    DWORD dwZipCrc = 0;
+    crc.FileCrc32(zip, dwZipCrc);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString line = QString::asprintf("%04u/%02u/%02u %02u:%02u:%02u-%03u\t", now.date().year(), now.date().month(),
+                                           now.date().day(), now.time().hour(), now.time().minute(),
+                                           now.time().second(), now.time().msec()) +
+                         QString::asprintf("language_%x_%d.txt", dwCrc, static_cast<int>(m_arrIndexLines.size())) +
+                         QString::asprintf("\tbuild %d.%03d Secounds", static_cast<int>(ms / 1000),
+                                           static_cast<int>(ms % 1000)) +
+                         QString::asprintf("\tsortable.zip %x\r\n", dwZipCrc);
+    QFile log(index + QStringLiteral("/build.txt"));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+        log.write(line.toLatin1());
+    Q_UNUSED(strListFile);
+}
+
+bool CSongIndexBuilder::ZipTempFolder(const QString& strZip) const
+{
+    const QString temp = WorkPath(QStringLiteral("index/temp"));
+    zipFile zf = zipOpen64(QFile::encodeName(strZip).constData(), APPEND_STATUS_CREATE);
+    if (!zf) {
+        PrintMessage("BuildSongIndex: cannot create %s\n", qUtf8Printable(strZip));
+        return false;
+    }
+    bool bOk = true;
+    const QStringList names = QDir(temp).entryList(QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QByteArray data = ReadFileToBuffer(temp + u'/' + name);
+        zip_fileinfo info{};
+        const QDateTime t = QDateTime::currentDateTime();
+        info.tmz_date.tm_year = static_cast<uInt>(t.date().year());
+        info.tmz_date.tm_mon = static_cast<uInt>(t.date().month() - 1);
+        info.tmz_date.tm_mday = static_cast<uInt>(t.date().day());
+        info.tmz_date.tm_hour = static_cast<uInt>(t.time().hour());
+        info.tmz_date.tm_min = static_cast<uInt>(t.time().minute());
+        info.tmz_date.tm_sec = static_cast<uInt>(t.time().second());
+        if (zipOpenNewFileInZip64(zf, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION, data.size() >= 0xFFFFFFFFLL) != ZIP_OK ||
+            zipWriteInFileInZip(zf, data.constData(), static_cast<unsigned>(data.size())) != ZIP_OK ||
+            zipCloseFileInZip(zf) != ZIP_OK)
+            bOk = false;
+    }
+    if (zipClose(zf, nullptr) != ZIP_OK)
+        bOk = false;
+    if (!bOk)
+        PrintMessage("BuildSongIndex: writing %s failed\n", qUtf8Printable(strZip));
+    return bOk;
+}
+
+// ---- readings ------------------------------------------------------------------------------------
+
+void CSongIndexBuilder::AddSongReadings(QStringList& arrLines)
+{
+    m_nReadingFlags = 0;
+    const QString index = WorkPath(QStringLiteral("index"));
+    const QString input = index + QStringLiteral("/convert_utf8.txt");
+    const QString output = index + QStringLiteral("/sortable_utf8.txt");
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (QString& line : arrLines) {
+        const QStringList f = line.split(u'|');
+        // "zho" songs join the chi files, so they need the same reading fields to sort among them.
+        const QString tag = Field(f, 8) == QLatin1String("lang=zho") ? QStringLiteral("lang=chi") : Field(f, 8);
+        if (m_pTables && (tag == QLatin1String("lang=chi") || tag == QLatin1String("lang=zhs")))
+            line += u'|' + m_pTables->ToPinyin(Field(f, 1), QString()).toUpper() + u'|' +
+                    m_pTables->ToPinyin(Field(f, 2), QString()).toUpper();
+        else if (m_pTables && tag == QLatin1String("lang=zht"))
+            line += u'|' + m_pTables->ToZhuyin(Field(f, 1), QString()).toUpper() + u'|' +
+                    m_pTables->ToZhuyin(Field(f, 2), QString()).toUpper();
+        bytes += (line + QStringLiteral("\r\n")).toUtf8();
+    }
+    m_nReadingFlags = kReadingChinese;
+    if (!WriteBufferToFile(input, bytes))
+        return;
+
+    if (m_strConverterScript.isEmpty() || !QFileInfo(m_strConverterScript).isFile())
+        return;
+    QString node = m_strNodeProgram;
+    if (node.isEmpty())
+        node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty())
+        node = QStandardPaths::findExecutable(QStringLiteral("nodejs"));
+    if (node.isEmpty()) {
+        PrintMessage("AddSongReadings: node not found\n");
+        return;
+    }
+    const QFileInfo script(m_strConverterScript);
+    const QString out = RunCommandCapture(node, {script.fileName(), input, output}, script.absolutePath(),
+                                          m_msConverterTimeout);
+    if (!out.contains(QLatin1String("file successfully"))) {
+        PrintMessage("AddSongReadings: converter failed\n");
+        return;
+    }
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QStringList read;
+    for (QString l : text.split(u'\n')) {
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+        l = l.trimmed();
+        if (!l.isEmpty())
+            read.append(l);
+    }
+    // The converter is an outside program: its answer is taken only line for line, and only for the
+    // Japanese song whose line it answers.
+    if (read.size() != arrLines.size()) {
+        PrintMessage("AddSongReadings: converter gave %d lines for %d\n", static_cast<int>(read.size()),
+                     static_cast<int>(arrLines.size()));
+        return;
+    }
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const QString& l = read[i];
+        if (LineLanguage(l) != QLatin1String("jpn") || LineLanguage(arrLines[i]) != QLatin1String("jpn"))
+            continue;
+        if (l.section(u'|', 0, 0) != arrLines[i].section(u'|', 0, 0))
+            continue;
+        arrLines[i] = l;
+    }
+    m_nReadingFlags |= kReadingJapanese;
+}
+
+// ---- language files ------------------------------------------------------------------------------
+
+void CSongIndexBuilder::SetIndexKeyMode(int nSetting)
+{
+    m_nIndexKeyMode = 0;
+    m_nAlbumKeyMode = 5;
+    if (!(nSetting & 0x0F))
+        return;
+    switch ((nSetting >> 4) & 0x0F) {
+    case 0: m_nIndexKeyMode = 3; break;                          // Filename
+    case 1: m_nIndexKeyMode = 7; break;                          // Track
+    case 2: m_nIndexKeyMode = 23; m_nAlbumKeyMode = 23; break;   // Genre
+    case 3: m_nIndexKeyMode = 39; m_nAlbumKeyMode = 39; break;   // Year
+    case 4: m_nIndexKeyMode = 6; break;                          // Memo
+    default: break;                                              // Album
+    }
+}
+
+QString CSongIndexBuilder::GetIndexKey(const QString& strLine) const
+{
+    const QStringList f = strLine.split(u'|');
+    switch (m_nIndexKeyMode & 0x0F) {
+    case 3:
+        return Field(f, 3).section(u';', 0, 0).section(u'.', 0, 0);
+    case 7:
+        return Field(f, 7).section(u'-', m_nIndexKeyMode / 16, m_nIndexKeyMode / 16);
+    case 6: {
+        const QString s = Field(f, 6);
+        const qsizetype a = s.indexOf(u'(');
+        if (a < 0)
+            return QString();
+        const qsizetype b = s.indexOf(u')', a + 1);
+        return b < 0 ? s.mid(a + 1) : s.mid(a + 1, b - a - 1);
+    }
+    default:
+        return Field(f, 0);
+    }
+}
+
+int CSongIndexBuilder::BuildJumpTable(int nMode, const QStringList& arrLines, QStringList& arrOut, int nCount) const
+{
+    arrOut.clear();
+    nCount = std::min<int>(nCount, static_cast<int>(arrLines.size()));
+    if (nMode == 0) {
+        const int nStep = nCount >= 10001 ? 1000
+                          : nCount >= 5001 ? 500
+                          : nCount > 1000  ? 100
+                          : nCount > 500   ? 50
+                          : nCount <= 100  ? 10
+                                           : 20;
+        for (int i = 0; i < nCount; i += nStep)
+            arrOut.append(QStringLiteral("%1|%2").arg(i).arg(GetIndexKey(arrLines[i])));
+        return static_cast<int>(arrOut.size());
+    }
+    QString last;
+    bool bFirst = true;
+    for (int i = 0; i < nCount; ++i) {
+        const QString t = StripPrefix(arrLines[i].section(u'|', 1, 1));
+        QString letter = t.isEmpty() ? QStringLiteral("0") : t.left(1).toUpper();
+        if (letter < QLatin1String("A"))
+            letter = QStringLiteral("0");
+        if (bFirst || letter != last)
+            arrOut.append(QStringLiteral("%1|%2").arg(i).arg(letter));
+        bFirst = false;
+        last = letter;
+    }
+    return static_cast<int>(arrOut.size());
+}
+
+bool CSongIndexBuilder::WriteTempList(const QString& strName, const QStringList& arrLines) const
+{
+    QStringList out;
+    out.reserve(arrLines.size());
+    const bool bBlocks = strName.mid(4) == QLatin1String("artist_tit.txt");
+    for (QString line : arrLines) {
+        const qsizetype p = line.indexOf(QLatin1String("|lang="));
+        if (m_nReadingFlags && p >= 0 && m_pTables) {
+            line = line.left(p + 9);
+            const QString code = line.mid(p + 6, 3);
+            QStringList f = line.split(u'|');
+            const bool bSimplified = code == QLatin1String("chi") || code == QLatin1String("zhs");
+            const bool bTraditional = code == QLatin1String("zht");
+            if (bBlocks && (bSimplified || bTraditional)) {
+                while (f.size() < 5)
+                    f.append(QString());
+                f[3] = bSimplified ? m_pTables->ToPinyinAllReadings(Field(f, 1)).toUpper()
+                                   : m_pTables->ToZhuyinSpaced(Field(f, 1));
+                line = f.mid(0, 5).join(u'|');
+            } else if (!bBlocks && bSimplified) {
+                line += u'|' + m_pTables->ToPinyinAllReadings(Field(f, 1)) + u'|' +
+                        m_pTables->ToPinyinAllReadings(Field(f, 2));
+            } else if (!bBlocks && bTraditional) {
+                line += u'|' + m_pTables->ToZhuyinSpaced(Field(f, 1)) + u'|' + m_pTables->ToZhuyinSpaced(Field(f, 2));
+            }
+        }
+        out.append(line);
+    }
+    QDir().mkpath(WorkPath(QStringLiteral("index/temp")));
+    const bool b = WriteUnicodeLines(TempListPath(strName), out);
+    if (!b)
+        PrintMessage("WriteTempList: cannot write %s\n", qUtf8Printable(strName));
+    return b;
+}
+
+int CSongIndexBuilder::ReadTempList(const QString& strName, QStringList& arrLines) const
+{
+    QStringList read;
+    ReadUnicodeLines(TempListPath(strName), read);
+    int nMax = 0;
+    for (QString l : read) {
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+        nMax = std::max(nMax, LeadingNumber(l));
+        arrLines.append(l);
+    }
+    return nMax;
+}
+
+void CSongIndexBuilder::AppendTempLine(const QString& strName, const QString& strText) const
+{
+    QDir().mkpath(WorkPath(QStringLiteral("index/temp")));
+    QFile f(TempListPath(strName));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write((strText + QStringLiteral("\r\n")).toLatin1());
+}
+
+CSortedStringArray CSongIndexBuilder::MakeSortArray(const QStringList& arrLines) const
+{
+    CSortedStringArray arr;
+    if (m_pTables)
+        m_pTables->FillSortTables(arr);
+    arr.m_nOption = m_nReadingFlags;
+    for (const QString& l : arrLines)
+        arr.append(l);
+    return arr;
+}
+
+QString CSongIndexBuilder::ArtistBlockKey(const QString& strCode, const QStringList& f) const
+{
+    const QString artist = Field(f, 2);
+    if (strCode == QLatin1String("jpn"))
+        return ((m_nReadingFlags & kReadingJapanese) ? Field(f, 10) : StripPrefix(artist)).toUpper();
+    if (strCode == QLatin1String("chi") || strCode == QLatin1String("zhs")) {
+        if (m_nReadingFlags & kReadingChinese)
+            return Field(f, 10).toUpper();
+        return m_pTables ? m_pTables->ToPinyin(artist, QString()).toUpper() : artist.toUpper();
+    }
+    if (strCode == QLatin1String("zht")) {
+        if (m_nReadingFlags & kReadingChinese)
+            return Field(f, 10).toUpper();
+        return m_pTables ? m_pTables->ToZhuyin(artist, QString()).toUpper() : artist.toUpper();
+    }
+    return artist.toUpper();
+}
+
+QString CSongIndexBuilder::AlbumKey(const QStringList& f) const
+{
+    if ((m_nAlbumKeyMode & 0x0F) == 7)
+        return Field(f, 7).section(u'-', m_nAlbumKeyMode / 16, m_nAlbumKeyMode / 16);
+    return Field(f, 5);
+}
+
+void CSongIndexBuilder::WriteLanguageFiles(const QString& L, QStringList arrLines)
+{
+    const auto progress = [this](const QString& text) {
+        if (m_pHost)
+            m_pHost->ShowSortProgress(-1, text);
+    };
+    const int n = static_cast<int>(arrLines.size());
+    QStringList jump;
+    QList<int> counts;
+
+    progress(QStringLiteral("'%1', Sorting... Please wait.").arg(L + QStringLiteral("_index.txt")));
+    CSortedStringArray arr = MakeSortArray(arrLines);
+    arr.SortWithKey(0, L);
+    WriteTempList(L + QStringLiteral("_index.txt"), arr);
+    counts << n << BuildJumpTable(0, arr, jump, n);
+    WriteTempList(L + QStringLiteral("_index_idx.txt"), jump);
+
+    progress(QStringLiteral("'%1', Sorting... Please wait.").arg(L + QStringLiteral("_title.txt")));
+    arr.SortWithKey(1, L);
+    WriteTempList(L + QStringLiteral("_title.txt"), arr);
+    counts << n << BuildJumpTable(1, arr, jump, n);
+    WriteTempList(L + QStringLiteral("_title_idx.txt"), jump);
+
+    // Artist blocks, the songs of each block by title.
+    progress(QStringLiteral("'%1'+'%2', Sorting... Please wait.").arg(L + QStringLiteral("_artist.txt"),
+                                                                      L + QStringLiteral("_artist_tit.txt")));
+    arr.SortWithKey(2, L);
+    const bool bChinese = IsChinese(L);
+    const bool bJapanese = L == QLatin1String("jpn");
+    QStringList blocks;
+    for (int i = 0; i < n;) {
+        const QStringList f0 = arr[i].split(u'|');
+        const QString key = ArtistBlockKey(L, f0);
+        int j = i + 1;
+        while (j < n && ArtistBlockKey(L, arr[j].split(u'|')) == key)
+            ++j;
+        if (j - i >= 2) {
+            CSortedStringArray block = MakeSortArray(arr.mid(i, j - i));
+            if (bChinese)
+                block.SortWithKey(2, QString());
+            else
+                block.SortWithKey(1, L);
+            for (int k = i; k < j; ++k)
+                arr[k] = block[k - i];
+        }
+        const QStringList f = arr[i].split(u'|');
+        if (bChinese) {
+            const QString name = Field(f, 2).toUpper();
+            QString reading;
+            if (m_nReadingFlags & kReadingChinese)
+                reading = Field(f, 10);
+            else if (m_pTables)
+                reading = L == QLatin1String("zht") ? m_pTables->ToZhuyin(name, QString())
+                                                    : m_pTables->ToPinyin(name, QString());
+            blocks.append(BlockLine(j - i, name, i, reading, LangTag(f, L)));
+        } else if (bJapanese) {
+            blocks.append(BlockLine(j - i, StripPrefix(Field(f, 2)), i, Field(f, 10), LangTag(f, L)));
+        } else {
+            blocks.append(BlockLine(j - i, Field(f, 2), i, QString(), LangTag(f, L)));
+        }
+        i = j;
+    }
+    WriteTempList(L + QStringLiteral("_artist_tit.txt"), blocks);
+    WriteTempList(L + QStringLiteral("_artist.txt"), arr);
+    counts << static_cast<int>(blocks.size()) << n;
+    counts << BuildJumpTable(1, blocks, jump, static_cast<int>(blocks.size()));
+    WriteTempList(L + QStringLiteral("_artist_tit_idx.txt"), jump);
+
+    progress(QStringLiteral("'%1+%2', Sorting... Please wait.").arg(L + QStringLiteral("_album.txt"),
+                                                                    L + QStringLiteral("_album_tit.txt")));
+    arr.SortWithKey(m_nAlbumKeyMode, L);
+    blocks.clear();
+    for (int i = 0; i < n;) {
+        const QString key = AlbumKey(arr[i].split(u'|'));
+        int j = i + 1;
+        while (j < n && AlbumKey(arr[j].split(u'|')).toUpper() == key.toUpper())
+            ++j;
+        blocks.append(BlockLine(j - i, key, i, key, QStringLiteral("lang=") + L));
+        i = j;
+    }
+    WriteTempList(L + QStringLiteral("_album_tit.txt"), blocks);
+    WriteTempList(L + QStringLiteral("_album.txt"), arr);
+    counts << static_cast<int>(blocks.size()) << n;
+    counts << BuildJumpTable(1, blocks, jump, static_cast<int>(blocks.size()));
+    WriteTempList(L + QStringLiteral("_album_tit_idx.txt"), jump);
+
+    QStringList parts;
+    for (int c : counts)
+        parts << QString::number(c);
+    AppendTempLine(QStringLiteral("languageCount.txt"), L + QStringLiteral(" : ") + parts.join(u','));
+}
+
+void CSongIndexBuilder::WriteAllLanguageFiles(const QStringList& arrTable, const QStringList& arrLines)
+{
+    const int n = static_cast<int>(arrLines.size());
+    QStringList jump;
+    QList<int> counts;
+    CSortedStringArray arr = MakeSortArray(arrLines);
+    arr.SortWithKey(0, QStringLiteral("all"));
+    WriteTempList(QStringLiteral("all_index.txt"), arr);
+    counts << n << BuildJumpTable(0, arr, jump, n);
+    WriteTempList(QStringLiteral("all_index_idx.txt"), jump);
+
+    QStringList codes;
+    for (const QString& e : arrTable)
+        codes << e.section(u'|', 0, 0);
+    const auto concat = [&](const QString& suffix) {
+        QStringList out;
+        for (const QString& c : codes)
+            ReadTempList(c + suffix, out);
+        return out;
+    };
+    // The lines read back were already given their reading fields; write them as they are.
+    const int nFlags = m_nReadingFlags;
+    m_nReadingFlags = 0;
+
+    QStringList titles = concat(QStringLiteral("_title.txt"));
+    WriteTempList(QStringLiteral("all_title.txt"), titles);
+    counts << static_cast<int>(titles.size()) << BuildJumpTable(1, titles, jump, static_cast<int>(titles.size()));
+    WriteTempList(QStringLiteral("all_title_idx.txt"), jump);
+
+    QStringList artists = concat(QStringLiteral("_artist.txt"));
+    QStringList blocks;
+    const auto artistKey = [](const QString& line) {
+        const QString a = line.section(u'|', 2, 2);
+        return (LineLanguage(line) == QLatin1String("jpn") ? StripPrefix(a) : a).toUpper();
+    };
+    for (int i = 0; i < artists.size();) {
+        const QString key = artistKey(artists[i]);
+        int j = i + 1;
+        while (j < artists.size() && artistKey(artists[j]) == key)
+            ++j;
+        const QStringList f = artists[i].split(u'|');
+        const QString a = LineLanguage(artists[i]) == QLatin1String("jpn") ? StripPrefix(Field(f, 2)) : Field(f, 2);
+        blocks.append(BlockLine(j - i, a, i, Field(f, 10), LangTag(f, SplitLanguage(artists[i]))));
+        i = j;
+    }
+    WriteTempList(QStringLiteral("all_artist_tit.txt"), blocks);
+    WriteTempList(QStringLiteral("all_artist.txt"), artists);
+    counts << static_cast<int>(blocks.size()) << static_cast<int>(artists.size())
+           << BuildJumpTable(1, blocks, jump, static_cast<int>(blocks.size()));
+    WriteTempList(QStringLiteral("all_artist_tit_idx.txt"), jump);
+
+    QStringList albums = concat(QStringLiteral("_album.txt"));
+    blocks.clear();
+    for (int i = 0; i < albums.size();) {
+        const QString key = AlbumKey(albums[i].split(u'|'));
+        int j = i + 1;
+        while (j < albums.size() && AlbumKey(albums[j].split(u'|')).toUpper() == key.toUpper())
+            ++j;
+        blocks.append(BlockLine(j - i, key, i, key, QStringLiteral("lang=all")));
+        i = j;
+    }
+    WriteTempList(QStringLiteral("all_album_tit.txt"), blocks);
+    WriteTempList(QStringLiteral("all_album.txt"), albums);
+    counts << static_cast<int>(blocks.size()) << static_cast<int>(albums.size())
+           << BuildJumpTable(1, blocks, jump, static_cast<int>(blocks.size()));
+    WriteTempList(QStringLiteral("all_album_tit_idx.txt"), jump);
+    m_nReadingFlags = nFlags;
+
+    QStringList parts;
+    for (int c : counts)
+        parts << QString::number(c);
+    AppendTempLine(QStringLiteral("languageCount.txt"), QStringLiteral("all : ") + parts.join(u','));
+}
+
+void CSongIndexBuilder::SplitLanguages(const QStringList& arrLines, DWORD dwCrc)
+{
+    QDir().mkpath(WorkPath(QStringLiteral("index/temp")));
+    SetIndexKeyMode(m_pHost ? m_pHost->GetExchangeIndexSetting() : 0);
+    if (arrLines.isEmpty())
+        return;
+    if (m_pHost)
+        m_pHost->ShowSortProgress(10, QStringLiteral("'Master Playlist', Loading... Please wait."));
+    QStringList runs;
+    QStringList runCodes;
+    QList<int> runLengths;
+    for (const QString& l : arrLines) {
+        const QString c = SplitLanguage(l);
+        if (!runCodes.isEmpty() && runCodes.last() == c)
+            ++runLengths.last();
+        else {
+            runCodes << c;
+            runLengths << 1;
+        }
+    }
+    QStringList table;
+    if (runCodes.size() > 1) {
+        if (m_pHost)
+            m_pHost->ShowSortProgress(20, QStringLiteral("'LanguageParse', Sorting... Please wait."));
+        QStringList codes;
+        QList<int> sums;
+        for (qsizetype i = 0; i < runCodes.size(); ++i) {
+            const qsizetype k = codes.indexOf(runCodes[i]);
+            if (k < 0) {
+                codes << runCodes[i];
+                sums << runLengths[i];
+            } else {
+                sums[k] += runLengths[i];
+            }
+        }
+        const qsizetype nZhs = codes.indexOf(QStringLiteral("zhs")), nZht = codes.indexOf(QStringLiteral("zht"));
+        if (!codes.contains(QStringLiteral("chi")) && nZhs >= 0 && nZht >= 0) {
+            const qsizetype at = std::min(nZhs, nZht);
+            codes.insert(at, QStringLiteral("chi"));
+            sums.insert(at, sums[nZhs] + sums[nZht]);
+        }
+        for (qsizetype i = 0; i < codes.size(); ++i)
+            table << QStringLiteral("%1|%2").arg(codes[i]).arg(sums[i]);
+        for (const QString& code : codes) {
+            QStringList lines;
+            for (const QString& l : arrLines) {
+                const QString c = SplitLanguage(l);
+                if (code != QLatin1String("chi")) {
+                    if (c == code)
+                        lines << l;
+                } else if (c == QLatin1String("chi") || c == QLatin1String("zhs")) {
+                    const qsizetype p = l.indexOf(QLatin1String("|lang="));
+                    QString t = p < 0 ? l + QStringLiteral("|lang=chi")
+                                      : l.left(p + 6) + QStringLiteral("chi") + l.mid(p + 9);
+                    lines << t;
+                } else if (c == QLatin1String("zht")) {
+                    const qsizetype p = l.indexOf(QLatin1String("|lang="));
+                    const QStringList f = l.split(u'|');
+                    QString t = l.left(p + 6) + QStringLiteral("zhs");
+                    if (m_pTables)
+                        t += u'|' + m_pTables->ToPinyin(Field(f, 1), QString()).toUpper() + u'|' +
+                             m_pTables->ToPinyin(Field(f, 2), QString()).toUpper();
+                    else
+                        t += QStringLiteral("||");
+                    lines << t;
+                }
+            }
+            WriteLanguageFiles(code, lines);
+        }
+        if (m_pHost)
+            m_pHost->ShowSortProgress(50, QStringLiteral("'LanguageAll', Sorting... Please wait."));
+        WriteAllLanguageFiles(table, arrLines);
+    } else {
+        if (m_pHost)
+            m_pHost->ShowSortProgress(30, QStringLiteral("'LanguageFile', Sorting... Please wait."));
+        table << QStringLiteral("%1|%2").arg(runCodes.first()).arg(runLengths.first());
+        WriteLanguageFiles(QStringLiteral("all"), arrLines);
+    }
+    if (m_pHost)
+        m_pHost->ShowSortProgress(85, QStringLiteral("'LanguageTable', Sorting... Please wait."));
+    WriteTempList(QString::asprintf("lang_%x_%d.txt", dwCrc, static_cast<int>(arrLines.size())), table);
+}

@@ -1,0 +1,73 @@
+// The background layer behind transparent lyrics: the playing song's cover, a list's picture, or
+// the default picture, each shown for its time; pictures only (videos and cameras need the frame
+// grabber, which the frame does not hold yet).
+#include <QFileInfo>
+
+#include "mainframe/MainFrame.h"
+#include "screen/d3d/DrawScreen.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
+#include "shell/SongFileTags.h"
+
+QString CMainFrame::GetBackgroundBitmapPath(const QString& strName)
+{
+    const QString strUtility = GetDocumentsAppPath(QStringLiteral("Utility\\") + strName);
+    return QFileInfo::exists(strUtility) ? strUtility : GetExeDirPath(strName);
+}
+
+void CMainFrame::UpdateBackgroundLayer()
+{
+    QString strPath;
+    int nSeconds = 0;
+    int nStart = 0;
+    int nKind = 0;
+    if (m_nBackgroundMode != 0) {
+        if (!m_strCoverLine.isEmpty()) {
+            strPath = m_strCoverLine.section(u'|', 0, 0);
+            nSeconds = m_strCoverLine.section(u'|', 1, 1).toInt();
+        } else if (m_nPendingBackground != 0 && !m_strPendingBackground.isEmpty()) {
+            strPath = m_strPendingBackground;
+            nSeconds = static_cast<int>((static_cast<unsigned>(m_nPendingBackground) >> 16) & 0xFFFF);
+            nStart = static_cast<int>((static_cast<unsigned>(m_nPendingBackground) >> 2) & 0x3FFF);
+            m_nPendingBackground = 0;
+            m_strPendingBackground.clear();
+            nKind = IsVideoFileName(strPath) ? 2 : 1;
+        }
+    }
+    if (strPath.isEmpty()) {
+        nSeconds = 30;
+        strPath = QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Utility\\CustomBG.bmp")))
+                      ? GetBackgroundBitmapPath(QStringLiteral("CustomBG.bmp"))
+                      : GetBackgroundBitmapPath(QStringLiteral("ScreenBG.bmp"));
+    }
+    m_nBackgroundKind = nKind;
+    ShowBackgroundFile(strPath, nSeconds, nStart);
+}
+
+void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nStart)
+{
+    Q_UNUSED(nStart);
+    if (strPath != m_strBackgroundFile) {
+        if (IsVideoFileName(strPath) || IsWecFileName(strPath)) {
+            PrintMessage("ShowBackgroundFile : %s is not a picture, not shown\n", qUtf8Printable(strPath));
+        } else if (!QFileInfo(strPath).isFile()) {
+            // A missing picture leaves the layer empty, so the lyrics keep their own background.
+            m_strBackgroundFile.clear();
+            m_bPictureShown = false;
+        } else {
+            m_strBackgroundFile = strPath;
+            m_bPictureShown = m_pDrawScreen && SUCCEEDED(m_pDrawScreen->SetPictureFile(strPath));
+        }
+        SetRenderEvent();
+    }
+    m_nBackgroundSeconds = nSeconds;
+    m_nBackgroundCountdown = std::max(0, nSeconds) * 4;
+}
+
+void CMainFrame::OnBackgroundTick()
+{
+    if (!m_bBackgroundLayer || m_nBackgroundCountdown <= 0)
+        return;
+    if (--m_nBackgroundCountdown == 0)
+        PostMessage(kWmBackgroundLayer, 110, 0);
+}

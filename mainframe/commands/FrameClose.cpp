@@ -1,0 +1,103 @@
+// What the frame keeps of a run when it closes: the panel settings and, unless it is minimised and
+// when positions are saved at all, where its windows were. Also the size, move and minimise
+// tracking that feeds it.
+#include <QCloseEvent>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+
+#include "lists/PlaylistView.h"
+#include "mainframe/MainFrame.h"
+#include "screen/d3d/DrawScreen.h"
+#include "shell/IniFile.h"
+#include "shell/Log.h"
+
+void CMainFrame::SaveFrameSettings(CIniFile& ini)
+{
+    CIniWriteBatch batch(ini.GetPath());
+    if (m_pPlaylistView)
+        m_pPlaylistView->SaveListSettings();
+    ini.WriteInt(QStringLiteral("Tools"), QStringLiteral("bRemoteButton"), m_bRemoteButton);
+    const QString pc = QStringLiteral("PanelControl");
+    ini.WriteInt(pc, QStringLiteral("bShowFileBrowser"), m_bShowFileBrowser);
+    ini.WriteInt(pc, QStringLiteral("bShowScreen"), m_bShowScreen);
+    ini.WriteInt(pc, QStringLiteral("bToggleBackG"), m_nBackgroundMode);
+    ini.WriteInt(pc, QStringLiteral("bToggleForeG"), m_bForeground);
+    ini.WriteInt(pc, QStringLiteral("bTogglePlayMode"), m_bSinglePlay);
+    ini.WriteInt(pc, QStringLiteral("bZoomFilter"), m_bZoomFilter);
+    ini.WriteInt(pc, QStringLiteral("nVolumePos"), m_nVolumePos);
+    ini.WriteInt(pc, QStringLiteral("nVolumeMute"), m_nVolumeMute);
+    ini.WriteInt(pc, QStringLiteral("nVocalPos"), m_nVocalPos);
+    ini.WriteInt(pc, QStringLiteral("nControlLight"), m_nControlLight);
+    ini.WriteInt(pc, QStringLiteral("nInterludePos"), m_nInterludePos);
+    ini.WriteInt(pc, QStringLiteral("nInterludeMute"), m_nInterludeMute);
+    const QString st = QStringLiteral("Settings");
+    ini.WriteInt(st, QStringLiteral("RemoconButton"), m_bRemoconButton);
+    ini.WriteInt(st, QStringLiteral("RemoconBasicButton"), m_bRemoconBasicButton);
+    ini.WriteInt(st, QStringLiteral("ReserveDisplay"), m_bReserveDisplay);
+    ini.WriteString(st, QStringLiteral("StandbyTitle"), m_strStandbyTitle);
+    ini.WriteString(st, QStringLiteral("SelectTitle"), m_strSelectTitle);
+
+    if (m_bMinimized || ini.GetInt(st, QStringLiteral("SavePosition"), 0) == 0)
+        return;
+    const QRect g = geometry();
+    const QString fr = QStringLiteral("CMainFrame\\Frame");
+    ini.WriteInt(fr, QStringLiteral("nLeft"), g.left());
+    ini.WriteInt(fr, QStringLiteral("nTop"), g.top());
+    ini.WriteInt(fr, QStringLiteral("nWidth"), g.width());
+    ini.WriteInt(fr, QStringLiteral("nHeight"), g.height());
+    const QRect n = isMaximized() ? normalGeometry() : g;
+    ScreenPlacement wp;
+    wp.nShowCmd = isMaximized() ? 3 : 1;
+    wp.rcNormal = {n.left(), n.top(), n.left() + n.width(), n.top() + n.height()};
+    const QString mf = QStringLiteral("CMainFrame");
+    ini.WriteString(mf, QStringLiteral("WP"), EncodePlacementStruct(wp));
+    ini.WriteInt(mf, QStringLiteral("WndStatus"), static_cast<int>(wp.nShowCmd));
+    ini.WriteInt(mf, QStringLiteral("WndTop"), n.top());
+    ini.WriteInt(mf, QStringLiteral("WndLeft"), n.left());
+    ini.WriteInt(mf, QStringLiteral("WndBottom"), n.top() + n.height());
+    ini.WriteInt(mf, QStringLiteral("WndRight"), n.left() + n.width());
+    if (QScreen* pScreen = screen())
+        ini.WriteString(mf, QStringLiteral("WndName"), pScreen->name());
+    if (m_pDrawScreen)
+        m_pDrawScreen->SavePosition();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    PrintMessage("CMainFrame::OnClose\n");
+    if (m_nPlayState != 0)
+        StopSoundFile(100, 0);
+    KillTimer(3000);
+    KillTimer(3004);
+    KillTimer(3003);
+    DropServerSocket();
+    if (CIniFile* pIni = GetAppIniFile())
+        SaveFrameSettings(*pIni);
+    // The karaoke screen is a window of its own: it goes with the frame, so the run can end.
+    if (m_pDrawScreen) {
+        SetScreen(nullptr);
+        m_pDrawScreen->hide();
+    }
+    QMainWindow::closeEvent(pEvent);
+}
+
+void CMainFrame::changeEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::WindowStateChange)
+        m_bMinimized = isMinimized() ? 1 : 0;
+    QMainWindow::changeEvent(pEvent);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* pEvent)
+{
+    QMainWindow::resizeEvent(pEvent);
+    if (m_bCreated)
+        m_nRedrawCountdown = 6;
+}
+
+void CMainFrame::moveEvent(QMoveEvent* pEvent)
+{
+    QMainWindow::moveEvent(pEvent);
+    if (m_bCreated)
+        m_nRedrawCountdown = 6;
+}

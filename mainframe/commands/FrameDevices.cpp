@@ -1,0 +1,94 @@
+// The frame's windows made at device start-up: the karaoke screen and the playlist host whose Queue
+// the songs play from, and the songs given on the command line, queued and started.
+#include <QFileInfo>
+
+#include "lists/PlaylistView.h"
+#include "lists/RevListView.h"
+#include "lists/SongList.h"
+#include "mainframe/FrameDrawScreen.h"
+#include "mainframe/MainFrame.h"
+#include "screen/d3d/DrawScreen.h"
+#include "shell/Log.h"
+#include "shell/SystemInfo.h"
+
+HRESULT CMainFrame::InitDirectDraw()
+{
+    if (m_pDrawScreen)
+        return S_OK;
+    auto pScreen = std::make_unique<CDrawScreen>();
+    if (!pScreen->CreateScreen()) {
+        PrintMessage("InitDirectDraw : the screen window was not made\n");
+        return S_OK;  // the player runs on without a karaoke screen
+    }
+    m_pDrawScreen = std::move(pScreen);
+    m_pScreenLayers = std::make_unique<CDrawScreenLayers>(m_pDrawScreen.get());
+    // The jukebox keys work in the karaoke screen as in the frame.
+    m_pDrawScreen->installEventFilter(this);
+    SetScreen(m_pScreenLayers.get());
+    return S_OK;
+}
+
+void CMainFrame::CreateListHost()
+{
+    if (m_pPlaylistView)
+        return;
+    m_pPlaylistView = new CPlaylistView(&m_listServices, this);
+    setCentralWidget(m_pPlaylistView);
+    m_pPlaylistView->OnInitialUpdate();
+    if (CRevListView* pQueue = m_pPlaylistView->GetList(CPlaylistView::kQueueTab)) {
+        if (!m_pQueueList)
+            SetQueueList(&pQueue->List());
+        if (!m_pPlayList)
+            SetPlayList(&pQueue->List());
+    }
+}
+
+QStringList CMainFrame::CommandLineSongs(const QStringList& arrArgs)
+{
+    QStringList songs;
+    for (int i = 1; i < arrArgs.size(); ++i) {
+        const QString& a = arrArgs[i];
+        if (a.startsWith(u'-'))
+            continue;
+        const QFileInfo fi(a);
+        if (fi.isFile())
+            songs << fi.absoluteFilePath();
+        else
+            PrintMessage("Command line : no song file %s\n", qUtf8Printable(a));
+    }
+    return songs;
+}
+
+int CMainFrame::QueueSongFiles(const QStringList& songs)
+{
+    if (!m_pQueueList)
+        return 0;
+    int n = 0;
+    for (const QString& s : songs) {
+        const QFileInfo fi(s);
+        if (m_pQueueList->AddMediaFile(fi.fileName(), fi.absolutePath()) >= 0)
+            ++n;
+    }
+    if (n > 0)
+        WriteQueueFile();
+    return n;
+}
+
+int g_nEnableButtons = 0;
+
+int CMainFrame::InitControlPort()
+{
+    CTunedeckApp* pApp = TheApp();
+    if (pApp) {
+        pApp->m_bProgramMode = static_cast<int>(pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("bProgramMode"), 1));
+        m_nCoinCount = static_cast<int>(pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("CoinCount"), 0));
+    }
+    m_strComPorts = GetDeviceClassNames(QStringLiteral("Ports"));
+    ReadCommSettings();
+    // No mixer is opened by the frame yet, so the disc button follows the control port alone.
+    if (m_comm.bControlPort)
+        g_nEnableButtons |= 1;
+    else
+        g_nEnableButtons &= ~1;
+    return 0;
+}

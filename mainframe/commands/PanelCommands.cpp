@@ -1,0 +1,244 @@
+// The panel commands beyond the play road's own: modes and toggles, the sliders, the equaliser and
+// MIDI part settings, and the communication settings the coin and power features read.
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+
+#include "engines/dsp/EquFilter.h"
+#include "mainframe/MainFrame.h"
+#include "screen/d3d/DrawScreen.h"
+#include "shell/Log.h"
+
+namespace {
+
+const char* OnOff(bool b) { return b ? "On" : "Off"; }
+
+// Slider lParam: low word 0 while the thumb is dragged, else 1; high word the position.
+bool SliderReleased(LPARAM lParam) { return (lParam & 0xFFFF) != 0; }
+int SliderPosition(LPARAM lParam) { return static_cast<int>((static_cast<unsigned long>(lParam) >> 16) & 0xFFFF); }
+
+int NumberAfter(const QString& strValue, const char* szKey, int nDefault)
+{
+    const qsizetype n = strValue.indexOf(QLatin1String(szKey), 0, Qt::CaseInsensitive);
+    if (n < 0)
+        return nDefault;
+    return LeadingNumber(strValue.mid(n + static_cast<qsizetype>(qstrlen(szKey))));
+}
+
+}  // namespace
+
+void CMainFrame::GiveModeNotice(const QString& strNotice)
+{
+    if (!m_bModeNotice)
+        return;
+    m_bModeNotice = 0;
+    m_strModeNotice = strNotice;
+    m_nModeNoticeType = 8;
+    SetRenderEvent();
+}
+
+void CMainFrame::SetVocalMode(int nMode)
+{
+    const int nMax = m_bMidiPanel ? 1 : 2;
+    m_nVocalPos = std::clamp(nMode, 0, nMax);
+    m_pendingDsp.SetChannelCopy(m_nVocalPos);
+}
+
+void CMainFrame::SetForegroundLayer(int bOn)
+{
+    m_bForeground = bOn ? 1 : 0;
+    SetRenderEvent();
+}
+
+bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QString& strText)
+{
+    switch (nCode) {
+    case 1:
+        if (m_nPlayState != 0)
+            StopSoundFile(107, 0);
+        OpenSoundFile(0, strText, 0);
+        return true;
+    case 7:
+        if (m_nPlayKind != 2 && SUCCEEDED(PrevSoundFile())) {
+            if (m_nPlayState != 0)
+                StopSoundFile(114, 0);
+            PlaySoundFile(0);
+        }
+        return true;
+    case 9: {
+        m_nRepeatMode = (m_nRepeatMode + 1) % 3;
+        static const char* const kWords[] = {"Off", "One", "All"};
+        GiveModeNotice(QStringLiteral("Repeat|") + QLatin1String(kWords[m_nRepeatMode]));
+        return true;
+    }
+    case 10: {
+        // Video and camera backgrounds only when the picture list has such rows ticked.
+        const int nModes = 4 - (m_nCheckedVideos > 0 ? 0 : 1) - (m_nCheckedCameras > 0 ? 0 : 1);
+        SetBackgroundMode((m_nBackgroundMode + 1) % nModes);
+        static const char* const kWords[] = {"Off", "Picture", "Video", "Camera"};
+        GiveModeNotice(QStringLiteral("Back.G|") + QLatin1String(kWords[std::clamp(m_nBackgroundMode, 0, 3)]));
+        return true;
+    }
+    case 11:
+        SetForegroundLayer(!m_bForeground);
+        GiveModeNotice(QStringLiteral("Fore.G|") + QLatin1String(OnOff(m_bForeground)));
+        return true;
+    case 12:
+        OnViewScreen();
+        GiveModeNotice(QStringLiteral("Screen|") + QLatin1String(OnOff(m_bShowScreen)));
+        return true;
+    case 13: {
+        SetVocalMode((m_nVocalPos + 1) % (m_bMidiPanel ? 2 : 3));
+        NotifyClientCommand(QStringLiteral("vocal"), -1);
+        static const char* const kWords[] = {"Stereo", "Left", "Right"};
+        GiveModeNotice(QStringLiteral("Vocal|") + QLatin1String(kWords[m_nVocalPos]));
+        return true;
+    }
+    case 14:
+        m_bRandom = !m_bRandom;
+        GiveModeNotice(QStringLiteral("Random|") + QLatin1String(OnOff(m_bRandom)));
+        return true;
+    case 16:
+        m_bSinglePlay = !m_bSinglePlay;
+        GiveModeNotice(QStringLiteral("PlayMode|") + (m_bSinglePlay ? QStringLiteral("Single") : QStringLiteral("Continuous")));
+        return true;
+    case 26:
+        if (m_nPlayState != 0)
+            StopSoundFile(106, 0);
+        OpenSoundFile(0, strText, 1);
+        m_bPlayNextMark = 1;
+        return true;
+    case 31: {
+        const int nSecond = SliderPosition(lParam);
+        m_strSliderTip = QString::asprintf("%d:%02d", nSecond / 60, nSecond % 60);
+        if (SliderReleased(lParam) && nSecond > 0 && m_nPlayState != 0)
+            SeekSoundFile(m_nPlayState == 1 ? 1 : 0, nSecond);
+        return true;
+    }
+    case 32:
+    case 104: {
+        const int nPosition = SliderPosition(lParam);
+        const int nValue = std::clamp(100 - nPosition, 0, 100);
+        if (SliderReleased(lParam)) {
+            (nCode == 32 ? m_nVolumePos : m_nInterludePos) = nValue;
+            m_bVolumePending = 1;
+            (nCode == 32 ? m_strVolumeButton : m_strInterludeButton) =
+                nPosition >= 100 ? QStringLiteral("Mute") : QString::asprintf("%d.Vol", nValue);
+        }
+        m_strSliderTip = QString::number(nValue);
+        if (nCode == 32)
+            GiveModeNotice(QStringLiteral("Volume|%1").arg(nValue));
+        return true;
+    }
+    case 33: {
+        const int nSteps = 10 - SliderPosition(lParam);
+        if (SliderReleased(lParam)) {
+            SetTempoSteps(nSteps);
+            m_strTempoButton = m_nTempoSteps == 0 ? QStringLiteral("Tempo") : QString::asprintf("%d.Temp", m_nTempoSteps);
+            NotifyClientCommand(QStringLiteral("tempo"), -1);
+        }
+        m_strSliderTip = QString::asprintf("%+d", std::clamp(nSteps, -10, 10));
+        GiveModeNotice(QStringLiteral("Tempo|") + m_strSliderTip);
+        return true;
+    }
+    case 34: {
+        const int nPosition = SliderPosition(lParam);
+        const int nSteps = nPosition > 12 ? -6 : 6 - nPosition;
+        if (SliderReleased(lParam)) {
+            m_nPitchSteps = nSteps;
+            m_pendingDsp.SetPitch(static_cast<float>(m_nPitchSteps));
+            m_bMidiKeyPending = 1;
+            m_strPitchButton = m_nPitchSteps == 0 ? QStringLiteral("Pitch") : QString::asprintf("%d.Pitch", m_nPitchSteps);
+            NotifyClientCommand(QStringLiteral("pitch"), -1);
+        }
+        m_strSliderTip = QString::asprintf("%+d", nSteps);
+        GiveModeNotice(QStringLiteral("Pitch|") + m_strSliderTip);
+        return true;
+    }
+    case 35: {
+        const int nPosition = SliderPosition(lParam);
+        const int nSteps = nPosition > 150 ? -75 : 75 - nPosition;
+        if (SliderReleased(lParam)) {
+            m_nSyncSteps = nSteps;
+            m_fSyncOffset = static_cast<float>(nSteps);
+            m_strSyncButton = nSteps == 0 ? QStringLiteral("Sync") : QString::asprintf("%d.Sync", nSteps);
+        }
+        m_strSliderTip = QString::asprintf("%+d", nSteps);
+        return true;
+    }
+    case 72:
+        m_bEqualizerOn = lParam != 0;
+        m_pendingDsp.SetEqualizer(m_bEqualizerOn);
+        return true;
+    case 73:
+        m_bPreampEnable = lParam != 0;
+        m_pendingDsp.SetAutoGain(m_bPreampEnable);
+        return true;
+    case 74: {
+        // The band gains travel as the message's own copy, never as an address.
+        using Bands = std::array<float, EquFilter::kBands>;
+        if (const Bands* p = platform::CurrentPayloadAs<Bands>()) {
+            Bands gains = *p;
+            for (float& f : gains)
+                f = std::isfinite(f) ? std::clamp(f, -24.0f, 24.0f) : 0.0f;
+            m_arrBandGains = gains;
+            m_pendingDsp.SetBandGains(gains.data());
+        } else {
+            PrintMessage("DispatchPanelCommand(74) : no band gains\n");
+        }
+        return true;
+    }
+    case 80: {
+        using Parts = std::array<int, 6>;
+        if (const Parts* p = platform::CurrentPayloadAs<Parts>()) {
+            for (size_t i = 0; i < p->size(); ++i)
+                m_arrMidiParts[i] = std::clamp((*p)[i], 0, 127);
+            m_bMidiPartsPending = 1;
+        } else {
+            PrintMessage("DispatchPanelCommand(80) : no part levels\n");
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+CMainFrame::CommSettings CMainFrame::ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm)
+{
+    CommSettings s;
+    if (!strBill.isEmpty()) {
+        s.bBillAcceptor = strBill.section(u',', 0, 0).trimmed() == QLatin1String("Enable");
+        s.nCredit = NumberAfter(strBill, "credit=", 0);
+        s.nKaraoke = NumberAfter(strBill, "karaoke=", 0);
+        s.nMusic = NumberAfter(strBill, "music=", 0);
+        s.nDisc = NumberAfter(strBill, "disc=", 0);
+    }
+    if (!strPower.isEmpty()) {
+        s.bPowerMode = strPower.section(u',', 0, 0).trimmed() == QLatin1String("Enable");
+        const qsizetype n = strPower.indexOf(QLatin1String("power="), 0, Qt::CaseInsensitive);
+        if (n >= 0)
+            s.strPowerCode = strPower.mid(n + 6, 4);
+        // A power code must be four digits; without one there is no power entry.
+        static const QRegularExpression kDigits(QStringLiteral("^[0-9]{4}$"));
+        if (!kDigits.match(s.strPowerCode).hasMatch()) {
+            s.strPowerCode.clear();
+            s.bPowerMode = false;
+        }
+    }
+    s.bControlPort = strComm.section(u',', 0, 0).trimmed() == QLatin1String("Enable");
+    return s;
+}
+
+void CMainFrame::ReadCommSettings()
+{
+    CTunedeckApp* pApp = TheApp();
+    if (!pApp)
+        return;
+    const QString sec = QStringLiteral("Comm-Settings");
+    m_comm = ParseCommSettings(pApp->GetProfileString(sec, QStringLiteral("BillAccepter")),
+                               pApp->GetProfileString(sec, QStringLiteral("PowerCode")),
+                               pApp->GetProfileString(sec, QStringLiteral("CommPort")));
+}
