@@ -1,7 +1,6 @@
 #include "browser/list/CDDB.h"
 
 #include <QRegularExpression>
-#include <QSysInfo>
 #include <QUrl>
 
 #include "remote/http/HTTPClient.h"
@@ -288,8 +287,9 @@ bool CCDDB::Get(const CCDDBSite& site, const QString& strCommand, QString& strAn
         PrintMessage("CDDB: server refused: %s\n", qUtf8Printable(site.m_strHost.left(120)));
         return false;
     }
-    const QString user = m_strUser.isEmpty() ? qEnvironmentVariable("USER") : m_strUser;
-    const QString host = m_strHost.isEmpty() ? QSysInfo::machineHostName() : m_strHost;
+    // The server asks who is calling; it gets fixed anonymous names, never the login or machine name.
+    const QString user = m_strUser.isEmpty() ? QStringLiteral("anonymous") : m_strUser;
+    const QString host = m_strHost.isEmpty() ? QStringLiteral("localhost") : m_strHost;
     const QString url = RequestUrl(site, strCommand, Hello(user, host));
     QByteArray body;
     bool ok = false;

@@ -80,8 +80,8 @@ public:
 
     // Replaceable transport (tests); default: CHTTPClient. Returns false on failure.
     std::function<bool(const QString& strUrl, QByteArray& body)> m_fnGet;
-    QString m_strUser;   // default: the login name
-    QString m_strHost;   // default: the machine's host name
+    QString m_strUser;   // default "anonymous"
+    QString m_strHost;   // default "localhost"
     long m_msConnectTimeout = 10000;
     long m_nStallSeconds = 60;
 

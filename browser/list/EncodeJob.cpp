@@ -20,10 +20,17 @@ namespace {
 constexpr DWORD kPcmSecond = 176400;  // one second of 44.1 kHz 16-bit stereo
 constexpr int kCancelPollMs = 200;
 
-// An argument vector needs no quotes: a name with blanks or shell characters stays one argument.
-QString Quoted(const QString& s)
+// A file argument of ffmpeg: absolute and marked as a file, so that a name such as "concat:..." or
+// "http:..." is never taken for a protocol and none starts with '-'. An argument vector needs no
+// quotes: a name with blanks or shell characters stays one argument.
+QString FfmpegFile(const QString& s)
 {
-    return s;
+    return QStringLiteral("file:") + QFileInfo(s).absoluteFilePath();
+}
+
+bool Produced(const QString& strPath)
+{
+    return QFileInfo(strPath).size() > 0;
 }
 }  // namespace
 
@@ -81,7 +88,7 @@ QStringList CEncodeJob::ConvertArguments(const QString& strFfmpeg, const QString
 {
     const bool bAvi = nKind == JOB_CONVERT_AVI;
     const bool bSame = strSource.endsWith(bAvi ? QStringLiteral(".avi") : QStringLiteral(".mp4"), Qt::CaseInsensitive);
-    QStringList args{strFfmpeg, QStringLiteral("-i"), Quoted(strSource)};
+    QStringList args{strFfmpeg, QStringLiteral("-i"), FfmpegFile(strSource)};
     if (bAvi && bSame)
         args << QStringList{"-vcodec", "libxvid", "-b:v", "2600k", "-acodec", "libmp3lame", "-ar", "44100", "-b:a", "128k"};
     else if (bAvi)
@@ -91,32 +98,32 @@ QStringList CEncodeJob::ConvertArguments(const QString& strFfmpeg, const QString
         args << QStringList{"-vcodec", "libx264", "-b:v", "2600k", "-acodec", "aac", "-ar", "48000", "-b:a", "128k"};
     else
         args << QStringList{"-vcodec", "libx264", "-profile:v", "baseline", "-preset", "ultrafast"};
-    args << QStringLiteral("-y") << Quoted(strOutput);
+    args << QStringLiteral("-y") << FfmpegFile(strOutput);
     return args;
 }
 
 QStringList CEncodeJob::VcdArguments(const QString& strFfmpeg, const QString& strSource, const QString& strOutput)
 {
-    return {strFfmpeg, "-y", "-i", strSource, "-f", "avi", "-c:v", "mpeg4", "-b:v", "1200k", "-s", "640x480",
-            "-c:a", "libmp3lame", "-b:a", "128k", strOutput};
+    return {strFfmpeg, "-y", "-i", FfmpegFile(strSource), "-f", "avi", "-c:v", "mpeg4", "-b:v", "1200k", "-s", "640x480",
+            "-c:a", "libmp3lame", "-b:a", "128k", FfmpegFile(strOutput)};
 }
 
 QStringList CEncodeJob::DvdDumpArguments(const QString& strMplayer, const QString& strDevice,
                                          const QStringList& arrTitleArgs, const QString& strDump)
 {
-    QStringList args{strMplayer, QStringLiteral("-dvd-device"), strDevice};
-    args << arrTitleArgs << QStringLiteral("-dumpstream") << QStringLiteral("-dumpfile") << strDump;
+    QStringList args{strMplayer, QStringLiteral("-dvd-device"), QFileInfo(strDevice).absoluteFilePath()};
+    args << arrTitleArgs << QStringLiteral("-dumpstream") << QStringLiteral("-dumpfile") << QFileInfo(strDump).absoluteFilePath();
     return args;
 }
 
 QStringList CEncodeJob::DvdEncodeArguments(const QString& strFfmpeg, const QString& strDump, int nAudioTrack,
                                            const QString& strOutput)
 {
-    QStringList args{strFfmpeg, "-y", "-i", strDump, "-f", "avi", "-c:v", "mpeg4", "-b:v", "2000k", "-s", "640x480",
+    QStringList args{strFfmpeg, "-y", "-i", FfmpegFile(strDump), "-f", "avi", "-c:v", "mpeg4", "-b:v", "2000k", "-s", "640x480",
                      "-c:a", "libmp3lame", "-b:a", "128k"};
     if (nAudioTrack != 0)
         args << "-map" << "0:0" << "-map" << QStringLiteral("0:%1").arg(nAudioTrack + 1);
-    args << strOutput;
+    args << FfmpegFile(strOutput);
     return args;
 }
 
@@ -192,8 +199,12 @@ bool CEncodeJob::RunTool(const QStringList& argv, const QString& strFolder)
             PrintMessage("Job: cancelled, ending %s\n", qUtf8Printable(argv.front()));
             process.kill();
             process.waitForFinished(5000);
-            break;
+            return false;
         }
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        PrintMessage("Job: %s ended with %d\n", qUtf8Printable(argv.front()), process.exitCode());
+        return false;
     }
     return true;
 }
@@ -370,12 +381,14 @@ void CEncodeJob::RipDvdTitles()
             if (Cancelled())
                 QFile::remove(dump);
         }
+        bool bDone = false;
         if (QFileInfo::exists(dump) && !Cancelled()) {
             const QString status = QString::asprintf("(%d/%d) File encoding... Please wait", j, n);
             SetProgress(2, row, static_cast<int64_t>(row.nDuration * m_dFramesPerSecond), status);
             Status(status);
-            Tool(DvdEncodeArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), dump, m_params.nAudioTrack,
-                                    base + QStringLiteral(".avi")));
+            bDone = Tool(DvdEncodeArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), dump, m_params.nAudioTrack,
+                                            base + QStringLiteral(".avi")))
+                && Produced(base + QStringLiteral(".avi"));
         }
         SetProgress(0, row, 0, QString());
         if (Cancelled()) {
@@ -383,6 +396,12 @@ void CEncodeJob::RipDvdTitles()
             Result(row, QStringLiteral("Cancel"));
             RowDone();
             break;
+        }
+        if (!bDone) {
+            // Nothing was produced (no source, or the tool failed): not listed, not reported as done.
+            Result(row, QStringLiteral("Error"));
+            RowDone();
+            continue;
         }
         Result(row, QStringLiteral("100%"));
         m_arrLines.append(CaptureLine(m_arrLines.size() + 1, row, QFileInfo(base).fileName() + QStringLiteral(".avi"), m_strDest));
@@ -404,11 +423,13 @@ void CEncodeJob::RipVcdTracks()
         SetProgress(0, row, 0, QString());
         const QString base = NamedBase(row, QStringLiteral(".avi"));
         const QString source = VcdSource(row.strPath);
+        bool bDone = false;
         if (QFileInfo::exists(source)) {
             const QString status = QString::asprintf("(%d/%d) File ripping & encoding... Please wait", j, n);
             SetProgress(3, row, 0, status);
             Status(status);
-            Tool(VcdArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), source, base + QStringLiteral(".avi")));
+            bDone = Tool(VcdArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), source, base + QStringLiteral(".avi")))
+                && Produced(base + QStringLiteral(".avi"));
         }
         SetProgress(0, row, 0, QString());
         if (Cancelled()) {
@@ -416,6 +437,12 @@ void CEncodeJob::RipVcdTracks()
             Result(row, QStringLiteral("Cancel"));
             RowDone();
             break;
+        }
+        if (!bDone) {
+            // Nothing was produced (no source, or the tool failed): not listed, not reported as done.
+            Result(row, QStringLiteral("Error"));
+            RowDone();
+            continue;
         }
         Result(row, QStringLiteral("100%"));
         m_arrLines.append(CaptureLine(m_arrLines.size() + 1, row, QFileInfo(base).fileName() + QStringLiteral(".avi"), m_strDest));
@@ -436,15 +463,20 @@ void CEncodeJob::ConvertVideoFiles()
         const EncodeJobRow& row = m_rows[static_cast<size_t>(j - 1)];
         m_pFrame->PostThreadNotify(NOTIFY_PROGRESS, 5, j);
         const QString source = row.strPath;
-        const QString output = ConvertOutput(source, nKind);
+        // An existing file of the target name is kept: the output takes the next free name.
+        const QString target = ConvertOutput(source, nKind);
+        const QString ext = target.mid(target.lastIndexOf(u'.'));
+        const QString output =
+            ChooseOutputBase(QFileInfo(target).absolutePath(), QFileInfo(target).completeBaseName(), ext) + ext;
         SetProgress(0, row, 0, QString());
+        bool bDone = false;
         if (QFileInfo::exists(source)) {
-            QFile::remove(output);
             const QString what = QStringLiteral("%1 To %2").arg(source.right(3).toUpper(), output.right(3).toUpper());
             const QString status = QStringLiteral("(%1/%2) %3 File converting... Please wait").arg(j).arg(n).arg(what);
             SetProgress(3, row, 0, status);
             Status(status);
-            Tool(ConvertArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), source, output, nKind));
+            bDone = Tool(ConvertArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), source, output, nKind))
+                && Produced(output);
         }
         SetProgress(0, row, 0, QString());
         if (Cancelled()) {
@@ -453,7 +485,7 @@ void CEncodeJob::ConvertVideoFiles()
             RowDone();
             break;
         }
-        Result(row, QStringLiteral("100%"));
+        Result(row, bDone ? QStringLiteral("100%") : QStringLiteral("Error"));
         RowDone();
     }
     Finish(QStringLiteral("Converting Completed."), false);

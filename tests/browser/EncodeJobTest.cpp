@@ -142,20 +142,22 @@ TEST(EncodeJobRules, ConvertTargetsAndOptions)
     EXPECT_EQ(CEncodeJob::ConvertOutput("/v/clip.flv", JOB_CONVERT_AVI), "/v/clip.avi");
     EXPECT_EQ(CEncodeJob::ConvertOutput("/v/a.b/clip.MPG", JOB_CONVERT_MP4), "/v/a.b/clip.mp4");
     const QStringList same = CEncodeJob::ConvertArguments("ffmpeg", "/v/movie.mp4", "/v/movie_copy.mp4", JOB_CONVERT_MP4);
-    EXPECT_EQ(same.join(' '), "ffmpeg -i /v/movie.mp4 -vcodec libx264 -b:v 2600k -acodec aac -ar 48000 -b:a 128k -y "
-                              "/v/movie_copy.mp4");
+    EXPECT_EQ(same.join(' '), "ffmpeg -i file:/v/movie.mp4 -vcodec libx264 -b:v 2600k -acodec aac -ar 48000 -b:a 128k -y "
+                              "file:/v/movie_copy.mp4");
     const QStringList avi = CEncodeJob::ConvertArguments("ffmpeg", "/v/clip.flv", "/v/clip.avi", JOB_CONVERT_AVI);
     EXPECT_TRUE(avi.join(' ').contains("-c:v mpeg4 -vtag xvid -b:v 5000k"));
     // A name with blanks and shell characters stays one argument.
     const QStringList odd = CEncodeJob::ConvertArguments("ffmpeg", "/v/a b;rm -rf x.mpg", "/v/a b;rm -rf x.mp4", JOB_CONVERT_MP4);
-    EXPECT_EQ(odd[2], "/v/a b;rm -rf x.mpg");
-    EXPECT_EQ(odd.back(), "/v/a b;rm -rf x.mp4");
+    EXPECT_EQ(odd[2], "file:/v/a b;rm -rf x.mpg");
+    EXPECT_EQ(odd.back(), "file:/v/a b;rm -rf x.mp4");
+    // A name that looks like a protocol or an option is still read as a file.
+    EXPECT_EQ(CEncodeJob::ConvertArguments("ffmpeg", "/v/concat:a|b.mpg", "/v/-x.mp4", JOB_CONVERT_MP4).back(), "file:/v/-x.mp4");
 }
 
 TEST(EncodeJobRules, DvdAndVcdCommands)
 {
     const QString two = CEncodeJob::DvdEncodeArguments("ffmpeg", "/w/temp/dump.vob", 2, "/r/T.avi").join(' ');
-    EXPECT_TRUE(two.endsWith("-b:a 128k -map 0:0 -map 0:3 /r/T.avi")) << qPrintable(two);
+    EXPECT_TRUE(two.endsWith("-b:a 128k -map 0:0 -map 0:3 file:/r/T.avi")) << qPrintable(two);
     EXPECT_FALSE(CEncodeJob::DvdEncodeArguments("ffmpeg", "d", 0, "o").contains("-map"));
     EXPECT_EQ(CEncodeJob::DvdDumpArguments("mplayer", "/media/dvd", {"dvd://2"}, "/w/temp/dump.vob").join(' '),
               "mplayer -dvd-device /media/dvd dvd://2 -dumpstream -dumpfile /w/temp/dump.vob");
@@ -187,7 +189,7 @@ TEST(EncodeJobRun, CancelDuringTheSecondOfThreeRows)
     job.m_fnRunTool = [&](const QStringList& argv, const QString& folder) {
         EXPECT_EQ(folder, "/opt/tools");
         runs << argv;
-        Touch(argv.back());  // the tool's output
+        Touch(QString(argv.back()).remove(0, 5));  // the tool's output (after "file:")
         if (runs.size() == 2)
             frame.m_bJobCancel = 1;  // the operator cancels while the second tool runs
         return true;
@@ -195,7 +197,7 @@ TEST(EncodeJobRun, CancelDuringTheSecondOfThreeRows)
     EXPECT_EQ(job.Run(), 0);
     ASSERT_EQ(runs.size(), 2);
     EXPECT_EQ(runs[0][0], "/opt/tools/ffmpeg");
-    EXPECT_EQ(runs[0][3], cd + "/AVSEQ01.DAT");
+    EXPECT_EQ(runs[0][3], "file:" + cd + "/AVSEQ01.DAT");
     EXPECT_EQ(results[0], "100%");
     EXPECT_EQ(results[1], "Cancel");
     EXPECT_EQ(results.count(2), 0u);
@@ -225,7 +227,7 @@ TEST(EncodeJobRun, RealConvertsWithFfmpeg)
         int nKind;
         const char* src;
         const char* out;
-    } cases[] = {{JOB_CONVERT_MP4, "movie.mp4", "movie_copy.mp4"}, {JOB_CONVERT_AVI, "clip.flv", "clip.avi"}};
+    } cases[] = {{JOB_CONVERT_MP4, "movie.mp4", "movie_copy.mp4"}, {JOB_CONVERT_AVI, "clip.flv", "clip (1).avi"}};
     for (const auto& c : cases) {
         RecordingFrame frame;
         CEncodeJob job(&frame, Params(c.nKind, QString()), {Row(0, dir + "/" + c.src, "x")});
@@ -240,6 +242,32 @@ TEST(EncodeJobRun, RealConvertsWithFfmpeg)
         EXPECT_TRUE(bRelisted);
         EXPECT_EQ(frame.Texts().back(), "Converting Completed.");
     }
+    EXPECT_EQ(kttest::ReadAll(dir + "/clip.avi"), "old") << "an existing file of the target name is kept";
+}
+
+TEST(EncodeJobRun, FailedToolsAndMissingSourcesAreErrorsAndNotListed)
+{
+    const QString cd = kttest::MakeTempFolder("vcd2");
+    const QString dest = kttest::MakeTempFolder("out2") + "/Rips";
+    ASSERT_TRUE(Touch(cd + "/AVSEQ01.DAT"));
+    std::vector<EncodeJobRow> rows = {Row(0, cd + "/AVSEQ01.VCD", "Fails"), Row(1, cd + "/AVSEQ02.VCD", "Missing")};
+    RecordingFrame frame;
+    CEncodeJob job(&frame, Params(JOB_DISC_RIP, dest), rows);
+    job.m_strCaptureFolder = kttest::MakeTempFolder("cap2");
+    job.m_fnOpenFolder = [](const QString&) { return true; };
+    int nRuns = 0;
+    job.m_fnRunTool = [&](const QStringList&, const QString&) {
+        ++nRuns;
+        return false;  // the tool exited with an error
+    };
+    std::map<int, QString> results;
+    job.m_fnResult = [&](int nRow, const QString& s) { results[nRow] = s; };
+    job.Run();
+    EXPECT_EQ(nRuns, 1) << "no tool for a missing source";
+    EXPECT_EQ(results[0], "Error");
+    EXPECT_EQ(results[1], "Error");
+    EXPECT_TRUE(job.CaptureLines().isEmpty());
+    EXPECT_TRUE(job.CaptureListPath().isEmpty()) << "no capture list without a produced file";
 }
 
 TEST(EncodeJobRun, CancelEndsARunningTool)
@@ -251,10 +279,13 @@ TEST(EncodeJobRun, CancelEndsARunningTool)
         frame.m_bJobCancel = 1;
     });
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(job.RunTool({QStandardPaths::findExecutable("sleep"), "60"}, "/"));
+    EXPECT_FALSE(job.RunTool({QStandardPaths::findExecutable("sleep"), "60"}, "/")) << "a cancelled tool did not finish";
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    frame.m_bJobCancel = 0;
     EXPECT_FALSE(job.RunTool({"/no/such/tool"}, "/"));
+    EXPECT_TRUE(job.RunTool({QStandardPaths::findExecutable("true")}, "/"));
+    EXPECT_FALSE(job.RunTool({QStandardPaths::findExecutable("false")}, "/")) << "a non-zero exit is a failure";
 }
 
 TEST(EncodeJobRun, CdCaptureWritesTaggedMp3sAndSkipsTracksThatDoNotOpen)

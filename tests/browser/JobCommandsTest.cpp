@@ -67,7 +67,8 @@ TEST(DirListJobs, ConvertTakesOnlyVideosAndResultsComeBackToTheRows)
     QList<QStringList> runs;
     v.Listing().m_fnJobRunTool = [&](const QStringList& argv, const QString&) {
         runs << argv;
-        return true;
+        QFile out(QString(argv.back()).remove(0, 5));
+        return out.open(QIODevice::WriteOnly) && out.write("video") == 5;
     };
     QString relisted;
     v.Listing().m_fnJobRelist = [&](const QString& p) { relisted = p; };
@@ -76,10 +77,10 @@ TEST(DirListJobs, ConvertTakesOnlyVideosAndResultsComeBackToTheRows)
     v.Listing().WaitJob();
     ASSERT_EQ(runs.size(), 2);
     EXPECT_EQ(runs[0][0], "/opt/media/ffmpeg");
-    EXPECT_EQ(runs[0][2], dir + "/clip.mpg");
-    EXPECT_EQ(runs[0].back(), dir + "/clip.mp4");
+    EXPECT_EQ(runs[0][2], "file:" + dir + "/clip.mpg");
+    EXPECT_EQ(runs[0].back(), "file:" + dir + "/clip.mp4");
     // Names differ only in case: a file of its own here, so no "_copy".
-    EXPECT_EQ(runs[1].back(), dir + "/movie.mp4");
+    EXPECT_EQ(runs[1].back(), "file:" + dir + "/movie.mp4");
     EXPECT_TRUE(runs[1].join(' ').contains("-vcodec libx264 -b:v 2600k")) << "already MP4: the re-encode options";
     EXPECT_EQ(v.Listing().Row(RowOf(v, "clip.mpg"))->strResult, "100%");
     EXPECT_EQ(v.Listing().Row(RowOf(v, "movie.MP4"))->strResult, "100%");
