@@ -5,8 +5,11 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <map>
+
 #include "browser/list/DirListing.h"
 #include "browser/list/EncodeJob.h"
+#include "disc/dvd/Dvd.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 
@@ -100,6 +103,26 @@ bool CDirListing::StartJobThread(const EncodeJobParams& params, const QString& s
     pJob->m_strWorkFolder = GetSystemDriveAppPath();
     pJob->m_disc = CdFields();
     pJob->m_fnRunTool = m_fnJobRunTool;
+    if (params.nJobKind == JOB_DISC_RIP && params.bDvd) {
+        // The disc model lives on this thread: the title arguments are worked out before the job starts.
+        const CDVD& dvd = DiscModel();
+        std::map<int, std::pair<int, QStringList>> titles;
+        for (int n : m_arrJobRows) {
+            int nTitle = 0;
+            const QStringList args = dvd.BuildPlayArguments(Row(n)->FirstName(), &nTitle);
+            titles[n] = {nTitle, args};
+        }
+        pJob->m_fnDvdTitleArgs = [titles](const EncodeJobRow& row, QStringList& arrArgs) {
+            const auto it = titles.find(row.nRow);
+            if (it == titles.end())
+                return 0;
+            arrArgs = it->second.second;
+            return it->second.first;
+        };
+        pJob->m_strDvdDevice = dvd.GetPlayDevice();
+        if (dvd.m_dFramesPerSecond > 0)
+            pJob->m_dFramesPerSecond = dvd.m_dFramesPerSecond;
+    }
     pJob->m_fnOpenTrack = m_fnOpenCdTrack;
     pJob->m_fnOpenFolder = m_fnJobOpenFolder;
     // The job never touches the rows: each result travels back to this thread, and lands only on

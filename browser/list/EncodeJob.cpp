@@ -368,9 +368,14 @@ void CEncodeJob::RipDvdTitles()
         SetProgress(0, row, static_cast<int64_t>(row.nDuration * m_dFramesPerSecond), QString());
         const QString base = NamedBase(row, QStringLiteral(".avi"));
         // The disc's device: the folder the row lives in, above VIDEO_TS.
-        QString device = QFileInfo(row.strPath).absolutePath();
-        if (device.endsWith(QStringLiteral("/VIDEO_TS"), Qt::CaseInsensitive))
-            device.chop(9);
+        QString device = m_strDvdDevice;
+        if (device.isEmpty()) {
+            device = QFileInfo(row.strPath).absolutePath();
+            if (device.endsWith(QStringLiteral("/VIDEO_TS"), Qt::CaseInsensitive))
+                device.chop(9);
+        }
+        // The last title's dump is removed first, so a title that gives no dump cannot encode it again.
+        QFile::remove(dump);
         QStringList titleArgs;
         const int nTitle = m_fnDvdTitleArgs ? m_fnDvdTitleArgs(row, titleArgs) : 0;
         if (nTitle > 0) {

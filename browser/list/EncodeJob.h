@@ -86,6 +86,7 @@ public:
     QString m_strMp3Library = QString::fromLatin1("libmp3lame.so.0");
     CdDiscFields m_disc;          // the main window's disc information (CD capture tags)
     double m_dFramesPerSecond = 25.0;
+    QString m_strDvdDevice;       // the media player's device argument (empty: the row's disc folder)
     // DVD title arguments of a row: the title number (0 when none) and the arguments.
     std::function<int(const EncodeJobRow&, QStringList& arrArgs)> m_fnDvdTitleArgs;
 

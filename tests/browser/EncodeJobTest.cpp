@@ -332,3 +332,52 @@ TEST(EncodeJobRun, CdCaptureWritesTaggedMp3sAndSkipsTracksThatDoNotOpen)
     EXPECT_TRUE(warnings.contains("Opening Folder Path Failed."));
     EXPECT_EQ(frame.Texts().back(), "Encoding Completed.");
 }
+
+TEST(EncodeJobRun, DvdTitleIsDumpedThenEncodedWithTheChosenAudio)
+{
+    const QString work = kttest::MakeTempFolder("work");
+    const QString dest = kttest::MakeTempFolder("dvdout") + "/Movies";
+    RecordingFrame frame;
+    EncodeJobParams p = Params(JOB_DISC_RIP, dest);
+    p.bDvd = 1;
+    p.nAudioTrack = 2;
+    std::vector<EncodeJobRow> rows = {Row(0, "/media/dvd/VIDEO_TS/Title_02.dvd", "Feature"),
+                                      Row(1, "/media/dvd/VIDEO_TS/Title_09.dvd", "NoTitle")};
+    CEncodeJob job(&frame, p, rows);
+    job.m_strToolFolder = "/opt/tools";
+    job.m_strWorkFolder = work;
+    job.m_strDvdDevice = "/media/dvd";
+    job.m_strCaptureFolder = kttest::MakeTempFolder("dvdcap");
+    job.m_fnOpenFolder = [](const QString&) { return true; };
+    job.m_fnDvdTitleArgs = [](const EncodeJobRow& r, QStringList& args) {
+        if (r.strTitle != "Feature")
+            return 0;
+        args = {"dvd://2"};
+        return 2;
+    };
+    QList<QStringList> runs;
+    std::vector<int> phases;
+    job.m_fnRunTool = [&](const QStringList& argv, const QString&) {
+        runs << argv;
+        phases.push_back(job.CurrentProgress().nPhase);
+        QString out = argv.back();
+        if (out.startsWith("file:"))
+            out.remove(0, 5);
+        return Touch(out, "video");
+    };
+    std::map<int, QString> results;
+    job.m_fnResult = [&](int nRow, const QString& s) { results[nRow] = s; };
+    job.Run();
+    ASSERT_EQ(runs.size(), 2) << "dump and encode; no title, no tool";
+    EXPECT_EQ(runs[0].join(' '), "/opt/tools/mplayer -dvd-device /media/dvd dvd://2 -dumpstream -dumpfile " + work
+                                     + "/temp/dump.vob");
+    EXPECT_EQ(runs[1][3], "file:" + work + "/temp/dump.vob");
+    EXPECT_TRUE(runs[1].join(' ').contains("-map 0:0 -map 0:3 file:" + dest + "/Feature.avi"));
+    EXPECT_EQ(phases, (std::vector<int>{1, 2}));
+    EXPECT_EQ(job.CurrentProgress().nPhase, 0);
+    EXPECT_EQ(results[0], "100%");
+    EXPECT_EQ(results[1], "Error") << "the first title's dump is not encoded again under this name";
+    EXPECT_FALSE(QFileInfo::exists(dest + "/NoTitle.avi"));
+    EXPECT_EQ(job.CaptureLines().size(), 1);
+    EXPECT_EQ(frame.Texts().back(), "Capture Completed.");
+}
