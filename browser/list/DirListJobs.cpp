@@ -49,9 +49,9 @@ int CDirListing::PrepareEncodeJob(const std::vector<int>& arrSelected)
         return -1;
     const QString ext = Row(m_arrJobRows.front())->FirstName().right(4).toLower();
     if (ext == QStringLiteral(".cda"))
-        return JOB_CD_CAPTURE;
+        return ENCODE_JOB_CD_CAPTURE;
     if (ext == QStringLiteral(".dvd") || ext == QStringLiteral(".vcd"))
-        return JOB_DISC_RIP;
+        return ENCODE_JOB_DISC_VIDEO;
     return -1;
 }
 
@@ -81,7 +81,7 @@ int CDirListing::StartConvertJob(int nKind, const std::vector<int>& arrSelected)
     if (m_arrJobRows.empty())
         return 0;
     EncodeJobParams params;
-    params.nJobKind = nKind == JOB_CONVERT_AVI ? JOB_CONVERT_AVI : JOB_CONVERT_MP4;
+    params.dwJobKind = nKind == ENCODE_JOB_CONVERT_AVI ? ENCODE_JOB_CONVERT_AVI : ENCODE_JOB_CONVERT_MP4;
     const int n = static_cast<int>(m_arrJobRows.size());
     return StartJobThread(params, QStringLiteral("%1 File converting... Please wait.").arg(n)) ? n : 0;
 }
@@ -103,7 +103,7 @@ bool CDirListing::StartJobThread(const EncodeJobParams& params, const QString& s
     pJob->m_strWorkFolder = GetSystemDriveAppPath();
     pJob->m_disc = CdFields();
     pJob->m_fnRunTool = m_fnJobRunTool;
-    if (params.nJobKind == JOB_DISC_RIP && params.bDvd) {
+    if (params.dwJobKind == ENCODE_JOB_DISC_VIDEO && params.dwDvd) {
         // The disc model lives on this thread: the title arguments are worked out before the job starts.
         const CDVD& dvd = DiscModel();
         std::map<int, std::pair<int, QStringList>> titles;

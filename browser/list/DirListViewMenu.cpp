@@ -199,6 +199,6 @@ void CDirListView::StartEncodeJob()
     EncodeJobParams params;
     if (!m_fnRipDialog(nKind, *m_pListing->Row(rows.front()), params))
         return;
-    params.nJobKind = nKind;
+    params.dwJobKind = nKind;
     m_pListing->StartEncodeJob(params);
 }

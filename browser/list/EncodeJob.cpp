@@ -74,7 +74,7 @@ QString CEncodeJob::CaptureListName(const QString& strDestFolder, const QDate& d
 
 QString CEncodeJob::ConvertOutput(const QString& strSource, int nKind)
 {
-    const QString ext = nKind == JOB_CONVERT_AVI ? QStringLiteral(".avi") : QStringLiteral(".mp4");
+    const QString ext = nKind == ENCODE_JOB_CONVERT_AVI ? QStringLiteral(".avi") : QStringLiteral(".mp4");
     const int dot = strSource.lastIndexOf(u'.');
     const QString stem = dot < 0 ? strSource : strSource.left(dot);
     QString out = stem + ext;
@@ -86,7 +86,7 @@ QString CEncodeJob::ConvertOutput(const QString& strSource, int nKind)
 QStringList CEncodeJob::ConvertArguments(const QString& strFfmpeg, const QString& strSource, const QString& strOutput,
                                          int nKind)
 {
-    const bool bAvi = nKind == JOB_CONVERT_AVI;
+    const bool bAvi = nKind == ENCODE_JOB_CONVERT_AVI;
     const bool bSame = strSource.endsWith(bAvi ? QStringLiteral(".avi") : QStringLiteral(".mp4"), Qt::CaseInsensitive);
     QStringList args{strFfmpeg, QStringLiteral("-i"), FfmpegFile(strSource)};
     if (bAvi && bSame)
@@ -231,21 +231,21 @@ QString CEncodeJob::NamedBase(const EncodeJobRow& row, const QString& strExt) co
 
 int CEncodeJob::Run()
 {
-    if ((m_params.nJobKind == JOB_CD_CAPTURE || m_params.nJobKind == JOB_DISC_RIP) && !m_strDest.isEmpty()
+    if ((m_params.dwJobKind == ENCODE_JOB_CD_CAPTURE || m_params.dwJobKind == ENCODE_JOB_DISC_VIDEO) && !m_strDest.isEmpty()
         && !QFileInfo::exists(m_strDest))
         QDir().mkdir(m_strDest);
-    switch (m_params.nJobKind) {
-    case JOB_CD_CAPTURE:
+    switch (m_params.dwJobKind) {
+    case ENCODE_JOB_CD_CAPTURE:
         CaptureCdTracks();
         break;
-    case JOB_DISC_RIP:
-        if (m_params.bDvd)
+    case ENCODE_JOB_DISC_VIDEO:
+        if (m_params.dwDvd)
             RipDvdTitles();
         else
             RipVcdTracks();
         break;
-    case JOB_CONVERT_AVI:
-    case JOB_CONVERT_MP4:
+    case ENCODE_JOB_CONVERT_AVI:
+    case ENCODE_JOB_CONVERT_MP4:
         ConvertVideoFiles();
         break;
     default:
@@ -272,7 +272,7 @@ void CEncodeJob::CaptureCdTracks()
             }
             const QString base = NamedBase(row, QStringLiteral(".mp3"));
             const QString name = QFileInfo(base).fileName();
-            if (pEncoder->Open(2, m_params.nSampleRate, m_params.nBitrate & 0xffff, &base) != 1) {
+            if (pEncoder->Open(2, m_params.dwSampleRate, m_params.dwBitrate & 0xffff, &base) != 1) {
                 PrintMessage("Job: encoder refused %s\n", qUtf8Printable(base));
                 pTrack.reset();
                 RowDone();
@@ -391,7 +391,7 @@ void CEncodeJob::RipDvdTitles()
             const QString status = QString::asprintf("(%d/%d) File encoding... Please wait", j, n);
             SetProgress(2, row, static_cast<int64_t>(row.nDuration * m_dFramesPerSecond), status);
             Status(status);
-            bDone = Tool(DvdEncodeArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), dump, m_params.nAudioTrack,
+            bDone = Tool(DvdEncodeArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), dump, m_params.dwAudioTrack,
                                             base + QStringLiteral(".avi")))
                 && Produced(base + QStringLiteral(".avi"));
         }
@@ -461,7 +461,7 @@ void CEncodeJob::RipVcdTracks()
 void CEncodeJob::ConvertVideoFiles()
 {
     const int n = static_cast<int>(m_rows.size());
-    const int nKind = m_params.nJobKind;
+    const int nKind = m_params.dwJobKind;
     for (int j = 1; j <= n; ++j) {
         if (Cancelled())
             break;

@@ -16,27 +16,8 @@
 #include <vector>
 
 #include "browser/list/BrowserFrame.h"
+#include "disc/tools/EncodeJobParams.h"
 #include "platform/WinTypes.h"
-
-// The job parameters the rip dialogs fill (same layout as their record).
-struct EncodeJobParams {
-    int32_t nSampleRate = 0;
-    int32_t nBitrate = 0;       // kbit/s, low 16 bits used
-    int32_t nReserved = 0;
-    int32_t nJobKind = 0;       // EncodeJobKind
-    int32_t bDvd = 0;           // kind 1: 1 DVD, 0 VCD
-    int32_t nAudioTrack = 0;    // kind 1 DVD: 0 the title's default, n > 0 the n-th extra stream
-    char16_t szDestFolder[260] = {};
-    char16_t szNamingPattern[260] = {};
-};
-static_assert(sizeof(EncodeJobParams) == 1064, "the rip dialogs copy this record whole");
-
-enum EncodeJobKind : int32_t {
-    JOB_CD_CAPTURE = 0,
-    JOB_DISC_RIP = 1,
-    JOB_CONVERT_AVI = 2,
-    JOB_CONVERT_MP4 = 3,
-};
 
 // What a job takes from one row (a copy: the list may change while the job runs).
 struct EncodeJobRow {

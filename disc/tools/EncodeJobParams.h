@@ -17,14 +17,14 @@ enum : DWORD {
 struct EncodeJobParams {
     static constexpr int kTextChars = 260;
 
-    DWORD dwSampleRate;  // MP3 sample rate (44100 for a CD capture)
-    DWORD dwBitrate;     // MP3 bitrate in kbit/s, low 16 bits used
-    DWORD dwReserved;    // the CD rip dialog keeps its CD+G flag here; no job reads it
-    DWORD dwJobKind;     // ENCODE_JOB_*
-    DWORD dwDvd;         // disc video only: 1 DVD, 0 Video CD
-    DWORD dwAudioTrack;  // DVD only: 0 the title's default audio, n the n-th extra stream
-    char16_t szDestFolder[kTextChars];
-    char16_t szNamingPattern[kTextChars];
+    DWORD dwSampleRate = 0;  // MP3 sample rate (44100 for a CD capture)
+    DWORD dwBitrate = 0;     // MP3 bitrate in kbit/s, low 16 bits used
+    DWORD dwReserved = 0;    // the CD rip dialog keeps its CD+G flag here; no job reads it
+    DWORD dwJobKind = 0;     // ENCODE_JOB_*
+    DWORD dwDvd = 0;         // disc video only: 1 DVD, 0 Video CD
+    DWORD dwAudioTrack = 0;  // DVD only: 0 the title's default audio, n the n-th extra stream
+    char16_t szDestFolder[kTextChars] = {};
+    char16_t szNamingPattern[kTextChars] = {};
 
     void Zero() { std::memset(this, 0, sizeof *this); }
 

@@ -54,9 +54,9 @@ public:
 EncodeJobParams Params(int nKind, const QString& dest, const QString& pattern = QStringLiteral("%3"))
 {
     EncodeJobParams p;
-    p.nJobKind = nKind;
-    p.nSampleRate = 44100;
-    p.nBitrate = 128;
+    p.dwJobKind = nKind;
+    p.dwSampleRate = 44100;
+    p.dwBitrate = 128;
     itemlist::SetText(p.szDestFolder, dest);
     itemlist::SetText(p.szNamingPattern, pattern);
     return p;
@@ -138,20 +138,20 @@ TEST(EncodeJobRules, CaptureListNameAndLine)
 
 TEST(EncodeJobRules, ConvertTargetsAndOptions)
 {
-    EXPECT_EQ(CEncodeJob::ConvertOutput("/v/movie.mp4", JOB_CONVERT_MP4), "/v/movie_copy.mp4");
-    EXPECT_EQ(CEncodeJob::ConvertOutput("/v/clip.flv", JOB_CONVERT_AVI), "/v/clip.avi");
-    EXPECT_EQ(CEncodeJob::ConvertOutput("/v/a.b/clip.MPG", JOB_CONVERT_MP4), "/v/a.b/clip.mp4");
-    const QStringList same = CEncodeJob::ConvertArguments("ffmpeg", "/v/movie.mp4", "/v/movie_copy.mp4", JOB_CONVERT_MP4);
+    EXPECT_EQ(CEncodeJob::ConvertOutput("/v/movie.mp4", ENCODE_JOB_CONVERT_MP4), "/v/movie_copy.mp4");
+    EXPECT_EQ(CEncodeJob::ConvertOutput("/v/clip.flv", ENCODE_JOB_CONVERT_AVI), "/v/clip.avi");
+    EXPECT_EQ(CEncodeJob::ConvertOutput("/v/a.b/clip.MPG", ENCODE_JOB_CONVERT_MP4), "/v/a.b/clip.mp4");
+    const QStringList same = CEncodeJob::ConvertArguments("ffmpeg", "/v/movie.mp4", "/v/movie_copy.mp4", ENCODE_JOB_CONVERT_MP4);
     EXPECT_EQ(same.join(' '), "ffmpeg -i file:/v/movie.mp4 -vcodec libx264 -b:v 2600k -acodec aac -ar 48000 -b:a 128k -y "
                               "file:/v/movie_copy.mp4");
-    const QStringList avi = CEncodeJob::ConvertArguments("ffmpeg", "/v/clip.flv", "/v/clip.avi", JOB_CONVERT_AVI);
+    const QStringList avi = CEncodeJob::ConvertArguments("ffmpeg", "/v/clip.flv", "/v/clip.avi", ENCODE_JOB_CONVERT_AVI);
     EXPECT_TRUE(avi.join(' ').contains("-c:v mpeg4 -vtag xvid -b:v 5000k"));
     // A name with blanks and shell characters stays one argument.
-    const QStringList odd = CEncodeJob::ConvertArguments("ffmpeg", "/v/a b;rm -rf x.mpg", "/v/a b;rm -rf x.mp4", JOB_CONVERT_MP4);
+    const QStringList odd = CEncodeJob::ConvertArguments("ffmpeg", "/v/a b;rm -rf x.mpg", "/v/a b;rm -rf x.mp4", ENCODE_JOB_CONVERT_MP4);
     EXPECT_EQ(odd[2], "file:/v/a b;rm -rf x.mpg");
     EXPECT_EQ(odd.back(), "file:/v/a b;rm -rf x.mp4");
     // A name that looks like a protocol or an option is still read as a file.
-    EXPECT_EQ(CEncodeJob::ConvertArguments("ffmpeg", "/v/concat:a|b.mpg", "/v/-x.mp4", JOB_CONVERT_MP4).back(), "file:/v/-x.mp4");
+    EXPECT_EQ(CEncodeJob::ConvertArguments("ffmpeg", "/v/concat:a|b.mpg", "/v/-x.mp4", ENCODE_JOB_CONVERT_MP4).back(), "file:/v/-x.mp4");
 }
 
 TEST(EncodeJobRules, DvdAndVcdCommands)
@@ -178,7 +178,7 @@ TEST(EncodeJobRun, CancelDuringTheSecondOfThreeRows)
         rows.push_back(Row(i, path, QStringLiteral("Title %1").arg(i + 1)));
     }
     RecordingFrame frame;
-    EncodeJobParams p = Params(JOB_DISC_RIP, dest);
+    EncodeJobParams p = Params(ENCODE_JOB_DISC_VIDEO, dest);
     CEncodeJob job(&frame, p, rows);
     job.m_strToolFolder = "/opt/tools";
     job.m_strCaptureFolder = kttest::MakeTempFolder("cap") + "/Playlist/Capture";
@@ -227,7 +227,7 @@ TEST(EncodeJobRun, RealConvertsWithFfmpeg)
         int nKind;
         const char* src;
         const char* out;
-    } cases[] = {{JOB_CONVERT_MP4, "movie.mp4", "movie_copy.mp4"}, {JOB_CONVERT_AVI, "clip.flv", "clip (1).avi"}};
+    } cases[] = {{ENCODE_JOB_CONVERT_MP4, "movie.mp4", "movie_copy.mp4"}, {ENCODE_JOB_CONVERT_AVI, "clip.flv", "clip (1).avi"}};
     for (const auto& c : cases) {
         RecordingFrame frame;
         CEncodeJob job(&frame, Params(c.nKind, QString()), {Row(0, dir + "/" + c.src, "x")});
@@ -252,7 +252,7 @@ TEST(EncodeJobRun, FailedToolsAndMissingSourcesAreErrorsAndNotListed)
     ASSERT_TRUE(Touch(cd + "/AVSEQ01.DAT"));
     std::vector<EncodeJobRow> rows = {Row(0, cd + "/AVSEQ01.VCD", "Fails"), Row(1, cd + "/AVSEQ02.VCD", "Missing")};
     RecordingFrame frame;
-    CEncodeJob job(&frame, Params(JOB_DISC_RIP, dest), rows);
+    CEncodeJob job(&frame, Params(ENCODE_JOB_DISC_VIDEO, dest), rows);
     job.m_strCaptureFolder = kttest::MakeTempFolder("cap2");
     job.m_fnOpenFolder = [](const QString&) { return true; };
     int nRuns = 0;
@@ -273,7 +273,7 @@ TEST(EncodeJobRun, FailedToolsAndMissingSourcesAreErrorsAndNotListed)
 TEST(EncodeJobRun, CancelEndsARunningTool)
 {
     RecordingFrame frame;
-    CEncodeJob job(&frame, Params(JOB_CONVERT_MP4, QString()), {});
+    CEncodeJob job(&frame, Params(ENCODE_JOB_CONVERT_MP4, QString()), {});
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         frame.m_bJobCancel = 1;
@@ -296,7 +296,7 @@ TEST(EncodeJobRun, CdCaptureWritesTaggedMp3sAndSkipsTracksThatDoNotOpen)
     RecordingFrame frame;
     std::vector<EncodeJobRow> rows = {Row(0, "/cd/Track 01.cda", "First"), Row(1, "/cd/Track 02.cda", "Missing"),
                                       Row(2, "/cd/Track 03.cda", "Third")};
-    CEncodeJob job(&frame, Params(JOB_CD_CAPTURE, dest), rows);
+    CEncodeJob job(&frame, Params(ENCODE_JOB_CD_CAPTURE, dest), rows);
     job.m_strCaptureFolder = kttest::MakeTempFolder("cdcap");
     job.m_disc.strTitle = "Disc";
     job.m_disc.strArtist = "Disc Band";
@@ -338,9 +338,9 @@ TEST(EncodeJobRun, DvdTitleIsDumpedThenEncodedWithTheChosenAudio)
     const QString work = kttest::MakeTempFolder("work");
     const QString dest = kttest::MakeTempFolder("dvdout") + "/Movies";
     RecordingFrame frame;
-    EncodeJobParams p = Params(JOB_DISC_RIP, dest);
-    p.bDvd = 1;
-    p.nAudioTrack = 2;
+    EncodeJobParams p = Params(ENCODE_JOB_DISC_VIDEO, dest);
+    p.dwDvd = 1;
+    p.dwAudioTrack = 2;
     std::vector<EncodeJobRow> rows = {Row(0, "/media/dvd/VIDEO_TS/Title_02.dvd", "Feature"),
                                       Row(1, "/media/dvd/VIDEO_TS/Title_09.dvd", "NoTitle")};
     CEncodeJob job(&frame, p, rows);
