@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cstdio>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -363,12 +365,88 @@ bool IsNodeVersionUsable(const QString& strOutput)
     return !s.isEmpty() && s.startsWith(u'v') && s.contains(u'.');
 }
 
+namespace {
+QString g_strWebBackendProgramFolder;
+
+// Copies one file through a temporary name in the target folder, so a crash never leaves half a
+// script behind; the copy keeps the source's time so that "newer" compares like with like.
+bool CopyBackendFile(const QString& strFrom, const QString& strTo)
+{
+    const QString strTemp = strTo + QStringLiteral(".new");
+    QFile::remove(strTemp);
+    if (!QFile::copy(strFrom, strTemp)) {
+        PrintMessage("StartWebBackend : cannot copy %s\n", qUtf8Printable(strFrom));
+        return false;
+    }
+    QFile temp(strTemp);
+    if (temp.open(QIODevice::ReadWrite)) {
+        temp.setFileTime(QFileInfo(strFrom).lastModified(), QFileDevice::FileModificationTime);
+        temp.close();
+    }
+    if (::rename(QFile::encodeName(strTemp).constData(), QFile::encodeName(strTo).constData()) != 0) {
+        PrintMessage("StartWebBackend : cannot replace %s\n", qUtf8Printable(strTo));
+        QFile::remove(strTemp);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void SetWebBackendProgramFolder(const QString& strFolder)
+{
+    g_strWebBackendProgramFolder = strFolder;
+}
+
+QString WebBackendProgramFolder()
+{
+    if (!g_strWebBackendProgramFolder.isEmpty())
+        return g_strWebBackendProgramFolder;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/backend");
+}
+
+bool RefreshWebBackend(const QString& strFrom, const QString& strTo)
+{
+    if (!QFileInfo(strFrom + QStringLiteral("/index.js")).isFile())
+        return false;
+    bool bOk = true;
+    QDirIterator it(strFrom, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString strSource = it.next();
+        const QFileInfo source(strSource);
+        const QString strTarget = strTo + u'/' + QDir(strFrom).relativeFilePath(strSource);
+        const QFileInfo target(strTarget);
+        // A copy in the songbook folder that is as new as the program's (or newer) stays as it is.
+        if (target.isFile() && target.lastModified() >= source.lastModified())
+            continue;
+        if (!QDir().mkpath(target.absolutePath())) {
+            PrintMessage("StartWebBackend : cannot make %s\n", qUtf8Printable(target.absolutePath()));
+            bOk = false;
+            continue;
+        }
+        bOk = CopyBackendFile(strSource, strTarget) && bOk;
+    }
+    return bOk;
+}
+
+QStringList WebBackendArguments(const CTunedeckApp& app)
+{
+    const QString strHost = app.m_strLocalHost.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : app.m_strLocalHost.trimmed();
+    const QString strPort = app.m_strLocalPort.trimmed().isEmpty() ? QStringLiteral("5000") : app.m_strLocalPort.trimmed();
+    // The "name=value" form keeps a value that starts with "--" from being read as another option.
+    return {QStringLiteral("./backend/index.js"), QStringLiteral("--host=") + strHost, QStringLiteral("--port=") + strPort};
+}
+
 QString WebBackendNodePath()
 {
     const QString strLocal = GetSystemDriveAppPath(QStringLiteral("Lyriva/node"));
-    if (QFileInfo(strLocal).isExecutable())
+    if (QFileInfo(strLocal).isFile() && QFileInfo(strLocal).isExecutable())
         return strLocal;
-    return QStandardPaths::findExecutable(QStringLiteral("node"));
+    for (const char* pszName : {"node", "nodejs"}) {
+        const QString strPath = QStandardPaths::findExecutable(QString::fromLatin1(pszName));
+        if (!strPath.isEmpty())
+            return strPath;
+    }
+    return QString();
 }
 
 bool StartWebBackend(CTunedeckApp& app)
@@ -376,14 +454,26 @@ bool StartWebBackend(CTunedeckApp& app)
     const QString strNode = WebBackendNodePath();
     const bool bUsable = !strNode.isEmpty() &&
                          IsNodeVersionUsable(RunCommandCapture(strNode, {QStringLiteral("--version")}, QString(), 10000));
+    if (!bUsable) {
+        PrintMessage("StartWebBackend : node was not found or does not run\n");
+        return false;
+    }
     const QString strFolder = GetSystemDriveAppPath(QStringLiteral("Lyriva"));
-    if (bUsable && QFileInfo(strFolder + QStringLiteral("/backend/index.js")).isFile()) {
+    const QString strProgramCopy = WebBackendProgramFolder();
+    if (QFileInfo(strProgramCopy + QStringLiteral("/index.js")).isFile() &&
+        !RefreshWebBackend(strProgramCopy, strFolder + QStringLiteral("/backend")))
+        PrintMessage("StartWebBackend : the back end in %s could not be brought up to date\n", qUtf8Printable(strFolder));
+    if (QFileInfo(strFolder + QStringLiteral("/backend/index.js")).isFile()) {
         app.StopWebBackend();
         app.m_pWebRedirector = new CWebRedirector();
-        if (!app.m_pWebRedirector->Open(strNode, {QStringLiteral("./backend/index.js")}, strFolder)) {
+        const QStringList arrArgs = WebBackendArguments(app);
+        PrintMessage("StartWebBackend : %s %s\n", qUtf8Printable(strNode), qUtf8Printable(arrArgs.join(u' ')));
+        if (!app.m_pWebRedirector->Open(strNode, arrArgs, strFolder)) {
             PrintMessage("StartWebBackend : %s could not be started\n", qUtf8Printable(strNode));
             app.StopWebBackend();
         }
+    } else {
+        PrintMessage("StartWebBackend : no back end in %s\n", qUtf8Printable(strFolder));
     }
     return bUsable;
 }

@@ -53,9 +53,19 @@ QStringList TapboardArguments(const CTunedeckApp& app);
 BOOL CloseFirstTitledWindow(qint64 nPid, const QString& strMark = QString());
 
 // The node web back end (a child process with redirected input and output). StartWebBackend returns
-// whether node is usable; the back end runs only when "Lyriva/backend/index.js" exists.
+// whether node is usable; before starting it brings "Lyriva/backend" up to date from the program's
+// copy, and the back end runs only when "Lyriva/backend/index.js" then exists.
 bool IsNodeVersionUsable(const QString& strOutput);
+// "Lyriva/node" when it is a program, else "node", then "nodejs" on PATH; empty when none.
 QString WebBackendNodePath();
+// The back end that comes with the programs: "backend" beside them (tests point it elsewhere).
+QString WebBackendProgramFolder();
+void SetWebBackendProgramFolder(const QString& strFolder);
+// Copies every file of strFrom that is missing in strTo or newer than its copy there; false when
+// strFrom has no back end or a file could not be copied (files already there stay).
+bool RefreshWebBackend(const QString& strFrom, const QString& strTo);
+// node's arguments: the script, then [Settings] strLocalHost/strLocalPort (or their defaults).
+QStringList WebBackendArguments(const CTunedeckApp& app);
 bool StartWebBackend(CTunedeckApp& app);
 
 // The server watchdog of the frame's one-second timer: memory load and the back end's state.

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <vector>
@@ -403,6 +406,135 @@ TEST_F(CompanionProgramsTest, WebBackendRunsAndStops)
     m_app.StopWebBackend();
     EXPECT_EQ(m_app.m_pWebRedirector, nullptr);
     EXPECT_FALSE(QFileInfo::exists(GetSystemDriveAppPath(QStringLiteral("Resources")) + "/Record"));
+}
+
+TEST_F(CompanionProgramsTest, WebBackendArgumentsFromSettings)
+{
+    const struct {
+        const char* host;
+        const char* port;
+        const char* wantHost;
+        const char* wantPort;
+    } cases[] = {{"127.0.0.1", "5000", "--host=127.0.0.1", "--port=5000"},
+                 {"192.168.1.20", "6001", "--host=192.168.1.20", "--port=6001"},
+                 {"", "", "--host=127.0.0.1", "--port=5000"},
+                 {" --root ", "7000 ", "--host=--root", "--port=7000"}};
+    for (const auto& c : cases) {
+        m_app.m_strLocalHost = QString::fromLatin1(c.host);
+        m_app.m_strLocalPort = QString::fromLatin1(c.port);
+        EXPECT_EQ(WebBackendArguments(m_app),
+                  (QStringList{"./backend/index.js", QString::fromLatin1(c.wantHost), QString::fromLatin1(c.wantPort)}))
+            << c.host << " " << c.port;
+    }
+}
+
+TEST(WebBackend, RefreshCopiesMissingAndNewerFilesOnly)
+{
+    const QString strFrom = kttest::MakeTempFolder(QStringLiteral("from"));
+    const QString strTo = kttest::MakeTempFolder(QStringLiteral("to")) + QStringLiteral("/backend");
+    EXPECT_FALSE(RefreshWebBackend(strFrom, strTo));  // no index.js: not a back end
+    EXPECT_FALSE(QFileInfo::exists(strTo));
+    QDir().mkpath(strFrom + "/lib");
+    ASSERT_TRUE(kttest::WriteAll(strFrom + "/index.js", "one"));
+    ASSERT_TRUE(kttest::WriteAll(strFrom + "/lib/server.js", "server one"));
+    ASSERT_TRUE(RefreshWebBackend(strFrom, strTo));
+    EXPECT_EQ(kttest::ReadAll(strTo + "/index.js"), QByteArray("one"));
+    EXPECT_EQ(kttest::ReadAll(strTo + "/lib/server.js"), QByteArray("server one"));
+    EXPECT_FALSE(QFileInfo::exists(strTo + "/index.js.new"));
+
+    const auto setTime = [](const QString& strPath, const QDateTime& t) {
+        QFile f(strPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    // The program's index.js is newer: it replaces the copy. The copy's server.js is newer (changed
+    // here): it stays.
+    ASSERT_TRUE(kttest::WriteAll(strFrom + "/index.js", "two"));
+    ASSERT_TRUE(kttest::WriteAll(strFrom + "/lib/server.js", "server two"));
+    ASSERT_TRUE(kttest::WriteAll(strTo + "/lib/server.js", "local server"));
+    setTime(strTo + "/index.js", now.addSecs(-3600));
+    setTime(strFrom + "/index.js", now.addSecs(-60));
+    setTime(strFrom + "/lib/server.js", now.addSecs(-3600));
+    setTime(strTo + "/lib/server.js", now.addSecs(-60));
+    ASSERT_TRUE(RefreshWebBackend(strFrom, strTo));
+    EXPECT_EQ(kttest::ReadAll(strTo + "/index.js"), QByteArray("two"));
+    EXPECT_EQ(kttest::ReadAll(strTo + "/lib/server.js"), QByteArray("local server"));
+    // The copy carries the program's time, so a second start copies nothing more.
+    EXPECT_EQ(QFileInfo(strTo + "/index.js").lastModified().toSecsSinceEpoch(), now.addSecs(-60).toSecsSinceEpoch());
+    ASSERT_TRUE(kttest::WriteAll(strTo + "/index.js", "edited"));
+    setTime(strTo + "/index.js", now.addSecs(-60));
+    ASSERT_TRUE(RefreshWebBackend(strFrom, strTo));
+    EXPECT_EQ(kttest::ReadAll(strTo + "/index.js"), QByteArray("edited"));
+}
+
+TEST(WebBackend, RefreshThatCannotWriteFailsAndKeepsWhatIsThere)
+{
+    const QString strFrom = kttest::MakeTempFolder(QStringLiteral("from"));
+    const QString strTo = kttest::MakeTempFolder(QStringLiteral("to"));
+    QDir().mkpath(strFrom + "/lib");
+    ASSERT_TRUE(kttest::WriteAll(strFrom + "/index.js", "new"));
+    ASSERT_TRUE(kttest::WriteAll(strFrom + "/lib/server.js", "server"));
+    // A plain file where the back end's "lib" folder belongs: that part cannot be copied.
+    ASSERT_TRUE(kttest::WriteAll(strTo + "/lib", "not a folder"));
+    EXPECT_FALSE(RefreshWebBackend(strFrom, strTo));
+    EXPECT_EQ(kttest::ReadAll(strTo + "/lib"), QByteArray("not a folder"));
+    EXPECT_EQ(kttest::ReadAll(strTo + "/index.js"), QByteArray("new"));  // the rest still came
+}
+
+// A fresh installation: no back end in the songbook folder yet, the program's copy beside the
+// programs. The player copies it in and runs it on the configured loopback port.
+TEST_F(CompanionProgramsTest, FreshInstallStartsTheRealBackendOnItsPort)
+{
+    if (WebBackendNodePath().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString strLyriva = GetSystemDriveAppPath(QStringLiteral("Lyriva"));
+    QDir(strLyriva + "/backend").removeRecursively();
+    SetWebBackendProgramFolder(QStringLiteral(KT_BACKEND_DIR));
+    quint16 nPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        nPort = probe.serverPort();
+    }
+    m_app.m_strLocalHost = QStringLiteral("127.0.0.1");
+    m_app.m_strLocalPort = QString::number(nPort);
+    const bool bStarted = StartWebBackend(m_app);
+    SetWebBackendProgramFolder(QString());
+    ASSERT_TRUE(bStarted);
+    ASSERT_NE(m_app.m_pWebRedirector, nullptr);
+    EXPECT_TRUE(QFileInfo(strLyriva + "/backend/index.js").isFile());
+    EXPECT_TRUE(QFileInfo(strLyriva + "/backend/lib/server.js").isFile());
+    EXPECT_EQ(kttest::ReadAll(strLyriva + "/backend/index.js"), kttest::ReadAll(QStringLiteral(KT_BACKEND_DIR "/index.js")));
+
+    const auto get = [nPort]() -> QByteArray {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, nPort);
+        if (!s.waitForConnected(1000))
+            return {};
+        s.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        QByteArray reply;
+        while (s.waitForReadyRead(5000))
+            reply += s.readAll();
+        return reply + s.readAll();
+    };
+    QByteArray reply;
+    QElapsedTimer t;
+    t.start();
+    while (reply.isEmpty() && t.elapsed() < 30000) {
+        reply = get();
+        if (reply.isEmpty())
+            QThread::msleep(50);
+    }
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.left(200).constData();
+    EXPECT_TRUE(reply.contains("<html") || reply.contains("<!DOCTYPE") || reply.contains("<!doctype")) << reply.left(200).constData();
+
+    m_app.StopWebBackend();
+    EXPECT_EQ(m_app.m_pWebRedirector, nullptr);
+    QTcpSocket after;
+    after.connectToHost(QHostAddress::LocalHost, nPort);
+    EXPECT_FALSE(after.waitForConnected(1000));  // the back end went with the redirector
+    QDir(strLyriva + "/backend").removeRecursively();
 }
 
 TEST_F(CompanionProgramsTest, ResetWebDataCacheKeepsConfig)
