@@ -1,6 +1,6 @@
 #pragma once
-// The karaoke screen window as the frame's render step sees it: the playing song's CD+G picture goes
-// into the screen's lyrics texture and the screen composes and presents the frame.
+// The karaoke screen window as the frame's render step sees it: the playing song's CD+G picture or
+// MIDI score goes into the screen's lyrics texture and the screen composes and presents the frame.
 #include "mainframe/FrameScreen.h"
 
 class CDrawScreen;
@@ -13,5 +13,6 @@ public:
 
 private:
     CDrawScreen* m_pScreen;
-    const CTctDecode* m_pLastDecoder = nullptr;
+    // The picture the lyrics texture was last made for (a CD+G decoder or a score).
+    const void* m_pLastPicture = nullptr;
 };

@@ -202,6 +202,8 @@ public:
     void ApplyPendingSettings(CMediaSource* pSource);
     void ApplyVolume(CMediaSource* pSource);
     void DecodeAndRender();
+    // Moves the head's score picture to the song's position; returns the score's count of changes.
+    int UpdateScore(CMediaSource* pHead);
 
     // ---- play state -----------------------------------------------------------------------------------
     void UpdatePlayState(int nCode, LPARAM lParam);
@@ -436,6 +438,7 @@ public:
     std::atomic<unsigned> m_nTickCount{0};
     std::atomic<int> m_bRenderEnabled{1};
     std::atomic<int> m_nRenderEvents{0};   // times the render event was set
+    std::atomic<int> m_nScoreUpdates{0};   // times the score picture changed
 
     // Panel state the playback reads (0..100 volumes; pitch -6..+6; tempo steps -10..+10).
     int m_nVolumePos = 50;

@@ -9,6 +9,7 @@
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
+#include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 #include "shell/Log.h"
 
@@ -73,6 +74,9 @@ void CMainFrame::OnVedoradavaTimer()
                     pHead->m_nPosition = static_cast<DWORD>(std::max(0, pSong->CurrentMs()) / 10);
                 else if (nState == 3)
                     ReportEndOfStream(pHead, "EOS-Audio");
+                // The score is drawn on the decode-and-render thread, away from the sound timer.
+                if (pHead->HasScorePage())
+                    m_decodeEvents.Set(CFrameEvents::kLyric);
             }
             if (CTctDecode* pDecoder = pHead->m_pCdgDecoder) {
                 const uint32_t t = CTctDecode::TimeIndexOf(pHead->m_nPosition, static_cast<int>(m_fSyncOffset.load()));
@@ -189,10 +193,12 @@ void CMainFrame::DecodeAndRender()
             PrintMessage("DecodeAndRender : WM_QUIT\n");
             return;
         }
-        if (!(nBits & CFrameEvents::kDecode))
-            continue;
         std::lock_guard lock(m_csMediaSource);
         CMediaSource* pHead = m_arrMediaSource.empty() ? nullptr : m_arrMediaSource.front();
+        if (nBits & CFrameEvents::kLyric)
+            UpdateScore(pHead);
+        if (!(nBits & CFrameEvents::kDecode))
+            continue;
         if (!pHead || !pHead->m_pSound)
             continue;
         CSoundFile* pFile = pHead->m_pSound->GetSource();
@@ -215,6 +221,29 @@ void CMainFrame::DecodeAndRender()
     }
 }
 
+int CMainFrame::UpdateScore(CMediaSource* pHead)
+{
+    if (m_nPlayState != 1 || !pHead || !pHead->HasScorePage())
+        return 0;
+    CScoreCtrl* pScore = pHead->m_pScore;
+    if (pScore->RunState() != 1 && pScore->RunState() != 2)
+        return 0;
+    int nTick = 0;
+    unsigned nTime = pHead->m_nPosition;
+    if (CAudioSong* pSong = pHead->m_pMidiSong) {
+        // The score counts 48 steps to the quarter note.
+        const int nPpq = std::max(1, pSong->Clock()->PPQ());
+        nTick = static_cast<int>(static_cast<long long>(std::max(0, pSong->CurrentTick())) * 48 / nPpq);
+        nTime = static_cast<unsigned>(std::max(0, pSong->CurrentMs()) / 10);
+    }
+    const int nChanges = pScore->UpdatePosition(nTick, nTime);
+    if (nChanges) {
+        ++m_nScoreUpdates;
+        SetRenderEvent();
+    }
+    return nChanges;
+}
+
 // ---- render step --------------------------------------------------------------------------------------
 
 DWORD CMainFrame::RenderFrame(int)
@@ -230,6 +259,8 @@ DWORD CMainFrame::RenderFrame(int)
     if (m_nPlayState != 0 && m_bRenderEnabled) {
         if (CMediaSource* pHead = GetHead()) {
             layers.pCdgDecoder = pHead->m_pCdgDecoder;
+            if (!pHead->m_pCdgDecoder && pHead->HasScorePage())
+                layers.pScore = pHead->m_pScore;
             // Only a layer that holds something shows through; over an empty one the song keeps its colours.
             layers.bCdgTransparent = m_nBackgroundMode != 0 && !m_strBackgroundFile.isEmpty();
             layers.nPosition = pHead->m_nPosition;

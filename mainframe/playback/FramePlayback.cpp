@@ -15,6 +15,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/playback/SongFiles.h"
+#include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 #include "shell/Log.h"
 #include "shell/SongFileTags.h"
@@ -355,6 +356,13 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         pSource->m_pMidiSong = pSong;
         m_pAudioManager->AddSong(pSong);
         nDuration = pSong->GetDuration();
+        if (CMelodyScore* pModel = pSong->Score(); pModel && pModel->HasContent()) {
+            // The song keeps its melody score; the picture only reads it.
+            auto pScore = std::make_unique<CScoreCtrl>();
+            pScore->SetModel(pModel, false);
+            pScore->Initialize(true);
+            pSource->m_pScore = pScore.release();
+        }
     }
 
     ResetForOpen(pSource.get());
@@ -521,11 +529,15 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         int nStart = m_nStartSecond != 0 ? m_nStartSecond : -1;
         if ((m_nIntroMode & 0x100) && pSong->m_nFirstNoteMs >= 0)
             nStart = std::max(0, (pSong->m_nFirstNoteMs + 500) / 1000 + static_cast<signed char>(m_nIntroMode & 0xFF));
-        if (nStart > 0)
-            pSong->SeekToSecond(nStart);
+        if (nStart > 0 && pSong->SeekToSecond(nStart) && pHead->m_pScore)
+            pHead->m_pScore->SeekToTime(nStart);
         nDuration = pSong->GetDuration();
         pHead->m_bEndReported = false;
         pSong->Play();
+        if (pHead->HasScorePage()) {
+            m_nScreenKind = 1;
+            pHead->m_pScore->Start();
+        }
     }
     pHead->m_nDuration = nDuration;
 
@@ -604,7 +616,8 @@ HRESULT CMainFrame::SeekSoundFile(int bDelayed, int nSecond)
     }
     HRESULT hr = S_OK;
     if (pHead->m_pMidiSong) {
-        pHead->m_pMidiSong->SeekToSecond(nSecond);
+        if (pHead->m_pMidiSong->SeekToSecond(nSecond) && pHead->m_pScore)
+            pHead->m_pScore->SeekToTime(nSecond);
     } else if (pHead->m_pSound) {
         CSoundFile* pFile = pHead->m_pSound->GetSource();
         const DWORD b = pFile->GetFormat()->nAvgBytesPerSec;
@@ -718,8 +731,10 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
 
     m_nPlayState = 0;
     m_nScreenKind = 0;
-    PrintMessage("StopSoundFile(%p, %p, %p)\n", static_cast<void*>(pHead->m_pSound), static_cast<void*>(nullptr),
+    PrintMessage("StopSoundFile(%p, %p, %p)\n", static_cast<void*>(pHead->m_pSound), static_cast<void*>(pHead->m_pScore),
                  static_cast<void*>(pHead->m_pMidiSong));
+    if (pHead->m_pScore)
+        pHead->m_pScore->Stop();
     if (pHead->m_pSound)
         pHead->m_pSound->Stop();
     if (pHead->m_pMidiSong)

@@ -2,6 +2,7 @@
 
 #include "engines/audio/StreamingSound.h"
 #include "engines/midi/AudioSong.h"
+#include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 
 CMediaSource::CMediaSource()
@@ -17,8 +18,15 @@ void CMediaSource::Release()
 {
     delete m_pMidiSong;
     m_pMidiSong = nullptr;
+    delete m_pScore;
+    m_pScore = nullptr;
     delete m_pSound;
     m_pSound = nullptr;
     delete m_pCdgDecoder;
     m_pCdgDecoder = nullptr;
+}
+
+bool CMediaSource::HasScorePage() const
+{
+    return m_pScore && (m_pScore->ScorePage().m_nMode != 0 || m_pScore->LyricPage().m_nMode != 0);
 }

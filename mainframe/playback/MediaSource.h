@@ -13,6 +13,7 @@ class CStreamingSound;
 class CTctDecode;
 class CAudioSong;
 class CAudioManager;
+class CScoreCtrl;
 
 class CMediaSource {
 public:
@@ -21,7 +22,7 @@ public:
     CMediaSource(const CMediaSource&) = delete;
     CMediaSource& operator=(const CMediaSource&) = delete;
 
-    // Deletes the owned engines (MIDI song, sound player with its source, CD+G decoder) and nulls them.
+    // Deletes the owned engines (MIDI song, score, sound player with its source, CD+G decoder) and nulls them.
     void Release();
     // True when something can play: a sound player or a MIDI song.
     bool HasPlayer() const { return m_pSound != nullptr || m_pMidiSong != nullptr; }
@@ -29,6 +30,10 @@ public:
     CStreamingSound* m_pSound = nullptr;
     CTctDecode* m_pCdgDecoder = nullptr;
     CAudioSong* m_pMidiSong = nullptr;
+    // The notation and lyrics picture of a MIDI song over the song's own melody score (not owned).
+    CScoreCtrl* m_pScore = nullptr;
+    // True when the score has notation or lyrics to show.
+    bool HasScorePage() const;
 
     std::atomic<DWORD> m_nPosition{0};       // 1/100 s
     int m_nLastLoadPercent = -1;             // decoded length last reported (1/100 s), -1 = none
