@@ -18,11 +18,6 @@ using itemlist::Text;
 namespace {
 const QString kAppCaption = QStringLiteral("KT420Mini");
 
-QString Index3(int n)
-{
-    return QString::asprintf("%03d", n);
-}
-
 }  // namespace
 
 CAdvList::CAdvList(CAnnounceServices* pServices) : CAnnounceList(8, pServices) {}
@@ -367,25 +362,10 @@ void CAdvList::AddFiles(bool bInternal, const QStringList& arrGiven)
     QStringList arrTexts = arrGiven;
     std::sort(arrTexts.begin(), arrTexts.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
     if (bInternal) {
-        int nPos = GetItemCount();
-        if (m_nDropRow >= 0) {
-            // A drop inside the list moves the selected rows.
-            DeleteSelectedRows(m_arrSelection);
-            m_arrSelection.clear();
-            nPos = std::min(m_nDropRow, GetItemCount());
-        } else if (m_nInsertPosition >= 0) {
-            nPos = std::min(m_nInsertPosition, GetItemCount());
-        }
-        m_nDropRow = -1;
-        m_nInsertPosition = -1;
+        int nPos = TakeInternalInsertPosition(m_nInsertPosition);
         for (const QString& text : arrTexts) {
             const QStringList f = text.split(QLatin1Char('|'));
-            QString strIndex = f.value(0);
-            for (const _ITEMINFO* p : m_arrRows)
-                if (RowIndex(*p) == strIndex) {
-                    strIndex = Index3(GetItemCount() + 1);
-                    break;
-                }
+            const QString strIndex = UniquePastedIndex(f.value(0));
             QString strSchedule = f.value(5);
             if (strSchedule.isEmpty())
                 strSchedule = QString::fromUtf16(kDefaultAdvertSchedule);

@@ -311,3 +311,27 @@ bool CAnnounceList::OpenListForAppend(CStdioFileEx& file, const QString& strPath
     file.SeekToEnd();
     return true;
 }
+
+int CAnnounceList::TakeInternalInsertPosition(int& nRequested)
+{
+    int nPos = GetItemCount();
+    if (m_nDropRow >= 0) {
+        // A drop inside the list moves the selected rows.
+        DeleteSelectedRows(m_arrSelection);
+        m_arrSelection.clear();
+        nPos = std::min(m_nDropRow, GetItemCount());
+    } else if (nRequested >= 0) {
+        nPos = std::min(nRequested, GetItemCount());
+    }
+    m_nDropRow = -1;
+    nRequested = -1;
+    return nPos;
+}
+
+QString CAnnounceList::UniquePastedIndex(const QString& strIndex) const
+{
+    for (const _ITEMINFO* p : m_arrRows)
+        if (RowIndex(*p) == strIndex)
+            return Index3(GetItemCount() + 1);
+    return strIndex;
+}

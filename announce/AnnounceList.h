@@ -53,6 +53,8 @@ public:
     static QString RowFullPath(const _ITEMINFO& item) { return itemlist::Text(item.szTitle); }
     static QString RowSeconds(const _ITEMINFO& item) { return itemlist::Text(item.szArtist); }
     static QString RowIndex(const _ITEMINFO& item) { return itemlist::Text(item.szIndex); }
+    // Rows are numbered "%03d" from 1.
+    static QString Index3(int n) { return QString::asprintf("%03d", n); }
     static int RowKind(const _ITEMINFO& item) { return item.nIcon; }
     static CAnnounceRowData* RowData(const _ITEMINFO& item);
 
@@ -73,6 +75,11 @@ public:
     void DeleteAllRows();
     // Deletes the given rows; each deleted row above the drop row lowers it by one.
     void DeleteSelectedRows(std::vector<int> arrRows);
+    // Where rows pasted or dropped inside the list go: a drop moves the selected rows away first and
+    // takes the drop row, else nRequested (when set), else the end. Both marks are cleared.
+    int TakeInternalInsertPosition(int& nRequested);
+    // The index text a pasted row keeps, or the next free number when a row has it already.
+    QString UniquePastedIndex(const QString& strIndex) const;
 
     // Typed number entry: flag 0x20 on the first row whose index reads as the number (none for 0);
     // returns that row or -1.

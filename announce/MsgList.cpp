@@ -17,11 +17,6 @@ using itemlist::Text;
 namespace {
 const QString kAppCaption = QStringLiteral("KT420Mini");
 
-QString Index3(int n)
-{
-    return QString::asprintf("%03d", n);
-}
-
 COLORREF HexColor(const QString& s)
 {
     bool bOk = false;

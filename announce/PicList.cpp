@@ -17,11 +17,6 @@ using itemlist::Text;
 namespace {
 const QString kAppCaption = QStringLiteral("KT420Mini");
 
-QString Index3(int n)
-{
-    return QString::asprintf("%03d", n);
-}
-
 QString VideoSeconds(int nDuration100ths)
 {
     return nDuration100ths < 0 ? QStringLiteral("99") : QString::number(nDuration100ths / 100);
@@ -70,25 +65,10 @@ void CPicList::AddFiles(bool bInternal, const QStringList& arrGiven)
     QStringList arrTexts = arrGiven;
     std::sort(arrTexts.begin(), arrTexts.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
     if (bInternal) {
-        int nPos = GetItemCount();
-        if (m_nDropRow >= 0) {
-            // A drop inside the list moves the selected rows.
-            DeleteSelectedRows(m_arrSelection);
-            m_arrSelection.clear();
-            nPos = std::min(m_nDropRow, GetItemCount());
-        } else if (m_nLastFocused >= 0) {
-            nPos = std::min(m_nLastFocused, GetItemCount());
-        }
-        m_nDropRow = -1;
-        m_nLastFocused = -1;
+        int nPos = TakeInternalInsertPosition(m_nLastFocused);
         for (const QString& text : arrTexts) {
             const QStringList f = text.split(QLatin1Char('|'));
-            QString strIndex = f.value(0);
-            for (const _ITEMINFO* p : m_arrRows)
-                if (RowIndex(*p) == strIndex) {
-                    strIndex = Index3(GetItemCount() + 1);
-                    break;
-                }
+            const QString strIndex = UniquePastedIndex(f.value(0));
             if (InsertPicture(nPos, strIndex, f.value(1), f.value(2), f.value(3), LeadingNumber(f.value(4)) != 0))
                 ++nPos;
         }
