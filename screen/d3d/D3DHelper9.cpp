@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <QThread>
+
 #include <cmath>
 
 #include "shell/Log.h"
@@ -402,4 +404,31 @@ void CD3DTextItem::FillRect(CScreenDevice* pDevice, CScreenSprite* pSprite, cons
     p->restore();
     if (!(pSprite && pSprite->IsOpen()))
         pDevice->EndPaint();
+}
+
+bool CheckScreenDevice(CD3DHelper9* pHelper, const std::function<void()>& fnLost, const std::function<void()>& fnReset)
+{
+    if (pHelper && !pHelper->IsDeviceLost() && pHelper->GetD3Device())
+        return true;
+    CScreenDevice* pDevice = pHelper ? pHelper->GetD3Device() : nullptr;
+    if (!pDevice)
+        return false;
+    switch (pDevice->TestCooperativeLevel()) {
+    case D3DERR_DEVICELOST:
+        QThread::msleep(100);
+        return false;
+    case D3DERR_DEVICENOTRESET:
+        fnLost();
+        if (SUCCEEDED(pDevice->Reset(pHelper->PresentParameters()))) {
+            fnReset();
+            return true;
+        }
+        QThread::msleep(100);
+        return false;
+    case D3DERR_DRIVERINTERNALERROR:
+        DebugLog("pDevice->Reset D3DERR_DRIVERINTERNALERROR!!\n");
+        return false;
+    default:
+        return true;
+    }
 }

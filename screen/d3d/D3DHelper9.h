@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,11 @@ struct CD3DTexture {
 };
 
 using CFontArray = std::vector<std::unique_ptr<CScreenFont>>;
+
+class CD3DHelper9;
+// The device check every screen window runs before drawing: true when the device may be drawn to; a
+// device that is not reset yet is reset between fnLost and fnReset. A helper without a device gives false.
+bool CheckScreenDevice(CD3DHelper9* pHelper, const std::function<void()>& fnLost, const std::function<void()>& fnReset);
 
 class CD3DHelper9 {
 public:

@@ -125,29 +125,7 @@ HRESULT CDrawScreen::ResetDevice()
 
 bool CDrawScreen::CheckDevice()
 {
-    if (m_pD3DHelper && !m_pD3DHelper->IsDeviceLost() && m_pD3DHelper->GetD3Device())
-        return true;
-    CScreenDevice* pDevice = m_pD3DHelper ? m_pD3DHelper->GetD3Device() : nullptr;
-    if (!pDevice)
-        return false;
-    switch (pDevice->TestCooperativeLevel()) {
-    case D3DERR_DEVICELOST:
-        QThread::msleep(100);
-        return false;
-    case D3DERR_DEVICENOTRESET:
-        OnLostDevice();
-        if (SUCCEEDED(pDevice->Reset(m_pD3DHelper->PresentParameters()))) {
-            OnResetDevice();
-            return true;
-        }
-        QThread::msleep(100);
-        return false;
-    case D3DERR_DRIVERINTERNALERROR:
-        DebugLog("pDevice->Reset D3DERR_DRIVERINTERNALERROR!!\n");
-        return false;
-    default:
-        return true;
-    }
+    return CheckScreenDevice(m_pD3DHelper.get(), [this] { OnLostDevice(); }, [this] { OnResetDevice(); });
 }
 
 void CDrawScreen::HandleDeviceLost()
