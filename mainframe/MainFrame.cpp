@@ -301,7 +301,7 @@ void CMainFrame::OnStartupStage4()
         SetTimer(4000, 1000);
     // Songs named on the command line are queued and the first starts.
     if (pApp && pApp->GetMainFrame() == this) {
-        const QStringList songs = CommandLineSongs(QCoreApplication::arguments());
+        const QStringList songs = CommandLineSongs(pApp->Arguments());
         if (QueueSongFiles(songs) > 0 && m_nPlayState == 0)
             DispatchPanelCommand(3, 0);
     }
