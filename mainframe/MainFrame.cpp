@@ -14,6 +14,7 @@
 #include "engines/midi/MidiSongTagReader.h"
 #include "mainframe/FrameDrawScreen.h"
 #include "mainframe/playback/MediaSource.h"
+#include "mainframe/remote/FrameRemote.h"
 #include "screen/d3d/DrawScreen.h"
 #include "platform/LocalBridge.h"
 #include "shell/Log.h"
@@ -116,6 +117,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
 
 CMainFrame::~CMainFrame()
 {
+    StopRemote();
     if (GetScreenFrame() == this)
         SetScreenFrame(nullptr);
     m_pScreen = nullptr;
@@ -239,7 +241,7 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
     case 8:   // the panel views refresh themselves
         return 0;
     case 10:
-        if (m_nQueueRestore == 1)
+        if (m_nQueueRestore == 1 && !RestoreWebQueue())
             RestoreQueue();
         WriteQueueFile();
         return 0;
@@ -276,6 +278,7 @@ void CMainFrame::OnStartupStage3()
     if (m_nBackgroundMode > 1)
         m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
+    CreateRemote();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.START OK\n");
 }
 
@@ -308,15 +311,6 @@ void CMainFrame::OnStartupStage4()
     PrintMessage("USER_NOTIFY_START : 4. START OK\n");
 }
 
-LRESULT CMainFrame::OnCopyData(const platform::COPYDATASTRUCT* pCds)
-{
-    if (!pCds)
-        return 0;
-    PrintMessage("CMainFrame::OnCopyData : code %lu, %u bytes\n", static_cast<unsigned long>(pCds->dwData),
-                 static_cast<unsigned>(pCds->cbData));
-    return 0;
-}
-
 LRESULT CMainFrame::OnCmdProcessHandle(WPARAM wParam, LPARAM)
 {
     m_dwCmdProcessId = static_cast<DWORD>(wParam);
@@ -333,15 +327,6 @@ LRESULT CMainFrame::OnCmdLine(WPARAM, LPARAM)
 LRESULT CMainFrame::OnCmdFinished(WPARAM, LPARAM)
 {
     m_dwCmdProcessId = 0;
-    return 0;
-}
-
-LRESULT CMainFrame::OnWebSocketFrame(WPARAM wParam, LPARAM)
-{
-    if (wParam == 0x10001)
-        PrintMessage("CMainFrame : web link up\n");
-    else if (wParam == 1)
-        PrintMessage("CMainFrame : web link closed\n");
     return 0;
 }
 

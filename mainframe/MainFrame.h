@@ -40,6 +40,7 @@ class QLabel;
 class QTcpSocket;
 class QProgressBar;
 class CIniFile;
+class CFrameRemote;
 namespace platform {
 class AudioDevice;
 class IMidiOutProvider;
@@ -52,6 +53,10 @@ public:
     explicit CMainFrameListServices(CMainFrame* pFrame);
     void SetPendingGraphics(const QByteArray& graphics) override;
     QString GetPlaylistEntryText() const override;
+    // The Queue's changes for the web back end (mainframe/remote).
+    void SendQueueInsert(const _ITEMINFO& item) override;
+    void SendQueueDelete(const _ITEMINFO& item) override;
+    void SendQueueOrder(const std::vector<LONGLONG>& ids) override;
 
 private:
     CMainFrame* m_pFrame;
@@ -472,6 +477,19 @@ public:
     // Appends a played song's history line (the history view; null = no history).
     std::function<void(const QString&)> m_fnAppendPlayedSong;
 
+    // ---- web link and companions (mainframe/remote) ------------------------------------------------
+    // The web back end, the websocket link, the companion programs and the shared screen block;
+    // made at start-up stage 3 for the player's own frame (null before, and for frames of tools).
+    CFrameRemote* GetRemote() const { return m_pRemote.get(); }
+    void CreateRemote();
+    void OnRemoteStage5();
+    void StopRemote();
+    // Case 10 the first time: the web back end's queue while the link is up; false otherwise.
+    bool RestoreWebQueue();
+    friend class CFrameRemote;
+    friend class CFrameWebServices;
+    friend class CFrameCompanionServices;
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -552,4 +570,6 @@ private:
     bool m_bLastOpenWasMidi = false;
     // Panel values a song's own settings replaced, restored by the next song without its own.
     std::optional<int> m_savedVolume, m_savedVocal, m_savedSync;
+    // Last, so that it goes first: its links and companions act on everything above.
+    std::unique_ptr<CFrameRemote> m_pRemote;
 };

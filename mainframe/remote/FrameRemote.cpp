@@ -1,0 +1,394 @@
+// The frame's remote side: creation at start-up stage 3, the companions at stage 5, and the stop at
+// the frame's close; the frame's WM_COPYDATA and UPM_WEBSOCKET_FRAME come here.
+#include "mainframe/remote/FrameRemote.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <cstring>
+
+#include "lists/SongList.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/playback/MediaSource.h"
+#include "screen/d3d/DrawScreen.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
+#include "shell/TunedeckApp.h"
+
+namespace {
+// How often the touch lists' copy of the karaoke screen is refreshed, and the play state looked at.
+constexpr int kScreenPublishMs = 200;
+constexpr int kPlayStateMs = 500;
+// The biggest songbook the phones are given in one file.
+constexpr int kSongbookLimit = 200000;
+}  // namespace
+
+int CFrameRemote::QueueCount(const CMainFrame& frame)
+{
+    return frame.m_pQueueList ? frame.m_pQueueList->GetItemCount() : 0;
+}
+
+CFrameRemote::CFrameRemote(CMainFrame& frame)
+    : m_frame(frame), m_web(frame), m_companions(frame), m_webSender(&m_web, nullptr), m_webHandler(&m_webSender, &m_web),
+      m_webQueue(&m_web), m_webMedia(&m_web), m_companionMessages(m_companions), m_links(&m_companions)
+{
+    // The touch lists' block: made with the frame, so that a touch list started before the player's
+    // first picture finds it empty rather than missing.
+    auto pShared = std::make_unique<SharedScreenMemory>();
+    pShared->m_strSuffix = QString::fromLatin1(SharedScreenMemory::kszSuffix);
+    if (pShared->Open(QString::fromLatin1(SharedScreenMemory::kszPrefix))) {
+        pShared->InitSlots();
+        m_pSharedMemory = std::move(pShared);
+    } else {
+        PrintMessage("CMainFrame : no shared screen memory for the touch lists\n");
+    }
+    connect(&m_secondTimer, &QTimer::timeout, this, [this] { OnSecondTick(); });
+    connect(&m_playStateTimer, &QTimer::timeout, this, [this] {
+        SendPlayStateWhenChanged();
+        if (CDrawScreen* pScreen = m_frame.GetDrawScreen())
+            if (CD3DHelper9* pHelper = pScreen->GetD3DHelper())
+                if (CScreenDevice* pDevice = pHelper->GetD3Device())
+                    PublishScreen(pDevice->FrontBuffer());
+    });
+    m_streamerTimer.setSingleShot(true);
+    connect(&m_streamerTimer, &QTimer::timeout, this, [this] { m_links.ConnectStreamerSocket(); });
+}
+
+CFrameRemote::~CFrameRemote()
+{
+    Stop();
+    if (m_pSharedMemory) {
+        m_pSharedMemory->Close();
+        SharedScreenMemory::Unlink(QString::fromLatin1(SharedScreenMemory::kszPrefix), QString::fromLatin1(SharedScreenMemory::kszSuffix));
+    }
+}
+
+void CFrameRemote::Create()
+{
+    CTunedeckApp* pApp = TheApp();
+    EnsureSongbook();
+    if (pApp && pApp->m_bEnableWebServer) {
+        if (!StartWebBackend(*pApp))
+            PrintMessage("CMainFrame : the web back end is not running (no usable node)\n");
+    }
+    const QString strHost = pApp ? pApp->m_strLocalHost : QStringLiteral("127.0.0.1");
+    const QString strPort = pApp ? pApp->m_strLocalPort : QStringLiteral("5000");
+    m_webQueue.m_strLocalHost = strHost;
+    m_webQueue.m_strLocalPort = strPort;
+    // The link tries its back end every few seconds for as long as the player runs; with no back end
+    // it only waits.
+    m_pWebSocketThread = std::make_unique<CWebSocketThread>();
+    m_pWebSocketThread->InitInstance(strHost, strPort);
+    m_pWebSocketThread->SetNotifyWindow(m_frame.GetSafeHwnd());
+    m_webSender.SetThread(m_pWebSocketThread.get());
+    m_pWebSocketThread->start();
+    PrintMessage("CMainFrame : web link to %s\n", m_pWebSocketThread->GetServerUrl().c_str());
+
+    m_watchdog.m_fnIsBackendAlive = [] { return TheApp() ? IsWebBackendAlive(*TheApp()) : true; };
+    m_watchdog.m_fnRestart = [] {
+        CTunedeckApp* p = TheApp();
+        if (!p)
+            return;
+        if (p->m_pWebRedirector || p->m_bEnableWebServer)
+            StartWebBackend(*p);
+        else
+            p->RestartReservationServer();
+    };
+    m_secondTimer.start(1000);
+    m_playStateTimer.start(kPlayStateMs < kScreenPublishMs ? kPlayStateMs : kScreenPublishMs);
+}
+
+void CFrameRemote::StartCompanions()
+{
+    CTunedeckApp* pApp = TheApp();
+    if (!pApp || m_bStopped)
+        return;
+    StartCompanionsAtStage5(*pApp, m_companions, m_streamer);
+    if (pApp->m_bTapboard && !m_bTapboardWarned &&
+        !QFileInfo(GetDocumentsAppPath(QStringLiteral("Utility/Tapboard"))).isFile()) {
+        m_bTapboardWarned = true;
+        PrintMessage("CMainFrame : the touch list is on but %s is missing\n",
+                     qUtf8Printable(GetDocumentsAppPath(QStringLiteral("Utility/Tapboard"))));
+    }
+    // The staff call: a room socket when [CToolsSetting] CallClient names a host.
+    m_links.ConnectRoomSocket(QString());
+}
+
+void CFrameRemote::Stop()
+{
+    if (m_bStopped)
+        return;
+    m_bStopped = true;
+    m_secondTimer.stop();
+    m_playStateTimer.stop();
+    m_streamerTimer.stop();
+    if (CTunedeckApp* pApp = TheApp())
+        CloseCompanionsOfFrame(*pApp, m_companions, m_streamer);
+    m_links.CloseRoomSocket();
+    m_links.CloseStreamerSocket();
+    m_webSender.SetThread(nullptr);
+    if (m_pWebSocketThread) {
+        m_pWebSocketThread->Stop();
+        m_pWebSocketThread.reset();
+    }
+}
+
+LRESULT CFrameRemote::OnCopyData(HWND hSender, const platform::COPYDATASTRUCT* pCds)
+{
+    return m_companionMessages.OnCopyData(hSender, pCds);
+}
+
+LRESULT CFrameRemote::OnWebSocketFrame(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == CWebSocketThread::kFrameConnected || wParam == CWebSocketThread::kFrameClosed) {
+        const bool bUp = wParam == CWebSocketThread::kFrameConnected;
+        m_frame.m_listServices.m_bWebSocketConnected = bUp;
+        PrintMessage("CMainFrame : web link %s\n", bUp ? "up" : "closed");
+        if (bUp) {
+            m_lastPlayState.clear();
+            PublishSongbook();
+        }
+    }
+    const int nQueueBefore = QueueCount(m_frame);
+    const LRESULT r = m_webHandler.OnWebSocketFrame(wParam, lParam);
+    if (QueueCount(m_frame) > nQueueBefore)
+        AutoPlayAfterRequest();
+    return r;
+}
+
+void CFrameRemote::AutoPlayAfterRequest()
+{
+    // A request made while nothing plays starts at once when the jukebox plays on by itself.
+    CTunedeckApp* pApp = TheApp();
+    if (pApp && pApp->m_bAutoContinuous && !m_frame.m_bSinglePlay && (m_frame.m_nPlayState == 0 || m_frame.m_nPlayKind == 2))
+        m_frame.OnHotKey(3, 0);
+}
+
+void CFrameRemote::SendQueueInsert(const _ITEMINFO& item)
+{
+    if (m_webSender.IsWebSocketConnected())
+        m_pWebSocketThread->SendQueueInsert(&item);
+}
+
+void CFrameRemote::SendQueueDelete(const _ITEMINFO& item)
+{
+    if (m_webSender.IsWebSocketConnected())
+        m_pWebSocketThread->SendQueueDelete(&item);
+}
+
+void CFrameRemote::SendQueueOrder(const std::vector<LONGLONG>& ids)
+{
+    if (m_webSender.IsWebSocketConnected())
+        m_pWebSocketThread->SendQueueOrder(ids);
+}
+
+bool CFrameRemote::RestoreWebQueue()
+{
+    if (!m_webSender.IsWebSocketConnected())
+        return false;
+    if (!m_webQueue.LoadWebQueue(1)) {
+        PrintMessage("Queue restore : the web back end did not answer\n");
+        return false;
+    }
+    PrintMessage("Queue restore : %d songs from the web back end\n", QueueCount(m_frame));
+    return true;
+}
+
+void CFrameRemote::OnSecondTick()
+{
+    m_companionMessages.OnSecondTimer();
+    CTunedeckApp* pApp = TheApp();
+    // The back end's watchdog runs only while the player runs it or a server companion is watched.
+    if (pApp && (pApp->m_pWebRedirector || (pApp->m_nServerMode != 0 && pApp->m_bServerStart)))
+        m_watchdog.Tick(PhysicalMemoryLoad(), m_frame.m_nPlayState == 1, m_frame.m_nPlayState != 0);
+}
+
+void CFrameRemote::SendPlayStateWhenChanged()
+{
+    if (!m_webSender.IsWebSocketConnected())
+        return;
+    // Whole seconds are enough for the phones; the text changes at most twice a second.
+    WebPlayState s = m_web.GetWebPlayState();
+    s.nPosition100ths -= s.nPosition100ths % 100;
+    s.nRam = s.nCpu = s.nFps = 0;
+    const Json::Value data = webmsg::PlayStateData(s);
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    const QByteArray text = QByteArray::fromStdString(Json::writeString(b, data));
+    if (text == m_lastPlayState)
+        return;
+    m_lastPlayState = text;
+    m_webSender.SendWebPlayState();
+}
+
+void CFrameRemote::PublishScreen(const QImage& image)
+{
+    if (!m_pSharedMemory || image.isNull())
+        return;
+    const QImage frame = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                             ? image
+                             : image.convertToFormat(QImage::Format_RGB32);
+    // A picture header as the touch list reads it: size 40, width, height (negative: top row first),
+    // one plane, 32 bits.
+    uint8_t header[40] = {};
+    const int32_t nSize = 40, nWidth = frame.width(), nHeight = -frame.height();
+    const uint16_t nPlanes = 1, nBits = 32;
+    const uint32_t nImageBytes = static_cast<uint32_t>(frame.width()) * static_cast<uint32_t>(frame.height()) * 4u;
+    std::memcpy(header, &nSize, 4);
+    std::memcpy(header + 4, &nWidth, 4);
+    std::memcpy(header + 8, &nHeight, 4);
+    std::memcpy(header + 12, &nPlanes, 2);
+    std::memcpy(header + 14, &nBits, 2);
+    std::memcpy(header + 20, &nImageBytes, 4);
+    if (nImageBytes > m_pSharedMemory->PayloadCapacity(0)) {
+        if (m_nScreenLogged++ == 0)
+            PrintMessage("CMainFrame : the screen of %dx%d does not fit the touch lists' block\n", frame.width(), frame.height());
+        return;
+    }
+    m_pSharedMemory->SetVideoFormat(header, 1);
+    QByteArray pixels;
+    pixels.reserve(static_cast<qsizetype>(nImageBytes));
+    for (int y = 0; y < frame.height(); ++y)
+        pixels.append(reinterpret_cast<const char*>(frame.constScanLine(y)), frame.width() * 4);
+    m_pSharedMemory->WriteSlot(0, pixels.constData(), static_cast<std::size_t>(pixels.size()), 0, 1);
+}
+
+QString CFrameRemote::SongbookPath()
+{
+    return GetSystemDriveAppPath(QStringLiteral("Lyriva/media/songbook/songbook.json"));
+}
+
+bool CFrameRemote::PublishSongbook()
+{
+    CSongList* pList = m_frame.m_pServerList;
+    if (!pList)
+        return false;
+    QJsonArray songs;
+    for (const _ITEMINFO& item : pList->Items()) {
+        const int nNumber = itemlist::SongNumber(item);
+        if (nNumber <= 0)
+            continue;
+        QJsonObject o;
+        o[QStringLiteral("number")] = nNumber;
+        o[QStringLiteral("title")] = itemlist::Text(item.szTitle);
+        o[QStringLiteral("artist")] = itemlist::Text(item.szArtist);
+        songs.append(o);
+        if (songs.size() >= kSongbookLimit)
+            break;
+    }
+    QJsonObject root;
+    root[QStringLiteral("title")] = QFileInfo(pList->GetListFileName()).completeBaseName();
+    root[QStringLiteral("songs")] = songs;
+    const QString strPath = SongbookPath();
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    QSaveFile f(strPath);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !f.commit()) {
+        PrintMessage("CMainFrame : the songbook %s cannot be written\n", qUtf8Printable(strPath));
+        return false;
+    }
+    return true;
+}
+
+void CFrameRemote::EnsureSongbook()
+{
+    // The library view names the songbook when it exists; until then the master list is read here,
+    // from the same files the library view reads.
+    if (m_frame.m_pServerList)
+        return;
+    QString strPath;
+    for (const char* psz : {"Playlist/Master Playlist.txt", "Playlist/Master list.txt"}) {
+        const QString s = GetDocumentsAppPath(QString::fromLatin1(psz));
+        if (QFileInfo(s).isFile()) {
+            strPath = s;
+            break;
+        }
+    }
+    m_pSongbook = std::make_unique<CSongList>(LIST_ID_LIBRARY);
+    m_pSongbook->SetServices(&m_frame.m_listServices);
+    QString strError;
+    if (!strPath.isEmpty() && !m_pSongbook->LoadListFile(strPath, &strError))
+        PrintMessage("CMainFrame : the songbook %s cannot be read (%s)\n", qUtf8Printable(strPath), qUtf8Printable(strError));
+    m_frame.SetServerList(m_pSongbook.get());
+    PrintMessage("CMainFrame : songbook of %d songs\n", m_pSongbook->GetItemCount());
+}
+
+// ---- the frame's members of its remote side -------------------------------------------------------------
+
+void CMainFrame::CreateRemote()
+{
+    // Frames of tools and unit tests have no back end, links or companions of their own.
+    CTunedeckApp* pApp = TheApp();
+    if (m_pRemote || !pApp || pApp->GetMainFrame() != this)
+        return;
+    m_pRemote = std::make_unique<CFrameRemote>(*this);
+    m_pRemote->Create();
+}
+
+void CMainFrame::OnRemoteStage5()
+{
+    if (m_pRemote)
+        m_pRemote->StartCompanions();
+}
+
+void CMainFrame::StopRemote()
+{
+    if (m_pRemote)
+        m_pRemote->Stop();
+}
+
+bool CMainFrame::RestoreWebQueue()
+{
+    if (!m_pRemote || !m_pRemote->RestoreWebQueue())
+        return false;
+    m_nQueueRestore = 2;
+    return true;
+}
+
+LRESULT CMainFrame::OnCopyData(const platform::COPYDATASTRUCT* pCds)
+{
+    if (!pCds)
+        return 0;
+    PrintMessage("CMainFrame::OnCopyData : code %lu, %u bytes\n", static_cast<unsigned long>(pCds->dwData),
+                 static_cast<unsigned>(pCds->cbData));
+    // A text of a companion is a few hundred characters; anything far beyond is not one of theirs.
+    constexpr DWORD kMaxCopyDataBytes = 1u << 20;
+    if (pCds->cbData > kMaxCopyDataBytes || (pCds->cbData > 0 && !pCds->lpData)) {
+        PrintMessage("CMainFrame::OnCopyData : code %lu dropped (%u bytes)\n", static_cast<unsigned long>(pCds->dwData),
+                     static_cast<unsigned>(pCds->cbData));
+        return 0;
+    }
+    if (!m_pRemote)
+        return 0;
+    return m_pRemote->OnCopyData(nullptr, pCds);
+}
+
+LRESULT CMainFrame::OnWebSocketFrame(WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pRemote)
+        return 0;
+    return m_pRemote->OnWebSocketFrame(wParam, lParam);
+}
+
+void CMainFrameListServices::SendQueueInsert(const _ITEMINFO& item)
+{
+    if (CFrameRemote* p = m_pFrame->GetRemote())
+        p->SendQueueInsert(item);
+}
+
+void CMainFrameListServices::SendQueueDelete(const _ITEMINFO& item)
+{
+    if (CFrameRemote* p = m_pFrame->GetRemote())
+        p->SendQueueDelete(item);
+}
+
+void CMainFrameListServices::SendQueueOrder(const std::vector<LONGLONG>& ids)
+{
+    if (CFrameRemote* p = m_pFrame->GetRemote())
+        p->SendQueueOrder(ids);
+}

@@ -1,0 +1,217 @@
+#pragma once
+// The frame's remote side: the websocket link to the web back end with the frame's web state, commands,
+// song media and web queue; the companion programs (touch lists, remote control, camera streamer,
+// staff call) with their window messages, the shared screen block and the back end's watchdog.
+// Each adapter holds the frame and is the only place that reaches into it for its subsystem.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+#include "remote/companions/CompanionMessages.h"
+#include "remote/companions/CompanionPrograms.h"
+#include "remote/companions/SharedScreenMemory.h"
+#include "remote/links/LocalLinks.h"
+#include "remote/web/WebMedia.h"
+#include "remote/web/WebQueue.h"
+#include "remote/websocket/WebFrameHandler.h"
+#include "remote/websocket/WebSocketThread.h"
+#include "remote/websocket/WebStateMessages.h"
+#include "shell/TunedeckAppCompanions.h"
+
+class CMainFrame;
+class CSongList;
+class CVolumeWatcher;
+
+// The frame as the web link sees it.
+class CFrameWebServices : public IWebFrameState, public IWebFrameActions, public IWebMediaFrame, public IWebQueueFrame {
+public:
+    explicit CFrameWebServices(CMainFrame& frame) : m_frame(frame) {}
+
+    // IWebFrameState
+    WebConnectState GetWebConnectState() const override;
+    WebPlayState GetWebPlayState() const override;
+    WebMixerState GetWebMixerState() const override;
+
+    // IWebFrameActions
+    QString GetBackEndConfigPath() const override;
+    bool HasServerOrCloudListFile() const override;
+    QString GetServerListTitle() const override;
+    void SelectList(int nList) override;
+    void RemoveQueueItemById(int64_t llId) override;
+    void RebuildQueueNumbers() override;
+    void InsertWebQueueEntry(const std::string& strJson, bool bRefresh) override;
+    void UpdateWebQueueEntry(const std::string& strJson, bool bCopyClientId) override;
+    void ReorderWebQueue(const std::string& strJson) override;
+    void LoadWebQueue() override;
+    void CloseMainWindow() override;
+    void OnRestartTrellis() override;
+    int GetMemoryLoad() const override;
+    void SetRemoteEdit(bool bOn) override { m_bRemoteEdit = bOn; }
+    void OnHotKey(int nCode) override;
+    void SetRemoteNotice(const QString& strText, int nValue) override;
+    void SetVocalMode(int nMode) override;
+    void NotifyClientCommand(const QString& strNotice, int nValue) override;
+    WebSettings GetWebSettings() const override;
+    void SetWebSettings(const WebSettings& s) override;
+    bool IsTrellisEnabled() const override;
+    void StartCameraStreamer() override;
+    void StopCameraStreamer() override;
+    void StartCustomerBrowser() override;
+    void CloseCustomerBrowser() override;
+    _ITEMINFO* FindServerItemByNumber(int nNumber) override;
+    bool PrepareWebMedia(const QString& strNumber, QStringList& arrLines) override;
+
+    // IWebMediaFrame
+    bool IsWebKaraokeMode() const override;
+
+    // IWebQueueFrame
+    CSongList* GetQueueList() override;
+    void RefreshQueueList() override;
+
+    bool m_bRemoteEdit = false;
+
+private:
+    CMainFrame& m_frame;
+};
+
+// The frame as the companion programs and the local links see it.
+class CFrameCompanionServices : public ICompanionFrame, public ICompanionProgramFrame, public ILocalLinksHost {
+public:
+    explicit CFrameCompanionServices(CMainFrame& frame) : m_frame(frame) {}
+
+    // ICompanionFrame
+    HWND FrameHwnd() const override;
+    int FindServerSongIndex(int nNumber) override;
+    bool IsCloudSong(int nIndex) override;
+    QString LocalMediaFile(int nIndex) override;
+    void SetRecordFileName(int nIndex, const QString& strFile) override;
+    void SetRecordFileFound(int nIndex, bool bFound) override;
+    void SetRecordRequest(int nIndex, const QByteArray& text) override;
+    void ReserveSong(int nNumber, int nPitch, int nTempo, const QString& strSinger) override;
+    void SelectList(int nList) override;
+    void DeleteAllQueueItems() override;
+    void MoveQueueItemByNumber(int nNumber, int nOperation) override;
+    int QueueCount() override;
+    void DpfServerUpdateKey(int a, int b, int nCount) override;
+    void OnHotKey(int nKey) override;
+    bool HasEnteredSongNumber() override;
+    void SetEnteredSongNumber(int nNumber) override;
+    bool SendStaffCall(const QByteArray& bytes) override;
+    QString RoomName() override;
+    bool ProgramMode() override;
+    bool CoinMode() override;
+    void UpdateCoinCredit(int nKind, int nValue) override;
+    void SetRemoteNotice(const QString& strText, int n) override;
+    void SetVocalPosition(int n) override;
+    void SetVocalMode(int n) override;
+    void NotifyClientCommand(const QString& strCommand, int n) override;
+    void PostThreadNotify(WPARAM wParam, LPARAM lParam) override;
+    void SetSlowFade(int n) override;
+    bool IsPlaying() override;
+    bool IsPlayingOrPaused() override;
+    int PlayKind() override;
+    void SeekSoundFile(int nSeconds) override;
+    bool RemoconButton() override;
+    bool RemoconBasicButton() override;
+    int ControlLight() override;
+    QString FormatSongNumber(int nNumber) override;
+    QString FormatDeviceState(const QString& strReason) override;
+    void SendToTapboard(UINT_PTR nCode, const QString& strText, int nMask) override;
+    bool SecondaryCustomerInterface() override;
+    void StartSecondTapboard() override;
+    void CloseSecondTapboard() override;
+    QString PlaylistIndexPath() override;
+    QString StandbyTitle() override;
+    QString SelectTitle() override;
+
+    // ICompanionProgramFrame
+    void ConnectStreamerSocket() override;
+    void CloseStreamerSocket() override;
+
+    // ILocalLinksHost
+    bool IsFrameVisible() const override;
+    bool IsWebServerMode() const override;
+    CWebSocketThread* GetWebSocketThread() const override;
+    void StartFrameTimer(UINT nIDEvent, UINT msElapse) override;
+    void ShowMessageBox(const QString& strText) override;
+
+private:
+    _ITEMINFO* SongRecord(int nIndex);
+    CMainFrame& m_frame;
+};
+
+// Everything the frame's remote side owns, in creation order (destroyed in reverse).
+class CFrameRemote : public QObject {
+public:
+    explicit CFrameRemote(CMainFrame& frame);
+    ~CFrameRemote() override;
+
+    // Start-up stage 3: the songbook, the web back end, the link thread and the shared screen block.
+    void Create();
+    // Start-up stage 5: the companion programs and the local links.
+    void StartCompanions();
+    // The frame's close: inputs first (links, companions), then the link thread.
+    void Stop();
+
+    // The frame's WM_COPYDATA.
+    LRESULT OnCopyData(HWND hSender, const platform::COPYDATASTRUCT* pCds);
+    // UPM_WEBSOCKET_FRAME.
+    LRESULT OnWebSocketFrame(WPARAM wParam, LPARAM lParam);
+    // Queue changes of the Queue list for the back end (only while the link is up).
+    void SendQueueInsert(const _ITEMINFO& item);
+    void SendQueueDelete(const _ITEMINFO& item);
+    void SendQueueOrder(const std::vector<LONGLONG>& ids);
+    // Case 10 the first time: the back end's queue replaces the file's while the link is up; false
+    // when the link is down or the back end did not answer.
+    bool RestoreWebQueue();
+    // The karaoke screen's finished frame into the shared block (the touch lists mirror it).
+    void PublishScreen(const QImage& image);
+    // The songbook the phones search: written into the back end's media folder as JSON.
+    bool PublishSongbook();
+    static QString SongbookPath();
+    static int QueueCount(const CMainFrame& frame);
+    // The local links' reconnection of the camera streamer.
+    void StartStreamerRetry(int ms) { m_streamerTimer.start(ms); }
+
+    CWebSocketThread* WebSocketThread() const { return m_pWebSocketThread.get(); }
+    CWebStateSender& WebSender() { return m_webSender; }
+    CCompanionMessages& CompanionMessages() { return m_companionMessages; }
+    SharedScreenMemory* SharedMemory() const { return m_pSharedMemory.get(); }
+    CLocalLinks& LocalLinks() { return m_links; }
+    CServerWatchdog& Watchdog() { return m_watchdog; }
+    CWebQueue& WebQueue() { return m_webQueue; }
+    CWebMedia& WebMedia() { return m_webMedia; }
+    CFrameCompanionServices& Companions() { return m_companions; }
+    // The songbook list this side loaded when the frame had none (null when the frame has its own).
+    CSongList* OwnSongbook() const { return m_pSongbook.get(); }
+    CCameraStreamerState m_streamer;
+
+private:
+    void EnsureSongbook();
+    void OnSecondTick();
+    void SendPlayStateWhenChanged();
+    void AutoPlayAfterRequest();
+
+    CMainFrame& m_frame;
+    CFrameWebServices m_web;
+    CFrameCompanionServices m_companions;
+    std::unique_ptr<CSongList> m_pSongbook;
+    std::unique_ptr<CWebSocketThread> m_pWebSocketThread;
+    CWebStateSender m_webSender;
+    CWebFrameHandler m_webHandler;
+    CWebQueue m_webQueue;
+    CWebMedia m_webMedia;
+    CCompanionMessages m_companionMessages;
+    std::unique_ptr<SharedScreenMemory> m_pSharedMemory;
+    CLocalLinks m_links;
+    CServerWatchdog m_watchdog;
+    QTimer m_secondTimer;
+    QTimer m_playStateTimer;
+    QTimer m_streamerTimer;
+    QByteArray m_lastPlayState;
+    bool m_bStopped = false;
+    bool m_bTapboardWarned = false;
+    int m_nScreenLogged = 0;
+};
