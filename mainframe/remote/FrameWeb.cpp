@@ -87,7 +87,11 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
     s.nDisplayState = m_frame.m_bShowScreen;
     if (nState != 0) {
         s.nSongNumber = m_frame.m_nSongNumber;
-        s.strSongTitle = m_frame.m_strCurrentSong;
+        // "number|title|artist|singer" of the open song, shown as "title - artist (singer)".
+        const QStringList f = m_frame.m_strCurrentSong.split(u'|');
+        s.strSongTitle = f.value(1) + QStringLiteral(" - ") + f.value(2);
+        if (!f.value(3).isEmpty())
+            s.strSongTitle += QStringLiteral(" (") + f.value(3) + u')';
     }
     s.arrReserveNumbers = m_frame.m_arrQueueNumbers;
     s.nReserveState = static_cast<int>(m_frame.m_arrQueueNumbers.size());
