@@ -42,7 +42,7 @@ CFrameRemote::CFrameRemote(CMainFrame& frame)
     // first picture finds it empty rather than missing.
     auto pShared = std::make_unique<SharedScreenMemory>();
     pShared->m_strSuffix = QString::fromLatin1(SharedScreenMemory::kszSuffix);
-    if (pShared->Open(QString::fromLatin1(SharedScreenMemory::kszPrefix))) {
+    if (pShared->Open(SharedScreenMemory::RunPrefix())) {
         pShared->InitSlots();
         m_pSharedMemory = std::move(pShared);
     } else {
@@ -65,7 +65,7 @@ CFrameRemote::~CFrameRemote()
     Stop();
     if (m_pSharedMemory) {
         m_pSharedMemory->Close();
-        SharedScreenMemory::Unlink(QString::fromLatin1(SharedScreenMemory::kszPrefix), QString::fromLatin1(SharedScreenMemory::kszSuffix));
+        SharedScreenMemory::Unlink(SharedScreenMemory::RunPrefix(), QString::fromLatin1(SharedScreenMemory::kszSuffix));
     }
 }
 
@@ -141,7 +141,25 @@ void CFrameRemote::Stop()
 
 LRESULT CFrameRemote::OnCopyData(HWND hSender, const platform::COPYDATASTRUCT* pCds)
 {
-    return m_companionMessages.OnCopyData(hSender, pCds);
+    if (!pCds || m_bStopped)
+        return 0;
+    // The sender waits for the answer, and what the message starts often sends back to it (the touch
+    // list's state request gets its lists): the message is acted on once the sender has its answer.
+    const UINT_PTR nCode = pCds->dwData;
+    const QByteArray bytes(static_cast<const char*>(pCds->lpData), static_cast<qsizetype>(pCds->lpData ? pCds->cbData : 0));
+    QMetaObject::invokeMethod(
+        this,
+        [this, hSender, nCode, bytes] {
+            if (m_bStopped)
+                return;
+            platform::COPYDATASTRUCT cds;
+            cds.dwData = nCode;
+            cds.cbData = static_cast<DWORD>(bytes.size());
+            cds.lpData = bytes.constData();
+            m_companionMessages.OnCopyData(hSender, &cds);
+        },
+        Qt::QueuedConnection);
+    return 0;
 }
 
 LRESULT CFrameRemote::OnWebSocketFrame(WPARAM wParam, LPARAM lParam)

@@ -203,9 +203,17 @@ bool CTapboardWindow::PollScreen()
     if (!m_pShared) {
         m_pShared = std::make_unique<SharedScreenMemory>();
         m_pShared->m_strSuffix = QString::fromLatin1(SharedScreenMemory::kszSuffix);
+        m_pShared->m_bQuietWhenMissing = true;
     }
-    if (!m_pShared->IsOpen() && !m_pShared->Open(m_strSharedPrefix, true))
+    if (!m_pShared->IsOpen() && !m_pShared->Open(m_strSharedPrefix, true)) {
+        // Until the player runs there is no block; say so once, not at every look.
+        if (!m_bWaitLogged) {
+            m_bWaitLogged = true;
+            PrintMessage("Tapboard : waiting for the player's screen\n");
+        }
         return false;
+    }
+    m_bWaitLogged = false;
     const quint32 nCounter = m_pShared->ReadU32(0, SharedScreenMemory::kOffCounter);
     if (nCounter == m_nSeenCounter)
         return false;

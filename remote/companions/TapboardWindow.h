@@ -64,7 +64,7 @@ public:
     QImage ScreenPicture() const { return m_picture; }
 
     // The screen block's name prefix ("Tapboard"; tests use their own).
-    QString m_strSharedPrefix = QString::fromLatin1(SharedScreenMemory::kszPrefix);
+    QString m_strSharedPrefix = SharedScreenMemory::RunPrefix();
 
     QListWidget* SongList() const { return m_pSongs; }
     QListWidget* QueueList() const { return m_pQueue; }
@@ -82,6 +82,7 @@ private:
     QTimer m_screenTimer;
     std::unique_ptr<SharedScreenMemory> m_pShared;
     quint32 m_nSeenCounter = 0;
+    bool m_bWaitLogged = false;
     QImage m_picture;
     QList<QStringList> m_songs;
 };
