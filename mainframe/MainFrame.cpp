@@ -314,19 +314,26 @@ void CMainFrame::OnStartupStage4()
 LRESULT CMainFrame::OnCmdProcessHandle(WPARAM wParam, LPARAM)
 {
     m_dwCmdProcessId = static_cast<DWORD>(wParam);
+    if (m_pRemote)
+        m_pRemote->ChildProgress().OnCmdProcessHandle(wParam);
     return 0;
 }
 
 LRESULT CMainFrame::OnCmdLine(WPARAM, LPARAM)
 {
-    if (const QString* pLine = platform::CurrentPayloadAs<QString>())
+    if (const QString* pLine = platform::CurrentPayloadAs<QString>()) {
         m_strLastCmdLine = *pLine;
+        if (m_pRemote)
+            m_pRemote->ChildProgress().OnCmdLine(*pLine);
+    }
     return 0;
 }
 
 LRESULT CMainFrame::OnCmdFinished(WPARAM, LPARAM)
 {
     m_dwCmdProcessId = 0;
+    if (m_pRemote)
+        m_pRemote->ChildProgress().OnCmdFinished();
     return 0;
 }
 

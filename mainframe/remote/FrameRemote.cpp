@@ -16,9 +16,12 @@
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
+#include "remote/update/StartupUpdate.h"
+#include "remote/update/VolumeWatch.h"
 #include "screen/d3d/DrawScreen.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
+#include "shell/ProcessHelpers.h"
 #include "shell/TunedeckApp.h"
 
 namespace {
@@ -100,6 +103,10 @@ void CFrameRemote::Create()
         else
             p->RestartReservationServer();
     };
+    m_childProgress.m_fnPostStatus = [this](const QString& strText) {
+        m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(7, 1), 0, platform::MakePayload<QString>(strText));
+    };
+    m_childProgress.m_fnRedrawRow = [this] { m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(8, 0), 0); };
     m_secondTimer.start(1000);
     m_playStateTimer.start(kPlayStateMs < kScreenPublishMs ? kPlayStateMs : kScreenPublishMs);
 }
@@ -118,6 +125,25 @@ void CFrameRemote::StartCompanions()
     }
     // The staff call: a room socket when [CToolsSetting] CallClient names a host.
     m_links.ConnectRoomSocket(QString());
+    // A drive or share that arrives while the player runs may bring an upgrade.
+    if (!m_pVolumeWatcher) {
+        m_pVolumeWatcher = std::make_unique<CVolumeWatcher>();
+        m_pVolumeWatcher->m_fnArrived = [this](const QStringList& arrRoots) { OnVolumesArrived(arrRoots); };
+        m_pVolumeWatcher->m_fnRemoved = [](const QStringList& arrRoots) {
+            PrintMessage("CMainFrame : volumes gone: %s\n", qUtf8Printable(arrRoots.join(u' ')));
+        };
+        m_pVolumeWatcher->Start();
+    }
+}
+
+void CFrameRemote::OnVolumesArrived(const QStringList& arrRoots)
+{
+    PrintMessage("CMainFrame : volumes arrived: %s\n", qUtf8Printable(arrRoots.join(u' ')));
+    auto fnAsk = [](const QString& strQuestion) { return AskUpgradeQuestion(QStringLiteral("KT420Mini"), strQuestion); };
+    auto fnStart = [](const QString& strProgram) { return ShellExecuteProgram(strProgram, {}) > 0; };
+    // The offer passes the release signature check first; a started upgrader takes over the run.
+    if (m_drives.OnVolumeArrival(arrRoots, fnAsk, fnStart))
+        m_frame.close();
 }
 
 void CFrameRemote::Stop()
@@ -127,6 +153,8 @@ void CFrameRemote::Stop()
     m_bStopped = true;
     m_secondTimer.stop();
     m_playStateTimer.stop();
+    if (m_pVolumeWatcher)
+        m_pVolumeWatcher->Stop();
     m_streamerTimer.stop();
     if (CTunedeckApp* pApp = TheApp())
         CloseCompanionsOfFrame(*pApp, m_companions, m_streamer);

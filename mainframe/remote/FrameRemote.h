@@ -10,9 +10,11 @@
 #include <memory>
 
 #include "remote/companions/CompanionMessages.h"
+#include "remote/companions/ChildProcessMessages.h"
 #include "remote/companions/CompanionPrograms.h"
 #include "remote/companions/SharedScreenMemory.h"
 #include "remote/links/LocalLinks.h"
+#include "remote/update/DriveUpgrade.h"
 #include "remote/web/WebMedia.h"
 #include "remote/web/WebQueue.h"
 #include "remote/websocket/WebFrameHandler.h"
@@ -186,9 +188,12 @@ public:
     CFrameCompanionServices& Companions() { return m_companions; }
     // The songbook list this side loaded when the frame had none (null when the frame has its own).
     CSongList* OwnSongbook() const { return m_pSongbook.get(); }
+    // The console tools' progress of the media jobs (UPM_CMD_*).
+    CChildProcessProgress& ChildProgress() { return m_childProgress; }
     CCameraStreamerState m_streamer;
 
 private:
+    void OnVolumesArrived(const QStringList& arrRoots);
     void EnsureSongbook();
     void OnSecondTick();
     void SendPlayStateWhenChanged();
@@ -207,6 +212,9 @@ private:
     std::unique_ptr<SharedScreenMemory> m_pSharedMemory;
     CLocalLinks m_links;
     CServerWatchdog m_watchdog;
+    CChildProcessProgress m_childProgress;
+    CDriveUpgrade m_drives;
+    std::unique_ptr<CVolumeWatcher> m_pVolumeWatcher;
     QTimer m_secondTimer;
     QTimer m_playStateTimer;
     QTimer m_streamerTimer;

@@ -1,5 +1,9 @@
 #include "remote/update/StartupUpdate.h"
 
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include "remote/cloud/ServerSettings.h"
 #include "shell/CommandRunner.h"
 #include "shell/Log.h"
 #include "shell/ProcessHelpers.h"
@@ -32,4 +36,27 @@ BOOL CStartupUpdate::Run(CTunedeckApp& app)
     };
     auto fnStart = [this](const QString& strProgram) { return m_fnStart && m_fnStart(strProgram, {}); };
     return m_drives.RunStartupUpgrade(fnAsk, fnStart, false);
+}
+
+bool AskUpgradeQuestion(const QString& strTitle, const QString& strText)
+{
+    // Without a screen nobody can answer: the run goes on as it is.
+    const QString strPlatform = QGuiApplication::platformName();
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || strPlatform == QLatin1String("offscreen") ||
+        strPlatform == QLatin1String("minimal")) {
+        PrintMessage("%s : %s (no display: No)\n", qUtf8Printable(strTitle), qUtf8Printable(strText));
+        return false;
+    }
+    return QMessageBox::question(nullptr, strTitle, strText, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+BOOL RunStartupUpdateStep(CTunedeckApp& app)
+{
+    CStartupUpdate update;
+    update.m_site.strScheme = GetUpdateServerScheme();
+    update.m_site.strHost = GetUpdateServerName();
+    update.m_strRemotePath = GetUpdateRemotePath(QStringLiteral("Update"));
+    update.m_strRemoteFile = GetUpdateRemoteFile();
+    update.m_fnAskYesNo = AskUpgradeQuestion;
+    return update.Run(app);
 }

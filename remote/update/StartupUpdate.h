@@ -22,11 +22,17 @@ public:
     CAutoUpdater* m_pUpdater = nullptr;                   // null: one of its own
     // The question boxes (Yes true); without a display the answer is No.
     std::function<bool(const QString& strTitle, const QString& strText)> m_fnAskYesNo;
-    // Whether the update server answers (IsInternetReachable).
-    std::function<int()> m_fnInternetReachable;
+    // Whether the update server answers.
+    std::function<int()> m_fnInternetReachable;  // default: IsInternetReachable, set by the constructor
     // Starts a program (the upgrader without arguments, Patchwell with its arguments).
-    std::function<bool(const QString&, const QStringList&)> m_fnStart;
+    std::function<bool(const QString&, const QStringList&)> m_fnStart;  // default: ShellExecuteProgram, set by the constructor
 
     CStartupUpdate();
     BOOL Run(CTunedeckApp& app);
 };
+
+// The player's update step (the application object's m_fnUpdateStep): the maker's server from the
+// server settings, questions in a message box (No without a display).
+BOOL RunStartupUpdateStep(CTunedeckApp& app);
+// The question box of the update and upgrade offers: true for Yes.
+bool AskUpgradeQuestion(const QString& strTitle, const QString& strText);
