@@ -190,6 +190,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnCmdFinished(wParam, lParam);
     if (message == regmsg::UPM_WEBSOCKET_FRAME)
         return OnWebSocketFrame(wParam, lParam);
+    if (message == WM_CLOUD_RESULT)
+        return OnCloudResult(wParam, lParam);
     if (message == kWmBackgroundLayer) {
         if (m_bBackgroundLayer)
             UpdateBackgroundLayer();

@@ -486,9 +486,12 @@ public:
     void StopRemote();
     // Case 10 the first time: the web back end's queue while the link is up; false otherwise.
     bool RestoreWebQueue();
+    // WM_CLOUD_RESULT: the cloud worker's results and the lists' cloud song requests.
+    LRESULT OnCloudResult(WPARAM wParam, LPARAM lParam);
     friend class CFrameRemote;
     friend class CFrameWebServices;
     friend class CFrameCompanionServices;
+    friend class CFrameCloudServices;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

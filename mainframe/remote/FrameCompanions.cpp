@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "lists/ItemLine.h"
+#include "lists/FrameMessageServices.h"
 #include "lists/ListFrameServices.h"
 #include "lists/PlaylistView.h"
 #include "lists/RevListView.h"
@@ -82,6 +83,16 @@ void CFrameCompanionServices::SetRecordRequest(int nIndex, const QByteArray& tex
 void CFrameCompanionServices::ReserveSong(int nNumber, int nPitch, int nTempo, const QString& strSinger)
 {
     m_frame.ReserveSong(nNumber, nPitch, nTempo, strSinger, 0, 0);
+}
+
+void CFrameCompanionServices::PostCloudQueue(int nIndex)
+{
+    if (const _ITEMINFO* p = SongRecord(nIndex)) {
+        _ITEMINFO copy = *p;
+        copy.pObject = nullptr;
+        copy.pBlock = nullptr;
+        m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CListCloudRequest>(CListCloudRequest{QStringLiteral("queue"), copy}));
+    }
 }
 
 void CFrameCompanionServices::SelectList(int nList)

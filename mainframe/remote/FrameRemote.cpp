@@ -38,8 +38,8 @@ int CFrameRemote::QueueCount(const CMainFrame& frame)
 }
 
 CFrameRemote::CFrameRemote(CMainFrame& frame)
-    : m_frame(frame), m_web(frame), m_companions(frame), m_webSender(&m_web, nullptr), m_webHandler(&m_webSender, &m_web),
-      m_webQueue(&m_web), m_webMedia(&m_web), m_companionMessages(m_companions), m_links(&m_companions)
+    : m_frame(frame), m_web(frame), m_companions(frame), m_cloud(frame), m_webSender(&m_web, nullptr), m_webHandler(&m_webSender, &m_web),
+      m_webQueue(&m_web), m_webMedia(&m_web), m_companionMessages(m_companions), m_links(&m_companions), m_cloudResults(&m_cloud)
 {
     // The touch lists' block: made with the frame, so that a touch list started before the player's
     // first picture finds it empty rather than missing.
@@ -103,6 +103,7 @@ void CFrameRemote::Create()
         else
             p->RestartReservationServer();
     };
+    CreateCloud();
     m_childProgress.m_fnPostStatus = [this](const QString& strText) {
         m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(7, 1), 0, platform::MakePayload<QString>(strText));
     };
@@ -160,6 +161,8 @@ void CFrameRemote::Stop()
         CloseCompanionsOfFrame(*pApp, m_companions, m_streamer);
     m_links.CloseRoomSocket();
     m_links.CloseStreamerSocket();
+    m_cloudRetryTimer.stop();
+    m_pCloudWorker.reset();
     m_webSender.SetThread(nullptr);
     if (m_pWebSocketThread) {
         m_pWebSocketThread->Stop();

@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "remote/companions/CompanionMessages.h"
+#include "remote/cloud/CloudResults.h"
+#include "remote/cloud/CloudWorker.h"
 #include "remote/companions/ChildProcessMessages.h"
 #include "remote/companions/CompanionPrograms.h"
 #include "remote/companions/SharedScreenMemory.h"
@@ -64,6 +66,13 @@ public:
     void CloseCustomerBrowser() override;
     _ITEMINFO* FindServerItemByNumber(int nNumber) override;
     bool PrepareWebMedia(const QString& strNumber, QStringList& arrLines) override;
+    void ClearCloudLoadedBits() override;
+    void RequestMissingCloudCatalogs() override;
+    void PostCloudSongRequest(const _ITEMINFO& item, const QString& strRequester) override;
+    void PostCloudRequest(const QString& strRequest, const QString& strCompany, const std::string& strJson) override;
+    void ReportCloudLogin(const QString& strCompany) override;
+    void SetCloudLoadedBit(int nBit) override;
+    void PostCloudResultCode(int nCode) override;
 
     // IWebMediaFrame
     bool IsWebKaraokeMode() const override;
@@ -71,8 +80,48 @@ public:
     // IWebQueueFrame
     CSongList* GetQueueList() override;
     void RefreshQueueList() override;
+    void PostCloudResult(const QString& strEvent, _ITEMINFO* pItem) override;
 
     bool m_bRemoteEdit = false;
+
+private:
+    CMainFrame& m_frame;
+};
+
+// A result of the cloud worker for the frame (WM_CLOUD_RESULT).
+struct CCloudEventPayload {
+    QString strEvent;
+    int nValue = 0;
+    QByteArray errorJson;
+};
+
+// The frame as the cloud worker and its results see it.
+class CFrameCloudServices : public ICloudFrame, public ICloudResultsFrame {
+public:
+    explicit CFrameCloudServices(CMainFrame& frame) : m_frame(frame) {}
+
+    // ICloudFrame
+    bool CanLogin(const QString& strCompany) const override;
+    CloudCredentials GetCredentials(const QString& strCompany) const override;
+    void OnCatalogSkipped(const QString& strCompany) override;
+    void PostCloudResult(const QString& strEvent, int nValue, const QByteArray& errorJson = QByteArray()) override;
+    void SendWebCommandJson(const std::string& strOperation, const std::string& strJson) override;
+    void PostCloudCommand(const std::string& strJson) override;
+    void SetCloudReconnectTimer(int nMinutes) override;
+
+    // ICloudResultsFrame
+    void ShowTimedMessage(const QString& strText, int nSeconds) override;
+    _ITEMINFO* FindCloudRecord(int nListId, const QString& strTag, int nCloudNumber) override;
+    QString ResolveMediaFileName(int nListId, const _ITEMINFO& item) override;
+    void RedrawCloudRecord(int nListId, const QString& strTag, int nCloudNumber) override;
+    void PlayCloudRecord(int nListId, const _ITEMINFO& item) override;
+    void QueueCloudRecord(const _ITEMINFO& item) override;
+    void ReserveSong(int nNumber, int nKey, int nTempo, const QString& strSinger) override;
+    void SendQueueDelete(const _ITEMINFO& item) override;
+    void RemoveReservation(int nNumber) override;
+    void PostCloudRequest(const QString& strRequest, const QString& strTag, const std::string& strJson) override;
+    void SetProgressText(const QString& strText) override;
+    void ShowProgress(bool bShow) override;
 
 private:
     CMainFrame& m_frame;
@@ -92,6 +141,7 @@ public:
     void SetRecordFileFound(int nIndex, bool bFound) override;
     void SetRecordRequest(int nIndex, const QByteArray& text) override;
     void ReserveSong(int nNumber, int nPitch, int nTempo, const QString& strSinger) override;
+    void PostCloudQueue(int nIndex) override;
     void SelectList(int nList) override;
     void DeleteAllQueueItems() override;
     void MoveQueueItemByNumber(int nNumber, int nOperation) override;
@@ -174,6 +224,12 @@ public:
     bool PublishSongbook();
     static QString SongbookPath();
     static int QueueCount(const CMainFrame& frame);
+    // The cloud worker and its results.
+    void PostCloudRequest(const QString& strRequest, const QString& strTag, const std::string& strJson);
+    void RequestMissingCloudCatalogs();
+    void StartCloudRetry(int ms) { m_cloudRetryTimer.start(ms); }
+    LRESULT OnCloudResult();
+    int m_nCloudLoaded = 0;  // bit 1 "kca", bit 2 "ptk"
     // The local links' reconnection of the camera streamer.
     void StartStreamerRetry(int ms) { m_streamerTimer.start(ms); }
 
@@ -193,6 +249,7 @@ public:
     CCameraStreamerState m_streamer;
 
 private:
+    void CreateCloud();
     void OnVolumesArrived(const QStringList& arrRoots);
     void EnsureSongbook();
     void OnSecondTick();
@@ -202,6 +259,7 @@ private:
     CMainFrame& m_frame;
     CFrameWebServices m_web;
     CFrameCompanionServices m_companions;
+    CFrameCloudServices m_cloud;
     std::unique_ptr<CSongList> m_pSongbook;
     std::unique_ptr<CWebSocketThread> m_pWebSocketThread;
     CWebStateSender m_webSender;
@@ -215,6 +273,9 @@ private:
     CChildProcessProgress m_childProgress;
     CDriveUpgrade m_drives;
     std::unique_ptr<CVolumeWatcher> m_pVolumeWatcher;
+    std::unique_ptr<CCloudWorker> m_pCloudWorker;
+    CCloudResults m_cloudResults;
+    QTimer m_cloudRetryTimer;
     QTimer m_secondTimer;
     QTimer m_playStateTimer;
     QTimer m_streamerTimer;

@@ -9,7 +9,9 @@
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
+#include "lists/FrameMessageServices.h"
 #include "mainframe/remote/FrameRemote.h"
+#include "platform/Messages.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -317,4 +319,56 @@ bool CFrameWebServices::PrepareWebMedia(const QString& strNumber, QStringList& a
 bool CFrameWebServices::IsWebKaraokeMode() const
 {
     return WebKaraokeMode() != 0;
+}
+
+// ---- cloud --------------------------------------------------------------------------------------------
+
+void CFrameWebServices::ClearCloudLoadedBits()
+{
+    m_frame.m_pRemote->m_nCloudLoaded = 0;
+}
+
+void CFrameWebServices::RequestMissingCloudCatalogs()
+{
+    m_frame.m_pRemote->RequestMissingCloudCatalogs();
+}
+
+void CFrameWebServices::PostCloudSongRequest(const _ITEMINFO& item, const QString& strRequester)
+{
+    _ITEMINFO copy = item;
+    copy.pObject = nullptr;
+    copy.pBlock = nullptr;
+    cloudrec::SetRequestText(copy, QStringLiteral("clientId:%1").arg(strRequester).left(63).toStdString());
+    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CListCloudRequest>(CListCloudRequest{QStringLiteral("song"), copy}));
+}
+
+void CFrameWebServices::PostCloudRequest(const QString& strRequest, const QString& strCompany, const std::string& strJson)
+{
+    m_frame.m_pRemote->PostCloudRequest(strRequest, strCompany, strJson);
+}
+
+void CFrameWebServices::ReportCloudLogin(const QString& strCompany)
+{
+    PrintMessage("Cloud : %s catalogue in\n", qUtf8Printable(strCompany));
+}
+
+void CFrameWebServices::SetCloudLoadedBit(int nBit)
+{
+    m_frame.m_pRemote->m_nCloudLoaded |= nBit;
+}
+
+void CFrameWebServices::PostCloudResultCode(int nCode)
+{
+    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0,
+                        platform::MakePayload<CCloudEventPayload>(CCloudEventPayload{QStringLiteral("result"), nCode, QByteArray()}));
+}
+
+void CFrameWebServices::PostCloudResult(const QString& strEvent, _ITEMINFO* pItem)
+{
+    if (!pItem)
+        return;
+    _ITEMINFO copy = *pItem;
+    copy.pObject = nullptr;
+    copy.pBlock = nullptr;
+    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CListCloudRequest>(CListCloudRequest{strEvent, copy}));
 }
