@@ -52,6 +52,8 @@ bool AskUpgradeQuestion(const QString& strTitle, const QString& strText)
 
 BOOL RunStartupUpdateStep(CTunedeckApp& app)
 {
+    // The reachability probe asks the same server the update comes from.
+    SetReachabilityServer(GetUpdateServerName, GetUpdateServerScheme, 0);
     CStartupUpdate update;
     update.m_site.strScheme = GetUpdateServerScheme();
     update.m_site.strHost = GetUpdateServerName();
