@@ -56,8 +56,10 @@ CFrameRemote::CFrameRemote(CMainFrame& frame)
         SendPlayStateWhenChanged();
         if (CDrawScreen* pScreen = m_frame.GetDrawScreen())
             if (CD3DHelper9* pHelper = pScreen->GetD3DHelper())
-                if (CScreenDevice* pDevice = pHelper->GetD3Device())
+                if (CScreenDevice* pDevice = pHelper->GetD3Device(); pDevice && pDevice->PresentCount() != m_nPublishedPresent) {
+                    m_nPublishedPresent = pDevice->PresentCount();
                     PublishScreen(pDevice->FrontBuffer());
+                }
     });
     m_streamerTimer.setSingleShot(true);
     connect(&m_streamerTimer, &QTimer::timeout, this, [this] { m_links.ConnectStreamerSocket(); });
@@ -197,8 +199,10 @@ LRESULT CFrameRemote::OnWebSocketFrame(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == CWebSocketThread::kFrameConnected || wParam == CWebSocketThread::kFrameClosed) {
         const bool bUp = wParam == CWebSocketThread::kFrameConnected;
+        // Attempts while no back end listens end closed every few seconds: only changes are logged.
+        if (bUp != m_frame.m_listServices.m_bWebSocketConnected)
+            PrintMessage("CMainFrame : web link %s\n", bUp ? "up" : "closed");
         m_frame.m_listServices.m_bWebSocketConnected = bUp;
-        PrintMessage("CMainFrame : web link %s\n", bUp ? "up" : "closed");
         if (bUp) {
             m_lastPlayState.clear();
             PublishSongbook();

@@ -283,4 +283,5 @@ private:
     bool m_bStopped = false;
     bool m_bTapboardWarned = false;
     int m_nScreenLogged = 0;
+    int m_nPublishedPresent = -1;
 };

@@ -59,17 +59,12 @@ protected:
     QStringList QueueTitles() const
     {
         QStringList out;
-        for (const _ITEMINFO& item : Frame()->GetPlaylistView()->GetList(10)->List().Items())
+        for (const _ITEMINFO& item : QueueOf(Frame()).Items())
             out << itemlist::Text(item.szTitle);
         return out;
     }
 
-    QString PlayingTitle() const
-    {
-        std::lock_guard lock(Frame()->MediaSourceLock());
-        CMediaSource* p = Frame()->GetHead();
-        return p && Frame()->m_nPlayState == 1 ? p->m_strTitle : QString();
-    }
+    QString PlayingTitle() const { return assembled::PlayingTitle(Frame()); }
 
     HWND m_hPlayer = nullptr;
 };

@@ -7,6 +7,8 @@
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
 
+#include <signal.h>
+
 #include "assembled/RemoteRoad.h"
 #include "lists/PlaylistView.h"
 #include "lists/RevListView.h"
@@ -16,6 +18,7 @@
 #include "platform/Messages.h"
 #include "shell/RegisteredMessages.h"
 #include "shell/TunedeckAppCompanions.h"
+#include "shell/WebRedirector.h"
 
 using namespace assembled;
 
@@ -52,20 +55,12 @@ protected:
     QStringList QueueTexts() const
     {
         QStringList out;
-        CSongList* pQueue = Frame()->GetPlaylistView() ? &Frame()->GetPlaylistView()->GetList(10)->List() : nullptr;
-        if (!pQueue)
-            return out;
-        for (const _ITEMINFO& item : pQueue->Items())
+        for (const _ITEMINFO& item : QueueOf(Frame()).Items())
             out << itemlist::Text(item.szTitle) + QStringLiteral(" (") + itemlist::Text(item.szCustomer) + u')';
         return out;
     }
 
-    QString PlayingTitle() const
-    {
-        std::lock_guard lock(Frame()->MediaSourceLock());
-        CMediaSource* p = Frame()->GetHead();
-        return p && Frame()->m_nPlayState == 1 ? p->m_strTitle : QString();
-    }
+    QString PlayingTitle() const { return assembled::PlayingTitle(Frame()); }
 
     quint16 m_nPort = 0;
 };
@@ -147,7 +142,7 @@ TEST_F(PhoneRoad, BadFramesOnTheLinkAreDroppedAndALaterRequestStillWorks)
     ASSERT_TRUE(RunUntil([&] { return QueueTexts().contains("Red Lantern (Carol)"); }, 20000)) << QueueTexts().join(", ").toStdString();
     EXPECT_TRUE(RunUntil([&] { return PlayingTitle().contains("Red Lantern"); }, 20000));
     // Key and tempo of the request came with it.
-    const CSongList& queue = Frame()->GetPlaylistView()->GetList(10)->List();
+    const CSongList& queue = QueueOf(Frame());
     bool bFound = false;
     for (const _ITEMINFO& item : queue.Items())
         if (itemlist::Text(item.szCustomer) == "Carol") {
@@ -158,5 +153,20 @@ TEST_F(PhoneRoad, BadFramesOnTheLinkAreDroppedAndALaterRequestStillWorks)
     EXPECT_TRUE(bFound);
     EXPECT_GE(static_cast<int>(QueueTexts().size()), nBefore + 1);
     ws.close();
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PhoneRoad, TheWatchdogStartsTheBackEndAgainWhenItDies)
+{
+    StartWithBackEnd();
+    const pid_t pidFirst = App()->m_pWebRedirector->ChildProcessId();
+    ASSERT_GT(pidFirst, 0);
+    ::kill(pidFirst, SIGKILL);
+    ASSERT_TRUE(RunUntil([&] { return !Frame()->ListServices().IsWebSocketConnected(); }, 10000));
+    // While nothing plays the watchdog asks the back end every 31 seconds, and starts it again.
+    ASSERT_TRUE(RunUntil([&] {
+        return App()->m_pWebRedirector && App()->m_pWebRedirector->ChildProcessId() != pidFirst &&
+               Frame()->ListServices().IsWebSocketConnected();
+    }, 90000));
     EXPECT_EQ(StopPlayer(), 0);
 }

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "assembled/AssembledPlayer.h"
+#include "lists/PlaylistView.h"
+#include "lists/RevListView.h"
 #include "lists/SongList.h"
+#include "mainframe/playback/MediaSource.h"
 
 namespace assembled {
 
@@ -67,6 +70,20 @@ inline bool WriteSongbook(const QString& strRoot, const std::vector<RoadSong>& s
         itemlist::SetText(p->szArtist, QString::fromUtf8(s.pszArtist));
     }
     return list.SaveListFile(strRoot + QStringLiteral("/Playlist/Master Playlist.txt"));
+}
+
+// The player's Queue (the playlist host's list 10).
+inline const CSongList& QueueOf(const CMainFrame* pFrame)
+{
+    return pFrame->GetPlaylistView()->GetList(CPlaylistView::kQueueTab)->List();
+}
+
+// The title of the song that plays ("number : title - artist"), empty while none does.
+inline QString PlayingTitle(CMainFrame* pFrame)
+{
+    std::lock_guard lock(pFrame->MediaSourceLock());
+    CMediaSource* p = pFrame->GetHead();
+    return p && pFrame->m_nPlayState == 1 ? p->m_strTitle : QString();
 }
 
 inline quint16 FreeLoopbackPort()
