@@ -4,6 +4,8 @@
 // when the settings say so and closes it at the end.
 #include <QFile>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "assembled/RemoteRoad.h"
 #include "lists/PlaylistView.h"
@@ -177,4 +179,28 @@ TEST_F(CompanionRoad, ThePlayerStartsTheTouchListProgramAndClosesItAtTheEnd)
     EXPECT_EQ(StopPlayer(), 0);
     // The player's end closes the touch list.
     EXPECT_TRUE(RunUntil([] { return platform::FindWindow("ZemoTapboardClass") == nullptr; }, 20000));
+}
+
+TEST_F(CompanionRoad, TheTouchListsCallReachesTheStaffOverTheStaffCallLink)
+{
+    // The staff's desk listens on the staff-call port of this machine.
+    QTcpServer desk;
+    ASSERT_TRUE(desk.listen(QHostAddress::LocalHost, 3839)) << "the staff-call port is taken";
+    SetIni("CToolsSetting", "CallClient", "1,127.0.0.1,Room 7");
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return desk.hasPendingConnections(); }, 20000));
+    QTcpSocket* pCall = desk.nextPendingConnection();
+    ASSERT_NE(pCall, nullptr);
+    // The link counts as up once the player has seen its connect.
+    Pump(300);
+    ASSERT_TRUE(Send(1004, QStringLiteral("Call")));
+    const QString strExpected = QStringLiteral("Room 7: Call me");
+    const QByteArray expected(reinterpret_cast<const char*>(strExpected.utf16()), strExpected.size() * 2);
+    QByteArray got;
+    EXPECT_TRUE(RunUntil([&] {
+        got += pCall->readAll();
+        return got.size() >= expected.size();
+    }, 10000));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(StopPlayer(), 0);
 }
