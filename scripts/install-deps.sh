@@ -29,3 +29,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The web back end's node packages, exactly as its lock file names them; nothing is done while the
+# installed set already matches the lock file.
+BACKEND="$(cd "$(dirname "$0")/.." && pwd)/remote/backend"
+if command -v npm >/dev/null 2>&1 && [ -f "$BACKEND/package-lock.json" ]; then
+  if ! cmp -s "$BACKEND/package-lock.json" "$BACKEND/node_modules/.kt-installed-lock" 2>/dev/null; then
+    (cd "$BACKEND" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
+    cp "$BACKEND/package-lock.json" "$BACKEND/node_modules/.kt-installed-lock"
+  fi
+fi
