@@ -12,6 +12,7 @@
 #include "remote/websocket/WebMessage.h"
 #include "remote/websocket/WebSocketThread.h"
 #include "shell/RegisteredMessages.h"
+#include "shell/WebRedirector.h"
 
 using itemlist::SetText;
 
@@ -36,6 +37,14 @@ std::vector<WebMessage> Received(const remotetest::CMessageSink& sink)
     return out;
 }
 
+void StartLink(CWebSocketThread& link, remotetest::CMessageSink& sink, const QString& port)
+{
+    link.m_msReconnect = 200;
+    link.SetNotifyWindow(sink.GetSafeHwnd());
+    link.InitInstance(QStringLiteral("127.0.0.1"), port);
+    link.start();
+}
+
 }  // namespace
 
 TEST(BackendContract, PlayerInsertIsEchoedWithItsRankAndFetchedBack)
@@ -47,10 +56,7 @@ TEST(BackendContract, PlayerInsertIsEchoedWithItsRankAndFetchedBack)
 
     remotetest::CMessageSink sink;
     CWebSocketThread link;
-    link.m_msReconnect = 200;
-    link.SetNotifyWindow(sink.GetSafeHwnd());
-    link.InitInstance(QStringLiteral("127.0.0.1"), backend.port);
-    link.start();
+    StartLink(link, sink, backend.port);
 
     _ITEMINFO item = itemlist::MakeItem();
     item.llUniqueId = 1700000000123;
@@ -100,10 +106,7 @@ TEST(BackendContract, LinkWithoutTheBackendsKeyIsAPhone)
 
     remotetest::CMessageSink sink;
     CWebSocketThread link;
-    link.m_msReconnect = 200;
-    link.SetNotifyWindow(sink.GetSafeHwnd());
-    link.InitInstance(QStringLiteral("127.0.0.1"), backend.port);
-    link.start();
+    StartLink(link, sink, backend.port);
     ASSERT_TRUE(remotetest::WaitFor([&] { return link.IsConnected(); }));
     EXPECT_EQ(link.SendText(webmsg::CommandText("load", Json::Value(Json::objectValue))), 1);
     _ITEMINFO item = itemlist::MakeItem();

@@ -75,6 +75,23 @@ test('only pages of the back end\'s own origin may open a websocket', async (t) 
   assert.ok(b.logLines.some((l) => /origin http:\/\/evil\.example.* refused/.test(l)));
 });
 
+test('the own origins follow the address the back end is bound to', () => {
+  const os = require('node:os');
+  const name = os.hostname().toLowerCase();
+  const cases = [
+    ['127.0.0.1', ['127.0.0.1:5000', 'localhost:5000', '[::1]:5000'], [`${name}:5000`, '127.0.0.1:5001']],
+    ['::1', ['[::1]:5000', 'localhost:5000'], [`${name}:5000`]],
+    ['192.168.1.20', ['192.168.1.20:5000', `${name}:5000`, `${name}.local:5000`], ['localhost:5000', '127.0.0.1:5000']],
+    ['0.0.0.0', ['localhost:5000', '127.0.0.1:5000', `${name}:5000`], ['0.0.0.0:5000']],
+  ];
+  for (const [host, yes, no] of cases) {
+    const b = new Backend({ root: tempRoot(), host, port: 5000, log: () => {} });
+    const own = b.ownOrigins();
+    for (const o of yes) assert.ok(own.has(o), `${host}: ${o}`);
+    for (const o of no) assert.ok(!own.has(o), `${host}: ${o}`);
+  }
+});
+
 test('the player is the connection with the right key; without it or with a wrong one it is a phone', async (t) => {
   const b = await startBackend();
   t.after(() => b.close());
@@ -346,18 +363,27 @@ test('1,000 inserts write the queue file a few times, each write whole', async (
       await sleep(2);
     }
   })();
-  for (let i = 0; i < 500; i++) {
-    player.send({ clientId: 'localhost', key: 'queue', operation: 'insert', id: 100000 + i, data: entry({ id: 100000 + i }) });
-    browser.send({ key: 'queue', operation: 'insert', data: entry({ customer: `c${i}` }) });
+  // Ten bursts over half a second or so, from the player and a phone.
+  const t0 = Date.now();
+  for (let burst = 0; burst < 10; burst++) {
+    for (let i = burst * 50; i < burst * 50 + 50; i++) {
+      player.send({ clientId: 'localhost', key: 'queue', operation: 'insert', id: 100000 + i, data: entry({ id: 100000 + i }) });
+      browser.send({ key: 'queue', operation: 'insert', data: entry({ customer: `c${i}` }) });
+    }
+    await player.next((m) => m.id === 100000 + burst * 50 + 49);
+    await sleep(40);
   }
-  await player.next((m) => m.id === 100499);
   await waitFor(() => b.queue.entries.length === 1000);
   assert.ok(await waitFor(() => !b.queue.pending));
+  const readsBefore = reads;
+  await waitFor(() => reads > readsBefore);
   reading = false;
   await reader;
   assert.equal(JSON.parse(fs.readFileSync(file, 'utf8')).length, 1000);
-  assert.ok(b.queue.writes >= 1 && b.queue.writes <= 10, `${b.queue.writes} writes`);
-  assert.ok(reads > 0);
+  // At most one write per save delay, whatever the number of changes.
+  const most = Math.max(6, Math.ceil((Date.now() - t0) / b.queue.saveDelayMs) + 1);
+  assert.ok(b.queue.writes >= 2 && b.queue.writes <= most, `${b.queue.writes} writes`);
+  assert.ok(readsBefore > 0);
   assert.deepEqual(fs.readdirSync(path.dirname(file)).filter((n) => n.endsWith('.tmp')), []);
 });
 
@@ -459,8 +485,13 @@ test('the entry script reports its pid, listens where it is told and ends on SIG
   const port = await child.port;
   assert.match(child.out, new RegExp(`^PID: ${child.pid} `));
   assert.equal((await httpGet(port, '/process/state')).status, 200);
+  // A change made just before the end is in the queue file after it.
+  const c = await connect(port);
+  c.send({ key: 'queue', operation: 'insert', data: entry({ title: 'Last' }) });
+  await c.next((m) => m.operation === 'insert');
   child.kill('SIGTERM');
   assert.equal(await child.exited, 0);
+  assert.deepEqual(JSON.parse(fs.readFileSync(path.join(root, 'data', 'queue.json'), 'utf8')).map((e) => e.title), ['Last']);
 
   const bad = startScript(root, ['--port', 'x']);
   bad.port.catch(() => {});
