@@ -15,7 +15,11 @@ PACKAGES=(
 )
 
 # node.js may come from another source with npm bundled; Debian's npm conflicts with that one.
-command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
+if ! command -v node >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+elif ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(npm)  # the web back end's packages are installed with it
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
