@@ -279,8 +279,9 @@ class Backend {
       add(`${name}.local`);
     }
     for (const h of this.hostNames) {
-      const m = /^(.*?)(?::(\d+))?$/.exec(String(h).trim().toLowerCase());
-      if (m && m[1]) out.add(`${urlHost(m[1])}:${m[2] || this.port}`);
+      const s = String(h).trim().toLowerCase();
+      const m = /^(\[[^\]]+\]|[^:]+)(?::(\d+))?$/.exec(s) || [s, s, undefined];
+      if (m[1]) out.add(`${urlHost(m[1])}:${m[2] || this.port}`);
     }
     return out;
   }

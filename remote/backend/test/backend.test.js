@@ -84,8 +84,10 @@ test('the own origins follow the address the back end is bound to', () => {
     ['192.168.1.20', ['192.168.1.20:5000', `${name}:5000`, `${name}.local:5000`], ['localhost:5000', '127.0.0.1:5000']],
     ['0.0.0.0', ['localhost:5000', '127.0.0.1:5000', `${name}:5000`], ['0.0.0.0:5000']],
   ];
+  cases.push(['127.0.0.1', ['box.lan:5000', 'box.lan:8080', '[fd00::7]:5000', '[fd00::8]:81'], ['box.lan:5001']]);
   for (const [host, yes, no] of cases) {
-    const b = new Backend({ root: tempRoot(), host, port: 5000, log: () => {} });
+    const hostNames = ['Box.lan', 'box.lan:8080', 'fd00::7', '[fd00::8]:81'];
+    const b = new Backend({ root: tempRoot(), host, port: 5000, hostNames, log: () => {} });
     const own = b.ownOrigins();
     for (const o of yes) assert.ok(own.has(o), `${host}: ${o}`);
     for (const o of no) assert.ok(!own.has(o), `${host}: ${o}`);
