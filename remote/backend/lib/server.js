@@ -7,7 +7,8 @@
 // 403); the player is the connection that presents the per-run key the player handed the back end
 // at start, every other connection is a phone (any browser). A phone's client id is the server's
 // (derived from the page's client cookie, else fresh per connection), never read from a message, and
-// a phone may only queue songs, edit or remove its own entries and ask for song media.
+// a phone may only queue songs, edit or remove its own entries and ask for song media. A phone is
+// told its id in a "command" "hello" message when it connects.
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
