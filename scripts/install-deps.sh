@@ -16,7 +16,11 @@ PACKAGES=(
 )
 
 # node.js may come from another source with npm bundled; Debian's npm conflicts with that one.
-command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
+if ! command -v node >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+elif ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(npm)  # the web back end's packages are installed with it
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -31,8 +35,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The web back end's node packages, exactly as its lock file names them; nothing is done while the
+# installed set already matches the lock file.
+BACKEND="$(cd "$(dirname "$0")/.." && pwd)/remote/backend"
+if command -v npm >/dev/null 2>&1 && [ -f "$BACKEND/package-lock.json" ]; then
+  if ! cmp -s "$BACKEND/package-lock.json" "$BACKEND/node_modules/.kt-installed-lock" 2>/dev/null; then
+    (cd "$BACKEND" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
+    cp "$BACKEND/package-lock.json" "$BACKEND/node_modules/.kt-installed-lock"
+  fi
+fi
+
 # The browser driver of the phone-page road test (a devDependency of the test's own folder).
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ -f "$here/tests/remote/browser/package-lock.json" ]; then
-  (cd "$here/tests/remote/browser" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
+BROWSER="$(cd "$(dirname "$0")/.." && pwd)/tests/remote/browser"
+if command -v npm >/dev/null 2>&1 && [ -f "$BROWSER/package-lock.json" ]; then
+  (cd "$BROWSER" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi

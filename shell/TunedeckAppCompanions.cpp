@@ -433,7 +433,9 @@ QStringList WebBackendArguments(const CTunedeckApp& app)
     const QString strHost = app.m_strLocalHost.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : app.m_strLocalHost.trimmed();
     const QString strPort = app.m_strLocalPort.trimmed().isEmpty() ? QStringLiteral("5000") : app.m_strLocalPort.trimmed();
     // The "name=value" form keeps a value that starts with "--" from being read as another option.
-    return {QStringLiteral("./backend/index.js"), QStringLiteral("--host=") + strHost, QStringLiteral("--port=") + strPort};
+    // The player key follows on the back end's input, where no other user can read it.
+    return {QStringLiteral("./backend/index.js"), QStringLiteral("--host=") + strHost, QStringLiteral("--port=") + strPort,
+            QStringLiteral("--key-stdin")};
 }
 
 QString WebBackendNodePath()
@@ -468,7 +470,11 @@ bool StartWebBackend(CTunedeckApp& app)
         app.m_pWebRedirector = new CWebRedirector();
         const QStringList arrArgs = WebBackendArguments(app);
         PrintMessage("StartWebBackend : %s %s\n", qUtf8Printable(strNode), qUtf8Printable(arrArgs.join(u' ')));
-        if (!app.m_pWebRedirector->Open(strNode, arrArgs, strFolder)) {
+        // The key is known to the link before the back end runs, so the first connection presents it.
+        const QByteArray key = CWebRedirector::NewPlayerKey();
+        CWebRedirector::SetPlayerKey(key);
+        if (!app.m_pWebRedirector->Open(strNode, arrArgs, strFolder) ||
+            !app.m_pWebRedirector->WriteText(QString::fromLatin1(key + '\n'))) {
             PrintMessage("StartWebBackend : %s could not be started\n", qUtf8Printable(strNode));
             app.StopWebBackend();
         }

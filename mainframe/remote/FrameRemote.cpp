@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "library/hosts/ServerView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
@@ -350,10 +351,14 @@ bool CFrameRemote::PublishSongbook()
 
 void CFrameRemote::EnsureSongbook()
 {
-    // The library view names the songbook when it exists; until then the master list is read here,
-    // from the same files the library view reads.
-    if (m_frame.m_pServerList)
+    // The library view's list is the songbook. Start-up reads its master list here until the list
+    // load of stage 3 does; a frame without the view reads the same files into a list of its own.
+    if (m_frame.m_pServerView && m_frame.m_pServerList && m_frame.m_pServerList->GetItemCount() == 0)
+        m_frame.m_pServerView->LoadMasterList();
+    if (m_frame.m_pServerList) {
+        PrintMessage("CMainFrame : songbook of %d songs\n", m_frame.m_pServerList->GetItemCount());
         return;
+    }
     QString strPath;
     for (const char* psz : {"Playlist/Master Playlist.txt", "Playlist/Master list.txt"}) {
         const QString s = GetDocumentsAppPath(QString::fromLatin1(psz));

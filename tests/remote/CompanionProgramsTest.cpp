@@ -18,10 +18,12 @@
 #include "platform/Messages.h"
 #include "platform/RegistryStore.h"
 #include "remote/companions/CompanionPrograms.h"
+#include "remote/websocket/WebSocketThread.h"
 #include "shell/IniFile.h"
 #include "shell/Paths.h"
 #include "shell/TunedeckApp.h"
 #include "shell/TunedeckAppCompanions.h"
+#include "shell/WebRedirector.h"
 
 namespace {
 
@@ -393,8 +395,9 @@ TEST_F(CompanionProgramsTest, WebBackendRunsAndStops)
     EXPECT_EQ(m_app.m_pWebRedirector, nullptr);  // no back-end script: nothing runs
     QDir().mkpath(strLyriva + "/backend");
     kttest::WriteAll(strLyriva + "/backend/index.js",
-                     "require('fs').writeFileSync('started', 'yes');\n"
-                     "process.stdin.on('data', d => { if (String(d).includes('.exit')) process.exit(0); });\n");
+                     "const fs = require('fs');\n"
+                     "fs.writeFileSync('started', process.argv.slice(2).join(' '));\n"
+                     "process.stdin.on('data', d => { fs.appendFileSync('input', d); if (String(d).includes('.exit')) process.exit(0); });\n");
     QDir().mkpath(GetSystemDriveAppPath(QStringLiteral("Resources/Record")));
     ASSERT_TRUE(StartWebBackend(m_app));
     ASSERT_NE(m_app.m_pWebRedirector, nullptr);
@@ -403,6 +406,14 @@ TEST_F(CompanionProgramsTest, WebBackendRunsAndStops)
     while (!QFileInfo::exists(strLyriva + "/started") && t.elapsed() < 20000)
         QThread::msleep(20);
     EXPECT_TRUE(QFileInfo::exists(strLyriva + "/started"));  // ran in the Lyriva folder
+    // The player key comes first on the back end's input, and nowhere on its command line.
+    const QByteArray key = CWebRedirector::PlayerKey();
+    EXPECT_EQ(key.size(), 64);
+    t.restart();
+    while (!kttest::ReadAll(strLyriva + "/input").contains('\n') && t.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_TRUE(kttest::ReadAll(strLyriva + "/input").startsWith(key + '\n'));
+    EXPECT_EQ(kttest::ReadAll(strLyriva + "/started"), QByteArray("--host=127.0.0.1 --port=5000 --key-stdin"));
     m_app.StopWebBackend();
     EXPECT_EQ(m_app.m_pWebRedirector, nullptr);
     EXPECT_FALSE(QFileInfo::exists(GetSystemDriveAppPath(QStringLiteral("Resources")) + "/Record"));
@@ -423,7 +434,8 @@ TEST_F(CompanionProgramsTest, WebBackendArgumentsFromSettings)
         m_app.m_strLocalHost = QString::fromLatin1(c.host);
         m_app.m_strLocalPort = QString::fromLatin1(c.port);
         EXPECT_EQ(WebBackendArguments(m_app),
-                  (QStringList{"./backend/index.js", QString::fromLatin1(c.wantHost), QString::fromLatin1(c.wantPort)}))
+                  (QStringList{"./backend/index.js", QString::fromLatin1(c.wantHost), QString::fromLatin1(c.wantPort),
+                               QStringLiteral("--key-stdin")}))
             << c.host << " " << c.port;
     }
 }
@@ -507,12 +519,12 @@ TEST_F(CompanionProgramsTest, FreshInstallStartsTheRealBackendOnItsPort)
     EXPECT_TRUE(QFileInfo(strLyriva + "/backend/lib/server.js").isFile());
     EXPECT_EQ(kttest::ReadAll(strLyriva + "/backend/index.js"), kttest::ReadAll(QStringLiteral(KT_BACKEND_DIR "/index.js")));
 
-    const auto get = [nPort]() -> QByteArray {
+    const auto get = [nPort](const char* pszPath = "/") -> QByteArray {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, nPort);
         if (!s.waitForConnected(1000))
             return {};
-        s.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        s.write(QByteArray("GET ") + pszPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
         QByteArray reply;
         while (s.waitForReadyRead(5000))
             reply += s.readAll();
@@ -528,6 +540,33 @@ TEST_F(CompanionProgramsTest, FreshInstallStartsTheRealBackendOnItsPort)
     }
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.left(200).constData();
     EXPECT_TRUE(reply.contains("<html") || reply.contains("<!DOCTYPE") || reply.contains("<!doctype")) << reply.left(200).constData();
+
+    // The player's link presents the key the back end was handed, so the back end takes it for the
+    // player; a link that presents another key is a phone.
+    EXPECT_TRUE(get("/process/state").contains("\"player\":false"));
+    const QByteArray key = CWebRedirector::PlayerKey();
+    CWebRedirector::SetPlayerKey(CWebRedirector::NewPlayerKey());
+    const auto linkedAsPlayer = [&]() {
+        CWebSocketThread link;
+        link.InitInstance(m_app.m_strLocalHost, m_app.m_strLocalPort);
+        link.start();
+        QElapsedTimer wait;
+        wait.start();
+        while (!link.IsConnected() && wait.elapsed() < 20000)
+            QThread::msleep(20);
+        EXPECT_TRUE(link.IsConnected());
+        QByteArray state;
+        for (wait.restart(); wait.elapsed() < 5000; QThread::msleep(20)) {
+            state = get("/process/state");
+            if (state.contains("\"player\":true"))
+                break;
+        }
+        link.Stop();
+        return state.contains("\"player\":true");
+    };
+    EXPECT_FALSE(linkedAsPlayer());
+    CWebRedirector::SetPlayerKey(key);
+    EXPECT_TRUE(linkedAsPlayer());
 
     m_app.StopWebBackend();
     EXPECT_EQ(m_app.m_pWebRedirector, nullptr);
