@@ -11,6 +11,7 @@
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/remote/FrameRemote.h"
+#include "mainframe/views/CloudView.h"
 #include "platform/Messages.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -31,6 +32,8 @@ QString CloudSetting(const QString& strCompany, const char* pszKey)
 
 bool CFrameCloudServices::CanLogin(const QString& strCompany) const
 {
+    if (CCloudView* pView = m_frame.GetCloudView(strCompany))
+        return pView->Catalog().CanAutoLogin();
     const CloudCredentials c = GetCredentials(strCompany);
     return CloudSetting(strCompany, "bServerAppend") != QLatin1String("0") && !c.strName.isEmpty() && !c.strPassword.isEmpty();
 }
@@ -38,6 +41,11 @@ bool CFrameCloudServices::CanLogin(const QString& strCompany) const
 CloudCredentials CFrameCloudServices::GetCredentials(const QString& strCompany) const
 {
     CloudCredentials c;
+    if (CCloudView* pView = m_frame.GetCloudView(strCompany)) {
+        c.strName = pView->Catalog().m_strMail;
+        c.strPassword = pView->Catalog().m_strPassword;
+        return c;
+    }
     c.strName = CloudSetting(strCompany, "strMail");
     c.strPassword = CloudSetting(strCompany, "strPassword");
     return c;
@@ -82,8 +90,7 @@ void CFrameCloudServices::ShowTimedMessage(const QString& strText, int)
 
 _ITEMINFO* CFrameCloudServices::FindCloudRecord(int nListId, const QString& strTag, int nCloudNumber)
 {
-    // The songbook holds the cloud songs that joined it; a catalogue view of its own has none here.
-    CSongList* pList = nListId == LIST_ID_LIBRARY ? m_frame.m_pServerList : nullptr;
+    CSongList* pList = CloudList(nListId, strTag);
     if (!pList)
         return nullptr;
     for (int i = 0; i < pList->GetItemCount(); ++i) {
@@ -94,9 +101,20 @@ _ITEMINFO* CFrameCloudServices::FindCloudRecord(int nListId, const QString& strT
     return nullptr;
 }
 
-QString CFrameCloudServices::ResolveMediaFileName(int, const _ITEMINFO& item)
+QString CFrameCloudServices::ResolveMediaFileName(int nListId, const _ITEMINFO& item)
 {
-    return m_frame.m_pServerList ? m_frame.m_pServerList->ResolveMediaFileName(item) : QString();
+    CSongList* pList = CloudList(nListId, itemlist::Text(item.szLanguage));
+    return pList ? pList->ResolveMediaFileName(item) : QString();
+}
+
+CSongList* CFrameCloudServices::CloudList(int nListId, const QString& strTag) const
+{
+    // "My Server" (-2) holds the cloud songs that joined the songbook; -3 is the tag's catalogue view.
+    if (nListId == LIST_ID_LIBRARY)
+        return m_frame.m_pServerList;
+    if (CCloudView* pView = nListId == LIST_ID_CLOUD ? m_frame.GetCloudView(strTag) : nullptr)
+        return pView->List() ? &pView->List()->List() : nullptr;
+    return nullptr;
 }
 
 void CFrameCloudServices::RedrawCloudRecord(int, const QString&, int)

@@ -73,6 +73,9 @@ public:
     void ReportCloudLogin(const QString& strCompany) override;
     void SetCloudLoadedBit(int nBit) override;
     void PostCloudResultCode(int nCode) override;
+    QString GetCloudViewListFile(const QString& strCompany) const override;
+    void LoadCloudCatalog(const QString& strCompany, const QString& strFile) override;
+    void ClearCloudViewPassword(const QString& strCompany) override;
 
     // IWebMediaFrame
     bool IsWebKaraokeMode() const override;
@@ -124,6 +127,7 @@ public:
     void ShowProgress(bool bShow) override;
 
 private:
+    CSongList* CloudList(int nListId, const QString& strTag) const;
     CMainFrame& m_frame;
 };
 

@@ -11,6 +11,7 @@
 #include "mainframe/playback/MediaSource.h"
 #include "lists/FrameMessageServices.h"
 #include "mainframe/remote/FrameRemote.h"
+#include "mainframe/views/CloudView.h"
 #include "platform/Messages.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -115,7 +116,8 @@ QString CFrameWebServices::GetBackEndConfigPath() const
 
 bool CFrameWebServices::HasServerOrCloudListFile() const
 {
-    return m_frame.m_pServerList && !m_frame.m_pServerList->GetListFileName().isEmpty();
+    return (m_frame.m_pServerList && !m_frame.m_pServerList->GetListFileName().isEmpty()) ||
+           !GetCloudViewListFile(QStringLiteral("kca")).isEmpty() || !GetCloudViewListFile(QStringLiteral("ptk")).isEmpty();
 }
 
 QString CFrameWebServices::GetServerListTitle() const
@@ -371,4 +373,23 @@ void CFrameWebServices::PostCloudResult(const QString& strEvent, _ITEMINFO* pIte
     copy.pObject = nullptr;
     copy.pBlock = nullptr;
     m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CListCloudRequest>(CListCloudRequest{strEvent, copy}));
+}
+
+QString CFrameWebServices::GetCloudViewListFile(const QString& strCompany) const
+{
+    CCloudView* pView = m_frame.GetCloudView(strCompany);
+    return pView && pView->List() ? pView->List()->List().GetListFileName() : QString();
+}
+
+void CFrameWebServices::LoadCloudCatalog(const QString& strCompany, const QString& strFile)
+{
+    if (CCloudView* pView = m_frame.GetCloudView(strCompany))
+        pView->LoadCatalog(strFile);
+}
+
+void CFrameWebServices::ClearCloudViewPassword(const QString& strCompany)
+{
+    // A refused login: the view forgets the password (the handler empties its settings).
+    if (CCloudView* pView = m_frame.GetCloudView(strCompany))
+        pView->Catalog().m_strPassword.clear();
 }
