@@ -313,6 +313,13 @@ void CFrameRemote::PublishScreen(const QImage& image)
     m_pSharedMemory->WriteSlot(0, pixels.constData(), static_cast<std::size_t>(pixels.size()), 0, 1);
 }
 
+void CFrameRemote::OnLibraryWebCommand(const QString& strOperation, const QString& strJson)
+{
+    if (strOperation.compare(QLatin1String("load"), Qt::CaseInsensitive) == 0)
+        PublishSongbook();
+    m_webSender.SendWebCommand(strOperation, strJson);
+}
+
 QString CFrameRemote::SongbookPath()
 {
     return GetSystemDriveAppPath(QStringLiteral("Lyriva/media/songbook/songbook.json"));

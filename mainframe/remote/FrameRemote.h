@@ -226,6 +226,8 @@ public:
     void PublishScreen(const QImage& image);
     // The songbook the phones search: written into the back end's media folder as JSON.
     bool PublishSongbook();
+    // The library view's web commands: a new songbook ("load") is published before the back end hears of it.
+    void OnLibraryWebCommand(const QString& strOperation, const QString& strJson);
     static QString SongbookPath();
     static int QueueCount(const CMainFrame& frame);
     // The cloud worker and its results.

@@ -8,6 +8,7 @@
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/adapters/FrameLibraryServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "lists/FrameMessageServices.h"
 #include "mainframe/remote/FrameRemote.h"
@@ -392,4 +393,24 @@ void CFrameWebServices::ClearCloudViewPassword(const QString& strCompany)
     // A refused login: the view forgets the password (the handler empties its settings).
     if (CCloudView* pView = m_frame.GetCloudView(strCompany))
         pView->Catalog().m_strPassword.clear();
+}
+
+// ---- the library view's web side ------------------------------------------------------------------------
+
+void CFrameServerServices::SendWebCommand(const QString& strOperation, const QString& strJson)
+{
+    if (CFrameRemote* p = m_frame.GetRemote())
+        p->OnLibraryWebCommand(strOperation, strJson);
+}
+
+void CFrameServerServices::PruneUploadedMedia(int nKeep)
+{
+    if (CFrameRemote* p = m_frame.GetRemote())
+        p->WebMedia().PruneUploadedMedia(nKeep);
+}
+
+void CFrameServerServices::ClearUploadedMedia()
+{
+    if (CFrameRemote* p = m_frame.GetRemote())
+        p->WebMedia().ClearUploadedMedia();
 }
