@@ -193,6 +193,12 @@ void CFrameRemote::CreateCloud()
     }
     // The worker's runs are child processes it waits for through signals, so it serves on this thread.
     m_pCloudWorker = std::make_unique<CCloudWorker>(&m_cloud, cfg);
+    // The catalogue views' own requests (their Setting and catalogue loads) go to the same worker.
+    for (CCloudView* pView : {m_frame.m_pCloudViewKca, m_frame.m_pCloudViewPtk})
+        if (pView)
+            pView->m_fnCloudRequest = [this](const QString& strRequest, const QString& strCompany) {
+                PostCloudRequest(strRequest, strCompany, std::string());
+            };
     m_cloudRetryTimer.setSingleShot(true);
     connect(&m_cloudRetryTimer, &QTimer::timeout, this, [this] { RequestMissingCloudCatalogs(); });
 }

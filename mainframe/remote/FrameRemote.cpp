@@ -16,7 +16,10 @@
 #include "library/hosts/ServerView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
+#include "engines/audio/SoundFile.h"
+#include "engines/audio/StreamingSound.h"
 #include "mainframe/playback/MediaSource.h"
+#include "mainframe/views/CloudView.h"
 #include "remote/update/StartupUpdate.h"
 #include "remote/update/VolumeWatch.h"
 #include "screen/d3d/DrawScreen.h"
@@ -55,6 +58,7 @@ CFrameRemote::CFrameRemote(CMainFrame& frame)
     connect(&m_secondTimer, &QTimer::timeout, this, [this] { OnSecondTick(); });
     connect(&m_playStateTimer, &QTimer::timeout, this, [this] {
         SendPlayStateWhenChanged();
+        FollowLiveAudio();
         if (CDrawScreen* pScreen = m_frame.GetDrawScreen())
             if (CD3DHelper9* pHelper = pScreen->GetD3DHelper())
                 if (CScreenDevice* pDevice = pHelper->GetD3Device(); pDevice && pDevice->PresentCount() != m_nPublishedPresent) {
@@ -93,6 +97,7 @@ void CFrameRemote::Create()
     m_pWebSocketThread->InitInstance(strHost, strPort);
     m_pWebSocketThread->SetNotifyWindow(m_frame.GetSafeHwnd());
     m_webSender.SetThread(m_pWebSocketThread.get());
+    m_liveAudio.m_pThread = m_pWebSocketThread.get();
     m_pWebSocketThread->start();
     PrintMessage("CMainFrame : web link to %s\n", m_pWebSocketThread->GetServerUrl().c_str());
 
@@ -165,8 +170,12 @@ void CFrameRemote::Stop()
     m_links.CloseRoomSocket();
     m_links.CloseStreamerSocket();
     m_cloudRetryTimer.stop();
+    for (CCloudView* pView : {m_frame.m_pCloudViewKca, m_frame.m_pCloudViewPtk})
+        if (pView)
+            pView->m_fnCloudRequest = nullptr;
     m_pCloudWorker.reset();
     m_webSender.SetThread(nullptr);
+    m_liveAudio.m_pThread = nullptr;
     if (m_pWebSocketThread) {
         m_pWebSocketThread->Stop();
         m_pWebSocketThread.reset();
@@ -279,6 +288,32 @@ void CFrameRemote::SendPlayStateWhenChanged()
         return;
     m_lastPlayState = text;
     m_webSender.SendWebPlayState();
+}
+
+void CFrameRemote::FollowLiveAudio()
+{
+    CTunedeckApp* pApp = TheApp();
+    const bool bWanted = pApp && pApp->m_bAudioStreaming && (pApp->m_bEnableWebServer || pApp->m_nServerMode == 2) &&
+                         m_webSender.IsWebSocketConnected() && m_frame.m_nPlayState != 0;
+    std::lock_guard lock(m_frame.MediaSourceLock());
+    CMediaSource* pHead = bWanted ? m_frame.GetHead() : nullptr;
+    CSoundFile* pSource = pHead && pHead->m_pSound ? pHead->m_pSound->GetSource() : nullptr;
+    if (pSource == m_pLiveHead)
+        return;
+    m_pLiveHead = pSource;
+    const WAVEFORMATEX* pFormat = pSource ? pSource->GetFormat() : nullptr;
+    if (pSource && pFormat) {
+        pSource->SetLiveSink(&m_liveAudio);
+        WebAudioSource src;
+        const QStringList f = m_frame.m_strCurrentSong.split(u'|');
+        src.strNumber = f.value(0);
+        src.strMusicFile = pHead->m_strTitle;
+        m_webSender.SendWebAudioSource(m_pWebSocketThread->GetClientId(), pFormat->nChannels, static_cast<int>(pFormat->nSamplesPerSec), src);
+        m_bLiveOn = true;
+    } else if (m_bLiveOn) {
+        m_webSender.SendWebAudioSource(std::string(), 0, 0, WebAudioSource{});
+        m_bLiveOn = false;
+    }
 }
 
 void CFrameRemote::PublishScreen(const QImage& image)

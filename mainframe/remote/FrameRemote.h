@@ -7,9 +7,11 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 #include "remote/companions/CompanionMessages.h"
+#include "engines/audio/LiveAudioSink.h"
 #include "remote/cloud/CloudResults.h"
 #include "remote/cloud/CloudWorker.h"
 #include "remote/companions/ChildProcessMessages.h"
@@ -89,6 +91,17 @@ public:
 
 private:
     CMainFrame& m_frame;
+};
+
+// The playing song's PCM for the phones' live listening: through the link while it runs.
+class CWebLiveAudio : public ILiveAudioSink {
+public:
+    void SendLiveAudio(const BYTE* pData, DWORD nBytes) override
+    {
+        if (CWebSocketThread* p = m_pThread.load())
+            p->SendAudio(pData, nBytes);
+    }
+    std::atomic<CWebSocketThread*> m_pThread{nullptr};
 };
 
 // A result of the cloud worker for the frame (WM_CLOUD_RESULT).
@@ -261,6 +274,8 @@ private:
     void OnSecondTick();
     void SendPlayStateWhenChanged();
     void AutoPlayAfterRequest();
+    // A song that starts while live listening is on sends its PCM to the phones; its end stops it.
+    void FollowLiveAudio();
 
     CMainFrame& m_frame;
     CFrameWebServices m_web;
@@ -290,4 +305,7 @@ private:
     bool m_bTapboardWarned = false;
     int m_nScreenLogged = 0;
     int m_nPublishedPresent = -1;
+    CWebLiveAudio m_liveAudio;
+    const void* m_pLiveHead = nullptr;
+    bool m_bLiveOn = false;
 };

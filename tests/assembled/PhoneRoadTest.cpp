@@ -180,3 +180,32 @@ TEST_F(PhoneRoad, TheWatchdogStartsTheBackEndAgainWhenItDies)
     }, 90000));
     EXPECT_EQ(StopPlayer(), 0);
 }
+
+TEST_F(PhoneRoad, WithLiveListeningOnAPhoneHearsTheSongThatPlays)
+{
+    SetIni("Settings", "bAudioStreaming", "1");
+    StartWithBackEnd();
+    QWebSocketHandshakeOptions options;
+    options.setSubprotocols({QStringLiteral("ws-connect")});
+    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_nPort)));
+    request.setRawHeader("Origin", Url(QString()).toUtf8());
+    QWebSocket phone;
+    qint64 nPcmBytes = 0;
+    QByteArray source;
+    QObject::connect(&phone, &QWebSocket::binaryMessageReceived, [&](const QByteArray& b) { nPcmBytes += b.size(); });
+    QObject::connect(&phone, &QWebSocket::textMessageReceived, [&](const QString& s) {
+        if (s.contains("\"client\""))
+            source = s.toUtf8();
+    });
+    phone.open(request, options);
+    ASSERT_TRUE(RunUntil([&] { return phone.state() == QAbstractSocket::ConnectedState; }, 10000));
+    phone.sendTextMessage(QStringLiteral(
+        R"({"key":"queue","operation":"insert","data":{"rank":99,"number":"103","title":"Red Lantern","artist":"Night Owls","customer":"Eve","pitch":0,"tempo":0}})"));
+    ASSERT_TRUE(RunUntil([&] { return PlayingTitle().contains("Red Lantern"); }, 20000));
+    // The song's format reaches the phone, then its sound: a second of 22050 Hz mono is 44100 bytes.
+    EXPECT_TRUE(RunUntil([&] { return !source.isEmpty(); }, 10000));
+    EXPECT_TRUE(source.contains("22050")) << source.constData();
+    EXPECT_TRUE(RunUntil([&] { return nPcmBytes > 44100; }, 20000)) << nPcmBytes;
+    phone.close();
+    EXPECT_EQ(StopPlayer(), 0);
+}
