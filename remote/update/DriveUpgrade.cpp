@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/DataRoot.h"
 #include "remote/update/AutoUpdater.h"
 #include "shell/Algorithms.h"
 #include "shell/Log.h"
@@ -83,6 +84,12 @@ bool BeginsWithNonZeroNumber(const QString& strVersion)
     while (i < strVersion.size() && strVersion[i].isDigit())
         ++i;
     return i > 0 && strVersion.left(i).toLongLong() != 0;
+}
+
+QStringList UpgraderArguments(const QString& strUpgrader)
+{
+    return {QStringLiteral("-program=") + platform::ProgramFolder(),
+            QStringLiteral("-payload=") + QFileInfo(strUpgrader).absoluteDir().filePath(QStringLiteral("payload"))};
 }
 
 QString OwnReleaseVersion()
@@ -207,6 +214,8 @@ bool CDriveUpgrade::Offer(const QString& strPath, const QString& strQuestion,
     QString strReason;
     if (!VerifyDownloadedProgram(strPath, &strReason)) {
         PrintMessage("Upgrade : %s is not offered: %s\n", qUtf8Printable(strPath), qUtf8Printable(strReason));
+        if (m_fnShowMessage)
+            m_fnShowMessage(QStringLiteral("The upgrade program %1 was not started: %2.").arg(strPath, strReason));
         return false;
     }
     if (!fnAskYesNo || !fnAskYesNo(strQuestion))
