@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 #include <unzip.h>
 
+#include "shell/Algorithms.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -91,18 +92,15 @@ QString UnpackUpdateArchive(const QString& strArchive, const QString& strFolder)
             PrintMessage("UPDATE DECOMPRESS : entry %s leaves the folder\n", szName);
             continue;
         }
-        if (unzOpenCurrentFile(zip) != UNZ_OK)
-            continue;
         QSaveFile out(strTarget);
-        bool bOk = out.open(QIODevice::WriteOnly);
-        char buf[16384];
-        int n = 0;
-        while (bOk && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
-            bOk = out.write(buf, n) == n;
-        bOk = bOk && n == 0 && unzCloseCurrentFile(zip) == UNZ_OK;
+        QString strWhy;
+        ZipEntryLimits limits;
+        limits.nMaxBytes = kMaxSignedProgramBytes;
+        const bool bOk = out.open(QIODevice::WriteOnly) &&
+                         InflateZipEntry(zip, limits, [&out](const char* p, int n) { return out.write(p, n) == n; }, &strWhy);
         if (!bOk) {
             out.cancelWriting();
-            PrintMessage("UPDATE DECOMPRESS : entry %s is damaged\n", szName);
+            PrintMessage("UPDATE DECOMPRESS : entry %s refused: %s\n", szName, qUtf8Printable(strWhy));
             continue;
         }
         out.commit();

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,6 +44,8 @@ class HttpPeer {
 public:
     explicit HttpPeer(Transport transport = Transport::kPlain)
     {
+        // A client that drops the link (a refused certificate) must not end the test with SIGPIPE.
+        ::signal(SIGPIPE, SIG_IGN);
         if (transport == Transport::kTls)
             MakeTlsContext();
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
