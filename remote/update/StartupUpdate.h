@@ -25,9 +25,9 @@ public:
     // The message boxes that say why an update was refused; without a display it is only logged.
     std::function<void(const QString& strTitle, const QString& strText)> m_fnShowMessage;
     // Whether the update server answers (IsInternetReachable).
-    std::function<int()> m_fnInternetReachable;
+    std::function<int()> m_fnInternetReachable;  // default: IsInternetReachable
     // Starts a program (the upgrader without arguments, Patchwell with its arguments).
-    std::function<bool(const QString&, const QStringList&)> m_fnStart;
+    std::function<bool(const QString&, const QStringList&)> m_fnStart;  // default: ShellExecuteProgram
 
     CStartupUpdate();
     BOOL Run(CTunedeckApp& app);

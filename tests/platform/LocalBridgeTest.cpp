@@ -223,6 +223,23 @@ QByteArray Frame(quint8 kind, quint32 message, quint64 w, qint64 l, const QByteA
     return out + body;
 }
 
+// A WM_COPYDATA frame sent to the window's socket is answered "done" and reaches the window.
+void ExpectAGoodFrameServed(const QString& path, const LocalWindow& w)
+{
+    QLocalSocket sock;
+    sock.connectToServer(path);
+    ASSERT_TRUE(Pump([&] { return sock.state() == QLocalSocket::ConnectedState; }));
+    sock.write(Frame(2, WM_COPYDATA, 3, 0, {}, "ok"));
+    QByteArray reply;
+    ASSERT_TRUE(Pump([&] {
+        reply += sock.readAll();
+        return reply.size() >= 16;
+    }));
+    EXPECT_EQ(reply.at(4), 0);
+    ASSERT_EQ(w.m_copies.size(), 1u);
+    EXPECT_EQ(w.m_copies[0].second, QByteArray("ok"));
+}
+
 struct BadFrameCase {
     const char* what;
     QByteArray bytes;
@@ -265,18 +282,7 @@ TEST(LocalBridge, BrokenOrForbiddenFramesReachNothing)
     EXPECT_TRUE(w.m_copies.empty());
     EXPECT_TRUE(w.m_others.empty());
     // The window still serves a good frame afterwards.
-    QLocalSocket sock;
-    sock.connectToServer(path);
-    ASSERT_TRUE(Pump([&] { return sock.state() == QLocalSocket::ConnectedState; }));
-    sock.write(Frame(2, WM_COPYDATA, 3, 0, {}, "ok"));
-    QByteArray reply;
-    ASSERT_TRUE(Pump([&] {
-        reply += sock.readAll();
-        return reply.size() >= 16;
-    }));
-    EXPECT_EQ(reply.at(4), 0);
-    ASSERT_EQ(w.m_copies.size(), 1u);
-    EXPECT_EQ(w.m_copies[0].second, QByteArray("ok"));
+    ExpectAGoodFrameServed(path, w);
 }
 
 TEST(LocalBridge, StaleSocketOfADeadProgramIsTakenOver)
@@ -343,17 +349,7 @@ TEST(LocalBridge, ConnectionsAndUnreadBytesAreCapped)
     EXPECT_TRUE(w.m_copies.empty());
     // Freed room serves others again: a new program gets in and is answered.
     socks.clear();
-    QLocalSocket sock;
-    sock.connectToServer(path);
-    ASSERT_TRUE(Pump([&] { return sock.state() == QLocalSocket::ConnectedState; }));
-    sock.write(Frame(2, WM_COPYDATA, 3, 0, {}, "ok"));
-    QByteArray reply;
-    ASSERT_TRUE(Pump([&] {
-        reply += sock.readAll();
-        return reply.size() >= 16;
-    }));
-    EXPECT_EQ(reply.at(4), 0);
-    ASSERT_EQ(w.m_copies.size(), 1u);
+    ExpectAGoodFrameServed(path, w);
 }
 
 // The runtime folder of a data root of its own (a test run) goes with the last program that used
