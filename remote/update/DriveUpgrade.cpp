@@ -11,7 +11,9 @@
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/StdioFileEx.h"
+#include "upgrader/UpgradePayload.h"
 #include "upgrader/UpgradeRun.h"
+#include "upgrader/UpgradeSignature.h"
 
 namespace {
 QString Zemo(const QString& strRoot, const QString& strName = QString())
@@ -142,8 +144,16 @@ bool CDriveUpgrade::CopyUpdateFromNetworkDrive(const QString& strDriveIn) const
     }
     if (files.isEmpty())
         return true;
+    // The upgrader installs the release carried beside it: the payload travels with it (it is checked
+    // against its signature when it is installed, not here).
+    if (files.contains(strUpgrader)) {
+        files << QStringLiteral("payload/") + QLatin1String(kszPayloadManifest)
+              << QStringLiteral("payload/") + QLatin1String(kszManifestSignature);
+        for (int nResource : PayloadArchiveNumbers())
+            files << QStringLiteral("payload/") + PayloadArchiveName(nResource);
+    }
     files.prepend(QStringLiteral("update.txt"));
-    QDir().mkpath(m_strLocalFolder);
+    QDir().mkpath(m_strLocalFolder + QStringLiteral("/payload"));
     for (const QString& strName : files) {
         const QString strFrom = Zemo(strDrive, strName);
         const QString strTo = m_strLocalFolder + u'/' + strName;

@@ -119,8 +119,18 @@ TEST_F(DriveUpgradeTest, NetworkCopyRules)
 
     Put(m_strShare, "zemoupdate/update.txt", "kt420mini: 3.0.1.600\nflicktab: 1.0\n");
     Put(m_strShare, "zemoupdate/FlicktabUpdate", "fl1");
+    Put(m_strShare, "zemoupdate/payload/manifest.sha256", "m");
+    Put(m_strShare, "zemoupdate/payload/manifest.sha256.sig", "s");
+    Put(m_strShare, "zemoupdate/payload/program.zip", "z");
     EXPECT_TRUE(m_up.CopyUpdateFromNetworkDrive(QString()));
     EXPECT_EQ(kttest::ReadAll(m_up.m_strLocalFolder + "/KT420MiniUpgrade"), QByteArray("up1"));
+    EXPECT_EQ(kttest::ReadAll(m_up.m_strLocalFolder + "/KT420MiniUpgrade.sig"),
+              kttest::ReadAll(m_strShare + "/zemoupdate/KT420MiniUpgrade.sig"));
+    // The release the upgrader installs travels with it.
+    for (const char* psz : {"manifest.sha256", "manifest.sha256.sig", "program.zip"})
+        EXPECT_EQ(kttest::ReadAll(m_up.m_strLocalFolder + "/payload/" + psz),
+                  kttest::ReadAll(m_strShare + "/zemoupdate/payload/" + psz))
+            << psz;
     EXPECT_EQ(kttest::ReadAll(m_up.m_strLocalFolder + "/FlicktabUpdate"), QByteArray("fl1"));
 
     // Same versions: nothing is copied again ...
