@@ -167,8 +167,36 @@ struct Extractor {
 
 // The outside program unpacks into the fresh folder (its working folder); the names it reports are
 // checked before anything is read or deleted.
+// The outside program is not given an archive whose listing adds up past the limits (it would
+// write all of it to disk): the total of the listing against the archive's own size.
+bool ToolListingWithinLimits(const QString& archive)
+{
+    CCommandRunner lister(UnzipProgram());
+    lister.SetTimeout(60000);
+    lister.Run({QStringLiteral("-l"), archive});
+    const QStringList& lines = lister;
+    const qsizetype nFooter = lines.indexOf(QStringLiteral("---------                     -------"));
+    if (nFooter < 0 || nFooter + 1 >= lines.size() || lines.size() > kZipMaxEntries + 5) {
+        PrintMessage("ExtractZipArchive : %s has no listing of a song archive\n", qUtf8Printable(archive));
+        return false;
+    }
+    const QString total = lines[nFooter + 1].trimmed().section(u' ', 0, 0);
+    bool bNumber = false;
+    const qint64 nTotal = total.toLongLong(&bNumber);
+    const ZipEntryLimits limits;
+    const qint64 nAllowed = std::min(limits.nMaxBytes, std::max<qint64>(QFileInfo(archive).size(), 1) * limits.nMaxRatio);
+    if (!bNumber || nTotal > nAllowed) {
+        PrintMessage("ExtractZipArchive : %s would unpack to %s bytes, more than %lld\n", qUtf8Printable(archive),
+                     qUtf8Printable(total), static_cast<long long>(nAllowed));
+        return false;
+    }
+    return true;
+}
+
 void UnpackWithTool(const QString& archive, Extractor& ex)
 {
+    if (!ToolListingWithinLimits(archive))
+        return;
     CCommandRunner runner(UnzipProgram());
     runner.SetTimeout(10 * 60000);
     runner.Run({QStringLiteral("-o"), archive}, ex.strFolder);

@@ -319,6 +319,14 @@ TEST(ZipBounds, BombsAreRefusedBeforeTheyAreInflated)
         EXPECT_FALSE(ExtractZipArchive(archive, media, gfx, ZIP_HAS_CDG | ZIP_HAS_MP3)) << qPrintable(archive);
         EXPECT_TRUE(media.isEmpty());
     }
+    // The outside program's route: the listing's total decides before anything is unpacked.
+    const QString unpacked = QFileInfo(GetTempWorkPath(QStringLiteral("_unzip"))).canonicalFilePath();
+    const QStringList before = QDir(unpacked).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QString media;
+    QByteArray gfx;
+    EXPECT_FALSE(ExtractZipArchiveWithTool(bomb, media, gfx, ZIP_HAS_CDG | ZIP_HAS_MP3));
+    EXPECT_TRUE(media.isEmpty());
+    EXPECT_EQ(QDir(unpacked).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before) << "nothing left on disk";
     // Straight through the helper: each limit, and what stays inside them.
     struct Case {
         const char* pszWhat;
