@@ -430,6 +430,35 @@ TEST_F(PrefsTest, TouchPageBadPasswordKeepsThePreferencesOpen)
     EXPECT_EQ(m_s.m_bCreateFolder, 1);
 }
 
+// A stored quit password is a digest: the box shows nothing, left empty it keeps the code, and a new
+// code typed in is stored as its own digest.
+TEST_F(PrefsTest, TouchPageKeepsOrReplacesTheStoredQuitPasswordDigest)
+{
+    m_s.m_strModelName = "KT-100";
+    m_s.m_szPassword = MakePasswordDigest("1234");
+    m_s.m_bQuitPassword = 1;
+    const QString stored = m_s.m_szPassword;
+    {
+        CPrefs p(m_s, m_f);
+        p.Show(4);
+        auto* pPassword = Item<QLineEdit>(p.touch, 1154);
+        EXPECT_TRUE(pPassword->text().isEmpty());
+        p.ClickOk();
+        EXPECT_FALSE(p.dlg.isVisible());
+    }
+    EXPECT_EQ(m_s.m_szPassword, stored);
+    {
+        CPrefs p(m_s, m_f);
+        p.Show(4);
+        Item<QLineEdit>(p.touch, 1154)->setText("2468");
+        p.ClickOk();
+        EXPECT_FALSE(p.dlg.isVisible());
+    }
+    EXPECT_TRUE(IsPasswordDigest(m_s.m_szPassword));
+    EXPECT_TRUE(PasswordMatches(m_s.m_szPassword, "2468"));
+    EXPECT_FALSE(PasswordMatches(m_s.m_szPassword, "1234"));
+}
+
 TEST_F(PrefsTest, TouchPageBitsAndRotation)
 {
     m_s.m_strModelName = "KT-100";
