@@ -305,15 +305,31 @@ DWORD CSoundFile::ReadProcessed(BYTE* pBuffer, DWORD nBytes)
     }
     // The chain handles one or two channels; the decoders deliver no more.
     const DWORD nAsk = std::min<DWORD>(c * 4096, kStagingBytes / 4);
-    while (nBytes - nDone >= nFrameBytes && !m_bEnded && m_nStagedBytes == 0) {
-        const DWORD nGot = ReadDecoded(m_pStaging.get(), nAsk);
-        if (nGot < nAsk)
-            m_bEnded = true;
-        const int nFrames = static_cast<int>(nGot / nFrameBytes);
-        int nOut = nFrames;
-        if (m_bDspEnabled && c <= 2)
-            nOut = m_pProcessor->Process(reinterpret_cast<std::int16_t*>(m_pStaging.get()), nFrames, static_cast<int>(s),
-                                         static_cast<int>(c), static_cast<int>(pwfx->nSamplesPerSec));
+    const bool bChain = m_bDspEnabled && c <= 2 && s == 2;
+    while (nBytes - nDone >= nFrameBytes && m_nStagedBytes == 0) {
+        int nOut = 0;
+        if (!m_bEnded) {
+            // Only a finished decoder ends the song; one that is behind just gives less this time.
+            const bool bDecoding = IsDecoding();
+            const DWORD nGot = ReadDecoded(m_pStaging.get(), nAsk);
+            if (nGot < nAsk && !bDecoding)
+                m_bEnded = true;
+            const int nFrames = static_cast<int>(nGot / nFrameBytes);
+            nOut = nFrames;
+            if (bChain)
+                nOut = m_pProcessor->Process(reinterpret_cast<std::int16_t*>(m_pStaging.get()), nFrames, static_cast<int>(s),
+                                             static_cast<int>(c), static_cast<int>(pwfx->nSamplesPerSec));
+            if (nGot == 0 && bDecoding)
+                break;
+        } else if (bChain) {
+            // The store is played out: what the chain still holds is the end of the song.
+            nOut = m_pProcessor->Flush(reinterpret_cast<std::int16_t*>(m_pStaging.get()),
+                                       static_cast<int>(kStagingBytes / nFrameBytes));
+            if (nOut == 0)
+                break;
+        } else {
+            break;
+        }
         const DWORD nOutBytes = std::min<DWORD>(static_cast<DWORD>(nOut) * nFrameBytes, kStagingBytes);
         const DWORD nWanted = (nBytes - nDone) / nFrameBytes * nFrameBytes;
         const DWORD nGive = std::min(nOutBytes, nWanted);
