@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QStringList>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "lists/ItemLine.h"
@@ -176,14 +178,19 @@ void BM_SearchAsYouType(benchmark::State& state)
     static const QString typed[] = {QStringLiteral("yesterday"), QStringLiteral("love song"),
                                     QStringLiteral("golden river")};
     const QString& text = typed[state.range(0)];
+    double fWorst = 0;
     for (auto _ : state) {
         list.ClearSearch();
-        for (qsizetype n = 1; n <= text.size(); ++n)
+        for (qsizetype n = 1; n <= text.size(); ++n) {
+            const auto t0 = std::chrono::steady_clock::now();
             list.SearchItems(SEARCH_TITLE_ARTIST, text.left(n));
+            fWorst = std::max(fWorst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
         benchmark::DoNotOptimize(list.GetShownCount());
     }
     state.counters["per_keystroke"] = benchmark::Counter(static_cast<double>(state.iterations() * text.size()),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["worst_keystroke_ms"] = fWorst;
     state.SetLabel(text.toStdString());
     list.ClearSearch();
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <numeric>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "lists/ItemLine.h"
 #include "shell/Log.h"
@@ -92,6 +94,64 @@ bool MatchesText(const FieldView& f, const std::u16string& text, const std::vect
         if (!bWordStart)
             return false;
     }
+    return true;
+}
+
+// A field folded once into a local buffer (the file-name field with its blanks), so every word of
+// the text is looked for in plain folded text.
+struct Folded {
+    char16_t buf[520];
+    size_t n = 0;
+    std::u16string_view View() const { return {buf, n}; }
+};
+
+template <size_t N>
+void FoldInto(Folded& out, const char16_t (&field)[N], bool bFileName = false)
+{
+    static_assert(N <= sizeof(Folded::buf) / sizeof(char16_t));
+    size_t n = 0;
+    for (; n < N; ++n) {
+        char16_t c = field[n];
+        if (!c || (bFileName && c == u';'))
+            break;
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c + 32);
+            else if (bFileName && (c == u'-' || c == u'_' || c == u'.'))
+                c = u' ';
+        } else {
+            c = Fold(c);
+        }
+        out.buf[n] = c;
+    }
+    out.n = n;
+}
+
+// The same rule as MatchesText on a folded field (raw holds the unfolded characters, for the test
+// of a character above U+00FF).
+bool MatchesFolded(std::u16string_view f, const char16_t* raw, std::u16string_view text,
+                   const std::vector<std::u16string>& words)
+{
+    if (f.find(text) != std::u16string_view::npos)
+        return true;
+    if (words.size() < 2)
+        return false;
+    for (const std::u16string& w : words) {
+        const size_t at = f.find(w);
+        if (at == std::u16string_view::npos)
+            return false;
+        const bool bWordStart = at == 0 || f[at - 1] == u' ' || raw[at] > 0xFF;
+        if (!bWordStart)
+            return false;
+    }
+    return true;
+}
+
+bool HoldsAllWords(std::u16string_view f, const std::vector<std::u16string>& words)
+{
+    for (const std::u16string& w : words)
+        if (f.find(w) == std::u16string_view::npos)
+            return false;
     return true;
 }
 
@@ -268,6 +328,7 @@ _ITEMINFO* CSongList::MutableItemAt(int nPos)
     if (nPos < 0 || nPos >= GetItemCount())
         return nullptr;
     m_bResultCurrent = false;
+    m_bMayHaveHighlight = true;
     return &m_items[static_cast<size_t>(nPos)];
 }
 
@@ -295,6 +356,7 @@ int CSongList::AdoptItem(int nPos, _ITEMINFO&& item)
         nPos = GetItemCount();
     StampListId(item, m_nListId);
     ShiftAfterInsert(nPos);
+    m_bMayHaveHighlight = m_bMayHaveHighlight || (item.dwFlags & ITEM_HIGHLIGHTED);
     m_items.insert(m_items.begin() + nPos, item);
     item.pObject = nullptr;
     item.pBlock = nullptr;
@@ -304,8 +366,10 @@ int CSongList::AdoptItem(int nPos, _ITEMINFO&& item)
 
 void CSongList::AppendItems(std::vector<_ITEMINFO>&& items)
 {
-    for (_ITEMINFO& item : items)
+    for (_ITEMINFO& item : items) {
         StampListId(item, m_nListId);
+        m_bMayHaveHighlight = m_bMayHaveHighlight || (item.dwFlags & ITEM_HIGHLIGHTED);
+    }
     if (m_items.empty()) {
         // A whole list loaded at once is taken over, not copied: its records are large.
         m_items = std::move(items);
@@ -434,28 +498,65 @@ static bool IsTextSearchField(int nField)
         || nField == SEARCH_FILENAME || nField == SEARCH_ALBUM || nField == SEARCH_GENRE;
 }
 
-// Every word of the text is somewhere in the field: true of every record that passes the search.
-static bool ContainsAllWords(const FieldView& f, const std::vector<std::u16string>& words)
-{
-    for (const std::u16string& w : words)
-        if (FindIn(f, w.data(), w.size()) < 0)
-            return false;
-    return true;
-}
+// One record of a text search: candidate when its field holds every word, passing when it matches.
+struct CSongList::TextProbe {
+    int nField;
+    std::u16string_view text;
+    const std::vector<std::u16string>& words;
+    bool bOneWord;
 
-static bool IsCandidate(const _ITEMINFO& item, int nField, const std::vector<std::u16string>& words)
-{
-    switch (nField) {
-    case SEARCH_TITLE: return ContainsAllWords(ViewOf(item.szTitle), words);
-    case SEARCH_ARTIST: return ContainsAllWords(ViewOf(item.szArtist), words);
-    case SEARCH_TITLE_ARTIST:
-        return ContainsAllWords(ViewOf(item.szTitle), words) || ContainsAllWords(ViewOf(item.szArtist), words);
-    case SEARCH_FILENAME: return ContainsAllWords(ViewOf(item.szFileName, true), words);
-    case SEARCH_ALBUM: return ContainsAllWords(ViewOf(item.szAlbum), words);
-    case SEARCH_GENRE: return ContainsAllWords(ViewOf(item.szGenre), words);
-    default: return true;
+    // Returns 0 not a candidate, 1 candidate only, 2 passes.
+    int operator()(const _ITEMINFO& item) const
+    {
+        Folded a;
+        auto one = [&](const auto& field, bool bFileName) {
+            FoldInto(a, field, bFileName);
+            if (!HoldsAllWords(a.View(), words))
+                return 0;
+            return (bOneWord || MatchesFolded(a.View(), field, text, words)) ? 2 : 1;
+        };
+        switch (nField) {
+        case SEARCH_TITLE: return one(item.szTitle, false);
+        case SEARCH_ARTIST: return one(item.szArtist, false);
+        case SEARCH_TITLE_ARTIST: {
+            // Candidate when either field holds every word; passing when either matches.
+            const int t = one(item.szTitle, false);
+            if (t == 2)
+                return 2;
+            const int r = one(item.szArtist, false);
+            return std::max(t, r);
+        }
+        case SEARCH_FILENAME: return one(item.szFileName, true);
+        case SEARCH_ALBUM: return one(item.szAlbum, false);
+        case SEARCH_GENRE: return one(item.szGenre, false);
+        default: return 0;
+        }
     }
+};
+
+namespace {
+// Runs fn(begin, end, part) over parts of [0, n) on several threads when n is large; parts are in
+// order, so results gathered per part and joined keep the list order.
+template <class F>
+int ForEachPart(size_t n, F&& fn)
+{
+    constexpr size_t kMinPerPart = 16384;
+    const unsigned nHardware = std::max(1u, std::thread::hardware_concurrency());
+    const int nParts = static_cast<int>(std::clamp<size_t>(n / kMinPerPart, 1, std::min(8u, nHardware)));
+    if (nParts == 1) {
+        fn(size_t{0}, n, 0);
+        return 1;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(nParts - 1));
+    for (int p = 1; p < nParts; ++p)
+        threads.emplace_back([&, p] { fn(n * p / nParts, n * (p + 1) / nParts, p); });
+    fn(size_t{0}, n / nParts, 0);
+    for (auto& t : threads)
+        t.join();
+    return nParts;
 }
+}  // namespace
 
 void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
 {
@@ -468,35 +569,51 @@ void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
     const bool bText = IsTextSearchField(nField);
     // One word and nothing else: holding the word is passing.
     const bool bOneWord = bText && words.size() == 1 && words.front() == text;
+    const TextProbe probe{nField, text, words, bOneWord};
 
     // Candidates hold every word of the text. A longer text's words contain the shorter one's, so
     // its candidates are among the shorter text's: typing looks only at those.
+    const std::vector<int> previous = bNarrow ? std::move(m_candidateRows) : std::vector<int>{};
+    const size_t nVisit = bNarrow ? previous.size() : m_items.size();
+    // A narrowing search leaves the records outside the former candidates as they are (already
+    // filtered out); only a highlight among them must still go.
+    const bool bClearAll = !bNarrow || m_bMayHaveHighlight;
+    struct Part {
+        std::vector<int> candidates, rows;
+    };
+    std::vector<Part> parts(8);
+    const int nParts = ForEachPart(nVisit, [&](size_t b, size_t e, int nPart) {
+        Part& part = parts[static_cast<size_t>(nPart)];
+        for (size_t k = b; k < e; ++k) {
+            const int r = bNarrow ? previous[k] : static_cast<int>(k);
+            _ITEMINFO& item = m_items[static_cast<size_t>(r)];
+            if (k + 8 < e)
+                __builtin_prefetch(&m_items[bNarrow ? static_cast<size_t>(previous[k + 8]) : k + 8].dwFlags, 1);
+            item.dwFlags &= ~ITEM_HIGHLIGHTED;
+            if (item.dwAttributes & ITEM_ATTR_NO_SEARCH)
+                continue;
+            const int nResult = bText ? probe(item) : (PassesSearch(item, nField, text, words, nNumber) ? 2 : 1);
+            if (nResult > 0)
+                part.candidates.push_back(r);
+            if (nResult == 2) {
+                item.dwFlags = (item.dwFlags & ~ITEM_FILTERED_OUT) | ITEM_SHOWN;
+                part.rows.push_back(r);
+            } else {
+                item.dwFlags = (item.dwFlags & ~ITEM_SHOWN) | ITEM_FILTERED_OUT;
+            }
+        }
+    });
+    if (bNarrow && bClearAll)
+        ForEachPart(m_items.size(), [&](size_t b, size_t e, int) {
+            for (size_t k = b; k < e; ++k)
+                m_items[k].dwFlags &= ~ITEM_HIGHLIGHTED;
+        });
+    m_bMayHaveHighlight = false;
     std::vector<int> candidates;
     std::vector<int> rows;
-    auto visit = [&](int r) {
-        _ITEMINFO& item = m_items[static_cast<size_t>(r)];
-        if (item.dwAttributes & ITEM_ATTR_NO_SEARCH)
-            return;
-        const bool bCandidate = !bText || IsCandidate(item, nField, words);
-        if (bCandidate)
-            candidates.push_back(r);
-        if (bCandidate && (bOneWord || PassesSearch(item, nField, text, words, nNumber))) {
-            item.dwFlags = (item.dwFlags & ~ITEM_FILTERED_OUT) | ITEM_SHOWN;
-            rows.push_back(r);
-        } else {
-            item.dwFlags = (item.dwFlags & ~ITEM_SHOWN) | ITEM_FILTERED_OUT;
-        }
-    };
-    for (_ITEMINFO& item : m_items)
-        item.dwFlags &= ~ITEM_HIGHLIGHTED;
-    if (bNarrow) {
-        const std::vector<int> previous = std::move(m_candidateRows);
-        for (int r : previous)
-            visit(r);
-    } else {
-        const int n = GetItemCount();
-        for (int r = 0; r < n; ++r)
-            visit(r);
+    for (int p = 0; p < nParts; ++p) {
+        candidates.insert(candidates.end(), parts[static_cast<size_t>(p)].candidates.begin(), parts[static_cast<size_t>(p)].candidates.end());
+        rows.insert(rows.end(), parts[static_cast<size_t>(p)].rows.begin(), parts[static_cast<size_t>(p)].rows.end());
     }
     m_candidateRows.swap(candidates);
     m_filterRows.swap(rows);
@@ -518,8 +635,14 @@ void CSongList::SearchItems(int nField, const QString& text)
 void CSongList::ClearSearch()
 {
     m_filterRows.clear();
-    for (_ITEMINFO& item : m_items)
-        item.dwFlags = (item.dwFlags | ITEM_SHOWN) & ~(ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED);
+    ForEachPart(m_items.size(), [&](size_t b, size_t e, int) {
+        for (size_t k = b; k < e; ++k) {
+            if (k + 8 < e)
+                __builtin_prefetch(&m_items[k + 8].dwFlags, 1);
+            m_items[k].dwFlags = (m_items[k].dwFlags | ITEM_SHOWN) & ~(ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED);
+        }
+    });
+    m_bMayHaveHighlight = false;
     m_bSearchOn = false;
     m_nSearchField = SEARCH_NONE;
     m_strSearchText.clear();
@@ -929,6 +1052,7 @@ int CSongList::HighlightNumber(int nNumber)
         if (nFound < 0 && IndexNumber(item) == nNumber) {
             item.dwFlags |= ITEM_HIGHLIGHTED;
             nFound = i;
+            m_bMayHaveHighlight = true;
         }
     }
     Changed();

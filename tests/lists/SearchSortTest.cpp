@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "lists/SongList.h"
 #include "ListTestUtil.h"
 
@@ -307,4 +310,90 @@ TEST(Sort, CursorFollowsItsRecord)
     list.SortByColumn(FIELD_TITLE, true);
     EXPECT_EQ(list.GetPlayCursor(), 2);
     EXPECT_EQ(Text(list.ItemAt(2)->szTitle), QStringLiteral("c"));
+}
+
+namespace {
+
+// The search rules written plainly, for comparison with the list's own search.
+bool ReferenceMatch(const QString& field, const QString& lower)
+{
+    const QString f = field.toLower();
+    if (f.contains(lower))
+        return true;
+    const QStringList words = lower.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 2)
+        return false;
+    for (const QString& w : words) {
+        const qsizetype at = f.indexOf(w);
+        if (at < 0 || !(at == 0 || f.at(at - 1) == u' ' || field.at(at).unicode() > 0xFF))
+            return false;
+    }
+    return true;
+}
+
+std::vector<int> ReferenceSearch(const CSongList& list, int nField, const QString& text)
+{
+    const QString lower = text.toLower();
+    std::vector<int> rows;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const _ITEMINFO& item = *list.ItemAt(i);
+        const QString title = Text(item.szTitle), artist = Text(item.szArtist);
+        const bool bPass = nField == SEARCH_TITLE    ? ReferenceMatch(title, lower)
+                           : nField == SEARCH_ARTIST ? ReferenceMatch(artist, lower)
+                                                     : ReferenceMatch(title, lower) || ReferenceMatch(artist, lower);
+        if (bPass)
+            rows.push_back(i);
+    }
+    return rows;
+}
+
+}  // namespace
+
+// A large list (searched in several parts at once), random words typed one key at a time: every
+// keystroke gives exactly the rows and flags of the rules applied to every record.
+TEST(Search, FastSearchEqualsAFullSearchOnRandomWords)
+{
+    static const char* const vocabulary[] = {"love", "Lovely", "song", "SONGS", "glove", "night", "rain", "é",
+                                             "Été", "über", "愛の歌", "歌", "x-lo", "lo", "of", "star", "starlight"};
+    std::mt19937 rng(2024);
+    auto word = [&] { return QString::fromUtf8(vocabulary[rng() % std::size(vocabulary)]); };
+    auto phrase = [&](int nMax) {
+        QString s = word();
+        for (int n = static_cast<int>(rng() % nMax); n > 0; --n)
+            s += (rng() % 5 == 0 ? QStringLiteral("  ") : QStringLiteral(" ")) + word();
+        return s;
+    };
+    CSongList list(0);
+    std::vector<_ITEMINFO> items;
+    for (int i = 0; i < 40000; ++i)
+        items.push_back(Song(QString::asprintf("%06d", i + 1), phrase(4), phrase(2)));
+    items[5].dwAttributes |= ITEM_ATTR_NO_SEARCH;
+    list.AppendItems(std::move(items));
+    const DWORD dwExcluded = list.ItemAt(5)->dwFlags;
+    for (int nCase = 0; nCase < 12; ++nCase) {
+        const int nField = (nCase % 3 == 0) ? SEARCH_TITLE : (nCase % 3 == 1) ? SEARCH_ARTIST : SEARCH_TITLE_ARTIST;
+        const QString typed = phrase(3).left(static_cast<int>(4 + rng() % 12));
+        list.ClearSearch();
+        if (nCase == 4)
+            list.HighlightNumber(77);
+        for (qsizetype n = 1; n <= typed.size(); ++n) {
+            list.SearchItems(nField, typed.left(n));
+            auto expected = ReferenceSearch(list, nField, typed.left(n));
+            expected.erase(std::remove(expected.begin(), expected.end(), 5), expected.end());
+            ASSERT_EQ(list.FilterRows(), expected) << qPrintable(typed.left(n)) << " field " << nField;
+        }
+        std::vector<char> passing(static_cast<size_t>(list.GetItemCount()), 0);
+        for (int r : list.FilterRows())
+            passing[static_cast<size_t>(r)] = 1;
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            const DWORD f = list.ItemAt(i)->dwFlags;
+            if (i == 5) {
+                ASSERT_EQ(f & (ITEM_SHOWN | ITEM_FILTERED_OUT), dwExcluded & (ITEM_SHOWN | ITEM_FILTERED_OUT));
+                continue;
+            }
+            ASSERT_EQ(f & (ITEM_SHOWN | ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED),
+                      passing[static_cast<size_t>(i)] ? ITEM_SHOWN : ITEM_FILTERED_OUT)
+                << i;
+        }
+    }
 }
