@@ -8,9 +8,9 @@
 #include <numeric>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "lists/ItemLine.h"
+#include "lists/SongListParts.h"
 #include "shell/Log.h"
 
 using namespace itemlist;
@@ -534,30 +534,6 @@ struct CSongList::TextProbe {
     }
 };
 
-namespace {
-// Runs fn(begin, end, part) over parts of [0, n) on several threads when n is large; parts are in
-// order, so results gathered per part and joined keep the list order.
-template <class F>
-int ForEachPart(size_t n, F&& fn)
-{
-    constexpr size_t kMinPerPart = 16384;
-    const unsigned nHardware = std::max(1u, std::thread::hardware_concurrency());
-    const int nParts = static_cast<int>(std::clamp<size_t>(n / kMinPerPart, 1, std::min(8u, nHardware)));
-    if (nParts == 1) {
-        fn(size_t{0}, n, 0);
-        return 1;
-    }
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(nParts - 1));
-    for (int p = 1; p < nParts; ++p)
-        threads.emplace_back([&, p] { fn(n * p / nParts, n * (p + 1) / nParts, p); });
-    fn(size_t{0}, n / nParts, 0);
-    for (auto& t : threads)
-        t.join();
-    return nParts;
-}
-}  // namespace
-
 void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
 {
     const QString lower = textIn.toLower();
@@ -582,7 +558,7 @@ void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
         std::vector<int> candidates, rows;
     };
     std::vector<Part> parts(8);
-    const int nParts = ForEachPart(nVisit, [&](size_t b, size_t e, int nPart) {
+    const int nParts = songlist::ForEachPart(nVisit, 16384, [&](size_t b, size_t e, int nPart) {
         Part& part = parts[static_cast<size_t>(nPart)];
         for (size_t k = b; k < e; ++k) {
             const int r = bNarrow ? previous[k] : static_cast<int>(k);
@@ -604,7 +580,7 @@ void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
         }
     });
     if (bNarrow && bClearAll)
-        ForEachPart(m_items.size(), [&](size_t b, size_t e, int) {
+        songlist::ForEachPart(m_items.size(), 16384, [&](size_t b, size_t e, int) {
             for (size_t k = b; k < e; ++k)
                 m_items[k].dwFlags &= ~ITEM_HIGHLIGHTED;
         });
@@ -635,7 +611,7 @@ void CSongList::SearchItems(int nField, const QString& text)
 void CSongList::ClearSearch()
 {
     m_filterRows.clear();
-    ForEachPart(m_items.size(), [&](size_t b, size_t e, int) {
+    songlist::ForEachPart(m_items.size(), 16384, [&](size_t b, size_t e, int) {
         for (size_t k = b; k < e; ++k) {
             if (k + 8 < e)
                 __builtin_prefetch(&m_items[k + 8].dwFlags, 1);

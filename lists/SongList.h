@@ -271,6 +271,7 @@ private:
     _ITEMINFO MakeCloudItem(const QString& code, int nNumber, const QString& fileName, const QString& folder) const;
     void NumberInListOrder();
     void AnnounceToWeb(_ITEMINFO& item, const _ITEMINFO& source);
+    int AppendRecordLines(const QString& path, const QStringList& lines);
     bool CheckFieldFile(const _ITEMINFO& item) const;
 
     int m_nListId;
