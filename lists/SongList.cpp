@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <string_view>
 
 #include "lists/ItemLine.h"
@@ -220,6 +222,33 @@ int CmpInt(long long a, long long b)
 {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
+
+// A sort key: the folded (or exact) text, its first four characters packed high to low into a number
+// that orders like the text itself (fields hold no NUL, so a shorter text packs with zeros and comes
+// first, as in a plain comparison).
+struct SortKey {
+    std::uint64_t nHead = 0;
+    std::u16string tail;   // characters after the first four
+    void Set(Span span, bool bFold)
+    {
+        nHead = 0;
+        for (size_t i = 0; i < 4; ++i)
+            nHead = (nHead << 16) | (i < span.n ? (bFold ? Fold(span.p[i]) : span.p[i]) : 0);
+        tail.clear();
+        if (span.n > 4) {
+            tail.resize(span.n - 4);
+            for (size_t i = 4; i < span.n; ++i)
+                tail[i - 4] = bFold ? Fold(span.p[i]) : span.p[i];
+        }
+    }
+    int Compare(const SortKey& o) const
+    {
+        if (nHead != o.nHead)
+            return nHead < o.nHead ? -1 : 1;
+        const int c = tail.compare(o.tail);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+};
 
 int CompareColumn(const _ITEMINFO& a, const _ITEMINFO& b, int nColumn)
 {
@@ -690,55 +719,53 @@ void CSongList::SortByColumn(int nColumn, bool bAscending)
     const bool bByLanguage = nColumn == FIELD_TITLE || nColumn == FIELD_ARTIST;
     const bool bTextColumn = nColumn != FIELD_TRACK && nColumn != FIELD_YEAR && nColumn != FIELD_VOLUME;
     const std::vector<_ITEMINFO>& items = m_items;
-    // The folded texts are taken once per record, not once per comparison.
-    auto fold = [](Span span) {
-        std::u16string key(span.n, u'\0');
-        for (size_t i = 0; i < span.n; ++i)
-            key[i] = Fold(span.p[i]);
-        return key;
-    };
-    std::vector<std::u16string> keys(bTextColumn ? items.size() : 0);
-    std::vector<std::u16string> languages(bByLanguage ? items.size() : 0);
-    std::vector<std::u16string> exactLanguages(bByLanguage ? items.size() : 0);
+    // The folded texts are taken once per record, not once per comparison, each with its first four
+    // characters packed into a number that settles most comparisons.
+    std::vector<SortKey> keys(bTextColumn ? items.size() : 0);
+    std::vector<SortKey> languages(bByLanguage ? items.size() : 0);
+    std::vector<SortKey> exactLanguages(bByLanguage ? items.size() : 0);
     // Order tags: both sides tagged compare by the tag number.
     std::vector<int> tags(bByLanguage ? items.size() : 0, 0);
     std::vector<char> tagged(bByLanguage ? items.size() : 0, 0);
-    for (int i : order) {
-        const _ITEMINFO& item = items[static_cast<size_t>(i)];
-        if (bByLanguage) {
-            const Span lang = SpanOf(item.szLanguage, false);
-            languages[static_cast<size_t>(i)] = fold(lang);
-            exactLanguages[static_cast<size_t>(i)].assign(lang.p, lang.n);
-            const char16_t* field = nColumn == FIELD_TITLE ? item.szTitle : item.szArtist;
-            if (field[0] == u'<') {
-                tagged[static_cast<size_t>(i)] = 1;
-                tags[static_cast<size_t>(i)] = OrderTagNumber(field, 260);
+    songlist::ForEachPart(order.size(), 16384, [&](size_t b, size_t e, int) {
+        for (size_t k = b; k < e; ++k) {
+            const size_t i = static_cast<size_t>(order[k]);
+            const _ITEMINFO& item = items[i];
+            if (bByLanguage) {
+                const Span lang = SpanOf(item.szLanguage, false);
+                languages[i].Set(lang, true);
+                exactLanguages[i].Set(lang, false);
+                const char16_t* field = nColumn == FIELD_TITLE ? item.szTitle : item.szArtist;
+                if (field[0] == u'<') {
+                    tagged[i] = 1;
+                    tags[i] = OrderTagNumber(field, 260);
+                }
             }
+            if (!bTextColumn)
+                continue;
+            Span span{nullptr, 0};
+            switch (nColumn) {
+            case FIELD_INDEX: span = SpanOf(item.szIndex, true, true); break;
+            case FIELD_TITLE: span = ShownSpan(item.szTitle); break;
+            case FIELD_ARTIST: span = ShownSpan(item.szArtist); break;
+            case FIELD_ALBUM: span = SpanOf(item.szAlbum, true); break;
+            case FIELD_GENRE: span = SpanOf(item.szGenre, true); break;
+            case FIELD_MEMO: span = SpanOf(item.szMemo, true); break;
+            case FIELD_FILENAME: span = SpanOf(item.szFileName, true); break;
+            case FIELD_LANGUAGE: span = SpanOf(item.szLanguage, false); break;
+            default: break;
+            }
+            keys[i].Set(span, true);
         }
-        if (!bTextColumn)
-            continue;
-        Span span{nullptr, 0};
-        switch (nColumn) {
-        case FIELD_INDEX: span = SpanOf(item.szIndex, true, true); break;
-        case FIELD_TITLE: span = ShownSpan(item.szTitle); break;
-        case FIELD_ARTIST: span = ShownSpan(item.szArtist); break;
-        case FIELD_ALBUM: span = SpanOf(item.szAlbum, true); break;
-        case FIELD_GENRE: span = SpanOf(item.szGenre, true); break;
-        case FIELD_MEMO: span = SpanOf(item.szMemo, true); break;
-        case FIELD_FILENAME: span = SpanOf(item.szFileName, true); break;
-        case FIELD_LANGUAGE: span = SpanOf(item.szLanguage, false); break;
-        default: break;
-        }
-        keys[static_cast<size_t>(i)] = fold(span);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int ia, int ib) {
+    });
+    const auto less = [&](int ia, int ib) {
         const size_t a = static_cast<size_t>(ia);
         const size_t b = static_cast<size_t>(ib);
         if (bByLanguage) {
             // Language groups stay ascending whatever the direction.
-            int c = languages[a].compare(languages[b]);
+            int c = languages[a].Compare(languages[b]);
             if (c == 0)
-                c = exactLanguages[a].compare(exactLanguages[b]);
+                c = exactLanguages[a].Compare(exactLanguages[b]);
             if (c != 0)
                 return c < 0;
         }
@@ -746,40 +773,123 @@ void CSongList::SortByColumn(int nColumn, bool bAscending)
         if (bByLanguage && tagged[a] && tagged[b])
             c = CmpInt(tags[a], tags[b]);
         else if (bTextColumn)
-            c = keys[a].compare(keys[b]);
+            c = keys[a].Compare(keys[b]);
         else
             c = CompareColumn(items[a], items[b], nColumn);
         return bAscending ? c < 0 : c > 0;
+    };
+    // A stable sort of the parts side by side, then stable merges of neighbours: the same order as
+    // one stable sort of the whole.
+    std::vector<size_t> bounds{0};
+    const int nParts = songlist::ForEachPart(order.size(), 16384, [&](size_t b, size_t e, int) {
+        std::stable_sort(order.begin() + static_cast<long>(b), order.begin() + static_cast<long>(e), less);
     });
+    for (int p = 1; p <= nParts; ++p)
+        bounds.push_back(order.size() * static_cast<size_t>(p) / static_cast<size_t>(nParts));
+    while (bounds.size() > 2) {
+        std::vector<size_t> next{0};
+        const size_t nMerges = (bounds.size() - 1) / 2;
+        std::vector<std::thread> threads;
+        for (size_t m = 0; m < nMerges; ++m) {
+            const size_t lo = bounds[2 * m], mid = bounds[2 * m + 1], hi = bounds[2 * m + 2];
+            threads.emplace_back([&, lo, mid, hi] {
+                std::inplace_merge(order.begin() + static_cast<long>(lo), order.begin() + static_cast<long>(mid),
+                                   order.begin() + static_cast<long>(hi), less);
+            });
+            next.push_back(hi);
+        }
+        if ((bounds.size() - 1) % 2)
+            next.push_back(bounds.back());
+        for (auto& t : threads)
+            t.join();
+        bounds.swap(next);
+    }
 
     if (m_bSearchOn) {
         m_filterRows.swap(order);
     } else {
-        // Apply the permutation in place, one record moved once, so a large list is not copied whole.
-        const size_t n = order.size();
-        std::vector<char> done(n, 0);
-        for (size_t start = 0; start < n; ++start) {
-            if (done[start] || static_cast<size_t>(order[start]) == start) {
-                done[start] = 1;
-                continue;
-            }
-            _ITEMINFO temp = m_items[start];
-            size_t j = start;
-            while (true) {
-                done[j] = 1;
-                const size_t from = static_cast<size_t>(order[j]);
-                if (from == start) {
-                    m_items[j] = temp;
-                    break;
-                }
-                m_items[j] = m_items[from];
-                j = from;
-            }
-        }
+        PermuteRecords(order);
         m_nCursor = -1;
     }
     m_bResultCurrent = false;
     Changed();
+}
+
+void CSongList::PermuteRecords(const std::vector<int>& order)
+{
+    // Record j takes record order[j]. Each cycle of the permutation is walked once; long cycles are
+    // cut into pieces that several threads move at once, each piece's first record kept aside so the
+    // piece before it can still read it.
+    const size_t n = order.size();
+    std::vector<char> done(n, 0);
+    std::vector<int> walk;
+    walk.reserve(n);
+    std::vector<std::pair<size_t, size_t>> cycles;  // [begin, end) in walk
+    for (size_t start = 0; start < n; ++start) {
+        if (done[start] || static_cast<size_t>(order[start]) == start) {
+            done[start] = 1;
+            continue;
+        }
+        const size_t b = walk.size();
+        for (size_t j = start; !done[j]; j = static_cast<size_t>(order[j])) {
+            done[j] = 1;
+            walk.push_back(static_cast<int>(j));
+        }
+        cycles.emplace_back(b, walk.size());
+    }
+    if (walk.empty())
+        return;
+    struct Piece {
+        size_t b, e;     // positions in walk
+        size_t nNext;    // walk position of the record read last (the next piece's first, or the cycle's)
+        int nSaved;      // that record as it was, for a cut cycle; -1: a whole cycle, kept by the mover
+    };
+    const size_t nHardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t nThreads = std::clamp<size_t>(walk.size() / 16384, 1, std::min<size_t>(8, nHardware));
+    const size_t nPieceLen = (walk.size() + nThreads - 1) / nThreads;
+    std::vector<Piece> pieces;
+    std::vector<_ITEMINFO> saved;
+    for (const auto& [cb, ce] : cycles) {
+        if (ce - cb <= nPieceLen) {
+            pieces.push_back(Piece{cb, ce, cb, -1});
+            continue;
+        }
+        for (size_t b = cb; b < ce; b += nPieceLen) {
+            const size_t e = std::min(ce, b + nPieceLen);
+            const size_t nNext = e == ce ? cb : e;
+            saved.push_back(m_items[static_cast<size_t>(walk[nNext])]);
+            pieces.push_back(Piece{b, e, nNext, static_cast<int>(saved.size() - 1)});
+        }
+    }
+    auto movePieces = [&](size_t pb, size_t pe) {
+        for (size_t k = pb; k < pe; ++k) {
+            const Piece& piece = pieces[k];
+            _ITEMINFO first;
+            if (piece.nSaved < 0)
+                first = m_items[static_cast<size_t>(walk[piece.b])];
+            for (size_t w = piece.b; w + 1 < piece.e; ++w)
+                m_items[static_cast<size_t>(walk[w])] = m_items[static_cast<size_t>(walk[w + 1])];
+            m_items[static_cast<size_t>(walk[piece.e - 1])] = piece.nSaved < 0 ? first : saved[static_cast<size_t>(piece.nSaved)];
+        }
+    };
+    // Pieces are handed out so that each thread moves about the same number of records.
+    std::vector<std::thread> threads;
+    size_t pb = 0;
+    size_t nDone = 0;
+    for (size_t t = 0; t < nThreads && pb < pieces.size(); ++t) {
+        const size_t nTarget = walk.size() * (t + 1) / nThreads;
+        size_t pe = pb;
+        while (pe < pieces.size() && (nDone < nTarget || pe == pb)) {
+            nDone += pieces[pe].e - pieces[pe].b;
+            ++pe;
+        }
+        if (t + 1 == nThreads)
+            pe = pieces.size();
+        threads.emplace_back(movePieces, pb, pe);
+        pb = pe;
+    }
+    for (auto& th : threads)
+        th.join();
 }
 
 // ---- numbering and rows --------------------------------------------------------------------------

@@ -272,6 +272,8 @@ private:
     void NumberInListOrder();
     void AnnounceToWeb(_ITEMINFO& item, const _ITEMINFO& source);
     int AppendRecordLines(const QString& path, const QStringList& lines);
+    // Record j takes record order[j] (a permutation of all records).
+    void PermuteRecords(const std::vector<int>& order);
     bool CheckFieldFile(const _ITEMINFO& item) const;
 
     int m_nListId;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 #include <random>
 
 #include "lists/SongList.h"
@@ -394,6 +396,65 @@ TEST(Search, FastSearchEqualsAFullSearchOnRandomWords)
             ASSERT_EQ(f & (ITEM_SHOWN | ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED),
                       passing[static_cast<size_t>(i)] ? ITEM_SHOWN : ITEM_FILTERED_OUT)
                 << i;
+        }
+    }
+}
+
+// A large list (sorted and moved in several parts at once) comes out in exactly the order of one
+// stable sort by the column rules, with every record moved whole.
+TEST(Sort, LargeListsSortLikeOneStableSortByTheRules)
+{
+    static const char* const words[] = {"love", "Love", "song", "<3>Star", "<12>star", "  blue", "été", "Été", "zoo", "a"};
+    static const char* const languages[] = {"eng", "ENG", "jpn", "", "kor"};
+    std::mt19937 rng(99);
+    auto pick = [&](const auto& table) { return QString::fromUtf8(table[rng() % std::size(table)]); };
+    std::vector<_ITEMINFO> items;
+    for (int i = 0; i < 50000; ++i) {
+        _ITEMINFO item = Song(QString::asprintf("%06d", static_cast<int>(rng() % 100000)),
+                              pick(words) + (rng() % 2 ? QStringLiteral(" ") + pick(words) : QString()), pick(words),
+                              pick(languages));
+        item.nYear = static_cast<int>(1990 + rng() % 30);
+        item.nDuration = i;  // identifies the record
+        items.push_back(item);
+    }
+    for (int nColumn : {FIELD_INDEX, FIELD_TITLE, FIELD_ARTIST, FIELD_YEAR}) {
+        for (bool bAscending : {true, false}) {
+            CSongList list(0);
+            list.AppendItems(std::vector<_ITEMINFO>(items));
+            list.SortByColumn(nColumn, bAscending);
+            std::vector<int> expected(items.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            auto text = [&](const _ITEMINFO& it) {
+                return nColumn == FIELD_INDEX ? Text(it.szIndex).section(u';', 0, 0).toLower()
+                       : nColumn == FIELD_TITLE ? StripOrderTag(Text(it.szTitle)).toLower()
+                                                : StripOrderTag(Text(it.szArtist)).toLower();
+            };
+            std::stable_sort(expected.begin(), expected.end(), [&](int ia, int ib) {
+                const _ITEMINFO& a = items[static_cast<size_t>(ia)];
+                const _ITEMINFO& b = items[static_cast<size_t>(ib)];
+                if (nColumn == FIELD_TITLE || nColumn == FIELD_ARTIST) {
+                    int c = Text(a.szLanguage).toLower().compare(Text(b.szLanguage).toLower());
+                    if (c == 0)
+                        c = Text(a.szLanguage).compare(Text(b.szLanguage));
+                    if (c != 0)
+                        return c < 0;
+                    const char16_t* fa = nColumn == FIELD_TITLE ? a.szTitle : a.szArtist;
+                    const char16_t* fb = nColumn == FIELD_TITLE ? b.szTitle : b.szArtist;
+                    if (fa[0] == u'<' && fb[0] == u'<') {
+                        const int ta = OrderTagNumber(fa, 260), tb = OrderTagNumber(fb, 260);
+                        return bAscending ? ta < tb : ta > tb;
+                    }
+                }
+                const int c = nColumn == FIELD_YEAR ? (a.nYear < b.nYear ? -1 : a.nYear > b.nYear) : text(a).compare(text(b));
+                return bAscending ? c < 0 : c > 0;
+            });
+            ASSERT_EQ(list.GetItemCount(), static_cast<int>(items.size()));
+            for (size_t k = 0; k < items.size(); ++k) {
+                const _ITEMINFO& got = *list.ItemAt(static_cast<int>(k));
+                const _ITEMINFO& want = items[static_cast<size_t>(expected[k])];
+                ASSERT_EQ(got.nDuration, want.nDuration) << "column " << nColumn << " row " << k;
+                ASSERT_EQ(0, std::memcmp(got.szTitle, want.szTitle, sizeof(got.szTitle)));
+            }
         }
     }
 }
