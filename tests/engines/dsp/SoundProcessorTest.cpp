@@ -332,7 +332,7 @@ TEST(SoundProcessorChannelCopy, CopiesOneSideOntoTheOther)
 
 TEST(SoundProcessorVector, KernelsMatchThePlainLoops)
 {
-    for (int nLevel : {1, 2}) {
+    for (int nLevel : {1, 2, 3}) {
     const int nOld = dsp::SetKernelLevel(nLevel);
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> dist(-32768, 32767);
@@ -380,9 +380,11 @@ TEST(SoundProcessorVector, ChainOutputIsIdenticalWithPlainLoops)
     const auto a = run(2);
     const auto b = run(0);
     const auto c = run(1);
+    const auto d = run(3);
     ASSERT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(c == b);
+    EXPECT_TRUE(d == b);
 }
 
 TEST(SoundProcessorFormat, EightBitPassesUnprocessed)
