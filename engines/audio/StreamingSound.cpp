@@ -67,8 +67,11 @@ HRESULT CStreamingSound::HandleWaveStreamNotification()
 
     const DWORD dwWrite = static_cast<DWORD>(pSource->m_nBytesWritten % size);
     const DWORD dwFree = (dwPlay < dwWrite) ? dwPlay + size - dwWrite : dwPlay - dwWrite;
-    if (dwFree < m_dwNotifySize)
+    if (dwFree < m_dwNotifySize) {
+        if (!m_bSourceEnded)
+            pSource->ProcessAhead(m_dwNotifySize);
         return S_OK;
+    }
     DWORD dwLock = dwFree / m_dwNotifySize * m_dwNotifySize;
     if (dwLock > size - dwWrite)
         dwLock = (size - dwWrite) / m_dwNotifySize * m_dwNotifySize;
