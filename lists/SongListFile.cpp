@@ -64,10 +64,7 @@ bool RecordFromListLine(const QString& line, int nListId, bool bCheckBoxes, _ITE
 
 }  // namespace itemlist
 
-namespace {
-// Room for n records in a vector of none. A large list is hundreds of megabytes: its pages are first
-// touched by several threads at once, so filling it is not held up by page faults one by one.
-void ReserveLarge(std::vector<_ITEMINFO>& items, size_t n)
+void songlist::ReserveLarge(std::vector<_ITEMINFO>& items, size_t n)
 {
     items.reserve(n);
     const size_t nBytes = n * sizeof(_ITEMINFO);
@@ -76,26 +73,14 @@ void ReserveLarge(std::vector<_ITEMINFO>& items, size_t n)
         return;
     auto* p = reinterpret_cast<unsigned char*>(items.data());
     const size_t nPages = (nBytes + 4095) / 4096;
-    songlist::ForEachPart(nPages, 8192, [&](size_t pb, size_t pe, int) {
+    ForEachPart(nPages, 8192, [&](size_t pb, size_t pe, int) {
         for (size_t k = pb; k < pe; ++k)
             p[k * 4096] = 0;
     });
 }
-}  // namespace
 
-int CSongList::AppendRecordLines(const QString& path, const QStringList& lines)
+void songlist::CloseGaps(std::vector<_ITEMINFO>& items, const std::vector<char>& ok)
 {
-    // The records are built side by side; a line without song fields leaves a gap closed afterwards.
-    std::vector<_ITEMINFO> items;
-    ReserveLarge(items, static_cast<size_t>(lines.size()));
-    items.resize(static_cast<size_t>(lines.size()));
-    std::vector<char> ok(items.size(), 0);
-    const bool bCheckBoxes = HasCheckBoxes();
-    const int nListId = m_nListId;
-    songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
-        for (size_t i = b; i < e; ++i)
-            ok[i] = RecordFromListLine(lines[static_cast<qsizetype>(i)], nListId, bCheckBoxes, items[i]) ? 1 : 0;
-    });
     size_t w = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         if (!ok[i])
@@ -104,8 +89,25 @@ int CSongList::AppendRecordLines(const QString& path, const QStringList& lines)
             items[w] = items[i];
         ++w;
     }
-    const int nSkipped = static_cast<int>(items.size() - w);
     items.resize(w);
+}
+
+int CSongList::AppendRecordLines(const QString& path, const QStringList& lines)
+{
+    // The records are built side by side; a line without song fields leaves a gap closed afterwards.
+    std::vector<_ITEMINFO> items;
+    songlist::ReserveLarge(items, static_cast<size_t>(lines.size()));
+    items.resize(static_cast<size_t>(lines.size()));
+    std::vector<char> ok(items.size(), 0);
+    const bool bCheckBoxes = HasCheckBoxes();
+    const int nListId = m_nListId;
+    songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i)
+            ok[i] = RecordFromListLine(lines[static_cast<qsizetype>(i)], nListId, bCheckBoxes, items[i]) ? 1 : 0;
+    });
+    const size_t nLines = items.size();
+    songlist::CloseGaps(items, ok);
+    const int nSkipped = static_cast<int>(nLines - items.size());
     if (nSkipped)
         PrintMessage("LoadListFile %s: %d lines without song fields skipped\n", qUtf8Printable(path), nSkipped);
     const int nAdded = static_cast<int>(items.size());

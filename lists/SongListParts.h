@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "lists/ItemInfo.h"
+
 namespace songlist {
 
 // Runs fn(begin, end, part) over parts of [0, n) of at least nMinPerPart each, on up to eight threads
@@ -25,5 +27,11 @@ int ForEachPart(size_t n, size_t nMinPerPart, F&& fn)
         t.join();
     return static_cast<int>(nParts);
 }
+
+// Room for n records in a vector of none. A large list is hundreds of megabytes: its pages are first
+// touched by several threads at once, so filling it is not held up by page faults one by one.
+void ReserveLarge(std::vector<_ITEMINFO>& items, size_t n);
+// Keeps the records whose ok entry is set, in order.
+void CloseGaps(std::vector<_ITEMINFO>& items, const std::vector<char>& ok);
 
 }  // namespace songlist
