@@ -6,35 +6,22 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
 
+#include "BenchSupport.h"
 #include "library/hosts/ServerView.h"
 #include "lists/ItemLine.h"
 #include "lists/RevListView.h"
-#include "platform/DataRoot.h"
 #include "shell/SongListTextFile.h"
 
 namespace {
 
 QApplication* App()
 {
-    static int argc = 1;
-    static char arg0[] = "bench_StartupBench";
-    static char* argv[] = {arg0, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QTemporaryDir s_root(QDir::tempPath() + QStringLiteral("/kt420bench-XXXXXX"));
-    if (!std::getenv("KT420_HOME") && s_root.isValid()) {
-        setenv("KT420_HOME", s_root.path().toUtf8().constData(), 1);
-        platform::ResetDataRoot();
-    }
-    static QApplication* s_pApp = new QApplication(argc, argv);
-    return s_pApp;
+    return bench::App();
 }
 
 // The settings the start-up reads; the rest of the frame answers as a frame without links does.

@@ -7,58 +7,35 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engines/audio/StreamingSound.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
-#include "platform/DataRoot.h"
 #include "platform/NullAudioDevice.h"
 
 namespace {
 
 QApplication* App()
 {
-    static int argc = 1;
-    static char arg0[] = "bench_TickBench";
-    static char* argv[] = {arg0, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QTemporaryDir s_root(QDir::tempPath() + QStringLiteral("/kt420bench-XXXXXX"));
-    if (!std::getenv("KT420_HOME") && s_root.isValid()) {
-        setenv("KT420_HOME", s_root.path().toUtf8().constData(), 1);
-        platform::ResetDataRoot();
-    }
-    static QApplication* s_pApp = new QApplication(argc, argv);
-    return s_pApp;
+    return bench::App();
 }
 
 constexpr int kRate = 44100;
 
-// A WAV file of music-like stereo sound (drifting partials and noise).
+// A WAV file of music-like stereo sound.
 QString SongFile(int nSeconds)
 {
     static const QString path = [nSeconds] {
         const QString p = QDir::tempPath() + QStringLiteral("/kt420-tickbench-%1.wav").arg(QCoreApplication::applicationPid());
-        std::vector<std::int16_t> s(static_cast<size_t>(kRate) * nSeconds * 2);
-        std::mt19937 rng(5);
-        std::normal_distribution<double> noise(0, 500);
-        for (size_t i = 0; i < s.size() / 2; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const double f = 220 + 30 * std::sin(t * 0.7);
-            s[2 * i] = static_cast<std::int16_t>(std::clamp(6000 * std::sin(2 * M_PI * f * t) + noise(rng), -32768.0, 32767.0));
-            s[2 * i + 1] = static_cast<std::int16_t>(std::clamp(5000 * std::sin(2 * M_PI * 1.5 * f * t) + noise(rng), -32768.0, 32767.0));
-        }
+        const std::vector<std::int16_t> s = bench::MusicLikeStereo(kRate, nSeconds);
         QByteArray wav;
         auto u32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
         auto u16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
