@@ -277,7 +277,7 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
             p->setClipRect(QRect(static_cast<int>(std::floor(target.left())), y,
                                  static_cast<int>(std::ceil(target.width())) + 1, std::min(kRowsPerBand, nBottom - y)),
                            p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-            p->drawImage(target, pTexture->Image(), source);
+            p->drawImage(target, pTexture->Drawable(), source);
             p->restore();
         }
     } else if (source.width() > 0 && source.height() > 0) {
