@@ -297,7 +297,7 @@ public:
         bool bBillAcceptor = false;
         int nCredit = 0, nKaraoke = 0, nMusic = 0, nDisc = 0;
         bool bPowerMode = false;
-        QString strPowerCode;          // no built-in code: power entry stays off until one is set
+        QString strPowerCode;          // stored form (digest, or an older plain code); none: power entry stays off
         bool bControlPort = false;
     };
     static CommSettings ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm);

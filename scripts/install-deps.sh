@@ -8,8 +8,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavdevice-dev libswresample-dev libswscale-dev libavutil-dev
   portaudio19-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm
   libmp3lame-dev libmp3lame0 libmediainfo-dev libmediainfo0v5
-  libjsoncpp-dev libminizip-dev zlib1g-dev libcurl4-gnutls-dev nettle-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsoundtouch-dev
+  libjsoncpp-dev libminizip-dev zlib1g-dev libcurl4-gnutls-dev nettle-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsoundtouch-dev libsqlite3-dev
   ffmpeg mplayer unzip xorriso
   xvfb xauth fonts-dejavu-core fonts-liberation
   chromium

@@ -151,6 +151,7 @@ void CFrameRemote::OnVolumesArrived(const QStringList& arrRoots)
     auto fnAsk = [](const QString& strQuestion) { return AskUpgradeQuestion(QStringLiteral("KT420Mini"), strQuestion); };
     auto fnStart = [](const QString& strProgram) { return ShellExecuteProgram(strProgram, {}) > 0; };
     // The offer passes the release signature check first; a started upgrader takes over the run.
+    m_drives.m_fnShowMessage = [](const QString& strText) { ShowUpgradeMessage(QStringLiteral("KT420Mini"), strText); };
     if (m_drives.OnVolumeArrival(arrRoots, fnAsk, fnStart))
         m_frame.close();
 }
