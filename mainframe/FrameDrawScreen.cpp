@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engines/video/VideoStream.h"
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 #include "screen/d3d/DrawScreen.h"
@@ -49,5 +50,34 @@ void CDrawScreenLayers::RenderLayers(const CFrameLayers& layers)
                 layers.pScore->CopyToTexture(image.bits(), static_cast<int>(image.bytesPerLine()));
         }
     }
+    if (layers.pVideo)
+        DrawVideo(*layers.pVideo, layers.nPosition);
     m_pScreen->Render();
+}
+
+void CDrawScreenLayers::DrawVideo(CVideoStream& video, DWORD nPosition)
+{
+    VideoFrameHeader header;
+    video.GetBitmapInfoHeader(&header);
+    const int nWidth = header.biWidth, nHeight = std::abs(header.biHeight);
+    if (nWidth <= 0 || nHeight <= 0)
+        return;
+    bool bNewTexture = false;
+    CD3DTexture* pTexture = m_pScreen->VideoTexture();
+    if (&video != m_pLastVideo || !pTexture || static_cast<int>(pTexture->m_nWidth) != nWidth
+        || static_cast<int>(pTexture->m_nHeight) != nHeight) {
+        BITMAPINFOHEADER bih{};
+        bih.biSize = 40;
+        bih.biWidth = nWidth;
+        bih.biHeight = -nHeight;
+        bih.biPlanes = 1;
+        bih.biBitCount = 32;
+        m_pScreen->CreateVideoTexture(bih);
+        m_pLastVideo = &video;
+        pTexture = m_pScreen->VideoTexture();
+        bNewTexture = true;
+    }
+    const int nNew = video.SetPosition(static_cast<LONGLONG>(nPosition));
+    if (pTexture && pTexture->m_pTexture && (nNew == 1 || bNewTexture))
+        video.DrawFrame(&pTexture->m_pTexture->Image());
 }

@@ -5,6 +5,7 @@
 
 class CTctDecode;
 class CScoreCtrl;
+class CVideoStream;
 
 struct CFrameLayers {
     int nPlayState = 0;                 // 0 stopped, 1 playing, 2 paused
@@ -13,6 +14,7 @@ struct CFrameLayers {
     bool bCdgTransparent = false;       // a background layer shows through the CD+G picture
     CScoreCtrl* pScore = nullptr;       // the notation and lyrics of a MIDI head, when it has a page
     DWORD nPosition = 0;                // 1/100 s
+    CVideoStream* pVideo = nullptr;     // the picture of a video head, shown at nPosition
 };
 
 class IFrameScreen {

@@ -9,11 +9,16 @@
 
 #include <chrono>
 
+#include "disc/dvd/Dvd.h"
+#include "disc/scsi/DiscAudio.h"
+#include "disc/scsi/DiscWriter.h"
+#include "engines/audio/DiscDrive.h"
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
 #include "mainframe/FrameDrawScreen.h"
 #include "mainframe/playback/MediaSource.h"
+#include "screen/cdg/SuperCdg.h"
 #include "screen/d3d/DrawScreen.h"
 #include "platform/LocalBridge.h"
 #include "shell/Log.h"
@@ -268,6 +273,7 @@ void CMainFrame::OnStartupStage3()
         InitDirectDraw();
         CreateListHost();
     }
+    InitDiscDerive();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");

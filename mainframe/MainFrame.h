@@ -28,6 +28,12 @@
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
+class CDiscWriter;
+class CDiscAudio;
+class CDVD;
+class IDiscDrive;
+class CSoundFile;
+class CSuperCdg;
 class CDrawScreen;
 class CDrawScreenLayers;
 class CPlaylistView;
@@ -471,6 +477,41 @@ public:
     std::function<void(int nCode, LPARAM lParam, const QString& strText)> m_fnPlayStateHook;
     // Appends a played song's history line (the history view; null = no history).
     std::function<void(const QString&)> m_fnAppendPlayedSong;
+
+    // ---- media: video pictures, discs and recordings ----
+    // A song that cannot be played: the line goes to the log and the status bar and is kept among
+    // the last error lines (oldest first).
+    void ReportSongError(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+    QStringList m_arrSongErrors;
+    // Whether a picture file plays as a video (by extension, or a deciphered "del." file).
+    static bool IsVideoPicture(const QString& strPicture);
+    // The video stream of the source's picture; a failure is logged and E_FAIL returned.
+    HRESULT OpenVideoPicture(CMediaSource* pSource);
+    // Fills the render step's video layer from the head (the picture follows the song's position).
+    void FillMediaLayers(CFrameLayers& layers, CMediaSource* pHead);
+    // The optical drives, the audio-CD track table and the DVD model (InitDiscDerive makes them at
+    // start-up: over SCSI pass-through, or over the file-backed drives that [Settings] DiscDriveFiles
+    // names, ";"-separated description files).
+    int InitDiscDerive();
+    void InitDiscWriter(int bReInitialise);
+    HRESULT FindWriterDrive(char16_t letter);
+    void FreeDiscObjects();
+    // Reads the table of contents of the drive with that letter into the track table ("Track %02d.cda");
+    // the number of audio tracks, 0 when the drive is missing or holds no audio disc.
+    int ReadDiscToc(char16_t letter);
+    std::unique_ptr<CDiscWriter> m_pDiscWriter;
+    std::unique_ptr<CDiscAudio> m_pDiscAudio;
+    std::unique_ptr<CDVD> m_pDvd;
+    std::unique_ptr<IDiscDrive> m_pDiscDrive;   // the CD source's view of m_pDiscWriter
+    // Opens the sound of a disc song: an audio-CD track (".cda") through the drive, or a raw disc image;
+    // the CD+G decoder is made ready for the subcode the source posts. Null on failure (logged).
+    std::unique_ptr<CSoundFile> OpenDiscSound(const QString& strPath, bool bTrack, HRESULT& hr);
+    // The song-disc reader the song opening extracts container songs with (made on first use).
+    CSuperCdg* SongDiscReader();
+    // A song-disc song ("<disc folder>/<entry>.scdg"): its audio extracted into the work folder and its
+    // graphics; E_FAIL (logged) when the disc or the entry does not read.
+    HRESULT ResolveSongDiscSong(const QString& strPath, QString& strAudio, QByteArray& graphics);
+    std::unique_ptr<CSuperCdg> m_pSongDisc;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -264,6 +264,7 @@ DWORD CMainFrame::RenderFrame(int)
             // Only a layer that holds something shows through; over an empty one the song keeps its colours.
             layers.bCdgTransparent = m_nBackgroundMode != 0 && !m_strBackgroundFile.isEmpty();
             layers.nPosition = pHead->m_nPosition;
+            FillMediaLayers(layers, pHead);
         }
     }
     m_screenState.m_nPlayState = layers.nPlayState;

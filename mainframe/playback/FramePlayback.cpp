@@ -7,10 +7,12 @@
 #include <cmath>
 
 #include "engines/audio/DecodeFile.h"
+#include "engines/audio/DiscFile.h"
 #include "engines/audio/DsDecodeFile.h"
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/AudioSong.h"
+#include "engines/video/VideoStream.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
@@ -34,12 +36,6 @@ bool EndsWithAny(const QString& s, std::initializer_list<const char*> exts)
         if (s.endsWith(QLatin1String(e), Qt::CaseInsensitive))
             return true;
     return false;
-}
-
-QString FileNameOf(const QString& strPath)
-{
-    const qsizetype n = std::max(strPath.lastIndexOf(u'/'), strPath.lastIndexOf(u'\\'));
-    return strPath.mid(n + 1);
 }
 
 }  // namespace
@@ -119,7 +115,9 @@ void CMainFrame::FreeMediaSourceLater(CMediaSource* pSource)
 HRESULT CMainFrame::ResolveSongFiles(const QString& strPath, QString& strAudio, QString& strPicture)
 {
     QByteArray graphics;
-    const HRESULT hr = ResolveSongFileSet(strPath, strAudio, strPicture, &graphics);
+    const HRESULT hr = strPath.endsWith(QLatin1String(".scdg"), Qt::CaseInsensitive)
+                           ? ResolveSongDiscSong(strPath, strAudio, graphics)
+                           : ResolveSongFileSet(strPath, strAudio, strPicture, &graphics);
     if (!graphics.isEmpty())
         SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()), static_cast<DWORD>(graphics.size()));
     if (strAudio.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
@@ -247,35 +245,49 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
     const HRESULT hrResolve = ResolveSongFiles(strPath, strAudio, strPicture);
     std::unique_ptr<CMediaSource> pSource;
     int nDuration = 0;
+    bool bDiscSong = false;
 
     if (hrResolve == S_OK) {
         QString strCover;
         if (strAudio.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) && strPicture.isEmpty())
             strCover = ReadId3CoverArt(itemlist::LocalPath(strPath));
-        if (strAudio.isEmpty()) {
-            // A raw disc image would need the disc reader; a picture-only request has nothing to play.
-            PrintMessage("OpenSoundFile : no sound for %s\n", qUtf8Printable(strPath));
-            return E_FAIL;
-        }
-        const QString strLocal = itemlist::LocalPath(strAudio);
-        if (!QFileInfo(strLocal).isFile()) {
-            PrintMessage("OpenSoundFile : file not found %s\n", qUtf8Printable(strAudio));
+        // An audio-CD track reads through the drive; a raw disc image without sound of its own
+        // carries the sound in its sectors.
+        const bool bTrack = strAudio.endsWith(QLatin1String(".cda"), Qt::CaseInsensitive);
+        const bool bImage = strAudio.isEmpty() && EndsWithAny(strPicture, {".bin", ".cdg"})
+                            && QFileInfo(itemlist::LocalPath(strPicture)).isFile();
+        bDiscSong = bTrack || bImage;
+        if (strAudio.isEmpty() && !bImage) {
+            ReportSongError("OpenSoundFile : no sound for %s\n", qUtf8Printable(strPath));
             return E_FAIL;
         }
         auto fnDecodeEvent = [this] { m_decodeEvents.Set(CFrameEvents::kDecode); };
-        std::unique_ptr<CSoundFile> pFile = std::make_unique<CDsDecodeFile>();
-        HRESULT hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
-        if (FAILED(hr)) {
-            PrintMessage("OpenSoundFile : first decoder failed (%x), trying the second\n", static_cast<unsigned>(hr));
-            pFile = std::make_unique<CDecodeFile>();
-            hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
+        std::unique_ptr<CSoundFile> pFile;
+        if (bDiscSong) {
+            HRESULT hr = E_FAIL;
+            pFile = OpenDiscSound(bTrack ? strAudio : strPicture, bTrack, hr);
+            if (!pFile)
+                return FAILED(hr) ? hr : E_FAIL;
+        } else {
+            const QString strLocal = itemlist::LocalPath(strAudio);
+            if (!QFileInfo(strLocal).isFile()) {
+                ReportSongError("OpenSoundFile : file not found %s\n", qUtf8Printable(strAudio));
+                return E_FAIL;
+            }
+            pFile = std::make_unique<CDsDecodeFile>();
+            HRESULT hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
             if (FAILED(hr)) {
-                PrintMessage("OpenSoundFile : cannot open %s (%x)\n", qUtf8Printable(strAudio), static_cast<unsigned>(hr));
-                return hr;
+                PrintMessage("OpenSoundFile : first decoder failed (%x), trying the second\n", static_cast<unsigned>(hr));
+                pFile = std::make_unique<CDecodeFile>();
+                hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
+                if (FAILED(hr)) {
+                    ReportSongError("OpenSoundFile : cannot open %s (%x)\n", qUtf8Printable(strAudio), static_cast<unsigned>(hr));
+                    return hr;
+                }
             }
         }
         if (pFile->GetSize() == 0 || !pFile->GetFormat() || pFile->GetFormat()->nAvgBytesPerSec == 0) {
-            PrintMessage("OpenSoundFile : %s holds no sound\n", qUtf8Printable(strAudio));
+            ReportSongError("OpenSoundFile : %s holds no sound\n", qUtf8Printable(bDiscSong && !bTrack ? strPicture : strAudio));
             return E_FAIL;
         }
         // Fanfares and interludes play as they are: no key, tempo, equaliser or gain.
@@ -295,7 +307,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             pSource->m_strPictureFile.clear();
         const DWORD dwSize = pFile->GetSize();
         std::unique_ptr<CStreamingSound> pSound;
-        hr = m_pSoundManager->SetupStreaming(&pSound, std::move(pFile), nullptr, dwNotify);
+        const HRESULT hr = m_pSoundManager->SetupStreaming(&pSound, std::move(pFile), nullptr, dwNotify);
         if (FAILED(hr) || !pSound) {
             PrintMessage("OpenSoundFile : SetupStreaming %x\n", static_cast<unsigned>(hr));
             return FAILED(hr) ? hr : E_FAIL;
@@ -304,9 +316,21 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         pSource->m_pSound = pSound.release();
 
         const QString& P = pSource->m_strPictureFile;
-        if (!P.isEmpty() && (EndsWithAny(P, {".avi", ".wmv", ".mp4", ".mpg", ".mpeg", ".dat"})
-                             || FileNameOf(P).startsWith(QLatin1String("del."), Qt::CaseInsensitive))) {
-            PrintMessage("OpenSoundFile : no video picture for %s, the sound plays alone\n", qUtf8Printable(P));
+        if (bDiscSong) {
+            // The graphics come with the sound: the source posts the subcode of each batch it reads.
+            pSource->m_bDiscSong = true;
+            auto pDecoder = std::make_unique<CTctDecode>();
+            if (pDecoder->BeginStreaming(dwSize / CDiscFile::kAudioBytes)) {
+                pSource->m_pCdgDecoder = pDecoder.release();
+                SendToTapboard(1007, QStringLiteral("Open;"), 1);
+            } else {
+                PrintMessage("OpenSoundFile : no graphics decoder for the disc song, the sound plays alone\n");
+            }
+        } else if (IsVideoPicture(P)) {
+            // A video song without its picture is not the song: the list goes on with the next one.
+            if (FAILED(OpenVideoPicture(pSource.get())))
+                return E_FAIL;
+            SendToTapboard(1007, QStringLiteral("Open;") + P, 1);
         } else if (!P.isEmpty() && EndsWithAny(P, {".mid", ".wrk", ".lrc"})) {
             PrintMessage("OpenSoundFile : no lyrics score for %s, the sound plays alone\n", qUtf8Printable(P));
         } else if (!P.isEmpty()) {
@@ -333,11 +357,11 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         nDuration = static_cast<int>(static_cast<LONGLONG>(dwSize) * 100 / wfx.nAvgBytesPerSec);
     } else {
         if (strAudio.isEmpty() && strPicture.isEmpty()) {
-            PrintMessage("OpenSoundFile : nothing to open in %s\n", qUtf8Printable(strPath));
+            ReportSongError("OpenSoundFile : nothing to open in %s\n", qUtf8Printable(strPath));
             return E_FAIL;
         }
         if (strAudio.isEmpty()) {
-            PrintMessage("OpenSoundFile : no outside player for %s\n", qUtf8Printable(strPicture));
+            ReportSongError("OpenSoundFile : no outside player for %s\n", qUtf8Printable(strPicture));
             return E_FAIL;
         }
         if (!m_pAudioManager) {
@@ -348,7 +372,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         if (m_pAudioManager->LoadSong(&pSong, itemlist::LocalPath(strAudio)) != 1 || !pSong) {
             // An empty media source would only be refused by play; the caller goes on at once.
             delete pSong;
-            PrintMessage("OpenSoundFile : cannot load the MIDI song %s\n", qUtf8Printable(strAudio));
+            ReportSongError("OpenSoundFile : cannot load the MIDI song %s\n", qUtf8Printable(strAudio));
             return E_FAIL;
         }
         pSource = std::make_unique<CMediaSource>();
@@ -516,6 +540,11 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         if (pHead->m_pCdgDecoder) {
             pHead->m_pCdgDecoder->Rewind();
             m_nScreenKind = 1;
+        }
+        if (pHead->m_pVideo) {
+            pHead->m_pVideo->Seek(std::max(0, m_nStartSecond));
+            pHead->m_pVideo->Run();
+            m_nScreenKind = 2;
         }
         const WAVEFORMATEX* pwfx = pFile->GetFormat();
         nDuration = static_cast<int>(static_cast<LONGLONG>(pFile->GetSize()) * 100 / pwfx->nAvgBytesPerSec);
@@ -737,6 +766,8 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
         pHead->m_pScore->Stop();
     if (pHead->m_pSound)
         pHead->m_pSound->Stop();
+    if (pHead->m_pVideo)
+        pHead->m_pVideo->Stop();
     if (pHead->m_pMidiSong)
         pHead->m_pMidiSong->Stop();
     PostPlayStateText("Stop");

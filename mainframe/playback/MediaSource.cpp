@@ -1,6 +1,8 @@
 #include "mainframe/playback/MediaSource.h"
 
 #include "engines/audio/StreamingSound.h"
+#include "engines/encode/BladeEnc.h"
+#include "engines/video/VideoStream.h"
 #include "engines/midi/AudioSong.h"
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
@@ -16,6 +18,11 @@ CMediaSource::~CMediaSource()
 
 void CMediaSource::Release()
 {
+    // The picture's decoder thread goes first: nothing may draw a frame of a closed song.
+    delete m_pVideo;
+    m_pVideo = nullptr;
+    delete m_pRecorder;
+    m_pRecorder = nullptr;
     delete m_pMidiSong;
     m_pMidiSong = nullptr;
     delete m_pScore;

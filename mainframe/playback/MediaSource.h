@@ -14,6 +14,8 @@ class CTctDecode;
 class CAudioSong;
 class CAudioManager;
 class CScoreCtrl;
+class CVideoStream;
+class CBladeEnc;
 
 class CMediaSource {
 public:
@@ -34,6 +36,13 @@ public:
     CScoreCtrl* m_pScore = nullptr;
     // True when the score has notation or lyrics to show.
     bool HasScorePage() const;
+    // The picture of a video song, shown at the song's position by the render step.
+    CVideoStream* m_pVideo = nullptr;
+    // The encoder of a performance recorded while the song plays (its file is m_strRecordFile).
+    CBladeEnc* m_pRecorder = nullptr;
+    QString m_strRecordFile;
+    // True when the sound comes from an audio CD or a raw disc image (its graphics from the subcode).
+    bool m_bDiscSong = false;
 
     std::atomic<DWORD> m_nPosition{0};       // 1/100 s
     int m_nLastLoadPercent = -1;             // decoded length last reported (1/100 s), -1 = none

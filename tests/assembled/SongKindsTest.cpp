@@ -1,0 +1,272 @@
+// Every kind of song plays as karaoke on the assembled player: a video shows its picture on the
+// karaoke screen while its sound plays, an audio CD with CD+G subcode in a drive plays its sound with
+// its graphics, a song of a song disc plays from its containers; broken songs of each kind give an
+// error line and the list goes on with the next song.
+#include "assembled/AssembledPlayer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+
+#include "disc/cdg/SubcodeEncoder.h"
+#include "disc/scsi/ScsiTestPort.h"
+#include "engines/audio/SoundManager.h"
+#include "mainframe/playback/MediaSource.h"
+#include "platform/NullAudioDevice.h"
+#include "screen/CdgStreamBuilder.h"
+#include "screen/SongDiscFixture.h"
+#include "screen/d3d/D3DHelper9.h"
+#include "screen/d3d/DrawScreen.h"
+#include "screen/d3d/ScreenDevice.h"
+
+using namespace assembled;
+
+namespace {
+
+bool RunTool(const QString& strProgram, const QStringList& args)
+{
+    QProcess p;
+    p.start(strProgram, args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A generated clip: a solid colour picture and a sine tone, nSeconds long.
+QString MakeClip(const QString& strFolder, const QString& strName, const QString& strColour, int nSeconds,
+                 const QStringList& arrCodec = {})
+{
+    const QString strPath = QDir(strFolder).filePath(strName);
+    QStringList args{"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                     QStringLiteral("color=c=%1:s=160x120:r=25:d=%2").arg(strColour).arg(nSeconds), "-f", "lavfi", "-i",
+                     QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(nSeconds)};
+    args << arrCodec << "-shortest" << strPath;
+    return RunTool("ffmpeg", args) ? strPath : QString();
+}
+
+QString MakeTone(const QString& strFolder, const QString& strName, int nSeconds)
+{
+    const QString strPath = QDir(strFolder).filePath(strName);
+    return RunTool("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                              QStringLiteral("sine=frequency=660:sample_rate=44100:duration=%1").arg(nSeconds), "-ac",
+                              "2", strPath})
+               ? strPath
+               : QString();
+}
+
+// CD+G graphics that fill the screen with palette colour nColour and keep it there.
+std::vector<uint8_t> SolidCdg(int nSeconds, int nColour)
+{
+    cdgtest::Stream s;
+    s.Add(cdgtest::LoadColours(false, {0x000, 0xF00, 0x0F0, 0x00F, 0xFF0, 0x0FF, 0xF0F, 0xFFF}));
+    for (int r = 0; r < 16; ++r)
+        s.Add(cdgtest::MemoryPreset(nColour, r));
+    s.Add(cdgtest::BorderPreset(nColour));
+    s.PadToBlock(static_cast<size_t>(nSeconds) * 75);
+    return s.Bytes();
+}
+
+// The subcode a disc carries for the graphics: every pack with its correction code, interleaved.
+std::vector<uint8_t> DiscSubcode(const std::vector<uint8_t>& graphics)
+{
+    std::vector<subcodetest::Pack> packs(graphics.size() / 24);
+    for (size_t i = 0; i < packs.size(); ++i) {
+        std::memcpy(packs[i].data(), graphics.data() + i * 24, 24);
+        packs[i] = subcodetest::Encode(packs[i]);
+    }
+    return subcodetest::Interleave(packs);
+}
+
+QImage BackBuffer(CMainFrame* pFrame)
+{
+    CDrawScreen* pScreen = pFrame->GetDrawScreen();
+    CD3DHelper9* pHelper = pScreen ? pScreen->GetD3DHelper() : nullptr;
+    CScreenDevice* pDevice = pHelper ? pHelper->GetD3Device() : nullptr;
+    return pDevice ? pDevice->BackBuffer().copy() : QImage();
+}
+
+// The share of the back buffer's pixels near the colour.
+double ShareOf(const QImage& img, QRgb colour)
+{
+    if (img.isNull())
+        return 0;
+    int n = 0, nAll = 0;
+    for (int y = 0; y < img.height(); y += 4) {
+        for (int x = 0; x < img.width(); x += 4) {
+            const QRgb c = img.pixel(x, y);
+            ++nAll;
+            n += std::abs(qRed(c) - qRed(colour)) < 48 && std::abs(qGreen(c) - qGreen(colour)) < 48
+                 && std::abs(qBlue(c) - qBlue(colour)) < 48;
+        }
+    }
+    return nAll ? static_cast<double>(n) / nAll : 0;
+}
+
+class SongKinds : public PlayerFixture {
+protected:
+    // Starts the player and listens to what its null sound device plays.
+    void Start()
+    {
+        ASSERT_TRUE(StartPlayer());
+        ASSERT_NE(Frame()->GetSoundManager(), nullptr);
+        auto* pDevice = dynamic_cast<platform::NullAudioDevice*>(Frame()->GetSoundManager()->GetDevice());
+        ASSERT_NE(pDevice, nullptr);
+        pDevice->SetOutputTap([this](const platform::AudioBuffer*, const BYTE* pBytes, DWORD nBytes) {
+            const auto* p = reinterpret_cast<const int16_t*>(pBytes);
+            double sum = 0;
+            for (DWORD i = 0; i < nBytes / 2; ++i)
+                sum += static_cast<double>(p[i]) * p[i];
+            if (nBytes >= 2 && std::sqrt(sum / (nBytes / 2)) > 500)
+                m_nLoudBlocks.fetch_add(1);
+        });
+    }
+    bool Playing(const QString& strPart) const
+    {
+        CMediaSource* pHead = Frame()->GetHead();
+        return Frame()->m_nPlayState == 1 && pHead && (pHead->m_strAudioFile.contains(strPart)
+                                                       || pHead->m_strPictureFile.contains(strPart));
+    }
+    QString Folder(const QString& strName) const
+    {
+        const QString s = Root() + "/" + strName;
+        QDir().mkpath(s);
+        return s;
+    }
+    std::atomic<int> m_nLoudBlocks{0};
+};
+
+}  // namespace
+
+TEST_F(SongKinds, AVideoSongShowsItsPictureOnTheKaraokeScreenWhileItsSoundPlays)
+{
+    const QString strVideo = MakeClip(Folder("songs"), "red.mpg", "red", 4);
+    ASSERT_FALSE(strVideo.isEmpty());
+    Start();
+    ASSERT_EQ(Frame()->QueueSongFiles({strVideo}), 1);
+    Frame()->DispatchPanelCommand(3, 0);
+    ASSERT_TRUE(RunUntil([&] { return Playing("red.mpg"); }, 20000));
+    EXPECT_EQ(Frame()->m_nScreenKind, 2);
+    // Most of the screen is the clip's red while its tone is heard.
+    ASSERT_TRUE(RunUntil([&] { return ShareOf(BackBuffer(Frame()), qRgb(255, 0, 0)) > 0.5; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 10; }, 10000));
+    EXPECT_GT(Frame()->GetHead()->m_nPosition.load(), 0u);
+    // The song ends with its clip and the screen leaves the video.
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 30000));
+    EXPECT_EQ(Frame()->m_nScreenKind, 0);
+}
+
+TEST_F(SongKinds, AnAudioCdWithGraphicsInTheDrivePlaysItsSoundAndItsPicture)
+{
+    constexpr int nSeconds = 4;
+    const std::vector<uint8_t> subcode = DiscSubcode(SolidCdg(nSeconds, 2));
+    const int32_t nSectors = static_cast<int32_t>(subcode.size() / 96);
+    CFileDriveDescription desc;
+    desc.tracks = {{0, nSectors}};
+    const QString strDrive = scsitest::MakeDiscImage(Folder("drive"), "karaoke", desc, nSectors, &subcode);
+    SetIni("Settings", "DiscDriveFiles", strDrive);
+    Start();
+    ASSERT_NE(Frame()->m_pDiscWriter, nullptr);
+    EXPECT_EQ(Frame()->FindWriterDrive(u'D'), S_OK);
+    EXPECT_EQ(Frame()->ReadDiscToc(u'D'), 1);
+
+    Frame()->DispatchPanelCommand(2, 0, "D:\\Track 01.cda");
+    ASSERT_TRUE(RunUntil([&] { return Playing("Track 01.cda"); }, 20000));
+    CMediaSource* pHead = Frame()->GetHead();
+    ASSERT_TRUE(pHead->m_bDiscSong);
+    ASSERT_NE(pHead->m_pCdgDecoder, nullptr);
+    // The sectors' sound is heard and the corrected subcode paints the screen green.
+    ASSERT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 10; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return ShareOf(BackBuffer(Frame()), qRgb(0, 255, 0)) > 0.5; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 30000));
+}
+
+TEST_F(SongKinds, ASongOfASongDiscPlaysFromItsContainers)
+{
+    const QString strMp3 = MakeTone(Folder("work"), "tone.mp3", 3);
+    ASSERT_FALSE(strMp3.isEmpty());
+    QFile mp3(strMp3);
+    ASSERT_TRUE(mp3.open(QIODevice::ReadOnly));
+    QByteArray audio = mp3.readAll();
+    audio.resize((audio.size() + 4095) / 4096 * 4096, '\0');
+    const std::vector<uint8_t> cdg = SolidCdg(3, 3);
+    QByteArray graphics(reinterpret_cast<const char*>(cdg.data()), static_cast<qsizetype>(cdg.size()));
+    graphics.resize((graphics.size() + 4095) / 4096 * 4096, '\0');
+
+    disctest::Disc disc;
+    disctest::Entry e;
+    e.nStart = 2;
+    e.nGraphics = static_cast<uint32_t>(graphics.size() / 4096);
+    e.nAudio = static_cast<uint32_t>(audio.size() / 4096);
+    e.title = "BLUE SKY";
+    e.artist = "TESTER";
+    disc.AddEntry(e);
+    disc.PutData(1, 2, graphics + audio);
+    const QString strDisc = Folder("ZEMO_MCG");
+    ASSERT_TRUE(disc.Write(strDisc));
+
+    Start();
+    ASSERT_EQ(Frame()->QueueSongFiles({strDisc + "/000001.scdg"}), 1);
+    Frame()->DispatchPanelCommand(3, 0);
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1 && Frame()->GetHead(); }, 20000));
+    CMediaSource* pHead = Frame()->GetHead();
+    EXPECT_TRUE(pHead->m_strAudioFile.endsWith(".mp3"));
+    ASSERT_NE(pHead->m_pCdgDecoder, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 10; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return ShareOf(BackBuffer(Frame()), qRgb(0, 0, 255)) > 0.5; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 30000));
+}
+
+TEST_F(SongKinds, BrokenSongsOfEachKindGiveAnErrorLineAndTheNextSongPlays)
+{
+    // A video cut short after its first bytes.
+    const QString strVideo = MakeClip(Folder("songs"), "cut.mpg", "red", 2);
+    ASSERT_FALSE(strVideo.isEmpty());
+    QFile video(strVideo);
+    ASSERT_TRUE(video.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(video.resize(600));
+    video.close();
+    // A song disc whose container ends before the song's data.
+    disctest::Disc disc;
+    disctest::Entry e;
+    e.nStart = 2;
+    e.nGraphics = 1;
+    e.nAudio = 40;
+    disc.AddEntry(e);
+    disc.PutData(1, 2, QByteArray(4096, 'x'));
+    const QString strDisc = Folder("broken_disc");
+    ASSERT_TRUE(disc.Write(strDisc));
+    const QString strGood = MakeTone(Folder("songs"), "good.wav", 2);
+    ASSERT_FALSE(strGood.isEmpty());
+
+    Start();
+    ASSERT_EQ(Frame()->QueueSongFiles({strVideo, strDisc + "/000001.scdg", strGood}), 3);
+    Frame()->DispatchPanelCommand(3, 0);
+    ASSERT_TRUE(RunUntil([&] { return Playing("good.wav"); }, 20000));
+    // Each broken song left its line, naming what did not read.
+    const QString strErrors = Frame()->m_arrSongErrors.join(u'\n');
+    EXPECT_TRUE(strErrors.contains("cut.mpg")) << qPrintable(strErrors);
+    EXPECT_TRUE(strErrors.contains("cannot read song 1 of the song disc")) << qPrintable(strErrors);
+}
+
+TEST_F(SongKinds, AnUnreadableDiscSectorGivesAnErrorLineAndTheNextSongPlays)
+{
+    constexpr int nSeconds = 3;
+    const std::vector<uint8_t> subcode = DiscSubcode(SolidCdg(nSeconds, 2));
+    const int32_t nSectors = static_cast<int32_t>(subcode.size() / 96);
+    CFileDriveDescription desc;
+    desc.tracks = {{0, nSectors}};
+    desc.bad = {{75, 20}};
+    const QString strDrive = scsitest::MakeDiscImage(Folder("drive"), "scratched", desc, nSectors, &subcode);
+    SetIni("Settings", "DiscDriveFiles", strDrive);
+    const QString strGood = MakeTone(Folder("songs"), "after.wav", 2);
+    ASSERT_FALSE(strGood.isEmpty());
+    Start();
+    ASSERT_EQ(Frame()->QueueSongFiles({strGood}), 1);
+    Frame()->DispatchPanelCommand(2, 0, "D:\\Track 01.cda");
+    ASSERT_TRUE(RunUntil([&] { return Playing("Track 01.cda"); }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Playing("after.wav"); }, 30000));
+    EXPECT_TRUE(Frame()->m_arrSongErrors.join(u'\n').contains("Could not read from disc"))
+        << qPrintable(Frame()->m_arrSongErrors.join(u'\n'));
+}
