@@ -13,10 +13,12 @@
 #include "disc/scsi/DiscAudio.h"
 #include "disc/scsi/DiscWriter.h"
 #include "engines/audio/DiscDrive.h"
+#include "engines/audio/SoundCapture.h"
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
 #include "mainframe/FrameDrawScreen.h"
+#include "mainframe/media/FrameRecordingServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "screen/cdg/SuperCdg.h"
 #include "screen/d3d/DrawScreen.h"
@@ -149,7 +151,8 @@ CMainFrame::~CMainFrame()
 HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
 {
     auto p = std::make_unique<CSoundManager>();
-    const HRESULT hr = p->Initialize(strDevice, QString());
+    // The default microphone too: performances are recorded from it.
+    const HRESULT hr = p->Initialize(strDevice, QStringLiteral(""));
     if (FAILED(hr)) {
         PrintMessage("InitDirectSound : %x\n", static_cast<unsigned>(hr));
         return hr;
@@ -272,8 +275,9 @@ void CMainFrame::OnStartupStage3()
     if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
         InitDirectDraw();
         CreateListHost();
+        InitDiscDerive();
+        EnsureMediaViews();
     }
-    InitDiscDerive();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");

@@ -34,6 +34,9 @@ class CDVD;
 class IDiscDrive;
 class CSoundFile;
 class CSuperCdg;
+class CRecordingView;
+class CFrameRecordingServices;
+class CSoundCapture;
 class CDrawScreen;
 class CDrawScreenLayers;
 class CPlaylistView;
@@ -512,6 +515,25 @@ public:
     // graphics; E_FAIL (logged) when the disc or the entry does not read.
     HRESULT ResolveSongDiscSong(const QString& strPath, QString& strAudio, QByteArray& graphics);
     std::unique_ptr<CSuperCdg> m_pSongDisc;
+    // Recordings of performances: the song and the microphone mixed (m_nRecordMode 1) or the
+    // microphone alone, encoded to MP3 while the song plays and listed in the recordings view.
+    // The views this road needs, made here while the window layout has not made them.
+    void EnsureMediaViews();
+    CRecordingView* m_pRecordingView = nullptr;
+    std::unique_ptr<CFrameRecordingServices> m_pRecordingServices;
+    bool m_bRecordSwitch = false;       // the recordings view's record switch
+    int m_nRecordMode = 0;              // 1 music and microphone mixed, other values the microphone only
+    // Opens the head's encoder when the record switch is on (not for files of the Record folder).
+    void PrepareRecording(CMediaSource* pSource, const QString& strTitle, const QString& strArtist,
+                          const QString& strSinger);
+    // Starts the microphone for a head with an encoder; stops it and files the recording.
+    HRESULT StartRecording(CMediaSource* pHead);
+    void StopRecordingCapture();
+    void FinishRecording(CMediaSource* pHead);
+    // The decode thread's encode step: captured microphone (and played music) into the encoder.
+    void EncodeRecording(CMediaSource* pHead, bool bDrain = false);
+    std::unique_ptr<CSoundCapture> m_pCapture;
+    std::vector<BYTE> m_recordMusic, m_recordVoice;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -197,6 +197,8 @@ void CMainFrame::DecodeAndRender()
         CMediaSource* pHead = m_arrMediaSource.empty() ? nullptr : m_arrMediaSource.front();
         if (nBits & CFrameEvents::kLyric)
             UpdateScore(pHead);
+        if (nBits & CFrameEvents::kEncode)
+            EncodeRecording(pHead);
         if (!(nBits & CFrameEvents::kDecode))
             continue;
         if (!pHead || !pHead->m_pSound)

@@ -445,6 +445,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             strArtist = QStringLiteral("No Artist");
         pSource->m_strTitle = QStringLiteral("%1 : %2 - %3").arg(strSongNumber, strTitle, strArtist);
         m_strCurrentSong = QStringList{strSongNumber, strTitle, strArtist, strSinger}.join(u'|');
+        PrepareRecording(pSource.get(), strTitle, strArtist, strSinger);
         m_listServices.m_strLastPlayedSinger = strSinger;
     }
 
@@ -541,6 +542,9 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
             pHead->m_pCdgDecoder->Rewind();
             m_nScreenKind = 1;
         }
+        // A song whose microphone does not open plays without its recording.
+        if (pHead->m_pRecorder && FAILED(StartRecording(pHead)))
+            PrintMessage("PlaySoundFile : the performance is not recorded\n");
         if (pHead->m_pVideo) {
             pHead->m_pVideo->Seek(std::max(0, m_nStartSecond));
             pHead->m_pVideo->Run();
@@ -745,6 +749,9 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
         const DWORD msFade = m_nSlowFade ? 4500 : 1500;
         if (nWas == 1)
             StartFadeOut(pHead, msFade);
+        // The performance ends with the song, not with its fade.
+        if (pHead->m_pRecorder)
+            StopRecordingCapture();
         if (pHead->m_bFading)
             WaitForFade(pHead, pHead->m_dwFadeLength + 2 * m_nTimerDelay);
         {
@@ -768,6 +775,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
         pHead->m_pSound->Stop();
     if (pHead->m_pVideo)
         pHead->m_pVideo->Stop();
+    FinishRecording(pHead);
     if (pHead->m_pMidiSong)
         pHead->m_pMidiSong->Stop();
     PostPlayStateText("Stop");

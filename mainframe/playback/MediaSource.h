@@ -41,6 +41,7 @@ public:
     // The encoder of a performance recorded while the song plays (its file is m_strRecordFile).
     CBladeEnc* m_pRecorder = nullptr;
     QString m_strRecordFile;
+    QString m_strRecordLine;                 // "singer|title|artist" for the recordings list
     // True when the sound comes from an audio CD or a raw disc image (its graphics from the subcode).
     bool m_bDiscSong = false;
 

@@ -5,6 +5,7 @@
 #include "assembled/AssembledPlayer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 
@@ -15,6 +16,7 @@
 #include "disc/cdg/SubcodeEncoder.h"
 #include "disc/scsi/ScsiTestPort.h"
 #include "engines/audio/SoundManager.h"
+#include "library/recording/RecordingView.h"
 #include "mainframe/playback/MediaSource.h"
 #include "platform/NullAudioDevice.h"
 #include "screen/CdgStreamBuilder.h"
@@ -136,6 +138,18 @@ protected:
     }
     std::atomic<int> m_nLoudBlocks{0};
 };
+
+// The length of a sound file in seconds as ffprobe reads it; -1 when it does not read.
+double ProbeSeconds(const QString& strPath)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", strPath});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1;
+    bool bOk = false;
+    const double f = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble(&bOk);
+    return bOk ? f : -1;
+}
 
 }  // namespace
 
@@ -269,4 +283,48 @@ TEST_F(SongKinds, AnUnreadableDiscSectorGivesAnErrorLineAndTheNextSongPlays)
     ASSERT_TRUE(RunUntil([&] { return Playing("after.wav"); }, 30000));
     EXPECT_TRUE(Frame()->m_arrSongErrors.join(u'\n').contains("Could not read from disc"))
         << qPrintable(Frame()->m_arrSongErrors.join(u'\n'));
+}
+
+TEST_F(SongKinds, ARecordedPerformanceIsAnMp3OfTheSongsLengthInTheRecordings)
+{
+    const QString strSong = MakeTone(Folder("songs"), "short song.wav", 4);
+    ASSERT_FALSE(strSong.isEmpty());
+    Start();
+    // The singer's microphone: a steady tone from the null device's capture.
+    auto* pDevice = dynamic_cast<platform::NullAudioDevice*>(Frame()->GetSoundManager()->GetDevice());
+    ASSERT_TRUE(pDevice->HasCapture());
+    std::atomic<int> nCaptured{0};
+    pDevice->SetCaptureSource([&](const WAVEFORMATEX& wfx, BYTE* pBytes, DWORD nBytes) {
+        auto* p = reinterpret_cast<int16_t*>(pBytes);
+        for (DWORD i = 0; i < nBytes / 2; ++i)
+            p[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 330 * (i / 2) / wfx.nSamplesPerSec));
+        nCaptured.fetch_add(1);
+    });
+    CRecordingView* pView = Frame()->m_pRecordingView;
+    ASSERT_NE(pView, nullptr);
+    const int nBefore = pView->GetListView()->List().GetItemCount();
+    // Music and microphone ("MIC Input + Music", or "Audio+TV" where the capture tool is found), then "Record".
+    pView->OnModeButton(pView->m_bCaptureTool ? CRecordingView::IDC_MODE2 : CRecordingView::IDC_MODE1);
+    EXPECT_EQ(Frame()->m_nRecordMode, 1);
+    pView->OnRecord();
+    ASSERT_TRUE(Frame()->m_bRecordSwitch);
+
+    ASSERT_EQ(Frame()->QueueSongFiles({strSong}), 1);
+    Frame()->DispatchPanelCommand(3, 0);
+    ASSERT_TRUE(RunUntil([&] { return Playing("short song.wav"); }, 20000));
+    EXPECT_EQ(Frame()->m_bRecording.load(), 1);
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 30000));
+    EXPECT_GT(nCaptured.load(), 0);
+
+    // The recording is listed and kept in the Record folder as an MP3 as long as the song.
+    CRecordList& list = pView->GetListView()->List();
+    ASSERT_EQ(list.GetItemCount(), nBefore + 1);
+    const QStringList files = list.RowFiles(list.GetItemCount() - 1);
+    ASSERT_EQ(files.size(), 1);
+    const QString strMp3 = QString(files[0]).replace(u'\\', u'/');
+    EXPECT_TRUE(strMp3.endsWith(".mp3")) << qPrintable(strMp3);
+    EXPECT_TRUE(strMp3.contains("short song")) << qPrintable(strMp3);
+    ASSERT_TRUE(QFileInfo(strMp3).isFile()) << qPrintable(strMp3);
+    EXPECT_NEAR(ProbeSeconds(strMp3), 4.0, 0.8);
+    EXPECT_TRUE(QFileInfo::exists(CRecordingView::RecordFolder() + "Record.txt"));
 }
