@@ -490,6 +490,8 @@ public:
     static bool IsVideoPicture(const QString& strPicture);
     // The video stream of the source's picture; a failure is logged and E_FAIL returned.
     HRESULT OpenVideoPicture(CMediaSource* pSource);
+    // A lyrics score for a sound song from the MIDI or Cakewalk file beside it; false (logged) without one.
+    bool OpenLyricsPicture(CMediaSource* pSource, const QString& strLyrics);
     // Fills the render step's video layer from the head (the picture follows the song's position).
     void FillMediaLayers(CFrameLayers& layers, CMediaSource* pHead);
     // The optical drives, the audio-CD track table and the DVD model (InitDiscDerive makes them at

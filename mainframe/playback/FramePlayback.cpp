@@ -331,8 +331,10 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             if (FAILED(OpenVideoPicture(pSource.get())))
                 return E_FAIL;
             SendToTapboard(1007, QStringLiteral("Open;") + P, 1);
-        } else if (!P.isEmpty() && EndsWithAny(P, {".mid", ".wrk", ".lrc"})) {
-            PrintMessage("OpenSoundFile : no lyrics score for %s, the sound plays alone\n", qUtf8Printable(P));
+        } else if (!P.isEmpty() && EndsWithAny(P, {".mid", ".wrk"})) {
+            OpenLyricsPicture(pSource.get(), P);
+        } else if (!P.isEmpty() && EndsWithAny(P, {".lrc"})) {
+            PrintMessage("OpenSoundFile : no reader for the lyrics %s, the sound plays alone\n", qUtf8Printable(P));
         } else if (!P.isEmpty()) {
             auto pDecoder = std::make_unique<CTctDecode>();
             if (pDecoder->LoadFile(itemlist::LocalPath(P))) {
@@ -542,6 +544,12 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
             pHead->m_pCdgDecoder->Rewind();
             m_nScreenKind = 1;
         }
+        if (pHead->HasScorePage()) {
+            if (m_nStartSecond > 0)
+                pHead->m_pScore->SeekToTime(m_nStartSecond);
+            m_nScreenKind = 1;
+            pHead->m_pScore->Start();
+        }
         // A song whose microphone does not open plays without its recording.
         if (pHead->m_pRecorder && FAILED(StartRecording(pHead)))
             PrintMessage("PlaySoundFile : the performance is not recorded\n");
@@ -655,9 +663,11 @@ HRESULT CMainFrame::SeekSoundFile(int bDelayed, int nSecond)
         CSoundFile* pFile = pHead->m_pSound->GetSource();
         const DWORD b = pFile->GetFormat()->nAvgBytesPerSec;
         if (m_nPlayState != 0) {
-            if (nSecond >= 0 && static_cast<DWORD>(nSecond) < pFile->GetWritePosition() / b)
+            if (nSecond >= 0 && static_cast<DWORD>(nSecond) < pFile->GetWritePosition() / b) {
                 pHead->m_nPendingSeekSecond = nSecond;
-            else
+                if (pHead->m_pScore)
+                    pHead->m_pScore->SeekToTime(nSecond);
+            } else
                 hr = E_FAIL;
         } else {
             pFile->SetStartSecond(std::max(0, nSecond));

@@ -19,6 +19,7 @@
 #include "library/recording/RecordingView.h"
 #include "mainframe/playback/MediaSource.h"
 #include "platform/NullAudioDevice.h"
+#include "score/ScoreCtrl.h"
 #include "screen/CdgStreamBuilder.h"
 #include "screen/SongDiscFixture.h"
 #include "screen/d3d/D3DHelper9.h"
@@ -327,4 +328,40 @@ TEST_F(SongKinds, ARecordedPerformanceIsAnMp3OfTheSongsLengthInTheRecordings)
     ASSERT_TRUE(QFileInfo(strMp3).isFile()) << qPrintable(strMp3);
     EXPECT_NEAR(ProbeSeconds(strMp3), 4.0, 0.8);
     EXPECT_TRUE(QFileInfo::exists(CRecordingView::RecordFolder() + "Record.txt"));
+}
+
+TEST_F(SongKinds, AnMp3WithAMidiLyricsFileBesideItShowsTheWordsAsItPlays)
+{
+    QProcess demo;
+    demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {Folder("demo")});
+    ASSERT_TRUE(demo.waitForFinished(120000));
+    QString strKar;
+    for (const QString& s : QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        if (s.endsWith(".kar"))
+            strKar = s;
+    ASSERT_FALSE(strKar.isEmpty());
+    const QString strMp3 = MakeTone(Folder("songs"), "sung.mp3", 8);
+    ASSERT_FALSE(strMp3.isEmpty());
+    ASSERT_TRUE(QFile::copy(strKar, Folder("songs") + "/sung.mid"));
+    Start();
+    ASSERT_EQ(Frame()->QueueSongFiles({strMp3}), 1);
+    Frame()->DispatchPanelCommand(3, 0);
+    ASSERT_TRUE(RunUntil([&] { return Playing("sung.mid"); }, 20000));
+    CMediaSource* pHead = Frame()->GetHead();
+    ASSERT_NE(pHead->m_pScore, nullptr);
+    EXPECT_TRUE(pHead->HasScorePage());
+    EXPECT_EQ(pHead->m_pScore->ScorePage().m_nMode, 0);
+    EXPECT_EQ(Frame()->m_nScreenKind, 1);
+    // The words reach the screen's lyrics picture once they are sung.
+    ASSERT_TRUE(RunUntil([&] {
+        CD3DTexture* pTexture = Frame()->GetDrawScreen()->LyricTexture();
+        if (!pTexture || !pTexture->m_pTexture || pHead->m_nPosition < 400)
+            return false;
+        const QImage& img = pTexture->m_pTexture->Image();
+        int n = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                n += qAlpha(img.pixel(x, y)) > 128 && (qRed(img.pixel(x, y)) | qGreen(img.pixel(x, y)) | qBlue(img.pixel(x, y))) > 16;
+        return n > 100;
+    }, 15000));
 }
