@@ -14,6 +14,8 @@ bool CDrawScreenLayers::IsReady() const
 
 void CDrawScreenLayers::RenderLayers(const CFrameLayers& layers)
 {
+    if (layers.bOutsidePicture)
+        return;
     if (layers.pCdgDecoder) {
         // A new song's picture gets a fresh texture of the decoder's frame.
         if (layers.pCdgDecoder != m_pLastPicture || !m_pScreen->LyricTexture()) {

@@ -15,6 +15,7 @@ struct CFrameLayers {
     CScoreCtrl* pScore = nullptr;       // the notation and lyrics of a MIDI head, when it has a page
     DWORD nPosition = 0;                // 1/100 s
     CVideoStream* pVideo = nullptr;     // the picture of a video head, shown at nPosition
+    bool bOutsidePicture = false;       // an outside player draws into the screen: nothing is presented
 };
 
 class IFrameScreen {

@@ -492,6 +492,12 @@ public:
     HRESULT OpenVideoPicture(CMediaSource* pSource);
     // A lyrics score for a sound song from the MIDI or Cakewalk file beside it; false (logged) without one.
     bool OpenLyricsPicture(CMediaSource* pSource, const QString& strLyrics);
+    // DVD-Video and Video CD titles through the outside media player ("mplayer" on the PATH): the
+    // command is made at open, the player started by play, its output read for position and end.
+    static QString MediaPlayerProgram();
+    HRESULT OpenOutsidePlayer(CMediaSource* pSource, const QString& strItem, int& nDuration);
+    HRESULT StartOutsidePlayer(CMediaSource* pHead);
+    void UpdateOutsidePlayer(CMediaSource* pHead);
     // Fills the render step's video layer from the head (the picture follows the song's position).
     void FillMediaLayers(CFrameLayers& layers, CMediaSource* pHead);
     // The optical drives, the audio-CD track table and the DVD model (InitDiscDerive makes them at

@@ -8,6 +8,7 @@
 #include "lists/ListFrameServices.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
+#include "shell/DvdRedirector.h"
 #include "shell/Log.h"
 
 bool CMainFrame::IsVideoPicture(const QString& strPicture)
@@ -42,6 +43,10 @@ HRESULT CMainFrame::OpenVideoPicture(CMediaSource* pSource)
 void CMainFrame::FillMediaLayers(CFrameLayers& layers, CMediaSource* pHead)
 {
     layers.pVideo = pHead->m_pVideo;
+    if (pHead->m_pOutside) {
+        UpdateOutsidePlayer(pHead);
+        layers.bOutsidePicture = pHead->m_pOutside->IsRunning();
+    }
     // A sound song with a lyrics score has no MIDI clock: the score follows the sound's position.
     if (pHead->m_pSound && pHead->HasScorePage())
         UpdateScore(pHead);

@@ -19,6 +19,7 @@
 #include "mainframe/playback/SongFiles.h"
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
+#include "shell/DvdRedirector.h"
 #include "shell/Log.h"
 #include "shell/SongFileTags.h"
 
@@ -363,34 +364,37 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             return E_FAIL;
         }
         if (strAudio.isEmpty()) {
-            ReportSongError("OpenSoundFile : no outside player for %s\n", qUtf8Printable(strPicture));
-            return E_FAIL;
-        }
-        if (!m_pAudioManager) {
-            PrintMessage("OpenSoundFile : no MIDI sequencer\n");
-            return CO_E_NOTINITIALIZED;
-        }
-        CAudioSong* pSong = nullptr;
-        if (m_pAudioManager->LoadSong(&pSong, itemlist::LocalPath(strAudio)) != 1 || !pSong) {
-            // An empty media source would only be refused by play; the caller goes on at once.
-            delete pSong;
-            ReportSongError("OpenSoundFile : cannot load the MIDI song %s\n", qUtf8Printable(strAudio));
-            return E_FAIL;
-        }
-        pSource = std::make_unique<CMediaSource>();
-        pSource->m_strAudioFile = strAudio;
-        pSource->m_pMidiSong = pSong;
-        m_pAudioManager->AddSong(pSong);
-        nDuration = pSong->GetDuration();
-        if (CMelodyScore* pModel = pSong->Score(); pModel && pModel->HasContent()) {
-            // The song keeps its melody score; the picture only reads it.
-            auto pScore = std::make_unique<CScoreCtrl>();
-            pScore->SetModel(pModel, false);
-            pScore->Initialize(true);
-            pSource->m_pScore = pScore.release();
+            // A DVD-Video or Video CD title.
+            pSource = std::make_unique<CMediaSource>();
+            pSource->m_strPictureFile = strPicture;
+            if (FAILED(OpenOutsidePlayer(pSource.get(), strPicture, nDuration)))
+                return E_FAIL;
+        } else {
+            if (!m_pAudioManager) {
+                PrintMessage("OpenSoundFile : no MIDI sequencer\n");
+                return CO_E_NOTINITIALIZED;
+            }
+            CAudioSong* pSong = nullptr;
+            if (m_pAudioManager->LoadSong(&pSong, itemlist::LocalPath(strAudio)) != 1 || !pSong) {
+                // An empty media source would only be refused by play; the caller goes on at once.
+                delete pSong;
+                ReportSongError("OpenSoundFile : cannot load the MIDI song %s\n", qUtf8Printable(strAudio));
+                return E_FAIL;
+            }
+            pSource = std::make_unique<CMediaSource>();
+            pSource->m_strAudioFile = strAudio;
+            pSource->m_pMidiSong = pSong;
+            m_pAudioManager->AddSong(pSong);
+            nDuration = pSong->GetDuration();
+            if (CMelodyScore* pModel = pSong->Score(); pModel && pModel->HasContent()) {
+                // The song keeps its melody score; the picture only reads it.
+                auto pScore = std::make_unique<CScoreCtrl>();
+                pScore->SetModel(pModel, false);
+                pScore->Initialize(true);
+                pSource->m_pScore = pScore.release();
+            }
         }
     }
-
     ResetForOpen(pSource.get());
 
     QString strSongNumber = strNumber, strTitle, strArtist, strSinger;
@@ -564,6 +568,12 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
             m_bSourceDecoding = 1;
             pFile->PollCompletion();
         }
+    } else if (pHead->m_pOutside) {
+        pHead->m_bEndReported = false;
+        if (FAILED(hr = StartOutsidePlayer(pHead)))
+            return hr;
+        nDuration = pHead->m_nDuration;
+        m_nScreenKind = 2;
     } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
         if (m_pAudioManager)
             m_pAudioManager->OpenSongPorts(pSong, m_nMidiDriverIndex);
@@ -621,6 +631,8 @@ HRESULT CMainFrame::PauseSoundFile(int bFade)
             pBuffer->Stop();
         } else if (pHead->m_pMidiSong) {
             pHead->m_pMidiSong->PauseResume();
+        } else if (pHead->m_pOutside) {
+            pHead->m_pOutside->WriteText(QStringLiteral(" "));  // the player's pause key
         }
         m_nPlayState = 2;
         PostPlayStateText("Pause");
@@ -631,6 +643,8 @@ HRESULT CMainFrame::PauseSoundFile(int bFade)
             pBuffer->Play(DSBPLAY_LOOPING);
         } else if (pHead->m_pMidiSong) {
             pHead->m_pMidiSong->PauseResume();
+        } else if (pHead->m_pOutside) {
+            pHead->m_pOutside->WriteText(QStringLiteral(" "));
         }
         m_nPlayState = 1;
         PostPlayStateText("Play");
@@ -785,6 +799,8 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
         pHead->m_pSound->Stop();
     if (pHead->m_pVideo)
         pHead->m_pVideo->Stop();
+    if (pHead->m_pOutside)
+        pHead->m_pOutside->Close();
     FinishRecording(pHead);
     if (pHead->m_pMidiSong)
         pHead->m_pMidiSong->Stop();

@@ -5,6 +5,7 @@
 #include "engines/video/VideoStream.h"
 #include "engines/midi/AudioSong.h"
 #include "score/ScoreCtrl.h"
+#include "shell/DvdRedirector.h"
 #include "screen/cdg/TctDecode.h"
 
 CMediaSource::CMediaSource()
@@ -23,6 +24,8 @@ void CMediaSource::Release()
     m_pVideo = nullptr;
     delete m_pRecorder;
     m_pRecorder = nullptr;
+    delete m_pOutside;
+    m_pOutside = nullptr;
     delete m_pMidiSong;
     m_pMidiSong = nullptr;
     delete m_pScore;

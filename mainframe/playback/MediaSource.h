@@ -3,6 +3,7 @@
 // volume fade, its file names and a copy of its song record. The frame keeps these in a first-in
 // first-out queue whose head is the song that plays or is about to play.
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -16,6 +17,7 @@ class CAudioManager;
 class CScoreCtrl;
 class CVideoStream;
 class CBladeEnc;
+class CDvdRedirector;
 
 class CMediaSource {
 public:
@@ -27,7 +29,7 @@ public:
     // Deletes the owned engines (MIDI song, score, sound player with its source, CD+G decoder) and nulls them.
     void Release();
     // True when something can play: a sound player or a MIDI song.
-    bool HasPlayer() const { return m_pSound != nullptr || m_pMidiSong != nullptr; }
+    bool HasPlayer() const { return m_pSound != nullptr || m_pMidiSong != nullptr || m_pOutside != nullptr; }
 
     CStreamingSound* m_pSound = nullptr;
     CTctDecode* m_pCdgDecoder = nullptr;
@@ -42,6 +44,10 @@ public:
     CBladeEnc* m_pRecorder = nullptr;
     QString m_strRecordFile;
     QString m_strRecordLine;                 // "singer|title|artist" for the recordings list
+    // The outside media player of a DVD or Video CD title (started by play) and its command line.
+    CDvdRedirector* m_pOutside = nullptr;
+    QString m_strOutsideProgram;
+    QStringList m_arrOutsideArgs;
     // True when the sound comes from an audio CD or a raw disc image (its graphics from the subcode).
     bool m_bDiscSong = false;
 

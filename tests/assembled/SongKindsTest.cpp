@@ -365,3 +365,22 @@ TEST_F(SongKinds, AnMp3WithAMidiLyricsFileBesideItShowsTheWordsAsItPlays)
         return n > 100;
     }, 15000));
 }
+
+TEST_F(SongKinds, AVideoCdTitlePlaysThroughTheMediaPlayerAndTheNextSongFollows)
+{
+    if (CMainFrame::MediaPlayerProgram().isEmpty())
+        GTEST_SKIP() << "no media player on this machine";
+    const QString strTrack = MakeClip(Folder("vcd/MPEGAV"), "AVSEQ01.DAT", "blue", 3, {"-target", "ntsc-vcd"});
+    ASSERT_FALSE(strTrack.isEmpty());
+    const QString strAfter = MakeTone(Folder("songs"), "after the title.wav", 2);
+    ASSERT_FALSE(strAfter.isEmpty());
+    Start();
+    ASSERT_EQ(Frame()->QueueSongFiles({strAfter}), 1);
+    Frame()->DispatchPanelCommand(2, 0, Folder("vcd/MPEGAV") + "/AVSEQ01.VCD");
+    ASSERT_TRUE(RunUntil([&] { return Playing("AVSEQ01.VCD"); }, 20000));
+    CMediaSource* pHead = Frame()->GetHead();
+    EXPECT_NEAR(pHead->m_nDuration, 300, 60);
+    // The player's frames move the song on, and its end starts the next song.
+    ASSERT_TRUE(RunUntil([&] { return Playing("AVSEQ01.VCD") && Frame()->GetHead()->m_nPosition.load() >= 100; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Playing("after the title.wav"); }, 30000));
+}
