@@ -59,6 +59,10 @@ HRESULT CMainFrame::OpenOutsidePlayer(CMediaSource* pSource, const QString& strI
             m_pDvd->ScanTitleSets();
             m_pDvd->Identify(strPlayer);
         }
+        if (m_pDvd->m_movies.empty()) {
+            ReportSongError("OpenSoundFile : no DVD-Video in %s\n", qUtf8Printable(item.path()));
+            return E_FAIL;
+        }
         int nTitle = 0, nAngle = 0, nChapter = 0;
         const QStringList title = m_pDvd->BuildPlayArguments(item.fileName(), &nTitle, &nAngle, &nChapter);
         if (title.isEmpty()) {
