@@ -18,6 +18,7 @@
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
 #include "mainframe/FrameDrawScreen.h"
+#include "mainframe/media/FrameBrowserMedia.h"
 #include "mainframe/media/FrameRecordingServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "screen/cdg/SuperCdg.h"

@@ -37,6 +37,14 @@ class CSuperCdg;
 class CRecordingView;
 class CFrameRecordingServices;
 class CSoundCapture;
+class CDirListView;
+class CDirListing;
+class CDirectoryView;
+class CFrameBrowserServices;
+class CJobPcmSource;
+struct EncodeJobRow;
+struct DirRow;
+struct EncodeJobParams;
 class CDrawScreen;
 class CDrawScreenLayers;
 class CPlaylistView;
@@ -507,9 +515,12 @@ public:
     void InitDiscWriter(int bReInitialise);
     HRESULT FindWriterDrive(char16_t letter);
     void FreeDiscObjects();
-    // Reads the table of contents of the drive with that letter into the track table ("Track %02d.cda");
-    // the number of audio tracks, 0 when the drive is missing or holds no audio disc.
-    int ReadDiscToc(char16_t letter);
+    // The drive a disc path names ("D:\\Track 01.cda" by its letter, a mounted disc's path the read
+    // drive); -1 without drives.
+    int DriveIndexForPath(const QString& strPath);
+    // Reads the table of contents of the drive into the track table ("Track %02d.cda") and makes it
+    // the read drive; the number of audio tracks, 0 when the drive holds no audio disc.
+    int ReadDiscToc(int nDrive);
     std::unique_ptr<CDiscWriter> m_pDiscWriter;
     std::unique_ptr<CDiscAudio> m_pDiscAudio;
     std::unique_ptr<CDVD> m_pDvd;
@@ -542,6 +553,13 @@ public:
     void EncodeRecording(CMediaSource* pHead, bool bDrain = false);
     std::unique_ptr<CSoundCapture> m_pCapture;
     std::vector<BYTE> m_recordMusic, m_recordVoice;
+    // The file browser's rips and disc listings over the frame's drives: the CD track reader, the rip
+    // dialogs and the job's questions (WireBrowserMedia on every browser list the window makes).
+    void WireBrowserMedia(CDirListView& list);
+    std::unique_ptr<CJobPcmSource> OpenCdTrackForRip(const EncodeJobRow& row);
+    bool RunRipDialog(int nKind, const DirRow& row, const CDirListing& listing, EncodeJobParams& params);
+    CDirectoryView* m_pDirectoryView = nullptr;
+    std::unique_ptr<CFrameBrowserServices> m_pBrowserServices;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -57,20 +57,30 @@ void CMainFrame::FreeDiscObjects()
     m_pDiscAudio.reset();
 }
 
-int CMainFrame::ReadDiscToc(char16_t letter)
+int CMainFrame::DriveIndexForPath(const QString& strPath)
+{
+    if (!m_pDiscWriter || m_pDiscWriter->GetDeviceCount() == 0)
+        return -1;
+    // "D:\Track 01.cda": the drive of that letter; a mounted disc's own path: the read drive.
+    if (strPath.size() >= 2 && strPath.at(1) == u':' && strPath.at(0).isLetter())
+        return m_pDiscWriter->FindDeviceByLetter(strPath.at(0).toUpper().unicode());
+    const int nRead = m_pDiscWriter->GetReadDrive();
+    return nRead >= 0 && nRead < m_pDiscWriter->GetDeviceCount() ? nRead : 0;
+}
+
+int CMainFrame::ReadDiscToc(int nDrive)
 {
     if (!m_pDiscWriter || !m_pDiscAudio)
         return 0;
     std::lock_guard lock(m_pDiscWriter->Lock());
-    const int nIndex = m_pDiscWriter->FindDeviceByLetter(QChar(letter).toUpper().unicode());
-    SCSIDEVICE* pDevice = nIndex >= 0 ? m_pDiscWriter->GetDevice(nIndex) : nullptr;
+    SCSIDEVICE* pDevice = nDrive >= 0 ? m_pDiscWriter->GetDevice(nDrive) : nullptr;
     if (!pDevice) {
-        ReportSongError("ReadDiscToc : no drive %c:\n", static_cast<char>(letter));
+        ReportSongError("ReadDiscToc : no such CD drive (%d)\n", nDrive);
         return 0;
     }
     scsi::TocReply toc;
     if (m_pDiscWriter->Transport().ReadFullTOC(*pDevice, toc) != 0 || toc.entries.size() < 2) {
-        ReportSongError("ReadDiscToc : the disc in %c: gives no table of contents\n", static_cast<char>(letter));
+        ReportSongError("ReadDiscToc : the disc in %c: gives no table of contents\n", static_cast<char>(pDevice->letter));
         return 0;
     }
     m_pDiscAudio->Reset();
@@ -82,11 +92,12 @@ int CMainFrame::ReadDiscToc(char16_t letter)
             continue;
         m_pDiscAudio->AddTrack(QString::asprintf("Track %02d.cda", e.nTrack), e.nLba, nLength);
     }
-    m_pDiscWriter->SetReadDrive(nIndex);
+    m_pDiscWriter->SetReadDrive(nDrive);
+    m_pDiscWriter->SetWriteDrive(nDrive);
     // Attaches the table to the drive object, which answers the CD source's track questions from it.
-    if (m_pDiscAudio->GetTrackCount() > 0 && m_pDiscWriter->GetTrackCount(m_pDiscAudio.get(), nIndex) <= 0)
+    if (m_pDiscAudio->GetTrackCount() > 0 && m_pDiscWriter->GetTrackCount(m_pDiscAudio.get(), nDrive) <= 0)
         return 0;
-    PrintMessage("ReadDiscToc : %c: holds %d audio track(s)\n", static_cast<char>(letter), m_pDiscAudio->GetTrackCount());
+    PrintMessage("ReadDiscToc : %c: holds %d audio track(s)\n", static_cast<char>(pDevice->letter), m_pDiscAudio->GetTrackCount());
     return m_pDiscAudio->GetTrackCount();
 }
 
@@ -97,14 +108,14 @@ std::unique_ptr<CSoundFile> CMainFrame::OpenDiscSound(const QString& strPath, bo
     IDiscDrive* pDrive = nullptr;
     QString strOpen = itemlist::LocalPath(strPath);
     if (bTrack) {
-        const char16_t letter = strPath.isEmpty() ? u'\0' : strPath.at(0).toUpper().unicode();
-        if (FAILED(FindWriterDrive(letter))) {
-            ReportSongError("OpenSoundFile : no CD drive %c: for %s\n", static_cast<char>(letter), qUtf8Printable(strPath));
+        const int nDrive = DriveIndexForPath(strPath);
+        if (nDrive < 0) {
+            ReportSongError("OpenSoundFile : no CD drive for %s\n", qUtf8Printable(strPath));
             hr = E_FAIL;
             return nullptr;
         }
         // The track table may be of another disc (or none yet): read the one in the drive now.
-        if (ReadDiscToc(letter) <= 0) {
+        if (ReadDiscToc(nDrive) <= 0) {
             hr = E_FAIL;
             return nullptr;
         }

@@ -12,6 +12,8 @@
 #include "engines/encode/BladeEnc.h"
 #include "library/recording/RecordingView.h"
 #include "mainframe/MainFrame.h"
+#include "browser/views/DirectoryView.h"
+#include "mainframe/media/FrameBrowserMedia.h"
 #include "mainframe/media/FrameRecordingServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "shell/Log.h"
@@ -52,6 +54,12 @@ void CMainFrame::EnsureMediaViews()
         m_pRecordingView->OnInitialUpdate();
         m_pRecordingView->LoadRecordList();
     }
+    if (!m_pDirectoryView) {
+        m_pBrowserServices = std::make_unique<CFrameBrowserServices>(*this);
+        m_pDirectoryView = new CDirectoryView(m_pBrowserServices.get(), this);
+        m_pDirectoryView->hide();
+    }
+    WireBrowserMedia(m_pDirectoryView->List());
     m_bRecordSwitch = m_pRecordingView->m_bRecord;
     m_nRecordMode = m_pRecordingView->m_nRecordMode;
 }

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QApplication>
+#include <QDirIterator>
 #include <QProcess>
+#include <QTimer>
 
 #include <atomic>
 #include <cmath>
@@ -15,6 +18,10 @@
 
 #include "disc/cdg/SubcodeEncoder.h"
 #include "disc/scsi/ScsiTestPort.h"
+#include "browser/list/DirListView.h"
+#include "browser/list/DirListing.h"
+#include "browser/views/DirectoryView.h"
+#include "disc/tools/RipDialog.h"
 #include "engines/audio/SoundManager.h"
 #include "library/recording/RecordingView.h"
 #include "mainframe/playback/MediaSource.h"
@@ -184,7 +191,7 @@ TEST_F(SongKinds, AnAudioCdWithGraphicsInTheDrivePlaysItsSoundAndItsPicture)
     Start();
     ASSERT_NE(Frame()->m_pDiscWriter, nullptr);
     EXPECT_EQ(Frame()->FindWriterDrive(u'D'), S_OK);
-    EXPECT_EQ(Frame()->ReadDiscToc(u'D'), 1);
+    EXPECT_EQ(Frame()->ReadDiscToc(Frame()->DriveIndexForPath("D:\\")), 1);
 
     Frame()->DispatchPanelCommand(2, 0, "D:\\Track 01.cda");
     ASSERT_TRUE(RunUntil([&] { return Playing("Track 01.cda"); }, 20000));
@@ -383,4 +390,45 @@ TEST_F(SongKinds, AVideoCdTitlePlaysThroughTheMediaPlayerAndTheNextSongFollows)
     // The player's frames move the song on, and its end starts the next song.
     ASSERT_TRUE(RunUntil([&] { return Playing("AVSEQ01.VCD") && Frame()->GetHead()->m_nPosition.load() >= 100; }, 20000));
     ASSERT_TRUE(RunUntil([&] { return Playing("after the title.wav"); }, 30000));
+}
+
+TEST_F(SongKinds, ARipStartedFromTheBrowserReadsTheCdTrackIntoAnMp3)
+{
+    constexpr int nSeconds = 3;
+    const std::vector<uint8_t> subcode = DiscSubcode(SolidCdg(nSeconds, 2));
+    const int32_t nSectors = static_cast<int32_t>(subcode.size() / 96);
+    CFileDriveDescription desc;
+    desc.tracks = {{0, nSectors}};
+    SetIni("Settings", "DiscDriveFiles", scsitest::MakeDiscImage(Folder("drive"), "ripme", desc, nSectors, &subcode));
+    // The capture dialog's destination: a folder of this run.
+    SetIni("FileCapture", "strBrowsePath", Folder("rips"));
+    Start();
+    ASSERT_NE(Frame()->m_pDirectoryView, nullptr);
+    CDirListView& list = Frame()->m_pDirectoryView->List();
+    CDirListing& listing = list.Listing();
+    listing.m_fnCddbGet = [](const QString&, QByteArray&) { return false; };  // no disc titles server here
+    ASSERT_EQ(listing.ListAudioCd("D:\\"), 1);
+    ASSERT_EQ(listing.RowCount(), 1);
+    list.OnSelectAll();
+    // The operator takes the capture dialog's settings as they stand.
+    bool bDialogShown = false;
+    QTimer accept;
+    QObject::connect(&accept, &QTimer::timeout, [&] {
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            bDialogShown = bDialogShown || qobject_cast<CRipDialog*>(pModal) != nullptr;
+            if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                pDialog->accept();
+        }
+    });
+    accept.start(100);
+    list.StartEncodeJob();
+    accept.stop();
+    EXPECT_TRUE(bDialogShown);
+    ASSERT_TRUE(RunUntil([&] { return listing.Row(0)->strResult == "100%"; }, 60000)) << qPrintable(listing.Row(0)->strResult);
+    listing.WaitJob();
+    QString strMp3;
+    for (QDirIterator it(Folder("rips"), {"*.mp3"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        strMp3 = it.next();
+    ASSERT_FALSE(strMp3.isEmpty());
+    EXPECT_NEAR(ProbeSeconds(strMp3), nSeconds, 0.5) << qPrintable(strMp3);
 }
