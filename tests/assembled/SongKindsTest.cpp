@@ -21,7 +21,12 @@
 #include "browser/list/DirListView.h"
 #include "browser/list/DirListing.h"
 #include "browser/views/DirectoryView.h"
+#include "disc/tools/BurnSetting.h"
 #include "disc/tools/RipDialog.h"
+#include "lists/PlaylistView.h"
+#include "shell/IniFile.h"
+#include "shell/controls/AdvCheckBox.h"
+#include "shell/controls/ColorButton.h"
 #include "engines/audio/SoundManager.h"
 #include "library/recording/RecordingView.h"
 #include "mainframe/playback/MediaSource.h"
@@ -431,4 +436,32 @@ TEST_F(SongKinds, ARipStartedFromTheBrowserReadsTheCdTrackIntoAnMp3)
         strMp3 = it.next();
     ASSERT_FALSE(strMp3.isEmpty());
     EXPECT_NEAR(ProbeSeconds(strMp3), nSeconds, 0.5) << qPrintable(strMp3);
+}
+
+TEST_F(SongKinds, TheWriteTabsSettingButtonKeepsTheBurnSettingsForTheNextWrite)
+{
+    Start();
+    CPlaylistView* pHost = Frame()->GetPlaylistView();
+    ASSERT_NE(pHost, nullptr);
+    CColorButton* pSetting = pHost->BurnSettingButton();
+    ASSERT_NE(pSetting, nullptr);
+    EXPECT_EQ(pSetting->text(), "Setting");
+    EXPECT_EQ(pSetting->parentWidget(), pHost->WriteGroup());
+    // The operator ticks "Eject" in the dialog and takes it.
+    bool bShown = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* pDialog = qobject_cast<CBurnSetting*>(QApplication::activeModalWidget())) {
+            bShown = true;
+            if (CAdvCheckBox* pEject = pDialog->Box(CBurnSetting::IDC_EJECT))
+                pEject->SetState(1);
+            pDialog->accept();
+        }
+    });
+    answer.start(50);
+    pSetting->click();
+    answer.stop();
+    ASSERT_TRUE(bShown);
+    CIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadString("BurnSetting", "Eject", ""), "1");
 }
