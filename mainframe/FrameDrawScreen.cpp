@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engines/capture/FrameGrabber.h"
 #include "engines/video/VideoStream.h"
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
@@ -54,6 +55,8 @@ void CDrawScreenLayers::RenderLayers(const CFrameLayers& layers)
     }
     if (layers.pVideo)
         DrawVideo(*layers.pVideo, layers.nPosition);
+    if (layers.pCamera)
+        DrawCamera(*layers.pCamera);
     m_pScreen->Render();
 }
 
@@ -82,4 +85,27 @@ void CDrawScreenLayers::DrawVideo(CVideoStream& video, DWORD nPosition)
     const int nNew = video.SetPosition(static_cast<LONGLONG>(nPosition));
     if (pTexture && pTexture->m_pTexture && (nNew == 1 || bNewTexture))
         video.DrawFrame(&pTexture->m_pTexture->Image());
+}
+
+void CDrawScreenLayers::DrawCamera(CFrameGrabber& camera)
+{
+    const CFakeCallback* pFrames = camera.Callback();
+    if (!pFrames || !pFrames->m_bHaveFrame)
+        return;
+    const int nWidth = pFrames->m_header.biWidth, nHeight = std::abs(pFrames->m_header.biHeight);
+    CD3DTexture* pTexture = m_pScreen->CameraTexture();
+    if (nWidth <= 0 || nHeight <= 0)
+        return;
+    if (!pTexture || static_cast<int>(pTexture->m_nWidth) != nWidth || static_cast<int>(pTexture->m_nHeight) != nHeight) {
+        BITMAPINFOHEADER bih{};
+        bih.biSize = 40;
+        bih.biWidth = nWidth;
+        bih.biHeight = pFrames->m_header.biHeight;
+        bih.biPlanes = 1;
+        bih.biBitCount = 32;
+        m_pScreen->CreateCameraTexture(bih);
+        pTexture = m_pScreen->CameraTexture();
+    }
+    if (pTexture && pTexture->m_pTexture)
+        camera.CopyToTexture(&pTexture->m_pTexture->Image());
 }

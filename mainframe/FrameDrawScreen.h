@@ -5,6 +5,7 @@
 
 class CDrawScreen;
 class CVideoStream;
+class CFrameGrabber;
 
 class CDrawScreenLayers : public IFrameScreen {
 public:
@@ -15,6 +16,8 @@ public:
 private:
     // The video head's frame at the song position into the screen's video texture.
     void DrawVideo(CVideoStream& video, DWORD nPosition);
+    // The camera's newest frame into the screen's camera texture.
+    void DrawCamera(CFrameGrabber& camera);
 
     CDrawScreen* m_pScreen;
     const CVideoStream* m_pLastVideo = nullptr;

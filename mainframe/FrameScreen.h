@@ -6,6 +6,7 @@
 class CTctDecode;
 class CScoreCtrl;
 class CVideoStream;
+class CFrameGrabber;
 
 struct CFrameLayers {
     int nPlayState = 0;                 // 0 stopped, 1 playing, 2 paused
@@ -15,6 +16,7 @@ struct CFrameLayers {
     CScoreCtrl* pScore = nullptr;       // the notation and lyrics of a MIDI head, when it has a page
     DWORD nPosition = 0;                // 1/100 s
     CVideoStream* pVideo = nullptr;     // the picture of a video head, shown at nPosition
+    CFrameGrabber* pCamera = nullptr;   // the singer camera behind the song, when the background shows it
     bool bOutsidePicture = false;       // an outside player draws into the screen: nothing is presented
 };
 

@@ -14,6 +14,7 @@
 #include "disc/scsi/DiscWriter.h"
 #include "engines/audio/DiscDrive.h"
 #include "engines/audio/SoundCapture.h"
+#include "engines/capture/FrameGrabber.h"
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
@@ -268,6 +269,8 @@ void CMainFrame::OnStartupStage3()
 {
     PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
     // The playback devices, unless a caller gave its own.
+    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this)
+        InitCameraDerive();
     if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
         PrintMessage("ERROR: InitDirectSound\n");
     if (!m_pAudioManager)
@@ -283,8 +286,8 @@ void CMainFrame::OnStartupStage3()
     ReadPanelSettings();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
-    // Only pictures are kept on the background layer so far.
-    if (m_nBackgroundMode > 1)
+    // Pictures, and the camera when one opens, are kept on the background layer so far.
+    if (m_nBackgroundMode > 1 && !(m_nBackgroundMode == 3 && !m_arrWebcams.isEmpty()))
         m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.START OK\n");

@@ -37,6 +37,7 @@ class CSuperCdg;
 class CRecordingView;
 class CFrameRecordingServices;
 class CSoundCapture;
+class CFrameGrabber;
 class CDirListView;
 class CDirListing;
 class CDirectoryView;
@@ -553,6 +554,13 @@ public:
     void EncodeRecording(CMediaSource* pHead, bool bDrain = false);
     std::unique_ptr<CSoundCapture> m_pCapture;
     std::vector<BYTE> m_recordMusic, m_recordVoice;
+    // The singer camera layer: the cameras that open ("%d : %s"), the chosen one ([Settings]
+    // nWebcamDriverIndex) and its grabber while the background shows the camera.
+    int InitCameraDerive();
+    void UpdateCameraLayer(CFrameLayers& layers);
+    QStringList m_arrWebcams;
+    int m_nWebcamIndex = 0;
+    std::unique_ptr<CFrameGrabber> m_pCamera;
     // The file browser's rips and disc listings over the frame's drives: the CD track reader, the rip
     // dialogs and the job's questions (WireBrowserMedia on every browser list the window makes).
     void WireBrowserMedia(CDirListView& list);

@@ -274,6 +274,7 @@ DWORD CMainFrame::RenderFrame(int)
     m_screenState.m_nBackgroundMode = m_nBackgroundMode;
     m_screenState.m_bRenderEnabled = m_bRenderEnabled ? TRUE : FALSE;
     m_screenState.m_strStandbyText = m_strStandbyTitle;
+    UpdateCameraLayer(layers);
     m_pScreen->RenderLayers(layers);
     // Frames per second, for the load display.
     ++m_nFrameCount;

@@ -28,6 +28,7 @@
 #include "shell/controls/AdvCheckBox.h"
 #include "shell/controls/ColorButton.h"
 #include "engines/audio/SoundManager.h"
+#include "engines/capture/CameraDevices.h"
 #include "library/recording/RecordingView.h"
 #include "mainframe/playback/MediaSource.h"
 #include "platform/NullAudioDevice.h"
@@ -464,4 +465,20 @@ TEST_F(SongKinds, TheWriteTabsSettingButtonKeepsTheBurnSettingsForTheNextWrite)
     ASSERT_TRUE(bShown);
     CIniFile ini(IniPath());
     EXPECT_EQ(ini.ReadString("BurnSetting", "Eject", ""), "1");
+}
+
+TEST_F(SongKinds, TheSingerCameraShowsOnTheKaraokeScreenWhenTheBackgroundIsTheCamera)
+{
+    // A test source stands in for the singer's camera.
+    SetCameraLister([] {
+        return std::vector<CameraDevice>{{"Stage Camera", "color=c=yellow:s=320x240:r=25", "lavfi"}};
+    });
+    // The panel's background toggle was left on the camera.
+    m_fnPrepare = [](CTunedeckApp& app) { app.WriteProfileInt("PanelControl", "bToggleBackG", 3); };
+    Start();
+    EXPECT_EQ(Frame()->m_arrWebcams.size(), 1);
+    EXPECT_EQ(Frame()->m_nBackgroundMode, 3);
+    const bool bYellow = RunUntil([&] { return ShareOf(BackBuffer(Frame()), qRgb(255, 255, 0)) > 0.5; }, 15000);
+    SetCameraLister(nullptr);
+    ASSERT_TRUE(bYellow);
 }
