@@ -549,6 +549,7 @@ public:
     // Starts the microphone for a head with an encoder; stops it and files the recording.
     HRESULT StartRecording(CMediaSource* pHead);
     void StopRecordingCapture();
+    void ResumeRecordingCapture();
     void FinishRecording(CMediaSource* pHead);
     // The decode thread's encode step: captured microphone (and played music) into the encoder.
     void EncodeRecording(CMediaSource* pHead, bool bDrain = false);

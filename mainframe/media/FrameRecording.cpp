@@ -130,6 +130,13 @@ void CMainFrame::StopRecordingCapture()
         m_pCapture->Stop();
 }
 
+void CMainFrame::ResumeRecordingCapture()
+{
+    std::lock_guard lock(m_csMediaSource);
+    if (m_pCapture && SUCCEEDED(m_pCapture->Start()))
+        m_bRecording = 1;
+}
+
 void CMainFrame::EncodeRecording(CMediaSource* pHead, bool bDrain)
 {
     if ((!m_bRecording && !bDrain) || !pHead || !pHead->m_pRecorder || !pHead->m_pSound || !m_pCapture)

@@ -629,6 +629,9 @@ HRESULT CMainFrame::PauseSoundFile(int bFade)
             platform::AudioBuffer* pBuffer = pHead->m_pSound->GetBuffer(0);
             pBuffer->GetCurrentPosition(&pHead->m_dwPausePosition, nullptr);
             pBuffer->Stop();
+            // The recording holds still with the song.
+            if (pHead->m_pRecorder)
+                StopRecordingCapture();
         } else if (pHead->m_pMidiSong) {
             pHead->m_pMidiSong->PauseResume();
         } else if (pHead->m_pOutside) {
@@ -641,6 +644,8 @@ HRESULT CMainFrame::PauseSoundFile(int bFade)
             platform::AudioBuffer* pBuffer = pHead->m_pSound->GetBuffer(0);
             pBuffer->SetCurrentPosition(pHead->m_dwPausePosition);
             pBuffer->Play(DSBPLAY_LOOPING);
+            if (pHead->m_pRecorder)
+                ResumeRecordingCapture();
         } else if (pHead->m_pMidiSong) {
             pHead->m_pMidiSong->PauseResume();
         } else if (pHead->m_pOutside) {

@@ -150,6 +150,17 @@ protected:
         QDir().mkpath(s);
         return s;
     }
+    // A CD+G disc of one track (the screen painted in palette colour 2) in the file-backed drive D:,
+    // with sectors that fail where the description says; set before the start.
+    void InsertCdgDisc(const QString& strName, int nSeconds, std::vector<CFileDriveDescription::BadRange> bad = {})
+    {
+        const std::vector<uint8_t> subcode = DiscSubcode(SolidCdg(nSeconds, 2));
+        const int32_t nSectors = static_cast<int32_t>(subcode.size() / 96);
+        CFileDriveDescription desc;
+        desc.tracks = {{0, nSectors}};
+        desc.bad = std::move(bad);
+        SetIni("Settings", "DiscDriveFiles", scsitest::MakeDiscImage(Folder("drive"), strName, desc, nSectors, &subcode));
+    }
     std::atomic<int> m_nLoudBlocks{0};
 };
 
@@ -187,13 +198,7 @@ TEST_F(SongKinds, AVideoSongShowsItsPictureOnTheKaraokeScreenWhileItsSoundPlays)
 
 TEST_F(SongKinds, AnAudioCdWithGraphicsInTheDrivePlaysItsSoundAndItsPicture)
 {
-    constexpr int nSeconds = 4;
-    const std::vector<uint8_t> subcode = DiscSubcode(SolidCdg(nSeconds, 2));
-    const int32_t nSectors = static_cast<int32_t>(subcode.size() / 96);
-    CFileDriveDescription desc;
-    desc.tracks = {{0, nSectors}};
-    const QString strDrive = scsitest::MakeDiscImage(Folder("drive"), "karaoke", desc, nSectors, &subcode);
-    SetIni("Settings", "DiscDriveFiles", strDrive);
+    InsertCdgDisc("karaoke", 4);
     Start();
     ASSERT_NE(Frame()->m_pDiscWriter, nullptr);
     EXPECT_EQ(Frame()->FindWriterDrive(u'D'), S_OK);
@@ -280,14 +285,7 @@ TEST_F(SongKinds, BrokenSongsOfEachKindGiveAnErrorLineAndTheNextSongPlays)
 
 TEST_F(SongKinds, AnUnreadableDiscSectorGivesAnErrorLineAndTheNextSongPlays)
 {
-    constexpr int nSeconds = 3;
-    const std::vector<uint8_t> subcode = DiscSubcode(SolidCdg(nSeconds, 2));
-    const int32_t nSectors = static_cast<int32_t>(subcode.size() / 96);
-    CFileDriveDescription desc;
-    desc.tracks = {{0, nSectors}};
-    desc.bad = {{75, 20}};
-    const QString strDrive = scsitest::MakeDiscImage(Folder("drive"), "scratched", desc, nSectors, &subcode);
-    SetIni("Settings", "DiscDriveFiles", strDrive);
+    InsertCdgDisc("scratched", 3, {{75, 20}});
     const QString strGood = MakeTone(Folder("songs"), "after.wav", 2);
     ASSERT_FALSE(strGood.isEmpty());
     Start();
@@ -401,11 +399,7 @@ TEST_F(SongKinds, AVideoCdTitlePlaysThroughTheMediaPlayerAndTheNextSongFollows)
 TEST_F(SongKinds, ARipStartedFromTheBrowserReadsTheCdTrackIntoAnMp3)
 {
     constexpr int nSeconds = 3;
-    const std::vector<uint8_t> subcode = DiscSubcode(SolidCdg(nSeconds, 2));
-    const int32_t nSectors = static_cast<int32_t>(subcode.size() / 96);
-    CFileDriveDescription desc;
-    desc.tracks = {{0, nSectors}};
-    SetIni("Settings", "DiscDriveFiles", scsitest::MakeDiscImage(Folder("drive"), "ripme", desc, nSectors, &subcode));
+    InsertCdgDisc("ripme", nSeconds);
     // The capture dialog's destination: a folder of this run.
     SetIni("FileCapture", "strBrowsePath", Folder("rips"));
     Start();
