@@ -499,8 +499,9 @@ public:
     static bool IsVideoPicture(const QString& strPicture);
     // The video stream of the source's picture; a failure is logged and E_FAIL returned.
     HRESULT OpenVideoPicture(CMediaSource* pSource);
-    // A lyrics score for a sound song from the MIDI or Cakewalk file beside it; false (logged) without one.
+    // A lyrics score for a sound song from the MIDI, Cakewalk or LRC file beside it; false (logged) without one.
     bool OpenLyricsPicture(CMediaSource* pSource, const QString& strLyrics);
+    bool OpenLrcPicture(CMediaSource* pSource, const QString& strLyrics);
     // DVD-Video and Video CD titles through the outside media player ("mplayer" on the PATH): the
     // command is made at open, the player started by play, its output read for position and end.
     static QString MediaPlayerProgram();

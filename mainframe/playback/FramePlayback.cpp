@@ -332,10 +332,8 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             if (FAILED(OpenVideoPicture(pSource.get())))
                 return E_FAIL;
             SendToTapboard(1007, QStringLiteral("Open;") + P, 1);
-        } else if (!P.isEmpty() && EndsWithAny(P, {".mid", ".wrk"})) {
+        } else if (!P.isEmpty() && EndsWithAny(P, {".mid", ".wrk", ".lrc"})) {
             OpenLyricsPicture(pSource.get(), P);
-        } else if (!P.isEmpty() && EndsWithAny(P, {".lrc"})) {
-            PrintMessage("OpenSoundFile : no reader for the lyrics %s, the sound plays alone\n", qUtf8Printable(P));
         } else if (!P.isEmpty()) {
             auto pDecoder = std::make_unique<CTctDecode>();
             if (pDecoder->LoadFile(itemlist::LocalPath(P))) {

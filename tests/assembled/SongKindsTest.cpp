@@ -341,23 +341,35 @@ TEST_F(SongKinds, ARecordedPerformanceIsAnMp3OfTheSongsLengthInTheRecordings)
     EXPECT_TRUE(QFileInfo::exists(CRecordingView::RecordFolder() + "Record.txt"));
 }
 
-TEST_F(SongKinds, AnMp3WithAMidiLyricsFileBesideItShowsTheWordsAsItPlays)
+// An MP3 with a lyrics file of the same name beside it: a MIDI karaoke file's words, or timed LRC lines.
+class Mp3Lyrics : public SongKinds, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Mp3Lyrics, TheWordsOfTheFileBesideTheMp3ShowAsItPlays)
 {
-    QProcess demo;
-    demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {Folder("demo")});
-    ASSERT_TRUE(demo.waitForFinished(120000));
-    QString strKar;
-    for (const QString& s : QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-        if (s.endsWith(".kar"))
-            strKar = s;
-    ASSERT_FALSE(strKar.isEmpty());
+    const QString strExt = GetParam();
+    const QString strLyrics = Folder("songs") + "/sung" + strExt;
+    if (strExt == ".mid") {
+        QProcess demo;
+        demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {Folder("demo")});
+        ASSERT_TRUE(demo.waitForFinished(120000));
+        QString strKar;
+        for (const QString& s : QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            if (s.endsWith(".kar"))
+                strKar = s;
+        ASSERT_FALSE(strKar.isEmpty());
+        ASSERT_TRUE(QFile::copy(strKar, strLyrics));
+    } else {
+        QFile lrc(strLyrics);
+        ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+        lrc.write("[ar:Tester]\n[ti:Sung]\n[00:01.00]Morning light on the water\n[00:03.50]Singing all the way home\n"
+                  "[00:06.00][00:07.00]La la la\n");
+    }
     const QString strMp3 = MakeTone(Folder("songs"), "sung.mp3", 8);
     ASSERT_FALSE(strMp3.isEmpty());
-    ASSERT_TRUE(QFile::copy(strKar, Folder("songs") + "/sung.mid"));
     Start();
     ASSERT_EQ(Frame()->QueueSongFiles({strMp3}), 1);
     Frame()->DispatchPanelCommand(3, 0);
-    ASSERT_TRUE(RunUntil([&] { return Playing("sung.mid"); }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Playing("sung" + strExt); }, 20000));
     CMediaSource* pHead = Frame()->GetHead();
     ASSERT_NE(pHead->m_pScore, nullptr);
     EXPECT_TRUE(pHead->HasScorePage());
@@ -376,6 +388,8 @@ TEST_F(SongKinds, AnMp3WithAMidiLyricsFileBesideItShowsTheWordsAsItPlays)
         return n > 100;
     }, 15000));
 }
+
+INSTANTIATE_TEST_SUITE_P(SongKinds, Mp3Lyrics, ::testing::Values(".mid", ".lrc"));
 
 TEST_F(SongKinds, AVideoCdTitlePlaysThroughTheMediaPlayerAndTheNextSongFollows)
 {
