@@ -215,6 +215,27 @@ TEST_F(SongKinds, AnAudioCdWithGraphicsInTheDrivePlaysItsSoundAndItsPicture)
     ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 30000));
 }
 
+TEST_F(SongKinds, ARawDiscImageFilePlaysItsSoundWithItsGraphics)
+{
+    // A ".bin" copy of a CD+G disc: raw sectors whose 96 bytes of subcode hold the packs as read.
+    const std::vector<uint8_t> graphics = SolidCdg(15, 4);
+    const int32_t nSectors = static_cast<int32_t>(graphics.size() / 96);
+    const QString strDescription = scsitest::MakeDiscImage(Folder("image"), "copied", CFileDriveDescription{}, nSectors, &graphics);
+    const QString strBin = Folder("songs") + "/copied disc.bin";
+    ASSERT_TRUE(QFile::rename(QFileInfo(strDescription).dir().filePath("copied.img"), strBin));
+    ASSERT_GE(QFileInfo(strBin).size(), 2624000);
+    Start();
+    ASSERT_EQ(Frame()->QueueSongFiles({strBin}), 1);
+    Frame()->DispatchPanelCommand(3, 0);
+    ASSERT_TRUE(RunUntil([&] { return Playing("copied disc.bin"); }, 20000));
+    EXPECT_TRUE(Frame()->GetHead()->m_bDiscSong);
+    EXPECT_NEAR(Frame()->GetHead()->m_nDuration, 1500, 5);
+    ASSERT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 10; }, 10000));
+    // Palette colour 4 is yellow.
+    ASSERT_TRUE(RunUntil([&] { return ShareOf(BackBuffer(Frame()), qRgb(255, 255, 0)) > 0.5; }, 10000));
+    EXPECT_EQ(Frame()->StopSoundFile(0, 0), S_OK);
+}
+
 TEST_F(SongKinds, ASongOfASongDiscPlaysFromItsContainers)
 {
     const QString strMp3 = MakeTone(Folder("work"), "tone.mp3", 3);
