@@ -143,6 +143,7 @@ CMainFrame::~CMainFrame()
         m_freeThreads.clear();
     }
     DropServerSocket();
+    FreeMediaViews();
     m_pAudioManager.reset();
     m_pSoundManager.reset();
     m_pScreenLayers.reset();

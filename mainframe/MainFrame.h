@@ -540,6 +540,8 @@ public:
     // microphone alone, encoded to MP3 while the song plays and listed in the recordings view.
     // The views this road needs, made here while the window layout has not made them.
     void EnsureMediaViews();
+    // Deletes those views before the services they use (the window's own teardown comes later).
+    void FreeMediaViews();
     CRecordingView* m_pRecordingView = nullptr;
     std::unique_ptr<CFrameRecordingServices> m_pRecordingServices;
     bool m_bRecordSwitch = false;       // the recordings view's record switch

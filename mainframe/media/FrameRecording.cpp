@@ -9,9 +9,12 @@
 #include "engines/audio/SoundCapture.h"
 #include "engines/audio/SoundManager.h"
 #include "engines/audio/StreamingSound.h"
+#include "engines/capture/FrameGrabber.h"
 #include "engines/encode/BladeEnc.h"
 #include "library/recording/RecordingView.h"
 #include "mainframe/MainFrame.h"
+#include "browser/list/DirListView.h"
+#include "browser/list/DirListing.h"
 #include "browser/views/DirectoryView.h"
 #include "mainframe/media/FrameBrowserMedia.h"
 #include "mainframe/media/FrameRecordingServices.h"
@@ -62,6 +65,21 @@ void CMainFrame::EnsureMediaViews()
     WireBrowserMedia(m_pDirectoryView->List());
     m_bRecordSwitch = m_pRecordingView->m_bRecord;
     m_nRecordMode = m_pRecordingView->m_nRecordMode;
+}
+
+void CMainFrame::FreeMediaViews()
+{
+    m_pCamera.reset();
+    if (m_pRecordingView && m_pRecordingServices) {
+        m_pRecordingView->SaveRecordList();
+        delete m_pRecordingView;
+        m_pRecordingView = nullptr;
+    }
+    if (m_pDirectoryView && m_pBrowserServices) {
+        m_pDirectoryView->List().Listing().WaitJob();
+        delete m_pDirectoryView;
+        m_pDirectoryView = nullptr;
+    }
 }
 
 void CMainFrame::PrepareRecording(CMediaSource* pSource, const QString& strTitle, const QString& strArtist,
