@@ -19,8 +19,10 @@
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
 #include "mainframe/FrameDrawScreen.h"
-#include "mainframe/media/FrameBrowserMedia.h"
-#include "mainframe/media/FrameRecordingServices.h"
+#include "mainframe/adapters/FrameAnnounceViews.h"
+#include "mainframe/adapters/FrameBrowserServices.h"
+#include "mainframe/adapters/FrameLibraryServices.h"
+#include "mainframe/adapters/FrameSettingsServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "screen/cdg/SuperCdg.h"
 #include "screen/d3d/DrawScreen.h"
@@ -125,6 +127,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
 
 CMainFrame::~CMainFrame()
 {
+    DestroyViews();
     if (GetScreenFrame() == this)
         SetScreenFrame(nullptr);
     m_pScreen = nullptr;
@@ -143,7 +146,6 @@ CMainFrame::~CMainFrame()
         m_freeThreads.clear();
     }
     DropServerSocket();
-    FreeMediaViews();
     m_pAudioManager.reset();
     m_pSoundManager.reset();
     m_pScreenLayers.reset();
@@ -287,6 +289,7 @@ void CMainFrame::OnStartupStage3()
     ReadPanelSettings();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
+    LoadAnnounceLists();
     // Pictures, and the camera when one opens, are kept on the background layer so far.
     if (m_nBackgroundMode > 1 && !(m_nBackgroundMode == 3 && !m_arrWebcams.isEmpty()))
         m_nBackgroundMode = 1;

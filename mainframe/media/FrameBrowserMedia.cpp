@@ -15,22 +15,10 @@
 #include "disc/tools/FileCapture.h"
 #include "disc/tools/FileEncoder.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/adapters/FrameBrowserServices.h"
 #include "shell/Log.h"
 
-// ---- the browser's frame ----------------------------------------------------------------------------
-
-void CFrameBrowserServices::PostThreadNotify(int nCase, int nCode, LPARAM lParam, const QString& text)
-{
-    if (text.isEmpty())
-        m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(nCase, nCode), lParam);
-    else
-        m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(nCase, nCode), lParam, platform::MakePayload<QString>(text));
-}
-
-void CFrameBrowserServices::SetStatusText(const QString& strText)
-{
-    QMetaObject::invokeMethod(&m_frame, [this, strText] { m_frame.statusBar()->showMessage(strText); }, Qt::AutoConnection);
-}
+// ---- the browser's audio CDs (members of the frame's browser services) --------------------------------
 
 bool CFrameBrowserServices::ReadAudioCdToc(const QString& strPath, std::vector<CCDDBTrackPosition>& arrPositions)
 {

@@ -1,25 +1,8 @@
 #pragma once
-// The file browser's discs and jobs in the running player: the frame's notices, the audio CD under a
-// path read through the frame's drive object, and the PCM of a CD track for a rip.
-#include "browser/list/BrowserFrame.h"
+// The PCM of an audio-CD track for a rip job, read through the frame's drive object.
 #include "browser/list/EncodeJob.h"
 
-class CMainFrame;
 class CDiscWriter;
-
-class CFrameBrowserServices : public CBrowserFrameServices {
-public:
-    explicit CFrameBrowserServices(CMainFrame& frame) : m_frame(frame) {}
-    void PostThreadNotify(int nCase, int nCode, LPARAM lParam, const QString& text = QString()) override;
-    void SetStatusText(const QString& strText) override;
-    bool ReadAudioCdToc(const QString& strPath, std::vector<CCDDBTrackPosition>& arrPositions) override;
-    CDiscAudio* AudioDisc() override;
-    CdDiscFields* CdFields() override { return &m_cd; }
-
-private:
-    CMainFrame& m_frame;
-    CdDiscFields m_cd;
-};
 
 // One audio-CD track read raw (2352 bytes a sector) through the drive object, for a rip job's thread.
 class CDiscTrackPcm : public CJobPcmSource {

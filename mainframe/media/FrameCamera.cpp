@@ -2,7 +2,6 @@
 #include "engines/capture/CameraDevices.h"
 #include "engines/capture/FrameGrabber.h"
 #include "mainframe/MainFrame.h"
-#include "shell/IniFile.h"
 #include "shell/Log.h"
 
 namespace {
@@ -21,9 +20,8 @@ int CMainFrame::InitCameraDerive()
         if (probe.OpenCaptureDevice(i, 0) == 1 && names[i] != QLatin1String("screen-capture-recorder"))
             m_arrWebcams << QString::asprintf("%d : %s", i, qUtf8Printable(names[i]));
     }
-    m_nWebcamIndex = static_cast<int>(ReadIniString(QStringLiteral("Settings"), QStringLiteral("nWebcamDriverIndex")).toInt());
-    if (m_nWebcamIndex < 0 || m_nWebcamIndex >= m_arrWebcams.size())
-        m_nWebcamIndex = 0;
+    if (m_nWebcamDriverIndex < 0 || m_nWebcamDriverIndex >= m_arrWebcams.size())
+        m_nWebcamDriverIndex = 0;
     PrintMessage("m_bWebcamState(%d, %d)\n", std::max(0, nCount), static_cast<int>(m_arrWebcams.size()));
     return 0;
 }
@@ -36,7 +34,7 @@ void CMainFrame::UpdateCameraLayer(CFrameLayers& layers)
     }
     if (!m_pCamera) {
         auto pCamera = std::make_unique<CFrameGrabber>();
-        const int nDevice = m_arrWebcams.value(m_nWebcamIndex).section(u' ', 0, 0).toInt();
+        const int nDevice = m_arrWebcams.value(m_nWebcamDriverIndex).section(u' ', 0, 0).toInt();
         if (pCamera->OpenCaptureDevice(nDevice, 0) != 1 || FAILED(pCamera->Run())) {
             PrintMessage("Camera layer : camera %d does not open\n", nDevice);
             m_arrWebcams.clear();

@@ -16,76 +16,30 @@
 #include "browser/list/DirListView.h"
 #include "browser/list/DirListing.h"
 #include "browser/views/DirectoryView.h"
-#include "mainframe/media/FrameBrowserMedia.h"
-#include "mainframe/media/FrameRecordingServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 
-void CFrameRecordingServices::SetRecordFlag(bool bRecording)
-{
-    m_frame.m_bRecordSwitch = bRecording;
-}
-
-void CFrameRecordingServices::SetRecordingMode(int nMode)
-{
-    m_frame.m_nRecordMode = nMode;
-}
-
-void CFrameRecordingServices::SetRenderEvent()
-{
-    m_frame.SetRenderEvent();
-}
-
-bool CFrameRecordingServices::HasSoundCapture() const
-{
-    CSoundManager* pManager = m_frame.GetSoundManager();
-    return pManager && pManager->GetDevice() && pManager->GetDevice()->HasCapture();
-}
-
-void CFrameRecordingServices::SendDeviceStateToTapboard(bool)
-{
-    m_frame.SendToTapboard(1007, m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, QStringLiteral("Record")), 3);
-}
-
 void CMainFrame::EnsureMediaViews()
 {
-    if (!m_pRecordingView) {
-        m_pRecordingServices = std::make_unique<CFrameRecordingServices>(*this);
-        m_pRecordingView = new CRecordingView(m_pRecordingServices.get(), this);
-        m_pRecordingView->hide();
-        m_pRecordingView->OnInitialUpdate();
-        m_pRecordingView->LoadRecordList();
-    }
-    if (!m_pDirectoryView) {
-        m_pBrowserServices = std::make_unique<CFrameBrowserServices>(*this);
-        m_pDirectoryView = new CDirectoryView(m_pBrowserServices.get(), this);
-        m_pDirectoryView->hide();
-    }
-    WireBrowserMedia(m_pDirectoryView->List());
-    m_bRecordSwitch = m_pRecordingView->m_bRecord;
-    m_nRecordMode = m_pRecordingView->m_nRecordMode;
+    if (m_pDirectoryView)
+        WireBrowserMedia(m_pDirectoryView->List());
 }
 
-void CMainFrame::FreeMediaViews()
+bool CMainFrame::RecordSwitch() const
 {
-    m_pCamera.reset();
-    if (m_pRecordingView && m_pRecordingServices) {
-        m_pRecordingView->SaveRecordList();
-        delete m_pRecordingView;
-        m_pRecordingView = nullptr;
-    }
-    if (m_pDirectoryView && m_pBrowserServices) {
-        m_pDirectoryView->List().Listing().WaitJob();
-        delete m_pDirectoryView;
-        m_pDirectoryView = nullptr;
-    }
+    return m_pRecordingView && m_pRecordingView->m_bRecord;
+}
+
+int CMainFrame::RecordMode() const
+{
+    return m_pRecordingView ? m_pRecordingView->m_nRecordMode : 0;
 }
 
 void CMainFrame::PrepareRecording(CMediaSource* pSource, const QString& strTitle, const QString& strArtist,
                                   const QString& strSinger)
 {
-    if (!m_bRecordSwitch || !m_pRecordingView || !pSource->m_pSound)
+    if (!RecordSwitch() || !pSource->m_pSound)
         return;
     // A recording played back is not recorded again.
     const QString strRecords = QDir::cleanPath(CRecordingView::RecordFolder());
@@ -169,7 +123,7 @@ void CMainFrame::EncodeRecording(CMediaSource* pHead, bool bDrain)
         if (FAILED(pVoice->Read(m_recordVoice.data(), nQuarter, &nVoice)) || nVoice == 0)
             break;
         nVoice &= ~3u;
-        if (m_nRecordMode == 1) {
+        if (RecordMode() == 1) {
             DWORD nMusic = 0;
             if (!pMusic || FAILED(pMusic->Read(m_recordMusic.data(), nVoice, &nMusic)))
                 nMusic = 0;

@@ -338,9 +338,9 @@ TEST_F(SongKinds, ARecordedPerformanceIsAnMp3OfTheSongsLengthInTheRecordings)
     const int nBefore = pView->GetListView()->List().GetItemCount();
     // Music and microphone ("MIC Input + Music", or "Audio+TV" where the capture tool is found), then "Record".
     pView->OnModeButton(pView->m_bCaptureTool ? CRecordingView::IDC_MODE2 : CRecordingView::IDC_MODE1);
-    EXPECT_EQ(Frame()->m_nRecordMode, 1);
+    EXPECT_EQ(Frame()->RecordMode(), 1);
     pView->OnRecord();
-    ASSERT_TRUE(Frame()->m_bRecordSwitch);
+    ASSERT_TRUE(Frame()->RecordSwitch());
 
     ASSERT_EQ(Frame()->QueueSongFiles({strSong}), 1);
     Frame()->DispatchPanelCommand(3, 0);
