@@ -9,6 +9,12 @@
 
 #include <chrono>
 
+#include "disc/dvd/Dvd.h"
+#include "disc/scsi/DiscAudio.h"
+#include "disc/scsi/DiscWriter.h"
+#include "engines/audio/DiscDrive.h"
+#include "engines/audio/SoundCapture.h"
+#include "engines/capture/FrameGrabber.h"
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
@@ -19,6 +25,7 @@
 #include "mainframe/adapters/FrameSettingsServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/remote/FrameRemote.h"
+#include "screen/cdg/SuperCdg.h"
 #include "screen/d3d/DrawScreen.h"
 #include "platform/LocalBridge.h"
 #include "shell/Log.h"
@@ -151,7 +158,8 @@ CMainFrame::~CMainFrame()
 HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
 {
     auto p = std::make_unique<CSoundManager>();
-    const HRESULT hr = p->Initialize(strDevice, QString());
+    // The default microphone too: performances are recorded from it.
+    const HRESULT hr = p->Initialize(strDevice, QStringLiteral(""));
     if (FAILED(hr)) {
         PrintMessage("InitDirectSound : %x\n", static_cast<unsigned>(hr));
         return hr;
@@ -268,6 +276,8 @@ void CMainFrame::OnStartupStage3()
 {
     PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
     // The playback devices, unless a caller gave its own.
+    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this)
+        InitCameraDerive();
     if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
         PrintMessage("ERROR: InitDirectSound\n");
     if (!m_pAudioManager)
@@ -276,14 +286,16 @@ void CMainFrame::OnStartupStage3()
     if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
         InitDirectDraw();
         CreateListHost();
+        InitDiscDerive();
+        EnsureMediaViews();
     }
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
     LoadAnnounceLists();
-    // Only pictures are kept on the background layer so far.
-    if (m_nBackgroundMode > 1)
+    // Pictures, and the camera when one opens, are kept on the background layer so far.
+    if (m_nBackgroundMode > 1 && !(m_nBackgroundMode == 3 && !m_arrWebcams.isEmpty()))
         m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
     CreateRemote();
