@@ -2,6 +2,7 @@
 // favourite folders) and the right pane switcher (nine upper views, six lower ones), and the view
 // switching of the source tree, the menus and the views themselves.
 #include <QApplication>
+#include <QPalette>
 #include <QStatusBar>
 
 #include "announce/AdvertiseView.h"
@@ -53,19 +54,23 @@ bool CMainFrame::OnCreateClient()
     m_pBrowserServices = std::make_unique<CFrameBrowserServices>(*this);
     m_pAnnounceViews = std::make_unique<CFrameAnnounceViews>(*this);
     m_pLibraryServices = std::make_unique<CFrameLibraryServices>(*this);
-    m_pSettingsServices = std::make_unique<CFrameSettingsServices>(*this);
+    if (!m_pSettingsServices)
+        m_pSettingsServices = std::make_unique<CFrameSettingsServices>(*this);
 
+    // The main splitter's two columns hold the other two splitters themselves (one view each).
     m_pMainSplitter = new CDirSplitterView(this);
     m_pMainSplitter->setObjectName(QStringLiteral("MainSplitter"));
-    m_pMainSplitter->CreateStatic(1, 2);
-    m_pLeftSplitter = new CDirSplitterView;
+    m_pMainSplitter->setOrientation(Qt::Horizontal);
+    m_pLeftSplitter = new CDirSplitterView(m_pMainSplitter);
     m_pLeftSplitter->setObjectName(QStringLiteral("LeftSplitter"));
     m_pLeftSplitter->CreateStatic(3, 1);
-    m_pRightSplitter = new CDirSplitterView;
+    m_pRightSplitter = new CDirSplitterView(m_pMainSplitter);
     m_pRightSplitter->setObjectName(QStringLiteral("RightSplitter"));
     m_pRightSplitter->CreateStatic(2, 1);
-    m_pMainSplitter->AddView(0, 0, [this](QWidget*) { return m_pLeftSplitter; });
-    m_pMainSplitter->AddView(0, 1, [this](QWidget*) { return m_pRightSplitter; });
+    m_pMainSplitter->addWidget(m_pLeftSplitter);
+    m_pMainSplitter->addWidget(m_pRightSplitter);
+    m_pMainSplitter->setStretchFactor(0, 0);
+    m_pMainSplitter->setStretchFactor(1, 1);
 
     // Left column: the source tree, the singer rotation, the favourite folders.
     m_pLeftSplitter->AddView(0, 0, [this](QWidget* p) { return m_pDirTreeView = new CDirTreeView(m_pBrowserServices.get(), p); });
@@ -135,14 +140,14 @@ bool CMainFrame::OnCreateClient()
 
     // Sizes: the left column 220 wide, the first two left rows 150 high, the upper right row half of
     // what the control pane leaves.
-    m_pMainSplitter->setSizes({220, std::max(50, width() - 220)});
-    m_pMainSplitter->widget(0)->setMinimumWidth(50);
-    m_pLeftSplitter->setSizes({150, 150, std::max(30, height() - 300)});
-    int nUpper = (height() - 130) / 2;
-    if (nUpper < 30)
-        nUpper = 50;
-    m_pRightSplitter->setSizes({nUpper, std::max(30, height() - nUpper)});
+    // The views' own dark colour behind whatever they leave unpainted.
+    QPalette pal = m_pMainSplitter->palette();
+    pal.setColor(QPalette::Window, QColor(0x25, 0x25, 0x26));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    m_pMainSplitter->setPalette(pal);
+    m_pMainSplitter->setAutoFillBackground(true);
     setCentralWidget(m_pMainSplitter);
+    ApplyDefaultSplitterSizes();
 
     InitViews();
     return true;
@@ -198,6 +203,18 @@ void CMainFrame::InitViews()
     m_pRightSplitter->ShowPane(m_nLowerViewId);
     if (!m_bShowFileBrowser)
         m_pRightSplitter->HideRow();
+}
+
+void CMainFrame::ApplyDefaultSplitterSizes()
+{
+    const int cx = std::max(width(), 400), cy = std::max(height(), 300);
+    m_pLeftSplitter->setMinimumWidth(50);
+    m_pMainSplitter->setSizes({220, cx - 220});
+    m_pLeftSplitter->setSizes({150, 150, std::max(30, cy - 300)});
+    int nUpper = (cy - 130) / 2;
+    if (nUpper < 30)
+        nUpper = 50;
+    m_pRightSplitter->setSizes({nUpper, std::max(30, cy - nUpper)});
 }
 
 void CMainFrame::LoadAnnounceLists()

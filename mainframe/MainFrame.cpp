@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <chrono>
 
 #include "engines/audio/SoundManager.h"
@@ -73,10 +74,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     setCentralWidget(pCentre);
 
     CreateFrameMenus();
-    statusBar()->showMessage(QStringLiteral("Ready"));
-    m_pLoadPane = new QLabel(QStringLiteral("Mem  0% CPU  0% FPS  0"), this);
-    m_pLoadPane->setMinimumWidth(180);
-    statusBar()->addPermanentWidget(m_pLoadPane);
+    CreateStatusPanes();
     ReadToolsSettings();
     m_pSystemLoad = std::make_unique<CSystemLoadMonitor>();
     m_pSystemLoad->Initialize();
@@ -365,12 +363,14 @@ void CMainFrame::ReadToolsSettings()
 
 QString CMainFrame::LoadPaneText() const
 {
-    return QString::asprintf("CPU%3d%% RAM%3d%% FPS %d", m_nCpuLoad, m_nRamLoad, m_nFps);
+    // A counter that failed reads as a negative or huge value: the pane shows only 0..100.
+    return QString::asprintf("CPU%3d%% RAM%3d%% FPS %d", std::clamp(m_nCpuLoad, 0, 100), std::clamp(m_nRamLoad, 0, 100),
+                             std::max(m_nFps, 0));
 }
 
 void CMainFrame::OnLoadTimer()
 {
-    m_nCpuLoad = m_pSystemLoad ? static_cast<int>(m_pSystemLoad->GetTotalProcessorLoad()) : 0;
+    m_nCpuLoad = m_pSystemLoad ? std::clamp(static_cast<int>(m_pSystemLoad->GetTotalProcessorLoad()), 0, 100) : 0;
     // Memory load from the kernel's totals, in whole per cent.
     std::ifstream meminfo("/proc/meminfo");
     std::string key;

@@ -52,6 +52,10 @@ class CFrameBrowserServices;
 class CFrameAnnounceViews;
 class CFrameLibraryServices;
 class CFrameSettingsServices;
+class CNewPaneDialog;
+class CEqualizerDialog;
+class CAudioDialog;
+class QDockWidget;
 class CSoundManager;
 class CAudioManager;
 class CSongList;
@@ -506,6 +510,31 @@ public:
     void DestroyViews();
     // The rows the file browser lists now.
     int BrowserRowCount() const;
+    // The docked "KT420Mini Control panel" with the preview, the control panel, the equaliser, the
+    // fanfare panel and the MIDI part mixer.
+    void CreateControlPane();
+    CNewPaneDialog* GetControlPane() const { return m_pControlPane; }
+    QDockWidget* m_pControlDock = nullptr;
+    CNewPaneDialog* m_pControlPane = nullptr;
+    CEqualizerDialog* m_pEqualizerDialog = nullptr;
+    CAudioDialog* m_pAudioDialog = nullptr;
+    // The status bar: the message pane, Cancel, the load figures, caps and num lock.
+    void CreateStatusPanes();
+    void ShowStatusMessage(const QString& strText);
+    QLabel* m_pCancelLabel = nullptr;
+    QLabel* m_pCapsPane = nullptr;
+    QLabel* m_pNumPane = nullptr;
+    // "scheme://host - KT420 Mini Cloud v..." from the update server's settings.
+    QString FrameTitle() const;
+    void OnUpdateFrameTitle();
+    // [CMainFrame\Frame] position and size unless [Settings] SavePosition is 0.
+    void RestoreWindowPlacement();
+    // The lower row shown or hidden as m_bShowFileBrowser says.
+    void ApplyFileBrowserRow();
+    void SaveSplitterState();
+    // Left column 220 wide, its first two rows 150 high, the upper right row half of what is left.
+    void ApplyDefaultSplitterSizes();
+    void LoadSplitterState();
     CDirTreeView* GetDirTreeView() const { return m_pDirTreeView; }
     CRotationView* GetRotationView() const { return m_pRotationView; }
     // The "ptk" catalogue for "ptk", else the "kca" one.

@@ -96,8 +96,8 @@ bool CFrameServerServices::GetCloudCatalogue(const QString& strCode, CloudCatalo
                                                           : nullptr;
     if (!pView)
         return false;
-    CTunedeckApp* pApp = TheApp();
-    out.bHasListFile = pApp && !pApp->GetProfileString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCode).isEmpty();
+    const CIniFile* pIni = GetAppIniFile();
+    out.bHasListFile = pIni && !pIni->ReadString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCode).isEmpty();
     out.bServerAppend = pView->Catalog().m_bServerAppend;
     out.bHasCredentials = pView->Catalog().CanAutoLogin();
     out.items.clear();
@@ -175,8 +175,7 @@ void CFrameContestServices::SetRenderEvent()
 
 void CFrameContestServices::SaveScoreSettings(int nFlags)
 {
-    if (CTunedeckApp* pApp = TheApp()) {
-        CIniFile ini(GetDocumentsAppPath(QStringLiteral("KT420Mini.ini")));
-        pApp->m_score.SaveScoreSettings(ini, nFlags);
-    }
+    CTunedeckApp* pApp = TheApp();
+    if (CIniFile* pIni = GetAppIniFile(); pApp && pIni)
+        pApp->m_score.SaveScoreSettings(*pIni, nFlags);
 }

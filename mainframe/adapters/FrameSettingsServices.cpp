@@ -2,7 +2,11 @@
 
 #include <QStatusBar>
 
+#include <algorithm>
+
+#include "browser/tree/DirTreeView.h"
 #include "mainframe/MainFrame.h"
+#include "shell/IniFile.h"
 
 CFrameMixerServices::CFrameMixerServices(CMainFrame& frame) : CMixerFrameServices(frame.GetSafeHwnd()), m_frame(frame) {}
 
@@ -35,4 +39,50 @@ void CFrameMixerServices::ShowErrorBox(const QString& strText)
 QString CFrameMixerServices::GetComPorts() const
 {
     return m_frame.m_strComPorts;
+}
+
+// ---- control pane ------------------------------------------------------------------------------------
+
+CFramePanelServices::CFramePanelServices(CMainFrame& frame) : CPanelFrameServices(frame.GetSafeHwnd()), m_frame(frame) {}
+
+void CFramePanelServices::SelectVirtualFolder(int nKind, const QString& strSubPath)
+{
+    m_frame.ListServices().SelectVirtualFolder(nKind, strSubPath);
+}
+
+void CFramePanelServices::SelectKaraokeFolder(const QString& strPath, int nNode)
+{
+    if (CDirTreeView* pTree = m_frame.GetDirTreeView()) {
+        if (!strPath.isEmpty())
+            pTree->SelectPath(strPath);
+        pTree->SelectKaraokeNode(nNode);
+    }
+    m_frame.RefreshPanelViews();
+}
+
+int CFramePanelServices::GetVolumeLevel(int nWhich) const
+{
+    return nWhich == 1 ? m_frame.m_nInterludePos : m_frame.m_nVolumePos;
+}
+
+void CFramePanelServices::SetVolumeLevel(int nWhich, int nLevel)
+{
+    (nWhich == 1 ? m_frame.m_nInterludePos : m_frame.m_nVolumePos) = std::clamp(nLevel, 0, 100);
+    m_frame.m_bVolumePending = 1;
+}
+
+int& CFramePanelServices::RememberedLevel(int nWhich)
+{
+    return nWhich == 1 ? m_frame.m_nInterludeMute : m_frame.m_nVolumeMute;
+}
+
+int& CFramePanelServices::LightState()
+{
+    return m_frame.m_nControlLight;
+}
+
+bool CFramePanelServices::IsContestEnabled() const
+{
+    const CIniFile* pIni = GetAppIniFile();
+    return pIni && pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bContestEnable"), 0) != 0;
 }

@@ -2,6 +2,7 @@
 // The settings subsystem's services of the main window: the mixer link's announcements, the control
 // panel's and the preference pages' reads and writes of the frame.
 #include "settings/mixer/MixerFrameServices.h"
+#include "settings/panel/PanelServices.h"
 
 class CMainFrame;
 
@@ -19,11 +20,30 @@ private:
     CMainFrame& m_frame;
 };
 
+// The control pane's dialogs: panel commands posted to the frame, the frame's volumes, mute memory
+// and light state, the source tree's karaoke folders.
+class CFramePanelServices : public CPanelFrameServices {
+public:
+    explicit CFramePanelServices(CMainFrame& frame);
+    void SelectVirtualFolder(int nKind, const QString& strSubPath) override;
+    void SelectKaraokeFolder(const QString& strPath, int nNode) override;
+    int GetVolumeLevel(int nWhich) const override;
+    void SetVolumeLevel(int nWhich, int nLevel) override;
+    int& RememberedLevel(int nWhich) override;
+    int& LightState() override;
+    bool IsContestEnabled() const override;
+
+private:
+    CMainFrame& m_frame;
+};
+
 class CFrameSettingsServices {
 public:
-    explicit CFrameSettingsServices(CMainFrame& frame) : m_mixer(frame) {}
+    explicit CFrameSettingsServices(CMainFrame& frame) : m_mixer(frame), m_panel(frame) {}
     CMixerFrameServices& Mixer() { return m_mixer; }
+    CPanelFrameServices& Panel() { return m_panel; }
 
 private:
     CFrameMixerServices m_mixer;
+    CFramePanelServices m_panel;
 };

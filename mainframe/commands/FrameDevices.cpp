@@ -32,6 +32,9 @@ void CMainFrame::CreateListHost()
 {
     if (!OnCreateClient())
         PrintMessage("CMainFrame : the window's views could not be made\n");
+    CreateControlPane();
+    RestoreWindowPlacement();
+    OnUpdateFrameTitle();
 }
 
 QStringList CMainFrame::CommandLineSongs(const QStringList& arrArgs)

@@ -1,6 +1,7 @@
 // The cases of the internal command message that are more than a call: the CD+G subcode of a
 // playing disc, the background file, job progress, the singer filter of the Queue, and the panel
 // settings and start-up steps of stages 3 and 4.
+#include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
 
@@ -10,6 +11,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
 #include "screen/cdg/TctDecode.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/SongFileTags.h"
 
@@ -79,6 +81,8 @@ void CMainFrame::UpdateProgress(int nCode, LPARAM lParam)
             m_pProgressBar = nullptr;
         }
         m_strCancelPane.clear();
+        if (m_pCancelLabel)
+            m_pCancelLabel->hide();
         break;
     case 3:
         if (!m_pProgressBar) {
@@ -91,6 +95,11 @@ void CMainFrame::UpdateProgress(int nCode, LPARAM lParam)
         m_pProgressBar->show();
         m_strCancelPane = QStringLiteral("Cancel : Double-click");
         m_bCancelEnabled = lParam != 0;
+        if (m_pCancelLabel) {
+            m_pCancelLabel->setText(m_strCancelPane);
+            m_pCancelLabel->setEnabled(m_bCancelEnabled);
+            m_pCancelLabel->show();
+        }
         break;
     case 4:
         if (m_pProgressBar) {
@@ -124,13 +133,17 @@ void CMainFrame::OnRotationNotice(int nCode)
 
 void CMainFrame::ReadPanelSettings()
 {
-    CTunedeckApp* pApp = TheApp();
-    if (!pApp)
+    // The panel settings live in the settings file, where the close writes them.
+    CIniFile* pIni = GetAppIniFile();
+    if (!pIni)
         return;
-    auto get = [pApp](const char* szSection, const char* szKey, int nDefault) {
-        return static_cast<int>(pApp->GetProfileInt(QString::fromLatin1(szSection), QString::fromLatin1(szKey), nDefault));
+    auto get = [pIni](const char* szSection, const char* szKey, int nDefault) {
+        return pIni->GetInt(QString::fromLatin1(szSection), QString::fromLatin1(szKey), nDefault);
     };
     m_bRemoteButton = get("Tools", "bRemoteButton", 0);
+    m_bShowFileBrowser = get("PanelControl", "bShowFileBrowser", 1) != 0 ? 1 : 0;
+    ApplyFileBrowserRow();
+    LoadSplitterState();
     m_nBackgroundMode = get("PanelControl", "bToggleBackG", 1);
     m_bForeground = get("PanelControl", "bToggleForeG", 1);
     m_bSinglePlay = get("PanelControl", "bTogglePlayMode", 0);
@@ -144,10 +157,10 @@ void CMainFrame::ReadPanelSettings()
     m_bRemoconButton = get("Settings", "RemoconButton", 1);
     m_bRemoconBasicButton = get("Settings", "RemoconBasicButton", 0);
     m_bReserveDisplay = get("Settings", "ReserveDisplay", 1);
-    const QString strStandby = pApp->GetProfileString(QStringLiteral("Settings"), QStringLiteral("StandbyTitle"));
+    const QString strStandby = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("StandbyTitle"));
     if (!strStandby.isEmpty())
         m_strStandbyTitle = strStandby;
-    const QString strSelect = pApp->GetProfileString(QStringLiteral("Settings"), QStringLiteral("SelectTitle"));
+    const QString strSelect = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("SelectTitle"));
     if (!strSelect.isEmpty())
         m_strSelectTitle = strSelect;
 }

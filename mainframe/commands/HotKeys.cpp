@@ -1,5 +1,6 @@
 // The hot keys: one key code per jukebox key, from the program's own windows, the key panels and
 // the reservation server; the power-code entry and the typed song number.
+#include <QLabel>
 #include <QKeyEvent>
 
 #include "lists/PlaylistView.h"
@@ -280,6 +281,11 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
 
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    // A double-click on the status bar's Cancel pane cancels the running job.
+    if (pEvent->type() == QEvent::MouseButtonDblClick && pWatched == static_cast<QObject*>(m_pCancelLabel)) {
+        OnStatusCancel();
+        return true;
+    }
     if (pEvent->type() == QEvent::KeyPress && pWatched == m_pDrawScreen.get()) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         if (const int nCode = HotKeyForKey(pKey->key(), pKey->modifiers())) {

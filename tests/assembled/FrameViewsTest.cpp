@@ -3,6 +3,10 @@
 #include "assembled/AssembledPlayer.h"
 
 #include <QAction>
+#include <QDockWidget>
+
+#include "engines/eq/EqualizerDialog.h"
+#include "engines/midi/AudioDialog.h"
 #include <QMenuBar>
 #include <QTreeWidgetItem>
 
@@ -24,6 +28,7 @@
 #include "lists/RotationView.h"
 #include "mainframe/views/CloudView.h"
 #include "settings/mixer/MixerView.h"
+#include "settings/panel/NewPaneDialog.h"
 
 using namespace assembled;
 
@@ -134,5 +139,37 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
     EXPECT_EQ(f->m_bShowFileBrowser, 1);
     EXPECT_EQ(f->CurrentLowerView(), f->m_pServerView);
     EXPECT_TRUE(f->m_pServerView->isVisible());
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PlayerFixture, ControlPaneStatusBarTitleAndPlacement)
+{
+    SetIni("CMainFrame\\Frame", "nLeft", "40");
+    SetIni("CMainFrame\\Frame", "nTop", "30");
+    SetIni("CMainFrame\\Frame", "nWidth", "1000");
+    SetIni("CMainFrame\\Frame", "nHeight", "700");
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    // The docked pane with its hosted dialogs, neither floatable nor closable.
+    ASSERT_NE(f->m_pControlDock, nullptr);
+    EXPECT_EQ(f->m_pControlDock->windowTitle(), QString("KT420Mini Control panel"));
+    EXPECT_EQ(f->m_pControlDock->features(), QDockWidget::NoDockWidgetFeatures);
+    EXPECT_EQ(f->dockWidgetArea(f->m_pControlDock), Qt::TopDockWidgetArea);
+    ASSERT_NE(f->GetControlPane(), nullptr);
+    EXPECT_NE(f->GetControlPane()->GetPanel(), nullptr);
+    EXPECT_EQ(f->GetControlPane()->GetEqualizer(), static_cast<QWidget*>(f->m_pEqualizerDialog));
+    EXPECT_EQ(f->GetControlPane()->GetAudio(), static_cast<QWidget*>(f->m_pAudioDialog));
+    EXPECT_NE(f->m_pEqualizerDialog, nullptr);
+    EXPECT_NE(f->m_pAudioDialog, nullptr);
+    // The title names the update server and the version.
+    EXPECT_EQ(f->windowTitle(), QString("https://www.kt420mini.com - KT420 Mini Cloud v3.0.1.564"));
+    // The window opens where the settings put it.
+    EXPECT_EQ(f->geometry().size(), QSize(1000, 700));
+    // The load figures stay within 0..100 whatever the counters read.
+    RunUntil([&] { return f->m_nLoadTicks > 0; }, 5000);
+    f->m_nCpuLoad = -999;
+    f->m_nRamLoad = 4000;
+    EXPECT_EQ(f->LoadPaneText(), QString("CPU  0% RAM100% FPS 0").replace("FPS 0", QString("FPS %1").arg(std::max(f->m_nFps, 0))));
     EXPECT_EQ(StopPlayer(), 0);
 }
