@@ -21,6 +21,7 @@
 #include "mainframe/playback/MediaSource.h"
 #include "screen/d3d/DrawScreen.h"
 #include "platform/LocalBridge.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/RegisteredMessages.h"
@@ -146,14 +147,51 @@ CMainFrame::~CMainFrame()
 
 HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
 {
+    // A song may not play on the device that goes away.
+    if (m_pSoundManager && m_nPlayState != 0)
+        StopSoundFile(100, 0);
+    m_pSoundManager.reset();
+    QString strOutput = strDevice, strCapture;
+    if (strOutput.isEmpty()) {
+        ListSoundDevices();
+        const CIniFile* pIni = GetAppIniFile();
+        auto index = [pIni](const char* szKey, qsizetype nCount) {
+            const int n = pIni ? pIni->GetInt(QStringLiteral("Settings"), QString::fromLatin1(szKey), 0) : 0;
+            return n > 0 && n < nCount ? n : 0;
+        };
+        m_nSoundDriverIndex = index("nSoundDriverIndex", m_arrSoundDevices.size());
+        m_nCaptureDriverIndex = index("nCaptureDriverIndex", m_arrCaptureDevices.size());
+        m_nWebcamDriverIndex = index("nWebcamDriverIndex", m_arrWebcams.size());
+        if (m_nSoundDriverIndex > 0)
+            strOutput = m_arrSoundDevices[m_nSoundDriverIndex].section(u'|', 0, 0);
+        // A capture device only when there is one beyond the default entry.
+        if (m_arrCaptureDevices.size() > 1)
+            strCapture = m_nCaptureDriverIndex > 0 ? m_arrCaptureDevices[m_nCaptureDriverIndex].section(u'|', 0, 0)
+                                                   : QStringLiteral("");
+    }
     auto p = std::make_unique<CSoundManager>();
-    const HRESULT hr = p->Initialize(strDevice, QString());
+    const HRESULT hr = p->Initialize(strOutput, strCapture);
     if (FAILED(hr)) {
         PrintMessage("InitDirectSound : %x\n", static_cast<unsigned>(hr));
         return hr;
     }
+    PrintMessage("StrreamingSound()\n");
+    m_bCaptureReady = p->GetDevice() && p->GetDevice()->HasCapture() ? 1 : 0;
+    if (m_bCaptureReady)
+        PrintMessage("CaptureSound()\n");
     m_pSoundManager = std::move(p);
     return S_OK;
+}
+
+void CMainFrame::ListSoundDevices()
+{
+    // Row 0 is the default device; the others "name|name" in the system's order.
+    m_arrSoundDevices = QStringList{QStringLiteral("|Default")};
+    for (const QString& s : CSoundManager::ListOutputDevices())
+        m_arrSoundDevices << s + u'|' + s;
+    m_arrCaptureDevices = QStringList{QStringLiteral("|Default")};
+    for (const QString& s : CSoundManager::ListCaptureDevices())
+        m_arrCaptureDevices << s + u'|' + s;
 }
 
 HRESULT CMainFrame::InitDirectSound(std::unique_ptr<platform::AudioDevice> pDevice)
@@ -170,8 +208,13 @@ HRESULT CMainFrame::InitDirectSound(std::unique_ptr<platform::AudioDevice> pDevi
 
 HRESULT CMainFrame::InitDirectAudio(std::unique_ptr<platform::IMidiOutProvider> pProvider, bool bStartTimer)
 {
+    m_pAudioManager.reset();
     m_pAudioManager = std::make_unique<CAudioManager>(std::move(pProvider));
     m_pAudioManager->Initialize(bStartTimer);
+    // The chosen MIDI output row; one beyond the list is the default row.
+    const CIniFile* pIni = GetAppIniFile();
+    const int n = pIni ? pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("nMidiDriverIndex"), 0) : 0;
+    m_nMidiDriverIndex = n > 0 && n < m_pAudioManager->m_arrMidiOutNames.size() ? n : 0;
     return S_OK;
 }
 

@@ -150,8 +150,9 @@ public:
     QString m_strLastCmdLine;
 
     // ---- devices ------------------------------------------------------------------------------
-    // The sound device: the named PortAudio device (the default when empty), or the given device
-    // (tests pass a null device with a driven clock). 0 on success.
+    // The sound device: the named device, or (empty) the one [Settings] nSoundDriverIndex and
+    // nCaptureDriverIndex choose, or the given device (tests pass a null device with a driven
+    // clock). 0 on success.
     HRESULT InitDirectSound(const QString& strDevice = QString());
     HRESULT InitDirectSound(std::unique_ptr<platform::AudioDevice> pDevice);
     // The MIDI sequencer over the system's MIDI outputs, or the given ones; bStartTimer false leaves
@@ -532,6 +533,25 @@ public:
     // The lower row shown or hidden as m_bShowFileBrowser says.
     void ApplyFileBrowserRow();
     void SaveSplitterState();
+    // ---- Tools menu and settings commands ----
+    void CreateToolsMenu();
+    void OnSettings();
+    void OnSerialSettings();
+    void OnMixerSettings();
+    void OnSongCounter();
+    void OnUserManual();
+    // The settings password (exactly four characters) asked for; false when cancelled or wrong.
+    bool CheckSettingPassword();
+    // With the basic remote mode on, only the remote's basic keys pass (others become 0).
+    int FilterLockedKey(int nCode) const;
+    void WriteRemoteButton();
+    // Closes the mixer link and opens it from its settings; the disc button follows.
+    void ReopenMixer();
+    void RefreshListFonts();
+    // A message box (the application's) with the text also in the status bar's message pane.
+    void ShowMessageBox(const QString& strText);
+    bool AskYesNo(const QString& strText);
+    bool m_bEditFocus = false;
     // Left column 220 wide, its first two rows 150 high, the upper right row half of what is left.
     void ApplyDefaultSplitterSizes();
     void LoadSplitterState();
@@ -586,6 +606,9 @@ public:
     int m_nSoundDriverIndex = 0;
     int m_nCaptureDriverIndex = 0;
     int m_nWebcamDriverIndex = 0;
+    int m_bCaptureReady = 0;
+    // m_arrSoundDevices and m_arrCaptureDevices from the sound system.
+    void ListSoundDevices();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -8,12 +8,60 @@
 CSoundManager::CSoundManager() = default;
 CSoundManager::~CSoundManager() = default;
 
+namespace {
+
+// A null device under a name of KT420_NULL_AUDIO's list.
+class CNamedNullDevice : public platform::NullAudioDevice {
+public:
+    explicit CNamedNullDevice(QString strName) : platform::NullAudioDevice(true), m_strName(std::move(strName)) {}
+    QString GetName() const override { return m_strName; }
+
+private:
+    QString m_strName;
+};
+
+// The null devices' names: empty when KT420_NULL_AUDIO is unset, one unnamed device for "1".
+QStringList NullDeviceNames()
+{
+    const QString strValue = qEnvironmentVariable("KT420_NULL_AUDIO").trimmed();
+    if (strValue.isEmpty())
+        return {};
+    if (strValue == QLatin1String("1"))
+        return {QStringLiteral("Null Audio Device")};
+    QStringList names;
+    for (const QString& s : strValue.split(u';', Qt::SkipEmptyParts))
+        if (!s.trimmed().isEmpty())
+            names << s.trimmed();
+    return names.isEmpty() ? QStringList{QStringLiteral("Null Audio Device")} : names;
+}
+
+}  // namespace
+
+QStringList CSoundManager::ListOutputDevices()
+{
+    const QStringList nulls = NullDeviceNames();
+    return nulls.isEmpty() ? platform::PortAudioDevice::ListOutputDevices() : nulls;
+}
+
+QStringList CSoundManager::ListCaptureDevices()
+{
+    const QStringList nulls = NullDeviceNames();
+    return nulls.isEmpty() ? platform::PortAudioDevice::ListCaptureDevices() : nulls;
+}
+
 HRESULT CSoundManager::Initialize(const QString& strOutput, const QString& strCapture)
 {
-    // KT420_NULL_AUDIO keeps a headless run (a test, a server without speakers) off the sound card.
     std::unique_ptr<platform::AudioDevice> p;
-    if (qEnvironmentVariableIsEmpty("KT420_NULL_AUDIO"))
+    const QStringList nulls = NullDeviceNames();
+    if (!nulls.isEmpty()) {
+        // The named device when it is one of the list, else the first (the default).
+        const QString strName = nulls.contains(strOutput) ? strOutput : nulls.front();
+        auto pNull = std::make_unique<CNamedNullDevice>(strName);
+        pNull->SetHasCapture(!strCapture.isNull());
+        p = std::move(pNull);
+    } else {
         p = platform::PortAudioDevice::Open(strOutput, strCapture);
+    }
     if (!p) {
         PrintMessage("No sound output device; playing to the null device\n");
         auto pNull = std::make_unique<platform::NullAudioDevice>(true);

@@ -3,6 +3,8 @@
 // panel's and the preference pages' reads and writes of the frame.
 #include "settings/mixer/MixerFrameServices.h"
 #include "settings/panel/PanelServices.h"
+#include "settings/prefs/CommServices.h"
+#include "settings/prefs/PrefsSystemServices.h"
 
 class CMainFrame;
 
@@ -37,13 +39,46 @@ private:
     CMainFrame& m_frame;
 };
 
+// The preference pages: the frame's own device lists (so a page's row is the frame's index), the
+// MIDI outputs of its sequencer, the rotation view; the rest as this computer answers it.
+class CFramePrefsServices : public CPrefsSystemServices {
+public:
+    explicit CFramePrefsServices(CMainFrame& frame);
+    QStringList SoundOutputNames() override;
+    QStringList SoundCaptureNames() override;
+    QStringList MidiOutputNames() override;
+    std::optional<QString> AskPassword(int nMode) override;
+    void MessageBox(const QString& strText) override;
+    void UpdateRotationState() override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+// The serial settings and the coin counter: the frame's ports and credits.
+class CFrameCommServices : public CCommFrameServices {
+public:
+    explicit CFrameCommServices(CMainFrame& frame) : m_frame(frame) {}
+    QString GetComPorts() const override;
+    void ResetCreditBalance() override;
+    int& CurrentCredits() override;
+    bool AskYesNo(const QString& strText) override;
+
+private:
+    CMainFrame& m_frame;
+};
+
 class CFrameSettingsServices {
 public:
-    explicit CFrameSettingsServices(CMainFrame& frame) : m_mixer(frame), m_panel(frame) {}
+    explicit CFrameSettingsServices(CMainFrame& frame) : m_mixer(frame), m_panel(frame), m_prefs(frame), m_comm(frame) {}
     CMixerFrameServices& Mixer() { return m_mixer; }
     CPanelFrameServices& Panel() { return m_panel; }
+    CPrefsFrameServices& Prefs() { return m_prefs; }
+    CCommFrameServices& Comm() { return m_comm; }
 
 private:
     CFrameMixerServices m_mixer;
     CFramePanelServices m_panel;
+    CFramePrefsServices m_prefs;
+    CFrameCommServices m_comm;
 };

@@ -46,6 +46,8 @@ void CMainFrame::CreateFrameMenus()
         pScreen->setEnabled(m_pDrawScreen != nullptr);
     });
 
+    CreateToolsMenu();
+
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     pHelp->addAction(QStringLiteral("Save Config"), this, [this] {
         const QString strStart = RememberedConfig().isEmpty()

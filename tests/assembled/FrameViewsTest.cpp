@@ -3,6 +3,13 @@
 #include "assembled/AssembledPlayer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTimer>
 #include <QDockWidget>
 
 #include "engines/eq/EqualizerDialog.h"
@@ -29,6 +36,14 @@
 #include "mainframe/views/CloudView.h"
 #include "settings/mixer/MixerView.h"
 #include "settings/panel/NewPaneDialog.h"
+#include "disc/tools/FileDialogs.h"
+#include "engines/audio/SoundManager.h"
+#include "settings/mixer/MixerProperty.h"
+#include "settings/prefs/PrefPages.h"
+#include "settings/prefs/SAPrefsDialog.h"
+#include "settings/prefs/SerialDialog.h"
+#include "shell/IniFile.h"
+#include "shell/controls/ColorEdit.h"
 
 using namespace assembled;
 
@@ -171,5 +186,149 @@ TEST_F(PlayerFixture, ControlPaneStatusBarTitleAndPlacement)
     f->m_nCpuLoad = -999;
     f->m_nRamLoad = 4000;
     EXPECT_EQ(f->LoadPaneText(), QString("CPU  0% RAM100% FPS 0").replace("FPS 0", QString("FPS %1").arg(std::max(f->m_nFps, 0))));
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+namespace {
+
+// Runs fnDrive on the first modal dialog the action opens (from a timer, as a user would answer it).
+void DriveModal(const std::function<void()>& fnOpen, const std::function<void(QWidget*)>& fnDrive)
+{
+    bool bDriven = false;
+    std::function<void()> poll;
+    poll = [&] {
+        if (QWidget* p = QApplication::activeModalWidget()) {
+            bDriven = true;
+            fnDrive(p);
+            return;
+        }
+        QTimer::singleShot(20, poll);
+    };
+    QTimer::singleShot(20, poll);
+    fnOpen();
+    EXPECT_TRUE(bDriven);
+}
+
+QAbstractButton* ButtonByText(QWidget* p, const QString& strText)
+{
+    for (QAbstractButton* b : p->findChildren<QAbstractButton*>())
+        if (b->text().remove(u'&') == strText)
+            return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
+{
+    qputenv("KT420_NULL_AUDIO", "Null A;Null B");
+    const QStringList songs = [this] {
+        QProcess p;
+        p.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {Root() + "/Demo"});
+        p.waitForFinished(120000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }();
+    ASSERT_EQ(songs.size(), 3);
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->GetSoundManager(), nullptr);
+    EXPECT_EQ(f->GetSoundManager()->GetDevice()->GetName(), QString("Null A"));
+    EXPECT_EQ(f->m_arrSoundDevices, QStringList({"|Default", "Null A|Null A", "Null B|Null B"}));
+
+    // Tools > Setting: the Sound Device page chooses "Null B"; the next song plays on it.
+    QAction* pSetting = MenuAction(f, "Tools", "Setting");
+    ASSERT_NE(pSetting, nullptr);
+    DriveModal([&] { pSetting->trigger(); }, [](QWidget* p) {
+        auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
+        ASSERT_NE(pDlg, nullptr);
+        ASSERT_TRUE(pDlg->ShowPage(3));
+        CPage3* pPage = pDlg->findChild<CPage3*>();
+        ASSERT_NE(pPage, nullptr);
+        auto* pCombo = qobject_cast<QComboBox*>(pPage->GetDlgItem(1160));
+        ASSERT_NE(pCombo, nullptr);
+        ASSERT_EQ(pCombo->count(), 3);
+        EXPECT_EQ(pCombo->itemText(2), QString("Null B"));
+        pCombo->setCurrentIndex(2);
+        pDlg->GetOkButton()->click();
+    });
+    EXPECT_EQ(f->m_nSoundDriverIndex, 2);
+    EXPECT_EQ(GetAppIniFile()->GetInt("Settings", "nSoundDriverIndex", 0), 2);
+    EXPECT_EQ(f->GetSoundManager()->GetDevice()->GetName(), QString("Null B"));
+    ASSERT_EQ(f->QueueSongFiles({songs[2]}), 1);
+    f->DispatchPanelCommand(3, 0);
+    EXPECT_TRUE(RunUntil([&] { return f->m_nPlayState == 1; }, 20000));
+    EXPECT_EQ(f->GetSoundManager()->GetDevice()->GetName(), QString("Null B"));
+    f->StopSoundFile(100, 0);
+
+    // Tools > Serial: enabling the serial control port turns the frame's control port on.
+    EXPECT_FALSE(f->m_comm.bControlPort);
+    DriveModal([&] { MenuAction(f, "Tools", "Serial")->trigger(); }, [](QWidget* p) {
+        auto* pDlg = qobject_cast<CSerialDialog*>(p);
+        ASSERT_NE(pDlg, nullptr);
+        auto* pBox = qobject_cast<QCheckBox*>(pDlg->GetDlgItem(1066));
+        ASSERT_NE(pBox, nullptr);
+        pBox->setChecked(true);
+        QAbstractButton* pOk = ButtonByText(pDlg, "OK");
+        ASSERT_NE(pOk, nullptr);
+        pOk->click();
+    });
+    EXPECT_TRUE(f->m_comm.bControlPort);
+    EXPECT_TRUE(GetAppIniFile()->ReadString("Comm-Settings", "CommPort").startsWith("Enable"));
+
+    // Tools > Mixer: the network client page turned on opens the link to its loopback address.
+    ASSERT_NE(f->m_pMixerView, nullptr);
+    EXPECT_FALSE(f->m_pMixerView->IsLinkOpen());
+    DriveModal([&] { MenuAction(f, "Tools", "Mixer")->trigger(); }, [](QWidget* p) {
+        auto* pSheet = dynamic_cast<CMixerProperty*>(p);
+        ASSERT_NE(pSheet, nullptr);
+        pSheet->SetActivePage(1);
+        pSheet->ClientPage()->OnEnableMixer(true);
+        pSheet->ClientPage()->m_pAddress->setText("127.0.0.1");
+        QAbstractButton* pOk = ButtonByText(pSheet, "OK");
+        ASSERT_NE(pOk, nullptr);
+        pOk->click();
+    });
+    EXPECT_TRUE(GetAppIniFile()->ReadString("Mixer-Settings", "ClientPort").startsWith("Enable"));
+    EXPECT_TRUE(f->m_pMixerView->IsLinkOpen());
+
+    // Tools > Songs: the counter shows the frame's used credits.
+    f->m_nUsedCredit = 7;
+    DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); }, [](QWidget* p) {
+        auto* pDlg = qobject_cast<CSongDialog*>(p);
+        ASSERT_NE(pDlg, nullptr);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(pDlg->GetDlgItem(1248))->text(), QString("7"));
+        ButtonByText(pDlg, "OK")->click();
+    });
+
+    // Tools > User Manual shows the web page view on the manual.
+    MenuAction(f, "Tools", "User Manual")->trigger();
+    EXPECT_EQ(f->CurrentUpperView(), static_cast<QWidget*>(f->m_pExplorerView));
+    EXPECT_TRUE(f->m_pExplorerView->CurrentPage().endsWith("Manual/Manual.htm"));
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
+{
+    SetIni("Settings", "strSettingPassword", "1234");
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    App()->m_strSettingPassword = "1234";
+    // A wrong code opens nothing and says so.
+    DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); }, [](QWidget* p) {
+        auto* pDlg = qobject_cast<CFilePassword*>(p);
+        ASSERT_NE(pDlg, nullptr);
+        pDlg->CodeEdit()->setText("9999");
+        pDlg->accept();
+    });
+    EXPECT_TRUE(m_arrMessages.contains("Correct password required."));
+    EXPECT_EQ(f->statusBar()->currentMessage(), QString("Correct password required."));
+    // The basic remote lets only the basic keys through.
+    f->m_bRemoconBasicButton = 1;
+    EXPECT_EQ(f->FilterLockedKey(13), 13);
+    EXPECT_EQ(f->FilterLockedKey(10), 0);
+    f->m_bRemoconBasicButton = 0;
+    EXPECT_EQ(f->FilterLockedKey(10), 10);
     EXPECT_EQ(StopPlayer(), 0);
 }
