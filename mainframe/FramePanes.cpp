@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 
 #include "browser/tree/DirSplitterView.h"
 #include "browser/tree/DirTreeView.h"
@@ -80,6 +81,11 @@ void CMainFrame::CreateStatusPanes()
 
 void CMainFrame::ShowStatusMessage(const QString& strText)
 {
+    // Safe from any thread: the text reaches the bar on the window's own thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, strText] { statusBar()->showMessage(strText); }, Qt::QueuedConnection);
+        return;
+    }
     statusBar()->showMessage(strText);
 }
 
@@ -119,6 +125,9 @@ void CMainFrame::RestoreWindowPlacement()
         r = QRect(24, 12, 1100, 720);
     }
     setGeometry(r);
+    const QString strBars = pIni->ReadString(QStringLiteral("DockBarState"), QStringLiteral("State"));
+    if (!strBars.isEmpty() && !restoreState(QByteArray::fromBase64(strBars.toLatin1())))
+        PrintMessage("CMainFrame : [DockBarState] State not usable, the bars keep their places\n");
     if (m_pMainSplitter)
         ApplyDefaultSplitterSizes();
     if (pIni->GetInt(QStringLiteral("CMainFrame"), QStringLiteral("WndStatus"), 1) == 3)

@@ -56,6 +56,7 @@ class CNewPaneDialog;
 class CEqualizerDialog;
 class CAudioDialog;
 class QDockWidget;
+class QMenu;
 class CSoundManager;
 class CAudioManager;
 class CSongList;
@@ -282,6 +283,9 @@ public:
     // ---- shut-down ------------------------------------------------------------------------------------
     // The panel settings, then (not minimised, [Settings] SavePosition on) the window positions.
     void SaveFrameSettings(CIniFile& ini);
+    // The bars' state and every view's list files and settings (part of the close's writing).
+    void SaveViewSettings(CIniFile& ini);
+    void SaveBrowserState(CIniFile& ini);
     int m_bMinimized = 0;
     int m_bShowFileBrowser = 1;
     bool m_bCreated = false;
@@ -540,6 +544,11 @@ public:
     void OnMixerSettings();
     void OnSongCounter();
     void OnUserManual();
+    // Help's web pages in the web page view: 0 the manual, 1 the online manual, 2 remote support.
+    void ShowWebPage(int nPage);
+    void AddHelpPageCommands(QMenu* pHelp);
+    // View > Panel Bar: the control pane shown or hidden.
+    void OnViewPanelBar();
     // The settings password (exactly four characters) asked for; false when cancelled or wrong.
     bool CheckSettingPassword();
     // With the basic remote mode on, only the remote's basic keys pass (others become 0).

@@ -1,6 +1,7 @@
 // The Tools menu: the preferences, the serial port, the mixer link, the song counter and the
 // user manual, each behind the settings password; what the frame applies after each dialog's OK;
 // the basic-remote key filter and the remote-button writer.
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -33,8 +34,35 @@ void CMainFrame::CreateToolsMenu()
     pTools->addAction(QStringLiteral("Serial"), this, [this] { OnSerialSettings(); });
     pTools->addAction(QStringLiteral("Mixer"), this, [this] { OnMixerSettings(); });
     pTools->addAction(QStringLiteral("Songs"), this, [this] { OnSongCounter(); });
-    pTools->addSeparator();
-    pTools->addAction(QStringLiteral("User Manual"), this, [this] { OnUserManual(); });
+}
+
+void CMainFrame::AddHelpPageCommands(QMenu* pHelp)
+{
+    pHelp->addAction(QStringLiteral("Online User Manual"), this, [this] { ShowWebPage(1); });
+    pHelp->addAction(QStringLiteral("User Manual"), this, [this] { OnUserManual(); });
+    pHelp->addAction(QStringLiteral("Online Remote Support"), this, [this] { ShowWebPage(2); });
+    pHelp->addSeparator();
+}
+
+void CMainFrame::ShowWebPage(int nPage)
+{
+    ShowUpperView(4);
+    if (m_pDirTreeView)
+        m_pDirTreeView->SelectKaraokeNode(4);
+    if (!m_pExplorerView)
+        return;
+    if (nPage == 1)
+        m_pExplorerView->ShowHelpPage();
+    else if (nPage == 2)
+        m_pExplorerView->ShowServicePage();
+    else
+        m_pExplorerView->ShowManual();
+}
+
+void CMainFrame::OnViewPanelBar()
+{
+    if (m_pControlDock)
+        m_pControlDock->setVisible(!m_pControlDock->isVisible());
 }
 
 void CMainFrame::ShowMessageBox(const QString& strText)
@@ -221,11 +249,7 @@ void CMainFrame::OnSongCounter()
 
 void CMainFrame::OnUserManual()
 {
-    ShowUpperView(4);
-    if (m_pDirTreeView)
-        m_pDirTreeView->SelectKaraokeNode(4);
-    if (m_pExplorerView)
-        m_pExplorerView->ShowManual();
+    ShowWebPage(0);
 }
 
 void CMainFrame::RefreshListFonts()

@@ -1,5 +1,6 @@
 // The player: the application object's start-up, the event loop, and its exit.
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <signal.h>
@@ -9,6 +10,8 @@
 #include <cstring>
 
 #include "mainframe/PlayerInstance.h"
+#include "shell/Log.h"
+#include "shell/TunedeckApp.h"
 
 namespace {
 int g_quitPipe[2] = {-1, -1};
@@ -20,12 +23,22 @@ void OnQuitSignal(int)
 }
 }  // namespace
 
+// Qt's own notes (platform plugin limits, the runtime folder) are log lines; only critical ones
+// reach the terminal as well.
+void QtMessageToLog(QtMsgType type, const QMessageLogContext&, const QString& strText)
+{
+    PrintMessage("Qt: %s\n", qUtf8Printable(strText));
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qUtf8Printable(strText));
+}
+
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("KT420Mini %s\n", KT_VERSION_STRING);
         return 0;
     }
+    qInstallMessageHandler(&QtMessageToLog);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KT420Mini"));
     QApplication::setApplicationVersion(QStringLiteral(KT_VERSION_STRING));
@@ -43,7 +56,16 @@ int main(int argc, char** argv)
     }
 
     CPlayerInstance player;
-    if (player.Start(QCoreApplication::arguments()))
+    // With a display the run's messages are boxes over the main window; headless they go to the log.
+    const bool bDisplay = QGuiApplication::platformName() != QLatin1String("offscreen")
+                          && QGuiApplication::platformName() != QLatin1String("minimal");
+    auto fnPrepare = [bDisplay](CTunedeckApp& a) {
+        if (bDisplay)
+            a.m_fnMessageBox = [](const QString& strText) {
+                QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("KT420 Mini"), strText);
+            };
+    };
+    if (player.Start(QCoreApplication::arguments(), fnPrepare))
         QApplication::exec();
     return player.Stop();
 }

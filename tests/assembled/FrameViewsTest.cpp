@@ -301,8 +301,8 @@ TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
         ButtonByText(pDlg, "OK")->click();
     });
 
-    // Tools > User Manual shows the web page view on the manual.
-    MenuAction(f, "Tools", "User Manual")->trigger();
+    // Help > User Manual shows the web page view on the manual.
+    MenuAction(f, "Help", "User Manual")->trigger();
     EXPECT_EQ(f->CurrentUpperView(), static_cast<QWidget*>(f->m_pExplorerView));
     EXPECT_TRUE(f->m_pExplorerView->CurrentPage().endsWith("Manual/Manual.htm"));
     EXPECT_EQ(StopPlayer(), 0);
