@@ -109,10 +109,10 @@ void CMainFrame::OnUpdateFrameTitle()
 void CMainFrame::RestoreWindowPlacement()
 {
     const CIniFile* pIni = GetAppIniFile();
-    if (!pIni || pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("SavePosition"), 1) == 0)
+    if (!pIni || ReadCheckedInt(*pIni, QStringLiteral("Settings"), QStringLiteral("SavePosition"), 1) == 0)
         return;
     const QString fr = QStringLiteral("CMainFrame\\Frame");
-    auto get = [pIni, &fr](const char* szKey, int nDefault) { return pIni->GetInt(fr, QString::fromLatin1(szKey), nDefault); };
+    auto get = [pIni, &fr](const char* szKey, int nDefault) { return ReadCheckedInt(*pIni, fr, QString::fromLatin1(szKey), nDefault); };
     QRect r(get("nLeft", 24), get("nTop", 12), get("nWidth", 1100), get("nHeight", 720));
     // A window that would open off every screen, or of no size, opens at the defaults.
     bool bOnScreen = false;
@@ -127,7 +127,7 @@ void CMainFrame::RestoreWindowPlacement()
     setGeometry(r);
     const QString strBars = pIni->ReadString(QStringLiteral("DockBarState"), QStringLiteral("State"));
     if (!strBars.isEmpty() && !restoreState(QByteArray::fromBase64(strBars.toLatin1())))
-        PrintMessage("CMainFrame : [DockBarState] State not usable, the bars keep their places\n");
+        PrintMessage("settings [DockBarState] State not usable, the bars keep their places\n");
     if (m_pMainSplitter)
         ApplyDefaultSplitterSizes();
     if (pIni->GetInt(QStringLiteral("CMainFrame"), QStringLiteral("WndStatus"), 1) == 3)

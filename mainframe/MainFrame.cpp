@@ -156,7 +156,7 @@ HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
         ListSoundDevices();
         const CIniFile* pIni = GetAppIniFile();
         auto index = [pIni](const char* szKey, qsizetype nCount) {
-            const int n = pIni ? pIni->GetInt(QStringLiteral("Settings"), QString::fromLatin1(szKey), 0) : 0;
+            const int n = pIni ? ReadCheckedInt(*pIni, QStringLiteral("Settings"), QString::fromLatin1(szKey), 0) : 0;
             return n > 0 && n < nCount ? n : 0;
         };
         m_nSoundDriverIndex = index("nSoundDriverIndex", m_arrSoundDevices.size());
@@ -213,7 +213,7 @@ HRESULT CMainFrame::InitDirectAudio(std::unique_ptr<platform::IMidiOutProvider> 
     m_pAudioManager->Initialize(bStartTimer);
     // The chosen MIDI output row; one beyond the list is the default row.
     const CIniFile* pIni = GetAppIniFile();
-    const int n = pIni ? pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("nMidiDriverIndex"), 0) : 0;
+    const int n = pIni ? ReadCheckedInt(*pIni, QStringLiteral("Settings"), QStringLiteral("nMidiDriverIndex"), 0) : 0;
     m_nMidiDriverIndex = n > 0 && n < m_pAudioManager->m_arrMidiOutNames.size() ? n : 0;
     return S_OK;
 }

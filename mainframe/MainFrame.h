@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <climits>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -334,6 +335,10 @@ public:
     void OnRotationNotice(int nCode);
     // Start-up stage 3: the panel settings.
     void ReadPanelSettings();
+    // A whole number from the settings file; a value that is no number or out of range gives the
+    // default and a log line.
+    static int ReadCheckedInt(const CIniFile& ini, const QString& strSection, const QString& strKey, int nDefault,
+                              int nMin = INT_MIN, int nMax = INT_MAX);
     QProgressBar* ProgressBar() const { return m_pProgressBar; }
     QString m_strBackgroundFile;
     int m_nBackgroundNumber = 0;

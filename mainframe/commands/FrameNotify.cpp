@@ -2,6 +2,7 @@
 // playing disc, the background file, job progress, the singer filter of the Queue, and the panel
 // settings and start-up steps of stages 3 and 4.
 #include <QLabel>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QStatusBar>
 
@@ -131,6 +132,23 @@ void CMainFrame::OnRotationNotice(int nCode)
     SetRenderEvent();
 }
 
+int CMainFrame::ReadCheckedInt(const CIniFile& ini, const QString& strSection, const QString& strKey, int nDefault,
+                               int nMin, int nMax)
+{
+    const QString strValue = ini.ReadString(strSection, strKey).trimmed();
+    if (strValue.isEmpty())
+        return nDefault;
+    static const QRegularExpression kNumber(QStringLiteral("^[-+]?[0-9]"));
+    const bool bOk = kNumber.match(strValue).hasMatch();
+    const int n = bOk ? ini.GetInt(strSection, strKey, nDefault) : nDefault;
+    if (!bOk || n < nMin || n > nMax) {
+        PrintMessage("settings [%s] %s: \"%s\" not usable, %d is taken\n", qUtf8Printable(strSection), qUtf8Printable(strKey),
+                     qUtf8Printable(strValue.left(80)), nDefault);
+        return nDefault;
+    }
+    return n;
+}
+
 void CMainFrame::ReadPanelSettings()
 {
     // The panel settings live in the settings file, where the close writes them.
@@ -138,7 +156,7 @@ void CMainFrame::ReadPanelSettings()
     if (!pIni)
         return;
     auto get = [pIni](const char* szSection, const char* szKey, int nDefault) {
-        return pIni->GetInt(QString::fromLatin1(szSection), QString::fromLatin1(szKey), nDefault);
+        return ReadCheckedInt(*pIni, QString::fromLatin1(szSection), QString::fromLatin1(szKey), nDefault);
     };
     m_bRemoteButton = get("Tools", "bRemoteButton", 0);
     m_bShowFileBrowser = get("PanelControl", "bShowFileBrowser", 1) != 0 ? 1 : 0;

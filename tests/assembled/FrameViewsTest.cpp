@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStatusBar>
@@ -43,6 +46,7 @@
 #include "settings/prefs/SAPrefsDialog.h"
 #include "settings/prefs/SerialDialog.h"
 #include "shell/IniFile.h"
+#include "shell/Log.h"
 #include "shell/controls/ColorEdit.h"
 
 using namespace assembled;
@@ -330,5 +334,95 @@ TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
     EXPECT_EQ(f->FilterLockedKey(10), 0);
     f->m_bRemoconBasicButton = 0;
     EXPECT_EQ(f->FilterLockedKey(10), 10);
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PlayerFixture, JunkInEverySettingsSectionStartsWithDefaultsAndKeepsTheLists)
+{
+    // A first run plays a song, so the history, the Queue and the lists have files.
+    QProcess demo;
+    demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {Root() + "/Demo"});
+    ASSERT_TRUE(demo.waitForFinished(120000));
+    const QStringList songs = QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(songs.size(), 3);
+    ASSERT_TRUE(StartPlayer({songs[2]}));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 60000));
+    EXPECT_EQ(StopPlayer(), 0);
+    std::map<QString, QByteArray> kept;
+    for (const QFileInfo& fi : QDir(Root() + "/History").entryInfoList(QDir::Files)) {
+        QFile file(fi.absoluteFilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        kept[fi.fileName()] = file.readAll();
+    }
+    ASSERT_FALSE(kept.empty());
+
+    // Every value of every section becomes junk, and junk lines join them.
+    QFile ini(IniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(ini.readAll()).split(u'\n');
+    ini.close();
+    for (QString& l : lines)
+        if (!l.startsWith(u'[') && l.contains(u'=') && !l.startsWith("ListLoad"))
+            l = l.section(u'=', 0, 0) + "=\x01junk%%";
+    lines << "=no key" << "garbage line" << "[broken section";
+    lines << "[CMainFrame\\Frame]" << "nWidth=wide" << "nHeight=-5";
+    lines << "[DockBarState]" << "State=!!!not-a-state";
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(lines.join(u'\n').toUtf8());
+    ini.close();
+
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_nVolumePos, 50);
+    EXPECT_EQ(f->m_nInterludePos, 50);
+    EXPECT_EQ(f->m_nVolumeMute, -1);
+    EXPECT_EQ(f->m_bZoomFilter, 1);
+    EXPECT_EQ(f->m_bShowFileBrowser, 1);
+    EXPECT_EQ(f->m_nSoundDriverIndex, 0);
+    EXPECT_EQ(f->m_nMidiDriverIndex, 0);
+    EXPECT_EQ(f->geometry().size(), QSize(1100, 720));
+    EXPECT_NE(f->CurrentLowerView(), nullptr);
+    // One log line names each broken key.
+    QFile log(GetLogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const char* sz : {"[PanelControl] nInterludePos", "[PanelControl] bZoomFilter", "[PanelControl] nVolumeMute",
+                           "[CMainFrame\\Frame] nWidth", "[Settings] bRotation", "[DockBarState] State"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(sz))) << sz;
+    EXPECT_EQ(StopPlayer(), 0);
+    // The history, the Queue and the lists are still there, none cut short.
+    for (const auto& [name, bytes] : kept) {
+        QFile file(Root() + "/History/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qUtf8Printable(name);
+        EXPECT_GE(file.size(), bytes.size()) << qUtf8Printable(name);
+    }
+}
+
+TEST_F(PlayerFixture, SongsThatCannotBeOpenedAreSaidInTheStatusBar)
+{
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    const QString strGone = Root() + "/gone.wav";
+    const QString strBroken = Root() + "/broken.mp3";
+    for (const QString& s : {strGone, strBroken}) {
+        QFile file(s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("this is no song at all");
+    }
+    ASSERT_EQ(f->QueueSongFiles({strGone}), 1);
+    QFile::remove(strGone);
+    f->DispatchPanelCommand(3, 0);
+    EXPECT_TRUE(RunUntil([&] { return f->statusBar()->currentMessage().contains("gone.wav"); }, 10000))
+        << qUtf8Printable(f->statusBar()->currentMessage());
+    EXPECT_TRUE(f->statusBar()->currentMessage().startsWith("File not found"));
+    EXPECT_EQ(f->m_nPlayState, 0);
+    ASSERT_EQ(f->QueueSongFiles({strBroken}), 1);
+    f->DispatchPanelCommand(3, 0);
+    EXPECT_TRUE(RunUntil([&] { return f->statusBar()->currentMessage().contains("broken.mp3"); }, 10000))
+        << qUtf8Printable(f->statusBar()->currentMessage());
+    EXPECT_TRUE(f->statusBar()->currentMessage().startsWith("Cannot open the song"));
     EXPECT_EQ(StopPlayer(), 0);
 }
