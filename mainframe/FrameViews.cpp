@@ -5,10 +5,13 @@
 #include <QPalette>
 #include <QStatusBar>
 
+#include <QFileInfo>
+
 #include "announce/AdvertiseView.h"
 #include "announce/MessageView.h"
 #include "announce/PictureView.h"
 #include "browser/tree/DirSplitterView.h"
+#include "engines/eq/EqualizerDialog.h"
 #include "browser/tree/DirTreeView.h"
 #include "browser/views/DirectoryTree.h"
 #include "browser/views/DirectoryView.h"
@@ -219,14 +222,44 @@ void CMainFrame::ApplyDefaultSplitterSizes()
 
 void CMainFrame::LoadAnnounceLists()
 {
-    // The lists each view remembers in [ListLoadFile].
-    if (m_pPictureView && !m_pPictureView->GetListFile().isEmpty())
-        m_pPictureView->Pictures().OpenListFile(m_pPictureView->GetListFile());
-    if (m_pMessageView && !m_pMessageView->GetListFile().isEmpty())
-        m_pMessageView->Messages().OpenListFile(m_pMessageView->GetListFile());
+    // Start-up's list load: every view's list as the settings remember it.
+    if (m_pRecordingView)
+        m_pRecordingView->LoadRecordList();
+    if (m_pSublistView)
+        m_pSublistView->LoadSavedLists();
+    if (m_pServerView)
+        m_pServerView->LoadMasterList();
+    if (m_pRotationView)
+        m_pRotationView->UpdateRotationState();
     if (m_pAdvertiseView && !m_pAdvertiseView->GetListFile().isEmpty())
         m_pAdvertiseView->Adverts().OpenListFile(m_pAdvertiseView->GetListFile());
+    if (m_pBackgroundView && m_pBackgroundView->GetCurrentList()) {
+        const QString strFile = m_pBackgroundView->GetSavedListFile();
+        if (!strFile.isEmpty() && QFileInfo::exists(strFile))
+            m_pBackgroundView->GetCurrentList()->LoadListFile(strFile);
+    }
+    if (m_pMessageView && !m_pMessageView->GetListFile().isEmpty())
+        m_pMessageView->Messages().OpenListFile(m_pMessageView->GetListFile());
+    if (m_pPictureView && !m_pPictureView->GetListFile().isEmpty())
+        m_pPictureView->Pictures().OpenListFile(m_pPictureView->GetListFile());
+    if (m_pPlaylistView)
+        m_pPlaylistView->LoadSavedLists();
     RefreshPanelViews();
+}
+
+void CMainFrame::PostPanelPositions()
+{
+    // The sliders of the control panel go where the settings put them.
+    auto post = [this](int nCode, int nPosition) {
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, nCode), static_cast<LPARAM>(MAKELONG(1, nPosition)));
+    };
+    post(32, 100 - m_nVolumePos);
+    post(104, 100 - m_nInterludePos);
+    post(35, 75);
+    post(34, 6);
+    post(33, 10);
+    if (m_pEqualizerDialog)
+        m_pEqualizerDialog->PostSettings();
 }
 
 void CMainFrame::DestroyViews()

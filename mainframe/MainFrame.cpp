@@ -282,7 +282,8 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
     case 7:
         UpdateProgress(nCode, lParam);
         return 0;
-    case 8:   // the panel views refresh themselves
+    case 8:
+        RefreshPanelViews();
         return 0;
     case 10:
         if (m_nQueueRestore == 1)
@@ -316,6 +317,8 @@ void CMainFrame::OnStartupStage3()
     }
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();
+    PostPanelPositions();
+    RefreshListFonts();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
     LoadAnnounceLists();

@@ -516,6 +516,8 @@ public:
     void WireViews();
     // The picture, message and advert lists remembered in the settings (start-up's list load).
     void LoadAnnounceLists();
+    // Start-up: the slider positions posted as panel commands, the equaliser's stored settings.
+    void PostPanelPositions();
     // The views before the services they hold (the frame's destruction, the shut-down).
     void DestroyViews();
     // The rows the file browser lists now.

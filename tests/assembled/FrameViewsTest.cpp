@@ -35,6 +35,8 @@
 #include "library/hosts/SublistView.h"
 #include "library/recording/RecordingView.h"
 #include "lists/PlaylistView.h"
+#include "lists/RevListView.h"
+#include "lists/SongList.h"
 #include "lists/RotationView.h"
 #include "mainframe/views/CloudView.h"
 #include "settings/mixer/MixerView.h"
@@ -425,4 +427,47 @@ TEST_F(PlayerFixture, SongsThatCannotBeOpenedAreSaidInTheStatusBar)
         << qUtf8Printable(f->statusBar()->currentMessage());
     EXPECT_TRUE(f->statusBar()->currentMessage().startsWith("Cannot open the song"));
     EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PlayerFixture, ViewsAreFilledFromTheSettingsFile)
+{
+    // A play list and an interlude list the settings remember, with two songs each.
+    QProcess demo;
+    demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {Root() + "/Demo"});
+    ASSERT_TRUE(demo.waitForFinished(120000));
+    const QStringList songs = QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(songs.size(), 3);
+    CSongList list(0);
+    for (const QString& s : {songs[0], songs[2]})
+        ASSERT_GE(list.AddMediaFile(QFileInfo(s).fileName(), QFileInfo(s).absolutePath()), 0);
+    const QString strList = Root() + "/Two songs.txt";
+    ASSERT_TRUE(list.SaveListFile(strList));
+    SetIni("ListLoadFile", "CRevListView0", strList);
+    SetIni("ListLoadFile", "CBackgroundView", strList);
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    // Play list 1 holds the two songs under the file's name; its list buttons are live.
+    CRevListView* pList = f->m_pPlaylistView->GetList(0);
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->List().GetItemCount(), 2);
+    f->ShowUpperView(0);
+    f->m_pPlaylistView->SelectList(0);
+    f->RefreshPanelViews();
+    EXPECT_EQ(f->m_pPlaylistView->TabTitle(0), QString("Two songs.txt"));
+    // The interlude list too.
+    ASSERT_NE(f->m_pBackgroundView->GetCurrentList(), nullptr);
+    EXPECT_EQ(f->m_pBackgroundView->GetCurrentList()->List().GetItemCount(), 2);
+    f->ShowUpperView(5);
+    EXPECT_EQ(f->CurrentUpperView(), static_cast<QWidget*>(f->m_pBackgroundView));
+    // With rows the library view's Save is live, with none it is not.
+    f->SelectExtraView(3);
+    QWidget* pSave = f->m_pServerView->GetControl(CServerView::IDC_SAVE);
+    ASSERT_NE(pSave, nullptr);
+    EXPECT_EQ(pSave->isEnabled(), f->m_pServerView->GetCurrentList()->List().GetItemCount() > 0);
+    EXPECT_EQ(StopPlayer(), 0);
+    // The close keeps the remembered files.
+    CIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadString("ListLoadFile", "CRevListView0"), strList);
+    EXPECT_EQ(ini.ReadString("ListLoadFile", "CBackgroundView"), strList);
 }
