@@ -9,7 +9,7 @@
 // ---- recording --------------------------------------------------------------------------------------
 
 CFrameRecordingServices::CFrameRecordingServices(CMainFrame& frame)
-    : CListServicesRelay<CRecordingFrameServices>(frame.ListServices()), m_frame(frame)
+    : m_target(frame.ListServices()), m_frame(frame)
 {
 }
 
@@ -49,7 +49,7 @@ void CFrameRecordingServices::SendDeviceStateToTapboard(bool bRecording)
 // ---- library ("My Server") ---------------------------------------------------------------------------
 
 CFrameServerServices::CFrameServerServices(CMainFrame& frame)
-    : CListServicesRelay<CServerFrameServices>(frame.ListServices()), m_frame(frame)
+    : m_target(frame.ListServices()), m_frame(frame)
 {
 }
 
@@ -117,7 +117,7 @@ void CFrameServerServices::RefreshCloudView(const QString& strCode)
 // ---- interlude ------------------------------------------------------------------------------------
 
 CFrameInterludeServices::CFrameInterludeServices(CMainFrame& frame)
-    : CListServicesRelay<CInterludeFrameServices>(frame.ListServices()), m_frame(frame)
+    : m_target(frame.ListServices()), m_frame(frame)
 {
 }
 
