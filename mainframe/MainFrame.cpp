@@ -105,6 +105,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     // The window timers: countdowns, load display, redraw after a move.
     SetTimer(3000, 250);
     SetTimer(3004, 1000);
+    SetTimer(3003, 3000);
     SetTimer(1000, 50);
     SetScreenFrame(this);
     InstallMidiSongTagReader();

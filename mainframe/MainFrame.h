@@ -571,6 +571,8 @@ public:
     // Left column 220 wide, its first two rows 150 high, the upper right row half of what is left.
     void ApplyDefaultSplitterSizes();
     void LoadSplitterState();
+    // Timers 3003 (drive list) and 5000 (advert auto start, touch-list state).
+    void OnViewTimer(UINT_PTR nIDEvent);
     CDirTreeView* GetDirTreeView() const { return m_pDirTreeView; }
     CRotationView* GetRotationView() const { return m_pRotationView; }
     // The "ptk" catalogue for "ptk", else the "kca" one.
