@@ -13,7 +13,12 @@
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
+#include "disc/dvd/Dvd.h"
+#include "disc/scsi/DiscAudio.h"
+#include "disc/scsi/DiscWriter.h"
 #include "mainframe/FrameDrawScreen.h"
+#include "screen/d3d/DrawSecondary.h"
+#include "screen/overlays/ScoreOverlay.h"
 #include "mainframe/adapters/FrameAnnounceViews.h"
 #include "mainframe/adapters/FrameBrowserServices.h"
 #include "mainframe/adapters/FrameLibraryServices.h"
@@ -141,6 +146,9 @@ CMainFrame::~CMainFrame()
     DropServerSocket();
     m_pAudioManager.reset();
     m_pSoundManager.reset();
+    FreeDiscObjects();
+    m_pScoreOverlay.reset();
+    m_pDrawSecondary.reset();
     m_pScreenLayers.reset();
     m_pDrawScreen.reset();
     DestroyMessageWindow();
@@ -306,15 +314,19 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
 void CMainFrame::OnStartupStage3()
 {
     PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
-    // The playback devices, unless a caller gave its own.
-    if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
-        PrintMessage("ERROR: InitDirectSound\n");
-    if (!m_pAudioManager)
-        InitDirectAudio();
-    // The player's own frame gets its windows; a frame made by a test or a tool has its own.
+    // The player's own frame gets its devices and windows; a frame made by a test or a tool has its
+    // own, and only the playback devices a caller did not give.
     if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
-        InitDirectDraw();
+        if (!StartDevices()) {
+            PostMessage(WM_CLOSE, 0, 0);
+            return;
+        }
         CreateListHost();
+    } else {
+        if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
+            PrintMessage("ERROR: InitDirectSound\n");
+        if (!m_pAudioManager)
+            InitDirectAudio();
     }
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();

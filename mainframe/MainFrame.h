@@ -57,6 +57,11 @@ class CNewPaneDialog;
 class CEqualizerDialog;
 class CAudioDialog;
 class QDockWidget;
+class CDrawSecondary;
+class CScoreOverlay;
+class CDiscWriter;
+class CDiscAudio;
+class CDVD;
 class QMenu;
 class CSoundManager;
 class CAudioManager;
@@ -625,6 +630,27 @@ public:
     int m_nCaptureDriverIndex = 0;
     int m_nWebcamDriverIndex = 0;
     int m_bCaptureReady = 0;
+    int m_nWebcamCount = 0;
+    int m_nFanfareVideos = 0;
+    // The devices in their order (cameras, sound, MIDI, screens, discs); false when the start must
+    // end (no sound).
+    bool StartDevices();
+    int InitCameraDerive();
+    // The secondary screen (when configured) and the after-song overlay.
+    int InitScreenExtras();
+    int InitDiscDerive();
+    void InitDiscWriter(bool bReInitialize);
+    void FreeDiscObjects();
+    CDrawSecondary* GetDrawSecondary() const { return m_pDrawSecondary.get(); }
+    CScoreOverlay* GetScoreOverlay() const { return m_pScoreOverlay.get(); }
+    CDiscWriter* GetDiscWriter() const { return m_pDiscWriter.get(); }
+    CDiscAudio* GetDiscAudio() const { return m_pDiscAudio.get(); }
+    CDVD* GetDvd() const { return m_pDvd.get(); }
+    std::unique_ptr<CDrawSecondary> m_pDrawSecondary;
+    std::unique_ptr<CScoreOverlay> m_pScoreOverlay;
+    std::unique_ptr<CDiscWriter> m_pDiscWriter;
+    std::unique_ptr<CDiscAudio> m_pDiscAudio;
+    std::unique_ptr<CDVD> m_pDvd;
     // m_arrSoundDevices and m_arrCaptureDevices from the sound system.
     void ListSoundDevices();
 

@@ -183,6 +183,14 @@ TEST_F(PlayerFixture, ControlPaneStatusBarTitleAndPlacement)
     EXPECT_EQ(f->GetControlPane()->GetAudio(), static_cast<QWidget*>(f->m_pAudioDialog));
     EXPECT_NE(f->m_pEqualizerDialog, nullptr);
     EXPECT_NE(f->m_pAudioDialog, nullptr);
+    // The devices of the start: the after-song overlay and the disc objects; no secondary screen
+    // without a secondary monitor configured.
+    EXPECT_NE(f->GetScoreOverlay(), nullptr);
+    EXPECT_EQ(f->GetDrawSecondary(), nullptr);
+    EXPECT_NE(f->GetDiscWriter(), nullptr);
+    EXPECT_NE(f->GetDvd(), nullptr);
+    EXPECT_NE(f->GetSoundManager(), nullptr);
+    EXPECT_NE(f->GetAudioManager(), nullptr);
     // The title names the update server and the version.
     EXPECT_EQ(f->windowTitle(), QString("https://www.kt420mini.com - KT420 Mini Cloud v3.0.1.564"));
     // The window opens where the settings put it.
@@ -470,4 +478,14 @@ TEST_F(PlayerFixture, ViewsAreFilledFromTheSettingsFile)
     CIniFile ini(IniPath());
     EXPECT_EQ(ini.ReadString("ListLoadFile", "CRevListView0"), strList);
     EXPECT_EQ(ini.ReadString("ListLoadFile", "CBackgroundView"), strList);
+}
+
+TEST_F(PlayerFixture, SecondaryScreenWhenConfigured)
+{
+    SetIni("Settings", "bEnableSecondary", "1");
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(f->GetDrawSecondary(), nullptr);
+    EXPECT_EQ(StopPlayer(), 0);
 }
