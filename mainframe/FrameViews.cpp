@@ -153,6 +153,7 @@ bool CMainFrame::OnCreateClient()
     ApplyDefaultSplitterSizes();
 
     InitViews();
+    CheckNetworkAdapters();
     return true;
 }
 

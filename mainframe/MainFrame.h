@@ -576,6 +576,20 @@ public:
     // Left column 220 wide, its first two rows 150 high, the upper right row half of what is left.
     void ApplyDefaultSplitterSizes();
     void LoadSplitterState();
+    // ---- frame utilities and favourites ----
+    void CheckNetworkAdapters();
+    QStringList m_arrLocalAddresses;
+    // "Utility/title.txt" joined by "|" into the standby title; false when it holds nothing.
+    bool LoadStandbyTitleFile();
+    void SetReserveMode(int bOn);
+    int m_nReserveMode = 0;
+    // The most played songs per language ("count|title|artist|field"), at most sixteen languages.
+    QStringList* GetFavoriteList(const QString& strKey);
+    void AddFavoriteEntry(const QString& strLine);
+    bool WriteFavoriteIndex();
+    void LoadFavoriteIndex(const QString& strIndexPath);
+    QStringList m_arrFavoriteKeys;
+    std::vector<QStringList> m_arrFavorites;
     // Timers 3003 (drive list) and 5000 (advert auto start, touch-list state).
     void OnViewTimer(UINT_PTR nIDEvent);
     CDirTreeView* GetDirTreeView() const { return m_pDirTreeView; }

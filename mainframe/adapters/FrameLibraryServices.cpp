@@ -114,6 +114,11 @@ void CFrameServerServices::RefreshCloudView(const QString& strCode)
         pView->LoadCatalog();
 }
 
+void CFrameServerServices::LoadFavoriteIndex(const QString& strListFile)
+{
+    m_frame.LoadFavoriteIndex(strListFile);
+}
+
 // ---- interlude ------------------------------------------------------------------------------------
 
 CFrameInterludeServices::CFrameInterludeServices(CMainFrame& frame)

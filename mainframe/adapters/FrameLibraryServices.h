@@ -40,6 +40,7 @@ public:
     int GetEnabledCloudSet() const override;
     bool GetCloudCatalogue(const QString& strCode, CloudCatalogue& out) const override;
     void RefreshCloudView(const QString& strCode) override;
+    void LoadFavoriteIndex(const QString& strListFile) override;
 
 private:
     CListFrameServices& m_target;

@@ -181,4 +181,5 @@ void CMainFrame::ReadPanelSettings()
     const QString strSelect = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("SelectTitle"));
     if (!strSelect.isEmpty())
         m_strSelectTitle = strSelect;
+    LoadStandbyTitleFile();
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
 #include <QDockWidget>
@@ -49,6 +50,7 @@
 #include "settings/prefs/SerialDialog.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
+#include "shell/Paths.h"
 #include "shell/controls/ColorEdit.h"
 
 using namespace assembled;
@@ -487,5 +489,33 @@ TEST_F(PlayerFixture, SecondaryScreenWhenConfigured)
     CMainFrame* f = Frame();
     ASSERT_NE(f, nullptr);
     EXPECT_NE(f->GetDrawSecondary(), nullptr);
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PlayerFixture, FavouritesIndexRanksTheMostPlayedSongsPerLanguage)
+{
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    auto line = [](const QString& strTitle, const QString& strLang) {
+        return QStringLiteral("2026/12/31|10:00|Ann|%1|Artist|x|y|z|s|d|lang=%2").arg(strTitle, strLang);
+    };
+    for (int i = 0; i < 3; ++i)
+        f->AddFavoriteEntry(line("Often", "en"));
+    f->AddFavoriteEntry(line("Once", "ko"));
+    for (int i = 0; i < 25; ++i)
+        f->AddFavoriteEntry(line(QStringLiteral("Song %1").arg(i), "fr"));
+    f->AddFavoriteEntry("");
+    ASSERT_TRUE(f->WriteFavoriteIndex());
+    QFile file(GetSystemDriveAppPath("index") + "/favorite.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 1 + 20);
+    EXPECT_EQ(lines.front(), QString("en|3|Often|Artist|x"));
+    EXPECT_EQ(lines.filter(QRegularExpression("^fr\\|")).size(), 20);
+    EXPECT_TRUE(lines.contains("ko|1|Once|Artist|x"));
     EXPECT_EQ(StopPlayer(), 0);
 }
