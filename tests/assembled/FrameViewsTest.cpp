@@ -480,6 +480,10 @@ TEST_F(PlayerFixture, ViewsAreFilledFromTheSettingsFile)
     CIniFile ini(IniPath());
     EXPECT_EQ(ini.ReadString("ListLoadFile", "CRevListView0"), strList);
     EXPECT_EQ(ini.ReadString("ListLoadFile", "CBackgroundView"), strList);
+    // The bars and the three splitters are kept for the next start.
+    EXPECT_FALSE(ini.ReadString("DockBarState", "State").isEmpty());
+    for (const char* sz : {"LeftSplitter", "RightSplitter", "MainSplitter"})
+        EXPECT_NE(ini.GetInt(sz, "Settings", 0), 0) << sz;
 }
 
 TEST_F(PlayerFixture, SecondaryScreenWhenConfigured)
