@@ -65,6 +65,16 @@ QTreeWidgetItem* ChildByText(QTreeWidgetItem* pParent, const QString& strText)
     return nullptr;
 }
 
+// The three demo songs written into the folder (empty when the writer failed).
+QStringList DemoSongs(const QString& strFolder)
+{
+    QProcess demo;
+    demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {strFolder});
+    if (!demo.waitForFinished(120000) || demo.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 QAction* MenuAction(QMainWindow* pWindow, const QString& strMenu, const QString& strAction)
 {
     for (QAction* pMenu : pWindow->menuBar()->actions()) {
@@ -238,12 +248,7 @@ QAbstractButton* ButtonByText(QWidget* p, const QString& strText)
 TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
 {
     qputenv("KT420_NULL_AUDIO", "Null A;Null B");
-    const QStringList songs = [this] {
-        QProcess p;
-        p.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {Root() + "/Demo"});
-        p.waitForFinished(120000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    }();
+    const QStringList songs = DemoSongs(Root() + "/Demo");
     ASSERT_EQ(songs.size(), 3);
     ASSERT_TRUE(StartPlayer());
     CMainFrame* f = Frame();
@@ -352,10 +357,7 @@ TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
 TEST_F(PlayerFixture, JunkInEverySettingsSectionStartsWithDefaultsAndKeepsTheLists)
 {
     // A first run plays a song, so the history, the Queue and the lists have files.
-    QProcess demo;
-    demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {Root() + "/Demo"});
-    ASSERT_TRUE(demo.waitForFinished(120000));
-    const QStringList songs = QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList songs = DemoSongs(Root() + "/Demo");
     ASSERT_EQ(songs.size(), 3);
     ASSERT_TRUE(StartPlayer({songs[2]}));
     ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
@@ -442,10 +444,7 @@ TEST_F(PlayerFixture, SongsThatCannotBeOpenedAreSaidInTheStatusBar)
 TEST_F(PlayerFixture, ViewsAreFilledFromTheSettingsFile)
 {
     // A play list and an interlude list the settings remember, with two songs each.
-    QProcess demo;
-    demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {Root() + "/Demo"});
-    ASSERT_TRUE(demo.waitForFinished(120000));
-    const QStringList songs = QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList songs = DemoSongs(Root() + "/Demo");
     ASSERT_EQ(songs.size(), 3);
     CSongList list(0);
     for (const QString& s : {songs[0], songs[2]})
