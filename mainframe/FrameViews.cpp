@@ -245,6 +245,9 @@ void CMainFrame::LoadAnnounceLists()
         m_pPictureView->Pictures().OpenListFile(m_pPictureView->GetListFile());
     if (m_pPlaylistView)
         m_pPlaylistView->LoadSavedLists();
+    // The file browser starts on the computer's volumes.
+    if (m_pDirectoryTree && m_pDirectoryTree->Tree())
+        m_pDirectoryTree->Tree()->SelectPath(QStringLiteral("My Computer/My Computer"));
     RefreshPanelViews();
 }
 

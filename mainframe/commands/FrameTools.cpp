@@ -18,7 +18,10 @@
 #include "browser/views/DirectoryView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/adapters/FrameSettingsServices.h"
+#include "screen/d3d/DrawSecondary.h"
 #include "settings/mixer/MixerProperty.h"
+#include "settings/panel/NewPaneDialog.h"
+#include "settings/panel/PanelDialog.h"
 #include "settings/mixer/MixerView.h"
 #include "settings/prefs/Preferences.h"
 #include "settings/prefs/PrefsAppLink.h"
@@ -175,8 +178,15 @@ void CMainFrame::OnSettings()
         NotifyClientCommand(QStringLiteral("Request"), -1);
         DpfServerUpdateKey(1, 0, m_pQueueList->GetItemCount());
     }
+    if (s.m_bEnableRecord != before.m_bEnableRecord && m_pControlPane && m_pControlPane->GetPanel())
+        m_pControlPane->GetPanel()->SetRecordMode(s.m_bEnableRecord);
     if (!pApp->m_bEnableLightAuto)
         m_nControlLight = 0;
+    // The secondary screen follows its switch.
+    if (s.m_bEnableSecondary && !m_pDrawSecondary)
+        InitScreenExtras();
+    else if (!s.m_bEnableSecondary && m_pDrawSecondary)
+        m_pDrawSecondary.reset();
     if (s.m_nTreeItemHeight != before.m_nTreeItemHeight || s.m_nListItemHeight != before.m_nListItemHeight
         || s.m_nTreeItemHeight2 != before.m_nTreeItemHeight2 || s.m_nListItemHeight2 != before.m_nListItemHeight2)
         RefreshListFonts();
