@@ -590,6 +590,9 @@ public:
     void LoadFavoriteIndex(const QString& strIndexPath);
     QStringList m_arrFavoriteKeys;
     std::vector<QStringList> m_arrFavorites;
+    // A digit typed in the window: number entry in the list the panel shows; false when it is the
+    // jukebox's song-number key instead.
+    bool RouteDigitKey(QChar chDigit);
     // Timers 3003 (drive list) and 5000 (advert auto start, touch-list state).
     void OnViewTimer(UINT_PTR nIDEvent);
     CDirTreeView* GetDirTreeView() const { return m_pDirTreeView; }

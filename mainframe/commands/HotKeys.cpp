@@ -298,6 +298,10 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void CMainFrame::keyPressEvent(QKeyEvent* pEvent)
 {
+    if (pEvent->modifiers() == Qt::NoModifier && !pEvent->text().isEmpty() && RouteDigitKey(pEvent->text().front())) {
+        pEvent->accept();
+        return;
+    }
     if (const int nCode = HotKeyForKey(pEvent->key(), pEvent->modifiers())) {
         OnHotKey(nCode, 0);
         pEvent->accept();

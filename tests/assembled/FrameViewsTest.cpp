@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -36,6 +37,7 @@
 #include "library/hosts/SublistView.h"
 #include "library/recording/RecordingView.h"
 #include "lists/PlaylistView.h"
+#include "shell/controls/InPlaceEdit.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "lists/RotationView.h"
@@ -464,6 +466,19 @@ TEST_F(PlayerFixture, ViewsAreFilledFromTheSettingsFile)
     f->m_pPlaylistView->SelectList(0);
     f->RefreshPanelViews();
     EXPECT_EQ(f->m_pPlaylistView->TabTitle(0), QString("Two songs.txt"));
+    // A digit typed in the window starts the jump to a number in the play list shown.
+    f->m_pPlaylistView->SelectList(0);
+    QKeyEvent digit(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
+    QCoreApplication::sendEvent(f, &digit);
+    ASSERT_NE(pList->JumpEdit(), nullptr);
+    EXPECT_TRUE(pList->JumpEdit()->isVisible());
+    EXPECT_EQ(f->m_nTypedNumber, 0);
+    pList->EndJumpToNumber(false);
+    // With the Queue shown the digits are the jukebox's song number.
+    f->m_pPlaylistView->SelectList(CPlaylistView::kQueueTab);
+    QKeyEvent digit7(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
+    QCoreApplication::sendEvent(f, &digit7);
+    EXPECT_EQ(f->m_nTypedNumber, 7);
     // The interlude list too.
     ASSERT_NE(f->m_pBackgroundView->GetCurrentList(), nullptr);
     EXPECT_EQ(f->m_pBackgroundView->GetCurrentList()->List().GetItemCount(), 2);
