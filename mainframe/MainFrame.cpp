@@ -24,6 +24,7 @@
 #include "mainframe/adapters/FrameLibraryServices.h"
 #include "mainframe/adapters/FrameSettingsServices.h"
 #include "mainframe/playback/MediaSource.h"
+#include "mainframe/remote/FrameRemote.h"
 #include "screen/d3d/DrawScreen.h"
 #include "platform/LocalBridge.h"
 #include "shell/IniFile.h"
@@ -125,6 +126,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
 
 CMainFrame::~CMainFrame()
 {
+    StopRemote();
     DestroyViews();
     if (GetScreenFrame() == this)
         SetScreenFrame(nullptr);
@@ -243,6 +245,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnCmdFinished(wParam, lParam);
     if (message == regmsg::UPM_WEBSOCKET_FRAME)
         return OnWebSocketFrame(wParam, lParam);
+    if (message == WM_CLOUD_RESULT)
+        return OnCloudResult(wParam, lParam);
     if (message == kWmBackgroundLayer) {
         if (m_bBackgroundLayer)
             UpdateBackgroundLayer();
@@ -295,7 +299,7 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
         RefreshPanelViews();
         return 0;
     case 10:
-        if (m_nQueueRestore == 1)
+        if (m_nQueueRestore == 1 && !RestoreWebQueue())
             RestoreQueue();
         WriteQueueFile();
         return 0;
@@ -339,6 +343,7 @@ void CMainFrame::OnStartupStage3()
     if (m_nBackgroundMode > 1)
         m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
+    CreateRemote();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.START OK\n");
 }
 
@@ -371,40 +376,29 @@ void CMainFrame::OnStartupStage4()
     PrintMessage("USER_NOTIFY_START : 4. START OK\n");
 }
 
-LRESULT CMainFrame::OnCopyData(const platform::COPYDATASTRUCT* pCds)
-{
-    if (!pCds)
-        return 0;
-    PrintMessage("CMainFrame::OnCopyData : code %lu, %u bytes\n", static_cast<unsigned long>(pCds->dwData),
-                 static_cast<unsigned>(pCds->cbData));
-    return 0;
-}
-
 LRESULT CMainFrame::OnCmdProcessHandle(WPARAM wParam, LPARAM)
 {
     m_dwCmdProcessId = static_cast<DWORD>(wParam);
+    if (m_pRemote)
+        m_pRemote->ChildProgress().OnCmdProcessHandle(wParam);
     return 0;
 }
 
 LRESULT CMainFrame::OnCmdLine(WPARAM, LPARAM)
 {
-    if (const QString* pLine = platform::CurrentPayloadAs<QString>())
+    if (const QString* pLine = platform::CurrentPayloadAs<QString>()) {
         m_strLastCmdLine = *pLine;
+        if (m_pRemote)
+            m_pRemote->ChildProgress().OnCmdLine(*pLine);
+    }
     return 0;
 }
 
 LRESULT CMainFrame::OnCmdFinished(WPARAM, LPARAM)
 {
     m_dwCmdProcessId = 0;
-    return 0;
-}
-
-LRESULT CMainFrame::OnWebSocketFrame(WPARAM wParam, LPARAM)
-{
-    if (wParam == 0x10001)
-        PrintMessage("CMainFrame : web link up\n");
-    else if (wParam == 1)
-        PrintMessage("CMainFrame : web link closed\n");
+    if (m_pRemote)
+        m_pRemote->ChildProgress().OnCmdFinished();
     return 0;
 }
 

@@ -72,6 +72,7 @@ class QLabel;
 class QTcpSocket;
 class QProgressBar;
 class CIniFile;
+class CFrameRemote;
 namespace platform {
 class AudioDevice;
 class IMidiOutProvider;
@@ -84,6 +85,10 @@ public:
     explicit CMainFrameListServices(CMainFrame* pFrame);
     void SetPendingGraphics(const QByteArray& graphics) override;
     QString GetPlaylistEntryText() const override;
+    // The Queue's changes for the web back end (mainframe/remote).
+    void SendQueueInsert(const _ITEMINFO& item) override;
+    void SendQueueDelete(const _ITEMINFO& item) override;
+    void SendQueueOrder(const std::vector<LONGLONG>& ids) override;
 
 private:
     CMainFrame* m_pFrame;
@@ -307,7 +312,7 @@ public:
         bool bBillAcceptor = false;
         int nCredit = 0, nKaraoke = 0, nMusic = 0, nDisc = 0;
         bool bPowerMode = false;
-        QString strPowerCode;          // no built-in code: power entry stays off until one is set
+        QString strPowerCode;          // stored form (digest, or an older plain code); none: power entry stays off
         bool bControlPort = false;
     };
     static CommSettings ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm);
@@ -671,6 +676,22 @@ public:
     // m_arrSoundDevices and m_arrCaptureDevices from the sound system.
     void ListSoundDevices();
 
+    // ---- web link and companions (mainframe/remote) ------------------------------------------------
+    // The web back end, the websocket link, the companion programs and the shared screen block;
+    // made at start-up stage 3 for the player's own frame (null before, and for frames of tools).
+    CFrameRemote* GetRemote() const { return m_pRemote.get(); }
+    void CreateRemote();
+    void OnRemoteStage5();
+    void StopRemote();
+    // Case 10 the first time: the web back end's queue while the link is up; false otherwise.
+    bool RestoreWebQueue();
+    // WM_CLOUD_RESULT: the cloud worker's results and the lists' cloud song requests.
+    LRESULT OnCloudResult(WPARAM wParam, LPARAM lParam);
+    friend class CFrameRemote;
+    friend class CFrameWebServices;
+    friend class CFrameCompanionServices;
+    friend class CFrameCloudServices;
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -750,4 +771,6 @@ private:
     bool m_bLastOpenWasMidi = false;
     // Panel values a song's own settings replaced, restored by the next song without its own.
     std::optional<int> m_savedVolume, m_savedVocal, m_savedSync;
+    // Last, so that it goes first: its links and companions act on everything above.
+    std::unique_ptr<CFrameRemote> m_pRemote;
 };

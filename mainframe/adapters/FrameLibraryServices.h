@@ -41,6 +41,10 @@ public:
     bool GetCloudCatalogue(const QString& strCode, CloudCatalogue& out) const override;
     void RefreshCloudView(const QString& strCode) override;
     void LoadFavoriteIndex(const QString& strListFile) override;
+    // The web side (mainframe/remote/FrameWeb.cpp): the songbook's "load" and the prepared media.
+    void SendWebCommand(const QString& strOperation, const QString& strJson) override;
+    void PruneUploadedMedia(int nKeep) override;
+    void ClearUploadedMedia() override;
 
 private:
     CListFrameServices& m_target;

@@ -443,6 +443,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         PrintMessage("USER_NOTIFY_START : 5 queue restore\n");
         m_nQueueRestore = 1;
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 0), 0);
+        OnRemoteStage5();
     } else {
         OnViewTimer(nIDEvent);
     }

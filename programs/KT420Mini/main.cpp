@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "mainframe/PlayerInstance.h"
+#include "remote/update/StartupUpdate.h"
 #include "shell/Log.h"
 #include "shell/TunedeckApp.h"
 
@@ -60,6 +61,9 @@ int main(int argc, char** argv)
     const bool bDisplay = QGuiApplication::platformName() != QLatin1String("offscreen")
                           && QGuiApplication::platformName() != QLatin1String("minimal");
     auto fnPrepare = [bDisplay](CTunedeckApp& a) {
+        // The update step: the maker's update server, then an upgrader from a share, a drive or the
+        // local copy (each checked against the release signature before it runs).
+        a.m_fnUpdateStep = RunStartupUpdateStep;
         if (bDisplay)
             a.m_fnMessageBox = [](const QString& strText) {
                 QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("KT420 Mini"), strText);
