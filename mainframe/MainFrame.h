@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <climits>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -70,6 +71,16 @@ class CFrameBrowserServices;
 class CFrameAnnounceViews;
 class CFrameLibraryServices;
 class CFrameSettingsServices;
+class CNewPaneDialog;
+class CEqualizerDialog;
+class CAudioDialog;
+class QDockWidget;
+class CDrawSecondary;
+class CScoreOverlay;
+class CDiscWriter;
+class CDiscAudio;
+class CDVD;
+class QMenu;
 class CSoundManager;
 class CAudioManager;
 class CSongList;
@@ -169,8 +180,9 @@ public:
     QString m_strLastCmdLine;
 
     // ---- devices ------------------------------------------------------------------------------
-    // The sound device: the named PortAudio device (the default when empty), or the given device
-    // (tests pass a null device with a driven clock). 0 on success.
+    // The sound device: the named device, or (empty) the one [Settings] nSoundDriverIndex and
+    // nCaptureDriverIndex choose, or the given device (tests pass a null device with a driven
+    // clock). 0 on success.
     HRESULT InitDirectSound(const QString& strDevice = QString());
     HRESULT InitDirectSound(std::unique_ptr<platform::AudioDevice> pDevice);
     // The MIDI sequencer over the system's MIDI outputs, or the given ones; bStartTimer false leaves
@@ -300,6 +312,9 @@ public:
     // ---- shut-down ------------------------------------------------------------------------------------
     // The panel settings, then (not minimised, [Settings] SavePosition on) the window positions.
     void SaveFrameSettings(CIniFile& ini);
+    // The bars' state and every view's list files and settings (part of the close's writing).
+    void SaveViewSettings(CIniFile& ini);
+    void SaveBrowserState(CIniFile& ini);
     int m_bMinimized = 0;
     int m_bShowFileBrowser = 1;
     bool m_bCreated = false;
@@ -348,6 +363,10 @@ public:
     void OnRotationNotice(int nCode);
     // Start-up stage 3: the panel settings.
     void ReadPanelSettings();
+    // A whole number from the settings file; a value that is no number or out of range gives the
+    // default and a log line.
+    static int ReadCheckedInt(const CIniFile& ini, const QString& strSection, const QString& strKey, int nDefault,
+                              int nMin = INT_MIN, int nMax = INT_MAX);
     QProgressBar* ProgressBar() const { return m_pProgressBar; }
     QString m_strBackgroundFile;
     int m_nBackgroundNumber = 0;
@@ -525,10 +544,80 @@ public:
     void WireViews();
     // The picture, message and advert lists remembered in the settings (start-up's list load).
     void LoadAnnounceLists();
+    // Start-up: the slider positions posted as panel commands, the equaliser's stored settings.
+    void PostPanelPositions();
     // The views before the services they hold (the frame's destruction, the shut-down).
     void DestroyViews();
     // The rows the file browser lists now.
     int BrowserRowCount() const;
+    // The docked "KT420Mini Control panel" with the preview, the control panel, the equaliser, the
+    // fanfare panel and the MIDI part mixer.
+    void CreateControlPane();
+    CNewPaneDialog* GetControlPane() const { return m_pControlPane; }
+    QDockWidget* m_pControlDock = nullptr;
+    CNewPaneDialog* m_pControlPane = nullptr;
+    CEqualizerDialog* m_pEqualizerDialog = nullptr;
+    CAudioDialog* m_pAudioDialog = nullptr;
+    // The status bar: the message pane, Cancel, the load figures, caps and num lock.
+    void CreateStatusPanes();
+    void ShowStatusMessage(const QString& strText);
+    QLabel* m_pCancelLabel = nullptr;
+    QLabel* m_pCapsPane = nullptr;
+    QLabel* m_pNumPane = nullptr;
+    // "scheme://host - KT420 Mini Cloud v..." from the update server's settings.
+    QString FrameTitle() const;
+    void OnUpdateFrameTitle();
+    // [CMainFrame\Frame] position and size unless [Settings] SavePosition is 0.
+    void RestoreWindowPlacement();
+    // The lower row shown or hidden as m_bShowFileBrowser says.
+    void ApplyFileBrowserRow();
+    void SaveSplitterState();
+    // ---- Tools menu and settings commands ----
+    void CreateToolsMenu();
+    void OnSettings();
+    void OnSerialSettings();
+    void OnMixerSettings();
+    void OnSongCounter();
+    void OnUserManual();
+    // Help's web pages in the web page view: 0 the manual, 1 the online manual, 2 remote support.
+    void ShowWebPage(int nPage);
+    void AddHelpPageCommands(QMenu* pHelp);
+    // View > Panel Bar: the control pane shown or hidden.
+    void OnViewPanelBar();
+    // The settings password (exactly four characters) asked for; false when cancelled or wrong.
+    bool CheckSettingPassword();
+    // With the basic remote mode on, only the remote's basic keys pass (others become 0).
+    int FilterLockedKey(int nCode) const;
+    void WriteRemoteButton();
+    // Closes the mixer link and opens it from its settings; the disc button follows.
+    void ReopenMixer();
+    void RefreshListFonts();
+    // A message box (the application's) with the text also in the status bar's message pane.
+    void ShowMessageBox(const QString& strText);
+    bool AskYesNo(const QString& strText);
+    bool m_bEditFocus = false;
+    // Left column 220 wide, its first two rows 150 high, the upper right row half of what is left.
+    void ApplyDefaultSplitterSizes();
+    void LoadSplitterState();
+    // ---- frame utilities and favourites ----
+    void CheckNetworkAdapters();
+    QStringList m_arrLocalAddresses;
+    // "Utility/title.txt" joined by "|" into the standby title; false when it holds nothing.
+    bool LoadStandbyTitleFile();
+    void SetReserveMode(int bOn);
+    int m_nReserveMode = 0;
+    // The most played songs per language ("count|title|artist|field"), at most sixteen languages.
+    QStringList* GetFavoriteList(const QString& strKey);
+    void AddFavoriteEntry(const QString& strLine);
+    bool WriteFavoriteIndex();
+    void LoadFavoriteIndex(const QString& strIndexPath);
+    QStringList m_arrFavoriteKeys;
+    std::vector<QStringList> m_arrFavorites;
+    // A digit typed in the window: number entry in the list the panel shows; false when it is the
+    // jukebox's song-number key instead.
+    bool RouteDigitKey(QChar chDigit);
+    // Timers 3003 (drive list) and 5000 (advert auto start, touch-list state).
+    void OnViewTimer(UINT_PTR nIDEvent);
     CDirTreeView* GetDirTreeView() const { return m_pDirTreeView; }
     CRotationView* GetRotationView() const { return m_pRotationView; }
     // The "ptk" catalogue for "ptk", else the "kca" one.
@@ -580,6 +669,23 @@ public:
     int m_nSoundDriverIndex = 0;
     int m_nCaptureDriverIndex = 0;
     int m_nWebcamDriverIndex = 0;
+    int m_bCaptureReady = 0;
+    int m_nWebcamCount = 0;
+    int m_nFanfareVideos = 0;
+    // The devices in their order (cameras, sound, MIDI, screens, discs); false when the start must
+    // end (no sound).
+    bool StartDevices();
+    // The secondary screen (when configured) and the after-song overlay.
+    int InitScreenExtras();
+    CDrawSecondary* GetDrawSecondary() const { return m_pDrawSecondary.get(); }
+    CScoreOverlay* GetScoreOverlay() const { return m_pScoreOverlay.get(); }
+    CDiscWriter* GetDiscWriter() const { return m_pDiscWriter.get(); }
+    CDiscAudio* GetDiscAudio() const { return m_pDiscAudio.get(); }
+    CDVD* GetDvd() const { return m_pDvd.get(); }
+    std::unique_ptr<CDrawSecondary> m_pDrawSecondary;
+    std::unique_ptr<CScoreOverlay> m_pScoreOverlay;
+    // m_arrSoundDevices and m_arrCaptureDevices from the sound system.
+    void ListSoundDevices();
 
     // ---- web link and companions (mainframe/remote) ------------------------------------------------
     // The web back end, the websocket link, the companion programs and the shared screen block;

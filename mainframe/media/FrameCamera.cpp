@@ -14,6 +14,7 @@ int CMainFrame::InitCameraDerive()
     m_arrWebcams.clear();
     QStringList names;
     const int nCount = EnumerateWebcams(names);
+    m_nWebcamCount = std::max(0, nCount);
     for (int i = 0; i < names.size(); ++i) {
         // A camera that does not open is not offered.
         CFrameGrabber probe;

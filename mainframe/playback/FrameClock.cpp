@@ -448,5 +448,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         m_nQueueRestore = 1;
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 0), 0);
         OnRemoteStage5();
+    } else {
+        OnViewTimer(nIDEvent);
     }
 }

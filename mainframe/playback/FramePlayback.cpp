@@ -273,6 +273,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             const QString strLocal = itemlist::LocalPath(strAudio);
             if (!QFileInfo(strLocal).isFile()) {
                 ReportSongError("OpenSoundFile : file not found %s\n", qUtf8Printable(strAudio));
+                ShowStatusMessage(QStringLiteral("File not found: %1").arg(strAudio));
                 return E_FAIL;
             }
             pFile = std::make_unique<CDsDecodeFile>();
@@ -283,12 +284,14 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
                 hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
                 if (FAILED(hr)) {
                     ReportSongError("OpenSoundFile : cannot open %s (%x)\n", qUtf8Printable(strAudio), static_cast<unsigned>(hr));
+                    ShowStatusMessage(QStringLiteral("Cannot open the song %1").arg(strAudio));
                     return hr;
                 }
             }
         }
         if (pFile->GetSize() == 0 || !pFile->GetFormat() || pFile->GetFormat()->nAvgBytesPerSec == 0) {
             ReportSongError("OpenSoundFile : %s holds no sound\n", qUtf8Printable(bDiscSong && !bTrack ? strPicture : strAudio));
+            ShowStatusMessage(QStringLiteral("Cannot open the song %1: it holds no sound").arg(strAudio));
             return E_FAIL;
         }
         // Fanfares and interludes play as they are: no key, tempo, equaliser or gain.
@@ -359,6 +362,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
     } else {
         if (strAudio.isEmpty() && strPicture.isEmpty()) {
             ReportSongError("OpenSoundFile : nothing to open in %s\n", qUtf8Printable(strPath));
+            ShowStatusMessage(QStringLiteral("File not found: %1").arg(strPath));
             return E_FAIL;
         }
         if (strAudio.isEmpty()) {
@@ -377,6 +381,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
                 // An empty media source would only be refused by play; the caller goes on at once.
                 delete pSong;
                 ReportSongError("OpenSoundFile : cannot load the MIDI song %s\n", qUtf8Printable(strAudio));
+                ShowStatusMessage(QStringLiteral("Cannot open the song %1").arg(strAudio));
                 return E_FAIL;
             }
             pSource = std::make_unique<CMediaSource>();

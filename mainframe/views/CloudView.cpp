@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 
 #include "remote/cloud/CloudDialog.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/TunedeckApp.h"
 #include "shell/controls/AdvCheckBox.h"
@@ -46,24 +47,24 @@ CCloudView::~CCloudView()
 
 void CCloudView::OnInitialUpdate()
 {
-    if (CTunedeckApp* pApp = TheApp())
-        m_pCatalog->m_bServerAppend = pApp->GetProfileInt(Section(), QStringLiteral("bServerAppend"), 1) != 0;
+    if (const CIniFile* pIni = GetAppIniFile())
+        m_pCatalog->m_bServerAppend = pIni->GetInt(Section(), QStringLiteral("bServerAppend"), 1) != 0;
     {
         QSignalBlocker block(m_pServerAppend);
         m_pServerAppend->setChecked(m_pCatalog->m_bServerAppend);
     }
-    if (CTunedeckApp* pApp = TheApp())
-        m_pCatalog->m_strMail = pApp->GetProfileString(Section(), QStringLiteral("strMail"), QString());
+    if (const CIniFile* pIni = GetAppIniFile())
+        m_pCatalog->m_strMail = pIni->ReadString(Section(), QStringLiteral("strMail"));
     LoadCatalog();
 }
 
 void CCloudView::SaveSettings()
 {
-    CTunedeckApp* pApp = TheApp();
-    if (!pApp)
+    CIniFile* pIni = GetAppIniFile();
+    if (!pIni)
         return;
-    pApp->WriteProfileInt(Section(), QStringLiteral("bServerAppend"), m_pCatalog->m_bServerAppend ? 1 : 0);
-    pApp->WriteProfileString(Section(), QStringLiteral("strMail"), m_pCatalog->m_strMail);
+    pIni->WriteInt(Section(), QStringLiteral("bServerAppend"), m_pCatalog->m_bServerAppend ? 1 : 0);
+    pIni->WriteString(Section(), QStringLiteral("strMail"), m_pCatalog->m_strMail);
 }
 
 int CCloudView::LoadCatalog(const QString& strPath)
@@ -103,15 +104,14 @@ void CCloudView::OnSetting()
 
 QString CCloudView::GetListLoadFile(const QString& strCompany) const
 {
-    CTunedeckApp* pApp = TheApp();
-    return pApp ? pApp->GetProfileString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany, QString())
-                : QString();
+    const CIniFile* pIni = GetAppIniFile();
+    return pIni ? pIni->ReadString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany) : QString();
 }
 
 void CCloudView::SetListLoadFile(const QString& strCompany, const QString& strPath)
 {
-    if (CTunedeckApp* pApp = TheApp())
-        pApp->WriteProfileString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany, strPath);
+    if (CIniFile* pIni = GetAppIniFile())
+        pIni->WriteString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany, strPath);
 }
 
 void CCloudView::PostCloudRequest(const QString& strRequest, const QString& strCompany)

@@ -442,6 +442,8 @@ TEST_F(SongKinds, ARipStartedFromTheBrowserReadsTheCdTrackIntoAnMp3)
     CDirListView& list = Frame()->m_pDirectoryView->List();
     CDirListing& listing = list.Listing();
     listing.m_fnCddbGet = [](const QString&, QByteArray&) { return false; };  // no disc titles server here
+    // The browser opens on the computer's volumes; the disc's listing replaces them.
+    listing.StopMediaInfoAndClear();
     ASSERT_EQ(listing.ListAudioCd("D:\\"), 1);
     ASSERT_EQ(listing.RowCount(), 1);
     list.OnSelectAll();
@@ -503,7 +505,9 @@ TEST_F(SongKinds, TheSingerCameraShowsOnTheKaraokeScreenWhenTheBackgroundIsTheCa
         return std::vector<CameraDevice>{{"Stage Camera", "color=c=yellow:s=320x240:r=25", "lavfi"}};
     });
     // The panel's background toggle was left on the camera.
-    m_fnPrepare = [](CTunedeckApp& app) { app.WriteProfileInt("PanelControl", "bToggleBackG", 3); };
+    // (not the first run, which would take the panel's defaults)
+    SetIni("Settings", "SavePosition", "1");
+    SetIni("PanelControl", "bToggleBackG", "3");
     Start();
     EXPECT_EQ(Frame()->m_arrWebcams.size(), 1);
     EXPECT_EQ(Frame()->m_nBackgroundMode, 3);
