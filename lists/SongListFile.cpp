@@ -74,12 +74,17 @@ int CSongList::AppendListFile(const QString& path, QString* pError)
     std::vector<_ITEMINFO> items;
     items.reserve(static_cast<size_t>(lines.size()));
     int nSkipped = 0;
+    int nRecord = 0;
     for (const QString& line : lines) {
+        ++nRecord;
         _ITEMINFO item;
-        if (RecordFromListLine(line, m_nListId, HasCheckBoxes(), item))
+        if (RecordFromListLine(line, m_nListId, HasCheckBoxes(), item)) {
             items.push_back(item);
-        else
+        } else {
             ++nSkipped;
+            PrintMessage("LoadListFile %s: record %d has no song fields: %s\n", qUtf8Printable(path), nRecord,
+                         qUtf8Printable(line.left(120)));
+        }
     }
     if (nSkipped)
         PrintMessage("LoadListFile %s: %d lines without song fields skipped\n", qUtf8Printable(path), nSkipped);

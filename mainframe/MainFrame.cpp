@@ -33,11 +33,6 @@ void CMainFrameListServices::SetPendingGraphics(const QByteArray& graphics)
     m_pFrame->SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()), static_cast<DWORD>(graphics.size()));
 }
 
-QString CMainFrameListServices::GetPlaylistEntryText() const
-{
-    return m_strPlaylistEntryText;
-}
-
 // ---- events ------------------------------------------------------------------------------------------
 
 void CFrameEvents::Set(unsigned nBits)
@@ -119,6 +114,7 @@ CMainFrame::~CMainFrame()
     if (GetScreenFrame() == this)
         SetScreenFrame(nullptr);
     m_pScreen = nullptr;
+    DestroyLibraryViews();
     m_bTimerActive = 0;
     m_vedoradavaTimer.Stop();
     m_decodeEvents.Set(CFrameEvents::kQuit);
@@ -267,6 +263,7 @@ void CMainFrame::OnStartupStage3()
     if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
         InitDirectDraw();
         CreateListHost();
+        EnsureLibraryViews();
     }
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();

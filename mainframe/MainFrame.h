@@ -40,6 +40,10 @@ class QLabel;
 class QTcpSocket;
 class QProgressBar;
 class CIniFile;
+class CServerView;
+class CHistoryView;
+class CFrameLibraryServices;
+struct QueueFileEntry;
 namespace platform {
 class AudioDevice;
 class IMidiOutProvider;
@@ -52,6 +56,20 @@ public:
     explicit CMainFrameListServices(CMainFrame* pFrame);
     void SetPendingGraphics(const QByteArray& graphics) override;
     QString GetPlaylistEntryText() const override;
+    // The play modes are the frame's own members, so every path that sets them reaches the lists.
+    int GetRepeatMode() const override;
+    bool IsRandomPlay() const override;
+    bool IsRotation() const override;
+    void SetRotation(bool bOn) override;
+    bool IsRequestEnabled() const override;
+    bool IsServerLinked() const override;
+    int GetLibraryItemCount() const override;
+    void PasteIntoList(int nListId, const QStringList& lines) override;
+    bool OpenQueueEntryDialog(const QString& source, const QString& line, const _ITEMINFO* pItem) override;
+    bool CheckCoinCredit() override;
+    bool ReserveSong(int nSongNumber, int nPitch, int nTempo, const QString& customer) override;
+    void DpfServerUpdateKey(int nMode, int nZero, int nCount) override;
+    void NotifyClientCommand(const QString& notice, int nValue) override;
 
 private:
     CMainFrame* m_pFrame;
@@ -471,6 +489,58 @@ public:
     std::function<void(int nCode, LPARAM lParam, const QString& strText)> m_fnPlayStateHook;
     // Appends a played song's history line (the history view; null = no history).
     std::function<void(const QString&)> m_fnAppendPlayedSong;
+
+    // ---- song library, history and the Queue's requests ----------------------------------------
+    // The library ("My Server") and history views until the window layout makes them; each is made
+    // only when its member is still null. The library becomes the server list, the history takes
+    // every played song.
+    void EnsureLibraryViews();
+    CServerView* m_pServerView = nullptr;
+    CHistoryView* m_pHistoryView = nullptr;
+    // "Queue" and "Write" of a list's menu: item lines pasted into list 10 or 11 (-1: the shown list).
+    int PasteIntoList(int nListId, const QStringList& lines);
+    // A queue-entry dialog for the line or record (rotation or the pop-up option).
+    bool OpenQueueEntryDialog(const QString& strSource, const QString& strLine, const _ITEMINFO* pItem);
+    // The singer for a new Queue entry: the host's customer field.
+    QString GetPlaylistEntryText();
+    // Requests from clients ([Settings] bRequest), read at start.
+    int m_bRequest = 0;
+    // The favourites: per language key (first-seen order) its entries "count|title|artist|field".
+    // Keyed by language rather than a fixed number of lists, so no language is ever dropped.
+    std::vector<std::pair<QString, QStringList>> m_arrFavorites;
+    QStringList& GetFavoriteList(const QString& strKey);
+    // A favourites history line "date|time|singer|title|artist|...|lang=key" counted once more.
+    void AddFavoriteEntry(const QString& strLine);
+    // "index/favorite.txt": the 20 most played of each language, most played first.
+    bool WriteFavoriteIndex();
+    // Rebuilds the favourites from the favourites history of the library's list file.
+    void LoadFavoriteIndex(const QString& strListFile);
+    // A played request ("m_bFavouriteHistory") added to the favourites history of the library's
+    // list file, and the index written again.
+    void WriteFavoriteHistory(const QString& strHistoryLine);
+    // The favourites history of a library list file ("index/favorite/[History] <name>").
+    static QString FavoriteHistoryPath(const QString& strListFile);
+    // Removes the tag-stripped song copies made for playing (in tmp/).
+    void RemoveTemporarySongs();
+    // Timer 3000's step of the reserve mark's countdown.
+    void OnReserveCountdownTick();
+    // The views go before the frame's members they call back into (close and destruction).
+    void DestroyLibraryViews();
+    int LibraryItemCount() const;
+    // The library's record of the song number, or null.
+    const _ITEMINFO* FindLibrarySong(int nSongNumber) const;
+    // A saved Queue entry from outside the library, added from its path; false when the file is gone.
+    bool RestoreQueueFile(const QueueFileEntry& e);
+    // Every change of the Queue's rows saves it once (a notice, so a burst of changes saves once).
+    void OnQueueContentChanged();
+    bool m_bQueueSavePending = false;
+    // The number prompt of the karaoke screen: the typed number and its lookup, copied for the
+    // render thread under m_mutex.
+    void UpdateNumberPrompt();
+    int m_nPromptNumber = 0;
+    QString m_strPromptText;
+    // Shared so that this header needs no complete type.
+    std::shared_ptr<CFrameLibraryServices> m_pLibraryServices;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -275,6 +275,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         }
         break;
     }
+    UpdateNumberPrompt();
     Q_UNUSED(lParam);
 }
 

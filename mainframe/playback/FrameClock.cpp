@@ -271,6 +271,11 @@ DWORD CMainFrame::RenderFrame(int)
     m_screenState.m_nBackgroundMode = m_nBackgroundMode;
     m_screenState.m_bRenderEnabled = m_bRenderEnabled ? TRUE : FALSE;
     m_screenState.m_strStandbyText = m_strStandbyTitle;
+    {
+        std::lock_guard lock(m_mutex);
+        m_screenState.m_nSelectedNumber = m_nPromptNumber;
+        m_screenState.m_strSongText = m_strPromptText;
+    }
     m_pScreen->RenderLayers(layers);
     // Frames per second, for the load display.
     ++m_nFrameCount;
@@ -420,6 +425,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         }
     } else if (nIDEvent == 3000) {
         OnBackgroundTick();
+        OnReserveCountdownTick();
         // The history countdown: ten seconds of a song make it a played song.
         if (m_bHistoryArmed) {
             if (m_nHistoryCountdown > 0) {

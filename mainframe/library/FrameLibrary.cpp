@@ -1,0 +1,407 @@
+// The song library, the history and the Queue's requests as the frame holds them: the library view
+// that numbered requests are found in, the history that every played song is added to, the
+// favourites index, the list services that read the frame's play modes, and the pastes into the
+// Queue and the Write list.
+#include "mainframe/library/FrameLibrary.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "library/history/HistoryFile.h"
+#include "library/history/HistoryView.h"
+#include "lists/ItemLine.h"
+#include "lists/PlaylistView.h"
+#include "lists/QueueIteminfo.h"
+#include "lists/RevListView.h"
+#include "lists/SongList.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/playback/MediaSource.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
+#include "shell/StdioFileEx.h"
+
+// ---- the frame's list services ------------------------------------------------------------------
+
+QString CMainFrameListServices::GetPlaylistEntryText() const
+{
+    return m_pFrame->GetPlaylistEntryText();
+}
+
+int CMainFrameListServices::GetRepeatMode() const { return m_pFrame->m_nRepeatMode; }
+bool CMainFrameListServices::IsRandomPlay() const { return m_pFrame->m_bRandom != 0; }
+bool CMainFrameListServices::IsRotation() const { return m_pFrame->m_bRotation != 0; }
+bool CMainFrameListServices::IsRequestEnabled() const { return m_pFrame->m_bRequest != 0; }
+bool CMainFrameListServices::IsServerLinked() const
+{
+    return m_pFrame->IsServerConnected() && m_pFrame->LibraryItemCount() > 0;
+}
+int CMainFrameListServices::GetLibraryItemCount() const { return m_pFrame->LibraryItemCount(); }
+
+void CMainFrameListServices::SetRotation(bool bOn)
+{
+    m_pFrame->m_bRotation = bOn ? 1 : 0;
+    if (CTunedeckApp* pApp = TheApp())
+        pApp->m_bRotation = m_pFrame->m_bRotation;
+}
+
+void CMainFrameListServices::PasteIntoList(int nListId, const QStringList& lines)
+{
+    m_pFrame->PasteIntoList(nListId, lines);
+}
+
+bool CMainFrameListServices::OpenQueueEntryDialog(const QString& source, const QString& line, const _ITEMINFO* pItem)
+{
+    return m_pFrame->OpenQueueEntryDialog(source, line, pItem);
+}
+
+bool CMainFrameListServices::CheckCoinCredit()
+{
+    return m_pFrame->CheckCoinCredit(m_pFrame->m_nPlayKind == 0 ? 0 : 1) != 0;
+}
+
+bool CMainFrameListServices::ReserveSong(int nSongNumber, int nPitch, int nTempo, const QString& customer)
+{
+    return m_pFrame->ReserveSong(nSongNumber, nPitch, nTempo, customer, 0, 0) != 0;
+}
+
+void CMainFrameListServices::DpfServerUpdateKey(int nMode, int nZero, int nCount)
+{
+    m_pFrame->DpfServerUpdateKey(nMode, nZero, nCount);
+}
+
+void CMainFrameListServices::NotifyClientCommand(const QString& notice, int nValue)
+{
+    m_pFrame->NotifyClientCommand(notice, nValue);
+}
+
+// ---- the library view's services ----------------------------------------------------------------
+
+CFrameLibraryServices::CFrameLibraryServices(CMainFrame& frame) : m_frame(frame) {}
+
+int CFrameLibraryServices::GetRepeatMode() const { return m_frame.ListServices().GetRepeatMode(); }
+bool CFrameLibraryServices::IsRandomPlay() const { return m_frame.ListServices().IsRandomPlay(); }
+bool CFrameLibraryServices::IsRotation() const { return m_frame.ListServices().IsRotation(); }
+bool CFrameLibraryServices::IsRequestEnabled() const { return m_frame.ListServices().IsRequestEnabled(); }
+bool CFrameLibraryServices::IsServerLinked() const { return m_frame.ListServices().IsServerLinked(); }
+bool CFrameLibraryServices::IsTapboardPresent() const { return m_frame.ListServices().IsTapboardPresent(); }
+int CFrameLibraryServices::GetLibraryItemCount() const { return m_frame.LibraryItemCount(); }
+QString CFrameLibraryServices::GetPlaylistEntryText() const { return m_frame.GetPlaylistEntryText(); }
+void CFrameLibraryServices::PostThreadNotify(int nCase, int nCode, LPARAM lParam, const QString& text)
+{
+    m_frame.ListServices().PostThreadNotify(nCase, nCode, lParam, text);
+}
+void CFrameLibraryServices::PostCloudResult(const QString& what, const _ITEMINFO& item)
+{
+    m_frame.ListServices().PostCloudResult(what, item);
+}
+bool CFrameLibraryServices::CheckCoinCredit() { return m_frame.ListServices().CheckCoinCredit(); }
+bool CFrameLibraryServices::ReserveSong(int nSongNumber, int nPitch, int nTempo, const QString& customer)
+{
+    return m_frame.ListServices().ReserveSong(nSongNumber, nPitch, nTempo, customer);
+}
+void CFrameLibraryServices::DpfServerUpdateKey(int nMode, int nZero, int nCount)
+{
+    m_frame.DpfServerUpdateKey(nMode, nZero, nCount);
+}
+void CFrameLibraryServices::NotifyClientCommand(const QString& notice, int nValue)
+{
+    m_frame.NotifyClientCommand(notice, nValue);
+}
+void CFrameLibraryServices::PasteIntoList(int nListId, const QStringList& lines) { m_frame.PasteIntoList(nListId, lines); }
+bool CFrameLibraryServices::OpenQueueEntryDialog(const QString& source, const QString& line, const _ITEMINFO* pItem)
+{
+    return m_frame.OpenQueueEntryDialog(source, line, pItem);
+}
+void CFrameLibraryServices::SetPendingGraphics(const QByteArray& graphics)
+{
+    m_frame.ListServices().SetPendingGraphics(graphics);
+}
+
+int CFrameLibraryServices::GetNumberEntryMode() const
+{
+    const int nKind = m_frame.GetEntryKindCode();
+    if (nKind == 1)
+        return NUMBER_FILE;
+    return (nKind & 2) ? NUMBER_DISC : NUMBER_SONG;
+}
+
+bool CFrameLibraryServices::IsMainWindowActive() const { return m_frame.isActiveWindow(); }
+void CFrameLibraryServices::SendToTapboard(int nCode, const QString& strText, int nWindows)
+{
+    m_frame.SendToTapboard(nCode, strText, nWindows);
+}
+void CFrameLibraryServices::SendServerText(const QString& strText) { m_frame.SendServerText(strText); }
+void CFrameLibraryServices::SetRenderEvent() { m_frame.SetRenderEvent(); }
+QString CFrameLibraryServices::FormatDeviceState(const QString& strWord) const
+{
+    return m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, strWord);
+}
+void CFrameLibraryServices::LoadFavoriteIndex(const QString& strListFile) { m_frame.LoadFavoriteIndex(strListFile); }
+
+// ---- the views ------------------------------------------------------------------------------------
+
+void CMainFrame::EnsureLibraryViews()
+{
+    if (CTunedeckApp* pApp = TheApp()) {
+        m_bRotation = pApp->m_bRotation;
+        m_bRequest = static_cast<int>(pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("bRequest"), 0));
+    }
+    if (!m_pLibraryServices)
+        m_pLibraryServices = std::make_shared<CFrameLibraryServices>(*this);
+    if (!m_pServerView) {
+        m_pServerView = new CServerView(m_pLibraryServices.get(), this);
+        m_pServerView->hide();
+        m_pServerView->OnInitialUpdate();
+        // The list file named by [ListLoadFile] CServerView; its index and songbook files follow it.
+        m_pServerView->LoadMasterList();
+    }
+    if (!m_pServerList)
+        SetServerList(&m_pServerView->GetList()->List());
+    m_strServerIndexPath = m_pServerView->GetPlaylistIndexPath();
+    PrintMessage("Library : %d songs from %s\n", LibraryItemCount(),
+                 qUtf8Printable(m_pServerView->GetList()->GetListFileName()));
+    if (!m_pHistoryView) {
+        m_pHistoryView = new CHistoryView(&m_listServices, this);
+        m_pHistoryView->hide();
+        m_pHistoryView->OnInitialUpdate();
+    }
+    m_fnAppendPlayedSong = [this](const QString& strLine) {
+        if (m_pHistoryView)
+            m_pHistoryView->GetListView()->AppendPlayedSong(strLine);
+    };
+    if (m_pPlaylistView) {
+        // The playlists of the last run come back with their paths and play rows.
+        m_pPlaylistView->LoadSavedLists();
+        if (m_pQueueList)
+            m_pQueueList->SetContentHook([this] { OnQueueContentChanged(); });
+    }
+}
+
+void CMainFrame::DestroyLibraryViews()
+{
+    RemoveTemporarySongs();
+    if (m_pQueueList)
+        m_pQueueList->SetContentHook({});
+    if (m_pHistoryView) {
+        m_pHistoryView->GetListView()->SaveSettings();
+        delete m_pHistoryView;
+        m_pHistoryView = nullptr;
+    }
+    m_fnAppendPlayedSong = nullptr;
+    if (m_pServerView) {
+        if (m_pServerList == &m_pServerView->GetList()->List())
+            SetServerList(nullptr);
+        delete m_pServerView;
+        m_pServerView = nullptr;
+    }
+}
+
+int CMainFrame::LibraryItemCount() const
+{
+    return m_pServerList ? m_pServerList->GetItemCount() : 0;
+}
+
+QString CMainFrame::GetPlaylistEntryText()
+{
+    // The host's customer field; without a host the text the frame was given.
+    if (m_pPlaylistView)
+        return m_pPlaylistView->GetCustomerName();
+    return m_listServices.m_strPlaylistEntryText;
+}
+
+void CMainFrame::OnQueueContentChanged()
+{
+    if (m_bQueueSavePending)
+        return;
+    m_bQueueSavePending = true;
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 3), 0);
+}
+
+int CMainFrame::PasteIntoList(int nListId, const QStringList& lines)
+{
+    if (!m_pPlaylistView)
+        return 0;
+    CRevListView* pView = m_pPlaylistView->GetList(nListId < 0 ? m_pPlaylistView->CurrentTab() : nListId);
+    if (!pView)
+        return 0;
+    CSongList& list = pView->List();
+    const QString customer = list.IsQueue() ? GetPlaylistEntryText() : QString();
+    int nNumber = list.GetMaxIndexNumber();
+    int nAdded = 0;
+    for (const QString& line : lines) {
+        if (line.count(u'|') < 8) {
+            PrintMessage("PasteIntoList : not an item line: %s\n", qUtf8Printable(line.left(80)));
+            continue;
+        }
+        _ITEMINFO item;
+        if (!itemlist::BuildItemFromFields(itemlist::ItemLineToInsertFields(line, nullptr), pView->GetListId(), false, item))
+            continue;
+        if (!list.InsertItemFromSource(QStringLiteral("CRevListView"), list.GetItemCount(), item, customer))
+            continue;
+        ++nAdded;
+        if (!list.IsQueue())
+            itemlist::SetText(list.MutableItemAt(list.GetItemCount() - 1)->szIndex, QString::asprintf("%06d", ++nNumber));
+    }
+    pView->RefreshList();
+    if (nAdded && list.IsQueue())
+        RebuildQueueNumbers();
+    return nAdded;
+}
+
+bool CMainFrame::OpenQueueEntryDialog(const QString& strSource, const QString& strLine, const _ITEMINFO* pItem)
+{
+    if (!m_pPlaylistView)
+        return false;
+    CRevListView* pQueue = m_pPlaylistView->GetList(CPlaylistView::kQueueTab);
+    if (!pQueue)
+        return false;
+    auto* pDialog = new CQueueIteminfo(&m_listServices, m_pPlaylistView, this);
+    pDialog->SetEntry(pQueue, strSource, pItem);
+    if (!pItem)
+        pDialog->SetItemLine(strLine);
+    pDialog->OnInitDialog();
+    pDialog->ShowModeless();
+    return true;
+}
+
+// ---- temporary song copies and the reserve mark ---------------------------------------------------
+
+void CMainFrame::RemoveTemporarySongs()
+{
+    QStringList inUse;
+    {
+        std::lock_guard lock(m_csMediaSource);
+        for (const CMediaSource* p : m_arrMediaSource)
+            if (p)
+                inUse << p->m_strAudioFile;
+    }
+    for (qsizetype i = m_arrStrippedMp3.size() - 1; i >= 0; --i) {
+        const QString& strCopy = m_arrStrippedMp3[i];
+        if (inUse.contains(strCopy))
+            continue;
+        if (QFile::exists(strCopy) && !QFile::remove(strCopy)) {
+            PrintMessage("RemoveTemporarySongs : cannot remove %s\n", qUtf8Printable(strCopy));
+            continue;
+        }
+        m_arrStrippedMp3.removeAt(i);
+    }
+}
+
+void CMainFrame::OnReserveCountdownTick()
+{
+    if (m_nReserveCountdown > 0 && --m_nReserveCountdown == 0) {
+        // The reserve mark is shown for 60 ticks of the 250 ms timer.
+        m_nReserveMark = 0;
+        SendToTapboard(1005, QStringLiteral("Reserve(0)"), 3);
+        SetRenderEvent();
+    }
+    if (m_nPlayState == 0 && !m_arrStrippedMp3.isEmpty())
+        RemoveTemporarySongs();
+}
+
+void CMainFrame::UpdateNumberPrompt()
+{
+    std::lock_guard lock(m_mutex);
+    m_nPromptNumber = m_nTypedNumber;
+    m_strPromptText = m_nTypedNumber != 0 ? m_strLookupText : QString();
+}
+
+// ---- favourites -------------------------------------------------------------------------------------
+
+QString CMainFrame::FavoriteHistoryPath(const QString& strListFile)
+{
+    QString strName;
+    GetFileNameOfPath(NativePath(strListFile), strName);
+    const QString strFolder = GetSystemDriveAppPath(QStringLiteral("index/favorite"));
+    QDir().mkpath(strFolder);
+    return strFolder + QStringLiteral("/[History] ") + strName;
+}
+
+QStringList& CMainFrame::GetFavoriteList(const QString& strKey)
+{
+    for (auto& [key, list] : m_arrFavorites)
+        if (key == strKey)
+            return list;
+    m_arrFavorites.emplace_back(strKey, QStringList());
+    return m_arrFavorites.back().second;
+}
+
+void CMainFrame::AddFavoriteEntry(const QString& strLine)
+{
+    if (strLine.isEmpty())
+        return;
+    const QStringList f = strLine.split(u'|');
+    const QString strLang = f.value(10);
+    const qsizetype nEq = strLang.indexOf(u'=');
+    const QString strKey = nEq >= 0 ? strLang.mid(nEq + 1) : strLang;
+    if (strKey.isEmpty())
+        return;
+    const QString strEntry = QStringList{f.value(3), f.value(4), f.value(5)}.join(u'|');
+    QStringList& list = GetFavoriteList(strKey);
+    for (QString& e : list) {
+        const qsizetype nBar = e.indexOf(u'|');
+        if (nBar >= 0 && e.mid(nBar + 1) == strEntry) {
+            e = QString::number(LeadingNumber(e) + 1) + u'|' + strEntry;
+            return;
+        }
+    }
+    list << QStringLiteral("1|") + strEntry;
+}
+
+bool CMainFrame::WriteFavoriteIndex()
+{
+    QStringList lines;
+    for (auto& [key, list] : m_arrFavorites) {
+        std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return LeadingNumber(a) > LeadingNumber(b); });
+        for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), 20); ++i)
+            lines << key + u'|' + list[i];
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+        return LeadingNumber(a.section(u'|', 1, 1)) > LeadingNumber(b.section(u'|', 1, 1));
+    });
+    CStdioFileEx file;
+    const QString strPath = GetSystemDriveAppPath(QStringLiteral("index/favorite.txt"));
+    if (!file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
+        return false;
+    for (const QString& line : lines)
+        file.WriteString(line + QStringLiteral("\r\n"));
+    return file.Close() != FALSE;
+}
+
+void CMainFrame::LoadFavoriteIndex(const QString& strListFile)
+{
+    if (strListFile.isEmpty())
+        return;
+    m_arrFavorites.clear();
+    CStdioFileEx file;
+    const QString strPath = FavoriteHistoryPath(strListFile);
+    if (QFileInfo(strPath).isFile() && file.Open(strPath, CStdioFileEx::modeRead)) {
+        QString line;
+        // A line cut off by a crash has no language field and so counts nothing.
+        while (file.ReadString(line))
+            AddFavoriteEntry(line.trimmed());
+    }
+    WriteFavoriteIndex();
+}
+
+void CMainFrame::WriteFavoriteHistory(const QString& strHistoryLine)
+{
+    if (!m_bFavouriteHistory || !m_pServerView)
+        return;
+    const QString strListFile = m_pServerView->GetList()->GetListFileName();
+    if (strListFile.isEmpty())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString strLine = historyfile::FormatDate(now.date()) + u'|' + historyfile::FormatTime(now.time()) + u'|'
+        + strHistoryLine;
+    if (!historyfile::AppendLineDurably(FavoriteHistoryPath(strListFile), strLine, true)) {
+        PrintMessage("WritePlayedSong : cannot append to %s\n", qUtf8Printable(FavoriteHistoryPath(strListFile)));
+        return;
+    }
+    AddFavoriteEntry(strLine.trimmed());
+    WriteFavoriteIndex();
+}
