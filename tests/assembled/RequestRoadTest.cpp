@@ -315,3 +315,25 @@ TEST_F(RequestRoadTest, ABrokenLibraryFileLoadsTheRestAndLogsEachBadRecord)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains("without song fields is skipped: this is not a song")) << qUtf8Printable(text.left(2000));
 }
+
+TEST_F(RequestRoadTest, WithoutALibraryTheQueueComesBackFromTheSongPaths)
+{
+    const QString strSong = Root() + "/Loose/loose.wav";
+    QDir().mkpath(Root() + "/Loose");
+    ASSERT_TRUE(MakeTone(strSong, 20, 500));
+    ASSERT_TRUE(StartPlayer({strSong}));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
+    // Stage 5 has run and saved the Queue with the song's path.
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2 && QFile(Root() + "/History/Queue.txt").size() > 2; }, 15000));
+    ASSERT_EQ(StopPlayer(), 0);
+
+    ASSERT_TRUE(StartPlayer());
+    ASSERT_EQ(Frame()->LibraryItemCount(), 0);
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2; }, 15000));
+    ASSERT_EQ(Queue().GetItemCount(), 1);
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
+    std::lock_guard lock(Frame()->MediaSourceLock());
+    ASSERT_NE(Frame()->GetHead(), nullptr);
+    EXPECT_TRUE(Frame()->GetHead()->m_strAudioFile.endsWith("loose.wav")) << qUtf8Printable(Frame()->GetHead()->m_strAudioFile);
+}
