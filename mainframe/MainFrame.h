@@ -42,6 +42,7 @@ class QProgressBar;
 class CIniFile;
 class CServerView;
 class CHistoryView;
+class CRotationView;
 class CFrameLibraryServices;
 struct QueueFileEntry;
 namespace platform {
@@ -70,6 +71,8 @@ public:
     bool ReserveSong(int nSongNumber, int nPitch, int nTempo, const QString& customer) override;
     void DpfServerUpdateKey(int nMode, int nZero, int nCount) override;
     void NotifyClientCommand(const QString& notice, int nValue) override;
+    QString GetNextSinger() const override;
+    QString GetSelectedSinger() const override;
 
 private:
     CMainFrame* m_pFrame;
@@ -497,6 +500,11 @@ public:
     void EnsureLibraryViews();
     CServerView* m_pServerView = nullptr;
     CHistoryView* m_pHistoryView = nullptr;
+    CRotationView* m_pRotationView = nullptr;
+    // Case 12: the rotation tree follows the Queue's singers.
+    void UpdateRotationTree(int nCode);
+    // Timer 3000: a song that counted as played is charged in the coin-operated mode.
+    void ChargePlayedSong();
     // "Queue" and "Write" of a list's menu: item lines pasted into list 10 or 11 (-1: the shown list).
     int PasteIntoList(int nListId, const QStringList& lines);
     // A queue-entry dialog for the line or record (rotation or the pop-up option).

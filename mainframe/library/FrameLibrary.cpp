@@ -16,7 +16,9 @@
 #include "lists/ItemLine.h"
 #include "lists/PlaylistView.h"
 #include "lists/QueueIteminfo.h"
+#include "lists/QueTreeView.h"
 #include "lists/RevListView.h"
+#include "lists/RotationView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
@@ -33,7 +35,13 @@ QString CMainFrameListServices::GetPlaylistEntryText() const
 
 int CMainFrameListServices::GetRepeatMode() const { return m_pFrame->m_nRepeatMode; }
 bool CMainFrameListServices::IsRandomPlay() const { return m_pFrame->m_bRandom != 0; }
-bool CMainFrameListServices::IsRotation() const { return m_pFrame->m_bRotation != 0; }
+bool CMainFrameListServices::IsRotation() const
+{
+    // The settings pages switch the application's member: the frame follows it.
+    if (CTunedeckApp* pApp = TheApp())
+        m_pFrame->m_bRotation = pApp->m_bRotation;
+    return m_pFrame->m_bRotation != 0;
+}
 bool CMainFrameListServices::IsRequestEnabled() const { return m_pFrame->m_bRequest != 0; }
 bool CMainFrameListServices::IsServerLinked() const
 {
@@ -76,6 +84,22 @@ void CMainFrameListServices::DpfServerUpdateKey(int nMode, int nZero, int nCount
 void CMainFrameListServices::NotifyClientCommand(const QString& notice, int nValue)
 {
     m_pFrame->NotifyClientCommand(notice, nValue);
+}
+
+QString CMainFrameListServices::GetNextSinger() const
+{
+    CRotationView* pView = m_pFrame->m_pRotationView;
+    if (!pView)
+        return m_strNextSinger;
+    // The singer of the song the frame opened last is the tree's last-played singer.
+    if (pView->Tree()->GetPlayedSinger() != m_strLastPlayedSinger)
+        pView->Tree()->SetPlayedSinger(m_strLastPlayedSinger);
+    return pView->Tree()->GetNextSinger();
+}
+
+QString CMainFrameListServices::GetSelectedSinger() const
+{
+    return m_pFrame->m_pRotationView ? m_pFrame->m_pRotationView->Tree()->GetSelectedSinger() : QString();
 }
 
 // ---- the library view's services ----------------------------------------------------------------
@@ -149,6 +173,8 @@ void CMainFrame::EnsureLibraryViews()
     if (CTunedeckApp* pApp = TheApp()) {
         m_bRotation = pApp->m_bRotation;
         m_bRequest = static_cast<int>(pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("bRequest"), 0));
+        // The coin-operated mode that the credit rules follow.
+        m_bRxMode = static_cast<int>(pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("bRxMode"), 0));
     }
     if (!m_pLibraryServices)
         m_pLibraryServices = std::make_shared<CFrameLibraryServices>(*this);
@@ -173,6 +199,12 @@ void CMainFrame::EnsureLibraryViews()
         if (m_pHistoryView)
             m_pHistoryView->GetListView()->AppendPlayedSong(strLine);
     };
+    if (!m_pRotationView) {
+        m_pRotationView = new CRotationView(&m_listServices, this);
+        m_pRotationView->hide();
+        m_pRotationView->SetPlaylistHost(m_pPlaylistView);
+        m_pRotationView->OnInitialUpdate();
+    }
     if (m_pPlaylistView) {
         // The playlists of the last run come back with their paths and play rows.
         m_pPlaylistView->LoadSavedLists();
@@ -192,6 +224,8 @@ void CMainFrame::DestroyLibraryViews()
         m_pHistoryView = nullptr;
     }
     m_fnAppendPlayedSong = nullptr;
+    delete m_pRotationView;
+    m_pRotationView = nullptr;
     if (m_pServerView) {
         if (m_pServerList == &m_pServerView->GetList()->List())
             SetServerList(nullptr);
@@ -301,6 +335,21 @@ void CMainFrame::OnReserveCountdownTick()
     }
     if (m_nPlayState == 0 && !m_arrStrippedMp3.isEmpty())
         RemoveTemporarySongs();
+}
+
+void CMainFrame::UpdateRotationTree(int nCode)
+{
+    // Code 4 filters the Queue by a picked singer and 5 is the tree's own reorder: neither changes
+    // the Queue's singers.
+    if (m_pRotationView && m_pQueueList && nCode != 4 && nCode != 5)
+        m_pRotationView->Tree()->RebuildFromQueue(*m_pQueueList, nCode);
+}
+
+void CMainFrame::ChargePlayedSong()
+{
+    CTunedeckApp* pApp = TheApp();
+    if (pApp && pApp->m_bProgramMode && m_comm.bBillAcceptor && m_comm.nCredit != 0)
+        UpdateCoinCredit(0, m_bSongIsMusic ? 1 : 0);
 }
 
 void CMainFrame::UpdateNumberPrompt()

@@ -432,8 +432,10 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
                 --m_nHistoryCountdown;
             } else {
                 m_bHistoryArmed = false;
-                if (m_nPlayState != 0 && m_nPlayKind == 0)
+                if (m_nPlayState != 0 && m_nPlayKind == 0) {
                     WritePlayedSong();
+                    ChargePlayedSong();
+                }
             }
         }
     } else if (nIDEvent == 3004) {

@@ -337,3 +337,29 @@ TEST_F(RequestRoadTest, WithoutALibraryTheQueueComesBackFromTheSongPaths)
     ASSERT_NE(Frame()->GetHead(), nullptr);
     EXPECT_TRUE(Frame()->GetHead()->m_strAudioFile.endsWith("loose.wav")) << qUtf8Printable(Frame()->GetHead()->m_strAudioFile);
 }
+
+TEST_F(RequestRoadTest, RotationPlaysTheNextSingerRatherThanTheNextRow)
+{
+    MakeLibrary({2, 2, 2});
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* pFrame = Frame();
+    CPlaylistView* pHost = pFrame->GetPlaylistView();
+    pHost->CustomerCheck()->SetState(1);
+    pHost->OnCheckCustom();
+    // Anna sings 101 and 103, Bob 102: rows Anna, Anna, Bob.
+    for (const auto& [szNumber, szSinger] : {std::pair{"101", "Anna"}, std::pair{"103", "Anna"}, std::pair{"102", "Bob"}}) {
+        pHost->CustomerField()->setEditText(szSinger);
+        Type(szNumber);
+        Press(Qt::Key_PageUp);
+    }
+    ASSERT_EQ(Queue().GetItemCount(), 3);
+    pFrame->ListServices().SetRotation(true);
+    Pump(200);  // the rotation tree follows the Queue's singers (case 12)
+
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    EXPECT_EQ(PlayingTitle(), QString("Title101"));
+    // Anna sang: Bob is next, though Anna's second song is the next row.
+    EXPECT_EQ(pFrame->ListServices().GetNextSinger(), QString("Bob"));
+    ASSERT_TRUE(RunUntil([&] { return PlayingTitle() == "Title102"; }, 30000)) << qUtf8Printable(PlayingTitle());
+}
