@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include "library/history/HistoryFile.h"
+#include "library/hosts/ServerView.h"
 #include "lists/PlaylistView.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
@@ -23,7 +24,9 @@
 #include <set>
 #include "mainframe/playback/MediaSource.h"
 #include "peers/ReservationServerPeer.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
+#include "shell/Paths.h"
 #include "shell/SongListTextFile.h"
 
 using namespace assembled;
@@ -119,8 +122,13 @@ TEST_F(RequestRoadTest, TypedNumberIsShownQueuedPlayedAndWrittenToTheHistory)
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     ASSERT_EQ(pFrame->LibraryItemCount(), 2);
-    // The song index was built from the library.
-    EXPECT_TRUE(QFile::exists(Root() + "/index/songbook.dat") || !QDir(Root() + "/index").isEmpty());
+    // The song index and the songbook were built from the library; the index names both songs.
+    const QString strIndex = GetSystemDriveAppPath("index/qtrakplaylist.txt");
+    ASSERT_TRUE(QFile::exists(strIndex));
+    EXPECT_TRUE(QFile::exists(GetSystemDriveAppPath("index/songbook.dat")));
+    QStringList indexLines;
+    ASSERT_TRUE(ReadListFile(strIndex, indexLines, nullptr));
+    EXPECT_EQ(indexLines.size(), 2);
 
     Type("101");
     EXPECT_EQ(pFrame->m_nPromptNumber, 101);
@@ -362,4 +370,44 @@ TEST_F(RequestRoadTest, RotationPlaysTheNextSingerRatherThanTheNextRow)
     // Anna sang: Bob is next, though Anna's second song is the next row.
     EXPECT_EQ(pFrame->ListServices().GetNextSinger(), QString("Bob"));
     ASSERT_TRUE(RunUntil([&] { return PlayingTitle() == "Title102"; }, 30000)) << qUtf8Printable(PlayingTitle());
+}
+
+TEST_F(RequestRoadTest, QueueAndWriteOfTheLibraryListPasteTheSongsWithTheSinger)
+{
+    MakeLibrary({1, 1, 1});
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* pFrame = Frame();
+    ASSERT_NE(pFrame->m_pServerView, nullptr);
+    CRevListView* pLibrary = pFrame->m_pServerView->GetList();
+    CPlaylistView* pHost = pFrame->GetPlaylistView();
+    pHost->CustomerCheck()->SetState(1);
+    pHost->OnCheckCustom();
+    pHost->CustomerField()->setEditText("Zoe");
+
+    pLibrary->SelectRows({0, 2});
+    ASSERT_TRUE(pLibrary->OnCommand(ID_LIST_TO_QUEUE));
+    ASSERT_EQ(Queue().GetItemCount(), 2);
+    EXPECT_EQ(itemlist::Text(Queue().ItemAt(0)->szTitle), QString("Title101"));
+    EXPECT_EQ(itemlist::Text(Queue().ItemAt(1)->szTitle), QString("Title103"));
+    EXPECT_EQ(itemlist::Text(Queue().ItemAt(1)->szCustomer), QString("Zoe"));
+
+    pLibrary->SelectRows({1});
+    ASSERT_TRUE(pLibrary->OnCommand(ID_LIST_TO_WRITE));
+    const CSongList& write = pHost->GetList(CPlaylistView::kWriteTab)->List();
+    ASSERT_EQ(write.GetItemCount(), 1);
+    EXPECT_EQ(itemlist::Text(write.ItemAt(0)->szTitle), QString("Title102"));
+    EXPECT_TRUE(itemlist::Text(write.ItemAt(0)->szCustomer).isEmpty());
+}
+
+TEST_F(RequestRoadTest, RememberedPlaylistsComeBackAtStartAndKeepTheirPaths)
+{
+    MakeLibrary({1, 1});
+    SetIni("ListLoadFile", "CRevListView0", m_strLibrary);
+    ASSERT_TRUE(StartPlayer());
+    CPlaylistView* pHost = Frame()->GetPlaylistView();
+    ASSERT_EQ(pHost->GetList(0)->List().GetItemCount(), 2);
+    EXPECT_EQ(pHost->GetList(0)->GetListFileName(), m_strLibrary);
+    ASSERT_EQ(StopPlayer(), 0);
+    CIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadString("ListLoadFile", "CRevListView0"), m_strLibrary);
 }
