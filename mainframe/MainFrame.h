@@ -73,6 +73,8 @@ public:
     void NotifyClientCommand(const QString& notice, int nValue) override;
     QString GetNextSinger() const override;
     QString GetSelectedSinger() const override;
+    // The lists' notices go where the application shows its message boxes.
+    void ShowMessage(const QString& text, int nIcon = MSG_PLAIN) override;
 
 private:
     CMainFrame* m_pFrame;

@@ -128,7 +128,10 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
                 DispatchPanelCommand(3, 0);
                 break;
             }
-            // The numbered song plays at once: it goes to the top of the Queue and the road takes it.
+            // The numbered song plays at once: it goes to the top of the Queue and the road takes it,
+            // when the credit pays for it in the coin-operated mode.
+            if (!CheckCoinCredit(0))
+                break;
             if (ReserveSongAt(nNumber, m_nPitchSteps, m_nTempoSteps, QString(), true, -1, false))
                 DispatchPanelCommand(3, 0);
             break;

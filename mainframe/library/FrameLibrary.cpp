@@ -22,6 +22,7 @@
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/StdioFileEx.h"
@@ -102,6 +103,16 @@ QString CMainFrameListServices::GetSelectedSinger() const
     return m_pFrame->m_pRotationView ? m_pFrame->m_pRotationView->Tree()->GetSelectedSinger() : QString();
 }
 
+void CMainFrameListServices::ShowMessage(const QString& text, int nIcon)
+{
+    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->m_fnMessageBox) {
+        PrintMessage("Message : %s\n", qUtf8Printable(text));
+        pApp->m_fnMessageBox(text);
+        return;
+    }
+    CFrameMessageServices::ShowMessage(text, nIcon);
+}
+
 // ---- the library view's services ----------------------------------------------------------------
 
 CFrameLibraryServices::CFrameLibraryServices(CMainFrame& frame) : m_frame(frame) {}
@@ -170,11 +181,12 @@ void CFrameLibraryServices::LoadFavoriteIndex(const QString& strListFile) { m_fr
 
 void CMainFrame::EnsureLibraryViews()
 {
-    if (CTunedeckApp* pApp = TheApp()) {
+    if (CTunedeckApp* pApp = TheApp())
         m_bRotation = pApp->m_bRotation;
-        m_bRequest = static_cast<int>(pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("bRequest"), 0));
+    if (const CIniFile* pIni = GetAppIniFile()) {
+        m_bRequest = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRequest"), 0);
         // The coin-operated mode that the credit rules follow.
-        m_bRxMode = static_cast<int>(pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("bRxMode"), 0));
+        m_bRxMode = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRxMode"), 0);
     }
     if (!m_pLibraryServices)
         m_pLibraryServices = std::make_shared<CFrameLibraryServices>(*this);
@@ -263,6 +275,13 @@ int CMainFrame::PasteIntoList(int nListId, const QStringList& lines)
     if (!pView)
         return 0;
     CSongList& list = pView->List();
+    if (list.IsQueue() && (m_listServices.IsRotation() || m_listServices.IsPopupWindow())) {
+        // Each song asks for its singer, key and tempo first; the dialog adds it.
+        int nOpened = 0;
+        for (const QString& line : lines)
+            nOpened += OpenQueueEntryDialog(QStringLiteral("CRevListView"), line, nullptr) ? 1 : 0;
+        return nOpened;
+    }
     const QString customer = list.IsQueue() ? GetPlaylistEntryText() : QString();
     int nNumber = list.GetMaxIndexNumber();
     int nAdded = 0;
@@ -306,15 +325,17 @@ bool CMainFrame::OpenQueueEntryDialog(const QString& strSource, const QString& s
 
 void CMainFrame::RemoveTemporarySongs()
 {
+    // While a song plays its copy is kept; once nothing plays none is needed (the next open makes
+    // the copy it needs again).
     QStringList inUse;
-    {
+    if (m_nPlayState != 0) {
         std::lock_guard lock(m_csMediaSource);
         for (const CMediaSource* p : m_arrMediaSource)
             if (p)
                 inUse << p->m_strAudioFile;
     }
     for (qsizetype i = m_arrStrippedMp3.size() - 1; i >= 0; --i) {
-        const QString& strCopy = m_arrStrippedMp3[i];
+        const QString strCopy = m_arrStrippedMp3[i];
         if (inUse.contains(strCopy))
             continue;
         if (QFile::exists(strCopy) && !QFile::remove(strCopy)) {

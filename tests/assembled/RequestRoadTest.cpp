@@ -10,12 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QtEndian>
 
 #include "library/history/HistoryFile.h"
 #include "library/hosts/ServerView.h"
 #include "lists/PlaylistView.h"
+#include "lists/QueueIteminfo.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "shell/controls/AdvCheckBox.h"
@@ -23,6 +26,7 @@
 
 #include <set>
 #include "mainframe/playback/MediaSource.h"
+#include "mainframe/server/ServerPacket.h"
 #include "peers/ReservationServerPeer.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -133,6 +137,10 @@ TEST_F(RequestRoadTest, TypedNumberIsShownQueuedPlayedAndWrittenToTheHistory)
     Type("101");
     EXPECT_EQ(pFrame->m_nPromptNumber, 101);
     EXPECT_EQ(pFrame->m_strPromptText, QString("Title101"));
+    // The karaoke screen's number prompt shows it at the next render.
+    ASSERT_NE(pFrame->GetDrawScreen(), nullptr);
+    pFrame->SetRenderEvent();
+    EXPECT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_nSelectedNumber == 101; }, 10000));
     Press(Qt::Key_Return);
     ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
     EXPECT_EQ(pFrame->m_nPromptNumber, 0);
@@ -410,4 +418,120 @@ TEST_F(RequestRoadTest, RememberedPlaylistsComeBackAtStartAndKeepTheirPaths)
     ASSERT_EQ(StopPlayer(), 0);
     CIniFile ini(IniPath());
     EXPECT_EQ(ini.ReadString("ListLoadFile", "CRevListView0"), m_strLibrary);
+}
+
+TEST_F(RequestRoadTest, InRotationAQueuedSongAsksForItsSingerInTheQueueEntryDialog)
+{
+    MakeLibrary({1, 1});
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* pFrame = Frame();
+    pFrame->ListServices().SetRotation(true);
+    CRevListView* pLibrary = pFrame->m_pServerView->GetList();
+    pLibrary->SelectRows({1});
+    ASSERT_TRUE(pLibrary->OnCommand(ID_LIST_TO_QUEUE));
+    EXPECT_EQ(Queue().GetItemCount(), 0);
+    CQueueIteminfo* pDialog = pFrame->findChild<CQueueIteminfo*>();
+    ASSERT_NE(pDialog, nullptr);
+    // Rotation needs a name.
+    pDialog->CustomerEdit()->setText(QString());
+    EXPECT_FALSE(pDialog->OnOK());
+    pDialog->CustomerEdit()->setText("Kim");
+    pDialog->PitchBar()->setValue(2);
+    ASSERT_TRUE(pDialog->OnOK());
+    ASSERT_TRUE(RunUntil([&] { return Queue().GetItemCount() == 1; }, 5000));
+    EXPECT_EQ(itemlist::Text(Queue().ItemAt(0)->szTitle), QString("Title102"));
+    EXPECT_EQ(itemlist::Text(Queue().ItemAt(0)->szCustomer), QString("Kim"));
+    EXPECT_EQ(itemlist::GetSetting(*Queue().ItemAt(0), SET_PITCH), 2);
+    // The rotation tree names the new singer.
+    Pump(200);
+    EXPECT_EQ(pFrame->ListServices().GetNextSinger(), QString("Kim"));
+}
+
+TEST_F(RequestRoadTest, InCoinModeATypedSongWaitsForCreditAndIsChargedWhenPlayed)
+{
+    MakeLibrary({11.5});
+    SetIni("Settings", "bRxMode", "1");
+    m_fnPrepare = [](CTunedeckApp& app) {
+        app.WriteProfileString("Comm-Settings", "BillAccepter", "Enable,credit=1,karaoke=2,music=2,disc=1");
+    };
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* pFrame = Frame();
+    ASSERT_EQ(pFrame->m_bRxMode, 1);
+    ASSERT_TRUE(pFrame->m_comm.bBillAcceptor);
+    ASSERT_EQ(pFrame->m_comm.nKaraoke, 2);
+    Type("101");
+    Press(Qt::Key_Return);
+    Pump(1000);
+    EXPECT_EQ(pFrame->m_nPlayState, 0);
+    EXPECT_TRUE(pFrame->m_bInsertMoney);
+    // Two coins pay a song (a song without lyrics is charged as music, here at the same price).
+    pFrame->UpdateCoinCredit(1, 2);
+    EXPECT_FALSE(pFrame->m_bInsertMoney);
+    EXPECT_EQ(Queue().GetItemCount(), 0) << "a refused song is not queued";
+    Type("101");
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nCredit == 0; }, 30000));
+    EXPECT_TRUE(pFrame->m_bSongPaid);
+    EXPECT_EQ(pFrame->m_nUsedCredit, 2);
+}
+
+TEST_F(RequestRoadTest, TheServersQueueRebuildsTheQueueFromTheLibrary)
+{
+    MakeLibrary({1, 1, 1});
+    peers::ReservationServerPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* pFrame = Frame();
+    pFrame->m_bPrivateCollection = 0;
+    pFrame->m_nServerPort = peer.Port();
+    pFrame->ConnectServerSocket();
+    ASSERT_TRUE(RunUntil([&] { return peer.HasPlayer() && pFrame->IsServerConnected(); }, 10000));
+    QByteArray records;
+    for (const auto& [nNumber, nPosition] : {std::pair{103u, 0}, std::pair{777u, 1}, std::pair{101u, 1}}) {
+        server::QueueRecord r;
+        r.nSongNumber = nNumber;
+        r.nPosition = static_cast<uint8_t>(nPosition);
+        r.nKey = 1;
+        r.strSinger = "Lee";
+        records += server::EncodeQueueRecord(r);
+    }
+    peer.Send(peers::ReservationServerPeer::Header("ZEM2", 0x8142, static_cast<uint32_t>(records.size()), (1u << 16) | 3u)
+              + records);
+    ASSERT_TRUE(RunUntil([&] { return Queue().GetItemCount() == 2; }, 10000));
+    EXPECT_EQ(itemlist::Text(Queue().ItemAt(0)->szTitle), QString("Title103"));
+    EXPECT_EQ(itemlist::Text(Queue().ItemAt(1)->szTitle), QString("Title101"));
+    EXPECT_EQ(itemlist::Text(Queue().ItemAt(1)->szCustomer), QString("Book:Lee"));
+
+    // A typed number is reserved through the server, and the reserve mark's countdown runs out.
+    peer.ClearReceived();
+    Type("102");
+    Press(Qt::Key_PageUp);
+    ASSERT_TRUE(RunUntil([&] { return !peer.ReceivedOf(0x140).empty(); }, 10000));
+    EXPECT_EQ(qFromBigEndian<uint32_t>(peer.ReceivedOf(0x140)[0].payload.constData()), 102u);
+    EXPECT_EQ(Queue().GetItemCount(), 2);
+    EXPECT_GT(pFrame->m_nReserveCountdown, 0);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nReserveCountdown == 0; }, 30000));
+    EXPECT_EQ(pFrame->m_nReserveMark, 0);
+}
+
+TEST_F(RequestRoadTest, TheTagFreeCopyOfAnMp3IsRemovedAfterItPlayed)
+{
+    const QString strFolder = Root() + "/Songs";
+    QDir().mkpath(strFolder);
+    ASSERT_TRUE(MakeTone(strFolder + "/tagged.mp3", 2, 440));
+    m_strLibrary = Root() + "/Library.txt";
+    ASSERT_TRUE(SaveListFileLines(m_strLibrary, TRUE, 0, {Record(101, "Tagged", "tagged.mp3", strFolder)}));
+    SetIni("ListLoadFile", "CServerView", m_strLibrary);
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* pFrame = Frame();
+    Type("101");
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    const QStringList copies = pFrame->m_arrStrippedMp3;
+    ASSERT_EQ(copies.size(), 1) << "ffmpeg's MP3 carries an ID3 tag";
+    EXPECT_TRUE(QFile::exists(copies[0]));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 0; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return !QFile::exists(copies[0]); }, 10000));
+    EXPECT_TRUE(pFrame->m_arrStrippedMp3.isEmpty());
 }
