@@ -223,7 +223,7 @@ TEST_F(RequestRoadTest, RepeatAllRandomAndRotationSetOnThePanelDecideTheNextSong
 
 TEST_F(RequestRoadTest, AServerReservationIsQueuedWithItsSingerKeyAndTempoAndPlaysAtThatKey)
 {
-    MakeLibrary({4, 4});
+    MakeLibrary({4, 11.5});
     peers::ReservationServerPeer peer;
     ASSERT_TRUE(peer.Listen());
     ASSERT_TRUE(StartPlayer());
@@ -260,6 +260,15 @@ TEST_F(RequestRoadTest, AServerReservationIsQueuedWithItsSingerKeyAndTempoAndPla
         ASSERT_NE(pFrame->GetHead(), nullptr);
         EXPECT_EQ(itemlist::Text(pFrame->GetHead()->m_Item.szCustomer), QString("Book:Anna"));
     }
+    // Played ten seconds: in the history with its singer, and as a request in the favourites.
+    ASSERT_TRUE(RunUntil([&] { return !HistoryLines(Root()).isEmpty(); }, 30000));
+    EXPECT_TRUE(HistoryLines(Root())[0].contains("|Book:Anna|Title102|"));
+    QFile favourites(GetSystemDriveAppPath("index/favorite.txt"));
+    ASSERT_TRUE(favourites.open(QIODevice::ReadOnly));
+    const QByteArray bytes = favourites.readAll();
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(text.startsWith("eng|1|Title102|Artist|")) << qUtf8Printable(text);
+    EXPECT_TRUE(QFile::exists(GetSystemDriveAppPath("index/favorite/[History] Library.txt")));
 }
 
 TEST_F(RequestRoadTest, InWebBackEndModeTheReservationLinkIsNotOpened)
