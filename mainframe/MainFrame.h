@@ -238,9 +238,6 @@ public:
     void WriteQueueFile();
     // Restores the queue from the file once (m_nQueueRestore 1 -> 2); false when nothing was read.
     bool RestoreQueue();
-    // Finds the numbered song in the song library and appends it to the Queue with its key, tempo
-    // and singer; false when the number is not in the library.
-    bool ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger);
     void SendToTapboard(int nCode, const QString& strText, int nFlags);
     QString FormatDeviceState(int nPlayState, int nPlayKind, const QString& strTag) const;
 

@@ -128,23 +128,3 @@ bool CMainFrame::RestoreQueueFile(const QueueFileEntry& e)
     m_pQueueList->RefreshList();
     return true;
 }
-
-bool CMainFrame::ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger)
-{
-    if (!m_pServerList || !m_pQueueList || nSongNumber <= 0)
-        return false;
-    for (const _ITEMINFO& item : m_pServerList->Items()) {
-        if (itemlist::SongNumber(item) != nSongNumber)
-            continue;
-        _ITEMINFO copy = item;
-        copy.pObject = nullptr;
-        copy.pBlock = nullptr;
-        itemlist::SetSetting(copy, SET_PITCH, std::clamp(nKey, -6, 6));
-        itemlist::SetSetting(copy, SET_TEMPO, std::clamp(nTempo, -10, 10));
-        itemlist::SetText(copy.szCustomer, strSinger);
-        m_pQueueList->InsertItemAt(m_pQueueList->GetItemCount(), copy);
-        return true;
-    }
-    PrintMessage("ReserveSong : song %d is not in the library\n", nSongNumber);
-    return false;
-}
