@@ -13,6 +13,10 @@
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
 #include "mainframe/FrameDrawScreen.h"
+#include "mainframe/adapters/FrameAnnounceViews.h"
+#include "mainframe/adapters/FrameBrowserServices.h"
+#include "mainframe/adapters/FrameLibraryServices.h"
+#include "mainframe/adapters/FrameSettingsServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "screen/d3d/DrawScreen.h"
 #include "platform/LocalBridge.h"
@@ -111,10 +115,11 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
 
 CMainFrame::~CMainFrame()
 {
+    DestroyLibraryViews();
+    DestroyViews();
     if (GetScreenFrame() == this)
         SetScreenFrame(nullptr);
     m_pScreen = nullptr;
-    DestroyLibraryViews();
     m_bTimerActive = 0;
     m_vedoradavaTimer.Stop();
     m_decodeEvents.Set(CFrameEvents::kQuit);
@@ -269,6 +274,7 @@ void CMainFrame::OnStartupStage3()
     ReadPanelSettings();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
+    LoadAnnounceLists();
     // Only pictures are kept on the background layer so far.
     if (m_nBackgroundMode > 1)
         m_nBackgroundMode = 1;

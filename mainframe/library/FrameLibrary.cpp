@@ -2,8 +2,6 @@
 // that numbered requests are found in, the history that every played song is added to, the
 // favourites index, the list services that read the frame's play modes, and the pastes into the
 // Queue and the Write list.
-#include "mainframe/library/FrameLibrary.h"
-
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -20,6 +18,7 @@
 #include "lists/RevListView.h"
 #include "lists/RotationView.h"
 #include "lists/SongList.h"
+#include "mainframe/adapters/FrameLibraryServices.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
 #include "shell/IniFile.h"
@@ -113,70 +112,6 @@ void CMainFrameListServices::ShowMessage(const QString& text, int nIcon)
     CFrameMessageServices::ShowMessage(text, nIcon);
 }
 
-// ---- the library view's services ----------------------------------------------------------------
-
-CFrameLibraryServices::CFrameLibraryServices(CMainFrame& frame) : m_frame(frame) {}
-
-int CFrameLibraryServices::GetRepeatMode() const { return m_frame.ListServices().GetRepeatMode(); }
-bool CFrameLibraryServices::IsRandomPlay() const { return m_frame.ListServices().IsRandomPlay(); }
-bool CFrameLibraryServices::IsRotation() const { return m_frame.ListServices().IsRotation(); }
-bool CFrameLibraryServices::IsRequestEnabled() const { return m_frame.ListServices().IsRequestEnabled(); }
-bool CFrameLibraryServices::IsServerLinked() const { return m_frame.ListServices().IsServerLinked(); }
-bool CFrameLibraryServices::IsTapboardPresent() const { return m_frame.ListServices().IsTapboardPresent(); }
-int CFrameLibraryServices::GetLibraryItemCount() const { return m_frame.LibraryItemCount(); }
-QString CFrameLibraryServices::GetPlaylistEntryText() const { return m_frame.GetPlaylistEntryText(); }
-void CFrameLibraryServices::PostThreadNotify(int nCase, int nCode, LPARAM lParam, const QString& text)
-{
-    m_frame.ListServices().PostThreadNotify(nCase, nCode, lParam, text);
-}
-void CFrameLibraryServices::PostCloudResult(const QString& what, const _ITEMINFO& item)
-{
-    m_frame.ListServices().PostCloudResult(what, item);
-}
-bool CFrameLibraryServices::CheckCoinCredit() { return m_frame.ListServices().CheckCoinCredit(); }
-bool CFrameLibraryServices::ReserveSong(int nSongNumber, int nPitch, int nTempo, const QString& customer)
-{
-    return m_frame.ListServices().ReserveSong(nSongNumber, nPitch, nTempo, customer);
-}
-void CFrameLibraryServices::DpfServerUpdateKey(int nMode, int nZero, int nCount)
-{
-    m_frame.DpfServerUpdateKey(nMode, nZero, nCount);
-}
-void CFrameLibraryServices::NotifyClientCommand(const QString& notice, int nValue)
-{
-    m_frame.NotifyClientCommand(notice, nValue);
-}
-void CFrameLibraryServices::PasteIntoList(int nListId, const QStringList& lines) { m_frame.PasteIntoList(nListId, lines); }
-bool CFrameLibraryServices::OpenQueueEntryDialog(const QString& source, const QString& line, const _ITEMINFO* pItem)
-{
-    return m_frame.OpenQueueEntryDialog(source, line, pItem);
-}
-void CFrameLibraryServices::SetPendingGraphics(const QByteArray& graphics)
-{
-    m_frame.ListServices().SetPendingGraphics(graphics);
-}
-
-int CFrameLibraryServices::GetNumberEntryMode() const
-{
-    const int nKind = m_frame.GetEntryKindCode();
-    if (nKind == 1)
-        return NUMBER_FILE;
-    return (nKind & 2) ? NUMBER_DISC : NUMBER_SONG;
-}
-
-bool CFrameLibraryServices::IsMainWindowActive() const { return m_frame.isActiveWindow(); }
-void CFrameLibraryServices::SendToTapboard(int nCode, const QString& strText, int nWindows)
-{
-    m_frame.SendToTapboard(nCode, strText, nWindows);
-}
-void CFrameLibraryServices::SendServerText(const QString& strText) { m_frame.SendServerText(strText); }
-void CFrameLibraryServices::SetRenderEvent() { m_frame.SetRenderEvent(); }
-QString CFrameLibraryServices::FormatDeviceState(const QString& strWord) const
-{
-    return m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, strWord);
-}
-void CFrameLibraryServices::LoadFavoriteIndex(const QString& strListFile) { m_frame.LoadFavoriteIndex(strListFile); }
-
 // ---- the views ------------------------------------------------------------------------------------
 
 void CMainFrame::EnsureLibraryViews()
@@ -189,14 +124,18 @@ void CMainFrame::EnsureLibraryViews()
         m_bRxMode = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRxMode"), 0);
     }
     if (!m_pLibraryServices)
-        m_pLibraryServices = std::make_shared<CFrameLibraryServices>(*this);
+        m_pLibraryServices = std::make_unique<CFrameLibraryServices>(*this);
+    const auto own = [this](QWidget* p) {
+        p->hide();
+        m_arrOwnLibraryViews.push_back(p);
+    };
     if (!m_pServerView) {
-        m_pServerView = new CServerView(m_pLibraryServices.get(), this);
-        m_pServerView->hide();
+        m_pServerView = new CServerView(&m_pLibraryServices->m_server, this);
+        own(m_pServerView);
         m_pServerView->OnInitialUpdate();
-        // The list file named by [ListLoadFile] CServerView; its index and songbook files follow it.
-        m_pServerView->LoadMasterList();
     }
+    // The list file named by [ListLoadFile] CServerView; its index and songbook files follow it.
+    m_pServerView->LoadMasterList();
     if (!m_pServerList)
         SetServerList(&m_pServerView->GetList()->List());
     m_strServerIndexPath = m_pServerView->GetPlaylistIndexPath();
@@ -204,7 +143,7 @@ void CMainFrame::EnsureLibraryViews()
                  qUtf8Printable(m_pServerView->GetList()->GetListFileName()));
     if (!m_pHistoryView) {
         m_pHistoryView = new CHistoryView(&m_listServices, this);
-        m_pHistoryView->hide();
+        own(m_pHistoryView);
         m_pHistoryView->OnInitialUpdate();
     }
     m_fnAppendPlayedSong = [this](const QString& strLine) {
@@ -213,7 +152,7 @@ void CMainFrame::EnsureLibraryViews()
     };
     if (!m_pRotationView) {
         m_pRotationView = new CRotationView(&m_listServices, this);
-        m_pRotationView->hide();
+        own(m_pRotationView);
         m_pRotationView->SetPlaylistHost(m_pPlaylistView);
         m_pRotationView->OnInitialUpdate();
     }
@@ -230,20 +169,23 @@ void CMainFrame::DestroyLibraryViews()
     RemoveTemporarySongs();
     if (m_pQueueList)
         m_pQueueList->SetContentHook({});
-    if (m_pHistoryView) {
+    if (m_pHistoryView)
         m_pHistoryView->GetListView()->SaveSettings();
-        delete m_pHistoryView;
-        m_pHistoryView = nullptr;
-    }
     m_fnAppendPlayedSong = nullptr;
-    delete m_pRotationView;
-    m_pRotationView = nullptr;
-    if (m_pServerView) {
-        if (m_pServerList == &m_pServerView->GetList()->List())
-            SetServerList(nullptr);
-        delete m_pServerView;
-        m_pServerView = nullptr;
+    // Only the views made here; the window layout's go with it.
+    for (QWidget* p : m_arrOwnLibraryViews) {
+        if (p == m_pServerView) {
+            if (m_pServerList == &m_pServerView->GetList()->List())
+                SetServerList(nullptr);
+            m_pServerView = nullptr;
+        } else if (p == m_pHistoryView) {
+            m_pHistoryView = nullptr;
+        } else if (p == m_pRotationView) {
+            m_pRotationView = nullptr;
+        }
+        delete p;
     }
+    m_arrOwnLibraryViews.clear();
 }
 
 int CMainFrame::LibraryItemCount() const
