@@ -433,7 +433,7 @@ public:
     CContestVotes m_contestVotes;
     QStringList m_arrContestLog;
     // Every packet the frame sends, as bytes (tests watch the link here).
-    std::function<void(const QByteArray&)> m_fnServerPacketHook;
+    std::function<void(const QByteArray&)> m_fnServerPacketHook;  // default: no one watches
 
     // ---- start-up and window timers -------------------------------------------------------------
     QString m_strStandbyTitle = QStringLiteral("WELCOME|To|ZEMO SING ALONG");
