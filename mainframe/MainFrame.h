@@ -96,6 +96,7 @@ public:
     QString GetSelectedSinger() const override;
     // The lists' notices go where the application shows its message boxes.
     void ShowMessage(const QString& text, int nIcon = MSG_PLAIN) override;
+    void SetReserveMode(bool bOn) override;
 
 private:
     CMainFrame* m_pFrame;
@@ -614,8 +615,12 @@ public:
     static QString FavoriteHistoryPath(const QString& strListFile);
     // Removes the tag-stripped song copies made for playing (in tmp/).
     void RemoveTemporarySongs();
-    // Timer 3000's step of the reserve mark's countdown.
+    // Timer 3000's step of the reserve mode's countdown.
     void OnReserveCountdownTick();
+    // The reserve mode the screen and the touch lists show for 60 ticks (15 s) after a number or a
+    // reservation; off whatever is asked while [Settings] ReserveDisplay is off.
+    void SetReserveMode(int bOn);
+    int m_nReserveMode = 0;
     // The views go before the frame's members they call back into (close and destruction).
     void DestroyLibraryViews();
     int LibraryItemCount() const;
@@ -631,6 +636,7 @@ public:
     void UpdateNumberPrompt();
     int m_nPromptNumber = 0;
     QString m_strPromptText;
+    int m_bPromptReserve = 0;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -213,6 +213,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
                 m_nReserveMark = bFirst ? 1 : nRowsBefore + 1;
                 m_nReserveCountdown = 60;
             }
+            SetReserveMode(1);
         }
         break;
     }
@@ -229,6 +230,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         } else if (!m_arrQueueNumbers.empty() && m_nReserveCountdown > 0) {
             RemoveReservation(static_cast<int>(m_arrQueueNumbers.back()));
         }
+        SetReserveMode(1);
         break;
     case 60:
         m_nTypedNumber /= 10;
@@ -265,6 +267,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         break;
     default:
         if (nCode >= 50 && nCode <= 59) {
+            SetReserveMode(1);
             // Song numbers have at most six digits.
             if (m_nTypedNumber < 100000)
                 m_nTypedNumber = m_nTypedNumber * 10 + (nCode - 50);

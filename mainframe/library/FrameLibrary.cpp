@@ -112,6 +112,11 @@ void CMainFrameListServices::ShowMessage(const QString& text, int nIcon)
     CFrameMessageServices::ShowMessage(text, nIcon);
 }
 
+void CMainFrameListServices::SetReserveMode(bool bOn)
+{
+    m_pFrame->SetReserveMode(bOn ? 1 : 0);
+}
+
 // ---- the views ------------------------------------------------------------------------------------
 
 void CMainFrame::EnsureLibraryViews()
@@ -288,16 +293,33 @@ void CMainFrame::RemoveTemporarySongs()
     }
 }
 
+void CMainFrame::SetReserveMode(int bOn)
+{
+    if (bOn)
+        m_nReserveCountdown = 60;
+    m_nReserveMode = bOn && m_bReserveDisplay ? 1 : 0;
+    SendToTapboard(1005, QString::asprintf("Reserve(%d)", m_nReserveMode), 3);
+    UpdateNumberPrompt();
+    SetRenderEvent();
+}
+
 void CMainFrame::OnReserveCountdownTick()
 {
     if (m_nReserveCountdown > 0 && --m_nReserveCountdown == 0) {
-        // The reserve mark is shown for 60 ticks of the 250 ms timer.
+        // The mode and the reservation mark end together.
         m_nReserveMark = 0;
-        SendToTapboard(1005, QStringLiteral("Reserve(0)"), 3);
-        SetRenderEvent();
+        SetReserveMode(0);
     }
     if (m_nPlayState == 0 && !m_arrStrippedMp3.isEmpty())
         RemoveTemporarySongs();
+}
+
+void CMainFrame::UpdateNumberPrompt()
+{
+    std::lock_guard lock(m_mutex);
+    m_nPromptNumber = m_nTypedNumber;
+    m_strPromptText = m_nTypedNumber != 0 ? m_strLookupText : QString();
+    m_bPromptReserve = m_nReserveMode;
 }
 
 void CMainFrame::UpdateRotationTree(int nCode)
@@ -313,13 +335,6 @@ void CMainFrame::ChargePlayedSong()
     CTunedeckApp* pApp = TheApp();
     if (pApp && pApp->m_bProgramMode && m_comm.bBillAcceptor && m_comm.nCredit != 0)
         UpdateCoinCredit(0, m_bSongIsMusic ? 1 : 0);
-}
-
-void CMainFrame::UpdateNumberPrompt()
-{
-    std::lock_guard lock(m_mutex);
-    m_nPromptNumber = m_nTypedNumber;
-    m_strPromptText = m_nTypedNumber != 0 ? m_strLookupText : QString();
 }
 
 // ---- favourites -------------------------------------------------------------------------------------

@@ -275,6 +275,7 @@ DWORD CMainFrame::RenderFrame(int)
         std::lock_guard lock(m_mutex);
         m_screenState.m_nSelectedNumber = m_nPromptNumber;
         m_screenState.m_strSongText = m_strPromptText;
+        m_screenState.m_bReserveMode = m_bPromptReserve ? TRUE : FALSE;
     }
     m_pScreen->RenderLayers(layers);
     // Frames per second, for the load display.
