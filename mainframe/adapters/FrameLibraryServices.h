@@ -39,6 +39,10 @@ public:
     void RefreshCloudView(const QString& strCode) override;
     int GetNumberEntryMode() const override;
     void LoadFavoriteIndex(const QString& strListFile) override;
+    // The web side (mainframe/remote/FrameWeb.cpp): the songbook's "load" and the prepared media.
+    void SendWebCommand(const QString& strOperation, const QString& strJson) override;
+    void PruneUploadedMedia(int nKeep) override;
+    void ClearUploadedMedia() override;
 
 private:
     CMainFrame& m_frame;

@@ -128,3 +128,8 @@ bool CMainFrame::RestoreQueueFile(const QueueFileEntry& e)
     m_pQueueList->RefreshList();
     return true;
 }
+
+bool CMainFrame::ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger)
+{
+    return ReserveSongAt(nSongNumber, nKey, nTempo, strSinger, false, -1, false);
+}

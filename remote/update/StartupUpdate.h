@@ -32,3 +32,11 @@ public:
     CStartupUpdate();
     BOOL Run(CTunedeckApp& app);
 };
+
+// The player's update step (the application object's m_fnUpdateStep): the maker's server from the
+// server settings, questions in a message box (No without a display).
+BOOL RunStartupUpdateStep(CTunedeckApp& app);
+// The question box of the update and upgrade offers: true for Yes.
+bool AskUpgradeQuestion(const QString& strTitle, const QString& strText);
+// Why an update or upgrade was refused: logged, and shown where there is a display.
+void ShowUpgradeMessage(const QString& strTitle, const QString& strText);
