@@ -303,6 +303,8 @@ void CSongList::Changed()
 {
     if (m_changed)
         m_changed();
+    if (m_contentChanged)
+        m_contentChanged();
 }
 
 // ---- records and rows ----------------------------------------------------------------------------

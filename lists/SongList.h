@@ -257,6 +257,9 @@ public:
     void RefreshList();
     // Called after every change of rows, so a view can reset its model.
     void SetChangeHook(std::function<void()> hook) { m_changed = std::move(hook); }
+    // Called after every change of rows as well, for the owner of what the list keeps on disk (the
+    // frame saves the Queue); apart from the view's hook so that neither replaces the other.
+    void SetContentHook(std::function<void()> hook) { m_contentChanged = std::move(hook); }
 
 private:
     struct TextProbe;
@@ -301,6 +304,7 @@ private:
     QString m_strPath;
     std::function<int()> m_random;
     std::function<void()> m_changed;
+    std::function<void()> m_contentChanged;
     QString m_strQueueCustomer;
     std::recursive_mutex m_mutex;
 };

@@ -106,6 +106,10 @@ int CSongList::AppendRecordLines(const QString& path, const QStringList& lines)
             ok[i] = RecordFromListLine(lines[static_cast<qsizetype>(i)], nListId, bCheckBoxes, items[i]) ? 1 : 0;
     });
     const size_t nLines = items.size();
+    for (size_t i = 0; i < nLines; ++i)
+        if (!ok[i])
+            PrintMessage("LoadListFile %s: record %d has no song fields: %s\n", qUtf8Printable(path), static_cast<int>(i + 1),
+                         qUtf8Printable(lines[static_cast<qsizetype>(i)].left(120)));
     songlist::CloseGaps(items, ok);
     const int nSkipped = static_cast<int>(nLines - items.size());
     if (nSkipped)

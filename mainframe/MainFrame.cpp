@@ -52,11 +52,6 @@ void CMainFrameListServices::SetPendingGraphics(const QByteArray& graphics)
     m_pFrame->SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()), static_cast<DWORD>(graphics.size()));
 }
 
-QString CMainFrameListServices::GetPlaylistEntryText() const
-{
-    return m_strPlaylistEntryText;
-}
-
 // ---- events ------------------------------------------------------------------------------------------
 
 void CFrameEvents::Set(unsigned nBits)
@@ -133,6 +128,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
 
 CMainFrame::~CMainFrame()
 {
+    DestroyLibraryViews();
     StopRemote();
     DestroyViews();
     if (GetScreenFrame() == this)
@@ -333,6 +329,7 @@ void CMainFrame::OnStartupStage3()
         }
         CreateListHost();
         EnsureMediaViews();
+        EnsureLibraryViews();
     } else {
         if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
             PrintMessage("ERROR: InitDirectSound\n");

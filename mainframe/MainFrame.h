@@ -90,6 +90,11 @@ class QLabel;
 class QTcpSocket;
 class QProgressBar;
 class CIniFile;
+class CServerView;
+class CHistoryView;
+class CRotationView;
+class CFrameLibraryServices;
+struct QueueFileEntry;
 class CFrameRemote;
 namespace platform {
 class AudioDevice;
@@ -103,6 +108,25 @@ public:
     explicit CMainFrameListServices(CMainFrame* pFrame);
     void SetPendingGraphics(const QByteArray& graphics) override;
     QString GetPlaylistEntryText() const override;
+    // The play modes are the frame's own members, so every path that sets them reaches the lists.
+    int GetRepeatMode() const override;
+    bool IsRandomPlay() const override;
+    bool IsRotation() const override;
+    void SetRotation(bool bOn) override;
+    bool IsRequestEnabled() const override;
+    bool IsServerLinked() const override;
+    int GetLibraryItemCount() const override;
+    void PasteIntoList(int nListId, const QStringList& lines) override;
+    bool OpenQueueEntryDialog(const QString& source, const QString& line, const _ITEMINFO* pItem) override;
+    bool CheckCoinCredit() override;
+    bool ReserveSong(int nSongNumber, int nPitch, int nTempo, const QString& customer) override;
+    void DpfServerUpdateKey(int nMode, int nZero, int nCount) override;
+    void NotifyClientCommand(const QString& notice, int nValue) override;
+    QString GetNextSinger() const override;
+    QString GetSelectedSinger() const override;
+    // The lists' notices go where the application shows its message boxes.
+    void ShowMessage(const QString& text, int nIcon = MSG_PLAIN) override;
+    void SetReserveMode(bool bOn) override;
     // The Queue's changes for the web back end (mainframe/remote).
     void SendQueueInsert(const _ITEMINFO& item) override;
     void SendQueueDelete(const _ITEMINFO& item) override;
@@ -455,7 +479,7 @@ public:
     CContestVotes m_contestVotes;
     QStringList m_arrContestLog;
     // Every packet the frame sends, as bytes (tests watch the link here).
-    std::function<void(const QByteArray&)> m_fnServerPacketHook;
+    std::function<void(const QByteArray&)> m_fnServerPacketHook;  // default: no one watches
 
     // ---- start-up and window timers -------------------------------------------------------------
     QString m_strStandbyTitle = QStringLiteral("WELCOME|To|ZEMO SING ALONG");
@@ -604,15 +628,6 @@ public:
     QStringList m_arrLocalAddresses;
     // "Utility/title.txt" joined by "|" into the standby title; false when it holds nothing.
     bool LoadStandbyTitleFile();
-    void SetReserveMode(int bOn);
-    int m_nReserveMode = 0;
-    // The most played songs per language ("count|title|artist|field"), at most sixteen languages.
-    QStringList* GetFavoriteList(const QString& strKey);
-    void AddFavoriteEntry(const QString& strLine);
-    bool WriteFavoriteIndex();
-    void LoadFavoriteIndex(const QString& strIndexPath);
-    QStringList m_arrFavoriteKeys;
-    std::vector<QStringList> m_arrFavorites;
     // A digit typed in the window: number entry in the list the panel shows; false when it is the
     // jukebox's song-number key instead.
     bool RouteDigitKey(QChar chDigit);
@@ -687,6 +702,64 @@ public:
     // m_arrSoundDevices and m_arrCaptureDevices from the sound system.
     void ListSoundDevices();
 
+    // ---- song library, history and the Queue's requests ----------------------------------------
+    // The library ("My Server"), history and rotation views joined to the road: the library's list
+    // file is loaded and is the server list, the history takes every played song, the Queue is saved
+    // on every change and the remembered playlists come back. A view the window layout did not make
+    // (a frame without one) is made here, hidden, and goes with DestroyLibraryViews.
+    void EnsureLibraryViews();
+    std::vector<QWidget*> m_arrOwnLibraryViews;
+    // Case 12: the rotation tree follows the Queue's singers.
+    void UpdateRotationTree(int nCode);
+    // Timer 3000: a song that counted as played is charged in the coin-operated mode.
+    void ChargePlayedSong();
+    // "Queue" and "Write" of a list's menu: item lines pasted into list 10 or 11 (-1: the shown list).
+    int PasteIntoList(int nListId, const QStringList& lines);
+    // A queue-entry dialog for the line or record (rotation or the pop-up option).
+    bool OpenQueueEntryDialog(const QString& strSource, const QString& strLine, const _ITEMINFO* pItem);
+    // The singer for a new Queue entry: the host's customer field.
+    QString GetPlaylistEntryText();
+    // Requests from clients ([Settings] bRequest), read at start.
+    int m_bRequest = 0;
+    // The favourites: per language key (first-seen order) its entries "count|title|artist|field".
+    // Keyed by language rather than a fixed number of lists, so no language is ever dropped.
+    std::vector<std::pair<QString, QStringList>> m_arrFavorites;
+    QStringList& GetFavoriteList(const QString& strKey);
+    // A favourites history line "date|time|singer|title|artist|...|lang=key" counted once more.
+    void AddFavoriteEntry(const QString& strLine);
+    // "index/favorite.txt": the 20 most played of each language, most played first.
+    bool WriteFavoriteIndex();
+    // Rebuilds the favourites from the favourites history of the library's list file.
+    void LoadFavoriteIndex(const QString& strListFile);
+    // A played request ("m_bFavouriteHistory") added to the favourites history of the library's
+    // list file, and the index written again.
+    void WriteFavoriteHistory(const QString& strHistoryLine);
+    // The favourites history of a library list file ("index/favorite/[History] <name>").
+    static QString FavoriteHistoryPath(const QString& strListFile);
+    // Removes the tag-stripped song copies made for playing (in tmp/).
+    void RemoveTemporarySongs();
+    // Timer 3000's step of the reserve mode's countdown.
+    void OnReserveCountdownTick();
+    // The reserve mode the screen and the touch lists show for 60 ticks (15 s) after a number or a
+    // reservation; off whatever is asked while [Settings] ReserveDisplay is off.
+    void SetReserveMode(int bOn);
+    int m_nReserveMode = 0;
+    // The views go before the frame's members they call back into (close and destruction).
+    void DestroyLibraryViews();
+    int LibraryItemCount() const;
+    // The library's record of the song number, or null.
+    const _ITEMINFO* FindLibrarySong(int nSongNumber) const;
+    // A saved Queue entry from outside the library, added from its path; false when the file is gone.
+    bool RestoreQueueFile(const QueueFileEntry& e);
+    // Every change of the Queue's rows saves it once (a notice, so a burst of changes saves once).
+    void OnQueueContentChanged();
+    bool m_bQueueSavePending = false;
+    // The number prompt of the karaoke screen: the typed number and its lookup, copied for the
+    // render thread under m_mutex.
+    void UpdateNumberPrompt();
+    int m_nPromptNumber = 0;
+    QString m_strPromptText;
+    int m_bPromptReserve = 0;
     // ---- web link and companions (mainframe/remote) ------------------------------------------------
     // The web back end, the websocket link, the companion programs and the shared screen block;
     // made at start-up stage 3 for the player's own frame (null before, and for frames of tools).

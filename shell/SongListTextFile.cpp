@@ -317,6 +317,9 @@ ListFileReadResult ReadListFileRecords(const QString& strPath, const ListFileRea
                 if (!strLanguage.isEmpty())
                     ApplyLanguage(record, strLanguage);
                 fnRecord(record);
+            } else {
+                PrintMessage("ReadListFile %s: a line without song fields is skipped: %s\n", qUtf8Printable(strPath),
+                             qUtf8Printable(t.left(120)));
             }
             bHaveLine = readLine(line);
         }

@@ -1,6 +1,18 @@
 #include "library/history/HistoryFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+
 #include <QChar>
+
+#include "shell/Log.h"
+#include "shell/Paths.h"
 
 namespace historyfile {
 
@@ -274,6 +286,57 @@ int CompareItems(const _ITEMINFO& a, const _ITEMINFO& b, int nColumn)
         return CompareNoCase(itemlist::MainFileName(a), itemlist::MainFileName(b));
     default: return 0;
     }
+}
+
+bool AppendLineDurably(const QString& strPath, const QString& strLine, bool bCreate)
+{
+    const QByteArray path = QFile::encodeName(NativePath(strPath));
+    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CLOEXEC | (bCreate ? O_CREAT : 0), 0644);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool bOk = ::fstat(fd, &st) == 0;
+    off_t nSize = bOk ? st.st_size : 0;
+    QByteArray bytes;
+    if (bOk && nSize < 2) {
+        // New (or only a stray byte): the byte-order mark first.
+        if (nSize > 0)
+            bOk = ::ftruncate(fd, 0) == 0;
+        bytes.append("\xFF\xFE", 2);
+    } else if (bOk) {
+        // A line cut off by an earlier crash: keep the file up to its last complete line end.
+        const off_t nTail = std::min<off_t>(nSize, 65536);
+        QByteArray tail(static_cast<qsizetype>(nTail), '\0');
+        bOk = ::pread(fd, tail.data(), static_cast<size_t>(nTail), nSize - nTail) == nTail;
+        if (bOk && !tail.endsWith(QByteArrayLiteral("\r\0\n\0"))) {
+            const qsizetype nEnd = tail.lastIndexOf(QByteArrayLiteral("\r\0\n\0"));
+            // Past the mark only; a file without a line end keeps its mark and loses the fragment.
+            const off_t nKeep = nEnd >= 0 ? nSize - nTail + nEnd + 4 : (tail.startsWith("\xFF\xFE") ? 2 : nSize);
+            if (nKeep < nSize) {
+                PrintMessage("History: %s ended in a cut-off line; it is dropped\n", qUtf8Printable(strPath));
+                bOk = ::ftruncate(fd, nKeep) == 0;
+            }
+        }
+    }
+    const QString text = strLine + QStringLiteral("\r\n");
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        bytes.append(static_cast<char>(u & 0xFF));
+        bytes.append(static_cast<char>(u >> 8));
+    }
+    if (bOk) {
+        qsizetype nDone = 0;
+        while (bOk && nDone < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + nDone, static_cast<size_t>(bytes.size() - nDone));
+            if (n < 0 && errno == EINTR)
+                continue;
+            bOk = n > 0;
+            nDone += n > 0 ? n : 0;
+        }
+        bOk = bOk && ::fsync(fd) == 0;
+    }
+    ::close(fd);
+    return bOk;
 }
 
 }  // namespace historyfile

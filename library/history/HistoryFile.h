@@ -60,6 +60,15 @@ bool LooksLikeFolder(const QString& strValue);
 // played line holds customer, title, artist, file name, folder, album, ctrl+memo, info, language.
 QString FormatPlayedLine(const QString& strPlayed, const QDateTime& when, QStringList* pRowValues, int nRowNumber);
 
+// Appends one line (its "\r\n" added here) to a UTF-16LE history file without rewriting it. The
+// whole line goes out in one write on a file opened for appending and is flushed to the disk before
+// this returns, so a crash leaves either the old file or the old file plus the complete line; at
+// worst the tail of a line cut off mid-write, which the reader drops (text after the last CR is not a
+// line) and the next append cuts away before it writes. A file rewritten through a temporary copy
+// would cost the whole file for every song. bCreate makes a missing file with its byte-order mark;
+// false when the line could not be written (the file keeps what it had).
+bool AppendLineDurably(const QString& strPath, const QString& strLine, bool bCreate);
+
 // The export line of a row (ten fields, without its line end).
 QString FormatExportLine(const _ITEMINFO& item);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -50,19 +51,17 @@ void CHistoryList::AppendPlayedSong(const QString& strLine, const QDateTime& whe
 {
     if (m_strLoadFile.isEmpty())
         return;
-    CStdioFileEx file;
-    // Only an existing file takes the song: a missing or locked one logs nothing and lists nothing.
-    if (!file.Open(m_strLoadFile, CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
+    // Only an existing file takes the song: a missing one is not made here (the view makes it).
+    if (!QFileInfo(NativePath(m_strLoadFile)).isFile())
         return;
     const int n = GetItemCount();
     QStringList values;
     const QString line = historyfile::FormatPlayedLine(strLine, when, &values, n + 1);
-    file.SeekToEnd();
-    file.WriteString(line + QStringLiteral("\r\n"));
-    if (!file.Close()) {
+    if (!historyfile::AppendLineDurably(m_strLoadFile, line, false)) {
         PrintMessage("History: cannot append to %s\n", qUtf8Printable(m_strLoadFile));
         return;
     }
+    PrintMessage("History: %s\n", qUtf8Printable(line));
     // At the item count, not the row count: while the tree is shown the two differ.
     InsertHistoryRow(n, values);
     ItemsChanged();

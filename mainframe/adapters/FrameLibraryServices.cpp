@@ -83,6 +83,19 @@ QString CFrameServerServices::FormatDeviceState(const QString& strWord) const
     return m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, strWord);
 }
 
+int CFrameServerServices::GetNumberEntryMode() const
+{
+    const int nKind = m_frame.GetEntryKindCode();
+    if (nKind == 1)
+        return NUMBER_FILE;
+    return (nKind & 2) ? NUMBER_DISC : NUMBER_SONG;
+}
+
+void CFrameServerServices::LoadFavoriteIndex(const QString& strListFile)
+{
+    m_frame.LoadFavoriteIndex(strListFile);
+}
+
 int CFrameServerServices::GetEnabledCloudSet() const
 {
     CTunedeckApp* pApp = TheApp();
@@ -114,10 +127,6 @@ void CFrameServerServices::RefreshCloudView(const QString& strCode)
         pView->LoadCatalog();
 }
 
-void CFrameServerServices::LoadFavoriteIndex(const QString& strListFile)
-{
-    m_frame.LoadFavoriteIndex(strListFile);
-}
 
 // ---- interlude ------------------------------------------------------------------------------------
 

@@ -40,6 +40,7 @@ public:
     int GetEnabledCloudSet() const override;
     bool GetCloudCatalogue(const QString& strCode, CloudCatalogue& out) const override;
     void RefreshCloudView(const QString& strCode) override;
+    int GetNumberEntryMode() const override;
     void LoadFavoriteIndex(const QString& strListFile) override;
     // The web side (mainframe/remote/FrameWeb.cpp): the songbook's "load" and the prepared media.
     void SendWebCommand(const QString& strOperation, const QString& strJson) override;

@@ -109,6 +109,7 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     DropServerSocket();
     if (CIniFile* pIni = GetAppIniFile())
         SaveFrameSettings(*pIni);
+    DestroyLibraryViews();
     // The karaoke screen is a window of its own: it goes with the frame, so the run can end.
     if (m_pDrawScreen) {
         SetScreen(nullptr);

@@ -121,6 +121,7 @@ void CMainFrame::UpdateProgress(int nCode, LPARAM lParam)
 
 void CMainFrame::OnRotationNotice(int nCode)
 {
+    UpdateRotationTree(nCode);
     if (nCode == 4 && m_pQueueList && m_pQueueList->GetItemCount() > 0) {
         // The singer picked in the rotation tree: "[n] name"; anything else shows the whole Queue.
         const QString strLabel = PayloadText();

@@ -1,4 +1,8 @@
 // The queue file, its restore at start, and what the frame sends the touch-screen list.
+#include <QFile>
+#include <QFileInfo>
+
+#include "lists/ItemLine.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/commands/QueueFile.h"
@@ -45,55 +49,87 @@ QString CMainFrame::FormatDeviceState(int nPlayState, int nPlayKind, const QStri
 
 void CMainFrame::WriteQueueFile()
 {
+    m_bQueueSavePending = false;
     if (!m_pQueueList || !m_pQueueList->IsQueue())
         return;
-    const QString strText = BuildQueueText(m_pQueueList->Items());
-    SendToTapboard(1008, strText, 3);
-    // While a restore still waits for the song library, the saved queue is worth more than this one.
-    if (m_nQueueRestore == 2)
-        WriteQueueFileText(QueueFilePath(), strText);
+    const std::vector<_ITEMINFO>& items = m_pQueueList->Items();
+    SendToTapboard(1008, BuildQueueText(items), 3);
+    // Until the restore (start-up stage 5) has run, the file holds the last run's queue, which is
+    // worth more than what this run has queued so far.
+    if (m_nQueueRestore == 2) {
+        QStringList lines;
+        for (const _ITEMINFO& item : items)
+            lines << FormatQueueFileLine(item);
+        WriteQueueFileLines(QueueFilePath(), lines);
+    }
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(12, 2), 0);
 }
 
 bool CMainFrame::RestoreQueue()
 {
     std::vector<QueueFileEntry> entries;
-    if (!ReadQueueFile(QueueFilePath(), entries)) {
-        m_nQueueRestore = 2;
-        return false;
-    }
-    if (!entries.empty() && (!m_pServerList || m_pServerList->GetItemCount() == 0)) {
-        // Without the song library nothing can be found yet; the file stays as it is and the restore
-        // is tried again at the next queue notice, rather than saving an empty queue over it.
-        PrintMessage("Queue restore : no song library yet, %d songs wait in the file\n", static_cast<int>(entries.size()));
-        m_nQueueRestore = 1;
-        return false;
-    }
-    int nRestored = 0;
-    for (const QueueFileEntry& e : entries)
-        if (ReserveSong(e.nSongNumber, e.nKey, e.nTempo, e.strSinger))
-            ++nRestored;
-    PrintMessage("Queue restore : %d of %d songs\n", nRestored, static_cast<int>(entries.size()));
+    const QString strPath = QueueFilePath();
+    const bool bRead = ReadQueueFile(strPath, entries);
+    // Restored once, whatever came back: from here on every change is saved.
     m_nQueueRestore = 2;
+    if (!bRead)
+        return false;
+    int nRestored = 0;
+    for (const QueueFileEntry& e : entries) {
+        // A song of the library comes back by its number; one from outside by its path.
+        if (e.nSongNumber > 0 && LibraryItemCount() > 0 && FindLibrarySong(e.nSongNumber)) {
+            ReserveSong(e.nSongNumber, e.nKey, e.nTempo, e.strSinger, 0, 0);
+            ++nRestored;
+        } else if (RestoreQueueFile(e)) {
+            ++nRestored;
+        } else {
+            PrintMessage("Queue restore : song %d (%s) not found\n", e.nSongNumber, qUtf8Printable(e.strTitle));
+        }
+    }
+    PrintMessage("Queue restore : %d of %d songs\n", nRestored, static_cast<int>(entries.size()));
+    if (nRestored < static_cast<int>(entries.size())) {
+        // The next save replaces the file; what could not come back is kept beside it.
+        const QString strKeep = strPath + QStringLiteral(".unrestored");
+        QFile::remove(strKeep);
+        if (!QFile::copy(strPath, strKeep))
+            PrintMessage("Queue restore : cannot keep %s\n", qUtf8Printable(strKeep));
+    }
     return nRestored > 0;
+}
+
+const _ITEMINFO* CMainFrame::FindLibrarySong(int nSongNumber) const
+{
+    if (!m_pServerList || nSongNumber <= 0)
+        return nullptr;
+    for (const _ITEMINFO& item : m_pServerList->Items())
+        if (itemlist::SongNumber(item) == nSongNumber)
+            return &item;
+    return nullptr;
+}
+
+bool CMainFrame::RestoreQueueFile(const QueueFileEntry& e)
+{
+    if (!m_pQueueList || e.strFileName.isEmpty())
+        return false;
+    const QString strFile = e.strFileName.section(u';', 0, 0);
+    if (!QFileInfo(itemlist::LocalPath(itemlist::JoinFolderFile(e.strFolder, strFile))).isFile())
+        return false;
+    const int nRow = m_pQueueList->AddMediaFile(e.strFileName, e.strFolder);
+    _ITEMINFO* p = m_pQueueList->MutableItemAt(nRow);
+    if (!p)
+        return false;
+    if (!e.strTitle.trimmed().isEmpty())
+        itemlist::SetText(p->szTitle, e.strTitle);
+    if (!e.strArtist.trimmed().isEmpty())
+        itemlist::SetText(p->szArtist, e.strArtist);
+    itemlist::SetSetting(*p, SET_PITCH, std::clamp(e.nKey, -6, 6));
+    itemlist::SetSetting(*p, SET_TEMPO, std::clamp(e.nTempo, -10, 10));
+    itemlist::SetText(p->szCustomer, e.strSinger);
+    m_pQueueList->RefreshList();
+    return true;
 }
 
 bool CMainFrame::ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger)
 {
-    if (!m_pServerList || !m_pQueueList || nSongNumber <= 0)
-        return false;
-    for (const _ITEMINFO& item : m_pServerList->Items()) {
-        if (itemlist::SongNumber(item) != nSongNumber)
-            continue;
-        _ITEMINFO copy = item;
-        copy.pObject = nullptr;
-        copy.pBlock = nullptr;
-        itemlist::SetSetting(copy, SET_PITCH, std::clamp(nKey, -6, 6));
-        itemlist::SetSetting(copy, SET_TEMPO, std::clamp(nTempo, -10, 10));
-        itemlist::SetText(copy.szCustomer, strSinger);
-        m_pQueueList->InsertItemAt(m_pQueueList->GetItemCount(), copy);
-        return true;
-    }
-    PrintMessage("ReserveSong : song %d is not in the library\n", nSongNumber);
-    return false;
+    return ReserveSongAt(nSongNumber, nKey, nTempo, strSinger, false, -1, false);
 }

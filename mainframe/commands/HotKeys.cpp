@@ -130,7 +130,10 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
                 DispatchPanelCommand(3, 0);
                 break;
             }
-            // The numbered song plays at once: it goes to the top of the Queue and the road takes it.
+            // The numbered song plays at once: it goes to the top of the Queue and the road takes it,
+            // when the credit pays for it in the coin-operated mode.
+            if (!CheckCoinCredit(0))
+                break;
             if (ReserveSongAt(nNumber, m_nPitchSteps, m_nTempoSteps, QString(), true, -1, false))
                 DispatchPanelCommand(3, 0);
             break;
@@ -211,6 +214,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
                 m_nReserveMark = bFirst ? 1 : nRowsBefore + 1;
                 m_nReserveCountdown = 60;
             }
+            SetReserveMode(1);
         }
         break;
     }
@@ -227,6 +231,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         } else if (!m_arrQueueNumbers.empty() && m_nReserveCountdown > 0) {
             RemoveReservation(static_cast<int>(m_arrQueueNumbers.back()));
         }
+        SetReserveMode(1);
         break;
     case 60:
         m_nTypedNumber /= 10;
@@ -263,6 +268,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         break;
     default:
         if (nCode >= 50 && nCode <= 59) {
+            SetReserveMode(1);
             // Song numbers have at most six digits.
             if (m_nTypedNumber < 100000)
                 m_nTypedNumber = m_nTypedNumber * 10 + (nCode - 50);
@@ -277,6 +283,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         }
         break;
     }
+    UpdateNumberPrompt();
     Q_UNUSED(lParam);
 }
 

@@ -58,6 +58,31 @@ QString BuildQueueText(const std::vector<_ITEMINFO>& items)
     return records.join(u';');
 }
 
+QString FormatQueueFileLine(const _ITEMINFO& item)
+{
+    QString strFolder = itemlist::Text(item.szFolder);
+    QString strFile = itemlist::Text(item.szFileName);
+    const auto bad = [](const QString& t) { return t.contains(u'|') || t.contains(u'\r') || t.contains(u'\n'); };
+    if (bad(strFolder) || bad(strFile))
+        strFolder.clear(), strFile.clear();
+    return FormatQueueRecord(item) + u'|' + strFolder + u'|' + strFile;
+}
+
+bool WriteQueueFileLines(const QString& strPath, const QStringList& lines)
+{
+    CStdioFileEx file;
+    if (!file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode)) {
+        PrintMessage("WriteQueueFile : cannot create %s\n", qUtf8Printable(strPath));
+        return false;
+    }
+    file.WriteString(lines.join(QStringLiteral("\r\n")));
+    if (!file.Close()) {
+        PrintMessage("WriteQueueFile : cannot write %s\n", qUtf8Printable(strPath));
+        return false;
+    }
+    return true;
+}
+
 QString QueueFilePath()
 {
     const QString strFolder = GetDocumentsAppPath(QStringLiteral("History"));
@@ -95,11 +120,17 @@ bool ReadQueueFile(const QString& strPath, std::vector<QueueFileEntry>& entries)
     QString line;
     while (file.ReadString(line)) {
         line = line.trimmed();
-        if (!line.contains(u'|') || LeadingNumber(line) == 0)
+        if (!line.contains(u'|'))
             continue;
         const QStringList f = line.split(u'|');
         QueueFileEntry e;
         e.nSongNumber = LeadingNumber(f[0]);
+        e.strTitle = f.value(1);
+        e.strArtist = f.value(2);
+        e.strFolder = f.value(5);
+        e.strFileName = f.value(6);
+        if (e.nSongNumber == 0 && e.strFileName.isEmpty())
+            continue;
         if (f.size() > 3) {
             QString s = f[3].trimmed();
             if (s.startsWith(u'('))

@@ -274,6 +274,12 @@ DWORD CMainFrame::RenderFrame(int)
     m_screenState.m_nBackgroundMode = m_nBackgroundMode;
     m_screenState.m_bRenderEnabled = m_bRenderEnabled ? TRUE : FALSE;
     m_screenState.m_strStandbyText = m_strStandbyTitle;
+    {
+        std::lock_guard lock(m_mutex);
+        m_screenState.m_nSelectedNumber = m_nPromptNumber;
+        m_screenState.m_strSongText = m_strPromptText;
+        m_screenState.m_bReserveMode = m_bPromptReserve ? TRUE : FALSE;
+    }
     UpdateCameraLayer(layers);
     m_pScreen->RenderLayers(layers);
     // Frames per second, for the load display.
@@ -424,14 +430,17 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         }
     } else if (nIDEvent == 3000) {
         OnBackgroundTick();
+        OnReserveCountdownTick();
         // The history countdown: ten seconds of a song make it a played song.
         if (m_bHistoryArmed) {
             if (m_nHistoryCountdown > 0) {
                 --m_nHistoryCountdown;
             } else {
                 m_bHistoryArmed = false;
-                if (m_nPlayState != 0 && m_nPlayKind == 0)
+                if (m_nPlayState != 0 && m_nPlayKind == 0) {
                     WritePlayedSong();
+                    ChargePlayedSong();
+                }
             }
         }
     } else if (nIDEvent == 3004) {

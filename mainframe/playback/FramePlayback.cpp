@@ -876,8 +876,10 @@ HRESULT CMainFrame::WritePlayedSong()
 {
     if (m_strHistoryLine.isEmpty())
         return E_FAIL;
+    PrintMessage("WritePlayedSong : %s\n", qUtf8Printable(m_strHistoryLine));
     if (m_fnAppendPlayedSong)
         m_fnAppendPlayedSong(m_strHistoryLine);
+    WriteFavoriteHistory(m_strHistoryLine);
     m_strHistoryLine.clear();
     m_bFavouriteHistory = 0;
     m_nSongNumber = 0;

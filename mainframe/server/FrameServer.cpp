@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "lists/PlaylistView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/server/ServerPacket.h"
@@ -29,6 +30,14 @@ int CMainFrame::ConnectServerSocket()
     KillTimer(4000);
     if (m_pServerSocket)
         return 1;
+    if (CTunedeckApp* pApp = TheApp()) {
+        m_nServerMode = pApp->m_nServerMode;
+        // With the web back end the player talks to it over the web link; nothing listens on 3838.
+        if (m_nServerMode == 2) {
+            PrintMessage("Reservation server : web back-end mode, no link\n");
+            return 0;
+        }
+    }
     QString strHost = m_strServerHost;
     if (strHost.isEmpty())
         if (CTunedeckApp* pApp = TheApp())
@@ -127,7 +136,9 @@ void CMainFrame::HandleServerPacket(const server::Packet& p)
         const uint32_t nCode = p.nArgument & 0xFFFF;
         const int nValue = static_cast<int>(p.nArgument >> 16);
         if (nCode == server::kKeyVocal) {
-            m_nVocalPos = std::clamp(nValue, 0, 100);
+            // The value is the vocal mode (stereo, left, right): it changes the channels, not a level.
+            SetRemoteNotice(QStringLiteral("Vocal"));
+            SetVocalMode(nValue);
             NotifyClientCommand(QStringLiteral("vocal"), -1);
         } else if (nCode == server::kKeyQueueRequest) {
             DpfServerUpdateKey(1, 0, m_pQueueList ? m_pQueueList->GetItemCount() : 0);
@@ -143,12 +154,17 @@ void CMainFrame::HandleServerPacket(const server::Packet& p)
         if (!m_bPrivateCollection || !server::DecodeReservation(p.payload, r))
             break;
         const bool bFirst = (p.nArgument & 0xFF) != 0;
+        if (m_pPlaylistView)
+            m_pPlaylistView->SelectList(CPlaylistView::kQueueTab);
         if (ReserveSongAt(static_cast<int>(std::min<uint32_t>(r.nSongNumber, 0x7FFFFFFF)), r.nKey, r.nTempo,
                           QStringLiteral("Book:") + r.strSinger, bFirst)) {
             if (bFirst)
                 m_pQueueList->RenumberItems(1, 0);
-            DpfServerUpdateKey(1, 0, m_pQueueList->GetItemCount());
         }
+        // The server always gets the queue back, so a number the library does not know shows as
+        // a reservation that did not happen.
+        if (m_pQueueList)
+            DpfServerUpdateKey(1, 0, m_pQueueList->GetItemCount());
         break;
     }
     case server::CMD_CANCEL: {
@@ -317,7 +333,10 @@ int CMainFrame::SendServerState()
 
 int CMainFrame::SendServerMixerState()
 {
-    SendServerPacket(server::CMD_MIXER, 0xFFFFFFFFu, QByteArray(38, '\0'));
+    // No mixer is linked to the frame: a packet of zeros would tell the server a state that is not
+    // there, so nothing goes out.
+    if (IsServerConnected())
+        PrintMessage("SendServerMixerState : no mixer linked, nothing sent\n");
     return 1;
 }
 

@@ -207,7 +207,7 @@ TEST_F(HistoryFileTest, BrokenFilesGiveNoRowsAndNoCrash)
         QByteArray(),
         QByteArray("\xFF\xFE", 2),
         QByteArray("\xFF\xFE\x41", 3),
-        QByteArray("\xEF\xBB\xBFdate|time|a|b\r\n", 19),  // UTF-8 read as UTF-16 gives nothing usable
+        QByteArray("\xEF\xBB\xBF" "date|time|a|b\r\n", 19),  // UTF-8 read as UTF-16 gives nothing usable
         Utf16Le(QStringLiteral("|\r\n"), false),
     };
     for (const QByteArray& bytes : cases) {
@@ -274,3 +274,31 @@ TEST_F(HistoryFileTest, UnwritableFileKeepsRowsAndReportsTheError)
 }
 
 }  // namespace
+
+TEST_F(HistoryFileTest, AppendsAddOneLineAndACutOffTailIsDroppedBeforeTheNext)
+{
+    ASSERT_TRUE(m_list.CreateHistoryFile());
+    const QByteArray before = kttest::ReadAll(m_strPath);
+    ASSERT_TRUE(historyfile::AppendLineDurably(m_strPath, QStringLiteral("a|b"), false));
+    // The old bytes stay as they were: nothing was rewritten.
+    const QByteArray once = kttest::ReadAll(m_strPath);
+    EXPECT_TRUE(once.startsWith(before));
+    EXPECT_EQ(once.mid(before.size()), Utf16Le(QStringLiteral("a|b\r\n"), false));
+
+    // A crash in the middle of a write: half a line (and an odd byte) at the end.
+    {
+        QFile f(m_strPath);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(Utf16Le(QStringLiteral("2026-01-01|half"), false) + QByteArray(1, 'x'));
+    }
+    EXPECT_EQ(historyfile::ReadHistoryLines(kttest::ReadAll(m_strPath)), QStringList{"a|b"});
+    ASSERT_TRUE(historyfile::AppendLineDurably(m_strPath, QStringLiteral("c|d"), false));
+    EXPECT_EQ(kttest::ReadAll(m_strPath), once + Utf16Le(QStringLiteral("c|d\r\n"), false));
+
+    // A missing file is made only when asked, with its byte-order mark.
+    const QString strOther = m_strFolder + QStringLiteral("/Other.txt");
+    EXPECT_FALSE(historyfile::AppendLineDurably(strOther, QStringLiteral("x|y"), false));
+    EXPECT_FALSE(QFileInfo::exists(strOther));
+    ASSERT_TRUE(historyfile::AppendLineDurably(strOther, QStringLiteral("x|y"), true));
+    EXPECT_EQ(kttest::ReadAll(strOther), Utf16Le(QStringLiteral("x|y\r\n")));
+}

@@ -1,6 +1,9 @@
 // The frame's queue file across runs and what the touch-screen list receives.
 #include "PlaybackTestUtil.h"
 
+#include <QFileInfo>
+
+#include "lists/ItemLine.h"
 #include "mainframe/commands/QueueFile.h"
 #include "platform/LocalBridge.h"
 #include "shell/Paths.h"
@@ -87,23 +90,23 @@ TEST_F(QueueBroadcast, QueueChangesReachTheTouchListAndTheFileOnlyAfterStartUp)
 TEST_F(QueueBroadcast, TheSavedQueueComesBackFromTheLibraryAtTheNextStart)
 {
     const QString strFile = QueueFilePath();
-    ASSERT_TRUE(WriteQueueFileText(strFile, "000123|Alpha|x|(2,-1,Ann)|0;D1-001|Disc|y|(0,0,Bo)|0;000999|Gone|z|(0,0,Cy)|0;000045|Beta|w|(0,0,Di)|1"));
+    const QString strSaved =
+        "000123|Alpha|x|(2,-1,Ann)|0;D1-001|Disc|y|(0,0,Bo)|0;000999|Gone|z|(0,0,Cy)|0;000045|Beta|w|(0,0,Di)|1";
+    ASSERT_TRUE(WriteQueueFileText(strFile, strSaved));
     CSongList library;
-    m_pFrame->SetServerList(&library);
-
-    // Start-up stage 5 (timer 8000) asks for the restore; without the library loaded yet, the file is
-    // kept and the restore waits.
-    m_pFrame->OnTimer(8000);
-    Pump();
-    EXPECT_EQ(m_pFrame->m_nQueueRestore, 1);
-    EXPECT_EQ(m_queue.GetItemCount(), 0);
-    std::vector<QueueFileEntry> entries;
-    ASSERT_TRUE(ReadQueueFile(strFile, entries));
-    EXPECT_EQ(entries.size(), 3u) << "the saved queue is not overwritten with an empty one";
-
     library.AppendItem(LibrarySong(45, "Beta", "b.mp3"));
     library.AppendItem(LibrarySong(123, "Alpha", "a.mp3"));
-    platform::SendMessage(m_pFrame->GetSafeHwnd(), WM_USER_THREAD_NOTIFY, NotifyWParam(10, 0), 0);
+    m_pFrame->SetServerList(&library);
+
+    // Before start-up stage 5 a change of the Queue leaves the saved file alone.
+    platform::SendMessage(m_pFrame->GetSafeHwnd(), WM_USER_THREAD_NOTIFY, NotifyWParam(10, 1), 0);
+    std::vector<QueueFileEntry> entries;
+    ASSERT_TRUE(ReadQueueFile(strFile, entries));
+    EXPECT_EQ(entries.size(), 3u);
+
+    // Stage 5 (timer 8000) restores once, whatever it finds.
+    m_pFrame->OnTimer(8000);
+    Pump();
     EXPECT_EQ(m_pFrame->m_nQueueRestore, 2);
     ASSERT_EQ(m_queue.GetItemCount(), 2);
     const _ITEMINFO* p0 = m_queue.ItemAt(0);
@@ -112,12 +115,37 @@ TEST_F(QueueBroadcast, TheSavedQueueComesBackFromTheLibraryAtTheNextStart)
     EXPECT_EQ(itemlist::GetSetting(*p0, SET_TEMPO), -1);
     EXPECT_EQ(itemlist::Text(p0->szCustomer), "Ann");
     EXPECT_EQ(itemlist::Text(m_queue.ItemAt(1)->szTitle), "Beta");
-    EXPECT_TRUE(LogText().contains("song 999 is not in the library"));
-    // The file now holds what was restored.
+    EXPECT_TRUE(LogText().contains("song 999 (Gone) not found"));
+    // The file now holds what was restored; the songs that did not come back are kept beside it.
     ASSERT_TRUE(ReadQueueFile(strFile, entries));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].nSongNumber, 123);
     EXPECT_EQ(entries[1].nSongNumber, 45);
+    std::vector<QueueFileEntry> kept;
+    ASSERT_TRUE(ReadQueueFile(strFile + ".unrestored", kept));
+    EXPECT_EQ(kept.size(), 3u);
+}
+
+TEST_F(QueueBroadcast, ASongFromOutsideTheLibraryComesBackFromItsPath)
+{
+    ASSERT_TRUE(MakeTone(Song("loose.mp3"), 1.0));
+    Enqueue("loose.mp3", "Loose", 0);
+    itemlist::SetSetting(*m_queue.MutableItemAt(0), SET_PITCH, -3);
+    itemlist::SetText(m_queue.MutableItemAt(0)->szCustomer, "Eve");
+    m_pFrame->m_nQueueRestore = 2;
+    platform::SendMessage(m_pFrame->GetSafeHwnd(), WM_USER_THREAD_NOTIFY, NotifyWParam(10, 1), 0);
+    m_queue.DeleteAllItems();
+
+    // No library at all: the entry is found by its folder and file name.
+    m_pFrame->m_nQueueRestore = 1;
+    ASSERT_TRUE(m_pFrame->RestoreQueue());
+    ASSERT_EQ(m_queue.GetItemCount(), 1);
+    const _ITEMINFO* p = m_queue.ItemAt(0);
+    EXPECT_EQ(itemlist::Text(p->szTitle), "Loose");
+    EXPECT_EQ(itemlist::Text(p->szCustomer), "Eve");
+    EXPECT_EQ(itemlist::GetSetting(*p, SET_PITCH), -3);
+    EXPECT_EQ(itemlist::Text(p->szFileName), "loose.mp3");
+    EXPECT_TRUE(QFileInfo::exists(itemlist::LocalPath(itemlist::JoinFolderFile(itemlist::Text(p->szFolder), "loose.mp3"))));
 }
 
 TEST_F(QueueBroadcast, TheTouchListHearsPlayTimeStateAndDeviceState)

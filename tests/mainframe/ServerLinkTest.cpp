@@ -3,6 +3,8 @@
 // packets that must change nothing.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -126,13 +128,11 @@ TEST_F(ServerLink, ReservationsFromTheServerGoIntoTheQueueAndTheQueueGoesBack)
     EXPECT_EQ(records[1].nKey, 2);
     EXPECT_EQ(records[1].strSinger, "Book:Ann");
 
-    // A number the library does not know reserves nothing and sends nothing: the only queue packet
-    // after it answers the request behind it.
-    m_peer.ClearReceived();
-    m_peer.Send(Reserve(999, 0, 0, QStringLiteral("Cy"), false));
-    answer = Exchange(Packet(server::CMD_KEY, server::kKeyQueueRequest, QByteArray()), server::CMD_QUEUE);
+    // A number the library does not know reserves nothing; the server gets the unchanged queue back.
+    answer = Exchange(Reserve(999, 0, 0, QStringLiteral("Cy"), false), server::CMD_QUEUE);
     ASSERT_EQ(answer.size(), 1u);
     EXPECT_EQ(answer[0].nLength, 2u * 52);
+    EXPECT_EQ(answer[0].nArgument, (1u << 16) + 2);
     EXPECT_EQ(m_queue.GetItemCount(), 2);
 
     // Cancels: one entry, then all.
@@ -189,16 +189,20 @@ TEST_F(ServerLink, KeysPressThePlayerAndDigitsReserve)
         typed.push_back(p.nArgument);
     EXPECT_EQ(typed, (std::vector<uint32_t>{1, 10, 103}));
 
-    // Vocal carries its value in the high half and answers with the client state.
-    const auto state = Exchange(Packet(server::CMD_KEY, (40u << 16) | server::kKeyVocal, QByteArray()), server::CMD_CLIENT_STATE);
-    ASSERT_EQ(state.size(), 1u);
-    EXPECT_EQ(m_frame.m_nVocalPos, 40);
+    // Vocal carries the vocal mode in the high half (0 stereo, 1 left, 2 right; beyond is right) and
+    // answers with the client state.
+    for (const auto& [nValue, nMode] : {std::pair{1u, 1}, std::pair{40u, 2}, std::pair{0u, 0}}) {
+        const auto state = Exchange(Packet(server::CMD_KEY, (nValue << 16) | server::kKeyVocal, QByteArray()), server::CMD_CLIENT_STATE);
+        ASSERT_EQ(state.size(), 1u);
+        EXPECT_EQ(m_frame.m_nVocalPos, nMode) << nValue;
+    }
 
-    // The mixer request is answered with the 38-byte mixer packet, no mixer linked.
-    const auto mixer = Exchange(Packet(server::CMD_MIXER, 0, QByteArray()), server::CMD_MIXER);
-    ASSERT_EQ(mixer.size(), 1u);
-    EXPECT_EQ(mixer[0].payload, QByteArray(38, '\0'));
-    EXPECT_EQ(mixer[0].nArgument, 0xFFFFFFFFu);
+    // With no mixer linked the mixer request is not answered with made-up levels; the link stays up.
+    m_peer.ClearReceived();
+    m_peer.Send(Packet(server::CMD_MIXER, 0, QByteArray()));
+    const auto after = Exchange(Packet(server::CMD_KEY, server::kKeyQueueRequest, QByteArray()), server::CMD_QUEUE);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(m_peer.ReceivedOf(server::CMD_MIXER).empty());
 }
 
 TEST_F(ServerLink, VotesCountOnlyWhileTheContestCalls)

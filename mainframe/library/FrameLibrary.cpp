@@ -1,0 +1,434 @@
+// The song library, the history and the Queue's requests as the frame holds them: the library view
+// that numbered requests are found in, the history that every played song is added to, the
+// favourites index, the list services that read the frame's play modes, and the pastes into the
+// Queue and the Write list.
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "library/history/HistoryFile.h"
+#include "library/history/HistoryView.h"
+#include "lists/ItemLine.h"
+#include "lists/PlaylistView.h"
+#include "lists/QueueIteminfo.h"
+#include "lists/QueTreeView.h"
+#include "lists/RevListView.h"
+#include "lists/RotationView.h"
+#include "lists/SongList.h"
+#include "mainframe/adapters/FrameLibraryServices.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/playback/MediaSource.h"
+#include "shell/IniFile.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
+#include "shell/StdioFileEx.h"
+
+// ---- the frame's list services ------------------------------------------------------------------
+
+QString CMainFrameListServices::GetPlaylistEntryText() const
+{
+    return m_pFrame->GetPlaylistEntryText();
+}
+
+int CMainFrameListServices::GetRepeatMode() const { return m_pFrame->m_nRepeatMode; }
+bool CMainFrameListServices::IsRandomPlay() const { return m_pFrame->m_bRandom != 0; }
+bool CMainFrameListServices::IsRotation() const
+{
+    // The settings pages switch the application's member: the frame follows it.
+    if (CTunedeckApp* pApp = TheApp())
+        m_pFrame->m_bRotation = pApp->m_bRotation;
+    return m_pFrame->m_bRotation != 0;
+}
+bool CMainFrameListServices::IsRequestEnabled() const { return m_pFrame->m_bRequest != 0; }
+bool CMainFrameListServices::IsServerLinked() const
+{
+    return m_pFrame->IsServerConnected() && m_pFrame->LibraryItemCount() > 0;
+}
+int CMainFrameListServices::GetLibraryItemCount() const { return m_pFrame->LibraryItemCount(); }
+
+void CMainFrameListServices::SetRotation(bool bOn)
+{
+    m_pFrame->m_bRotation = bOn ? 1 : 0;
+    if (CTunedeckApp* pApp = TheApp())
+        pApp->m_bRotation = m_pFrame->m_bRotation;
+}
+
+void CMainFrameListServices::PasteIntoList(int nListId, const QStringList& lines)
+{
+    m_pFrame->PasteIntoList(nListId, lines);
+}
+
+bool CMainFrameListServices::OpenQueueEntryDialog(const QString& source, const QString& line, const _ITEMINFO* pItem)
+{
+    return m_pFrame->OpenQueueEntryDialog(source, line, pItem);
+}
+
+bool CMainFrameListServices::CheckCoinCredit()
+{
+    return m_pFrame->CheckCoinCredit(m_pFrame->m_nPlayKind == 0 ? 0 : 1) != 0;
+}
+
+bool CMainFrameListServices::ReserveSong(int nSongNumber, int nPitch, int nTempo, const QString& customer)
+{
+    return m_pFrame->ReserveSong(nSongNumber, nPitch, nTempo, customer, 0, 0) != 0;
+}
+
+void CMainFrameListServices::DpfServerUpdateKey(int nMode, int nZero, int nCount)
+{
+    m_pFrame->DpfServerUpdateKey(nMode, nZero, nCount);
+}
+
+void CMainFrameListServices::NotifyClientCommand(const QString& notice, int nValue)
+{
+    m_pFrame->NotifyClientCommand(notice, nValue);
+}
+
+QString CMainFrameListServices::GetNextSinger() const
+{
+    CRotationView* pView = m_pFrame->m_pRotationView;
+    if (!pView)
+        return m_strNextSinger;
+    // The singer of the song the frame opened last is the tree's last-played singer.
+    if (pView->Tree()->GetPlayedSinger() != m_strLastPlayedSinger)
+        pView->Tree()->SetPlayedSinger(m_strLastPlayedSinger);
+    return pView->Tree()->GetNextSinger();
+}
+
+QString CMainFrameListServices::GetSelectedSinger() const
+{
+    return m_pFrame->m_pRotationView ? m_pFrame->m_pRotationView->Tree()->GetSelectedSinger() : QString();
+}
+
+void CMainFrameListServices::ShowMessage(const QString& text, int nIcon)
+{
+    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->m_fnMessageBox) {
+        PrintMessage("Message : %s\n", qUtf8Printable(text));
+        pApp->m_fnMessageBox(text);
+        return;
+    }
+    CFrameMessageServices::ShowMessage(text, nIcon);
+}
+
+void CMainFrameListServices::SetReserveMode(bool bOn)
+{
+    m_pFrame->SetReserveMode(bOn ? 1 : 0);
+}
+
+// ---- the views ------------------------------------------------------------------------------------
+
+void CMainFrame::EnsureLibraryViews()
+{
+    if (CTunedeckApp* pApp = TheApp())
+        m_bRotation = pApp->m_bRotation;
+    if (const CIniFile* pIni = GetAppIniFile()) {
+        m_bRequest = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRequest"), 0);
+        // The coin-operated mode that the credit rules follow.
+        m_bRxMode = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRxMode"), 0);
+    }
+    if (!m_pLibraryServices)
+        m_pLibraryServices = std::make_unique<CFrameLibraryServices>(*this);
+    const auto own = [this](QWidget* p) {
+        p->hide();
+        m_arrOwnLibraryViews.push_back(p);
+    };
+    if (!m_pServerView) {
+        m_pServerView = new CServerView(&m_pLibraryServices->m_server, this);
+        own(m_pServerView);
+        m_pServerView->OnInitialUpdate();
+    }
+    // The list file named by [ListLoadFile] CServerView; its index and songbook files follow it.
+    m_pServerView->LoadMasterList();
+    if (!m_pServerList)
+        SetServerList(&m_pServerView->GetList()->List());
+    m_strServerIndexPath = m_pServerView->GetPlaylistIndexPath();
+    PrintMessage("Library : %d songs from %s\n", LibraryItemCount(),
+                 qUtf8Printable(m_pServerView->GetList()->GetListFileName()));
+    if (!m_pHistoryView) {
+        m_pHistoryView = new CHistoryView(&m_listServices, this);
+        own(m_pHistoryView);
+        m_pHistoryView->OnInitialUpdate();
+    }
+    m_fnAppendPlayedSong = [this](const QString& strLine) {
+        if (m_pHistoryView)
+            m_pHistoryView->GetListView()->AppendPlayedSong(strLine);
+    };
+    if (!m_pRotationView) {
+        m_pRotationView = new CRotationView(&m_listServices, this);
+        own(m_pRotationView);
+        m_pRotationView->SetPlaylistHost(m_pPlaylistView);
+        m_pRotationView->OnInitialUpdate();
+    }
+    if (m_pPlaylistView) {
+        // The playlists of the last run come back with their paths and play rows.
+        m_pPlaylistView->LoadSavedLists();
+        if (m_pQueueList)
+            m_pQueueList->SetContentHook([this] { OnQueueContentChanged(); });
+    }
+}
+
+void CMainFrame::DestroyLibraryViews()
+{
+    RemoveTemporarySongs();
+    if (m_pQueueList)
+        m_pQueueList->SetContentHook({});
+    if (m_pHistoryView)
+        m_pHistoryView->GetListView()->SaveSettings();
+    m_fnAppendPlayedSong = nullptr;
+    // Only the views made here; the window layout's go with it.
+    for (QWidget* p : m_arrOwnLibraryViews) {
+        if (p == m_pServerView) {
+            if (m_pServerList == &m_pServerView->GetList()->List())
+                SetServerList(nullptr);
+            m_pServerView = nullptr;
+        } else if (p == m_pHistoryView) {
+            m_pHistoryView = nullptr;
+        } else if (p == m_pRotationView) {
+            m_pRotationView = nullptr;
+        }
+        delete p;
+    }
+    m_arrOwnLibraryViews.clear();
+}
+
+int CMainFrame::LibraryItemCount() const
+{
+    return m_pServerList ? m_pServerList->GetItemCount() : 0;
+}
+
+QString CMainFrame::GetPlaylistEntryText()
+{
+    // The host's customer field; without a host the text the frame was given.
+    if (m_pPlaylistView)
+        return m_pPlaylistView->GetCustomerName();
+    return m_listServices.m_strPlaylistEntryText;
+}
+
+void CMainFrame::OnQueueContentChanged()
+{
+    if (m_bQueueSavePending)
+        return;
+    m_bQueueSavePending = true;
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 3), 0);
+}
+
+int CMainFrame::PasteIntoList(int nListId, const QStringList& lines)
+{
+    if (!m_pPlaylistView)
+        return 0;
+    CRevListView* pView = m_pPlaylistView->GetList(nListId < 0 ? m_pPlaylistView->CurrentTab() : nListId);
+    if (!pView)
+        return 0;
+    CSongList& list = pView->List();
+    if (list.IsQueue() && (m_listServices.IsRotation() || m_listServices.IsPopupWindow())) {
+        // Each song asks for its singer, key and tempo first; the dialog adds it.
+        int nOpened = 0;
+        for (const QString& line : lines)
+            nOpened += OpenQueueEntryDialog(QStringLiteral("CRevListView"), line, nullptr) ? 1 : 0;
+        return nOpened;
+    }
+    const QString customer = list.IsQueue() ? GetPlaylistEntryText() : QString();
+    int nNumber = list.GetMaxIndexNumber();
+    int nAdded = 0;
+    for (const QString& line : lines) {
+        if (line.count(u'|') < 8) {
+            PrintMessage("PasteIntoList : not an item line: %s\n", qUtf8Printable(line.left(80)));
+            continue;
+        }
+        _ITEMINFO item;
+        if (!itemlist::BuildItemFromFields(itemlist::ItemLineToInsertFields(line, nullptr), pView->GetListId(), false, item))
+            continue;
+        if (!list.InsertItemFromSource(QStringLiteral("CRevListView"), list.GetItemCount(), item, customer))
+            continue;
+        ++nAdded;
+        if (!list.IsQueue())
+            itemlist::SetText(list.MutableItemAt(list.GetItemCount() - 1)->szIndex, QString::asprintf("%06d", ++nNumber));
+    }
+    pView->RefreshList();
+    if (nAdded && list.IsQueue())
+        RebuildQueueNumbers();
+    return nAdded;
+}
+
+bool CMainFrame::OpenQueueEntryDialog(const QString& strSource, const QString& strLine, const _ITEMINFO* pItem)
+{
+    if (!m_pPlaylistView)
+        return false;
+    CRevListView* pQueue = m_pPlaylistView->GetList(CPlaylistView::kQueueTab);
+    if (!pQueue)
+        return false;
+    auto* pDialog = new CQueueIteminfo(&m_listServices, m_pPlaylistView, this);
+    pDialog->SetEntry(pQueue, strSource, pItem);
+    if (!pItem)
+        pDialog->SetItemLine(strLine);
+    pDialog->OnInitDialog();
+    pDialog->ShowModeless();
+    return true;
+}
+
+// ---- temporary song copies and the reserve mark ---------------------------------------------------
+
+void CMainFrame::RemoveTemporarySongs()
+{
+    // While a song plays its copy is kept; once nothing plays none is needed (the next open makes
+    // the copy it needs again).
+    QStringList inUse;
+    if (m_nPlayState != 0) {
+        std::lock_guard lock(m_csMediaSource);
+        for (const CMediaSource* p : m_arrMediaSource)
+            if (p)
+                inUse << p->m_strAudioFile;
+    }
+    for (qsizetype i = m_arrStrippedMp3.size() - 1; i >= 0; --i) {
+        const QString strCopy = m_arrStrippedMp3[i];
+        if (inUse.contains(strCopy))
+            continue;
+        if (QFile::exists(strCopy) && !QFile::remove(strCopy)) {
+            PrintMessage("RemoveTemporarySongs : cannot remove %s\n", qUtf8Printable(strCopy));
+            continue;
+        }
+        m_arrStrippedMp3.removeAt(i);
+    }
+}
+
+void CMainFrame::SetReserveMode(int bOn)
+{
+    if (bOn)
+        m_nReserveCountdown = 60;
+    m_nReserveMode = bOn && m_bReserveDisplay ? 1 : 0;
+    SendToTapboard(1005, QString::asprintf("Reserve(%d)", m_nReserveMode), 3);
+    UpdateNumberPrompt();
+    SetRenderEvent();
+}
+
+void CMainFrame::OnReserveCountdownTick()
+{
+    if (m_nReserveCountdown > 0 && --m_nReserveCountdown == 0) {
+        // The mode and the reservation mark end together.
+        m_nReserveMark = 0;
+        SetReserveMode(0);
+    }
+    if (m_nPlayState == 0 && !m_arrStrippedMp3.isEmpty())
+        RemoveTemporarySongs();
+}
+
+void CMainFrame::UpdateNumberPrompt()
+{
+    std::lock_guard lock(m_mutex);
+    m_nPromptNumber = m_nTypedNumber;
+    m_strPromptText = m_nTypedNumber != 0 ? m_strLookupText : QString();
+    m_bPromptReserve = m_nReserveMode;
+}
+
+void CMainFrame::UpdateRotationTree(int nCode)
+{
+    // Code 4 filters the Queue by a picked singer and 5 is the tree's own reorder: neither changes
+    // the Queue's singers.
+    if (m_pRotationView && m_pQueueList && nCode != 4 && nCode != 5)
+        m_pRotationView->Tree()->RebuildFromQueue(*m_pQueueList, nCode);
+}
+
+void CMainFrame::ChargePlayedSong()
+{
+    CTunedeckApp* pApp = TheApp();
+    if (pApp && pApp->m_bProgramMode && m_comm.bBillAcceptor && m_comm.nCredit != 0)
+        UpdateCoinCredit(0, m_bSongIsMusic ? 1 : 0);
+}
+
+// ---- favourites -------------------------------------------------------------------------------------
+
+QString CMainFrame::FavoriteHistoryPath(const QString& strListFile)
+{
+    QString strName;
+    GetFileNameOfPath(NativePath(strListFile), strName);
+    const QString strFolder = GetSystemDriveAppPath(QStringLiteral("index/favorite"));
+    QDir().mkpath(strFolder);
+    return strFolder + QStringLiteral("/[History] ") + strName;
+}
+
+QStringList& CMainFrame::GetFavoriteList(const QString& strKey)
+{
+    for (auto& [key, list] : m_arrFavorites)
+        if (key == strKey)
+            return list;
+    m_arrFavorites.emplace_back(strKey, QStringList());
+    return m_arrFavorites.back().second;
+}
+
+void CMainFrame::AddFavoriteEntry(const QString& strLine)
+{
+    if (strLine.isEmpty())
+        return;
+    const QStringList f = strLine.split(u'|');
+    const QString strLang = f.value(10);
+    const qsizetype nEq = strLang.indexOf(u'=');
+    const QString strKey = nEq >= 0 ? strLang.mid(nEq + 1) : strLang;
+    if (strKey.isEmpty())
+        return;
+    const QString strEntry = QStringList{f.value(3), f.value(4), f.value(5)}.join(u'|');
+    QStringList& list = GetFavoriteList(strKey);
+    for (QString& e : list) {
+        const qsizetype nBar = e.indexOf(u'|');
+        if (nBar >= 0 && e.mid(nBar + 1) == strEntry) {
+            e = QString::number(LeadingNumber(e) + 1) + u'|' + strEntry;
+            return;
+        }
+    }
+    list << QStringLiteral("1|") + strEntry;
+}
+
+bool CMainFrame::WriteFavoriteIndex()
+{
+    QStringList lines;
+    for (auto& [key, list] : m_arrFavorites) {
+        std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return LeadingNumber(a) > LeadingNumber(b); });
+        for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), 20); ++i)
+            lines << key + u'|' + list[i];
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+        return LeadingNumber(a.section(u'|', 1, 1)) > LeadingNumber(b.section(u'|', 1, 1));
+    });
+    CStdioFileEx file;
+    const QString strPath = GetSystemDriveAppPath(QStringLiteral("index/favorite.txt"));
+    if (!file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
+        return false;
+    for (const QString& line : lines)
+        file.WriteString(line + QStringLiteral("\r\n"));
+    return file.Close() != FALSE;
+}
+
+void CMainFrame::LoadFavoriteIndex(const QString& strListFile)
+{
+    if (strListFile.isEmpty())
+        return;
+    m_arrFavorites.clear();
+    CStdioFileEx file;
+    const QString strPath = FavoriteHistoryPath(strListFile);
+    if (QFileInfo(strPath).isFile() && file.Open(strPath, CStdioFileEx::modeRead)) {
+        QString line;
+        // A line cut off by a crash has no language field and so counts nothing.
+        while (file.ReadString(line))
+            AddFavoriteEntry(line.trimmed());
+    }
+    WriteFavoriteIndex();
+}
+
+void CMainFrame::WriteFavoriteHistory(const QString& strHistoryLine)
+{
+    if (!m_bFavouriteHistory || !m_pServerView)
+        return;
+    const QString strListFile = m_pServerView->GetList()->GetListFileName();
+    if (strListFile.isEmpty())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString strLine = historyfile::FormatDate(now.date()) + u'|' + historyfile::FormatTime(now.time()) + u'|'
+        + strHistoryLine;
+    if (!historyfile::AppendLineDurably(FavoriteHistoryPath(strListFile), strLine, true)) {
+        PrintMessage("WritePlayedSong : cannot append to %s\n", qUtf8Printable(FavoriteHistoryPath(strListFile)));
+        return;
+    }
+    AddFavoriteEntry(strLine.trimmed());
+    WriteFavoriteIndex();
+}
