@@ -207,7 +207,7 @@ TEST_F(HistoryFileTest, BrokenFilesGiveNoRowsAndNoCrash)
         QByteArray(),
         QByteArray("\xFF\xFE", 2),
         QByteArray("\xFF\xFE\x41", 3),
-        QByteArray("\xEF\xBB\xBFdate|time|a|b\r\n", 19),  // UTF-8 read as UTF-16 gives nothing usable
+        QByteArray("\xEF\xBB\xBF" "date|time|a|b\r\n", 19),  // UTF-8 read as UTF-16 gives nothing usable
         Utf16Le(QStringLiteral("|\r\n"), false),
     };
     for (const QByteArray& bytes : cases) {
