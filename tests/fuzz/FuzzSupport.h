@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace fuzz {
@@ -30,11 +29,9 @@ inline void Start(int* argc, char*** argv, bool bGui = false)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("KT420_HOME", QFile::encodeName(Root().path()));
     qInstallMessageHandler(Quiet);
-    static std::unique_ptr<QCoreApplication> app;
-    if (bGui)
-        app = std::make_unique<QApplication>(*argc, *argv);
-    else
-        app = std::make_unique<QCoreApplication>(*argc, *argv);
+    // Kept to the end: Qt's own globals are gone by the time exit handlers would delete it.
+    static QCoreApplication* const app = bGui ? new QApplication(*argc, *argv) : new QCoreApplication(*argc, *argv);
+    (void)app;
 }
 
 inline QByteArray Bytes(const uint8_t* data, size_t size)
