@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libsoundtouch-dev
   ffmpeg mplayer unzip xorriso
   xvfb xauth fonts-dejavu-core fonts-liberation
+  clang llvm libclang-rt-dev  # the sanitizer build and its fuzz targets (scripts/test.sh)
 )
 
 # node.js may come from another source with npm bundled; Debian's npm conflicts with that one.

@@ -2,21 +2,10 @@
 // tools' progress lines and the touch-screen program's texts.
 #include "FuzzSupport.h"
 
+#include "remote/ParserTestFrames.h"
 #include "remote/companions/ChildProcessMessages.h"
 #include "remote/companions/CompanionMessages.h"
 #include "remote/companions/TapboardWindow.h"
-
-namespace {
-
-struct CFuzzFrame : ICompanionFrame {
-    int FindServerSongIndex(int n) override { return n % 3; }
-    bool IsCloudSong(int) override { return true; }
-    bool IsMixerLinkOn() override { return true; }
-    bool SecondaryCustomerInterface() override { return true; }
-    QString PlaylistIndexPath() override { return QStringLiteral("/x"); }
-};
-
-}  // namespace
 
 KT_FUZZ_INIT(true)
 
@@ -25,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     static const UINT_PTR codes[] = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 2001, 2002, 2003, 5};
-    static CFuzzFrame frame;
+    static remotetest::CCompanionTestFrame frame;
     static CCompanionMessages msgs(frame);
     msgs.m_bRemoteEnable = 1;
     const QByteArray body = fuzz::Bytes(data + 2, size - 2);

@@ -2,28 +2,10 @@
 // as the link thread does.
 #include "FuzzSupport.h"
 
-#include "lists/ItemInfo.h"
+#include "remote/ParserTestFrames.h"
 #include "remote/websocket/WebFrameHandler.h"
 #include "remote/websocket/WebMessage.h"
 #include "remote/websocket/WebStateMessages.h"
-
-namespace {
-
-class CFuzzFrame : public IWebFrameActions {
-public:
-    CFuzzFrame() { m_item.dwFlags |= ITEM_CLOUD; }
-    _ITEMINFO* FindServerItemByNumber(int n) override { return n % 2 ? &m_item : nullptr; }
-    QString ResolveMediaFileName(const _ITEMINFO&) override { return QStringLiteral("f.mp3"); }
-    bool PrepareWebMedia(const QString&, QStringList& lines) override
-    {
-        lines = {QStringLiteral("MusicFile:"), QStringLiteral("LyricFile:x"), QString()};
-        return true;
-    }
-    int GetMixerLinkType() const override { return 0; }
-    _ITEMINFO m_item = itemlist::MakeItem();
-};
-
-}  // namespace
 
 KT_FUZZ_INIT()
 
@@ -37,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)webmsg::GetBool(msg.data, "x");
         (void)webmsg::WriteJson(msg.data);
     }
-    static CFuzzFrame frame;
+    static remotetest::CCloudItemFrame frame;
     static CWebStateSender sender(nullptr, nullptr);
     static CWebFrameHandler handler(&sender, &frame);
     handler.HandleFrame(0, &text, size % 2);

@@ -13,31 +13,18 @@
 #include "disc/DvdFixture.h"
 #include "disc/scsi/ScsiTestPort.h"
 #include "engines/eq/EqfPreset.h"
-#include "engines/midi/MidiWriter.h"
+#include "engines/midi/MidiFixtures.h"
 #include "mainframe/server/ServerPacket.h"
 #include "screen/CdgStreamBuilder.h"
 #include "screen/SongDiscFixture.h"
-#include "shell/SongListTextFile.h"
+#include "shell/MediaFileFixtures.h"
 #include "shell/TextFileFixtures.h"
 
-using Seeds = std::vector<QByteArray>;
+using Seeds = QList<QByteArray>;
 
 namespace {
 
 QByteArray FromVector(const std::vector<uint8_t>& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size())); }
-
-Seeds ListFiles()
-{
-    using namespace textfixture;
-    const QString header = QString::fromUtf16(kPlaylistHeaderLine);
-    const QString rec = QStringLiteral(u"000001|Caf\u00e9|A|f.mp3|D:\\Karaoke\\|al|[0,1,2,3,4,-9,6,7,215](memo)Anna|7-Pop-1999-1|lang=eng");
-    return {
-        Utf16File({header, ";", rec, "#jpn", rec, "000002|x|y|f|p|al|[1](line", "two)|0--0-0|lang=e", ";"}),
-        Utf8File({header, ";", rec, ";"}),
-        CodePageFile({"// utf8", "0001.cdg|000001|T|A", "#kor", "0002.cdg|000002|U|B"}, 1252),
-        CodePageFile({QStringLiteral("00012") + QString(39, 'T') + "Artist;x", "#spa"}, 1252),
-    };
-}
 
 Seeds ItemLines()
 {
@@ -46,46 +33,13 @@ Seeds ItemLines()
             "[21,0] :0,1,0,1"};
 }
 
-Seeds Mp3Files()
-{
-    QByteArray frames;
-    for (int i = 0; i < 4; ++i)
-        frames += QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(60, '\0');
-    const auto frame23 = [](const char* id, const QByteArray& data) {
-        QByteArray size(4, '\0');
-        size[3] = char(data.size());
-        return QByteArray(id, 4) + size + QByteArray(2, '\0') + data;
-    };
-    const QByteArray body = frame23("TIT2", QByteArray("\x01\xFF\xFE" "A\0", 5)) + frame23("COMM", QByteArray("\x00" "eng\0c", 6)) +
-                            frame23("TPE1", QByteArray("\x03" "Anna", 5)) + QByteArray(10, '\0');
-    const QByteArray tag = QByteArray("ID3\x03\x00\x00\x00\x00\x00", 9) + char(body.size()) + body;
-    QByteArray v1(128, '\0');
-    v1.replace(0, 3, "TAG");
-    v1.replace(3, 5, "Title");
-    QByteArray v24 = QByteArray("ID3\x04\x00\x40\x00\x00\x00", 9) + char(body.size() + 6) + QByteArray("\x00\x00\x00\x06\x00\x00", 6) + body;
-    return {tag + frames + v1, frames, v24 + frames};
-}
-
+// The first byte names the reader (".mid", ".kar", ".wrk"), as the MIDI targets read it.
 Seeds MidiFiles()
 {
-    using namespace miditest;
-    SmfTrack conductor;
-    conductor.Text(0, 3, "Title").Tempo(0, 500000).TimeSig(0, 3, 2).KeySig(0, -2, 1).TimeSig(1440, 4, 2).End(2000);
-    SmfTrack lead;
-    lead.Text(0, 3, "Melody").Control(0, 0, 0, 1).Program(0, 0, 4).SysEx(0, QByteArray::fromHex("4110421240007F0041F7"))
-        .NoteOn(0, 0, 60, 100).NoteOn(100, 0, 60, 90).NoteOff(200, 0, 60).Raw(300, {0x90, 62, 80}).Raw(400, {62, 0})
-        .Meta(400, 0x08, "Piano").Text(410, 5, "la").Raw(500, {0xE0, 0, 0x40}).NoteOn(600, 0, 64, 100).End(1900);
-    SmfTrack words;
-    words.Text(0, 3, "Words").Text(0, 1, "@TKar").Text(0, 1, "@T>>> A - B <<<").Text(100, 1, "Hel").Text(200, 1, "lo").End(300);
-    QByteArray ev;
-    StreamControl(ev, 0, 0xB0, 7, 100);
-    StreamNote(ev, 0, 0x90, 60, 100, 240);
-    StreamText(ev, 100, 2, "lyr");
-    Wrk w(true);
-    w.Timebase(480).Tempos({{0, 12000}, {960, 9000}}).Meters({{1, 4, 2, 0}, {3, 3, 2, 1}}).Variable("Title", "W")
-        .TrackNew(0, "Melody", 5, 24, 90, 64, 0, 3).StreamNew(0, ev, 3).TrackOld(1, "INFO(1|a|b)", 2, 0).EndTick(3000);
-    return {QByteArray(1, '\0') + Smf(1, 480, {conductor, lead}), QByteArray(1, '\1') + Smf(1, 96, {conductor, words, lead}),
-            QByteArray(1, '\2') + w.Bytes()};
+    Seeds out;
+    for (const auto& [name, bytes] : miditest::ReaderFixtures())
+        out.push_back(QByteArray(1, name.endsWith(QLatin1String(".wrk")) ? '\2' : name.endsWith(QLatin1String(".kar")) ? '\1' : '\0') + bytes);
+    return out;
 }
 
 Seeds CdgStreams()
@@ -186,8 +140,8 @@ std::map<QString, std::function<Seeds()>> Targets()
                           "  Length      Date    Time    Name\n     1234  2020-01-02 03:04   a.kar\n"};
          }},
         {"fuzz_item_line", [] { return ItemLines(); }},
-        {"fuzz_list_file", [] { return ListFiles(); }},
-        {"fuzz_mp3", [] { return Mp3Files(); }},
+        {"fuzz_list_file", [] { return textfixture::SampleListFiles(); }},
+        {"fuzz_mp3", [] { return mediafixture::SampleMp3Files(4); }},
         {"fuzz_media_info", [] {
              return Seeds{"General\r\nComplete name : a.mp3\r\nDuration                                 : 3 min 25 s\r\n"
                           "Album : X\r\nPerformer : Anna\r\nTrack name : T\r\nTrack name/Position : 3\r\nGenre : Pop\r\nRecorded date : 1999\r\n\r\n"
