@@ -22,6 +22,10 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
   fi
   cmake -S . -B "$BUILD_DIR" "${GEN[@]}" "${ARGS[@]}"
 fi
+# How long each fuzz target runs in the suite (the build folder keeps the last value given).
+if [ "$SANITIZE" = ON ] && [ -n "${KT_FUZZ_SECONDS:-}" ]; then
+  cmake -S . -B "$BUILD_DIR" -DKT_FUZZ_SECONDS="$KT_FUZZ_SECONDS" >/dev/null
+fi
 # Make every moc step look again: a build folder that predates a new Q_OBJECT header may not notice it.
 find "$BUILD_DIR" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$BUILD_DIR" -j "$JOBS"
