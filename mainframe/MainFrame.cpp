@@ -13,6 +13,10 @@
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
 #include "mainframe/FrameDrawScreen.h"
+#include "mainframe/adapters/FrameAnnounceViews.h"
+#include "mainframe/adapters/FrameBrowserServices.h"
+#include "mainframe/adapters/FrameLibraryServices.h"
+#include "mainframe/adapters/FrameSettingsServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "screen/d3d/DrawScreen.h"
 #include "platform/LocalBridge.h"
@@ -116,6 +120,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
 
 CMainFrame::~CMainFrame()
 {
+    DestroyViews();
     if (GetScreenFrame() == this)
         SetScreenFrame(nullptr);
     m_pScreen = nullptr;
@@ -272,6 +277,7 @@ void CMainFrame::OnStartupStage3()
     ReadPanelSettings();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
+    LoadAnnounceLists();
     // Only pictures are kept on the background layer so far.
     if (m_nBackgroundMode > 1)
         m_nBackgroundMode = 1;
@@ -301,7 +307,7 @@ void CMainFrame::OnStartupStage4()
         SetTimer(4000, 1000);
     // Songs named on the command line are queued and the first starts.
     if (pApp && pApp->GetMainFrame() == this) {
-        const QStringList songs = CommandLineSongs(QCoreApplication::arguments());
+        const QStringList songs = CommandLineSongs(pApp->Arguments());
         if (QueueSongFiles(songs) > 0 && m_nPlayState == 0)
             DispatchPanelCommand(3, 0);
     }

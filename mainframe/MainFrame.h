@@ -31,6 +31,27 @@ class CMediaSource;
 class CDrawScreen;
 class CDrawScreenLayers;
 class CPlaylistView;
+class CPictureView;
+class CMessageView;
+class CHistoryView;
+class CExplorerView;
+class CBackgroundView;
+class CContestView;
+class CAdvertiseView;
+class CMixerView;
+class CDirectoryView;
+class CSublistView;
+class CRecordingView;
+class CServerView;
+class CCloudView;
+class CDirSplitterView;
+class CDirTreeView;
+class CRotationView;
+class CDirectoryTree;
+class CFrameBrowserServices;
+class CFrameAnnounceViews;
+class CFrameLibraryServices;
+class CFrameSettingsServices;
 class CSoundManager;
 class CAudioManager;
 class CSongList;
@@ -159,8 +180,8 @@ public:
     void SetQueueList(CSongList* pList) { m_pQueueList = pList; }
     void SetServerList(CSongList* pList) { m_pServerList = pList; }
     CListFrameServices& ListServices() { return m_listServices; }
-    // The playlist host in the window's middle; its Queue becomes the Queue and the play list unless
-    // a caller set its own.
+    // The window's views (OnCreateClient); the playlist host's Queue becomes the Queue and the play list
+    // unless a caller set its own.
     void CreateListHost();
     CPlaylistView* GetPlaylistView() const { return m_pPlaylistView; }
     // The song files named on a command line (options skipped, missing files logged), absolute.
@@ -271,7 +292,7 @@ public:
         bool bBillAcceptor = false;
         int nCredit = 0, nKaraoke = 0, nMusic = 0, nDisc = 0;
         bool bPowerMode = false;
-        QString strPowerCode;          // no built-in code: power entry stays off until one is set
+        QString strPowerCode;          // stored form (digest, or an older plain code); none: power entry stays off
         bool bControlPort = false;
     };
     static CommSettings ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm);
@@ -472,6 +493,71 @@ public:
     // Appends a played song's history line (the history view; null = no history).
     std::function<void(const QString&)> m_fnAppendPlayedSong;
 
+    // ---- window layout: splitters, views and panes ---------------------------------------------
+    // The three splitters with the source tree, the singer rotation, the favourite folders, the nine
+    // upper and six lower views; false when a splitter or a left-column view could not be made.
+    bool OnCreateClient();
+    // The views' first update, their links and hooks (after OnCreateClient made them).
+    void InitViews();
+    void WireViews();
+    // The picture, message and advert lists remembered in the settings (start-up's list load).
+    void LoadAnnounceLists();
+    // The views before the services they hold (the frame's destruction, the shut-down).
+    void DestroyViews();
+    // The rows the file browser lists now.
+    int BrowserRowCount() const;
+    CDirTreeView* GetDirTreeView() const { return m_pDirTreeView; }
+    CRotationView* GetRotationView() const { return m_pRotationView; }
+    // The "ptk" catalogue for "ptk", else the "kca" one.
+    CCloudView* GetCloudView(QString strCompany) const;
+    // A lower view by index (0 directory, 1 my playlists, 2 recordings, 3 my server, 4 and 5 the cloud
+    // catalogues); nothing while the lower row is hidden.
+    void SelectExtraView(int nIndex);
+    // An upper view by its view id (0 play lists ... 8 mixer); m_nPanelMode follows for 0..7.
+    void ShowUpperView(int nViewId);
+    // The buttons of the shown upper view and (lower row shown) of the shown lower view.
+    void RefreshPanelViews();
+    // The view shown in the upper / lower pane now.
+    QWidget* CurrentUpperView() const;
+    QWidget* CurrentLowerView() const;
+    CDirSplitterView* m_pMainSplitter = nullptr;
+    CDirSplitterView* m_pLeftSplitter = nullptr;
+    CDirSplitterView* m_pRightSplitter = nullptr;
+    CDirTreeView* m_pDirTreeView = nullptr;
+    CRotationView* m_pRotationView = nullptr;
+    CDirectoryTree* m_pDirectoryTree = nullptr;
+    CPlaylistView* m_pPlaylistView = nullptr;
+    CPictureView* m_pPictureView = nullptr;
+    CMessageView* m_pMessageView = nullptr;
+    CHistoryView* m_pHistoryView = nullptr;
+    CExplorerView* m_pExplorerView = nullptr;
+    CBackgroundView* m_pBackgroundView = nullptr;
+    CContestView* m_pContestView = nullptr;
+    CAdvertiseView* m_pAdvertiseView = nullptr;
+    CMixerView* m_pMixerView = nullptr;
+    CDirectoryView* m_pDirectoryView = nullptr;
+    CSublistView* m_pSublistView = nullptr;
+    CRecordingView* m_pRecordingView = nullptr;
+    CServerView* m_pServerView = nullptr;
+    CCloudView* m_pCloudViewKca = nullptr;
+    CCloudView* m_pCloudViewPtk = nullptr;
+    int m_nDirectoryViewId = 9;
+    int m_nLowerViewId = 9;
+    int m_nPanelMode = 0;
+    // The view ids of the upper views, by position (0 CPlaylistView ... 8 CMixerView).
+    std::array<int, 9> m_arrUpperViewIds{};
+    // The subsystems' services of this frame (created before the views that hold them).
+    std::unique_ptr<CFrameBrowserServices> m_pBrowserServices;
+    std::unique_ptr<CFrameAnnounceViews> m_pAnnounceViews;
+    std::unique_ptr<CFrameLibraryServices> m_pLibraryServices;
+    std::unique_ptr<CFrameSettingsServices> m_pSettingsServices;
+    // The devices the settings choose from: outputs and captures ("id|description", the default
+    // first), and the video and audio inputs of the capture tool.
+    QStringList m_arrSoundDevices, m_arrCaptureDevices, m_arrVideoInputs, m_arrAudioInputs, m_arrWebcams;
+    int m_nSoundDriverIndex = 0;
+    int m_nCaptureDriverIndex = 0;
+    int m_nWebcamDriverIndex = 0;
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -530,7 +616,6 @@ private:
     int m_nServerErrorsLogged = 0;
     std::unique_ptr<CDrawScreen> m_pDrawScreen;
     std::unique_ptr<CDrawScreenLayers> m_pScreenLayers;
-    CPlaylistView* m_pPlaylistView = nullptr;
     ScreenFrameState m_screenState;
 
     platform::PeriodicTimer m_vedoradavaTimer;

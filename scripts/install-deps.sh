@@ -8,15 +8,19 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavdevice-dev libswresample-dev libswscale-dev libavutil-dev
   portaudio19-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm
   libmp3lame-dev libmp3lame0 libmediainfo-dev libmediainfo0v5
-  libjsoncpp-dev libminizip-dev zlib1g-dev libcurl4-gnutls-dev nettle-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsoundtouch-dev
+  libjsoncpp-dev libminizip-dev zlib1g-dev libcurl4-gnutls-dev nettle-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsoundtouch-dev libsqlite3-dev
   ffmpeg mplayer unzip xorriso
   xvfb xauth fonts-dejavu-core fonts-liberation
   clang llvm libclang-rt-dev  # the sanitizer build and its fuzz targets (scripts/test.sh)
 )
 
 # node.js may come from another source with npm bundled; Debian's npm conflicts with that one.
-command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
+if ! command -v node >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+elif ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(npm)  # the web back end's packages are installed with it
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -29,4 +33,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The web back end's node packages, exactly as its lock file names them; nothing is done while the
+# installed set already matches the lock file.
+BACKEND="$(cd "$(dirname "$0")/.." && pwd)/remote/backend"
+if command -v npm >/dev/null 2>&1 && [ -f "$BACKEND/package-lock.json" ]; then
+  if ! cmp -s "$BACKEND/package-lock.json" "$BACKEND/node_modules/.kt-installed-lock" 2>/dev/null; then
+    (cd "$BACKEND" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
+    cp "$BACKEND/package-lock.json" "$BACKEND/node_modules/.kt-installed-lock"
+  fi
 fi

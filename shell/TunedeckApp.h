@@ -63,6 +63,7 @@ public:
 
     // The raw arguments of the process (argv as given); set before InitInstance.
     void SetArguments(const QStringList& arrArgs) { m_arrArgs = arrArgs; }
+    const QStringList& Arguments() const { return m_arrArgs; }
     void SetDocTemplate(CSingleDocTemplate tmpl) { m_docTemplate = std::move(tmpl); }
 
     // TRUE when the main window is up; FALSE makes the program quit at once.

@@ -1,6 +1,7 @@
 #include "shell/WebRedirector.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
 
 #include <chrono>
 
@@ -8,6 +9,9 @@
 
 namespace {
 CRedirectorLog g_log(&CWebRedirector::LogPath);
+
+std::mutex g_keyMutex;
+QByteArray g_playerKey;
 
 qint64 NowMs()
 {
@@ -24,6 +28,25 @@ CWebRedirector::~CWebRedirector()
     Close();
     std::lock_guard lock(m_mutex);
     m_strPidList.clear();
+}
+
+QByteArray CWebRedirector::NewPlayerKey()
+{
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+QByteArray CWebRedirector::PlayerKey()
+{
+    std::lock_guard lock(g_keyMutex);
+    return g_playerKey;
+}
+
+void CWebRedirector::SetPlayerKey(const QByteArray& key)
+{
+    std::lock_guard lock(g_keyMutex);
+    g_playerKey = key;
 }
 
 void CWebRedirector::ResetLog()

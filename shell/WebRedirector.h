@@ -3,6 +3,11 @@
 // first "PID: " line are dropped, progress lines with " fps:" are counted, not logged). The process ids
 // it reports are kept for display only; the back end and everything it started end with its process
 // group when the redirector closes.
+//
+// The player key: a secret made afresh for every start of the back end and handed to it on its
+// standard input (never on its command line); the player's websocket link presents it in the
+// kPlayerKeyHeader header of its upgrade, and only that connection counts as the player's.
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -21,6 +26,13 @@ public:
 
     // The ids the back end reported, "," separated.
     QString GetPidList() const;
+
+    static constexpr const char* kPlayerKeyHeader = "X-KT420-Player-Key";
+    // A new random key (64 hex digits).
+    static QByteArray NewPlayerKey();
+    // The key of the back end this process started last (empty: none); any thread.
+    static QByteArray PlayerKey();
+    static void SetPlayerKey(const QByteArray& key);
 
     static QString LogPath();
     // Closes the log, so that the next line empties it again as at the start of a run.

@@ -10,7 +10,10 @@ CSoundManager::~CSoundManager() = default;
 
 HRESULT CSoundManager::Initialize(const QString& strOutput, const QString& strCapture)
 {
-    std::unique_ptr<platform::AudioDevice> p = platform::PortAudioDevice::Open(strOutput, strCapture);
+    // KT420_NULL_AUDIO keeps a headless run (a test, a server without speakers) off the sound card.
+    std::unique_ptr<platform::AudioDevice> p;
+    if (qEnvironmentVariableIsEmpty("KT420_NULL_AUDIO"))
+        p = platform::PortAudioDevice::Open(strOutput, strCapture);
     if (!p) {
         PrintMessage("No sound output device; playing to the null device\n");
         auto pNull = std::make_unique<platform::NullAudioDevice>(true);

@@ -30,17 +30,8 @@ HRESULT CMainFrame::InitDirectDraw()
 
 void CMainFrame::CreateListHost()
 {
-    if (m_pPlaylistView)
-        return;
-    m_pPlaylistView = new CPlaylistView(&m_listServices, this);
-    setCentralWidget(m_pPlaylistView);
-    m_pPlaylistView->OnInitialUpdate();
-    if (CRevListView* pQueue = m_pPlaylistView->GetList(CPlaylistView::kQueueTab)) {
-        if (!m_pQueueList)
-            SetQueueList(&pQueue->List());
-        if (!m_pPlayList)
-            SetPlayList(&pQueue->List());
-    }
+    if (!OnCreateClient())
+        PrintMessage("CMainFrame : the window's views could not be made\n");
 }
 
 QStringList CMainFrame::CommandLineSongs(const QStringList& arrArgs)

@@ -76,11 +76,6 @@ void CMainFrame::CreateFrameMenus()
     });
 }
 
-void CMainFrame::OnViewFileBrowser()
-{
-    m_bShowFileBrowser = !m_bShowFileBrowser;
-}
-
 void CMainFrame::OnViewScreen()
 {
     if (!m_pDrawScreen)

@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "mainframe/MainFrame.h"
-#include "shell/TunedeckApp.h"
+#include "mainframe/PlayerInstance.h"
 
 namespace {
 int g_quitPipe[2] = {-1, -1};
@@ -43,16 +42,8 @@ int main(int argc, char** argv)
         sigaction(SIGTERM, &sa, nullptr);
     }
 
-    int nExit = 0;
-    {
-        CTunedeckApp theApp;
-        theApp.SetArguments(QCoreApplication::arguments());
-        theApp.SetDocTemplate({128, [] { return static_cast<IMainFrameLink*>(new CMainFrame); }});
-        if (theApp.InitInstance())
-            QApplication::exec();
-        nExit = theApp.ExitInstance();
-        delete dynamic_cast<CMainFrame*>(theApp.GetMainFrame());
-        theApp.m_pMainWnd = nullptr;
-    }
-    return nExit;
+    CPlayerInstance player;
+    if (player.Start(QCoreApplication::arguments()))
+        QApplication::exec();
+    return player.Stop();
 }

@@ -24,12 +24,19 @@ BOOL CStartupUpdate::Run(CTunedeckApp& app)
             pUpdater = pOwn.get();
         }
         pUpdater->m_fnAskYesNo = m_fnAskYesNo;
+        pUpdater->m_fnShowMessage = m_fnShowMessage;
         if (!RunPatchwell(m_site, m_strRemotePath, m_strRemoteFile, m_bCheck, m_bSilent, pUpdater, m_fnStart))
             return FALSE;
     }
     auto fnAsk = [this](const QString& strQuestion) {
         return m_fnAskYesNo && m_fnAskYesNo(QStringLiteral("KT420Mini"), strQuestion);
     };
-    auto fnStart = [this](const QString& strProgram) { return m_fnStart && m_fnStart(strProgram, {}); };
+    auto fnStart = [this](const QString& strProgram) {
+        return m_fnStart && m_fnStart(strProgram, UpgraderArguments(strProgram));
+    };
+    m_drives.m_fnShowMessage = [this](const QString& strText) {
+        if (m_fnShowMessage)
+            m_fnShowMessage(QStringLiteral("KT420Mini"), strText);
+    };
     return m_drives.RunStartupUpgrade(fnAsk, fnStart, false);
 }

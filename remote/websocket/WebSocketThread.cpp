@@ -1,5 +1,6 @@
 #include "remote/websocket/WebSocketThread.h"
 
+#include <QNetworkRequest>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -11,6 +12,7 @@
 #include "shell/Log.h"
 #include "shell/RegisteredMessages.h"
 #include "shell/TextConvert.h"
+#include "shell/WebRedirector.h"
 
 namespace {
 std::atomic<CWebSocketThread*> g_pWebSocketThread{nullptr};
@@ -39,7 +41,13 @@ public:
         QWebSocketHandshakeOptions options;
         options.setSubprotocols({QStringLiteral("ws-connect")});
         m_bAttempt = true;
-        m_pSocket->open(QUrl(QString::fromStdString(m_pThread->GetServerUrl())), options);
+        // The key of the back end as last started, read afresh for every attempt: a restarted back
+        // end has a new one. Without it the back end takes the link for a phone.
+        QNetworkRequest request(QUrl(QString::fromStdString(m_pThread->GetServerUrl())));
+        const QByteArray key = CWebRedirector::PlayerKey();
+        if (!key.isEmpty())
+            request.setRawHeader(CWebRedirector::kPlayerKeyHeader, key);
+        m_pSocket->open(request, options);
     }
 
     void Close()

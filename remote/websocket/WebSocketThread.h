@@ -7,6 +7,9 @@
 //   wParam 0        a received frame; its bytes travel as a platform::PayloadOf<QByteArray> that the
 //                   receiver reads with platform::CurrentPayloadAs<QByteArray>() (freed with the message)
 //
+// Every attempt presents the key of the back end the player started (CWebRedirector::PlayerKey), by
+// which the back end knows the link for the player's; without it the link is only a phone there.
+//
 // The link thread runs its own Qt event loop in place of a poll loop: queued messages leave as soon
 // as the thread wakes (an append wakes it; a 50 ms timer keeps it draining).
 #include <QByteArray>

@@ -12,6 +12,7 @@
 #include "remote/websocket/WebMessage.h"
 #include "remote/websocket/WebSocketThread.h"
 #include "shell/RegisteredMessages.h"
+#include "shell/WebRedirector.h"
 
 using itemlist::SetText;
 
@@ -36,6 +37,14 @@ std::vector<WebMessage> Received(const remotetest::CMessageSink& sink)
     return out;
 }
 
+void StartLink(CWebSocketThread& link, remotetest::CMessageSink& sink, const QString& port)
+{
+    link.m_msReconnect = 200;
+    link.SetNotifyWindow(sink.GetSafeHwnd());
+    link.InitInstance(QStringLiteral("127.0.0.1"), port);
+    link.start();
+}
+
 }  // namespace
 
 TEST(BackendContract, PlayerInsertIsEchoedWithItsRankAndFetchedBack)
@@ -47,10 +56,7 @@ TEST(BackendContract, PlayerInsertIsEchoedWithItsRankAndFetchedBack)
 
     remotetest::CMessageSink sink;
     CWebSocketThread link;
-    link.m_msReconnect = 200;
-    link.SetNotifyWindow(sink.GetSafeHwnd());
-    link.InitInstance(QStringLiteral("127.0.0.1"), backend.port);
-    link.start();
+    StartLink(link, sink, backend.port);
 
     _ITEMINFO item = itemlist::MakeItem();
     item.llUniqueId = 1700000000123;
@@ -85,4 +91,37 @@ TEST(BackendContract, PlayerInsertIsEchoedWithItsRankAndFetchedBack)
     EXPECT_EQ(itemlist::Text(e.szFolder), QStringLiteral("/music"));
     EXPECT_EQ(webqueue::GetRequesterClientId(e), "localhost");
     EXPECT_TRUE(link.Stop());
+}
+
+// A link that does not present the key the back end was given speaks as a phone, whatever id its
+// messages name: its queue entry is a phone's and its load is not answered.
+TEST(BackendContract, LinkWithoutTheBackendsKeyIsAPhone)
+{
+    const QString root = kttest::MakeTempFolder(QStringLiteral("lyriva-contract"));
+    remotetest::BackendProcess backend;
+    if (!backend.Start(root))
+        GTEST_SKIP() << "node back end not startable";
+    const QByteArray key = CWebRedirector::PlayerKey();
+    CWebRedirector::SetPlayerKey(CWebRedirector::NewPlayerKey());
+
+    remotetest::CMessageSink sink;
+    CWebSocketThread link;
+    StartLink(link, sink, backend.port);
+    ASSERT_TRUE(remotetest::WaitFor([&] { return link.IsConnected(); }));
+    EXPECT_EQ(link.SendText(webmsg::CommandText("load", Json::Value(Json::objectValue))), 1);
+    _ITEMINFO item = itemlist::MakeItem();
+    item.llUniqueId = 1700000000456;
+    SetText(item.szTitle, QStringLiteral("Song"));
+    EXPECT_EQ(link.SendQueueInsert(&item), 1);
+
+    ASSERT_TRUE(remotetest::WaitFor([&] { return !Received(sink).empty() && Received(sink).back().strKey == "queue"; }));
+    const auto msgs = Received(sink);
+    for (const auto& m : msgs)
+        EXPECT_NE(m.strOperation, "load");
+    const WebMessage& ins = msgs.back();
+    EXPECT_EQ(ins.strOperation, "insert");
+    EXPECT_EQ(ins.strClientId.rfind("web-", 0), 0u) << ins.strClientId;
+    EXPECT_NE(webmsg::GetInt64(ins.data, "id"), 1700000000456);  // a phone's entry gets the back end's id
+    EXPECT_TRUE(link.Stop());
+    CWebRedirector::SetPlayerKey(key);
 }

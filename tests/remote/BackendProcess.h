@@ -5,9 +5,12 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include "shell/WebRedirector.h"
+
 namespace remotetest {
 
 // The back end as its own process; port chosen by the system and read from its "listening on" line.
+// It is given a fresh player key, which the player's link in the same process then presents.
 class BackendProcess {
 public:
     bool Start(const QString& root)
@@ -18,10 +21,14 @@ public:
         m_proc.setProgram(node);
         m_proc.setArguments({QStringLiteral(KT_BACKEND_DIR "/index.js"), QStringLiteral("--root"), root,
                              QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                             QStringLiteral("0")});
+                             QStringLiteral("0"), QStringLiteral("--key-stdin")});
         m_proc.start();
         if (!m_proc.waitForStarted(10000))
             return false;
+        // As the player hands it over: the key on the input, and the link presents it.
+        const QByteArray key = CWebRedirector::NewPlayerKey();
+        CWebRedirector::SetPlayerKey(key);
+        m_proc.write(key + '\n');
         QByteArray out;
         while (!out.contains("listening on") && m_proc.waitForReadyRead(20000))
             out += m_proc.readAllStandardOutput();

@@ -18,10 +18,12 @@
 #include "platform/Messages.h"
 #include "platform/RegistryStore.h"
 #include "remote/companions/CompanionPrograms.h"
+#include "remote/websocket/WebSocketThread.h"
 #include "shell/IniFile.h"
 #include "shell/Paths.h"
 #include "shell/TunedeckApp.h"
 #include "shell/TunedeckAppCompanions.h"
+#include "shell/WebRedirector.h"
 
 namespace {
 
@@ -61,7 +63,9 @@ void Pump(int ms)
 void MakePeerProgram(const QString& strPath)
 {
     QDir().mkpath(QFileInfo(strPath).absolutePath());
-    ASSERT_TRUE(kttest::WriteAll(strPath, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n"));
+    // It keeps its standard input beside its arguments (the mail password arrives there).
+    ASSERT_TRUE(kttest::WriteAll(strPath, "#!/bin/sh\ncat > \"$0.stdin\"\n"
+                                          "for a in \"$@\"; do echo \"$a\"; done > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n"));
     QFile::setPermissions(strPath, QFile::permissions(strPath) | QFileDevice::ExeOwner);
 }
 
@@ -87,7 +91,7 @@ protected:
         for (const QString& strProgram : {ServerProgramPath(1), ServerProgramPath(2),
                                           GetSystemDriveAppPath(QStringLiteral("Lyriva/Viewcast")),
                                           GetDocumentsAppPath(QStringLiteral("Utility/Tapboard"))})
-            for (const char* pszExt : {"", ".description", ".args"})
+            for (const char* pszExt : {"", ".description", ".args", ".stdin"})
                 QFile::remove(strProgram + QString::fromLatin1(pszExt));
         m_ini = std::make_unique<CIniFile>(kttest::MakeTempFolder(QStringLiteral("ini")) + QStringLiteral("/KT420Mini.ini"));
         m_app.m_pIniFile = m_ini.get();
@@ -170,12 +174,45 @@ TEST_F(CompanionProgramsTest, ServerArgumentsByModeAndMemory)
     EXPECT_TRUE(big.contains("-size:1280"));
     EXPECT_FALSE(small.contains("-size:1280"));
     for (const char* psz : {"-type:", "-type:Cloud", "-webix:7.4.2", "-basic:KT420Mini", "-smtp:smtp.example:465",
-                            "-port:5000", "-autostart", "-pass:tebrilo", "-file:backend/bundle.js", "-mode:production"})
+                            "-port:5000", "-autostart", "-pass:-", "-file:backend/bundle.js", "-mode:production"})
         EXPECT_TRUE(small.contains(QString::fromLatin1(psz))) << psz;
     EXPECT_EQ(small.last(), QStringLiteral("-autostart"));
-    const QString masked = MaskedArgumentText(small);
-    EXPECT_FALSE(masked.contains("tebrilo"));
-    EXPECT_TRUE(masked.contains(" -pass:*******"));
+    for (const QString& arg : small)
+        EXPECT_FALSE(arg.contains("tebrilo")) << qPrintable(arg);
+    EXPECT_EQ(MaskedArgumentText({"-pass:secret"}), QStringLiteral(" -pass:******"));
+}
+
+// The web back-end server's mail password: moved out of the settings file into a 0600 file, handed
+// to the started server on its standard input and never on its command line.
+TEST_F(CompanionProgramsTest, MailPasswordTravelsOnStandardInputOnly)
+{
+    m_ini->WriteString("Settings", "strMailPassword", "s3cret-mail");
+    m_ini->WriteString("Settings", "strMailUser", "karaoke@example.com");
+    m_app.LoadServerSettings(1);
+    EXPECT_EQ(m_app.m_strMailPassword, QStringLiteral("s3cret-mail"));
+    const QString strFile = MailPasswordFile(*m_ini);
+    EXPECT_EQ(QFileInfo(strFile).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(kttest::ReadAll(strFile), QByteArray("s3cret-mail\n"));
+    EXPECT_TRUE(m_ini->ReadString("Settings", "strMailPassword").isEmpty());
+    EXPECT_FALSE(kttest::ReadAll(m_ini->GetPath()).contains("s3cret"));
+    EXPECT_EQ(QFileInfo(m_ini->GetPath()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        << "the settings file is private too";
+    EXPECT_EQ(m_app.m_strMailUser, QStringLiteral("karaoke@example.com"));
+    m_app.LoadServerSettings(1);  // read again from its own file
+    EXPECT_EQ(m_app.m_strMailPassword, QStringLiteral("s3cret-mail"));
+
+    m_app.m_nServerMode = 2;
+    const QString strProgram = ServerProgramPath(2);
+    MakePeerProgram(strProgram);
+    m_app.StartReservationServer();
+    const QStringList argv = WaitForArgs(strProgram);
+    ASSERT_FALSE(argv.isEmpty());
+    EXPECT_TRUE(argv.contains("-pass:-"));
+    for (const QString& arg : argv)
+        EXPECT_FALSE(arg.contains("s3cret")) << qPrintable(arg);
+    EXPECT_EQ(kttest::ReadAll(strProgram + ".stdin"), QByteArray("s3cret-mail\n"));
 }
 
 TEST_F(CompanionProgramsTest, StartServerOnlyWhenItsWindowIsMissing)
@@ -393,8 +430,9 @@ TEST_F(CompanionProgramsTest, WebBackendRunsAndStops)
     EXPECT_EQ(m_app.m_pWebRedirector, nullptr);  // no back-end script: nothing runs
     QDir().mkpath(strLyriva + "/backend");
     kttest::WriteAll(strLyriva + "/backend/index.js",
-                     "require('fs').writeFileSync('started', 'yes');\n"
-                     "process.stdin.on('data', d => { if (String(d).includes('.exit')) process.exit(0); });\n");
+                     "const fs = require('fs');\n"
+                     "fs.writeFileSync('started', process.argv.slice(2).join(' '));\n"
+                     "process.stdin.on('data', d => { fs.appendFileSync('input', d); if (String(d).includes('.exit')) process.exit(0); });\n");
     QDir().mkpath(GetSystemDriveAppPath(QStringLiteral("Resources/Record")));
     ASSERT_TRUE(StartWebBackend(m_app));
     ASSERT_NE(m_app.m_pWebRedirector, nullptr);
@@ -403,6 +441,14 @@ TEST_F(CompanionProgramsTest, WebBackendRunsAndStops)
     while (!QFileInfo::exists(strLyriva + "/started") && t.elapsed() < 20000)
         QThread::msleep(20);
     EXPECT_TRUE(QFileInfo::exists(strLyriva + "/started"));  // ran in the Lyriva folder
+    // The player key comes first on the back end's input, and nowhere on its command line.
+    const QByteArray key = CWebRedirector::PlayerKey();
+    EXPECT_EQ(key.size(), 64);
+    t.restart();
+    while (!kttest::ReadAll(strLyriva + "/input").contains('\n') && t.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_TRUE(kttest::ReadAll(strLyriva + "/input").startsWith(key + '\n'));
+    EXPECT_EQ(kttest::ReadAll(strLyriva + "/started"), QByteArray("--host=127.0.0.1 --port=5000 --key-stdin"));
     m_app.StopWebBackend();
     EXPECT_EQ(m_app.m_pWebRedirector, nullptr);
     EXPECT_FALSE(QFileInfo::exists(GetSystemDriveAppPath(QStringLiteral("Resources")) + "/Record"));
@@ -423,7 +469,8 @@ TEST_F(CompanionProgramsTest, WebBackendArgumentsFromSettings)
         m_app.m_strLocalHost = QString::fromLatin1(c.host);
         m_app.m_strLocalPort = QString::fromLatin1(c.port);
         EXPECT_EQ(WebBackendArguments(m_app),
-                  (QStringList{"./backend/index.js", QString::fromLatin1(c.wantHost), QString::fromLatin1(c.wantPort)}))
+                  (QStringList{"./backend/index.js", QString::fromLatin1(c.wantHost), QString::fromLatin1(c.wantPort),
+                               QStringLiteral("--key-stdin")}))
             << c.host << " " << c.port;
     }
 }
@@ -507,12 +554,12 @@ TEST_F(CompanionProgramsTest, FreshInstallStartsTheRealBackendOnItsPort)
     EXPECT_TRUE(QFileInfo(strLyriva + "/backend/lib/server.js").isFile());
     EXPECT_EQ(kttest::ReadAll(strLyriva + "/backend/index.js"), kttest::ReadAll(QStringLiteral(KT_BACKEND_DIR "/index.js")));
 
-    const auto get = [nPort]() -> QByteArray {
+    const auto get = [nPort](const char* pszPath = "/") -> QByteArray {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, nPort);
         if (!s.waitForConnected(1000))
             return {};
-        s.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        s.write(QByteArray("GET ") + pszPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
         QByteArray reply;
         while (s.waitForReadyRead(5000))
             reply += s.readAll();
@@ -528,6 +575,33 @@ TEST_F(CompanionProgramsTest, FreshInstallStartsTheRealBackendOnItsPort)
     }
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.left(200).constData();
     EXPECT_TRUE(reply.contains("<html") || reply.contains("<!DOCTYPE") || reply.contains("<!doctype")) << reply.left(200).constData();
+
+    // The player's link presents the key the back end was handed, so the back end takes it for the
+    // player; a link that presents another key is a phone.
+    EXPECT_TRUE(get("/process/state").contains("\"player\":false"));
+    const QByteArray key = CWebRedirector::PlayerKey();
+    CWebRedirector::SetPlayerKey(CWebRedirector::NewPlayerKey());
+    const auto linkedAsPlayer = [&]() {
+        CWebSocketThread link;
+        link.InitInstance(m_app.m_strLocalHost, m_app.m_strLocalPort);
+        link.start();
+        QElapsedTimer wait;
+        wait.start();
+        while (!link.IsConnected() && wait.elapsed() < 20000)
+            QThread::msleep(20);
+        EXPECT_TRUE(link.IsConnected());
+        QByteArray state;
+        for (wait.restart(); wait.elapsed() < 5000; QThread::msleep(20)) {
+            state = get("/process/state");
+            if (state.contains("\"player\":true"))
+                break;
+        }
+        link.Stop();
+        return state.contains("\"player\":true");
+    };
+    EXPECT_FALSE(linkedAsPlayer());
+    CWebRedirector::SetPlayerKey(key);
+    EXPECT_TRUE(linkedAsPlayer());
 
     m_app.StopWebBackend();
     EXPECT_EQ(m_app.m_pWebRedirector, nullptr);

@@ -2,15 +2,40 @@
 // The local web back end: one HTTP server on the player's host and port that serves the browser
 // pages, the queue and the prepared song media, and relays WebMessages between the player and the
 // browsers over websockets.
+//
+// Who is who: only a browser page of this back end's own origin may open a websocket (others get
+// 403); the player is the connection that presents the per-run key the player handed the back end
+// at start, every other connection is a phone (any browser). A phone's client id is the server's
+// (derived from the page's client cookie, else fresh per connection), never read from a message, and
+// a phone may only queue songs, edit or remove its own entries and ask for song media. A phone is
+// told its id in a "command" "hello" message when it connects.
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
+const os = require('node:os');
 const path = require('node:path');
-const { acceptUpgrade } = require('./ws');
+const { performance } = require('node:perf_hooks');
+const { WebSocketServer } = require('ws');
 const { QueueStore } = require('./queue');
 
 const PLAYER_ID = 'localhost';
-const MAX_TEXT_FRAME = 4 * 1024 * 1024;
-const MAX_BINARY_FRAME = 16 * 1024 * 1024;
+const SUBPROTOCOL = 'ws-connect';
+// The header in which the player's link presents its key on the websocket upgrade.
+const PLAYER_KEY_HEADER = 'x-kt420-player-key';
+const CLIENT_COOKIE = 'kt_client';
+// The player relays live audio and camera bursts; a phone sends small JSON requests only.
+const MAX_PLAYER_MESSAGE = 16 * 1024 * 1024;
+const MAX_PHONE_MESSAGE = 64 * 1024;
+// The player's longest text is an order of a full queue (some 100 KB); parsing one of megabytes
+// would hold every other client up for as long.
+const MAX_PLAYER_TEXT = 1024 * 1024;
+const MAX_REQUEST_TEXT = 64;
+// A browser that stops reading is dropped before its backlog eats the back end's memory.
+const MAX_BACKLOG = 8 * 1024 * 1024;
+const REFUSALS_LOGGED = 5;
+const SLOW_MESSAGE_MS = 100;
+// Members of the player's connect state that are the player's secrets; phones get them empty.
+const PLAYER_SECRETS = ['lockString', 'inputCode', 'joinString'];
 
 const MIME = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
@@ -30,11 +55,32 @@ function safeSegment(s) {
     !/[\\/\0]/.test(s);
 }
 
+const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+const digest = (s) => crypto.createHash('sha256').update(String(s)).digest();
+
 function envelope(clientId, key, operation, data, id) {
   const m = { clientId, key, operation, data };
   if (id !== undefined) m.id = id;
   return JSON.stringify(m) + '\n';
 }
+
+// A host as the hostname of a URL gives it: lower case, IPv6 in brackets.
+function urlHost(h) {
+  const s = String(h).trim().toLowerCase();
+  return s.includes(':') && !s.startsWith('[') ? `[${s}]` : s;
+}
+
+function cookieValue(header, name) {
+  for (const part of String(header || '').split(';')) {
+    const i = part.indexOf('=');
+    if (i > 0 && part.slice(0, i).trim() === name) return part.slice(i + 1).trim();
+  }
+  return '';
+}
+
+const validToken = (t) => /^[A-Za-z0-9_-]{22,64}$/.test(t);
+// A phone's id as the player and the queue see it; it names the client without giving its cookie.
+const clientIdOfToken = (t) => 'web-' + digest(t).toString('hex').slice(0, 24);
 
 // The lines of a media folder's list file (<number>.txt), in UTF-8 or UTF-16 with a byte-order mark.
 function readListFile(file) {
@@ -53,20 +99,32 @@ function readListFile(file) {
 }
 
 class Backend {
-  constructor({ root, host = '127.0.0.1', port = 5000, log = (s) => process.stdout.write(s + '\n') } = {}) {
+  // playerKey: the key the player presents on its websocket upgrade (none: no connection is the
+  // player); hostNames: further names (or name:port) browsers reach the back end by.
+  constructor({ root, host = '127.0.0.1', port = 5000, playerKey = '', hostNames = [], saveDelayMs,
+    log = (s) => process.stdout.write(s + '\n') } = {}) {
     this.root = path.resolve(root);
     this.host = host;
     this.port = port;
     this.log = log;
+    this.playerKeyDigest = playerKey ? digest(playerKey) : null;
+    this.hostNames = hostNames;
+    this.origins = new Set();
     this.dataDir = path.join(this.root, 'data');
     this.mediaDir = path.join(this.root, 'media');
     this.publicDir = path.join(__dirname, '..', 'public');
-    this.queue = new QueueStore(path.join(this.dataDir, 'queue.json'), log);
-    this.conns = new Set();
+    this.queue = new QueueStore(path.join(this.dataDir, 'queue.json'), log, { saveDelayMs });
     this.players = new Set();
-    this.idOwners = new Map(); // browser client id -> the connection that first used it
+    this.phones = new Set();
     this.stateCache = new Map(); // last state message per kind, for browsers that join later
+    this.lastHandling = null; // { key, operation, ms } of the last websocket message
     this.started = Date.now();
+    const wsOptions = {
+      noServer: true, perMessageDeflate: false, clientTracking: false,
+      handleProtocols: (offered) => (offered.has(SUBPROTOCOL) ? SUBPROTOCOL : false),
+    };
+    this.playerWss = new WebSocketServer({ ...wsOptions, maxPayload: MAX_PLAYER_MESSAGE });
+    this.phoneWss = new WebSocketServer({ ...wsOptions, maxPayload: MAX_PHONE_MESSAGE });
     this.server = http.createServer((req, res) => this.onRequest(req, res));
     this.server.on('upgrade', (req, socket, head) => this.onUpgrade(req, socket, head));
     this.server.on('clientError', (err, socket) => socket.destroy());
@@ -77,14 +135,17 @@ class Backend {
       this.server.once('error', reject);
       this.server.listen(this.port, this.host, () => {
         this.port = this.server.address().port;
+        this.origins = this.ownOrigins();
         this.log(`listening on ${this.host}:${this.port}`);
         resolve(this.port);
       });
     });
   }
 
+  // Ends every connection and writes what the queue still has pending.
   close() {
-    for (const c of this.conns) c.close(1001, 'shutting down');
+    this.queue.flush();
+    for (const c of this.conns) c.terminate();
     const done = new Promise((resolve) => this.server.close(() => resolve()));
     this.server.closeAllConnections();
     return done;
@@ -158,10 +219,16 @@ class Backend {
     if (rel === '/' || rel === '') rel = '/index.html';
     const parts = rel.split('/').filter(Boolean);
     if (!parts.every(safeSegment)) return this.send(res, 400, 'text/plain', 'bad address');
-    return this.serveFile(req, res, path.join(this.publicDir, ...parts));
+    // A page gets the browser's client cookie, by which its websocket is known across reloads.
+    const extra = {};
+    if (/\.html$/i.test(rel) && !validToken(cookieValue(req.headers.cookie, CLIENT_COOKIE))) {
+      extra['Set-Cookie'] = `${CLIENT_COOKIE}=${crypto.randomBytes(18).toString('base64url')}; Path=/; ` +
+        'HttpOnly; SameSite=Strict; Max-Age=31536000';
+    }
+    return this.serveFile(req, res, path.join(this.publicDir, ...parts), extra);
   }
 
-  serveFile(req, res, file) {
+  serveFile(req, res, file, extra = {}) {
     fs.stat(file, (err, st) => {
       if (err || !st.isFile()) return this.send(res, 404, 'text/plain', 'not found');
       const type = MIME[path.extname(file).toLowerCase()] || 'application/octet-stream';
@@ -183,7 +250,7 @@ class Backend {
       }
       const headers = {
         'Content-Type': type, 'Accept-Ranges': 'bytes', 'Content-Length': st.size ? end - start + 1 : 0,
-        'Cache-Control': 'no-store',
+        'Cache-Control': 'no-store', ...extra,
       };
       if (status === 206) headers['Content-Range'] = `bytes ${start}-${end}/${st.size}`;
       res.writeHead(status, headers);
@@ -193,131 +260,222 @@ class Backend {
   }
 
   // ---- websocket ----
+  // The origins a browser page of this back end has: its own address, the loopback names when it is
+  // bound to loopback or to every address, the machine's addresses and names when reachable from
+  // outside, and the names it was told it is reached by ("name" or "name:port").
+  ownOrigins() {
+    const out = new Set();
+    const add = (h) => out.add(`${urlHost(h)}:${this.port}`);
+    const host = urlHost(this.host);
+    const wildcard = host === '0.0.0.0' || host === '[::]' || host === '';
+    const loopback = host === 'localhost' || isLoopback(host.replace(/^\[|\]$/g, ''));
+    if (!wildcard) add(host);
+    if (wildcard || loopback) for (const h of ['localhost', '127.0.0.1', '[::1]']) add(h);
+    if (wildcard) {
+      for (const list of Object.values(os.networkInterfaces())) for (const a of list || []) add(a.address);
+    }
+    if (!loopback) {
+      const name = os.hostname().toLowerCase();
+      add(name);
+      add(`${name}.local`);
+    }
+    for (const h of this.hostNames) {
+      const s = String(h).trim().toLowerCase();
+      const m = /^(\[[^\]]+\]|[^:]+)(?::(\d+))?$/.exec(s) || [s, s, undefined];
+      if (m[1]) out.add(`${urlHost(m[1])}:${m[2] || this.port}`);
+    }
+    return out;
+  }
+
+  // A request without an Origin does not come from a browser page; with one it must be our own.
+  originAllowed(origin) {
+    if (origin === undefined) return true;
+    let u;
+    try {
+      u = new URL(origin);
+    } catch {
+      return false;
+    }
+    if (u.protocol !== 'http:' && u.protocol !== 'https:') return false;
+    const port = u.port || (u.protocol === 'https:' ? '443' : '80');
+    return this.origins.has(`${u.hostname}:${port}`);
+  }
+
+  isPlayerKey(given) {
+    if (!this.playerKeyDigest || typeof given !== 'string' || given === '') return false;
+    return crypto.timingSafeEqual(digest(given), this.playerKeyDigest);
+  }
+
   onUpgrade(req, socket, head) {
-    const conn = acceptUpgrade(req, socket, head, { maxBytes: MAX_BINARY_FRAME });
-    if (!conn) return;
-    this.conns.add(conn);
-    conn.on('text', (t) => this.onText(conn, t));
-    conn.on('binary', (b) => this.onBinary(conn, b));
-    conn.on('protocolError', (why) => this.log(`websocket from ${conn.remoteAddress} dropped: ${why}`));
-    conn.on('error', () => {});
-    conn.on('close', () => {
-      this.conns.delete(conn);
-      this.players.delete(conn);
-      if (conn.clientId && this.idOwners.get(conn.clientId) === conn) this.idOwners.delete(conn.clientId);
+    socket.on('error', () => {});
+    const addr = socket.remoteAddress;
+    if (!this.originAllowed(req.headers.origin)) {
+      this.log(`websocket from ${addr} with origin ${String(req.headers.origin).slice(0, 200)} refused`);
+      socket.end('HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 0\r\n\r\n');
+      return;
+    }
+    const player = this.isPlayerKey(req.headers[PLAYER_KEY_HEADER]);
+    if (req.headers[PLAYER_KEY_HEADER] !== undefined && !player) {
+      this.log(`websocket from ${addr} with a wrong player key: a phone client`);
+    }
+    const wss = player ? this.playerWss : this.phoneWss;
+    wss.handleUpgrade(req, socket, head, (ws) => this.onConnection(ws, req, player, addr));
+  }
+
+  onConnection(ws, req, player, addr) {
+    ws.remoteAddress = addr;
+    ws.isPlayer = player;
+    ws.refusals = 0;
+    if (player) {
+      ws.clientId = PLAYER_ID;
+      this.players.add(ws);
+    } else {
+      const token = cookieValue(req.headers.cookie, CLIENT_COOKIE);
+      ws.clientId = validToken(token) ? clientIdOfToken(token) : 'web-' + crypto.randomBytes(12).toString('hex');
+      this.phones.add(ws);
+    }
+    ws.on('message', (data, isBinary) => this.onMessage(ws, data, isBinary));
+    ws.on('error', (e) => this.log(`websocket from ${addr} dropped: ${e.message}`));
+    ws.on('close', () => {
+      this.players.delete(ws);
+      this.phones.delete(ws);
     });
-    // A newcomer sees the player's last state at once.
-    for (const text of this.stateCache.values()) conn.sendText(text);
+    if (player) return;
+    // A phone learns the id it is known by, and sees the player's last state at once.
+    this.sendTo(ws, envelope(ws.clientId, 'command', 'hello', { clientId: ws.clientId }));
+    for (const text of this.stateCache.values()) this.sendTo(ws, text);
   }
 
-  browsers() { return [...this.conns].filter((c) => !this.players.has(c)); }
-  toBrowsers(text, except) { for (const c of this.browsers()) if (c !== except) c.sendText(text); }
-  toPlayers(text) { for (const c of this.players) c.sendText(text); }
+  get conns() { return new Set([...this.players, ...this.phones]); }
 
-  onBinary(conn, buf) {
-    // Live audio and camera data come from the player only.
-    if (this.players.has(conn)) for (const c of this.browsers()) c.sendBinary(buf);
+  sendTo(ws, payload, binary = false) {
+    if (ws.readyState !== ws.OPEN) return;
+    if (ws.bufferedAmount > MAX_BACKLOG) {
+      this.log(`websocket client ${ws.clientId} from ${ws.remoteAddress} does not read; dropped`);
+      ws.terminate();
+      return;
+    }
+    ws.send(payload, { binary });
   }
 
-  onText(conn, text) {
-    if (text.length > MAX_TEXT_FRAME) return;
+  toBrowsers(text) { for (const c of this.phones) this.sendTo(c, text); }
+  toPlayers(text) { for (const c of this.players) this.sendTo(c, text); }
+
+  refuse(ws, what) {
+    if (++ws.refusals <= REFUSALS_LOGGED) {
+      this.log(`websocket client ${ws.clientId} from ${ws.remoteAddress}: ${what} refused`);
+    }
+  }
+
+  onMessage(ws, data, isBinary) {
+    const t0 = performance.now();
+    if (isBinary) {
+      // Live audio and camera data come from the player only.
+      if (ws.isPlayer) for (const c of this.phones) this.sendTo(c, data, true);
+      return;
+    }
+    if (ws.isPlayer && data.length > MAX_PLAYER_TEXT) return this.tooLong(ws, data, t0);
     let msg;
     try {
-      msg = JSON.parse(text);
+      msg = JSON.parse(data.toString('utf8'));
     } catch {
-      this.log(`websocket from ${conn.remoteAddress}: not JSON, ignored`);
+      this.log(`websocket from ${ws.remoteAddress}: not JSON, ignored`);
       return;
     }
-    if (!msg || typeof msg !== 'object' || Array.isArray(msg)) return;
-    const clientId = typeof msg.clientId === 'string' ? msg.clientId.slice(0, 64) : '';
+    if (!isObject(msg)) return;
     const key = typeof msg.key === 'string' ? msg.key : '';
     const op = typeof msg.operation === 'string' ? msg.operation.trim() : '';
-    if (clientId === PLAYER_ID) {
-      // Only the player on this machine may speak as the player.
-      if (!isLoopback(conn.remoteAddress)) {
-        this.log(`websocket from ${conn.remoteAddress} claimed the player's id; ignored`);
-        return;
-      }
-      this.players.add(conn);
-      return this.fromPlayer(conn, key, op, msg);
-    }
-    if (!clientId) return;
-    // A browser keeps the id it first spoke with, and no other connection may speak with it, so
-    // the ids the player sees are the senders' own.
-    if (conn.clientId && conn.clientId !== clientId) {
-      this.log(`websocket from ${conn.remoteAddress} changed its id; ignored`);
-      return;
-    }
-    const owner = this.idOwners.get(clientId);
-    if (owner && owner !== conn) {
-      this.log(`websocket from ${conn.remoteAddress} used another client's id; ignored`);
-      return;
-    }
-    conn.clientId = clientId;
-    this.idOwners.set(clientId, conn);
-    return this.fromBrowser(conn, clientId, key, op, msg);
+    if (ws.isPlayer) this.fromPlayer(ws, key, op, msg);
+    else this.fromBrowser(ws, key, op, msg.data);
+    const ms = performance.now() - t0;
+    this.lastHandling = { key, operation: op, ms };
+    if (ms > SLOW_MESSAGE_MS) this.log(`websocket message ${key} ${op.slice(0, 32)} took ${Math.round(ms)} ms`);
+  }
+
+  // A text from the player too long to read. The player writes its members in name order, so an
+  // order says so at its end: it gets the back end's order back, which its list then follows.
+  tooLong(ws, data, t0) {
+    const end = data.subarray(Math.max(0, data.length - 64)).toString('latin1');
+    const order = /"key"\s*:\s*"queue"\s*,\s*"operation"\s*:\s*"order"\s*}\s*$/.test(end);
+    this.log(`websocket message of ${data.length} bytes from the player not read${order ? '; order answered' : ''}`);
+    if (order) this.sendTo(ws, envelope(PLAYER_ID, 'queue', 'order', this.queue.ids()));
+    this.lastHandling = { key: order ? 'queue' : '', operation: order ? 'order' : '', ms: performance.now() - t0 };
   }
 
   fromPlayer(conn, key, op, msg) {
     const data = msg.data;
     if (key === 'queue') {
-      if (op === 'insert' && data && typeof data === 'object') {
+      if (op === 'insert' && isObject(data)) {
         const id = Number.isSafeInteger(msg.id) ? msg.id : data.id;
         const rec = this.queue.insert({ ...data, id }, PLAYER_ID);
         if (!rec) return;
         const out = envelope(PLAYER_ID, 'queue', 'insert', rec, rec.id);
         this.toBrowsers(out);
-        conn.sendText(out); // the echo tells the player the rank given to its entry
+        this.sendTo(conn, out); // the echo tells the player the rank given to its entry
       } else if (op === 'delete') {
-        const id = Number.isSafeInteger(msg.id) ? msg.id : data && data.id;
+        const id = Number.isSafeInteger(msg.id) ? msg.id : isObject(data) && data.id;
         if (this.queue.remove(id)) this.toBrowsers(envelope(PLAYER_ID, 'queue', 'delete', { id }, id));
       } else if (op === 'order' && Array.isArray(data)) {
         this.queue.order(data);
         const out = envelope(PLAYER_ID, 'queue', 'order', this.queue.ids());
         this.toBrowsers(out);
-        conn.sendText(out);
+        this.sendTo(conn, out);
       }
       return;
     }
     if (key !== 'command') return;
-    const text = JSON.stringify(msg) + '\n';
     if (op === 'load') {
-      if (data && typeof data === 'object' && typeof data.file === 'string') this.writeConfig({ file: data.file });
-      this.toBrowsers(text);
-      conn.sendText(envelope(PLAYER_ID, 'command', 'load', {
-        file: data && typeof data.file === 'string' ? data.file : '', count: this.queue.entries.length,
-      }));
+      const file = isObject(data) && typeof data.file === 'string' ? data.file : '';
+      if (file) this.writeConfig({ file });
+      this.toBrowsers(JSON.stringify(msg) + '\n');
+      this.sendTo(conn, envelope(PLAYER_ID, 'command', 'load', { file, count: this.queue.entries.length }));
       return;
     }
-    const kind = op === 'text' && data && typeof data.type === 'string' ? `text:${data.type}` : op;
+    const kind = op === 'text' && isObject(data) && typeof data.type === 'string' ? `text:${data.type}` : op;
+    let shown = msg;
+    if (kind === 'text:connect' && PLAYER_SECRETS.some((m) => data[m] !== undefined)) {
+      shown = { ...msg, data: { ...data } };
+      for (const m of PLAYER_SECRETS) if (data[m] !== undefined) shown.data[m] = '';
+    }
+    const text = JSON.stringify(shown) + '\n';
     if (['text:connect', 'text:play', 'mixer', 'client'].includes(kind)) this.stateCache.set(kind, text);
     this.toBrowsers(text);
   }
 
-  fromBrowser(conn, clientId, key, op, msg) {
-    const data = msg.data;
-    if (key === 'queue') {
-      let out = null;
-      if (op === 'insert' && data && typeof data === 'object') {
-        const rec = this.queue.insert({ ...data, id: 0 }, clientId);
-        if (rec) out = envelope(clientId, 'queue', 'insert', rec, rec.id);
-      } else if (op === 'update' && data && typeof data === 'object') {
-        const rec = this.queue.update(data);
-        if (rec) out = envelope(clientId, 'queue', 'update', rec);
-      } else if (op === 'delete' && data && typeof data === 'object') {
-        if (this.queue.remove(data.id)) out = envelope(clientId, 'queue', 'delete', { id: data.id });
-      } else if (op === 'order' && Array.isArray(data)) {
-        if (this.queue.order(data)) out = envelope(clientId, 'queue', 'order', this.queue.ids());
-      }
-      if (out) {
-        this.toPlayers(out);
-        this.toBrowsers(out);
-      }
+  // What a phone may do: queue a song, edit or remove an entry it queued, ask for a song's media.
+  fromBrowser(conn, key, op, data) {
+    const id = conn.clientId;
+    if (key === 'queue' && op === 'insert' && isObject(data)) {
+      const rec = this.queue.insert({ ...data, id: 0 }, id);
+      if (!rec) return this.refuse(conn, 'insert into a full queue');
+      const out = envelope(id, 'queue', 'insert', rec, rec.id);
+      this.toPlayers(out);
+      this.toBrowsers(out);
       return;
     }
-    if (key === 'command' && ['send', 'code', 'text', 'load'].includes(op)) {
-      this.toPlayers(envelope(clientId, 'command', op, data === undefined ? null : data));
+    if (key === 'queue' && (op === 'update' || op === 'delete') && isObject(data)) {
+      const rec = this.queue.find(data.id);
+      if (!rec) return;
+      if (rec.clientId !== id) return this.refuse(conn, `${op} of another client's entry`);
+      const out = op === 'update'
+        ? envelope(id, 'queue', 'update', this.queue.update(data))
+        : (this.queue.remove(rec.id), envelope(id, 'queue', 'delete', { id: rec.id }));
+      this.toPlayers(out);
+      this.toBrowsers(out);
+      return;
     }
+    if (key === 'command' && op === 'send' && isObject(data)) {
+      // The requester is the sender, whoever the message names.
+      const req = { clientId: id };
+      for (const m of ['number', 'type', 'lang']) {
+        const v = data[m];
+        if (typeof v === 'string') req[m] = v.slice(0, MAX_REQUEST_TEXT);
+        else if (Number.isSafeInteger(v)) req[m] = v;
+      }
+      this.toPlayers(envelope(id, 'command', 'send', req));
+      return;
+    }
+    this.refuse(conn, `"${key.slice(0, 32)}" "${op.slice(0, 32)}"`);
   }
 
   writeConfig(obj) {
@@ -334,4 +492,4 @@ class Backend {
   }
 }
 
-module.exports = { Backend, readListFile, isLoopback, safeSegment };
+module.exports = { Backend, readListFile, isLoopback, safeSegment, clientIdOfToken, PLAYER_KEY_HEADER, CLIENT_COOKIE };

@@ -1,11 +1,11 @@
 'use strict';
-const crypto = require('node:crypto');
 const fs = require('node:fs');
-const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
-const { WsConnection, acceptKey } = require('../lib/ws');
-const { Backend } = require('../lib/server');
+const WebSocket = require('ws');
+const { Backend, PLAYER_KEY_HEADER } = require('../lib/server');
+
+const PLAYER_KEY = 'test-player-key-0123456789abcdef';
 
 const roots = [];
 process.on('exit', () => { for (const r of roots) fs.rmSync(r, { recursive: true, force: true }); });
@@ -16,72 +16,71 @@ function tempRoot() {
   return r;
 }
 
-async function startBackend(root = tempRoot()) {
+async function startBackend(root = tempRoot(), options = {}) {
   const lines = [];
-  const b = new Backend({ root, host: '127.0.0.1', port: 0, log: (s) => lines.push(s) });
+  const b = new Backend({ root, host: '127.0.0.1', port: 0, playerKey: PLAYER_KEY, log: (s) => lines.push(s), ...options });
   await b.listen();
   b.logLines = lines;
   return b;
 }
 
-// A websocket client over a raw socket; resolves once the handshake is done. Collects text frames.
-function connect(port, { protocol = 'ws-connect', localAddress } = {}) {
+function headersOf({ origin, key, cookie }) {
+  const h = {};
+  if (origin !== undefined) h.Origin = origin;
+  if (key !== undefined) h[PLAYER_KEY_HEADER] = key;
+  if (cookie !== undefined) h.Cookie = cookie;
+  return h;
+}
+
+// A websocket client; resolves once the handshake is done. Collects text messages (parsed) and
+// binary ones. Options: origin, key (the player key header), cookie, protocol.
+function connect(port, { protocol = 'ws-connect', ...rest } = {}) {
   return new Promise((resolve, reject) => {
-    const sock = net.connect({ port, host: '127.0.0.1', localAddress });
-    const key = crypto.randomBytes(16).toString('base64');
-    let buf = Buffer.alloc(0);
-    sock.once('error', reject);
-    sock.on('connect', () => {
-      sock.write(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n` +
-        `Sec-WebSocket-Key: ${key}\r\nSec-WebSocket-Version: 13\r\n` +
-        (protocol ? `Sec-WebSocket-Protocol: ${protocol}\r\n` : '') + '\r\n');
+    const ws = new WebSocket(`ws://127.0.0.1:${port}/`, protocol ? [protocol] : [], { headers: headersOf(rest) });
+    const conn = { ws, texts: [], binaries: [], waiters: [] };
+    ws.on('message', (data, isBinary) => {
+      if (isBinary) { conn.binaries.push(data); return; }
+      conn.texts.push(JSON.parse(data.toString()));
+      conn.waiters = conn.waiters.filter((w) => !w());
     });
-    const onData = (d) => {
-      buf = Buffer.concat([buf, d]);
-      const end = buf.indexOf('\r\n\r\n');
-      if (end < 0) return;
-      sock.off('data', onData);
-      const head = buf.subarray(0, end).toString();
-      if (!head.startsWith('HTTP/1.1 101') || !head.includes(`Sec-WebSocket-Accept: ${acceptKey(key)}`)) {
-        reject(new Error('handshake failed: ' + head));
-        return;
-      }
-      const conn = new WsConnection(sock, { expectMasked: false });
-      conn.handshake = head;
-      conn.texts = [];
-      conn.binaries = [];
-      conn.waiters = [];
-      conn.on('text', (t) => {
-        conn.texts.push(JSON.parse(t));
-        conn.waiters = conn.waiters.filter((w) => !w());
-      });
-      conn.on('binary', (b2) => conn.binaries.push(b2));
-      // Resolves with the first received message that matches.
-      conn.next = (pred, ms = 5000) => new Promise((res, rej) => {
-        let idx = 0;
-        const check = () => {
-          for (; idx < conn.texts.length; idx++) if (pred(conn.texts[idx])) { res(conn.texts[idx++]); return true; }
-          return false;
-        };
-        if (check()) return;
-        const t = setTimeout(() => rej(new Error('no matching message')), ms);
-        conn.waiters.push(() => { if (check()) { clearTimeout(t); return true; } return false; });
-      });
-      conn.send = (obj) => conn.sendText(JSON.stringify(obj) + '\n');
-      const rest = buf.subarray(end + 4);
-      if (rest.length) conn._onData(rest);
-      resolve(conn);
-    };
-    sock.on('data', onData);
+    ws.on('error', reject);
+    ws.on('unexpected-response', (req, res) => reject(Object.assign(new Error(`refused ${res.statusCode}`), { status: res.statusCode })));
+    ws.on('open', () => resolve(conn));
+    conn.closed = new Promise((res) => ws.on('close', (code) => res(code)));
+    // Resolves with the first received message that matches.
+    conn.next = (pred, ms = 5000) => new Promise((res, rej) => {
+      let idx = 0;
+      const check = () => {
+        for (; idx < conn.texts.length; idx++) if (pred(conn.texts[idx])) { res(conn.texts[idx++]); return true; }
+        return false;
+      };
+      if (check()) return;
+      const t = setTimeout(() => rej(new Error('no matching message')), ms);
+      conn.waiters.push(() => { if (check()) { clearTimeout(t); return true; } return false; });
+    });
+    conn.send = (obj) => ws.send(JSON.stringify(obj) + '\n');
+    conn.sendText = (text) => ws.send(text);
+    conn.sendBinary = (buf) => ws.send(buf, { binary: true });
+    conn.close = () => ws.close();
   });
 }
 
-async function httpGet(port, p) {
-  const r = await fetch(`http://127.0.0.1:${port}${p}`);
+const connectPlayer = (port, opts = {}) => connect(port, { key: PLAYER_KEY, ...opts });
+
+async function httpGet(port, p, headers = {}) {
+  const r = await fetch(`http://127.0.0.1:${port}${p}`, { headers });
   const body = Buffer.from(await r.arrayBuffer());
   return { status: r.status, type: r.headers.get('content-type') || '', body, headers: r.headers };
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-module.exports = { tempRoot, startBackend, connect, httpGet, sleep };
+async function waitFor(cond, ms = 5000) {
+  for (const end = Date.now() + ms; Date.now() < end;) {
+    if (cond()) return true;
+    await sleep(10);
+  }
+  return cond();
+}
+
+module.exports = { PLAYER_KEY, tempRoot, startBackend, connect, connectPlayer, httpGet, sleep, waitFor };

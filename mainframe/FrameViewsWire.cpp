@@ -1,0 +1,39 @@
+// The views' hooks that the main window answers: the browser's search dialogs and its list's tools.
+#include <QFileDialog>
+#include <QPointer>
+
+#include "browser/list/DirListView.h"
+#include "browser/list/DirListing.h"
+#include "browser/views/DirectoryView.h"
+#include "disc/tools/FileSearch.h"
+#include "mainframe/MainFrame.h"
+#include "settings/panel/SerachInfo.h"
+
+void CMainFrame::WireViews()
+{
+    // The browser's search box: the small search dialog, answered into the browser's own search.
+    m_pDirectoryView->m_fnOpenSearchDialog = [this](int nField, const QString& strText) {
+        auto* pDialog = new CSerachInfo(this);
+        pDialog->setAttribute(Qt::WA_DeleteOnClose);
+        pDialog->m_nSearchField = nField;
+        pDialog->m_strSearchText = strText;
+        QPointer<CDirectoryView> pView = m_pDirectoryView;
+        connect(pDialog, &QDialog::accepted, this, [pDialog, pView] {
+            if (pView)
+                pView->OnViewSearch(pDialog->m_nSearchField, pDialog->m_strSearchText);
+        });
+        pDialog->Create(QStringLiteral("Search - File Browser"));
+    };
+    // The file search over folders; its rows are dragged into the lists.
+    m_pDirectoryView->m_fnOpenFileSearch = [this](CDirListView*) {
+        auto* pDialog = new CFileSearch(this);
+        pDialog->setAttribute(Qt::WA_DeleteOnClose);
+        pDialog->m_fnSetDragSource = [this](const QString& strText) { m_listServices.SetDragSource(strText, {}); };
+        pDialog->show();
+    };
+}
+
+int CMainFrame::BrowserRowCount() const
+{
+    return m_pDirectoryView ? m_pDirectoryView->List().Listing().RowCount() : 0;
+}

@@ -1,0 +1,48 @@
+#include "mainframe/adapters/FrameAnnounceViews.h"
+
+#include <QStatusBar>
+
+#include "browser/tree/DirTreeView.h"
+#include "mainframe/MainFrame.h"
+#include "shell/Log.h"
+
+CFrameAnnounceViews::CFrameAnnounceViews(CMainFrame& frame) : m_frame(frame), m_services(frame.GetSafeHwnd())
+{
+    m_services.m_nBackgroundMode = frame.m_nBackgroundMode > 0 ? frame.m_nBackgroundMode : BACKGROUND_PICTURES;
+}
+
+void CFrameAnnounceViews::StartAdvertMode()
+{
+    m_nAdvertCountdown = 0;
+    m_bAdvertMode = true;
+}
+
+void CFrameAnnounceViews::StartSlideShow()
+{
+    m_nSlideCountdown = 0;
+    m_bSlideShow = true;
+}
+
+void CFrameAnnounceViews::ShowNextSingers(const QString& strFrom)
+{
+    m_bCallShowing = !m_bCallShowing;
+    PrintMessage("ShowNextSingers %s : %d\n", qUtf8Printable(strFrom), m_bCallShowing ? 1 : 0);
+    m_frame.SetRenderEvent();
+}
+
+void CFrameAnnounceViews::SelectSourcePath(const QString& strPath)
+{
+    if (CDirTreeView* pTree = m_frame.GetDirTreeView())
+        pTree->SelectPath(strPath);
+}
+
+void CFrameAnnounceViews::PostThreadNotify(int nCase, int nCode, const QString& text)
+{
+    m_services.PostThreadNotify(nCase, nCode, text);
+}
+
+void CFrameAnnounceViews::ShowError(const QString& strText)
+{
+    m_frame.statusBar()->showMessage(strText);
+    CAnnounceViewFrame::ShowError(strText);
+}

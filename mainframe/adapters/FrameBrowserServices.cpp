@@ -1,0 +1,109 @@
+#include "mainframe/adapters/FrameBrowserServices.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStatusBar>
+
+#include "announce/AdvertiseView.h"
+#include "announce/MessageView.h"
+#include "announce/PictureView.h"
+#include "library/hosts/BackgroundView.h"
+#include "library/hosts/SublistView.h"
+#include "lists/PlaylistView.h"
+#include "lists/RevListView.h"
+#include "mainframe/MainFrame.h"
+
+void CFrameBrowserServices::PostThreadNotify(int nCase, int nCode, LPARAM lParam, const QString& text)
+{
+    m_frame.ListServices().PostThreadNotify(nCase, nCode, lParam, text);
+}
+
+void CFrameBrowserServices::SelectExtraView(int nView)
+{
+    m_frame.SelectExtraView(nView);
+}
+
+void CFrameBrowserServices::ShowKaraokeView(int nIndex)
+{
+    m_frame.ShowUpperView(nIndex);
+}
+
+void CFrameBrowserServices::ShowLowerView(int nOffset)
+{
+    m_frame.SelectExtraView(nOffset);
+}
+
+void CFrameBrowserServices::OpenKaraokeList(int nIndex, const QString& strListFile, bool)
+{
+    switch (nIndex) {
+    case 0:
+        if (m_frame.m_pPlaylistView && m_frame.m_pPlaylistView->CurrentList())
+            m_frame.m_pPlaylistView->CurrentList()->LoadListFile(strListFile);
+        break;
+    case 5:
+        if (m_frame.m_pBackgroundView && m_frame.m_pBackgroundView->GetCurrentList())
+            m_frame.m_pBackgroundView->GetCurrentList()->LoadListFile(strListFile);
+        break;
+    default:
+        // The picture, message and advert lists open their files through their own Load.
+        break;
+    }
+    m_frame.RefreshPanelViews();
+}
+
+void CFrameBrowserServices::SelectPersonalPlaylist(int nTab)
+{
+    if (m_frame.m_pSublistView)
+        m_frame.m_pSublistView->SelectList(nTab);
+}
+
+void CFrameBrowserServices::DropOnKaraokeView(int nIndex, const QStringList& arrFiles)
+{
+    if (nIndex == 0 && m_frame.m_pPlaylistView && m_frame.m_pPlaylistView->CurrentList()) {
+        CSongList& list = m_frame.m_pPlaylistView->CurrentList()->List();
+        for (const QString& f : arrFiles) {
+            const QFileInfo fi(f);
+            list.AddMediaFile(fi.fileName(), fi.absolutePath());
+        }
+        m_frame.m_pPlaylistView->CurrentList()->RefreshList();
+    }
+}
+
+void CFrameBrowserServices::SetDragSource(const QString& strText, const std::vector<_ITEMINFO>& arrItems)
+{
+    m_frame.ListServices().SetDragSource(strText, arrItems);
+}
+
+void CFrameBrowserServices::SetStatusText(const QString& strText)
+{
+    m_frame.statusBar()->showMessage(strText);
+}
+
+void CFrameBrowserServices::OpenPlaylistFolder(int nList, const QString& strCommand)
+{
+    m_frame.ShowUpperView(0);
+    CPlaylistView* pHost = m_frame.m_pPlaylistView;
+    if (!pHost)
+        return;
+    if (nList >= 0)
+        pHost->SelectList(nList);
+    if (strCommand == QLatin1String("^V") && pHost->CurrentList())
+        pHost->CurrentList()->PasteFromClipboard();
+}
+
+bool CFrameBrowserServices::IsLowerRowShown() const
+{
+    return m_frame.m_bShowFileBrowser != 0;
+}
+
+void CFrameBrowserServices::PumpMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+}
+
+bool CFrameBrowserServices::InternetReachable()
+{
+    // The start's own answer: a listing never waits on a new probe.
+    CTunedeckApp* pApp = TheApp();
+    return pApp && pApp->m_bUpdateServerReachable != 0;
+}

@@ -1,0 +1,182 @@
+#include "mainframe/adapters/FrameLibraryServices.h"
+
+#include "engines/audio/SoundManager.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/views/CloudView.h"
+#include "shell/IniFile.h"
+#include "shell/Paths.h"
+
+// ---- recording --------------------------------------------------------------------------------------
+
+CFrameRecordingServices::CFrameRecordingServices(CMainFrame& frame)
+    : CListServicesRelay<CRecordingFrameServices>(frame.ListServices()), m_frame(frame)
+{
+}
+
+void CFrameRecordingServices::SetRecordFlag(bool bRecording)
+{
+    m_frame.m_bRecording = bRecording ? 1 : 0;
+}
+
+void CFrameRecordingServices::SetRenderEvent()
+{
+    m_frame.SetRenderEvent();
+}
+
+bool CFrameRecordingServices::HasSoundCapture() const
+{
+    const CSoundManager* p = m_frame.GetSoundManager();
+    return p && p->GetDevice() && p->GetDevice()->HasCapture();
+}
+
+int CFrameRecordingServices::GetVideoCaptureCount() const
+{
+    return static_cast<int>(m_frame.m_arrVideoInputs.size());
+}
+
+int CFrameRecordingServices::GetAudioCaptureCount() const
+{
+    return static_cast<int>(m_frame.m_arrAudioInputs.size());
+}
+
+void CFrameRecordingServices::SendDeviceStateToTapboard(bool bRecording)
+{
+    m_frame.SendToTapboard(1007, m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind,
+                                                           bRecording ? QStringLiteral("Record") : QStringLiteral("Stop")),
+                           3);
+}
+
+// ---- library ("My Server") ---------------------------------------------------------------------------
+
+CFrameServerServices::CFrameServerServices(CMainFrame& frame)
+    : CListServicesRelay<CServerFrameServices>(frame.ListServices()), m_frame(frame)
+{
+}
+
+int CFrameServerServices::GetBrowserRowCount() const
+{
+    return m_frame.BrowserRowCount();
+}
+
+bool CFrameServerServices::IsMainWindowActive() const
+{
+    return m_frame.isActiveWindow();
+}
+
+void CFrameServerServices::SendToTapboard(int nCode, const QString& strText, int nWindows)
+{
+    m_frame.SendToTapboard(nCode, strText, nWindows);
+}
+
+void CFrameServerServices::SendServerText(const QString& strText)
+{
+    m_frame.SendServerText(strText);
+}
+
+void CFrameServerServices::SetRenderEvent()
+{
+    m_frame.SetRenderEvent();
+}
+
+QString CFrameServerServices::FormatDeviceState(const QString& strWord) const
+{
+    return m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, strWord);
+}
+
+int CFrameServerServices::GetEnabledCloudSet() const
+{
+    CTunedeckApp* pApp = TheApp();
+    return pApp ? pApp->m_nCloudCatalogEnable & 3 : 0;
+}
+
+bool CFrameServerServices::GetCloudCatalogue(const QString& strCode, CloudCatalogue& out) const
+{
+    CCloudView* pView = strCode == QLatin1String("ptk") ? m_frame.m_pCloudViewPtk
+                        : strCode == QLatin1String("kca") ? m_frame.m_pCloudViewKca
+                                                          : nullptr;
+    if (!pView)
+        return false;
+    CTunedeckApp* pApp = TheApp();
+    out.bHasListFile = pApp && !pApp->GetProfileString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCode).isEmpty();
+    out.bServerAppend = pView->Catalog().m_bServerAppend;
+    out.bHasCredentials = pView->Catalog().CanAutoLogin();
+    out.items.clear();
+    const CSongList& list = pView->List()->List();
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (const _ITEMINFO* p = list.ItemAt(i))
+            out.items.push_back(*p);
+    return true;
+}
+
+void CFrameServerServices::RefreshCloudView(const QString& strCode)
+{
+    if (CCloudView* pView = m_frame.GetCloudView(strCode))
+        pView->LoadCatalog();
+}
+
+// ---- interlude ------------------------------------------------------------------------------------
+
+CFrameInterludeServices::CFrameInterludeServices(CMainFrame& frame)
+    : CListServicesRelay<CInterludeFrameServices>(frame.ListServices()), m_frame(frame)
+{
+}
+
+int CFrameInterludeServices::GetPlayState() const
+{
+    return m_frame.m_nPlayState;
+}
+
+bool CFrameInterludeServices::IsSinglePlayMode() const
+{
+    return m_frame.m_bSinglePlay != 0;
+}
+
+void CFrameInterludeServices::PostBackgroundNotice(int nCode)
+{
+    m_frame.PostMessage(CMainFrame::kWmBackgroundLayer, static_cast<WPARAM>(nCode), 0);
+}
+
+// ---- contest ---------------------------------------------------------------------------------------
+
+int CFrameContestServices::GetScoringState() const
+{
+    return m_frame.m_nContestCallState;
+}
+
+bool CFrameContestServices::IsPlayStopped() const
+{
+    return m_frame.m_nPlayState == 0;
+}
+
+void CFrameContestServices::PostThreadNotify(int nCase, int nCode, LPARAM lParam)
+{
+    m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(nCase, nCode), lParam);
+}
+
+void CFrameContestServices::SendScoringDisabled()
+{
+    m_frame.SendScoringDisabled();
+}
+
+void CFrameContestServices::ResetScoring()
+{
+    m_frame.m_nContestCallState = 0;
+}
+
+void CFrameContestServices::StopSoundFile(int nReason, int nFlags)
+{
+    m_frame.StopSoundFile(nReason, nFlags);
+}
+
+void CFrameContestServices::SetRenderEvent()
+{
+    m_frame.SetRenderEvent();
+}
+
+void CFrameContestServices::SaveScoreSettings(int nFlags)
+{
+    if (CTunedeckApp* pApp = TheApp()) {
+        CIniFile ini(GetDocumentsAppPath(QStringLiteral("KT420Mini.ini")));
+        pApp->m_score.SaveScoreSettings(ini, nFlags);
+    }
+}

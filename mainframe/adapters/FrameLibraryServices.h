@@ -1,0 +1,80 @@
+#pragma once
+// The song-library subsystem's services of the main window: the recording, library ("My Server"),
+// interlude and contest views each get one of these, answering from the frame's own state.
+#include "library/contest/ContestView.h"
+#include "library/hosts/BackgroundView.h"
+#include "library/hosts/ServerView.h"
+#include "library/recording/RecordingView.h"
+#include "mainframe/adapters/ListServicesRelay.h"
+
+class CMainFrame;
+
+class CFrameRecordingServices : public CListServicesRelay<CRecordingFrameServices> {
+public:
+    explicit CFrameRecordingServices(CMainFrame& frame);
+    void SetRecordFlag(bool bRecording) override;
+    void SetRecordingMode(int nMode) override { m_nRecordingMode = nMode; }
+    void SetRenderEvent() override;
+    bool HasSoundCapture() const override;
+    int GetVideoCaptureCount() const override;
+    int GetAudioCaptureCount() const override;
+    void SendDeviceStateToTapboard(bool bRecording) override;
+    int m_nRecordingMode = 0;
+
+private:
+    CMainFrame& m_frame;
+};
+
+class CFrameServerServices : public CListServicesRelay<CServerFrameServices> {
+public:
+    explicit CFrameServerServices(CMainFrame& frame);
+    int GetBrowserRowCount() const override;
+    bool IsMainWindowActive() const override;
+    void SendToTapboard(int nCode, const QString& strText, int nWindows) override;
+    void SendServerText(const QString& strText) override;
+    void SetRenderEvent() override;
+    QString FormatDeviceState(const QString& strWord) const override;
+    int GetEnabledCloudSet() const override;
+    bool GetCloudCatalogue(const QString& strCode, CloudCatalogue& out) const override;
+    void RefreshCloudView(const QString& strCode) override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+class CFrameInterludeServices : public CListServicesRelay<CInterludeFrameServices> {
+public:
+    explicit CFrameInterludeServices(CMainFrame& frame);
+    int GetPlayState() const override;
+    bool IsSinglePlayMode() const override;
+    void PostBackgroundNotice(int nCode) override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+class CFrameContestServices : public CContestFrameServices {
+public:
+    explicit CFrameContestServices(CMainFrame& frame) : m_frame(frame) {}
+    int GetScoringState() const override;
+    bool IsPlayStopped() const override;
+    void PostThreadNotify(int nCase, int nCode, LPARAM lParam) override;
+    void SendScoringDisabled() override;
+    void ResetScoring() override;
+    void StopSoundFile(int nReason, int nFlags) override;
+    void SetRenderEvent() override;
+    void SaveScoreSettings(int nFlags) override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+class CFrameLibraryServices {
+public:
+    explicit CFrameLibraryServices(CMainFrame& frame)
+        : m_recording(frame), m_server(frame), m_interlude(frame), m_contest(frame) {}
+    CFrameRecordingServices m_recording;
+    CFrameServerServices m_server;
+    CFrameInterludeServices m_interlude;
+    CFrameContestServices m_contest;
+};

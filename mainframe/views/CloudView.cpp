@@ -1,0 +1,142 @@
+#include "mainframe/views/CloudView.h"
+
+#include <QResizeEvent>
+
+#include "remote/cloud/CloudDialog.h"
+#include "shell/Log.h"
+#include "shell/TunedeckApp.h"
+#include "shell/controls/AdvCheckBox.h"
+#include "shell/controls/ColorButton.h"
+#include "shell/controls/ColorStatic.h"
+#include "shell/controls/ColorComboBox.h"
+#include "shell/controls/ColorSplitButton.h"
+
+namespace {
+constexpr CListHostView::ControlIds kIds{CCloudView::IDC_SEARCH_BOX, CCloudView::IDC_SEARCH, 0, 0, 0, 0, CCloudView::IDC_ALL};
+}
+
+CCloudView::CCloudView(CListFrameServices* pServices, QString strCompany, QWidget* pParent)
+    : CListHostView(pServices, kIds, pParent), m_strCompany(std::move(strCompany))
+{
+    m_strSearchCaption = QStringLiteral("Search - My Cloud");
+    m_bClearBoxOnAll = true;
+    m_pList = new CRevListView(LIST_ID_CLOUD, pServices, this);
+    m_pList->List().SetChangeHook([this] { UpdateButtons(); });
+    SetCurrentList(m_pList);
+    m_pCatalog = std::make_unique<CCloudCatalog>(static_cast<ICloudCatalogHost*>(this), &m_pList->List(), m_strCompany);
+    // The catalogue is read only: the list-file buttons of the host have no use here.
+    for (CColorButton* p : {m_pNew, m_pLoad, m_pSave, m_pSaveAs})
+        p->hide();
+    m_pSetting = new CColorButton(this);
+    m_pSetting->setText(QStringLiteral("Setting"));
+    connect(m_pSetting, &QPushButton::clicked, this, &CCloudView::OnSetting);
+    m_pStatus = new CColorStatic(this);
+    m_pStatus->m_crBackground = 0x262525;
+    m_pServerAppend = new CAdvCheckBox(QStringLiteral("My Server"), 0x3, this);
+    connect(m_pServerAppend, &QAbstractButton::toggled, this, [this](bool b) {
+        m_pCatalog->m_bServerAppend = b;
+        SaveSettings();
+    });
+}
+
+CCloudView::~CCloudView()
+{
+    m_pList->DeleteAllItems();
+}
+
+void CCloudView::OnInitialUpdate()
+{
+    if (CTunedeckApp* pApp = TheApp())
+        m_pCatalog->m_bServerAppend = pApp->GetProfileInt(Section(), QStringLiteral("bServerAppend"), 1) != 0;
+    {
+        QSignalBlocker block(m_pServerAppend);
+        m_pServerAppend->setChecked(m_pCatalog->m_bServerAppend);
+    }
+    if (CTunedeckApp* pApp = TheApp())
+        m_pCatalog->m_strMail = pApp->GetProfileString(Section(), QStringLiteral("strMail"), QString());
+    LoadCatalog();
+}
+
+void CCloudView::SaveSettings()
+{
+    CTunedeckApp* pApp = TheApp();
+    if (!pApp)
+        return;
+    pApp->WriteProfileInt(Section(), QStringLiteral("bServerAppend"), m_pCatalog->m_bServerAppend ? 1 : 0);
+    pApp->WriteProfileString(Section(), QStringLiteral("strMail"), m_pCatalog->m_strMail);
+}
+
+int CCloudView::LoadCatalog(const QString& strPath)
+{
+    const int n = strPath.isEmpty() ? m_pCatalog->LoadCatalog() : m_pCatalog->LoadCatalog(&strPath);
+    m_pList->RefreshList();
+    UpdateButtons();
+    return n;
+}
+
+QString CCloudView::StatusText() const
+{
+    return m_pStatus->GetText();
+}
+
+void CCloudView::UpdateButtons()
+{
+    CListHostView::UpdateButtons();
+    m_pStatus->SetText(QStringLiteral("%1 (%2)").arg(m_pCatalog->GetStatusText()).arg(m_pList->List().GetItemCount()));
+}
+
+void CCloudView::OnSetting()
+{
+    CCloudDialog dlg(this);
+    dlg.m_strTitle = m_strCompany == QLatin1String("ptk") ? QStringLiteral("Starlane Karaoke") : QStringLiteral("Karaoke Cloud");
+    dlg.m_strName = m_pCatalog->m_strMail;
+    dlg.m_strPassword = m_pCatalog->m_strPassword;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_pCatalog->m_strMail = dlg.m_strName;
+    // The password stays in memory for this run only: the settings file never holds it.
+    m_pCatalog->m_strPassword = dlg.m_strPassword;
+    SaveSettings();
+    if (!dlg.m_strName.isEmpty())
+        PostCloudRequest(QStringLiteral("login"), m_strCompany);
+}
+
+QString CCloudView::GetListLoadFile(const QString& strCompany) const
+{
+    CTunedeckApp* pApp = TheApp();
+    return pApp ? pApp->GetProfileString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany, QString())
+                : QString();
+}
+
+void CCloudView::SetListLoadFile(const QString& strCompany, const QString& strPath)
+{
+    if (CTunedeckApp* pApp = TheApp())
+        pApp->WriteProfileString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany, strPath);
+}
+
+void CCloudView::PostCloudRequest(const QString& strRequest, const QString& strCompany)
+{
+    if (m_fnCloudRequest)
+        m_fnCloudRequest(strRequest, strCompany);
+    else
+        PrintMessage("CCloudView %s : request %s\n", qUtf8Printable(strCompany), qUtf8Printable(strRequest));
+}
+
+void CCloudView::resizeEvent(QResizeEvent* pEvent)
+{
+    CListHostView::resizeEvent(pEvent);
+    const int cx = width(), cy = height();
+    const int y = cy - kBar;
+    int x = cx - 2 - kUnit;
+    m_pSetting->setGeometry(x, y, kUnit, kBar);
+    x -= kUnit + kUnit / 2;
+    m_pSearch->setGeometry(x, y, kUnit + kUnit / 2, kBar);
+    x -= kUnit / 2;
+    m_pAll->setGeometry(x, y, kUnit / 2, kBar);
+    x -= 2 * kUnit;
+    m_pSearchBox->setGeometry(x, y, 2 * kUnit, kBar);
+    x -= 2 * kUnit;
+    m_pServerAppend->setGeometry(x, y, 2 * kUnit, kBar);
+    m_pStatus->setGeometry(0, y, std::max(0, x - 4), kBar);
+    m_pList->setGeometry(0, 0, cx, std::max(0, cy - kBar));
+}

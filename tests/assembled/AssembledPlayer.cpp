@@ -1,0 +1,98 @@
+#include "assembled/AssembledPlayer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "platform/DataRoot.h"
+#include "shell/IniFile.h"
+
+namespace assembled {
+
+void PlayerFixture::SetUp()
+{
+    ASSERT_TRUE(m_root.isValid());
+    m_savedHome = qgetenv("KT420_HOME");
+    qputenv("KT420_HOME", m_root.path().toUtf8());
+    qputenv("KT420_LOG_SOCKET_PORT", "0");
+    qputenv("KT420_NULL_AUDIO", "1");
+    platform::ResetDataRoot();
+}
+
+void PlayerFixture::TearDown()
+{
+    StopPlayer();
+    qputenv("KT420_HOME", m_savedHome);
+    platform::ResetDataRoot();
+}
+
+QString PlayerFixture::IniPath() const
+{
+    return m_root.path() + QStringLiteral("/") + QString::fromLatin1(CTunedeckApp::kszIniName);
+}
+
+void PlayerFixture::SetIni(const QString& strSection, const QString& strKey, const QString& strValue)
+{
+    CIniFile ini(IniPath());
+    ini.WriteString(strSection, strKey, strValue);
+}
+
+bool PlayerFixture::StartPlayer(const QStringList& arrArgs)
+{
+    m_player = std::make_unique<CPlayerInstance>();
+    QStringList args{QCoreApplication::applicationFilePath()};
+    args << arrArgs;
+    const bool bUp = m_player->Start(args, [this](CTunedeckApp& app) {
+        app.m_msStartPause = 0;
+        app.m_nLogSocketPort = 0;
+        app.m_fnMessageBox = [this](const QString& s) { m_arrMessages << s; };
+        if (m_fnPrepare)
+            m_fnPrepare(app);
+    });
+    if (!bUp)
+        return false;
+    return RunUntil([this] {
+        CMainFrame* p = Frame();
+        if (!p)
+            return false;
+        const auto stages = p->StartupStages();
+        return std::find(stages.begin(), stages.end(), 11) != stages.end();
+    });
+}
+
+int PlayerFixture::StopPlayer()
+{
+    if (!m_player)
+        return 0;
+    if (CMainFrame* p = Frame())
+        p->close();
+    Pump(50);
+    const int n = m_player->Stop();
+    m_player.reset();
+    return n;
+}
+
+bool PlayerFixture::RunUntil(const std::function<bool()>& fnDone, int msLimit)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!fnDone()) {
+        if (t.elapsed() > msLimit)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void PlayerFixture::Pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+}  // namespace assembled

@@ -1,0 +1,53 @@
+#pragma once
+// The assembled player for road tests: the application object started as main() starts it, every
+// start-up stage, the real frame with its views and engines, headless, the null sound device and a
+// data root of its own. Tests act through what a user or a peer uses and check what they would see
+// or keep.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "mainframe/MainFrame.h"
+#include "mainframe/PlayerInstance.h"
+#include "shell/TunedeckApp.h"
+
+namespace assembled {
+
+class PlayerFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The data root of this test (the documents folder, where "KT420Mini.ini" lives).
+    QString Root() const { return m_root.path(); }
+    QString IniPath() const;
+    // Adds a line to the settings file before the start (the file is created when missing).
+    void SetIni(const QString& strSection, const QString& strKey, const QString& strValue);
+    // Starts the player with these command-line arguments after argv[0]; false when the start was
+    // refused. Waits until the frame went through its start-up stages.
+    bool StartPlayer(const QStringList& arrArgs = {});
+    // Ends the run as closing the window does; the exit code.
+    int StopPlayer();
+    CMainFrame* Frame() const { return m_player ? m_player->Frame() : nullptr; }
+    CTunedeckApp* App() const { return m_player ? m_player->App() : nullptr; }
+    // Serves the event loop until the condition holds or the time is up.
+    static bool RunUntil(const std::function<bool()>& fnDone, int msLimit = 20000);
+    // Serves the event loop for a while.
+    static void Pump(int ms);
+    // The message boxes the run showed.
+    QStringList m_arrMessages;
+    // Runs before InitInstance (tests may change the application object there).
+    std::function<void(CTunedeckApp&)> m_fnPrepare;
+
+private:
+    QTemporaryDir m_root;
+    QByteArray m_savedHome;
+    std::unique_ptr<CPlayerInstance> m_player;
+};
+
+}  // namespace assembled
