@@ -79,8 +79,12 @@ function(kt_add_asan_test name)
   # Each sanitizer run gets a data root of its own, so nothing lands in the user's folders.
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}-home)
   file(MAKE_DIRECTORY ${home})
-  set_tests_properties(${name} PROPERTIES LABELS "asan" TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KT420_HOME=${home};ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  # In a sanitizer build the whole suite runs with the options of cmake/sanitizers/options.sh, leaks included.
+  set(env "QT_QPA_PLATFORM=offscreen;KT420_HOME=${home}")
+  if(NOT KT_SANITIZE)
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "asan" TIMEOUT 600 ENVIRONMENT "${env}")
 endfunction()
 
 # kt_add_tool(name SOURCES src... LIBS lib...): a small program for a person to look at or listen to output.

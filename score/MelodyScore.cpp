@@ -1,6 +1,7 @@
 #include "score/MelodyScore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/CodePage.h"
@@ -160,7 +161,9 @@ void CMelodyScore::ComputeTempoTimes(int nEndTick)
         t->nLength = std::max(0, next - t->nPos);
         const std::int64_t us = 6000000000LL / std::int64_t(t->nTempo);
         t->nUsPerQuarter = int(us);
-        t->nDuration = int(double(us * t->nLength / 48) / 1000.0);
+        // A damaged end tick gives a length whose time does not fit: it is held at the largest.
+        const double dMs = double(us) * t->nLength / 48000.0;
+        t->nDuration = dMs < double(INT_MAX) ? int(dMs) : INT_MAX;
         running += t->nDuration;
     }
 }
@@ -176,7 +179,9 @@ int CMelodyScore::PositionToTime(int nPos) const
             break;
     }
     const std::int64_t d = std::int64_t(nPos) - t->nPos;
-    return t->nStartTime + int(double(d * t->nUsPerQuarter / 48) / 1000.0);
+    // A position far past a damaged length gives a time that does not fit: it is held at the limits.
+    const double dMs = std::clamp(double(d) * t->nUsPerQuarter / 48000.0, -1e15, 1e15);
+    return int(std::clamp<std::int64_t>(t->nStartTime + std::int64_t(dMs), INT_MIN, INT_MAX));
 }
 
 int CMelodyScore::TimeToPosition(int nMs) const

@@ -13,6 +13,7 @@ PACKAGES=(
   ffmpeg mplayer unzip xorriso
   xvfb xauth fonts-dejavu-core fonts-liberation
   chromium
+  clang llvm libclang-rt-dev  # the sanitizer build and its fuzz targets (scripts/test.sh)
 )
 
 # node.js may come from another source with npm bundled; Debian's npm conflicts with that one.

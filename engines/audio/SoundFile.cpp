@@ -351,7 +351,8 @@ DWORD CSoundFile::ReadProcessed(BYTE* pBuffer, DWORD nBytes)
     DWORD nDone = 0;
     for (;;) {
         const DWORD nGive = std::min(nWanted - nDone, GetAheadBytes());
-        std::memcpy(pBuffer + nDone, m_ahead.data() + m_nAheadRead, nGive);
+        if (nGive > 0)  // the block ahead may not be made yet
+            std::memcpy(pBuffer + nDone, m_ahead.data() + m_nAheadRead, nGive);
         m_nAheadRead += nGive;
         nDone += nGive;
         if (m_nAheadRead == m_ahead.size()) {

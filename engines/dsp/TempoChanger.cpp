@@ -270,7 +270,8 @@ int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFram
     }
 
     const int nOut = Regulate(nFrames);
-    std::memcpy(pOut, m_out.data() + static_cast<size_t>(m_nOutRead) * c, sizeof(std::int16_t) * static_cast<size_t>(nOut) * c);
+    if (nOut > 0)  // the output buffer is not made until there is output
+        std::memcpy(pOut, m_out.data() + static_cast<size_t>(m_nOutRead) * c, sizeof(std::int16_t) * static_cast<size_t>(nOut) * c);
     m_nOutRead += nOut;
     if (m_nOutRead == m_nOutFrames)
         m_nOutRead = m_nOutFrames = 0;

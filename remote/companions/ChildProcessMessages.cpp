@@ -16,6 +16,12 @@ int64_t LeadingInteger(const QString& s, qsizetype* pnEnd = nullptr)
         *pnEnd = i;
     return v;
 }
+
+// The share done, in whole percent; a tool's figure past its total (or a wild one) shows as 100.
+int Percent(double dDone, double dTotal)
+{
+    return static_cast<int>(std::clamp(dDone / dTotal * 100, 0.0, 100.0));
+}
 }  // namespace
 
 LRESULT CChildProcessProgress::OnCmdProcessHandle(WPARAM wParam)
@@ -41,7 +47,7 @@ bool CChildProcessProgress::OnCmdLine(const QString& strLine, bool bDvdModel)
         if (!strLine.startsWith(QLatin1String("dump:")) || m_nJobTotalBytes <= 0)
             return false;
         const int64_t n = LeadingInteger(strLine.mid(5));
-        nPercent = static_cast<int>(static_cast<double>(n) / static_cast<double>(m_nJobTotalBytes) * 100);
+        nPercent = Percent(static_cast<double>(n), static_cast<double>(m_nJobTotalBytes));
         nRow = static_cast<int>(nPercent / 100.0 * 50);
         break;
     }
@@ -49,7 +55,7 @@ bool CChildProcessProgress::OnCmdLine(const QString& strLine, bool bDvdModel)
         if (!strLine.startsWith(QLatin1String("frame=")) || m_nJobTotalFrames <= 0)
             return false;
         const int64_t n = LeadingInteger(strLine.mid(6));
-        nPercent = static_cast<int>(static_cast<double>(n) / m_nJobTotalFrames * 100);
+        nPercent = Percent(static_cast<double>(n), m_nJobTotalFrames);
         nRow = static_cast<int>(nPercent / 100.0 * 50) + 50;
         break;
     }
@@ -58,7 +64,7 @@ bool CChildProcessProgress::OnCmdLine(const QString& strLine, bool bDvdModel)
             if (!strLine.startsWith(QLatin1String("frame=")))
                 return false;
             const int64_t n = LeadingInteger(strLine.mid(6));
-            nPercent = std::min(100, static_cast<int>(static_cast<double>(n) / m_nJobTotalFrames * 100));
+            nPercent = Percent(static_cast<double>(n), m_nJobTotalFrames);
             nRow = nPercent;
             break;
         } else {
@@ -72,7 +78,9 @@ bool CChildProcessProgress::OnCmdLine(const QString& strLine, bool bDvdModel)
             const int64_t m = LeadingInteger(s2);
             const qsizetype i3 = s2.indexOf(u':');
             const int64_t sec = i3 < 0 ? 0 : LeadingInteger(s2.mid(i3 + 1));
-            m_nJobDurationSeconds = static_cast<int>(h * 3600 + m * 60 + sec);
+            // Held where its frame count still fits.
+            const double dSeconds = static_cast<double>(h) * 3600 + static_cast<double>(m) * 60 + static_cast<double>(sec);
+            m_nJobDurationSeconds = static_cast<int>(std::min(dSeconds, INT32_MAX / 30.0));
             m_nJobTotalFrames = static_cast<int32_t>(m_nJobDurationSeconds * 29.97);
             return false;
         }

@@ -94,7 +94,7 @@ TEST(DirListDisplay, ColumnStateTextAndParse)
     EXPECT_EQ(layout.aWidth[3], 120);
     for (const char* bad : {"", "(10,1) : 1,0,160", "garbage", "(2,1) : 1,0,10 1,0,10", "(2,1) : 1,0,10",
                             "(2,x) : 1,0,10 1,1,10"})
-        EXPECT_FALSE(ParseColumnState(bad, bad[1] == '2' ? 2 : 11, layout)) << bad;
+        EXPECT_FALSE(ParseColumnState(bad, bad[0] && bad[1] == '2' ? 2 : 11, layout)) << bad;
     ASSERT_TRUE(ParseColumnState("[2,0] : 1,1,10 1,0,20", 2, layout));
     EXPECT_TRUE(layout.bOlderForm);
     EXPECT_FALSE(layout.bAutoWidth);

@@ -17,6 +17,7 @@ public:
         m_server.setSupportedSubprotocols({QStringLiteral("ws-connect")});
         QObject::connect(&m_server, &QWebSocketServer::newConnection, [this] {
             while (QWebSocket* p = m_server.nextPendingConnection()) {
+                p->setParent(&m_server);  // the accepted sockets go with the peer
                 m_arrProtocols.push_back(p->subprotocol());
                 QObject::connect(p, &QWebSocket::textMessageReceived,
                                  [this](const QString& s) { m_arrTexts.push_back(s.toUtf8()); });

@@ -27,6 +27,10 @@ TEST(ChildProcessProgress, ProgressLinesByJobKind)
         {3, 0, 1000, "frame= 250 fps=30", true, 25, "25%"},
         {3, 0, 1000, "size=  100kB", false, 0, ""},
         {0, 1000, 1000, "frame= 10", false, 0, ""},
+        // A tool's figure far past the total shows as done.
+        {1, 1000, 0, "dump: 99999999999999999999", true, 100, "50%"},
+        {2, 0, 600, "frame= 99999999999999999999", true, 100, "100%"},
+        {3, 0, 1000, "frame= 99999999999999999999", true, 100, "100%"},
     };
     for (const Case& c : cases) {
         CChildProcessProgress p;
@@ -64,6 +68,17 @@ TEST(ChildProcessProgress, DurationLineSetsFramesOfSingleEncoding)
     EXPECT_EQ(posts, 0);
     EXPECT_TRUE(p.OnCmdLine(QStringLiteral("frame= 2997")));
     EXPECT_EQ(p.m_strStatus, QStringLiteral(" , 50 Percent Complete."));
+}
+
+TEST(ChildProcessProgress, WildDurationIsHeldWhereItsFramesFit)
+{
+    CChildProcessProgress p;
+    p.m_nJobKind = CChildProcessProgress::kJobSingleEncoding;
+    EXPECT_FALSE(p.OnCmdLine(QStringLiteral("  Duration: 99999999999999999999:99999999999:99, start: 0")));
+    EXPECT_EQ(p.m_nJobDurationSeconds, INT32_MAX / 30);
+    EXPECT_GT(p.m_nJobTotalFrames, 0);
+    EXPECT_TRUE(p.OnCmdLine(QStringLiteral("frame= 1")));
+    EXPECT_EQ(p.m_strStatus, QStringLiteral(" , 0 Percent Complete."));
 }
 
 TEST(ChildProcessProgress, NothingWithoutDvdModelAndProcessId)

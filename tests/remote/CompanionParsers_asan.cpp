@@ -10,6 +10,7 @@
 
 #include <random>
 
+#include "ParserTestFrames.h"
 #include "remote/companions/ChildProcessMessages.h"
 #include "remote/companions/CompanionMessages.h"
 #include "remote/companions/TapboardWindow.h"
@@ -28,18 +29,10 @@ QByteArray RandomBytes(std::mt19937& rng, int nMax)
     return b;
 }
 
-struct Frame : ICompanionFrame {
-    int FindServerSongIndex(int n) override { return n % 3; }
-    bool IsCloudSong(int) override { return true; }
-    bool IsMixerLinkOn() override { return true; }
-    bool SecondaryCustomerInterface() override { return true; }
-    QString PlaylistIndexPath() override { return QStringLiteral("/x"); }
-};
-
 TEST(CompanionParsers, CopyDataOfRandomBytes)
 {
     std::mt19937 rng(1234);
-    Frame frame;
+    remotetest::CCompanionTestFrame frame;
     CCompanionMessages msgs(frame);
     msgs.m_bRemoteEnable = 1;
     const UINT_PTR codes[] = {1001, 1002, 1004, 1007, 1009, 2001, 2003, 5};

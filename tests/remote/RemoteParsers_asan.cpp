@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "ParserTestFrames.h"
 #include "lists/ItemInfo.h"
 #include "remote/http/HTTPClient.h"
 #include "remote/websocket/WebFrameHandler.h"
@@ -78,27 +79,9 @@ TEST(RemoteParsersAsan, AddressesOfAnyShape)
     (void)SplitUrl(QStringLiteral("http://h:99999999999999999999/x"));
 }
 
-namespace {
-
-class CCloudItemFrame : public IWebFrameActions {
-public:
-    CCloudItemFrame() { m_item.dwFlags |= ITEM_CLOUD; }
-    _ITEMINFO* FindServerItemByNumber(int) override { return &m_item; }
-    QString ResolveMediaFileName(const _ITEMINFO&) override { return QString(600, QLatin1Char('f')); }
-    bool PrepareWebMedia(const QString&, QStringList& lines) override
-    {
-        lines = {QStringLiteral("MusicFile:"), QStringLiteral("LyricFile:x"), QString()};
-        return true;
-    }
-    int GetMixerLinkType() const override { return 0; }
-    _ITEMINFO m_item = itemlist::MakeItem();
-};
-
-}  // namespace
-
 TEST(RemoteParsersAsan, FrameHandlerWithAnyMessage)
 {
-    CCloudItemFrame frame;
+    remotetest::CCloudItemFrame frame;
     CWebStateSender sender(nullptr, nullptr);
     CWebFrameHandler handler(&sender, &frame);
     std::mt19937 rng(7);

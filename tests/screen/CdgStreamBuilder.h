@@ -127,7 +127,10 @@ inline std::vector<uint8_t> LongSong(int nSeconds = 240)
             continue;
         }
         if (b % 977 == 0) {
-            s.Add(Scroll(b % 2 == 0, 0, 1 + static_cast<int>(rnd() % 2), static_cast<int>(rnd() % 3)));
+            // One draw at a time: the order of a call's arguments differs between compilers.
+            const int nVertical = static_cast<int>(rnd() % 3);
+            const int nHorizontal = 1 + static_cast<int>(rnd() % 2);
+            s.Add(Scroll(b % 2 == 0, 0, nHorizontal, nVertical));
             s.EndBlock();
             continue;
         }

@@ -102,7 +102,8 @@ TEST(IniFile, MissingOrGarbledFileGivesDefaultsAndKeepsWhatItCannotRead)
               QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(kttest::ReadAll(GetLogFilePath()).contains("is missing, defaults are used"));
 
-    QByteArray garbage("\x00\xFF\xFE\x01[[[\n=novalue\n\x80\x81\x82\nbroken line\n", 36);
+    static const char kGarbage[] = "\x00\xFF\xFE\x01[[[\n=novalue\n\x80\x81\x82\nbroken line\n";
+    const QByteArray garbage(kGarbage, sizeof kGarbage - 1);
     const QString path = FreshIni("ini-garbled", garbage);
     CIniFile bad(path);
     EXPECT_EQ(bad.GetInt(QStringLiteral("Settings"), QStringLiteral("nUserMaximum"), 8), 8);

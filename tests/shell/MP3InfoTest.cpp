@@ -310,14 +310,18 @@ TEST_F(MP3InfoTest, Id3v2FrameHeaders)
     EXPECT_EQ(ids, (QStringList{"COMM300", "TIT22"}));
 
     // Cursor reads past the end give 0 and stay put.
-    c.Set(QByteArray("\x01\x02\x03", 3), 0x0300);
+    // The cursor points into the bytes it is given: they are kept for as long as it reads.
+    const QByteArray three("\x01\x02\x03", 3);
+    c.Set(three, 0x0300);
     EXPECT_EQ(ReadBigEndian16(c), 0x0102);
     EXPECT_EQ(ReadBigEndian16(c), 0);
     EXPECT_EQ(c.nPos, 2u);
-    c.Set(QByteArray("\x7F\x7F\x7F\x7F\x00", 5), 0x0300);
+    const QByteArray syncsafe("\x7F\x7F\x7F\x7F\x00", 5);
+    c.Set(syncsafe, 0x0300);
     EXPECT_EQ(ReadId3SyncsafeInt(c), 0x0FFFFFFFu);
     EXPECT_EQ(ReadBigEndian32(c), 0u);
-    c.Set(QByteArray(10, '\0'), 0x0300);
+    const QByteArray zeros(10, '\0');
+    c.Set(zeros, 0x0300);
     EXPECT_EQ(ReadId3FrameHeader(c, id, nSize), 0);  // padding
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "platform/CodePage.h"
+#include "shell/SongListTextFile.h"
 
 namespace textfixture {
 
@@ -44,6 +45,21 @@ inline QByteArray CodePageFile(const QStringList& lines, UINT nCodePage, const Q
     for (const QString& l : lines)
         b += platform::EncodeCodePage(l + strEnd, nCodePage);
     return b;
+}
+
+// Song-list files in each encoding: records with control fields and memos, a record over two lines,
+// language marks and the old fixed-width form. The reader tests damage them; the fuzz targets start
+// from them.
+inline QList<QByteArray> SampleListFiles()
+{
+    const QString header = QString::fromUtf16(kPlaylistHeaderLine);
+    const QString rec = QStringLiteral(u"000001|Caf\u00e9|A|f.mp3|D:\\Karaoke\\|al|[0,1,2,3,4,-9,6,7,215](memo)Anna|7-Pop-1999-1|lang=eng");
+    return {
+        Utf16File({header, ";", rec, "#jpn", rec, "000002|x|y|f|p|al|[1](line", "two)|0--0-0|lang=e", ";"}),
+        Utf8File({header, ";", rec, ";"}),
+        CodePageFile({"// utf8", "0001.cdg|000001|T|A", "#kor", "0002.cdg|000002|U|B"}, 1252),
+        CodePageFile({QStringLiteral("00012") + QString(39, 'T') + "Artist;x", "#spa"}, 1252),
+    };
 }
 
 }  // namespace textfixture

@@ -16,6 +16,7 @@
 #include "shell/SongListTextFile.h"
 #include "shell/SortedStringArray.h"
 #include "shell/StdioFileEx.h"
+#include "shell/MediaFileFixtures.h"
 #include "shell/TextFileFixtures.h"
 
 using namespace textfixture;
@@ -76,14 +77,7 @@ protected:
 
 TEST_F(ParserAsanTest, ListReadersOnDamagedFiles)
 {
-    const QString header = QString::fromUtf16(kPlaylistHeaderLine);
-    const QString rec = QStringLiteral(u"000001|Caf\u00e9|A|f.mp3|D:\\Karaoke\\|al|[0,1,2,3,4,-9,6,7,215](memo)Anna|7-Pop-1999-1|lang=eng");
-    const QList<QByteArray> seeds = {
-        Utf16File({header, ";", rec, "#jpn", rec, "000002|x|y|f|p|al|[1](line", "two)|0--0-0|lang=e", ";"}),
-        Utf8File({header, ";", rec, ";"}),
-        CodePageFile({"// utf8", "0001.cdg|000001|T|A", "#kor", "0002.cdg|000002|U|B"}, 1252),
-        CodePageFile({QStringLiteral("00012") + QString(39, 'T') + "Artist;x", "#spa"}, 1252),
-    };
+    const QList<QByteArray> seeds = SampleListFiles();
     Rng rng;
     const QString p = Path("list.txt");
     for (int i = 0; i < 1500; ++i) {
@@ -108,20 +102,7 @@ TEST_F(ParserAsanTest, ListReadersOnDamagedFiles)
 
 TEST_F(ParserAsanTest, Mp3ReadersOnDamagedFiles)
 {
-    QByteArray frames;
-    for (int i = 0; i < 20; ++i)
-        frames += QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(413, '\0');
-    const auto frame23 = [](const char* id, const QByteArray& data) {
-        QByteArray size(4, '\0');
-        size[3] = char(data.size());
-        return QByteArray(id, 4) + size + QByteArray(2, '\0') + data;
-    };
-    const QByteArray body = frame23("TIT2", QByteArray("\x01\xFF\xFE" "A\0", 5)) + frame23("COMM", QByteArray("\x00" "eng\0c", 6)) +
-                            QByteArray(10, '\0');
-    QByteArray tag = QByteArray("ID3\x03\x00\x00\x00\x00\x00", 9) + char(body.size()) + body;
-    QByteArray v1(128, '\0');
-    v1.replace(0, 3, "TAG");
-    const QList<QByteArray> seeds = {tag + frames + v1, frames, QByteArray("\x00\x00", 2) + QByteArray(3000, '\xFF')};
+    const QList<QByteArray> seeds = mediafixture::SampleMp3Files(20);
     Rng rng;
     const QString p = Path("x.mp3");
     for (int i = 0; i < 1500; ++i) {

@@ -80,7 +80,8 @@ public:
     static ScsiSendResult Reply(uint8_t* buffer, uint32_t length, const std::vector<uint8_t>& bytes)
     {
         const uint32_t n = std::min<uint32_t>(length, uint32_t(bytes.size()));
-        std::memcpy(buffer, bytes.data(), n);
+        if (n)
+            std::memcpy(buffer, bytes.data(), n);
         return Good(n);
     }
     // Opcodes sent, in order.

@@ -89,8 +89,9 @@ TEST_P(DecodeFormats, DecodesTheWholeSongWithItsContent)
     }
     const auto& [c, kind] = GetParam();
     const QString strPath = DecodeFixtures::Sine(c.szName, c.codecArgs, c.nRate, c.nChannelsIn);
-    auto pSrc = MakeSource(kind);
+    // Made before the source: the decode thread's last event may come until the source is gone.
     std::atomic<int> nEvents{0};
+    auto pSrc = MakeSource(kind);
     ASSERT_EQ(pSrc->Open(strPath, nullptr, [&] { ++nEvents; }), S_OK);
     const WAVEFORMATEX* pwfx = pSrc->GetFormat();
     ASSERT_NE(pwfx, nullptr);

@@ -99,7 +99,9 @@ TEST_P(WaveFileRoundTrip, WrittenFileReadsBackWithItsFormat)
     DWORD n = 0;
     ASSERT_EQ(r.Read(back.data(), static_cast<DWORD>(back.size()), &n), S_OK);
     ASSERT_EQ(n, c.nBytes);  // only what the data chunk holds
-    EXPECT_EQ(0, std::memcmp(back.data(), data.data(), n));
+    if (n > 0) {  // an empty data chunk has no bytes to compare
+        EXPECT_EQ(0, std::memcmp(back.data(), data.data(), n));
+    }
     ASSERT_EQ(r.Read(back.data(), 10, &n), S_OK);
     EXPECT_EQ(n, 0u);
     // Rewinding reads it again.

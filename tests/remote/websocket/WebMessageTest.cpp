@@ -113,7 +113,7 @@ TEST(WebMessageReader, RefusesWhatIsNotOneJsonObject)
     huge += QByteArray(kWebMessageMaxBytes, 'x');
     huge += "\"}";
     const QByteArray cases[] = {"", "{", "not json", "[1,2]", "\"text\"", "42", "{\"a\":}", deep, huge,
-                                QByteArray("{\"a\":\"\xff\xfe\"", 12)};
+                                QByteArray("{\"a\":\"\xff\xfe\"")};
     for (const QByteArray& text : cases) {
         WebMessage msg;
         std::string strError;

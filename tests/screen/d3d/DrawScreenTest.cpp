@@ -543,7 +543,7 @@ TEST_F(DrawScreenTest, BrokenPictureFileIsRefusedAndTheOldOneKept)
     frame.state.m_nBackgroundMode = 1;
     SetPicture(4, 4, kGreen);
     const QString strBad = kttest::MakeTempFolder(QStringLiteral("badpic")) + QStringLiteral("/bad.png");
-    ASSERT_TRUE(kttest::WriteAll(strBad, QByteArray("\x89PNG\r\n\x1a\nbroken", 16)));
+    ASSERT_TRUE(kttest::WriteAll(strBad, QByteArray("\x89PNG\r\n\x1a\nbroken")));
     EXPECT_NE(screen.SetPictureFile(strBad), 0);
     screen.PreparePicture();
     EXPECT_EQ(Rgb(Frame(), 10, 10), kGreen);
