@@ -9,6 +9,8 @@
 
 #include <zip.h>
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "lists/ItemLine.h"
@@ -44,21 +46,62 @@ QString CleanField(QString s)
     return s;
 }
 
-// The fixed text field of a record: at most width - 1 UTF-16 units, NUL-terminated, zero-filled.
-void PutText(QByteArray& buf, int nOffset, int nUnits, const QString& s)
-{
-    const int n = std::min<int>(static_cast<int>(s.size()), nUnits - 1);
-    for (int i = 0; i < n; ++i) {
-        const char16_t u = s.at(i).unicode();
-        buf[nOffset + 2 * i] = static_cast<char>(u & 0xFF);
-        buf[nOffset + 2 * i + 1] = static_cast<char>(u >> 8);
-    }
-}
-
 void PutU32(QByteArray& buf, int nOffset, DWORD v)
 {
     for (int i = 0; i < 4; ++i)
         buf[nOffset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void PutDword(char* p, DWORD v)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "record files are little-endian");
+    std::memcpy(p, &v, 4);
+}
+
+// A fixed field's text up to its NUL, without a copy.
+template <size_t N>
+QStringView FieldView(const char16_t (&field)[N])
+{
+    size_t n = 0;
+    while (n < N && field[n])
+        ++n;
+    return QStringView(field, static_cast<qsizetype>(n));
+}
+
+// A fixed text field of a zero-filled record: at most width - 1 UTF-16 units, so it stays NUL-terminated.
+void PutView(char* p, int nUnits, QStringView s)
+{
+    const qsizetype n = std::min<qsizetype>(s.size(), nUnits - 1);
+    if (n > 0)
+        std::memcpy(p, s.utf16(), static_cast<size_t>(n) * 2);
+}
+
+// The decimal text of v at out[n]; the position after it.
+qsizetype PutNumber(char16_t* out, qsizetype n, int v)
+{
+    char digits[16];
+    const int k = std::snprintf(digits, sizeof digits, "%d", v);
+    for (int i = 0; i < k; ++i)
+        out[n++] = static_cast<char16_t>(digits[i]);
+    return n;
+}
+
+QStringView StripPrefixView(QStringView s)
+{
+    if (s.startsWith(u'<')) {
+        const qsizetype n = s.indexOf(u'>');
+        if (n >= 0)
+            return s.mid(n + 1).trimmed();
+    }
+    return s;
+}
+
+// Files only this build reads back or copies: written in place, without the wait for the disk that an
+// atomic write makes.
+bool WriteScratchFile(const QString& strPath, const QByteArray& bytes)
+{
+    QFile f(NativePath(strPath));
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
 }
 
 QByteArray QtrakHeader()
@@ -80,15 +123,15 @@ QString ItemLanguage(const _ITEMINFO& item)
 }
 
 // The record files' language code: empty is "eng", "zho" is "chi", "fre" is "fra".
-QString RecordLanguage(const _ITEMINFO& item)
+QStringView RecordLanguageView(const _ITEMINFO& item)
 {
-    QString s = ItemLanguage(item).trimmed();
+    const QStringView s = (item.dwFlags & ITEM_CLOUD) ? QStringView() : FieldView(item.szLanguage).trimmed();
     if (s.isEmpty())
-        s = QStringLiteral("eng");
-    if (s == QLatin1String("zho"))
-        s = QStringLiteral("chi");
-    else if (s == QLatin1String("fre"))
-        s = QStringLiteral("fra");
+        return u"eng";
+    if (s == u"zho")
+        return u"chi";
+    if (s == u"fre")
+        return u"fra";
     return s;
 }
 
@@ -374,14 +417,14 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
         if (m_pHost)
             m_pHost->ShowSortProgress(95, QStringLiteral("'qtrakinfo.dat', Loading... Please wait."));
         const QString temp = WorkPath(QStringLiteral("Temp"));
-        if (WriteQtrakInfoFiles(items, temp + QStringLiteral("/qtrakinfo.dat"))) {
+        QtrakInfoFiles files;
+        if (WriteQtrakInfoFiles(items, temp + QStringLiteral("/qtrakinfo.dat"), files)) {
+            // The copies are those bytes, written from memory instead of read back.
             const QString history = NativePath(GetDocumentsAppPath(QStringLiteral("History")));
             QDir().mkpath(history);
-            for (const char* name : {"qtrakinfo.dat", "qtrakinfo.idx", "qtrakinfo2.dat"}) {
-                const QByteArray bytes = ReadFileToBuffer(temp + u'/' + QLatin1String(name));
-                if (!bytes.isEmpty())
-                    WriteBufferToFile(history + u'/' + QLatin1String(name), bytes);
-            }
+            WriteBufferToFile(history + QStringLiteral("/qtrakinfo.dat"), files.dat);
+            WriteBufferToFile(history + QStringLiteral("/qtrakinfo.idx"), files.idx);
+            WriteBufferToFile(history + QStringLiteral("/qtrakinfo2.dat"), files.dat2);
         }
     }
 
@@ -400,64 +443,76 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
 
 BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items, const QString& strPath) const
 {
+    QtrakInfoFiles files;
+    return WriteQtrakInfoFiles(items, strPath, files);
+}
+
+BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items, const QString& strPath,
+                                            QtrakInfoFiles& files) const
+{
     if (items.empty())
         return FALSE;
-    // The records are made in parts side by side and joined in order.
-    struct Part {
-        QByteArray dat, dat2, langSlots;
-    };
-    std::vector<Part> parts(8);
-    const int nParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
-        QByteArray& dat = parts[static_cast<size_t>(nPart)].dat;
-        QByteArray& dat2 = parts[static_cast<size_t>(nPart)].dat2;
-        QByteArray& langSlots = parts[static_cast<size_t>(nPart)].langSlots;
+    // Every record has its place known beforehand, so the parts fill one zeroed buffer per file side
+    // by side, straight from the records' fields.
+    std::vector<int> slot(items.size());
+    int nRecords = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        slot[i] = (items[i].dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT)) ? nRecords++ : -1;
+    const QByteArray header = QtrakHeader();
+    files.dat = QByteArray(8 + qsizetype{nRecords} * kQtrakRecord, '\0');
+    files.idx = QByteArray(8 + qsizetype{nRecords} * 8, '\0');
+    files.dat2 = QByteArray(8 + qsizetype{nRecords} * kQtrak2Record, '\0');
+    for (QByteArray* f : {&files.dat, &files.idx, &files.dat2})
+        std::memcpy(f->data(), header.constData(), 8);
+    char* const pDat = files.dat.data() + 8;
+    char* const pIdx = files.idx.data() + 8;
+    char* const pDat2 = files.dat2.data() + 8;
+    songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
+        char16_t info[128];
         for (size_t i = b; i < e; ++i) {
-            const _ITEMINFO& item = items[i];
-            if (!(item.dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT)))
+            if (slot[i] < 0)
                 continue;
-            const int nNumber = itemlist::IndexNumber(item);
-            const QString lang = RecordLanguage(item);
-            const QString title = itemlist::Text(item.szTitle), artist = itemlist::Text(item.szArtist);
-            const QString album = itemlist::Text(item.szAlbum).left(24);
+            const _ITEMINFO& item = items[i];
+            const DWORD dwNumber = static_cast<DWORD>(itemlist::IndexNumber(item));
+            const QStringView lang = RecordLanguageView(item).left(3);
+            const QStringView title = FieldView(item.szTitle), artist = FieldView(item.szArtist);
+            const QStringView album = FieldView(item.szAlbum).left(24);
 
-            QByteArray r(kQtrakRecord, '\0');
-            PutU32(r, 0, static_cast<DWORD>(nNumber));
-            PutText(r, 4, 48, StripPrefix(title).left(48).trimmed());
-            PutText(r, 100, 24, StripPrefix(artist).left(24).trimmed());
-            PutText(r, 148, 24, album);
-            dat += r;
+            char* r = pDat + qsizetype{slot[i]} * kQtrakRecord;
+            PutDword(r, dwNumber);
+            PutView(r + 4, 48, StripPrefixView(title).left(48).trimmed());
+            PutView(r + 100, 24, StripPrefixView(artist).left(24).trimmed());
+            PutView(r + 148, 24, album);
 
-            QByteArray s(8, '\0');
-            PutText(s, 0, 4, lang.left(3));
-            langSlots += s;
+            PutView(pIdx + qsizetype{slot[i]} * 8, 4, lang);
 
-            QByteArray r2(kQtrak2Record, '\0');
-            PutU32(r2, 0, static_cast<DWORD>(nNumber));
-            PutText(r2, 4, 48, title.left(48).trimmed());
-            PutText(r2, 100, 24, artist.left(24).trimmed());
-            PutText(r2, 148, 24, album);
-            PutText(r2, 196, 24, album);
-            PutText(r2, 244, 24, itemlist::Text(item.szMemo).left(24));
-            PutText(r2, 292, 48,
-                    QStringLiteral("%1-%2-%3").arg(item.nTrack).arg(itemlist::Text(item.szGenre)).arg(item.nYear).left(48));
-            PutText(r2, 388, 4, lang.left(3));
-            dat2 += r2;
+            char* r2 = pDat2 + qsizetype{slot[i]} * kQtrak2Record;
+            PutDword(r2, dwNumber);
+            PutView(r2 + 4, 48, title.left(48).trimmed());
+            PutView(r2 + 100, 24, artist.left(24).trimmed());
+            PutView(r2 + 148, 24, album);
+            PutView(r2 + 196, 24, album);
+            PutView(r2 + 244, 24, FieldView(item.szMemo).left(24));
+            // "track-genre-year"
+            qsizetype n = PutNumber(info, 0, item.nTrack);
+            info[n++] = u'-';
+            const QStringView genre = FieldView(item.szGenre);
+            std::memcpy(info + n, genre.utf16(), static_cast<size_t>(genre.size()) * 2);
+            n += genre.size();
+            info[n++] = u'-';
+            n = PutNumber(info, n, item.nYear);
+            PutView(r2 + 292, 48, QStringView(info, n));
+            PutView(r2 + 388, 4, lang);
         }
     });
-    QByteArray dat = QtrakHeader(), dat2, langSlots;
-    for (int p = 0; p < nParts; ++p) {
-        dat += parts[static_cast<size_t>(p)].dat;
-        dat2 += parts[static_cast<size_t>(p)].dat2;
-        langSlots += parts[static_cast<size_t>(p)].langSlots;
-    }
     BOOL bResult = FALSE;
     const QString base = strPath.left(strPath.size() - 4);
     QDir().mkpath(QFileInfo(strPath).absolutePath());
-    if (WriteBufferToFile(strPath, dat)) {
-        WriteBufferToFile(base + QStringLiteral(".idx"), QtrakHeader() + langSlots);
+    if (WriteScratchFile(strPath, files.dat)) {
+        WriteScratchFile(base + QStringLiteral(".idx"), files.idx);
         bResult = TRUE;
     }
-    WriteBufferToFile(base + QStringLiteral("2.dat"), QtrakHeader() + dat2);
+    WriteScratchFile(base + QStringLiteral("2.dat"), files.dat2);
     return bResult;
 }
 
