@@ -265,14 +265,58 @@ QString CSongIndexBuilder::SplitLanguage(const QString& strLine)
 
 QString CSongIndexBuilder::MakeIndexLine(const _ITEMINFO& item) const
 {
-    SongListRecord r = itemlist::ToSongListRecord(item);
-    r.strTitle = CleanField(r.strTitle);
-    r.strArtist = CleanField(r.strArtist);
-    r.strAlbum = CleanField(r.strAlbum);
-    r.strMemo = CleanField(r.strMemo);
-    r.strCustomer = CleanField(r.strCustomer);
-    r.strGenre = CleanField(r.strGenre);
-    QString line = FormatItemInfoLine(r, -1);
+    // The list file's record line in its file-name-only form, written into one buffer straight from
+    // the fields; the texts a record line separates by "|" have "|" and line breaks made blanks.
+    char16_t buf[4096];
+    qsizetype n = 0;
+    const auto put = [&](QStringView v) {
+        std::memcpy(buf + n, v.utf16(), static_cast<size_t>(v.size()) * 2);
+        n += v.size();
+    };
+    const auto putClean = [&](QStringView v) {
+        for (const QChar c : v)
+            buf[n++] = c == u'|' || c == u'\r' || c == u'\n' ? u' ' : c.unicode();
+    };
+    const auto ch = [&](char16_t c) { buf[n++] = c; };
+    const auto num = [&](int v) { n = PutNumber(buf, n, v); };
+    put(FieldView(item.szIndex));
+    ch(u'|');
+    putClean(FieldView(item.szTitle));
+    ch(u'|');
+    putClean(FieldView(item.szArtist));
+    ch(u'|');
+    const QStringView files = FieldView(item.szFileName);
+    const qsizetype nSemi = files.indexOf(u';');
+    put(nSemi < 0 ? files : files.left(nSemi));
+    ch(u'|');
+    ch(u'|');
+    putClean(FieldView(item.szAlbum));
+    ch(u'|');
+    ch(u'[');
+    for (int k = 0; k < SET_COUNT; ++k) {
+        const qint16 v = static_cast<qint16>(itemlist::GetSetting(item, k));
+        num(k < SET_ON_TIME ? static_cast<qint8>(v) : v);
+        ch(u',');
+    }
+    num(item.nDuration);
+    ch(u']');
+    ch(u'(');
+    putClean(FieldView(item.szMemo));
+    ch(u')');
+    putClean(FieldView(item.szCustomer));
+    ch(u'|');
+    num(item.nTrack);
+    ch(u'-');
+    putClean(FieldView(item.szGenre));
+    ch(u'-');
+    num(item.nYear);
+    ch(u'-');
+    ch((item.dwFlags & ITEM_MARKED) ? u'1' : u'0');
+    if (!(item.dwFlags & ITEM_CLOUD) && item.szLanguage[0]) {
+        put(u"|lang=");
+        put(FieldView(item.szLanguage));
+    }
+    QString line(reinterpret_cast<const QChar*>(buf), n);
     const QString code = LineLanguage(line);
     if (IsChinese(code) || code == QLatin1String("jpn")) {
         QStringList f = line.split(u'|');

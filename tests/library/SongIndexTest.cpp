@@ -12,6 +12,8 @@
 
 #include "common/TestUtil.h"
 #include "library/songindex/SongIndex.h"
+#include "lists/ItemLine.h"
+#include "shell/SongListTextFile.h"
 #include "platform/DataRoot.h"
 #include "shell/Paths.h"
 
@@ -424,6 +426,38 @@ TEST_F(SongIndexTest, RecordFilesEqualFieldByFieldRecordsOfALargeList)
     EXPECT_EQ(dat.size(), 8 + 196 * nRecord);
     EXPECT_EQ(dat2.size(), 8 + 396 * nRecord);
     EXPECT_EQ(idx.size(), 8 + 8 * nRecord);
+}
+
+TEST_F(SongIndexTest, IndexLinesEqualTheListFileLinesOfTheRecords)
+{
+    // The index line is the list file's record line in its file-name-only form with the separated
+    // texts cleaned of "|" and line breaks.
+    const char* const texts[] = {"Plain", "a|b", "line\r\nbreak", "", "<3> Tag", "\xC3\xA9t\xC3\xA9", "x\ny|"};
+    const char* const langs[] = {"", "eng", "kca", "fre", " de"};
+    const auto clean = [](QString v) {
+        v.replace(u'|', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+        return v;
+    };
+    for (int i = 0; i < 700; ++i) {
+        _ITEMINFO item = Item(i % 9 ? QByteArray::number(i).constData() : "", texts[i % 7], texts[(i / 7) % 7],
+                              i % 3 ? "0012 a.mp3;0012 a.cdg" : "b.mp3", langs[i % 5], texts[(i / 2) % 7]);
+        itemlist::SetText(item.szMemo, U(texts[(i / 3) % 7]));
+        itemlist::SetText(item.szCustomer, U(texts[(i / 4) % 7]));
+        itemlist::SetText(item.szGenre, U(texts[(i / 5) % 7]));
+        for (int k = 0; k < SET_COUNT; ++k)
+            itemlist::SetSetting(item, k, (i * (k + 3)) % 300 - 150);
+        item.nDuration = i % 4 ? i * 7 : -1;
+        item.nTrack = i % 6 - 2;
+        item.nYear = i % 2 ? 1970 + i : 0;
+        if (i % 4 == 1)
+            item.dwFlags |= ITEM_MARKED;
+        if (i % 10 == 3)
+            item.dwFlags |= ITEM_CLOUD;
+        SongListRecord r = itemlist::ToSongListRecord(item);
+        for (QString* f : {&r.strTitle, &r.strArtist, &r.strAlbum, &r.strMemo, &r.strCustomer, &r.strGenre})
+            *f = clean(*f);
+        ASSERT_EQ(m_pBuilder->MakeIndexLine(item), FormatItemInfoLine(r, -1)) << i;
+    }
 }
 
 TEST_F(SongIndexTest, WebSongbookFileNameIsOnlyTheLastPart)
