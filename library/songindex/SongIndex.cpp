@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "lists/ItemLine.h"
@@ -35,15 +37,6 @@ const char kSubmitHtml[] =
 QString Field(const QStringList& f, int n)
 {
     return n >= 0 && n < f.size() ? f[n] : QString();
-}
-
-// A field of an outside record must not break the "|"-separated line it is written into.
-QString CleanField(QString s)
-{
-    for (QChar& c : s)
-        if (c == u'|' || c == u'\r' || c == u'\n')
-            c = u' ';
-    return s;
 }
 
 void PutU32(QByteArray& buf, int nOffset, DWORD v)
@@ -104,6 +97,52 @@ bool WriteScratchFile(const QString& strPath, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
 }
 
+// A songbook field: "|" and line breaks become blanks.
+void AppendClean(QString& s, QStringView v)
+{
+    for (const QChar c : v)
+        s += c == u'|' || c == u'\r' || c == u'\n' ? QChar(u' ') : c;
+}
+
+// The lines as a list file in UTF-16LE: the byte order mark, then each line and CR LF, copied side by
+// side into one buffer.
+QByteArray Utf16Lines(const QStringList& lines)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "list files are UTF-16LE");
+    std::vector<qsizetype> at(static_cast<size_t>(lines.size()) + 1);
+    at[0] = 2;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        at[static_cast<size_t>(i) + 1] = at[static_cast<size_t>(i)] + (lines[i].size() + 2) * 2;
+    QByteArray out(at.back(), Qt::Uninitialized);
+    char* const p = out.data();
+    p[0] = '\xFF';
+    p[1] = '\xFE';
+    songlist::ForEachPart(static_cast<size_t>(lines.size()), 8192, [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i) {
+            const QString& l = lines[static_cast<qsizetype>(i)];
+            char* q = p + at[i];
+            std::memcpy(q, l.utf16(), static_cast<size_t>(l.size()) * 2);
+            std::memcpy(q + l.size() * 2, "\r\0\n\0", 4);
+        }
+    });
+    return out;
+}
+
+// Writes each file on a thread of its own; whether each write succeeded.
+std::vector<char> WriteTogether(const std::vector<std::pair<QString, const QByteArray*>>& files,
+                                bool (*fnWrite)(const QString&, const QByteArray&))
+{
+    std::vector<char> ok(files.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < files.size(); ++i)
+        threads.emplace_back([&, i] { ok[i] = fnWrite(files[i].first, *files[i].second); });
+    if (!files.empty())
+        ok[0] = fnWrite(files[0].first, *files[0].second);
+    for (std::thread& t : threads)
+        t.join();
+    return ok;
+}
+
 QByteArray QtrakHeader()
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -114,12 +153,6 @@ QByteArray QtrakHeader()
     PutU32(h, 0, CSongIndexBuilder::kQtrakMagic);
     PutU32(h, 4, stamp.m_dwStamp + static_cast<DWORD>(now.time().msec() / 10));
     return h;
-}
-
-// A cloud row's language field holds its catalogue code, not a language.
-QString ItemLanguage(const _ITEMINFO& item)
-{
-    return (item.dwFlags & ITEM_CLOUD) ? QString() : itemlist::Text(item.szLanguage);
 }
 
 // The record files' language code: empty is "eng", "zho" is "chi", "fre" is "fra".
@@ -395,33 +428,33 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
         if (m_pHost)
             m_pHost->ShowSortProgress(5, QStringLiteral("'qtrakplaylist.txt', Loading... Please wait."));
         QDir().mkpath(index);
+        // A library of 200,000 songs: the lines, the numbers the view keeps and the files' bytes are
+        // made in parts side by side; the large files are written each on a thread of its own.
         m_arrIndexLines = QStringList();
         m_arrIndexLines.resize(static_cast<qsizetype>(items.size()));
-        // A library of 200,000 songs: the lines are made side by side, then written in order.
-        std::vector<QString> made(items.size());
-        songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
-            for (size_t i = b; i < e; ++i)
-                made[i] = MakeIndexLine(items[i]);
-        });
-        CStdioFileEx file;
-        if (file.Open(playlist, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode)) {
-            for (size_t i = 0; i < items.size(); ++i) {
+        QString* const pLines = m_arrIndexLines.data();
+        std::vector<SongIndexState> partStates(8);
+        const int nParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
+            SongIndexState& st = partStates[static_cast<size_t>(nPart)];
+            for (size_t i = b; i < e; ++i) {
                 const _ITEMINFO& item = items[i];
-                const QString line = std::move(made[i]);
-                m_arrIndexLines[static_cast<qsizetype>(i)] = line;
-                file.WriteString(line + QStringLiteral("\r\n"));
-                m_state.nIndexBound = std::max(m_state.nIndexBound, itemlist::IndexNumber(item));
+                pLines[i] = MakeIndexLine(item);
+                st.nIndexBound = std::max(st.nIndexBound, itemlist::IndexNumber(item));
                 const int nFile = LeadingNumber(itemlist::Text(item.szFileName));
                 if (nFile != 0) {
-                    m_state.nFileNumberBound = std::max(m_state.nFileNumberBound, nFile);
-                    ++m_state.nNumberedFiles;
+                    st.nFileNumberBound = std::max(st.nFileNumberBound, nFile);
+                    ++st.nNumberedFiles;
                 }
             }
-            if (!file.Close())
-                PrintMessage("BuildSongIndex: cannot write %s\n", qUtf8Printable(playlist));
-        } else {
-            PrintMessage("BuildSongIndex: cannot create %s\n", qUtf8Printable(playlist));
+        });
+        for (int p = 0; p < nParts; ++p) {
+            const SongIndexState& st = partStates[static_cast<size_t>(p)];
+            m_state.nIndexBound = std::max(m_state.nIndexBound, st.nIndexBound);
+            m_state.nFileNumberBound = std::max(m_state.nFileNumberBound, st.nFileNumberBound);
+            m_state.nNumberedFiles += st.nNumberedFiles;
         }
+        if (!WriteBufferToFile(playlist, Utf16Lines(m_arrIndexLines)))
+            PrintMessage("BuildSongIndex: cannot write %s\n", qUtf8Printable(playlist));
         if (m_pHost)
             m_pHost->LoadFavoriteIndex(strListFile);
         WriteWebSongbookList(m_arrIndexLines, m_pHost ? m_pHost->GetListTitle() : QString());
@@ -433,30 +466,29 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
 
         if (m_pHost)
             m_pHost->ShowSortProgress(90, QStringLiteral("'songbook.dat', Loading... Please wait."));
-        std::vector<QByteArray> bookParts(8);
+        std::vector<QString> bookParts(8);
         const int nBookParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
-            QByteArray& part = bookParts[static_cast<size_t>(nPart)];
+            QString& part = bookParts[static_cast<size_t>(nPart)];
+            part.reserve(static_cast<qsizetype>(e - b) * 48);
             for (size_t i = b; i < e; ++i) {
                 const _ITEMINFO& item = items[i];
-                QString lang = ItemLanguage(item);
-                if (lang.size() < 3)
-                    lang = QStringLiteral("eng");
-                const QString title = StripPrefix(itemlist::Text(item.szTitle)).left(48).trimmed();
-                const QString artist = StripPrefix(itemlist::Text(item.szArtist)).left(24).trimmed();
-                part += QStringLiteral("%1|%2|%3|%4|\n")
-                            .arg(CleanField(lang))
-                            .arg(itemlist::IndexNumber(item))
-                            .arg(CleanField(title), CleanField(artist))
-                            .toUtf8();
+                const QStringView lang =
+                    (item.dwFlags & ITEM_CLOUD) ? QStringView() : FieldView(item.szLanguage);
+                AppendClean(part, lang.size() < 3 ? QStringView(u"eng") : lang);
+                part += u'|';
+                part += QString::number(itemlist::IndexNumber(item));
+                part += u'|';
+                AppendClean(part, StripPrefixView(FieldView(item.szTitle)).left(48).trimmed());
+                part += u'|';
+                AppendClean(part, StripPrefixView(FieldView(item.szArtist)).left(24).trimmed());
+                part += u"|\n";
             }
         });
         QByteArray book;
         for (int p = 0; p < nBookParts; ++p)
-            book += bookParts[static_cast<size_t>(p)];
-        if (WriteBufferToFile(songbook, book))
-            strResult = songbook;
-        else
-            PrintMessage("BuildSongIndex: cannot create %s\n", qUtf8Printable(songbook));
+            book += bookParts[static_cast<size_t>(p)].toUtf8();
+        bool bBook = false;
+        std::thread bookWriter([&] { bBook = WriteBufferToFile(songbook, book); });
 
         if (m_pHost)
             m_pHost->ShowSortProgress(95, QStringLiteral("'qtrakinfo.dat', Loading... Please wait."));
@@ -466,10 +498,16 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
             // The copies are those bytes, written from memory instead of read back.
             const QString history = NativePath(GetDocumentsAppPath(QStringLiteral("History")));
             QDir().mkpath(history);
-            WriteBufferToFile(history + QStringLiteral("/qtrakinfo.dat"), files.dat);
-            WriteBufferToFile(history + QStringLiteral("/qtrakinfo.idx"), files.idx);
-            WriteBufferToFile(history + QStringLiteral("/qtrakinfo2.dat"), files.dat2);
+            WriteTogether({{history + QStringLiteral("/qtrakinfo.dat"), &files.dat},
+                           {history + QStringLiteral("/qtrakinfo.idx"), &files.idx},
+                           {history + QStringLiteral("/qtrakinfo2.dat"), &files.dat2}},
+                          WriteBufferToFile);
         }
+        bookWriter.join();
+        if (bBook)
+            strResult = songbook;
+        else
+            PrintMessage("BuildSongIndex: cannot create %s\n", qUtf8Printable(songbook));
     }
 
     if (m_pHost && m_state.nNumberedFiles > 1) {
@@ -552,11 +590,12 @@ BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items,
     BOOL bResult = FALSE;
     const QString base = strPath.left(strPath.size() - 4);
     QDir().mkpath(QFileInfo(strPath).absolutePath());
-    if (WriteScratchFile(strPath, files.dat)) {
+    const std::vector<char> ok =
+        WriteTogether({{strPath, &files.dat}, {base + QStringLiteral("2.dat"), &files.dat2}}, WriteScratchFile);
+    if (ok[0]) {
         WriteScratchFile(base + QStringLiteral(".idx"), files.idx);
         bResult = TRUE;
     }
-    WriteScratchFile(base + QStringLiteral("2.dat"), files.dat2);
     return bResult;
 }
 
@@ -573,9 +612,18 @@ bool CSongIndexBuilder::WriteWebSongbookList(const QStringList& arrLines, const 
         return false;
     const QString folder = WorkPath(QStringLiteral("Lyriva/data"));
     QDir().mkpath(folder);
+    std::vector<QByteArray> parts(8);
+    const int nParts = songlist::ForEachPart(static_cast<size_t>(arrLines.size()), 8192, [&](size_t b, size_t e, int nPart) {
+        QString text;
+        for (size_t i = b; i < e; ++i) {
+            text += arrLines[static_cast<qsizetype>(i)];
+            text += u"\r\n";
+        }
+        parts[static_cast<size_t>(nPart)] = text.toUtf8();
+    });
     QByteArray bytes("\xEF\xBB\xBF");
-    for (const QString& l : arrLines)
-        bytes += (l + QStringLiteral("\r\n")).toUtf8();
+    for (int p = 0; p < nParts; ++p)
+        bytes += parts[static_cast<size_t>(p)];
     if (!WriteBufferToFile(folder + u'/' + name, bytes)) {
         PrintMessage("WriteWebSongbookList: cannot write %s\n", qUtf8Printable(name));
         return false;
