@@ -225,6 +225,15 @@ HRESULT CD3DHelper9::DrawTexture(const CD3DTexture* pRecord)
 namespace {
 // Rows a single draw covers at most (the raster engine splits only fills of about 96 rows or more).
 constexpr int kRowsPerBand = 64;
+
+// An opaque image drawn over an image with no transform, clip, opacity or edge smoothing replaces
+// what is under it, so it may be drawn from a copy stretched beforehand.
+bool CanDrawStretchedCopy(const QPainter& p, const QImage& img)
+{
+    return img.format() == QImage::Format_RGB32 && p.device() && p.device()->devType() == QInternal::Image &&
+           !p.hasClipping() && p.transform().isIdentity() && p.opacity() >= 1.0 &&
+           !p.testRenderHint(QPainter::Antialiasing);
+}
 }  // namespace
 
 HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect* pDest, const ScreenRect* pSource,
@@ -265,7 +274,26 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
     const QRectF target(q[1].x, q[1].y, q[2].x - q[1].x, q[2].y - q[1].y);
     const QRectF source(q[1].u * W, q[1].v * H, (q[2].u - q[1].u) * W, (q[2].v - q[1].v) * H);
     const QRectF whole(0, 0, W, H);
-    if (whole.contains(source) && source.width() > 0 && source.height() > 0) {
+    const QRect targetPx = target.toRect();
+    if (whole.contains(source) && source.width() > 0 && source.height() > 0 && QRectF(targetPx) == target &&
+        CanDrawStretchedCopy(*p, pTexture->Drawable())) {
+        // An opaque texture stretched the same way as the last time (the background picture every
+        // frame) is drawn from the stretched copy made then: the same pixels, without the scaling.
+        const StretchedCopy key{pTexture->Drawable().cacheKey(), targetPx, source, nFilter != kFilterPoint, {}};
+        if (m_stretched.image.isNull() || m_stretched.nSourceKey != key.nSourceKey || m_stretched.rcTarget != targetPx ||
+            m_stretched.rcSource != source || m_stretched.bSmooth != key.bSmooth) {
+            m_stretched = key;
+            m_stretched.image = QImage(targetPx.size(), QImage::Format_RGB32);
+            QPainter c(&m_stretched.image);
+            c.setCompositionMode(QPainter::CompositionMode_Source);
+            c.setRenderHint(QPainter::SmoothPixmapTransform, key.bSmooth);
+            for (int y = 0; y < targetPx.height(); y += kRowsPerBand) {
+                c.setClipRect(QRect(0, y, targetPx.width() + 1, std::min(kRowsPerBand, targetPx.height() - y)));
+                c.drawImage(QRectF(0, 0, targetPx.width(), targetPx.height()), pTexture->Drawable(), source);
+            }
+        }
+        p->drawImage(targetPx.topLeft(), m_stretched.image);
+    } else if (whole.contains(source) && source.width() > 0 && source.height() > 0) {
         // In bands of rows: the raster engine hands a large fill to its thread pool and waits for
         // it, which on a busy machine costs far more than the fill itself; a band this high it does
         // on the calling thread. The clip only limits the rows, so the pixels are the same.

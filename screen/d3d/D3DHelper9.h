@@ -123,6 +123,15 @@ private:
     std::unique_ptr<std::array<QuadVertex, kQuadVertexCount>> m_pQuad;
     CFontArray m_arrFonts;
     std::unique_ptr<CScreenSprite> m_pSprite;
+    // The last opaque texture drawn stretched, as it was drawn.
+    struct StretchedCopy {
+        qint64 nSourceKey = 0;
+        QRect rcTarget;
+        QRectF rcSource;
+        bool bSmooth = false;
+        QImage image;
+    };
+    StretchedCopy m_stretched;
 };
 
 // Colour as float r, g, b, a in 0..1.
