@@ -9,6 +9,10 @@
 
 #include <zip.h>
 
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "lists/ItemLine.h"
@@ -35,30 +39,108 @@ QString Field(const QStringList& f, int n)
     return n >= 0 && n < f.size() ? f[n] : QString();
 }
 
-// A field of an outside record must not break the "|"-separated line it is written into.
-QString CleanField(QString s)
-{
-    for (QChar& c : s)
-        if (c == u'|' || c == u'\r' || c == u'\n')
-            c = u' ';
-    return s;
-}
-
-// The fixed text field of a record: at most width - 1 UTF-16 units, NUL-terminated, zero-filled.
-void PutText(QByteArray& buf, int nOffset, int nUnits, const QString& s)
-{
-    const int n = std::min<int>(static_cast<int>(s.size()), nUnits - 1);
-    for (int i = 0; i < n; ++i) {
-        const char16_t u = s.at(i).unicode();
-        buf[nOffset + 2 * i] = static_cast<char>(u & 0xFF);
-        buf[nOffset + 2 * i + 1] = static_cast<char>(u >> 8);
-    }
-}
-
 void PutU32(QByteArray& buf, int nOffset, DWORD v)
 {
     for (int i = 0; i < 4; ++i)
         buf[nOffset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void PutDword(char* p, DWORD v)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "record files are little-endian");
+    std::memcpy(p, &v, 4);
+}
+
+// A fixed field's text up to its NUL, without a copy.
+template <size_t N>
+QStringView FieldView(const char16_t (&field)[N])
+{
+    size_t n = 0;
+    while (n < N && field[n])
+        ++n;
+    return QStringView(field, static_cast<qsizetype>(n));
+}
+
+// A fixed text field of a zero-filled record: at most width - 1 UTF-16 units, so it stays NUL-terminated.
+void PutView(char* p, int nUnits, QStringView s)
+{
+    const qsizetype n = std::min<qsizetype>(s.size(), nUnits - 1);
+    if (n > 0)
+        std::memcpy(p, s.utf16(), static_cast<size_t>(n) * 2);
+}
+
+// The decimal text of v at out[n]; the position after it.
+qsizetype PutNumber(char16_t* out, qsizetype n, int v)
+{
+    char digits[16];
+    const int k = std::snprintf(digits, sizeof digits, "%d", v);
+    for (int i = 0; i < k; ++i)
+        out[n++] = static_cast<char16_t>(digits[i]);
+    return n;
+}
+
+QStringView StripPrefixView(QStringView s)
+{
+    if (s.startsWith(u'<')) {
+        const qsizetype n = s.indexOf(u'>');
+        if (n >= 0)
+            return s.mid(n + 1).trimmed();
+    }
+    return s;
+}
+
+// Files only this build reads back or copies: written in place, without the wait for the disk that an
+// atomic write makes.
+bool WriteScratchFile(const QString& strPath, const QByteArray& bytes)
+{
+    QFile f(NativePath(strPath));
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+// A songbook field: "|" and line breaks become blanks.
+void AppendClean(QString& s, QStringView v)
+{
+    for (const QChar c : v)
+        s += c == u'|' || c == u'\r' || c == u'\n' ? QChar(u' ') : c;
+}
+
+// The lines as a list file in UTF-16LE: the byte order mark, then each line and CR LF, copied side by
+// side into one buffer.
+QByteArray Utf16Lines(const QStringList& lines)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "list files are UTF-16LE");
+    std::vector<qsizetype> at(static_cast<size_t>(lines.size()) + 1);
+    at[0] = 2;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        at[static_cast<size_t>(i) + 1] = at[static_cast<size_t>(i)] + (lines[i].size() + 2) * 2;
+    QByteArray out(at.back(), Qt::Uninitialized);
+    char* const p = out.data();
+    p[0] = '\xFF';
+    p[1] = '\xFE';
+    songlist::ForEachPart(static_cast<size_t>(lines.size()), 8192, [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i) {
+            const QString& l = lines[static_cast<qsizetype>(i)];
+            char* q = p + at[i];
+            std::memcpy(q, l.utf16(), static_cast<size_t>(l.size()) * 2);
+            std::memcpy(q + l.size() * 2, "\r\0\n\0", 4);
+        }
+    });
+    return out;
+}
+
+// Writes each file on a thread of its own; whether each write succeeded.
+std::vector<char> WriteTogether(const std::vector<std::pair<QString, const QByteArray*>>& files,
+                                bool (*fnWrite)(const QString&, const QByteArray&))
+{
+    std::vector<char> ok(files.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < files.size(); ++i)
+        threads.emplace_back([&, i] { ok[i] = fnWrite(files[i].first, *files[i].second); });
+    if (!files.empty())
+        ok[0] = fnWrite(files[0].first, *files[0].second);
+    for (std::thread& t : threads)
+        t.join();
+    return ok;
 }
 
 QByteArray QtrakHeader()
@@ -73,22 +155,16 @@ QByteArray QtrakHeader()
     return h;
 }
 
-// A cloud row's language field holds its catalogue code, not a language.
-QString ItemLanguage(const _ITEMINFO& item)
-{
-    return (item.dwFlags & ITEM_CLOUD) ? QString() : itemlist::Text(item.szLanguage);
-}
-
 // The record files' language code: empty is "eng", "zho" is "chi", "fre" is "fra".
-QString RecordLanguage(const _ITEMINFO& item)
+QStringView RecordLanguageView(const _ITEMINFO& item)
 {
-    QString s = ItemLanguage(item).trimmed();
+    const QStringView s = (item.dwFlags & ITEM_CLOUD) ? QStringView() : FieldView(item.szLanguage).trimmed();
     if (s.isEmpty())
-        s = QStringLiteral("eng");
-    if (s == QLatin1String("zho"))
-        s = QStringLiteral("chi");
-    else if (s == QLatin1String("fre"))
-        s = QStringLiteral("fra");
+        return u"eng";
+    if (s == u"zho")
+        return u"chi";
+    if (s == u"fre")
+        return u"fra";
     return s;
 }
 
@@ -222,14 +298,58 @@ QString CSongIndexBuilder::SplitLanguage(const QString& strLine)
 
 QString CSongIndexBuilder::MakeIndexLine(const _ITEMINFO& item) const
 {
-    SongListRecord r = itemlist::ToSongListRecord(item);
-    r.strTitle = CleanField(r.strTitle);
-    r.strArtist = CleanField(r.strArtist);
-    r.strAlbum = CleanField(r.strAlbum);
-    r.strMemo = CleanField(r.strMemo);
-    r.strCustomer = CleanField(r.strCustomer);
-    r.strGenre = CleanField(r.strGenre);
-    QString line = FormatItemInfoLine(r, -1);
+    // The list file's record line in its file-name-only form, written into one buffer straight from
+    // the fields; the texts a record line separates by "|" have "|" and line breaks made blanks.
+    char16_t buf[4096];
+    qsizetype n = 0;
+    const auto put = [&](QStringView v) {
+        std::memcpy(buf + n, v.utf16(), static_cast<size_t>(v.size()) * 2);
+        n += v.size();
+    };
+    const auto putClean = [&](QStringView v) {
+        for (const QChar c : v)
+            buf[n++] = c == u'|' || c == u'\r' || c == u'\n' ? u' ' : c.unicode();
+    };
+    const auto ch = [&](char16_t c) { buf[n++] = c; };
+    const auto num = [&](int v) { n = PutNumber(buf, n, v); };
+    put(FieldView(item.szIndex));
+    ch(u'|');
+    putClean(FieldView(item.szTitle));
+    ch(u'|');
+    putClean(FieldView(item.szArtist));
+    ch(u'|');
+    const QStringView files = FieldView(item.szFileName);
+    const qsizetype nSemi = files.indexOf(u';');
+    put(nSemi < 0 ? files : files.left(nSemi));
+    ch(u'|');
+    ch(u'|');
+    putClean(FieldView(item.szAlbum));
+    ch(u'|');
+    ch(u'[');
+    for (int k = 0; k < SET_COUNT; ++k) {
+        const qint16 v = static_cast<qint16>(itemlist::GetSetting(item, k));
+        num(k < SET_ON_TIME ? static_cast<qint8>(v) : v);
+        ch(u',');
+    }
+    num(item.nDuration);
+    ch(u']');
+    ch(u'(');
+    putClean(FieldView(item.szMemo));
+    ch(u')');
+    putClean(FieldView(item.szCustomer));
+    ch(u'|');
+    num(item.nTrack);
+    ch(u'-');
+    putClean(FieldView(item.szGenre));
+    ch(u'-');
+    num(item.nYear);
+    ch(u'-');
+    ch((item.dwFlags & ITEM_MARKED) ? u'1' : u'0');
+    if (!(item.dwFlags & ITEM_CLOUD) && item.szLanguage[0]) {
+        put(u"|lang=");
+        put(FieldView(item.szLanguage));
+    }
+    QString line(reinterpret_cast<const QChar*>(buf), n);
     const QString code = LineLanguage(line);
     if (IsChinese(code) || code == QLatin1String("jpn")) {
         QStringList f = line.split(u'|');
@@ -308,33 +428,33 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
         if (m_pHost)
             m_pHost->ShowSortProgress(5, QStringLiteral("'qtrakplaylist.txt', Loading... Please wait."));
         QDir().mkpath(index);
+        // A library of 200,000 songs: the lines, the numbers the view keeps and the files' bytes are
+        // made in parts side by side; the large files are written each on a thread of its own.
         m_arrIndexLines = QStringList();
         m_arrIndexLines.resize(static_cast<qsizetype>(items.size()));
-        // A library of 200,000 songs: the lines are made side by side, then written in order.
-        std::vector<QString> made(items.size());
-        songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
-            for (size_t i = b; i < e; ++i)
-                made[i] = MakeIndexLine(items[i]);
-        });
-        CStdioFileEx file;
-        if (file.Open(playlist, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode)) {
-            for (size_t i = 0; i < items.size(); ++i) {
+        QString* const pLines = m_arrIndexLines.data();
+        std::vector<SongIndexState> partStates(8);
+        const int nParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
+            SongIndexState& st = partStates[static_cast<size_t>(nPart)];
+            for (size_t i = b; i < e; ++i) {
                 const _ITEMINFO& item = items[i];
-                const QString line = std::move(made[i]);
-                m_arrIndexLines[static_cast<qsizetype>(i)] = line;
-                file.WriteString(line + QStringLiteral("\r\n"));
-                m_state.nIndexBound = std::max(m_state.nIndexBound, itemlist::IndexNumber(item));
+                pLines[i] = MakeIndexLine(item);
+                st.nIndexBound = std::max(st.nIndexBound, itemlist::IndexNumber(item));
                 const int nFile = LeadingNumber(itemlist::Text(item.szFileName));
                 if (nFile != 0) {
-                    m_state.nFileNumberBound = std::max(m_state.nFileNumberBound, nFile);
-                    ++m_state.nNumberedFiles;
+                    st.nFileNumberBound = std::max(st.nFileNumberBound, nFile);
+                    ++st.nNumberedFiles;
                 }
             }
-            if (!file.Close())
-                PrintMessage("BuildSongIndex: cannot write %s\n", qUtf8Printable(playlist));
-        } else {
-            PrintMessage("BuildSongIndex: cannot create %s\n", qUtf8Printable(playlist));
+        });
+        for (int p = 0; p < nParts; ++p) {
+            const SongIndexState& st = partStates[static_cast<size_t>(p)];
+            m_state.nIndexBound = std::max(m_state.nIndexBound, st.nIndexBound);
+            m_state.nFileNumberBound = std::max(m_state.nFileNumberBound, st.nFileNumberBound);
+            m_state.nNumberedFiles += st.nNumberedFiles;
         }
+        if (!WriteBufferToFile(playlist, Utf16Lines(m_arrIndexLines)))
+            PrintMessage("BuildSongIndex: cannot write %s\n", qUtf8Printable(playlist));
         if (m_pHost)
             m_pHost->LoadFavoriteIndex(strListFile);
         WriteWebSongbookList(m_arrIndexLines, m_pHost ? m_pHost->GetListTitle() : QString());
@@ -346,43 +466,48 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
 
         if (m_pHost)
             m_pHost->ShowSortProgress(90, QStringLiteral("'songbook.dat', Loading... Please wait."));
-        std::vector<QByteArray> bookParts(8);
+        std::vector<QString> bookParts(8);
         const int nBookParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
-            QByteArray& part = bookParts[static_cast<size_t>(nPart)];
+            QString& part = bookParts[static_cast<size_t>(nPart)];
+            part.reserve(static_cast<qsizetype>(e - b) * 48);
             for (size_t i = b; i < e; ++i) {
                 const _ITEMINFO& item = items[i];
-                QString lang = ItemLanguage(item);
-                if (lang.size() < 3)
-                    lang = QStringLiteral("eng");
-                const QString title = StripPrefix(itemlist::Text(item.szTitle)).left(48).trimmed();
-                const QString artist = StripPrefix(itemlist::Text(item.szArtist)).left(24).trimmed();
-                part += QStringLiteral("%1|%2|%3|%4|\n")
-                            .arg(CleanField(lang))
-                            .arg(itemlist::IndexNumber(item))
-                            .arg(CleanField(title), CleanField(artist))
-                            .toUtf8();
+                const QStringView lang =
+                    (item.dwFlags & ITEM_CLOUD) ? QStringView() : FieldView(item.szLanguage);
+                AppendClean(part, lang.size() < 3 ? QStringView(u"eng") : lang);
+                part += u'|';
+                part += QString::number(itemlist::IndexNumber(item));
+                part += u'|';
+                AppendClean(part, StripPrefixView(FieldView(item.szTitle)).left(48).trimmed());
+                part += u'|';
+                AppendClean(part, StripPrefixView(FieldView(item.szArtist)).left(24).trimmed());
+                part += u"|\n";
             }
         });
         QByteArray book;
         for (int p = 0; p < nBookParts; ++p)
-            book += bookParts[static_cast<size_t>(p)];
-        if (WriteBufferToFile(songbook, book))
-            strResult = songbook;
-        else
-            PrintMessage("BuildSongIndex: cannot create %s\n", qUtf8Printable(songbook));
+            book += bookParts[static_cast<size_t>(p)].toUtf8();
+        bool bBook = false;
+        std::thread bookWriter([&] { bBook = WriteBufferToFile(songbook, book); });
 
         if (m_pHost)
             m_pHost->ShowSortProgress(95, QStringLiteral("'qtrakinfo.dat', Loading... Please wait."));
         const QString temp = WorkPath(QStringLiteral("Temp"));
-        if (WriteQtrakInfoFiles(items, temp + QStringLiteral("/qtrakinfo.dat"))) {
+        QtrakInfoFiles files;
+        if (WriteQtrakInfoFiles(items, temp + QStringLiteral("/qtrakinfo.dat"), files)) {
+            // The copies are those bytes, written from memory instead of read back.
             const QString history = NativePath(GetDocumentsAppPath(QStringLiteral("History")));
             QDir().mkpath(history);
-            for (const char* name : {"qtrakinfo.dat", "qtrakinfo.idx", "qtrakinfo2.dat"}) {
-                const QByteArray bytes = ReadFileToBuffer(temp + u'/' + QLatin1String(name));
-                if (!bytes.isEmpty())
-                    WriteBufferToFile(history + u'/' + QLatin1String(name), bytes);
-            }
+            WriteTogether({{history + QStringLiteral("/qtrakinfo.dat"), &files.dat},
+                           {history + QStringLiteral("/qtrakinfo.idx"), &files.idx},
+                           {history + QStringLiteral("/qtrakinfo2.dat"), &files.dat2}},
+                          WriteBufferToFile);
         }
+        bookWriter.join();
+        if (bBook)
+            strResult = songbook;
+        else
+            PrintMessage("BuildSongIndex: cannot create %s\n", qUtf8Printable(songbook));
     }
 
     if (m_pHost && m_state.nNumberedFiles > 1) {
@@ -400,64 +525,77 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
 
 BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items, const QString& strPath) const
 {
+    QtrakInfoFiles files;
+    return WriteQtrakInfoFiles(items, strPath, files);
+}
+
+BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items, const QString& strPath,
+                                            QtrakInfoFiles& files) const
+{
     if (items.empty())
         return FALSE;
-    // The records are made in parts side by side and joined in order.
-    struct Part {
-        QByteArray dat, dat2, langSlots;
-    };
-    std::vector<Part> parts(8);
-    const int nParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
-        QByteArray& dat = parts[static_cast<size_t>(nPart)].dat;
-        QByteArray& dat2 = parts[static_cast<size_t>(nPart)].dat2;
-        QByteArray& langSlots = parts[static_cast<size_t>(nPart)].langSlots;
+    // Every record has its place known beforehand, so the parts fill one zeroed buffer per file side
+    // by side, straight from the records' fields.
+    std::vector<int> slot(items.size());
+    int nRecords = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        slot[i] = (items[i].dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT)) ? nRecords++ : -1;
+    const QByteArray header = QtrakHeader();
+    files.dat = QByteArray(8 + qsizetype{nRecords} * kQtrakRecord, '\0');
+    files.idx = QByteArray(8 + qsizetype{nRecords} * 8, '\0');
+    files.dat2 = QByteArray(8 + qsizetype{nRecords} * kQtrak2Record, '\0');
+    for (QByteArray* f : {&files.dat, &files.idx, &files.dat2})
+        std::memcpy(f->data(), header.constData(), 8);
+    char* const pDat = files.dat.data() + 8;
+    char* const pIdx = files.idx.data() + 8;
+    char* const pDat2 = files.dat2.data() + 8;
+    songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
+        char16_t info[128];
         for (size_t i = b; i < e; ++i) {
-            const _ITEMINFO& item = items[i];
-            if (!(item.dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT)))
+            if (slot[i] < 0)
                 continue;
-            const int nNumber = itemlist::IndexNumber(item);
-            const QString lang = RecordLanguage(item);
-            const QString title = itemlist::Text(item.szTitle), artist = itemlist::Text(item.szArtist);
-            const QString album = itemlist::Text(item.szAlbum).left(24);
+            const _ITEMINFO& item = items[i];
+            const DWORD dwNumber = static_cast<DWORD>(itemlist::IndexNumber(item));
+            const QStringView lang = RecordLanguageView(item).left(3);
+            const QStringView title = FieldView(item.szTitle), artist = FieldView(item.szArtist);
+            const QStringView album = FieldView(item.szAlbum).left(24);
 
-            QByteArray r(kQtrakRecord, '\0');
-            PutU32(r, 0, static_cast<DWORD>(nNumber));
-            PutText(r, 4, 48, StripPrefix(title).left(48).trimmed());
-            PutText(r, 100, 24, StripPrefix(artist).left(24).trimmed());
-            PutText(r, 148, 24, album);
-            dat += r;
+            char* r = pDat + qsizetype{slot[i]} * kQtrakRecord;
+            PutDword(r, dwNumber);
+            PutView(r + 4, 48, StripPrefixView(title).left(48).trimmed());
+            PutView(r + 100, 24, StripPrefixView(artist).left(24).trimmed());
+            PutView(r + 148, 24, album);
 
-            QByteArray s(8, '\0');
-            PutText(s, 0, 4, lang.left(3));
-            langSlots += s;
+            PutView(pIdx + qsizetype{slot[i]} * 8, 4, lang);
 
-            QByteArray r2(kQtrak2Record, '\0');
-            PutU32(r2, 0, static_cast<DWORD>(nNumber));
-            PutText(r2, 4, 48, title.left(48).trimmed());
-            PutText(r2, 100, 24, artist.left(24).trimmed());
-            PutText(r2, 148, 24, album);
-            PutText(r2, 196, 24, album);
-            PutText(r2, 244, 24, itemlist::Text(item.szMemo).left(24));
-            PutText(r2, 292, 48,
-                    QStringLiteral("%1-%2-%3").arg(item.nTrack).arg(itemlist::Text(item.szGenre)).arg(item.nYear).left(48));
-            PutText(r2, 388, 4, lang.left(3));
-            dat2 += r2;
+            char* r2 = pDat2 + qsizetype{slot[i]} * kQtrak2Record;
+            PutDword(r2, dwNumber);
+            PutView(r2 + 4, 48, title.left(48).trimmed());
+            PutView(r2 + 100, 24, artist.left(24).trimmed());
+            PutView(r2 + 148, 24, album);
+            PutView(r2 + 196, 24, album);
+            PutView(r2 + 244, 24, FieldView(item.szMemo).left(24));
+            // "track-genre-year"
+            qsizetype n = PutNumber(info, 0, item.nTrack);
+            info[n++] = u'-';
+            const QStringView genre = FieldView(item.szGenre);
+            std::memcpy(info + n, genre.utf16(), static_cast<size_t>(genre.size()) * 2);
+            n += genre.size();
+            info[n++] = u'-';
+            n = PutNumber(info, n, item.nYear);
+            PutView(r2 + 292, 48, QStringView(info, n));
+            PutView(r2 + 388, 4, lang);
         }
     });
-    QByteArray dat = QtrakHeader(), dat2, langSlots;
-    for (int p = 0; p < nParts; ++p) {
-        dat += parts[static_cast<size_t>(p)].dat;
-        dat2 += parts[static_cast<size_t>(p)].dat2;
-        langSlots += parts[static_cast<size_t>(p)].langSlots;
-    }
     BOOL bResult = FALSE;
     const QString base = strPath.left(strPath.size() - 4);
     QDir().mkpath(QFileInfo(strPath).absolutePath());
-    if (WriteBufferToFile(strPath, dat)) {
-        WriteBufferToFile(base + QStringLiteral(".idx"), QtrakHeader() + langSlots);
+    const std::vector<char> ok =
+        WriteTogether({{strPath, &files.dat}, {base + QStringLiteral("2.dat"), &files.dat2}}, WriteScratchFile);
+    if (ok[0]) {
+        WriteScratchFile(base + QStringLiteral(".idx"), files.idx);
         bResult = TRUE;
     }
-    WriteBufferToFile(base + QStringLiteral("2.dat"), QtrakHeader() + dat2);
     return bResult;
 }
 
@@ -474,9 +612,18 @@ bool CSongIndexBuilder::WriteWebSongbookList(const QStringList& arrLines, const 
         return false;
     const QString folder = WorkPath(QStringLiteral("Lyriva/data"));
     QDir().mkpath(folder);
+    std::vector<QByteArray> parts(8);
+    const int nParts = songlist::ForEachPart(static_cast<size_t>(arrLines.size()), 8192, [&](size_t b, size_t e, int nPart) {
+        QString text;
+        for (size_t i = b; i < e; ++i) {
+            text += arrLines[static_cast<qsizetype>(i)];
+            text += u"\r\n";
+        }
+        parts[static_cast<size_t>(nPart)] = text.toUtf8();
+    });
     QByteArray bytes("\xEF\xBB\xBF");
-    for (const QString& l : arrLines)
-        bytes += (l + QStringLiteral("\r\n")).toUtf8();
+    for (int p = 0; p < nParts; ++p)
+        bytes += parts[static_cast<size_t>(p)];
     if (!WriteBufferToFile(folder + u'/' + name, bytes)) {
         PrintMessage("WriteWebSongbookList: cannot write %s\n", qUtf8Printable(name));
         return false;

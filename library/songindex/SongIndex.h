@@ -70,6 +70,11 @@ public:
 
     // Record files: the index and second file take their paths from the first (".idx", "2.dat").
     BOOL WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items, const QString& strPath) const;
+    // The same, also giving the bytes written (each file's header and records).
+    struct QtrakInfoFiles {
+        QByteArray dat, idx, dat2;
+    };
+    BOOL WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items, const QString& strPath, QtrakInfoFiles& files) const;
     // Writes the lines to the file in "Lyriva/data" named by the title's last path part.
     bool WriteWebSongbookList(const QStringList& arrLines, const QString& strTitle) const;
 

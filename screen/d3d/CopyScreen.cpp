@@ -79,16 +79,23 @@ int CCopyScreen::PresentSurface(const CScreenSurface* pSurface)
         m_pD3DHelper->CreateTexture(pSurface->Width(), pSurface->Height(), pSurface->Format(), &m_pCopyTexture);
     if (m_pCopyTexture && m_pCopyTexture->m_pTexture) {
         const QImage& src = pSurface->Image();
-        int nPitch = 0;
-        uint8_t* pDst = m_pCopyTexture->m_pTexture->Lock(&nPitch);
-        const int nRowBytes = static_cast<int>(pSurface->Width()) * 4;
-        if (pDst && nPitch == src.bytesPerLine()) {
-            std::memcpy(pDst, src.constBits(), static_cast<size_t>(nPitch) * pSurface->Height());
-        } else if (pDst) {
-            for (int y = 0; y < static_cast<int>(pSurface->Height()); ++y)
-                std::memcpy(pDst + y * nPitch, src.constScanLine(y), static_cast<size_t>(nRowBytes));
+        QImage& copy = m_pCopyTexture->m_pTexture->Image();
+        if (!copy.isNull() && copy.format() == src.format() && copy.size() == src.size()) {
+            // The surface is itself a shared copy of the screen's back buffer: a texture of its layout
+            // shares it too instead of copying the frame again; the screen's next frame detaches.
+            copy = src;
+        } else {
+            int nPitch = 0;
+            uint8_t* pDst = m_pCopyTexture->m_pTexture->Lock(&nPitch);
+            const int nRowBytes = static_cast<int>(pSurface->Width()) * 4;
+            if (pDst && nPitch == src.bytesPerLine()) {
+                std::memcpy(pDst, src.constBits(), static_cast<size_t>(nPitch) * pSurface->Height());
+            } else if (pDst) {
+                for (int y = 0; y < static_cast<int>(pSurface->Height()); ++y)
+                    std::memcpy(pDst + y * nPitch, src.constScanLine(y), static_cast<size_t>(nRowBytes));
+            }
+            m_pCopyTexture->m_pTexture->Unlock();
         }
-        m_pCopyTexture->m_pTexture->Unlock();
         m_pD3DHelper->DrawTexture(m_pCopyTexture.get());
     }
     m_pD3DHelper->Present();

@@ -8,7 +8,9 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "shell/Log.h"
 
@@ -225,7 +227,62 @@ HRESULT CD3DHelper9::DrawTexture(const CD3DTexture* pRecord)
 namespace {
 // Rows a single draw covers at most (the raster engine splits only fills of about 96 rows or more).
 constexpr int kRowsPerBand = 64;
+
+// Over an image with no transform, clip, opacity or edge smoothing, an image drawn stretched gives the
+// pixels of a copy stretched beforehand and then drawn unscaled.
+bool CanDrawStretchedCopy(const QPainter& p, const QImage& img)
+{
+    return (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32_Premultiplied) &&
+           p.device() && p.device()->devType() == QInternal::Image &&
+           !p.hasClipping() && p.transform().isIdentity() && p.opacity() >= 1.0 &&
+           !p.testRenderHint(QPainter::Antialiasing);
+}
 }  // namespace
+
+const QImage* CD3DHelper9::StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource,
+                                            bool bSmooth)
+{
+    // Textures up to this size are kept to tell a rewrite with the same pixels.
+    constexpr qsizetype kComparedBytes = 1 << 20;
+    // A slot per place (the background and the lyrics are drawn each frame), else the least recently used.
+    const auto inPlace = [&](const StretchedCopy& e) {
+        return e.rcTarget == rcTarget && e.rcSource == rcSource && e.bSmooth == bSmooth && e.eFormat == img.format();
+    };
+    auto it = std::find_if(m_stretched.begin(), m_stretched.end(), inPlace);
+    if (it == m_stretched.end())
+        it = std::min_element(m_stretched.begin(), m_stretched.end(),
+                              [](const StretchedCopy& a, const StretchedCopy& b) { return a.nUsed < b.nUsed; });
+    StretchedCopy& c = *it;
+    c.nUsed = ++m_nStretchDraws;
+    const bool bPlace = inPlace(c);
+    bool bSame = bPlace && c.nSourceKey == img.cacheKey();
+    if (bPlace && !bSame && !c.source.isNull() && c.source.size() == img.size()) {
+        bSame = true;
+        const size_t nRow = static_cast<size_t>(img.width()) * 4;
+        for (int y = 0; y < img.height() && bSame; ++y)
+            bSame = std::memcmp(c.source.constScanLine(y), img.constScanLine(y), nRow) == 0;
+    }
+    if (!bSame) {
+        // Seen once: drawn as it is, a copy is made only when it comes again (a video frame never does).
+        c = StretchedCopy{img.cacheKey(), rcTarget, rcSource, bSmooth, img.format(), QImage(),
+                          img.sizeInBytes() <= kComparedBytes ? img.copy() : QImage(), m_nStretchDraws};
+        return nullptr;
+    }
+    c.nSourceKey = img.cacheKey();
+    if (c.image.isNull()) {
+        c.image = QImage(rcTarget.size(), img.format());
+        c.image.fill(0);
+        QPainter p(&c.image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, bSmooth);
+        // In bands of rows, as a draw in place is done.
+        for (int y = 0; y < rcTarget.height(); y += kRowsPerBand) {
+            p.setClipRect(QRect(0, y, rcTarget.width() + 1, std::min(kRowsPerBand, rcTarget.height() - y)));
+            p.drawImage(QRectF(0, 0, rcTarget.width(), rcTarget.height()), img, rcSource);
+        }
+    }
+    return &c.image;
+}
 
 HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect* pDest, const ScreenRect* pSource,
                                      int nFilter)
@@ -265,7 +322,17 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
     const QRectF target(q[1].x, q[1].y, q[2].x - q[1].x, q[2].y - q[1].y);
     const QRectF source(q[1].u * W, q[1].v * H, (q[2].u - q[1].u) * W, (q[2].v - q[1].v) * H);
     const QRectF whole(0, 0, W, H);
-    if (whole.contains(source) && source.width() > 0 && source.height() > 0) {
+    const QRect targetPx = target.toRect();
+    const QImage* pStretched =
+        whole.contains(source) && source.width() > 0 && source.height() > 0 && QRectF(targetPx) == target &&
+                CanDrawStretchedCopy(*p, pTexture->Drawable())
+            ? StretchedCopyOf(pTexture->Drawable(), targetPx, source, nFilter != kFilterPoint)
+            : nullptr;
+    if (pStretched) {
+        // A texture stretched the same way as the last time with the same pixels (the background
+        // picture, the lyrics between changes) is drawn from the stretched copy made then.
+        p->drawImage(targetPx.topLeft(), *pStretched);
+    } else if (whole.contains(source) && source.width() > 0 && source.height() > 0) {
         // In bands of rows: the raster engine hands a large fill to its thread pool and waits for
         // it, which on a busy machine costs far more than the fill itself; a band this high it does
         // on the calling thread. The clip only limits the rows, so the pixels are the same.

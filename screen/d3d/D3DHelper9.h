@@ -123,6 +123,21 @@ private:
     std::unique_ptr<std::array<QuadVertex, kQuadVertexCount>> m_pQuad;
     CFontArray m_arrFonts;
     std::unique_ptr<CScreenSprite> m_pSprite;
+    // The last textures drawn stretched over the whole of their places, and each stretch once it came twice.
+    struct StretchedCopy {
+        qint64 nSourceKey = 0;
+        QRect rcTarget;
+        QRectF rcSource;
+        bool bSmooth = false;
+        QImage::Format eFormat = QImage::Format_Invalid;
+        QImage image;
+        QImage source;  // a small texture's pixels, to tell a rewrite with the same ones
+        quint64 nUsed = 0;
+    };
+    std::array<StretchedCopy, 3> m_stretched;
+    quint64 m_nStretchDraws = 0;
+    // The stretched copy to draw, or null when the texture is to be drawn as it is.
+    const QImage* StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource, bool bSmooth);
 };
 
 // Colour as float r, g, b, a in 0..1.

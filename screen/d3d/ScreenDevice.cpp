@@ -190,6 +190,17 @@ HRESULT CScreenDevice::Clear(QRgb argb)
     if (m_backBuffer.isNull())
         return D3DERR_INVALIDCALL;
     EndPaint();
+    if (!m_backBuffer.isDetached()) {
+        // The last frame is still held (front buffer, copy surface): the new one is drawn into the
+        // frame before it, which nothing holds any more, instead of copying the last one only to
+        // overwrite it.
+        if (m_spareBuffer.isNull() || !m_spareBuffer.isDetached() || m_spareBuffer.size() != m_backBuffer.size() ||
+            m_spareBuffer.format() != m_backBuffer.format()) {
+            m_spareBuffer = QImage(m_backBuffer.size(), m_backBuffer.format());
+            m_spareBuffer.setDevicePixelRatio(m_backBuffer.devicePixelRatio());
+        }
+        std::swap(m_backBuffer, m_spareBuffer);
+    }
     m_backBuffer.fill(argb | 0xFF000000u);
     return S_OK;
 }

@@ -172,6 +172,7 @@ private:
     QPointer<QWidget> m_pWindow;
     QImage m_backBuffer;
     QImage m_frontBuffer;
+    QImage m_spareBuffer;  // the frame before the last, drawn over again by Clear
     std::unique_ptr<QPainter> m_pPainter;
     bool m_bLost = false;
     mutable int m_nChecksStillLost = 0;

@@ -12,6 +12,8 @@
 
 #include "common/TestUtil.h"
 #include "library/songindex/SongIndex.h"
+#include "lists/ItemLine.h"
+#include "shell/SongListTextFile.h"
 #include "platform/DataRoot.h"
 #include "shell/Paths.h"
 
@@ -347,6 +349,115 @@ TEST_F(SongIndexTest, RecordFieldsOfTheSecondFile)
     EXPECT_EQ(Utf16Field(r, 292, 48), U("7-Pop-1999"));
     EXPECT_TRUE(QFileInfo::exists(Work("Temp") + "/q.idx"));
     EXPECT_FALSE(m_pBuilder->WriteQtrakInfoFiles({}, path));
+}
+
+// The record of one item made the plain way, field by field from its texts, as a reference for the
+// records the builder writes from the fields directly.
+QByteArray ReferenceRecord(const _ITEMINFO& item, bool bSecond)
+{
+    QByteArray r(bSecond ? 396 : 196, '\0');
+    const auto put = [&](int at, int units, const QString& s) {
+        for (int i = 0; i < std::min<int>(static_cast<int>(s.size()), units - 1); ++i) {
+            r[at + 2 * i] = static_cast<char>(s.at(i).unicode() & 0xFF);
+            r[at + 2 * i + 1] = static_cast<char>(s.at(i).unicode() >> 8);
+        }
+    };
+    const DWORD n = static_cast<DWORD>(itemlist::IndexNumber(item));
+    for (int i = 0; i < 4; ++i)
+        r[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    const QString title = itemlist::Text(item.szTitle), artist = itemlist::Text(item.szArtist);
+    const QString album = itemlist::Text(item.szAlbum).left(24);
+    QString lang = (item.dwFlags & ITEM_CLOUD) ? QString() : itemlist::Text(item.szLanguage).trimmed();
+    lang = lang.isEmpty() ? U("eng") : lang == U("zho") ? U("chi") : lang == U("fre") ? U("fra") : lang;
+    if (!bSecond) {
+        put(4, 48, CSongIndexBuilder::StripPrefix(title).left(48).trimmed());
+        put(100, 24, CSongIndexBuilder::StripPrefix(artist).left(24).trimmed());
+        put(148, 24, album);
+        return r;
+    }
+    put(4, 48, title.left(48).trimmed());
+    put(100, 24, artist.left(24).trimmed());
+    put(148, 24, album);
+    put(196, 24, album);
+    put(244, 24, itemlist::Text(item.szMemo).left(24));
+    put(292, 48, QStringLiteral("%1-%2-%3").arg(item.nTrack).arg(itemlist::Text(item.szGenre)).arg(item.nYear));
+    put(388, 4, lang.left(3));
+    return r;
+}
+
+TEST_F(SongIndexTest, RecordFilesEqualFieldByFieldRecordsOfALargeList)
+{
+    // Enough rows for the records to be made in several parts; spaces, prefixes, full-width fields,
+    // hidden and cloud rows and odd numbers in every mix.
+    const char* const texts[] = {"  Spaced  ", "<7> Prefixed ", "<open", "", "\xE4\xB8\xAD\xE5\x9B\xBD \xE5\xA5\xBD",
+                                 kLong60, " <2>x", "Tab\tEnd\t"};
+    const char* const langs[] = {"", "eng", " zho ", "fre", "jpn", "zhtx", "kca"};
+    std::vector<_ITEMINFO> items;
+    for (int i = 0; i < 20000; ++i) {
+        _ITEMINFO item = Item(QByteArray::number(i + 1).constData(), texts[i % 8], texts[(i / 8) % 8], "a.mp3",
+                              langs[i % 7], texts[(i / 3) % 8]);
+        itemlist::SetText(item.szMemo, U(texts[(i / 5) % 8]));
+        itemlist::SetText(item.szGenre, U(texts[(i / 7) % 8]));
+        item.nTrack = i % 11 - 3;
+        item.nYear = i % 3 ? 1990 + i % 30 : -2147483647 - 1;
+        if (i % 13 == 0)
+            item.dwFlags |= ITEM_CLOUD;
+        if (i % 17 == 0)
+            item.dwFlags &= ~(ITEM_SHOWN | ITEM_FILTERED_OUT);
+        items.push_back(item);
+    }
+    const QString path = Work("Temp") + "/big.dat";
+    ASSERT_TRUE(m_pBuilder->WriteQtrakInfoFiles(items, path));
+    const QByteArray dat = kttest::ReadAll(path), idx = kttest::ReadAll(Work("Temp") + "/big.idx"),
+                     dat2 = kttest::ReadAll(Work("Temp") + "/big2.dat");
+    ASSERT_GE(dat.size(), 8);
+    EXPECT_EQ(idx.left(8), dat.left(8));
+    EXPECT_EQ(dat2.left(8), dat.left(8));
+    int nRecord = 0;
+    for (const _ITEMINFO& item : items) {
+        if (!(item.dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT)))
+            continue;
+        const QByteArray r2 = ReferenceRecord(item, true);
+        ASSERT_EQ(dat.mid(8 + 196 * nRecord, 196), ReferenceRecord(item, false)) << nRecord;
+        ASSERT_EQ(dat2.mid(8 + 396 * nRecord, 396), r2) << nRecord;
+        ASSERT_EQ(idx.mid(8 + 8 * nRecord, 8), r2.mid(388, 8)) << nRecord;
+        ++nRecord;
+    }
+    EXPECT_EQ(dat.size(), 8 + 196 * nRecord);
+    EXPECT_EQ(dat2.size(), 8 + 396 * nRecord);
+    EXPECT_EQ(idx.size(), 8 + 8 * nRecord);
+}
+
+TEST_F(SongIndexTest, IndexLinesEqualTheListFileLinesOfTheRecords)
+{
+    // The index line is the list file's record line in its file-name-only form with the separated
+    // texts cleaned of "|" and line breaks.
+    const char* const texts[] = {"Plain", "a|b", "line\r\nbreak", "", "<3> Tag", "\xC3\xA9t\xC3\xA9", "x\ny|"};
+    const char* const langs[] = {"", "eng", "kca", "fre", " de"};
+    const auto clean = [](QString v) {
+        v.replace(u'|', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+        return v;
+    };
+    for (int i = 0; i < 700; ++i) {
+        _ITEMINFO item = Item(i % 9 ? QByteArray::number(i).constData() : "", texts[i % 7], texts[(i / 7) % 7],
+                              i % 3 ? "0012 a.mp3;0012 a.cdg" : "b.mp3", langs[i % 5], texts[(i / 2) % 7]);
+        itemlist::SetText(item.szMemo, U(texts[(i / 3) % 7]));
+        itemlist::SetText(item.szCustomer, U(texts[(i / 4) % 7]));
+        itemlist::SetText(item.szGenre, U(texts[(i / 5) % 7]));
+        for (int k = 0; k < SET_COUNT; ++k)
+            itemlist::SetSetting(item, k, (i * (k + 3)) % 300 - 150);
+        item.nDuration = i % 4 ? i * 7 : -1;
+        item.nTrack = i % 6 - 2;
+        item.nYear = i % 2 ? 1970 + i : 0;
+        if (i % 4 == 1)
+            item.dwFlags |= ITEM_MARKED;
+        if (i % 10 == 3)
+            item.dwFlags |= ITEM_CLOUD;
+        SongListRecord r = itemlist::ToSongListRecord(item);
+        for (QString* f : {&r.strTitle, &r.strArtist, &r.strAlbum, &r.strMemo, &r.strCustomer, &r.strGenre})
+            *f = clean(*f);
+        ASSERT_EQ(m_pBuilder->MakeIndexLine(item), FormatItemInfoLine(r, -1)) << i;
+    }
 }
 
 TEST_F(SongIndexTest, WebSongbookFileNameIsOnlyTheLastPart)

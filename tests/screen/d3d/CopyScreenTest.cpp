@@ -48,6 +48,29 @@ TEST(DrawDialog, PreviewSqueezesTheMainFrameIntoItsShape)
     EXPECT_EQ(preview.CopyTexture()->m_nWidth, 1920u);
 }
 
+TEST(DrawDialog, EachFrameShowsTheSurfaceAsItWasWhenPresented)
+{
+    // The copy texture holds the surface's pixels without copying them: a frame written into the
+    // surface afterwards must show in the next present, and must not reach the texture before it.
+    FakeFrame frame;
+    CDrawDialog preview;
+    preview.resize(64, 48);
+    ASSERT_TRUE(preview.OnInitDialog());
+    CScreenSurface main = MainFrame(64, 48);
+    preview.PresentSurface(&main);
+    EXPECT_EQ(Rgb(preview.PresentedFrame(), 5, 20), 0xFF0000u);
+    main.Image().fill(0xFF00FF00u);
+    ASSERT_NE(preview.CopyTexture(), nullptr);
+    EXPECT_EQ(preview.CopyTexture()->m_pTexture->Image().pixel(5, 20) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(Rgb(preview.PresentedFrame(), 5, 20), 0xFF0000u);
+    preview.PresentSurface(&main);
+    EXPECT_EQ(Rgb(preview.PresentedFrame(), 5, 20), 0x00FF00u);
+    EXPECT_EQ(Rgb(preview.PresentedFrame(), 60, 40), 0x00FF00u);
+    // Writing the texture itself leaves the surface alone.
+    preview.CopyTexture()->m_pTexture->Image().fill(0xFF000000u);
+    EXPECT_EQ(main.Image().pixel(5, 20) & 0xFFFFFFu, 0x00FF00u);
+}
+
 TEST(DrawDialog, NothingIsDrawnWithoutASurfaceWhileBusyOrBehindTheGate)
 {
     FakeFrame frame;

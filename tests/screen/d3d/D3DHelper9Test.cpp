@@ -154,6 +154,77 @@ TEST_F(HelperTest, PointFilterKeepsTexelsLinearBlendsThem)
     EXPECT_LT(mid, 215);
 }
 
+TEST_F(HelperTest, OpaqueStretchesRepeatedAreThePixelsOfOneDrawAndFollowWrites)
+{
+    // The picture is drawn from a stretched copy while it and its place stay the same; every frame
+    // must still be what a plain draw of it gives, and a write to it must show in the next frame.
+    std::unique_ptr<CD3DTexture> rec;
+    CScreenTexture* tex = MakeTexture(13, 7, D3DFMT_A8R8G8B8, rec);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x)
+            tex->Image().setPixel(x, y, qRgb(x * 19, y * 36, (x * y * 7) % 256));
+    const auto reference = [&](const QRect& target, bool bSmooth) {
+        QImage img(m_size, QImage::Format_RGB32);
+        img.fill(0xFF000000u);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, bSmooth);
+        p.drawImage(QRectF(target), tex->Image().convertToFormat(QImage::Format_RGB32), QRectF(0, 0, 13, 7));
+        return img;
+    };
+    const struct {
+        ScreenRect dst;
+        int nFilter;
+    } cases[] = {{{0, 0, 64, 32}, kFilterLinear}, {{0, 0, 64, 32}, kFilterLinear}, {{0, 0, 64, 32}, kFilterPoint},
+                 {{5, 3, 50, 29}, kFilterLinear}, {{5, 3, 50, 29}, kFilterLinear}};
+    for (const auto& c : cases) {
+        device->Clear(0xFF000000u);
+        ASSERT_EQ(helper.DrawTextureRect(tex, &c.dst, nullptr, c.nFilter), S_OK);
+        const QRect target(c.dst.left, c.dst.top, c.dst.right - c.dst.left, c.dst.bottom - c.dst.top);
+        EXPECT_EQ(device->BackBuffer().convertToFormat(QImage::Format_RGB32),
+                  reference(target, c.nFilter != kFilterPoint))
+            << c.dst.left << " " << c.nFilter;
+    }
+    tex->Image().setPixel(6, 3, 0xFFFFFFFFu);
+    device->Clear(0xFF000000u);
+    const ScreenRect whole{0, 0, 64, 32};
+    ASSERT_EQ(helper.DrawTextureRect(tex, &whole, nullptr, kFilterLinear), S_OK);
+    EXPECT_EQ(device->BackBuffer().convertToFormat(QImage::Format_RGB32), reference(QRect(0, 0, 64, 32), true));
+}
+
+TEST_F(HelperTest, LyricsWithAlphaRewrittenAlikeAreThePixelsOfOneDraw)
+{
+    // A texture with see-through pixels over a background, drawn again after a rewrite with the same
+    // pixels (drawn from the stretched copy) and after one with other pixels.
+    std::unique_ptr<CD3DTexture> rec;
+    CScreenTexture* tex = MakeTexture(10, 6, D3DFMT_A8R8G8B8, rec);
+    const auto paint = [&](int nShift) {
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 10; ++x)
+                tex->Image().setPixel(x, y, qRgba((x * 25 + nShift) % 256, y * 40, 200, (x + y) % 3 ? 255 : (x * 60) % 256));
+    };
+    const auto background = [&](QImage& img) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgb(x * 4, 255 - y * 8, 90));
+    };
+    const auto reference = [&] {
+        QImage img(m_size, QImage::Format_RGB32);
+        background(img);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(QRectF(0, 0, 64, 32), tex->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                    QRectF(0, 0, 10, 6));
+        return img;
+    };
+    for (int nShift : {0, 0, 0, 7, 7}) {
+        paint(nShift);
+        device->Clear(0xFF000000u);
+        background(device->BackBuffer());
+        ASSERT_EQ(helper.DrawTextureRect(tex, nullptr, nullptr, kFilterLinear), S_OK);
+        EXPECT_EQ(device->BackBuffer().convertToFormat(QImage::Format_RGB32), reference()) << nShift;
+    }
+}
+
 TEST_F(HelperTest, TextureAlphaDecidesHowItCoversWhatIsThere)
 {
     device->Clear(0xFFFF0000u);
