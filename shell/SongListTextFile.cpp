@@ -136,8 +136,10 @@ void FormatItemInfoLine(const SongListRecord& r, QString& strLine, int nMode)
                                 .arg(s8(0)).arg(s8(1)).arg(s8(2)).arg(s8(3)).arg(s8(4)).arg(s8(5))
                                 .arg(s16(6)).arg(s16(7)).arg(r.nDuration) +
                             QLatin1Char('(') + r.strMemo + QLatin1Char(')') + r.strCustomer;
+    // One pass: a genre that holds "%2" must not be filled in by the next argument.
     const QString strInfo = QStringLiteral("%1-%2-%3-%4")
-                                .arg(r.nTrack).arg(r.strGenre).arg(r.nYear).arg(r.bChecked ? 1 : 0);
+                                .arg(QString::number(r.nTrack), r.strGenre, QString::number(r.nYear),
+                                     QString::number(r.bChecked ? 1 : 0));
     strLine = strIndex + QLatin1Char('|') + r.strTitle + QLatin1Char('|') + r.strArtist + QLatin1Char('|') +
               strFile + QLatin1Char('|') + strFolder + QLatin1Char('|') + r.strAlbum + QLatin1Char('|') +
               strCtrl + QLatin1Char('|') + strInfo;

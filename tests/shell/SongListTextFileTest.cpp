@@ -54,6 +54,10 @@ TEST_F(SongListTextFileTest, RecordLineInEachMode)
     plain.nSettings[SongListRecord::Volume] = 200;  // written as a signed 8-bit value
     EXPECT_EQ(FormatItemInfoLine(plain), QStringLiteral("000002||||||[-56,0,0,0,0,0,0,0,0]()|0--0-0"));
     EXPECT_EQ(MakeNewRecordCtrlField(183), QStringLiteral("[0,0,0,0,0,-9,0,0,183]()"));
+    // A genre that looks like a placeholder is written as it stands.
+    SongListRecord odd = SampleRecord();
+    odd.strGenre = QStringLiteral("%2 and %3");
+    EXPECT_TRUE(FormatItemInfoLine(odd, 0).endsWith(QStringLiteral("|7-%2 and %3-1999-1|lang=kor")));
 }
 
 TEST_F(SongListTextFileTest, CtrlFieldParsing)
