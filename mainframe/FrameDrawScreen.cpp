@@ -5,6 +5,7 @@
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 #include "screen/d3d/DrawScreen.h"
+#include "screen/d3d/DrawSecondary.h"
 
 bool CDrawScreenLayers::IsReady() const
 {
@@ -50,4 +51,6 @@ void CDrawScreenLayers::RenderLayers(const CFrameLayers& layers)
         }
     }
     m_pScreen->Render();
+    if (m_pSecondary && m_pSecondary->isVisible() && !m_pSecondary->IsBusy())
+        m_pSecondary->PresentSurface(m_pScreen->GetCopySurface());
 }

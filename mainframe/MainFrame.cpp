@@ -19,6 +19,8 @@
 #include "mainframe/adapters/FrameSettingsServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "screen/d3d/DrawScreen.h"
+#include "screen/d3d/DrawSecondary.h"
+#include "screen/overlays/ScoreOverlay.h"
 #include "platform/LocalBridge.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -273,6 +275,7 @@ void CMainFrame::OnStartupStage3()
         InitDirectDraw();
         CreateListHost();
     }
+    InitScreenExtras();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");

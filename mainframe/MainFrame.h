@@ -30,6 +30,8 @@
 class CMediaSource;
 class CDrawScreen;
 class CDrawScreenLayers;
+class CDrawSecondary;
+class CScoreOverlay;
 class CPlaylistView;
 class CPictureView;
 class CMessageView;
@@ -557,6 +559,51 @@ public:
     int m_nSoundDriverIndex = 0;
     int m_nCaptureDriverIndex = 0;
     int m_nWebcamDriverIndex = 0;
+
+    // ---- karaoke screen extras: after-song overlays, text bands, notices, interlude, adverts ----
+    // Lines ("text|font") into a text band for the seconds (slot 0 contest, 1 banner, 2 upcoming songs).
+    void ShowScreenText(int nSlot, int nSeconds, const QStringList& arrLines, float fPlacement, float fVertical);
+    // "seconds|template|font": a singer-call message or the upcoming songs of the Queue.
+    void ShowUpcomingSongs(const QString& strText, bool bForce);
+    // Toggles the next-singers overlay.
+    void ShowNextSingers(const QString& strReason);
+    // A panel notice ("first|second") on the screen for two seconds.
+    void ShowScreenNotice(const QString& strNotice);
+    // The end of a song (state text "EOS-..."): score, fanfare, next song, interlude or stop.
+    void OnEndOfSong(const QString& strState);
+    // Panel codes 15, 22-25, 28, 29, 75-79, 81, 86 and 108; false for other codes.
+    bool DispatchScreenCommand(int nCode, LPARAM lParam, const QString& strText);
+    // Timer 3000's screen steps (text bands, notice, score time, adverts, slides) and timer 5000.
+    void OnScreenTick();
+    void OnAutoStartTimer();
+    // The frame's screen state before each render step.
+    void FeedScreenState();
+    // The next advert or slide for the background layer; false when none is due.
+    bool PickAnnouncedBackground(QString& strPath, int& nSeconds);
+    CDrawSecondary* GetDrawSecondary() const { return m_pDrawSecondary.get(); }
+    CScoreOverlay* GetScoreOverlay() const { return m_pScoreOverlay.get(); }
+    std::unique_ptr<CScoreOverlay> m_pScoreOverlay;
+    std::unique_ptr<CDrawSecondary> m_pDrawSecondary;
+    int m_bScoreRequested = 0;
+    DWORD m_dwScoreDeadline = 0;       // the score shows until then (0: no score)
+    int m_nFanfareState = -1;          // the play state a fanfare remembered (-1: no fanfare)
+    int m_nNextSingerState = 0;        // 0 idle, 1 due, 2 shown
+    int m_nNoticeCountdown = 0;        // 250 ms steps of the screen notice
+    QString m_strInterludeSong;        // the interlude song that resumes
+    int m_nInterludeSecond = 0;        // its last second (resume at the last position)
+    bool m_bOverlayDirty = false;      // the overlay picture changed since its upload
+    bool m_bFanfarePlaying = false;
+    DWORD m_dwFanfareStart = 0;
+    // The score overlay and the secondary screen (start-up stage 3, after the screen window).
+    void InitScreenExtras();
+    void StartScoreWait();
+    // The fanfare panel's score ([CSearchDialog] nFanfareRadio, nFanfareNum).
+    int FanfareScore();
+    void StartFanfare(bool bWithScore, int nScore);
+    void EndFanfare();
+    void PlayInterlude(const QString& strPath);
+    // The interlude's second, kept for its resume when the panel's last-position box is on.
+    void RememberInterludePosition();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

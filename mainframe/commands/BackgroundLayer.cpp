@@ -1,8 +1,9 @@
-// The background layer behind transparent lyrics: the playing song's cover, a list's picture, or
-// the default picture, each shown for its time; pictures only (videos and cameras need the frame
-// grabber, which the frame does not hold yet).
+// The background layer behind transparent lyrics: the playing song's cover, a list's picture, the
+// due advert, the next slide, the interlude's own picture or the default picture, each shown for its
+// time; pictures only (videos and cameras need the frame grabber, which the frame does not hold yet).
 #include <QFileInfo>
 
+#include "library/hosts/BackgroundView.h"
 #include "mainframe/MainFrame.h"
 #include "screen/d3d/DrawScreen.h"
 #include "shell/Log.h"
@@ -32,6 +33,8 @@ void CMainFrame::UpdateBackgroundLayer()
             m_nPendingBackground = 0;
             m_strPendingBackground.clear();
             nKind = IsVideoFileName(strPath) ? 2 : 1;
+        } else if (PickAnnouncedBackground(strPath, nSeconds)) {
+            nKind = m_nBackgroundKind;
         }
     }
     if (strPath.isEmpty()) {
@@ -39,6 +42,9 @@ void CMainFrame::UpdateBackgroundLayer()
         strPath = QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Utility\\CustomBG.bmp")))
                       ? GetBackgroundBitmapPath(QStringLiteral("CustomBG.bmp"))
                       : GetBackgroundBitmapPath(QStringLiteral("ScreenBG.bmp"));
+        const bool bBetweenSongs = m_nPlayState == 0 || (m_nPlayKind & 6) != 0;
+        if (bBetweenSongs && m_pBackgroundView && !m_pBackgroundView->m_strPicture.isEmpty())
+            strPath = m_pBackgroundView->m_strPicture;
     }
     m_nBackgroundKind = nKind;
     ShowBackgroundFile(strPath, nSeconds, nStart);
@@ -57,6 +63,9 @@ void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nS
         } else {
             m_strBackgroundFile = strPath;
             m_bPictureShown = m_pDrawScreen && SUCCEEDED(m_pDrawScreen->SetPictureFile(strPath));
+            // The screen draws the picture texture: the loaded image becomes it at once.
+            if (m_bPictureShown)
+                m_pDrawScreen->PreparePicture();
         }
         SetRenderEvent();
     }

@@ -31,6 +31,7 @@ int NumberAfter(const QString& strValue, const char* szKey, int nDefault)
 
 void CMainFrame::GiveModeNotice(const QString& strNotice)
 {
+    ShowScreenNotice(strNotice);
     if (!m_bModeNotice)
         return;
     m_bModeNotice = 0;
@@ -202,7 +203,7 @@ bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QStrin
         return true;
     }
     default:
-        return false;
+        return DispatchScreenCommand(nCode, lParam, strText);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/AudioSong.h"
+#include "library/hosts/BackgroundView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
@@ -271,6 +272,7 @@ DWORD CMainFrame::RenderFrame(int)
     m_screenState.m_nBackgroundMode = m_nBackgroundMode;
     m_screenState.m_bRenderEnabled = m_bRenderEnabled ? TRUE : FALSE;
     m_screenState.m_strStandbyText = m_strStandbyTitle;
+    FeedScreenState();
     m_pScreen->RenderLayers(layers);
     // Frames per second, for the load display.
     ++m_nFrameCount;
@@ -320,10 +322,8 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
             // Only the end of the song that is still the head counts: a report that crossed a stop or
             // the start of the next song is late.
             CMediaSource* pHead = GetHead();
-            if (pHead && pHead->m_bEndReported && m_nPlayState == 1) {
-                PrintMessage("UpdatePlayState : %s\n", qUtf8Printable(strText));
-                DispatchPanelCommand(m_bSinglePlay ? 6 : 5, 0);
-            }
+            if (pHead && pHead->m_bEndReported && m_nPlayState == 1)
+                OnEndOfSong(strText);
         }
         SendToTapboard(1006, QStringLiteral("PLAY_STATE:%1,%2").arg(strWord, m_strCurrentSong), 3);
         break;
@@ -371,7 +371,14 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             PlaySoundFile(0);
         break;
     case 3:
-        if (m_nPlayState != 0)
+        if (m_nPlayState != 0 && m_nPlayKind == 2) {
+            // The next singer ends the interlude music.
+            RememberInterludePosition();
+            if (m_pPlayList && m_pPlayList->HasNextSong()) {
+                StopSoundFile(110, 0);
+                PlayNextAfterEnd(3);
+            }
+        } else if (m_nPlayState != 0)
             PlaySoundFile(0);
         else if (m_pPlayList && m_pPlayList->GetItemCount() > 0)
             PlayNextAfterEnd(3);
@@ -388,8 +395,15 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
         PlayNextAfterEnd(5);
         break;
     case 6:
-        if (m_nPlayKind != 2)
+        if (m_nPlayKind == 4 && m_nPlayState != 0) {
+            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 108), 0);
+        } else if (m_nPlayKind != 2) {
+            if (m_nPlayState == 0 && m_nNextSingerState == 2)
+                ShowNextSingers(QStringLiteral("Stop-stop"));
             StopSoundFile(111, 0);
+            if (m_pBackgroundView && m_pBackgroundView->m_bInterludeOn)
+                PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 79), 0);
+        }
         break;
     case 8:
         if (m_nPlayKind == 2)
@@ -420,6 +434,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         }
     } else if (nIDEvent == 3000) {
         OnBackgroundTick();
+        OnScreenTick();
         // The history countdown: ten seconds of a song make it a played song.
         if (m_bHistoryArmed) {
             if (m_nHistoryCountdown > 0) {
@@ -435,6 +450,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     } else if (nIDEvent == 1000) {
         if (m_nRedrawCountdown > 0 && --m_nRedrawCountdown == 0)
             SetRenderEvent();
+    } else if (nIDEvent == 5000) {
+        OnAutoStartTimer();
     } else if (nIDEvent == 4000) {
         ConnectServerSocket();
     } else if (nIDEvent == 8000) {

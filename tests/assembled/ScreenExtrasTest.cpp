@@ -1,0 +1,211 @@
+// What a venue sees between and after songs, read from the karaoke screen's back buffer: the
+// background picture, the score and next-singer overlays, interlude music between singers, adverts,
+// singer calls, panel notices and the secondary screen.
+#include "assembled/ScreenExtras.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "announce/AdvertiseView.h"
+#include "announce/MessageView.h"
+#include "library/hosts/BackgroundView.h"
+#include "lists/RevListView.h"
+#include "lists/SongList.h"
+#include "screen/d3d/DrawScreen.h"
+#include "screen/d3d/DrawSecondary.h"
+
+using namespace assembled;
+
+namespace {
+
+class ScreenExtrasTest : public PlayerFixture {
+protected:
+    // The default background picture and the score sprites of the Utility folder.
+    void WriteUtilityPictures()
+    {
+        ASSERT_TRUE(QDir().mkpath(Root() + "/Utility"));
+        ASSERT_TRUE(WriteSolidPicture(Root() + "/Utility/ScreenBG.bmp", 320, 240, kBackgroundColour));
+        ASSERT_TRUE(WriteScoreSprites(Root() + "/Utility/ScoreNum.bmp", kScoreColour));
+    }
+    bool Start(const QStringList& args = {})
+    {
+        WriteUtilityPictures();
+        if (!StartPlayer(args))
+            return false;
+        // The first frames of the idle screen.
+        return RunUntil([&] { return ScreenImage(Frame()).width() > 0; }, 20000);
+    }
+    QString Song(const QString& strName, double dSeconds)
+    {
+        const QString strPath = Root() + "/Songs/" + strName;
+        QDir().mkpath(Root() + "/Songs");
+        return WriteToneWav(strPath, dSeconds) ? strPath : QString();
+    }
+    void PostPanel(int nCode, LPARAM lParam = 0, const QString& strText = QString())
+    {
+        Frame()->PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, nCode), lParam,
+                             platform::MakePayload<CListNoticeText>(CListNoticeText{strText}));
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenExtrasTest, TheBackgroundPictureFillsTheIdleScreen)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000))
+        << "share " << ShareOfColour(ScreenImage(pFrame), kBackgroundColour);
+    EXPECT_TRUE(pFrame->m_strBackgroundFile.endsWith("ScreenBG.bmp"));
+}
+
+TEST_F(ScreenExtrasTest, AWavSongShowsTheBackgroundPictureNotBlack)
+{
+    const QString strSong = Song("Long.wav", 20);
+    ASSERT_TRUE(Start({strSong}));
+    CMainFrame* pFrame = Frame();
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
+    EXPECT_FALSE(pFrame->GetDrawScreen()->IsFrameBlack());
+}
+
+TEST_F(ScreenExtrasTest, AShortSongEndsWithTheScoreAndThenTheNextSingers)
+{
+    SetIni("Settings", "Score.EnableScore", "1");
+    SetIni("Settings", "Score.WaitingScore", "1");
+    SetIni("PanelControl", "bTogglePlayMode", "1");
+    SetIni("MessageView", "QueueAuto", "1");
+    const QString strFirst = Song("First.wav", 1), strSecond = Song("Second.wav", 10);
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    ASSERT_EQ(pFrame->QueueSongFiles({strFirst, strSecond}), 2);
+    PostPanel(3);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    // The song ends: the score picture covers the screen.
+    ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bScoreShown != 0; }, 30000));
+    EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kScoreColour) > 0.3; }, 10000))
+        << "score share " << ShareOfColour(ScreenImage(pFrame), kScoreColour);
+    SaveShot(pFrame, "score");
+    EXPECT_EQ(pFrame->m_nPlayState, 0);
+    // The score goes and the next singer is called.
+    ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNextSingerShown != 0; }, 30000));
+    EXPECT_EQ(pFrame->ScreenState().m_bScoreShown, 0);
+    ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kScoreColour) < 0.05; }, 10000));
+    // The list panel sits over the middle of the screen, where the background showed before.
+    const QImage shot = ScreenImage(pFrame);
+    EXPECT_LT(ShareOfColour(shot.copy(shot.width() / 4, shot.height() / 3, shot.width() / 2, shot.height() / 3), kBackgroundColour),
+              0.5);
+    SaveShot(pFrame, "next-singers");
+}
+
+TEST_F(ScreenExtrasTest, InterludeMusicPlaysBetweenSingersAndStopsForTheNextOne)
+{
+    SetIni("PanelControl", "bTogglePlayMode", "1");
+    const QString strSinger = Song("Singer.wav", 1), strNext = Song("Next.wav", 10), strMusic = Song("Music.wav", 30);
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    ASSERT_NE(pFrame->m_pBackgroundView, nullptr);
+    CSongList& interlude = pFrame->m_pBackgroundView->GetList()->List();
+    ASSERT_GT(interlude.AddMediaFile(QFileInfo(strMusic).fileName(), QFileInfo(strMusic).path()), 0);
+    interlude.SetItemMarked(interlude.GetItemCount() - 1, true);
+    pFrame->m_pBackgroundView->SetInterludeOn(1);
+
+    ASSERT_EQ(pFrame->QueueSongFiles({strSinger}), 1);
+    PostPanel(3);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1 && pFrame->m_nPlayKind == 0; }, 20000));
+    // The singer's song ends and the interlude music follows.
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1 && pFrame->m_nPlayKind == 2; }, 30000));
+    EXPECT_TRUE(pFrame->GetHead() && pFrame->GetHead()->m_strAudioFile.endsWith("Music.wav"));
+    // The next singer starts: the music stops.
+    ASSERT_EQ(pFrame->QueueSongFiles({strNext}), 1);
+    PostPanel(3);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1 && pFrame->m_nPlayKind == 0; }, 20000));
+    EXPECT_TRUE(pFrame->GetHead() && pFrame->GetHead()->m_strAudioFile.endsWith("Next.wav"));
+}
+
+TEST_F(ScreenExtrasTest, ADueAdvertShowsOnTheBackgroundAndBrokenRowsAreLeftOut)
+{
+    ASSERT_TRUE(QDir().mkpath(Root() + "/Adverts"));
+    const QString strAdvert = Root() + "/Adverts/Sale.png";
+    ASSERT_TRUE(WriteSolidPicture(strAdvert, 200, 150, kAdvertColour));
+    ASSERT_TRUE(WriteSolidPicture(Root() + "/Adverts/Late.png", 200, 150, qRgb(250, 250, 0)));
+    const QString strList = Root() + "/Adverts/Adverts.txt";
+    ASSERT_TRUE(WriteAdvertList(strList, {
+        "001|" + Root() + "/Adverts/Gone.png|5|1|1,(3,0,23),(0,0~0,[],[])",
+        "002|" + Root() + "/Adverts/Late.png|5|1|1,(3,0,23),(1,soon~later,[],[])",
+        "003|" + strAdvert + "|5|1|1,(3,0,23),(0,0~0,[],[])",
+    }));
+    SetIni("Settings", "bAdvertisement", "1");
+    SetIni("ListLoadFile", "CAdvListView", strList);
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    ASSERT_NE(pFrame->m_pAdvertiseView, nullptr);
+    // The row with unreadable dates is left out, the missing file stays unticked.
+    CAdvList& adverts = pFrame->m_pAdvertiseView->Adverts();
+    EXPECT_EQ(adverts.GetItemCount(), 2);
+    EXPECT_EQ(adverts.CountCheckedItems(), 1);
+    // Ten seconds after the start the adverts start by themselves and the due one shows.
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_pAdvertiseView->m_bPlaying != 0; }, 30000));
+    EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kAdvertColour) > 0.5; }, 20000))
+        << "advert share " << ShareOfColour(ScreenImage(pFrame), kAdvertColour);
+    EXPECT_EQ(pFrame->m_strBackgroundFile, strAdvert);
+    SaveShot(pFrame, "advert");
+}
+
+TEST_F(ScreenExtrasTest, ASingerCallShowsOnTheScreen)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    ASSERT_NE(pFrame->m_pMessageView, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
+    CMsgList& messages = pFrame->m_pMessageView->Messages();
+    ASSERT_GT(messages.InsertMessage(0, "Mary to the stage please", "5", "Arial,40,ffffff,ff0000,1,0"), 0);
+    messages.CallRow(0);
+    const CTextBand& band = pFrame->ScreenState().m_arrTextBands[2];
+    ASSERT_TRUE(RunUntil([&] { return band.m_bActive != 0; }, 10000));
+    // The band's pixels are the message's white and red, not the background.
+    const TextBandLayout& layout = pFrame->GetDrawScreen()->BandLayout(band.m_nIndex);
+    ASSERT_TRUE(RunUntil([&] {
+        const QImage shot = ScreenImage(pFrame);
+        const QRect rc(layout.m_rcDest.left, layout.m_rcDest.top, layout.m_rcDest.Width(), layout.m_rcDest.Height());
+        return !rc.isEmpty() && ShareOfColour(shot.copy(rc), qRgb(255, 255, 255)) > 0.05;
+    }, 10000));
+    SaveShot(pFrame, "singer-call");
+    // It goes after its five seconds.
+    EXPECT_TRUE(RunUntil([&] { return band.m_bActive == 0; }, 15000));
+}
+
+TEST_F(ScreenExtrasTest, AKeyChangeShowsItsNotice)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
+    const QImage before = ScreenImage(pFrame);
+    // The key slider released two steps up.
+    PostPanel(34, (4 << 16) | 1);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNotice != 0; }, 10000));
+    EXPECT_EQ(pFrame->ScreenState().m_strNotice, QString("Pitch|+2"));
+    EXPECT_EQ(pFrame->m_nPitchSteps, 2);
+    // The notice's corner of the screen changes.
+    const QRect corner(0, 0, before.width() / 3, before.height() / 8);
+    ASSERT_TRUE(RunUntil([&] { return ScreenImage(pFrame).copy(corner) != before.copy(corner); }, 10000));
+    SaveShot(pFrame, "key-notice");
+    EXPECT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNotice == 0; }, 10000));
+}
+
+TEST_F(ScreenExtrasTest, TheSecondaryScreenShowsTheMainPicture)
+{
+    SetIni("Settings", "bEnableSecondary", "1");
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    CDrawSecondary* pSecondary = pFrame->GetDrawSecondary();
+    ASSERT_NE(pSecondary, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
+    ASSERT_TRUE(RunUntil([&] {
+        const CD3DTexture* pCopy = pSecondary->CopyTexture();
+        return pCopy && pCopy->m_pTexture && pCopy->m_pTexture->Image() == ScreenImage(pFrame);
+    }, 10000));
+    const QImage shown = pSecondary->PresentedFrame();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_GT(ShareOfColour(shown, kBackgroundColour), 0.5);
+}
