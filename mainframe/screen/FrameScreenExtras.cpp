@@ -226,17 +226,19 @@ void CMainFrame::EndFanfare()
     // The venue sees who sings next once the score has gone.
     if (m_pAnnounceViews && m_pAnnounceViews->m_bQueueAuto)
         m_nNextSingerState = 1;
+    // Posted: this runs inside a panel command, which takes no other one.
     if (nState != 0 && !m_bSinglePlay && m_pPlayList && m_pPlayList->HasNextSong())
-        DispatchPanelCommand(5, 0);
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 5), 0);
     else if (m_bSinglePlay && InterludeOn(m_pBackgroundView))
-        DispatchPanelCommand(79, 0);
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 79), 0);
     SetRenderEvent();
 }
 
 void CMainFrame::OnEndOfSong(const QString& strState)
 {
     CTunedeckApp* pApp = TheApp();
-    PrintMessage("UpdatePlayState : %s\n", qUtf8Printable(strState));
+    PrintMessage("UpdatePlayState : %s (kind %d, score %d, overlay %d)\n", qUtf8Printable(strState), m_nPlayKind,
+                 pApp ? pApp->m_score.m_nEnableScore : -1, m_pScoreOverlay ? 1 : 0);
     if (m_nFanfareState >= 0) {
         if (m_nPlayKind == 1)
             EndFanfare();
@@ -244,8 +246,9 @@ void CMainFrame::OnEndOfSong(const QString& strState)
     }
     if (m_nPlayKind == 0 && m_pScoreOverlay) {
         if (pApp && pApp->m_score.m_nEnableScore && !m_bScoreRequested) {
-            StartScoreWait();
+            // The wait for votes starts once the song has faded out.
             DispatchPanelCommand(6, 0);
+            StartScoreWait();
             return;
         }
         if (pApp && pApp->GetProfileInt(QStringLiteral("CSearchDialog"), QStringLiteral("bFanfareScore"), 0) != 0) {
@@ -397,11 +400,11 @@ void CMainFrame::OnScreenTick()
         SetRenderEvent();
     }
     // No score came in time: the stored one is shown.
-    if (m_dwScoreDeadline != 0 && static_cast<LONG>(Now() - m_dwScoreDeadline) >= 0) {
+    if (m_dwScoreDeadline != 0 && !m_bCommandBusy && static_cast<LONG>(Now() - m_dwScoreDeadline) >= 0) {
         m_dwScoreDeadline = 0;
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 81), m_nContestScore);
     }
-    if (m_nFanfareState >= 0 && !m_bFanfarePlaying && Now() - m_dwFanfareStart >= kScoreOnlyMs)
+    if (m_nFanfareState >= 0 && !m_bFanfarePlaying && !m_bCommandBusy && Now() - m_dwFanfareStart >= kScoreOnlyMs)
         DispatchPanelCommand(76, 0);
     if (m_nNextSingerState == 1) {
         m_nNextSingerState = 0;

@@ -107,6 +107,22 @@ inline double ShareOfColour(const QImage& image, QRgb colour, int nTolerance = 2
     return static_cast<double>(nMatch) / (static_cast<double>(img.width()) * img.height());
 }
 
+// The share of pixels that differ between two pictures of one size.
+inline double ShareChanged(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 n = 0;
+    for (int r = 0; r < x.height(); ++r) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
+        for (int c = 0; c < x.width(); ++c)
+            n += (p[c] & 0xFFFFFFu) != (q[c] & 0xFFFFFFu) ? 1 : 0;
+    }
+    return static_cast<double>(n) / (static_cast<double>(x.width()) * x.height());
+}
+
 // Keeps the screen as "<name>.png" in the folder KT_SCREEN_SHOTS names, for a person to look at.
 inline void SaveShot(const CMainFrame* pFrame, const char* pszName)
 {

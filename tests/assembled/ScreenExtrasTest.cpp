@@ -73,11 +73,14 @@ TEST_F(ScreenExtrasTest, AShortSongEndsWithTheScoreAndThenTheNextSingers)
 {
     SetIni("Settings", "Score.EnableScore", "1");
     SetIni("Settings", "Score.WaitingScore", "1");
-    SetIni("PanelControl", "bTogglePlayMode", "1");
     SetIni("MessageView", "QueueAuto", "1");
     const QString strFirst = Song("First.wav", 1), strSecond = Song("Second.wav", 10);
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
+    const QImage idle = ScreenImage(pFrame);
+    // Single play: the evening waits for each singer.
+    PostPanel(16);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_bSinglePlay != 0; }, 10000));
     ASSERT_EQ(pFrame->QueueSongFiles({strFirst, strSecond}), 2);
     PostPanel(3);
     ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
@@ -91,22 +94,25 @@ TEST_F(ScreenExtrasTest, AShortSongEndsWithTheScoreAndThenTheNextSingers)
     ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNextSingerShown != 0; }, 30000));
     EXPECT_EQ(pFrame->ScreenState().m_bScoreShown, 0);
     ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kScoreColour) < 0.05; }, 10000));
-    // The list panel sits over the middle of the screen, where the background showed before.
+    // The list panel sits over the middle of the screen and the song that comes is on it.
     const QImage shot = ScreenImage(pFrame);
-    EXPECT_LT(ShareOfColour(shot.copy(shot.width() / 4, shot.height() / 3, shot.width() / 2, shot.height() / 3), kBackgroundColour),
-              0.5);
+    const QRect middle(shot.width() / 8, shot.height() / 3, shot.width() * 3 / 4, shot.height() / 3);
+    EXPECT_GT(ShareChanged(idle.copy(middle), shot.copy(middle)), 0.5);
+    EXPECT_EQ(pFrame->m_nPlayState, 0);
     SaveShot(pFrame, "next-singers");
 }
 
 TEST_F(ScreenExtrasTest, InterludeMusicPlaysBetweenSingersAndStopsForTheNextOne)
 {
-    SetIni("PanelControl", "bTogglePlayMode", "1");
     const QString strSinger = Song("Singer.wav", 1), strNext = Song("Next.wav", 10), strMusic = Song("Music.wav", 30);
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
     ASSERT_NE(pFrame->m_pBackgroundView, nullptr);
+    PostPanel(16);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_bSinglePlay != 0; }, 10000));
     CSongList& interlude = pFrame->m_pBackgroundView->GetList()->List();
-    ASSERT_GT(interlude.AddMediaFile(QFileInfo(strMusic).fileName(), QFileInfo(strMusic).path()), 0);
+    interlude.AddMediaFile(QFileInfo(strMusic).fileName(), QFileInfo(strMusic).path());
+    ASSERT_EQ(interlude.GetItemCount(), 1);
     interlude.SetItemMarked(interlude.GetItemCount() - 1, true);
     pFrame->m_pBackgroundView->SetInterludeOn(1);
 
