@@ -592,6 +592,15 @@ public:
     QString m_strInterludeSong;        // the interlude song that resumes
     int m_nInterludeSecond = 0;        // its last second (resume at the last position)
     bool m_bOverlayDirty = false;      // the overlay picture changed since its upload
+    bool m_bRankingShown = false;      // the contest's ranking table covers the screen
+    bool m_bGongShown = false;
+    int m_nContestCallSecond = 0;      // the song's second of the call for votes (0: none)
+    int m_nContestDisplaySeconds = 0;
+    // Play-state code 7: the contest's call (1, 2) or stars (3) message for the seconds.
+    void ShowContestMessage(int nKind, int nSeconds);
+    // Play-state codes 3 and 1 of a song: the call for votes is scheduled by the length, then made.
+    void ScheduleContestCall(int nDuration100ths);
+    void OnContestSecond(int nSecond, int nLastSecond);
     bool m_bFanfarePlaying = false;
     DWORD m_dwFanfareStart = 0;
     // The score overlay and the secondary screen (start-up stage 3, after the screen window).

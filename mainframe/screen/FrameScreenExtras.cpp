@@ -8,6 +8,7 @@
 #include "announce/AdvertiseView.h"
 #include "announce/MessageView.h"
 #include "announce/PictureView.h"
+#include "library/contest/ContestView.h"
 #include "library/hosts/BackgroundView.h"
 #include "lists/SongList.h"
 #include "mainframe/FrameDrawScreen.h"
@@ -135,6 +136,7 @@ void CMainFrame::ShowNextSingers(const QString& strReason)
 {
     if (m_nFanfareState >= 0 || m_dwScoreDeadline != 0 || !m_pScoreOverlay)
         return;
+    m_bRankingShown = false;
     if (m_nNextSingerState == 2) {
         m_nNextSingerState = 0;
     } else if (m_pQueueList && m_pQueueList->GetItemCount() > 0) {
@@ -218,6 +220,7 @@ void CMainFrame::EndFanfare()
     const int nState = m_nFanfareState;
     m_nFanfareState = -1;
     m_bFanfarePlaying = false;
+    m_bGongShown = false;
     m_bScoreRequested = 0;
     if (m_pScoreOverlay)
         m_pScoreOverlay->m_bScoring = false;
@@ -270,6 +273,82 @@ void CMainFrame::OnEndOfSong(const QString& strState)
         DispatchPanelCommand(5, 0);
     else
         DispatchPanelCommand(InterludeOn(m_pBackgroundView) ? 79 : 6, 0);
+}
+
+// ---- contest messages ---------------------------------------------------------------------------------
+
+void CMainFrame::ScheduleContestCall(int nDuration100ths)
+{
+    CTunedeckApp* pApp = TheApp();
+    if (m_nPlayKind != 0 || !pApp || !pApp->m_score.m_nEnableScore)
+        return;
+    const int D = nDuration100ths / 100;
+    switch (pApp->m_score.m_nStartScore) {
+    case 0: m_nContestCallSecond = nDuration100ths / 200; break;
+    case 1: m_nContestCallSecond = D - nDuration100ths / 400; break;
+    default: m_nContestCallSecond = D; break;
+    }
+    if (m_nContestCallSecond != 0) {
+        m_nContestCallState = 1;
+        m_nContestDisplaySeconds = pApp->m_score.m_nWaitingScore;
+    }
+}
+
+void CMainFrame::OnContestSecond(int nSecond, int nLastSecond)
+{
+    CTunedeckApp* pApp = TheApp();
+    if (!pApp || !pApp->m_score.m_nEnableScore || m_nContestCallState != 1 || m_nContestCallSecond == 0
+        || nSecond < m_nContestCallSecond)
+        return;
+    m_nContestCallSecond = 0;
+    const int nSeconds = std::clamp(m_nContestDisplaySeconds + nLastSecond - nSecond, 0, 0xFFFF);
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(3, PLAYSTATE_CONTEST), static_cast<LPARAM>(MAKELONG(1, nSeconds)));
+}
+
+void CMainFrame::ShowContestMessage(int nKind, int nSeconds)
+{
+    CTunedeckApp* pApp = TheApp();
+    if (!pApp || !pApp->m_score.m_nEnableScore)
+        return;
+    const auto& texts = pApp->m_score.m_strTableScore;
+    QString strText, strFont;
+    float fPlacement = 0, fVertical = 0;
+    if (nKind == 1 || nKind == 2) {
+        if (m_nContestCallState == 0)
+            return;
+        if (m_nContestCallState == 1) {
+            m_nContestCallState = 2;
+            SendScoringEnabled(nSeconds);
+        }
+        strText = texts[6];
+        strFont = nKind == 1 ? QStringLiteral("Arial,24,ff0000,ffffff,1,0|ff00,808080,0")
+                             : QStringLiteral("Arial,24,0000ff,ffffff,1,0|ffff00,808080,0");
+        fVertical = nKind == 1 ? 0.08f : -0.95f;
+    } else if (nKind == 3) {
+        if (m_nContestCallState == 2) {
+            m_nContestCallState = 0;
+            SendScoringDisabled();
+        }
+        strText = texts[static_cast<size_t>(std::clamp(m_nContestScore / 2, 0, 5))];
+        strFont = QStringLiteral("Arial,28,00ffff,00ffff,1,1|0000ff,808040,0");
+        fPlacement = -2;
+        fVertical = -0.92f;
+    } else {
+        return;
+    }
+    // Each "\n" the text holds ends a line, the marker staying with its line.
+    QStringList lines;
+    qsizetype nFrom = 0;
+    for (qsizetype n = strText.indexOf(QLatin1String("\\n")); n >= 0; n = strText.indexOf(QLatin1String("\\n"), nFrom)) {
+        lines << strText.mid(nFrom, n + 2 - nFrom) + u'|' + strFont;
+        nFrom = n + 2;
+    }
+    if (nFrom < strText.size())
+        lines << strText.mid(nFrom) + u'|' + strFont;
+    if (nSeconds != 0 && !strText.isEmpty())
+        ShowScreenText(0, nSeconds, lines, fPlacement, fVertical);
+    if (m_pContestView)
+        m_pContestView->UpdateControls();
 }
 
 // ---- interlude -------------------------------------------------------------------------------------
@@ -395,6 +474,8 @@ void CMainFrame::OnScreenTick()
         }
         SetRenderEvent();
     }
+    if (m_nReserveCountdown > 0 && --m_nReserveCountdown == 0)
+        SetRenderEvent();
     if (m_nNoticeCountdown > 0 && --m_nNoticeCountdown == 0) {
         m_screenState.m_bNotice = FALSE;
         SetRenderEvent();
@@ -471,8 +552,28 @@ void CMainFrame::FeedScreenState()
     ScreenFrameState& s = m_screenState;
     s.m_bScoreOverlay = m_pScoreOverlay ? TRUE : FALSE;
     s.m_bScoreShown = (m_dwScoreDeadline != 0 || m_nFanfareState >= 0) ? TRUE : FALSE;
-    s.m_bNextSingerShown = m_nNextSingerState == 2 ? TRUE : FALSE;
+    s.m_bNextSingerShown = (m_nNextSingerState == 2 || m_bRankingShown) ? TRUE : FALSE;
     s.m_bNonSongPlayback = (m_nPlayState != 0 && m_nPlayKind != 0) ? TRUE : FALSE;
+    // An after-song panel covers the screen: the standby lines would run across it.
+    s.m_bSuppressStandby = (s.m_bScoreShown || s.m_bNextSingerShown) ? TRUE : FALSE;
+    // The jukebox texts: typed number, power prompt, reservations, coins and recording.
+    CTunedeckApp* pApp = TheApp();
+    s.m_bProgramMode = pApp && pApp->m_bProgramMode ? TRUE : FALSE;
+    s.m_bForeground = m_bForeground ? TRUE : FALSE;
+    s.m_nZoomFilter = m_bZoomFilter;
+    s.m_nSelectedNumber = m_nTypedNumber;
+    s.m_strSongText = (m_nTypedNumber != 0 && m_nLookupNumber == m_nTypedNumber) ? m_strLookupText : QString();
+    s.m_bPowerPrompt = s.m_bPowerShown = m_bPowerEntry ? TRUE : FALSE;
+    s.m_strPowerCode = m_strPowerDigits;
+    s.m_bReserveMode = m_nReserveCountdown > 0 ? TRUE : FALSE;
+    if (s.m_arrQueuedNumbers.size() != m_arrQueueNumbers.size()
+        || !std::equal(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end(), s.m_arrQueuedNumbers.begin()))
+        s.m_arrQueuedNumbers.assign(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end());
+    s.m_bCoinMode = m_bRxMode ? TRUE : FALSE;
+    s.m_bInsertMoney = m_bInsertMoney ? TRUE : FALSE;
+    s.m_nCredits = m_nCredit;
+    s.m_nCoinsPerSong = m_comm.nKaraoke;
+    s.m_bRecording = m_bRecording ? TRUE : FALSE;
     if (!m_pScoreOverlay || !m_pDrawScreen)
         return;
     if (m_nFanfareState >= 0 && m_pScoreOverlay->m_bScoring) {

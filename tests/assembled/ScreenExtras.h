@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "assembled/AssembledPlayer.h"
+#include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
 #include "screen/d3d/DrawScreen.h"
 

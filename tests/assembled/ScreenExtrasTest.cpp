@@ -1,6 +1,7 @@
 // What a venue sees between and after songs, read from the karaoke screen's back buffer: the
 // background picture, the score and next-singer overlays, interlude music between singers, adverts,
 // singer calls, panel notices and the secondary screen.
+#include "assembled/AssembledPlayer.h"
 #include "assembled/ScreenExtras.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 
 #include "announce/AdvertiseView.h"
 #include "announce/MessageView.h"
+#include "announce/PictureView.h"
+#include "library/contest/ContestView.h"
 #include "library/hosts/BackgroundView.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
@@ -187,8 +190,9 @@ TEST_F(ScreenExtrasTest, AKeyChangeShowsItsNotice)
     CMainFrame* pFrame = Frame();
     ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
     const QImage before = ScreenImage(pFrame);
-    // The key slider released two steps up.
-    PostPanel(34, (4 << 16) | 1);
+    // The key-up key of the jukebox, pressed twice.
+    pFrame->OnHotKey(41, 0);
+    pFrame->OnHotKey(41, 0);
     ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNotice != 0; }, 10000));
     EXPECT_EQ(pFrame->ScreenState().m_strNotice, QString("Pitch|+2"));
     EXPECT_EQ(pFrame->m_nPitchSteps, 2);
@@ -214,4 +218,41 @@ TEST_F(ScreenExtrasTest, TheSecondaryScreenShowsTheMainPicture)
     const QImage shown = pSecondary->PresentedFrame();
     ASSERT_FALSE(shown.isNull());
     EXPECT_GT(ShareOfColour(shown, kBackgroundColour), 0.5);
+}
+
+TEST_F(ScreenExtrasTest, PictureSlidesChangeBehindTheScreen)
+{
+    ASSERT_TRUE(QDir().mkpath(Root() + "/Slides"));
+    const QRgb kFirst = qRgb(220, 120, 0), kSecond = qRgb(120, 0, 160);
+    ASSERT_TRUE(WriteSolidPicture(Root() + "/Slides/One.png", 160, 120, kFirst));
+    ASSERT_TRUE(WriteSolidPicture(Root() + "/Slides/Two.png", 160, 120, kSecond));
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    ASSERT_NE(pFrame->m_pPictureView, nullptr);
+    CPicList& pictures = pFrame->m_pPictureView->Pictures();
+    ASSERT_GT(pictures.InsertPicture(0, "001", Root() + "/Slides", "One.png", "1", true), 0);
+    ASSERT_GT(pictures.InsertPicture(1, "002", Root() + "/Slides", "Two.png", "1", true), 0);
+    pFrame->m_pPictureView->OnPlay();
+    // Each slide shows for its second, then the next one.
+    EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kFirst) > 0.5; }, 15000));
+    EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kSecond) > 0.5; }, 15000));
+    EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kFirst) > 0.5; }, 15000));
+}
+
+TEST_F(ScreenExtrasTest, TheContestRankingCoversTheScreenUntilItIsAskedAway)
+{
+    SetIni("Settings", "Score.EnableScore", "1");
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    ASSERT_NE(pFrame->m_pContestView, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
+    const QImage idle = ScreenImage(pFrame);
+    pFrame->m_pContestView->AddRankingLine("9.5 Mary - My Way");
+    pFrame->m_pContestView->OnDisplayRanking();
+    ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNextSingerShown != 0; }, 10000));
+    const QRect middle(idle.width() / 8, idle.height() / 4, idle.width() * 3 / 4, idle.height() / 2);
+    EXPECT_TRUE(RunUntil([&] { return ShareChanged(idle.copy(middle), ScreenImage(pFrame).copy(middle)) > 0.5; }, 10000));
+    SaveShot(pFrame, "ranking");
+    pFrame->m_pContestView->OnDisplayRanking();
+    EXPECT_TRUE(RunUntil([&] { return ShareChanged(idle, ScreenImage(pFrame)) < 0.01; }, 10000));
 }
