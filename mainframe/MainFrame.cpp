@@ -359,6 +359,7 @@ void CMainFrame::ReadToolsSettings()
     if (CTunedeckApp* pApp = TheApp()) {
         m_nToolsDuration = static_cast<int>(pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Duration"), 1));
         m_nToolsSchedule = static_cast<int>(pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Schedule"), 1));
+        m_strSponsorAddress = pApp->GetProfileString(QStringLiteral("CToolsSetting"), QStringLiteral("SponsorAddress"));
     }
     // A file in the documents folder switches the sponsor banner off whatever the settings say.
     if (QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt")))

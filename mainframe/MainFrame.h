@@ -598,9 +598,16 @@ public:
     int m_nContestDisplaySeconds = 0;
     // Play-state code 7: the contest's call (1, 2) or stars (3) message for the seconds.
     void ShowContestMessage(int nKind, int nSeconds);
-    // Play-state codes 3 and 1 of a song: the call for votes is scheduled by the length, then made.
-    void ScheduleContestCall(int nDuration100ths);
-    void OnContestSecond(int nSecond, int nLastSecond);
+    // Play-state codes 3 and 1 of a song: the call for votes and the banners are scheduled by the
+    // length, then made due by the second.
+    void OnSongLength(int nDuration100ths);
+    void OnSongSecond(int nSecond, int nLastSecond);
+    // The message list's first row as the next-song banner (single play, message view's call box).
+    void ShowNextSongBanner();
+    int m_nSponsorBanner = 0;          // 0 idle, 1 due, 2 shown
+    int m_nNextSongBanner = 0;
+    // [CToolsSetting] SponsorAddress: the sponsor banner's first line (no banner without one).
+    QString m_strSponsorAddress;
     bool m_bFanfarePlaying = false;
     DWORD m_dwFanfareStart = 0;
     // The score overlay and the secondary screen (start-up stage 3, after the screen window).

@@ -309,14 +309,14 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
             CMediaSource* pHead = GetHead();
             return pHead ? (pHead->m_nDuration - static_cast<int>(lParam)) / 100 : 0;
         }());
-        OnContestSecond(static_cast<int>(lParam / 100), [&] {
+        OnSongSecond(static_cast<int>(lParam / 100), [&] {
             CMediaSource* pHead = GetHead();
             return pHead ? pHead->m_nDuration / 100 : 0;
         }());
         SendToTapboard(1006, QString::asprintf("PLAY_TIME:%d", static_cast<int>(lParam / 100)), 3);
         break;
     case PLAYSTATE_DURATION:
-        ScheduleContestCall(static_cast<int>(lParam));
+        OnSongLength(static_cast<int>(lParam));
         SendToTapboard(1006, QString::asprintf("PLAY_DURATION:%d,%s", static_cast<int>(lParam / 100),
                                                qUtf8Printable(m_strCurrentSong)),
                        3);

@@ -25,6 +25,7 @@
 namespace {
 
 // The text bands: contest messages, the sponsor banner, singer calls and upcoming songs.
+constexpr int kBannerSlot = 1;
 constexpr int kUpcomingSlot = 2;
 // How long a score shows when no fanfare plays it out (ms): the digits roll for six seconds.
 constexpr DWORD kScoreOnlyMs = 7000;
@@ -120,6 +121,17 @@ void CMainFrame::ShowUpcomingSongs(const QString& strText, bool bForce)
     Q_UNUSED(bForce);
     if (nSeconds != 0)
         ShowScreenText(kUpcomingSlot, nSeconds, lines, -1, -0.95f);
+}
+
+void CMainFrame::ShowNextSongBanner()
+{
+    if (!m_pAnnounceViews || !m_pAnnounceViews->m_bCallAuto || !m_pMessageView)
+        return;
+    const CMsgList& messages = m_pMessageView->Messages();
+    if (messages.GetItemCount() == 0)
+        return;
+    if (const _ITEMINFO* p = messages.GetRow(0))
+        ShowUpcomingSongs(CMsgList::RowSeconds(*p) + u'|' + CMsgList::RowMessage(*p) + u'|' + CMsgList::RowFontSpec(*p), true);
 }
 
 void CMainFrame::ShowScreenNotice(const QString& strNotice)
@@ -277,8 +289,9 @@ void CMainFrame::OnEndOfSong(const QString& strState)
 
 // ---- contest messages ---------------------------------------------------------------------------------
 
-void CMainFrame::ScheduleContestCall(int nDuration100ths)
+void CMainFrame::OnSongLength(int nDuration100ths)
 {
+    m_nSponsorBanner = m_nNextSongBanner = 0;
     CTunedeckApp* pApp = TheApp();
     if (m_nPlayKind != 0 || !pApp || !pApp->m_score.m_nEnableScore)
         return;
@@ -294,8 +307,18 @@ void CMainFrame::ScheduleContestCall(int nDuration100ths)
     }
 }
 
-void CMainFrame::OnContestSecond(int nSecond, int nLastSecond)
+void CMainFrame::OnSongSecond(int nSecond, int nLastSecond)
 {
+    const bool bScoreShown = m_dwScoreDeadline != 0 || m_nFanfareState >= 0;
+    if (m_nToolsDuration != 0 && !bScoreShown && m_nSponsorBanner == 0 && !m_strSponsorAddress.isEmpty()) {
+        const bool bDue = (m_nToolsSchedule == 0 && nSecond > 29) || (m_nToolsSchedule == 1 && nSecond >= nLastSecond / 2 - 10)
+                          || (m_nToolsSchedule == 2 && nLastSecond - nSecond <= 30);
+        if (bDue)
+            m_nSponsorBanner = 1;
+    }
+    if (m_pAnnounceViews && m_pAnnounceViews->m_bCallAuto && !bScoreShown && m_nNextSongBanner == 0
+        && nLastSecond - nSecond <= 60)
+        m_nNextSongBanner = 1;
     CTunedeckApp* pApp = TheApp();
     if (!pApp || !pApp->m_score.m_nEnableScore || m_nContestCallState != 1 || m_nContestCallSecond == 0
         || nSecond < m_nContestCallSecond)
@@ -487,6 +510,22 @@ void CMainFrame::OnScreenTick()
     }
     if (m_nFanfareState >= 0 && !m_bFanfarePlaying && !m_bCommandBusy && Now() - m_dwFanfareStart >= kScoreOnlyMs)
         DispatchPanelCommand(76, 0);
+    if (!m_screenState.m_arrTextBands[kUpcomingSlot].m_bActive && m_nNextSongBanner == 1) {
+        m_nNextSongBanner = 2;
+        if (m_bSinglePlay && m_nPlayState != 0 && m_nPlayKind == 0)
+            ShowNextSongBanner();
+    }
+    if (m_nSponsorBanner == 1) {
+        m_nSponsorBanner = 2;
+        const int nSize = m_pDrawScreen && m_pDrawScreen->width() < 800 ? 24 : 32;
+        const int nSeconds = m_nToolsDuration == 1 ? 3 : m_nToolsDuration == 2 ? 5 : m_nToolsDuration == 3 ? 60 : 10;
+        ShowScreenText(kBannerSlot, nSeconds,
+                       {m_strSponsorAddress + QStringLiteral("|Arial,%1,00ffff,00ffff,1,1|0000ff,808040,0").arg(nSize),
+                        QStringLiteral(" inside|Arial,%1,ff0000,ffffff,1,0|ff00,808080,0").arg(nSize)},
+                       0, 0.05f);
+        if (m_pDrawScreen)
+            m_pDrawScreen->DimTextOverlay(kBannerSlot);
+    }
     if (m_nNextSingerState == 1) {
         m_nNextSingerState = 0;
         ShowNextSingers(QStringLiteral("Enable"));

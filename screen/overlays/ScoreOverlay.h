@@ -74,7 +74,7 @@ public:
     int m_nFrameValue = -1;
 
     // The random numbers (rand()); tests fix them.
-    std::function<int()> m_fnRand;
+    std::function<int()> m_fnRand;  // default: rand()
 
 private:
     // A transparent, scaled copy of src of the sprite image to dest of the surface.

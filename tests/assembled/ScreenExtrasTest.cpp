@@ -256,3 +256,36 @@ TEST_F(ScreenExtrasTest, TheContestRankingCoversTheScreenUntilItIsAskedAway)
     pFrame->m_pContestView->OnDisplayRanking();
     EXPECT_TRUE(RunUntil([&] { return ShareChanged(idle, ScreenImage(pFrame)) < 0.01; }, 10000));
 }
+
+TEST_F(ScreenExtrasTest, TheSponsorAndNextSongBannersRunDuringASong)
+{
+    m_fnPrepare = [](CTunedeckApp& app) {
+        app.WriteProfileString("CToolsSetting", "SponsorAddress", "www.example.test");
+        app.WriteProfileInt("CToolsSetting", "Schedule", 2);
+        app.WriteProfileInt("CToolsSetting", "Duration", 2);
+    };
+    SetIni("MessageView", "CallAuto", "1");
+    const QString strSong = Song("Song.wav", 12);
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    ASSERT_NE(pFrame->m_pMessageView, nullptr);
+    ASSERT_GT(pFrame->m_pMessageView->Messages().InsertMessage(0, "Next up: Bob", "4", "Arial,32,00ffff,000000,1,0"), 0);
+    PostPanel(16);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_bSinglePlay != 0; }, 10000));
+    ASSERT_EQ(pFrame->QueueSongFiles({strSong}), 1);
+    PostPanel(3);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    // The last half minute of the song: the sponsor's line slides in, the next song is named.
+    const CTextBand& sponsor = pFrame->ScreenState().m_arrTextBands[1];
+    const CTextBand& next = pFrame->ScreenState().m_arrTextBands[2];
+    ASSERT_TRUE(RunUntil([&] { return sponsor.m_bActive != 0 && next.m_bActive != 0; }, 15000));
+    const TextBandLayout& layout = pFrame->GetDrawScreen()->BandLayout(1);
+    EXPECT_TRUE(RunUntil([&] {
+        const QImage shot = ScreenImage(pFrame);
+        const QRect rc(0, layout.m_rcDest.top, shot.width(), layout.m_nTextHeight);
+        return !rc.isEmpty() && ShareOfColour(shot.copy(rc), kBackgroundColour) < 0.9;
+    }, 10000));
+    SaveShot(pFrame, "banners");
+    // The sponsor's line stays its five seconds.
+    EXPECT_TRUE(RunUntil([&] { return sponsor.m_bActive == 0; }, 15000));
+}
