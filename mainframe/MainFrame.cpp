@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "engines/audio/SoundManager.h"
+#include "engines/capture/FrameGrabber.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
 #include "mainframe/FrameDrawScreen.h"
@@ -281,9 +282,6 @@ void CMainFrame::OnStartupStage3()
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
     LoadAnnounceLists();
-    // Only pictures are kept on the background layer so far.
-    if (m_nBackgroundMode > 1)
-        m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.START OK\n");
 }

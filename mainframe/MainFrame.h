@@ -32,6 +32,7 @@ class CDrawScreen;
 class CDrawScreenLayers;
 class CDrawSecondary;
 class CScoreOverlay;
+class CFrameGrabber;
 class CPlaylistView;
 class CPictureView;
 class CMessageView;
@@ -606,6 +607,11 @@ public:
     void ShowNextSongBanner();
     int m_nSponsorBanner = 0;          // 0 idle, 1 due, 2 shown
     int m_nNextSongBanner = 0;
+    // The silent video or webcam of the background layer, drawn into the screen's camera texture.
+    std::unique_ptr<CFrameGrabber> m_pBackgroundGrabber;
+    LONGLONG m_nGrabberFrameTime = -1;   // the grabbed frame last copied
+    // Opens a video (from nStart seconds) or a ".wec" webcam for the layer; false when it cannot.
+    bool OpenBackgroundGrabber(const QString& strPath, int nStart);
     // [CToolsSetting] SponsorAddress: the sponsor banner's first line (no banner without one).
     QString m_strSponsorAddress;
     bool m_bFanfarePlaying = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "announce/AdvertiseView.h"
+#include "engines/capture/FrameGrabber.h"
 #include "announce/MessageView.h"
 #include "announce/PictureView.h"
 #include "library/contest/ContestView.h"
@@ -613,6 +614,33 @@ void CMainFrame::FeedScreenState()
     s.m_nCredits = m_nCredit;
     s.m_nCoinsPerSong = m_comm.nKaraoke;
     s.m_bRecording = m_bRecording ? TRUE : FALSE;
+    // A video or webcam background fills the camera texture with its newest frame.
+    s.m_nBackgroundFit = m_pBackgroundGrabber ? 2 : 0;
+    if (m_pBackgroundGrabber && m_pDrawScreen) {
+        CFakeCallback* pFrames = m_pBackgroundGrabber->Callback();
+        const LONGLONG nTime = pFrames->m_nSampleTime;
+        if (pFrames->m_bHaveFrame && nTime != m_nGrabberFrameTime) {
+            LONG w = 0, h = 0;
+            {
+                std::lock_guard lock(pFrames->m_lock);
+                w = pFrames->m_header.biWidth;
+                h = pFrames->m_header.biHeight;
+            }
+            CD3DTexture* pCamera = m_pDrawScreen->CameraTexture();
+            if (!pCamera || static_cast<LONG>(pCamera->m_nWidth) != w || static_cast<LONG>(pCamera->m_nHeight) != std::abs(h)) {
+                BITMAPINFOHEADER bih{};
+                bih.biSize = 40;
+                bih.biWidth = w;
+                bih.biHeight = h;
+                bih.biPlanes = 1;
+                bih.biBitCount = 32;
+                m_pDrawScreen->CreateCameraTexture(bih);
+                pCamera = m_pDrawScreen->CameraTexture();
+            }
+            if (pCamera && pCamera->m_pTexture && m_pBackgroundGrabber->CopyToTexture(&pCamera->m_pTexture->Image()) == 1)
+                m_nGrabberFrameTime = nTime;
+        }
+    }
     if (!m_pScoreOverlay || !m_pDrawScreen)
         return;
     if (m_nFanfareState >= 0 && m_pScoreOverlay->m_bScoring) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include "announce/AdvertiseView.h"
 #include "announce/MessageView.h"
@@ -288,4 +289,30 @@ TEST_F(ScreenExtrasTest, TheSponsorAndNextSongBannersRunDuringASong)
     SaveShot(pFrame, "banners");
     // The sponsor's line stays its five seconds.
     EXPECT_TRUE(RunUntil([&] { return sponsor.m_bActive == 0; }, 15000));
+}
+
+TEST_F(ScreenExtrasTest, AVideoAdvertPlaysSilentlyOnTheBackground)
+{
+    ASSERT_TRUE(QDir().mkpath(Root() + "/Adverts"));
+    const QString strVideo = Root() + "/Adverts/Clip.mp4";
+    // A few seconds of one colour, made by the system's encoder.
+    QProcess encoder;
+    encoder.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=0x30C030:s=160x120:d=8:r=10",
+                             "-pix_fmt", "yuv420p", strVideo});
+    if (!encoder.waitForFinished(60000) || encoder.exitCode() != 0 || !QFile::exists(strVideo))
+        GTEST_SKIP() << "no ffmpeg to make the clip";
+    const QString strList = Root() + "/Adverts/Adverts.txt";
+    ASSERT_TRUE(WriteAdvertList(strList, {"001|" + strVideo + "|5|1|1,(3,0,23),(0,0~0,[],[])"}));
+    SetIni("Settings", "bAdvertisement", "1");
+    SetIni("ListLoadFile", "CAdvListView", strList);
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    ASSERT_NE(pFrame->m_pAdvertiseView, nullptr);
+    pFrame->m_pAdvertiseView->OnPlay();
+    const QRgb kClip = qRgb(0x30, 0xC0, 0x30);
+    EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kClip, 32) > 0.3; }, 20000))
+        << "clip share " << ShareOfColour(ScreenImage(pFrame), kClip, 32);
+    EXPECT_EQ(pFrame->m_strBackgroundFile, strVideo);
+    EXPECT_EQ(pFrame->m_nPlayState, 0);
+    SaveShot(pFrame, "video-advert");
 }
