@@ -390,7 +390,7 @@ void CMainFrame::PlayInterlude(const QString& strPath)
         m_strInterludeSong.clear();
         return;
     }
-    if (m_pBackgroundView && m_pBackgroundView->m_bLastPosition && strPath == m_strInterludeSong && m_nInterludeSecond > 5)
+    if (m_pBackgroundView && m_pBackgroundView->m_bLastPosition && strPath == m_strInterludeSong && m_nInterludeSecond > 0)
         SeekSoundFile(0, m_nInterludeSecond);
 }
 

@@ -108,7 +108,7 @@ TEST_F(ScreenExtrasTest, AShortSongEndsWithTheScoreAndThenTheNextSingers)
 
 TEST_F(ScreenExtrasTest, InterludeMusicPlaysBetweenSingersAndStopsForTheNextOne)
 {
-    const QString strSinger = Song("Singer.wav", 1), strNext = Song("Next.wav", 10), strMusic = Song("Music.wav", 30);
+    const QString strSinger = Song("Singer.wav", 1), strNext = Song("Next.wav", 1), strMusic = Song("Music.wav", 30);
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
     ASSERT_NE(pFrame->m_pBackgroundView, nullptr);
@@ -119,6 +119,8 @@ TEST_F(ScreenExtrasTest, InterludeMusicPlaysBetweenSingersAndStopsForTheNextOne)
     ASSERT_EQ(interlude.GetItemCount(), 1);
     interlude.SetItemMarked(interlude.GetItemCount() - 1, true);
     pFrame->m_pBackgroundView->SetInterludeOn(1);
+    // The music resumes where the last singer stopped it.
+    pFrame->m_pBackgroundView->m_bLastPosition = true;
 
     ASSERT_EQ(pFrame->QueueSongFiles({strSinger}), 1);
     PostPanel(3);
@@ -126,11 +128,16 @@ TEST_F(ScreenExtrasTest, InterludeMusicPlaysBetweenSingersAndStopsForTheNextOne)
     // The singer's song ends and the interlude music follows.
     ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1 && pFrame->m_nPlayKind == 2; }, 30000));
     EXPECT_TRUE(pFrame->GetHead() && pFrame->GetHead()->m_strAudioFile.endsWith("Music.wav"));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetHead() && pFrame->GetHead()->m_nPosition >= 300; }, 20000));
     // The next singer starts: the music stops.
     ASSERT_EQ(pFrame->QueueSongFiles({strNext}), 1);
     PostPanel(3);
     ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1 && pFrame->m_nPlayKind == 0; }, 20000));
     EXPECT_TRUE(pFrame->GetHead() && pFrame->GetHead()->m_strAudioFile.endsWith("Next.wav"));
+    // That song ends too and the music comes back at its last position.
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1 && pFrame->m_nPlayKind == 2; }, 30000));
+    EXPECT_TRUE(RunUntil([&] { return pFrame->GetHead() && pFrame->GetHead()->m_nPosition >= 300; }, 1500))
+        << pFrame->GetHead()->m_nPosition;
 }
 
 TEST_F(ScreenExtrasTest, ADueAdvertShowsOnTheBackgroundAndBrokenRowsAreLeftOut)
