@@ -103,6 +103,9 @@ bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QStrin
         return true;
     case 16:
         m_bSinglePlay = !m_bSinglePlay;
+        // Interlude music belongs to single play.
+        if (!m_bSinglePlay)
+            DispatchScreenCommand(78, 0, QString());
         GiveModeNotice(QStringLiteral("PlayMode|") + (m_bSinglePlay ? QStringLiteral("Single") : QStringLiteral("Continuous")));
         return true;
     case 26:

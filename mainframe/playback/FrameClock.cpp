@@ -386,9 +386,15 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
                 StopSoundFile(110, 0);
                 PlayNextAfterEnd(3);
             }
-        } else if (m_nPlayState != 0)
+            break;
+        }
+        if (m_nPlayState != 0) {
             PlaySoundFile(0);
-        else if (m_pPlayList && m_pPlayList->GetItemCount() > 0)
+            break;
+        }
+        if (m_nNextSingerState == 2)
+            ShowNextSingers(QStringLiteral("Play-stop"));
+        if (m_pPlayList && m_pPlayList->GetItemCount() > 0)
             PlayNextAfterEnd(3);
         else
             PopMediaSource();

@@ -104,6 +104,11 @@ TEST_F(ScreenExtrasTest, AShortSongEndsWithTheScoreAndThenTheNextSingers)
     EXPECT_GT(ShareChanged(idle.copy(middle), shot.copy(middle)), 0.5);
     EXPECT_EQ(pFrame->m_nPlayState, 0);
     SaveShot(pFrame, "next-singers");
+    // Play: the list goes and the next singer's song starts.
+    PostPanel(3);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    EXPECT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNextSingerShown == 0; }, 5000));
+    EXPECT_TRUE(pFrame->GetHead() && pFrame->GetHead()->m_strAudioFile.endsWith("Second.wav"));
 }
 
 TEST_F(ScreenExtrasTest, InterludeMusicPlaysBetweenSingersAndStopsForTheNextOne)
