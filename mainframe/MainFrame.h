@@ -615,6 +615,7 @@ public:
     // [CToolsSetting] SponsorAddress: the sponsor banner's first line (no banner without one).
     QString m_strSponsorAddress;
     bool m_bFanfarePlaying = false;
+    DWORD m_dwFanfareSeed = 0;         // the random fanfare score's seed: 0 at start, never stored
     DWORD m_dwFanfareStart = 0;
     // The score overlay and the secondary screen (start-up stage 3, after the screen window).
     void InitScreenExtras();

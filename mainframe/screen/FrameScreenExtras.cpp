@@ -19,6 +19,8 @@
 #include "screen/d3d/DrawScreen.h"
 #include "screen/d3d/DrawSecondary.h"
 #include "screen/overlays/ScoreOverlay.h"
+#include "settings/panel/SearchDialog.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/SongFileTags.h"
 #include "shell/TunedeckApp.h"
@@ -190,16 +192,13 @@ void CMainFrame::StartScoreWait()
 
 int CMainFrame::FanfareScore()
 {
-    CTunedeckApp* pApp = TheApp();
+    // The fanfare panel keeps its choice in the settings file.
+    CIniFile* pIni = GetAppIniFile();
     const QString sec = QStringLiteral("CSearchDialog");
-    const int nKind = pApp ? static_cast<int>(pApp->GetProfileInt(sec, QStringLiteral("nFanfareRadio"), 0)) : 0;
-    switch (nKind) {
-    case 1: return 85;
-    case 2: return 95;
-    case 3: return std::min(99, m_pScoreOverlay->m_fnRand() % 32 + 70);
-    case 4: return pApp ? static_cast<int>(pApp->GetProfileInt(sec, QStringLiteral("nFanfareNum"), 75)) : 75;
-    default: return 75;
-    }
+    const int nKind = pIni ? pIni->GetInt(sec, QStringLiteral("nFanfareRadio"), 0) : 0;
+    const int nNumber = pIni ? pIni->GetInt(sec, QStringLiteral("nFanfareNum"), 0) : 0;
+    return CSearchDialog::FanfareScoreOf(nKind > 4 ? 0 : nKind, nNumber, m_dwFanfareSeed,
+                                         m_pScoreOverlay ? m_pScoreOverlay->m_nScore : 75);
 }
 
 void CMainFrame::StartFanfare(bool bWithScore, int nScore)
@@ -267,7 +266,7 @@ void CMainFrame::OnEndOfSong(const QString& strState)
             StartScoreWait();
             return;
         }
-        if (pApp && pApp->GetProfileInt(QStringLiteral("CSearchDialog"), QStringLiteral("bFanfareScore"), 0) != 0) {
+        if (CIniFile* pIni = GetAppIniFile(); pIni && pIni->GetInt(QStringLiteral("CSearchDialog"), QStringLiteral("bFanfareScore"), 0)) {
             m_bScoreRequested = 1;
             PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 81), FanfareScore());
             return;

@@ -17,6 +17,7 @@
 #include "lists/SongList.h"
 #include "screen/d3d/DrawScreen.h"
 #include "screen/d3d/DrawSecondary.h"
+#include "screen/overlays/ScoreOverlay.h"
 
 using namespace assembled;
 
@@ -327,4 +328,23 @@ TEST_F(ScreenExtrasTest, AVideoAdvertPlaysSilentlyOnTheBackground)
     EXPECT_EQ(pFrame->m_strBackgroundFile, strVideo);
     EXPECT_EQ(pFrame->m_nPlayState, 0);
     SaveShot(pFrame, "video-advert");
+}
+
+TEST_F(ScreenExtrasTest, TheFanfarePanelsScoreFollowsEverySongWithoutAContest)
+{
+    SetIni("CSearchDialog", "bFanfareScore", "1");
+    SetIni("CSearchDialog", "nFanfareRadio", "2");
+    const QString strSong = Song("Short.wav", 1);
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    ASSERT_EQ(pFrame->QueueSongFiles({strSong}), 1);
+    PostPanel(3);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    // The song ends and the panel's 95 rolls in over the score picture.
+    ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bScoreShown != 0; }, 30000));
+    EXPECT_EQ(pFrame->GetScoreOverlay()->m_nScore, 95);
+    EXPECT_FALSE(pFrame->GetScoreOverlay()->m_bStars);
+    EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kScoreColour) > 0.3; }, 10000));
+    // Without a fanfare video the score goes after its roll.
+    EXPECT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bScoreShown == 0; }, 20000));
 }
