@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engines/dsp/SimdKernels.h"
 #include "engines/dsp/SoundProcessor.h"
 
@@ -23,23 +22,9 @@ constexpr int kRate = 44100;
 constexpr int kBlock = 2048;
 constexpr int kSeconds = 60;
 
-// Music-like input: a few drifting partials with noise, so the overlap search has real work.
 const std::vector<std::int16_t>& Input()
 {
-    static const std::vector<std::int16_t> v = [] {
-        std::vector<std::int16_t> s(static_cast<size_t>(kRate) * kSeconds * 2);
-        std::mt19937 rng(1);
-        std::normal_distribution<double> noise(0, 600);
-        for (size_t i = 0; i < s.size() / 2; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const double f = 220 + 30 * std::sin(t * 0.7);
-            const double l = 6000 * std::sin(2 * M_PI * f * t) + 3000 * std::sin(2 * M_PI * 2.5 * f * t) + noise(rng);
-            const double r = 5000 * std::sin(2 * M_PI * 1.5 * f * t + 0.3) + 2500 * std::sin(2 * M_PI * 660 * t) + noise(rng);
-            s[2 * i] = static_cast<std::int16_t>(std::clamp(l, -32768.0, 32767.0));
-            s[2 * i + 1] = static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
-        }
-        return s;
-    }();
+    static const std::vector<std::int16_t> v = bench::MusicLikeStereo(kRate, kSeconds);
     return v;
 }
 

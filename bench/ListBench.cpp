@@ -8,11 +8,17 @@
 #include <QTemporaryDir>
 #include <QStringList>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
 #include "platform/DataRoot.h"
+
+#ifdef KT_HAVE_SQLITE
+#include <sqlite3.h>
+#endif
 
 namespace {
 
@@ -82,6 +88,83 @@ CSongList& Loaded()
     return *list;
 }
 
+#ifdef KT_HAVE_SQLITE
+// The reference: the same rows in an SQLite table (in memory), searched with LIKE and with an FTS5
+// prefix query. Both are given the text as a bound parameter.
+class SqliteReference {
+public:
+    SqliteReference()
+    {
+        sqlite3_open(":memory:", &m_db);
+        Exec("CREATE TABLE songs(id INTEGER PRIMARY KEY, title TEXT, artist TEXT)");
+        m_bFts = Exec("CREATE VIRTUAL TABLE songs_fts USING fts5(title, artist, content='songs', content_rowid='id')");
+        Exec("BEGIN");
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(m_db, "INSERT INTO songs(id, title, artist) VALUES(?, ?, ?)", -1, &ins, nullptr);
+        const CSongList& list = Loaded();
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            const _ITEMINFO& item = *list.ItemAt(i);
+            const QByteArray t = itemlist::Text(item.szTitle).toUtf8(), a = itemlist::Text(item.szArtist).toUtf8();
+            sqlite3_bind_int(ins, 1, i);
+            sqlite3_bind_text(ins, 2, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 3, a.constData(), static_cast<int>(a.size()), SQLITE_TRANSIENT);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        Exec("COMMIT");
+        if (m_bFts)
+            Exec("INSERT INTO songs_fts(songs_fts) VALUES('rebuild')");
+        sqlite3_prepare_v2(m_db, "SELECT id FROM songs WHERE title LIKE ?1 OR artist LIKE ?1", -1, &m_like, nullptr);
+        if (m_bFts)
+            sqlite3_prepare_v2(m_db, "SELECT rowid FROM songs_fts WHERE songs_fts MATCH ?1", -1, &m_fts, nullptr);
+    }
+    ~SqliteReference()
+    {
+        sqlite3_finalize(m_like);
+        sqlite3_finalize(m_fts);
+        sqlite3_close(m_db);
+    }
+    bool HasFts() const { return m_bFts; }
+    // Rows whose title or artist contains the text.
+    int Like(const QString& text) { return Run(m_like, (u'%' + text + u'%').toUtf8()); }
+    // Rows holding every word, the last one as a prefix (as typed so far).
+    int Fts(const QString& text)
+    {
+        QStringList terms;
+        for (const QString& w : text.split(u' ', Qt::SkipEmptyParts))
+            terms << u'"' + QString(w).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        if (terms.isEmpty())
+            return 0;
+        if (!text.endsWith(u' '))
+            terms.last() += u'*';
+        return Run(m_fts, terms.join(u' ').toUtf8());
+    }
+
+private:
+    bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    static int Run(sqlite3_stmt* st, const QByteArray& arg)
+    {
+        sqlite3_bind_text(st, 1, arg.constData(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            n += sqlite3_column_int(st, 0) >= 0;
+        sqlite3_reset(st);
+        return n;
+    }
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_like = nullptr;
+    sqlite3_stmt* m_fts = nullptr;
+    bool m_bFts = false;
+};
+
+SqliteReference& Reference()
+{
+    static SqliteReference ref;
+    return ref;
+}
+#endif
+
 void BM_LoadItemLines(benchmark::State& state)
 {
     Lines();
@@ -141,12 +224,35 @@ BENCHMARK(BM_FilterTitle)->Unit(benchmark::kMillisecond);
 void BM_FilterTitleOrArtist(benchmark::State& state)
 {
     CSongList& list = Loaded();
+    const QString text = QStringLiteral("golden");
     for (auto _ : state) {
         list.ClearSearch();
-        list.SearchItems(SEARCH_TITLE_ARTIST, QStringLiteral("golden"));
+        list.SearchItems(SEARCH_TITLE_ARTIST, text);
         benchmark::DoNotOptimize(list.GetShownCount());
     }
     list.ClearSearch();
+#ifdef KT_HAVE_SQLITE
+    // The same filter as LIKE and FTS5 queries, timed here beside it.
+    SqliteReference& ref = Reference();
+    auto time = [](auto&& fn) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(fn());
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double fOurs = 1e9, fLike = 1e9, fFts = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        fOurs = std::min(fOurs, time([&] { list.SearchItems(SEARCH_TITLE_ARTIST, text); return list.GetShownCount(); }));
+        list.ClearSearch();
+        fLike = std::min(fLike, time([&] { return ref.Like(text); }));
+        if (ref.HasFts())
+            fFts = std::min(fFts, time([&] { return ref.Fts(text); }));
+    }
+    state.counters["ours_ms"] = fOurs;
+    state.counters["sqlite_like_ms"] = fLike;
+    if (ref.HasFts())
+        state.counters["sqlite_fts_ms"] = fFts;
+    state.counters["ratio"] = std::min(fLike, fFts) / fOurs;
+#endif
 }
 BENCHMARK(BM_FilterTitleOrArtist)->Unit(benchmark::kMillisecond);
 
@@ -176,14 +282,54 @@ void BM_SearchAsYouType(benchmark::State& state)
     static const QString typed[] = {QStringLiteral("yesterday"), QStringLiteral("love song"),
                                     QStringLiteral("golden river")};
     const QString& text = typed[state.range(0)];
+    double fWorst = 0;
+    auto ms = [](auto t0) { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
+#ifdef KT_HAVE_SQLITE
+    SqliteReference& ref = Reference();
+    double fLikeWorst = 0, fFtsWorst = 0, fLikeTotal = 0, fFtsTotal = 0;
+#endif
     for (auto _ : state) {
         list.ClearSearch();
-        for (qsizetype n = 1; n <= text.size(); ++n)
+        for (qsizetype n = 1; n <= text.size(); ++n) {
+            const auto t0 = std::chrono::steady_clock::now();
             list.SearchItems(SEARCH_TITLE_ARTIST, text.left(n));
+            fWorst = std::max(fWorst, ms(t0));
+        }
         benchmark::DoNotOptimize(list.GetShownCount());
+#ifdef KT_HAVE_SQLITE
+        // The reference's keystrokes are not part of the timed iteration.
+        state.PauseTiming();
+        for (qsizetype n = 1; n <= text.size(); ++n) {
+            const auto t1 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(ref.Like(text.left(n)));
+            const double fLike = ms(t1);
+            fLikeWorst = std::max(fLikeWorst, fLike);
+            fLikeTotal += fLike;
+            if (ref.HasFts()) {
+                const auto t2 = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(ref.Fts(text.left(n)));
+                const double fFts = ms(t2);
+                fFtsWorst = std::max(fFtsWorst, fFts);
+                fFtsTotal += fFts;
+            }
+        }
+        state.ResumeTiming();
+#endif
     }
+#ifdef KT_HAVE_SQLITE
+    const double nKeys = static_cast<double>(state.iterations() * text.size());
+    state.counters["sqlite_like_worst_ms"] = fLikeWorst;
+    state.counters["sqlite_like_per_key_ms"] = fLikeTotal / nKeys;
+    if (ref.HasFts()) {
+        state.counters["sqlite_fts_worst_ms"] = fFtsWorst;
+        state.counters["sqlite_fts_per_key_ms"] = fFtsTotal / nKeys;
+    }
+    // The reference's faster query, worst keystroke against worst keystroke (above 2: twice as fast).
+    state.counters["ratio"] = (ref.HasFts() ? std::min(fLikeWorst, fFtsWorst) : fLikeWorst) / fWorst;
+#endif
     state.counters["per_keystroke"] = benchmark::Counter(static_cast<double>(state.iterations() * text.size()),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["worst_keystroke_ms"] = fWorst;
     state.SetLabel(text.toStdString());
     list.ClearSearch();
 }

@@ -7,12 +7,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 
-#include <cstdlib>
 #include <memory>
 
-#include "platform/DataRoot.h"
+#include "BenchSupport.h"
 #include "screen/CdgStreamBuilder.h"
 #include "screen/cdg/TctDecode.h"
 #include "screen/d3d/DrawDialog.h"
@@ -35,19 +33,7 @@ public:
 
 QApplication* App()
 {
-    static int argc = 1;
-    static char arg0[] = "bench_ScreenBench";
-    static char* argv[] = {arg0, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Logs and settings of the run stay in a data root of its own.
-    static QTemporaryDir s_root(QDir::tempPath() + QStringLiteral("/kt420bench-XXXXXX"));
-    if (!std::getenv("KT420_HOME") && s_root.isValid()) {
-        setenv("KT420_HOME", s_root.path().toUtf8().constData(), 1);
-        platform::ResetDataRoot();
-    }
-    static QApplication* s_pApp = new QApplication(argc, argv);
-    return s_pApp;
+    return bench::App();
 }
 
 struct Scene {

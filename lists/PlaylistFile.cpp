@@ -10,6 +10,7 @@
 
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
+#include "lists/SongListParts.h"
 #include "platform/CodePage.h"
 #include "platform/MfcArchive.h"
 #include "shell/JukeCache.h"
@@ -232,6 +233,47 @@ BOOL CSongList::LoadMplFile(const QString& path)
     return TRUE;
 }
 
+namespace {
+// One line of the juke cache ("index|title|artist|file|path[,lang=]|album|ctrl|info[|lang=]") as a
+// record; false for a line with too few fields.
+bool JukeLineToItem(QString line, int nListId, bool bUnicode, bool bCheckBoxes, _ITEMINFO& item)
+{
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    QStringList f = line.split(u'|');
+    if (f.size() < 4)
+        return false;
+    while (f.size() < 8)
+        f << QString();
+    QString folder = f[4];
+    QString language;
+    const qsizetype comma = folder.indexOf(QStringLiteral(",lang="));
+    if (comma >= 0) {
+        language = folder.mid(comma + 6).trimmed();
+        folder = folder.left(comma);
+    } else {
+        const qsizetype bar = line.indexOf(QStringLiteral("|lang="));
+        if (bar >= 0)
+            language = line.mid(bar + 6).section(u'|', 0, 0).trimmed();
+    }
+    item = MakeItem();
+    item.dwFlags = ListIdBits(nListId) | ITEM_SHOWN | ITEM_FILE_UNCHECKED;
+    SetText(item.szIndex, QString::asprintf("%06d", LeadingNumber(f[0])));
+    SetText(item.szTitle, f[1]);
+    SetText(item.szArtist, f[2]);
+    SetText(item.szFileName, f[3]);
+    SetText(item.szFolder, folder);
+    if (bUnicode) {
+        SetText(item.szAlbum, f[5]);
+        if (!f[6].isEmpty())
+            ParseSettingsField(f[6], item);
+        ParseDateField(f[7], item, bCheckBoxes);
+    }
+    SetText(item.szLanguage, CanonicalLanguage(language));
+    return true;
+}
+}  // namespace
+
 BOOL CSongList::LoadJukeFile(const QString& path)
 {
     const JukeCacheResult cache = ConvertListFileToJukeCache(path);
@@ -250,44 +292,23 @@ BOOL CSongList::LoadJukeFile(const QString& path)
         m_pServices->ShowMessage(QString::fromUtf16(kErrCannotLoadPlayList), CListFrameServices::MSG_ERROR);
         return FALSE;
     }
+    QStringList lines;
+    lines.reserve(cache.nRecords);
+    for (QString line; cache.nRecords > 0 && file.ReadString(line);)
+        lines << line;
+    // The records are built side by side (a large library is hundreds of megabytes of records); a
+    // line with too few fields leaves a gap closed afterwards.
     std::vector<_ITEMINFO> items;
-    items.reserve(static_cast<size_t>(cache.nRecords));
-    QString line;
-    while (cache.nRecords > 0 && file.ReadString(line)) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        QStringList f = line.split(u'|');
-        if (f.size() < 4)
-            continue;
-        while (f.size() < 8)
-            f << QString();
-        QString folder = f[4];
-        QString language;
-        const qsizetype comma = folder.indexOf(QStringLiteral(",lang="));
-        if (comma >= 0) {
-            language = folder.mid(comma + 6).trimmed();
-            folder = folder.left(comma);
-        } else {
-            const qsizetype bar = line.indexOf(QStringLiteral("|lang="));
-            if (bar >= 0)
-                language = line.mid(bar + 6).section(u'|', 0, 0).trimmed();
-        }
-        _ITEMINFO item = MakeItem();
-        item.dwFlags = ListIdBits(m_nListId) | ITEM_SHOWN | ITEM_FILE_UNCHECKED;
-        SetText(item.szIndex, QString::asprintf("%06d", LeadingNumber(f[0])));
-        SetText(item.szTitle, f[1]);
-        SetText(item.szArtist, f[2]);
-        SetText(item.szFileName, f[3]);
-        SetText(item.szFolder, folder);
-        if (bUnicode) {
-            SetText(item.szAlbum, f[5]);
-            if (!f[6].isEmpty())
-                ParseSettingsField(f[6], item);
-            ParseDateField(f[7], item, HasCheckBoxes());
-        }
-        SetText(item.szLanguage, CanonicalLanguage(language));
-        items.push_back(item);
-    }
+    songlist::ReserveLarge(items, static_cast<size_t>(lines.size()));
+    items.resize(static_cast<size_t>(lines.size()));
+    std::vector<char> ok(items.size(), 0);
+    const int nListId = m_nListId;
+    const bool bCheckBoxes = HasCheckBoxes();
+    songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i)
+            ok[i] = JukeLineToItem(lines[static_cast<qsizetype>(i)], nListId, bUnicode, bCheckBoxes, items[i]) ? 1 : 0;
+    });
+    songlist::CloseGaps(items, ok);
     ClearSearch();
     DeleteAllItems();
     AppendItems(std::move(items));

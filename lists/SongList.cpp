@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <cstdint>
 #include <string>
+#include <thread>
+#include <string_view>
 
 #include "lists/ItemLine.h"
+#include "lists/SongListParts.h"
 #include "shell/Log.h"
 
 using namespace itemlist;
@@ -95,6 +99,64 @@ bool MatchesText(const FieldView& f, const std::u16string& text, const std::vect
     return true;
 }
 
+// A field folded once into a local buffer (the file-name field with its blanks), so every word of
+// the text is looked for in plain folded text.
+struct Folded {
+    char16_t buf[520];
+    size_t n = 0;
+    std::u16string_view View() const { return {buf, n}; }
+};
+
+template <size_t N>
+void FoldInto(Folded& out, const char16_t (&field)[N], bool bFileName = false)
+{
+    static_assert(N <= sizeof(Folded::buf) / sizeof(char16_t));
+    size_t n = 0;
+    for (; n < N; ++n) {
+        char16_t c = field[n];
+        if (!c || (bFileName && c == u';'))
+            break;
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c + 32);
+            else if (bFileName && (c == u'-' || c == u'_' || c == u'.'))
+                c = u' ';
+        } else {
+            c = Fold(c);
+        }
+        out.buf[n] = c;
+    }
+    out.n = n;
+}
+
+// The same rule as MatchesText on a folded field (raw holds the unfolded characters, for the test
+// of a character above U+00FF).
+bool MatchesFolded(std::u16string_view f, const char16_t* raw, std::u16string_view text,
+                   const std::vector<std::u16string>& words)
+{
+    if (f.find(text) != std::u16string_view::npos)
+        return true;
+    if (words.size() < 2)
+        return false;
+    for (const std::u16string& w : words) {
+        const size_t at = f.find(w);
+        if (at == std::u16string_view::npos)
+            return false;
+        const bool bWordStart = at == 0 || f[at - 1] == u' ' || raw[at] > 0xFF;
+        if (!bWordStart)
+            return false;
+    }
+    return true;
+}
+
+bool HoldsAllWords(std::u16string_view f, const std::vector<std::u16string>& words)
+{
+    for (const std::u16string& w : words)
+        if (f.find(w) == std::u16string_view::npos)
+            return false;
+    return true;
+}
+
 // Case-insensitive comparison of two fixed fields; bSkipBom skips a leading U+FEFF; stops at ";" when
 // bToSemicolon.
 int CompareNoCase(const char16_t* a, size_t na, const char16_t* b, size_t nb)
@@ -160,6 +222,33 @@ int CmpInt(long long a, long long b)
 {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
+
+// A sort key: the folded (or exact) text, its first four characters packed high to low into a number
+// that orders like the text itself (fields hold no NUL, so a shorter text packs with zeros and comes
+// first, as in a plain comparison).
+struct SortKey {
+    std::uint64_t nHead = 0;
+    std::u16string tail;   // characters after the first four
+    void Set(Span span, bool bFold)
+    {
+        nHead = 0;
+        for (size_t i = 0; i < 4; ++i)
+            nHead = (nHead << 16) | (i < span.n ? (bFold ? Fold(span.p[i]) : span.p[i]) : 0);
+        tail.clear();
+        if (span.n > 4) {
+            tail.resize(span.n - 4);
+            for (size_t i = 4; i < span.n; ++i)
+                tail[i - 4] = bFold ? Fold(span.p[i]) : span.p[i];
+        }
+    }
+    int Compare(const SortKey& o) const
+    {
+        if (nHead != o.nHead)
+            return nHead < o.nHead ? -1 : 1;
+        const int c = tail.compare(o.tail);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+};
 
 int CompareColumn(const _ITEMINFO& a, const _ITEMINFO& b, int nColumn)
 {
@@ -268,6 +357,7 @@ _ITEMINFO* CSongList::MutableItemAt(int nPos)
     if (nPos < 0 || nPos >= GetItemCount())
         return nullptr;
     m_bResultCurrent = false;
+    m_bMayHaveHighlight = true;
     return &m_items[static_cast<size_t>(nPos)];
 }
 
@@ -295,6 +385,7 @@ int CSongList::AdoptItem(int nPos, _ITEMINFO&& item)
         nPos = GetItemCount();
     StampListId(item, m_nListId);
     ShiftAfterInsert(nPos);
+    m_bMayHaveHighlight = m_bMayHaveHighlight || (item.dwFlags & ITEM_HIGHLIGHTED);
     m_items.insert(m_items.begin() + nPos, item);
     item.pObject = nullptr;
     item.pBlock = nullptr;
@@ -304,8 +395,10 @@ int CSongList::AdoptItem(int nPos, _ITEMINFO&& item)
 
 void CSongList::AppendItems(std::vector<_ITEMINFO>&& items)
 {
-    for (_ITEMINFO& item : items)
+    for (_ITEMINFO& item : items) {
         StampListId(item, m_nListId);
+        m_bMayHaveHighlight = m_bMayHaveHighlight || (item.dwFlags & ITEM_HIGHLIGHTED);
+    }
     if (m_items.empty()) {
         // A whole list loaded at once is taken over, not copied: its records are large.
         m_items = std::move(items);
@@ -434,28 +527,41 @@ static bool IsTextSearchField(int nField)
         || nField == SEARCH_FILENAME || nField == SEARCH_ALBUM || nField == SEARCH_GENRE;
 }
 
-// Every word of the text is somewhere in the field: true of every record that passes the search.
-static bool ContainsAllWords(const FieldView& f, const std::vector<std::u16string>& words)
-{
-    for (const std::u16string& w : words)
-        if (FindIn(f, w.data(), w.size()) < 0)
-            return false;
-    return true;
-}
+// One record of a text search: candidate when its field holds every word, passing when it matches.
+struct CSongList::TextProbe {
+    int nField;
+    std::u16string_view text;
+    const std::vector<std::u16string>& words;
+    bool bOneWord;
 
-static bool IsCandidate(const _ITEMINFO& item, int nField, const std::vector<std::u16string>& words)
-{
-    switch (nField) {
-    case SEARCH_TITLE: return ContainsAllWords(ViewOf(item.szTitle), words);
-    case SEARCH_ARTIST: return ContainsAllWords(ViewOf(item.szArtist), words);
-    case SEARCH_TITLE_ARTIST:
-        return ContainsAllWords(ViewOf(item.szTitle), words) || ContainsAllWords(ViewOf(item.szArtist), words);
-    case SEARCH_FILENAME: return ContainsAllWords(ViewOf(item.szFileName, true), words);
-    case SEARCH_ALBUM: return ContainsAllWords(ViewOf(item.szAlbum), words);
-    case SEARCH_GENRE: return ContainsAllWords(ViewOf(item.szGenre), words);
-    default: return true;
+    // Returns 0 not a candidate, 1 candidate only, 2 passes.
+    int operator()(const _ITEMINFO& item) const
+    {
+        Folded a;
+        auto one = [&](const auto& field, bool bFileName) {
+            FoldInto(a, field, bFileName);
+            if (!HoldsAllWords(a.View(), words))
+                return 0;
+            return (bOneWord || MatchesFolded(a.View(), field, text, words)) ? 2 : 1;
+        };
+        switch (nField) {
+        case SEARCH_TITLE: return one(item.szTitle, false);
+        case SEARCH_ARTIST: return one(item.szArtist, false);
+        case SEARCH_TITLE_ARTIST: {
+            // Candidate when either field holds every word; passing when either matches.
+            const int t = one(item.szTitle, false);
+            if (t == 2)
+                return 2;
+            const int r = one(item.szArtist, false);
+            return std::max(t, r);
+        }
+        case SEARCH_FILENAME: return one(item.szFileName, true);
+        case SEARCH_ALBUM: return one(item.szAlbum, false);
+        case SEARCH_GENRE: return one(item.szGenre, false);
+        default: return 0;
+        }
     }
-}
+};
 
 void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
 {
@@ -468,35 +574,51 @@ void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
     const bool bText = IsTextSearchField(nField);
     // One word and nothing else: holding the word is passing.
     const bool bOneWord = bText && words.size() == 1 && words.front() == text;
+    const TextProbe probe{nField, text, words, bOneWord};
 
     // Candidates hold every word of the text. A longer text's words contain the shorter one's, so
     // its candidates are among the shorter text's: typing looks only at those.
+    const std::vector<int> previous = bNarrow ? std::move(m_candidateRows) : std::vector<int>{};
+    const size_t nVisit = bNarrow ? previous.size() : m_items.size();
+    // A narrowing search leaves the records outside the former candidates as they are (already
+    // filtered out); only a highlight among them must still go.
+    const bool bClearAll = !bNarrow || m_bMayHaveHighlight;
+    struct Part {
+        std::vector<int> candidates, rows;
+    };
+    std::vector<Part> parts(8);
+    const int nParts = songlist::ForEachPart(nVisit, 16384, [&](size_t b, size_t e, int nPart) {
+        Part& part = parts[static_cast<size_t>(nPart)];
+        for (size_t k = b; k < e; ++k) {
+            const int r = bNarrow ? previous[k] : static_cast<int>(k);
+            _ITEMINFO& item = m_items[static_cast<size_t>(r)];
+            if (k + 8 < e)
+                __builtin_prefetch(&m_items[bNarrow ? static_cast<size_t>(previous[k + 8]) : k + 8].dwFlags, 1);
+            item.dwFlags &= ~ITEM_HIGHLIGHTED;
+            if (item.dwAttributes & ITEM_ATTR_NO_SEARCH)
+                continue;
+            const int nResult = bText ? probe(item) : (PassesSearch(item, nField, text, words, nNumber) ? 2 : 1);
+            if (nResult > 0)
+                part.candidates.push_back(r);
+            if (nResult == 2) {
+                item.dwFlags = (item.dwFlags & ~ITEM_FILTERED_OUT) | ITEM_SHOWN;
+                part.rows.push_back(r);
+            } else {
+                item.dwFlags = (item.dwFlags & ~ITEM_SHOWN) | ITEM_FILTERED_OUT;
+            }
+        }
+    });
+    if (bNarrow && bClearAll)
+        songlist::ForEachPart(m_items.size(), 16384, [&](size_t b, size_t e, int) {
+            for (size_t k = b; k < e; ++k)
+                m_items[k].dwFlags &= ~ITEM_HIGHLIGHTED;
+        });
+    m_bMayHaveHighlight = false;
     std::vector<int> candidates;
     std::vector<int> rows;
-    auto visit = [&](int r) {
-        _ITEMINFO& item = m_items[static_cast<size_t>(r)];
-        if (item.dwAttributes & ITEM_ATTR_NO_SEARCH)
-            return;
-        const bool bCandidate = !bText || IsCandidate(item, nField, words);
-        if (bCandidate)
-            candidates.push_back(r);
-        if (bCandidate && (bOneWord || PassesSearch(item, nField, text, words, nNumber))) {
-            item.dwFlags = (item.dwFlags & ~ITEM_FILTERED_OUT) | ITEM_SHOWN;
-            rows.push_back(r);
-        } else {
-            item.dwFlags = (item.dwFlags & ~ITEM_SHOWN) | ITEM_FILTERED_OUT;
-        }
-    };
-    for (_ITEMINFO& item : m_items)
-        item.dwFlags &= ~ITEM_HIGHLIGHTED;
-    if (bNarrow) {
-        const std::vector<int> previous = std::move(m_candidateRows);
-        for (int r : previous)
-            visit(r);
-    } else {
-        const int n = GetItemCount();
-        for (int r = 0; r < n; ++r)
-            visit(r);
+    for (int p = 0; p < nParts; ++p) {
+        candidates.insert(candidates.end(), parts[static_cast<size_t>(p)].candidates.begin(), parts[static_cast<size_t>(p)].candidates.end());
+        rows.insert(rows.end(), parts[static_cast<size_t>(p)].rows.begin(), parts[static_cast<size_t>(p)].rows.end());
     }
     m_candidateRows.swap(candidates);
     m_filterRows.swap(rows);
@@ -518,8 +640,14 @@ void CSongList::SearchItems(int nField, const QString& text)
 void CSongList::ClearSearch()
 {
     m_filterRows.clear();
-    for (_ITEMINFO& item : m_items)
-        item.dwFlags = (item.dwFlags | ITEM_SHOWN) & ~(ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED);
+    songlist::ForEachPart(m_items.size(), 16384, [&](size_t b, size_t e, int) {
+        for (size_t k = b; k < e; ++k) {
+            if (k + 8 < e)
+                __builtin_prefetch(&m_items[k + 8].dwFlags, 1);
+            m_items[k].dwFlags = (m_items[k].dwFlags | ITEM_SHOWN) & ~(ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED);
+        }
+    });
+    m_bMayHaveHighlight = false;
     m_bSearchOn = false;
     m_nSearchField = SEARCH_NONE;
     m_strSearchText.clear();
@@ -591,55 +719,53 @@ void CSongList::SortByColumn(int nColumn, bool bAscending)
     const bool bByLanguage = nColumn == FIELD_TITLE || nColumn == FIELD_ARTIST;
     const bool bTextColumn = nColumn != FIELD_TRACK && nColumn != FIELD_YEAR && nColumn != FIELD_VOLUME;
     const std::vector<_ITEMINFO>& items = m_items;
-    // The folded texts are taken once per record, not once per comparison.
-    auto fold = [](Span span) {
-        std::u16string key(span.n, u'\0');
-        for (size_t i = 0; i < span.n; ++i)
-            key[i] = Fold(span.p[i]);
-        return key;
-    };
-    std::vector<std::u16string> keys(bTextColumn ? items.size() : 0);
-    std::vector<std::u16string> languages(bByLanguage ? items.size() : 0);
-    std::vector<std::u16string> exactLanguages(bByLanguage ? items.size() : 0);
+    // The folded texts are taken once per record, not once per comparison, each with its first four
+    // characters packed into a number that settles most comparisons.
+    std::vector<SortKey> keys(bTextColumn ? items.size() : 0);
+    std::vector<SortKey> languages(bByLanguage ? items.size() : 0);
+    std::vector<SortKey> exactLanguages(bByLanguage ? items.size() : 0);
     // Order tags: both sides tagged compare by the tag number.
     std::vector<int> tags(bByLanguage ? items.size() : 0, 0);
     std::vector<char> tagged(bByLanguage ? items.size() : 0, 0);
-    for (int i : order) {
-        const _ITEMINFO& item = items[static_cast<size_t>(i)];
-        if (bByLanguage) {
-            const Span lang = SpanOf(item.szLanguage, false);
-            languages[static_cast<size_t>(i)] = fold(lang);
-            exactLanguages[static_cast<size_t>(i)].assign(lang.p, lang.n);
-            const char16_t* field = nColumn == FIELD_TITLE ? item.szTitle : item.szArtist;
-            if (field[0] == u'<') {
-                tagged[static_cast<size_t>(i)] = 1;
-                tags[static_cast<size_t>(i)] = OrderTagNumber(field, 260);
+    songlist::ForEachPart(order.size(), 16384, [&](size_t b, size_t e, int) {
+        for (size_t k = b; k < e; ++k) {
+            const size_t i = static_cast<size_t>(order[k]);
+            const _ITEMINFO& item = items[i];
+            if (bByLanguage) {
+                const Span lang = SpanOf(item.szLanguage, false);
+                languages[i].Set(lang, true);
+                exactLanguages[i].Set(lang, false);
+                const char16_t* field = nColumn == FIELD_TITLE ? item.szTitle : item.szArtist;
+                if (field[0] == u'<') {
+                    tagged[i] = 1;
+                    tags[i] = OrderTagNumber(field, 260);
+                }
             }
+            if (!bTextColumn)
+                continue;
+            Span span{nullptr, 0};
+            switch (nColumn) {
+            case FIELD_INDEX: span = SpanOf(item.szIndex, true, true); break;
+            case FIELD_TITLE: span = ShownSpan(item.szTitle); break;
+            case FIELD_ARTIST: span = ShownSpan(item.szArtist); break;
+            case FIELD_ALBUM: span = SpanOf(item.szAlbum, true); break;
+            case FIELD_GENRE: span = SpanOf(item.szGenre, true); break;
+            case FIELD_MEMO: span = SpanOf(item.szMemo, true); break;
+            case FIELD_FILENAME: span = SpanOf(item.szFileName, true); break;
+            case FIELD_LANGUAGE: span = SpanOf(item.szLanguage, false); break;
+            default: break;
+            }
+            keys[i].Set(span, true);
         }
-        if (!bTextColumn)
-            continue;
-        Span span{nullptr, 0};
-        switch (nColumn) {
-        case FIELD_INDEX: span = SpanOf(item.szIndex, true, true); break;
-        case FIELD_TITLE: span = ShownSpan(item.szTitle); break;
-        case FIELD_ARTIST: span = ShownSpan(item.szArtist); break;
-        case FIELD_ALBUM: span = SpanOf(item.szAlbum, true); break;
-        case FIELD_GENRE: span = SpanOf(item.szGenre, true); break;
-        case FIELD_MEMO: span = SpanOf(item.szMemo, true); break;
-        case FIELD_FILENAME: span = SpanOf(item.szFileName, true); break;
-        case FIELD_LANGUAGE: span = SpanOf(item.szLanguage, false); break;
-        default: break;
-        }
-        keys[static_cast<size_t>(i)] = fold(span);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int ia, int ib) {
+    });
+    const auto less = [&](int ia, int ib) {
         const size_t a = static_cast<size_t>(ia);
         const size_t b = static_cast<size_t>(ib);
         if (bByLanguage) {
             // Language groups stay ascending whatever the direction.
-            int c = languages[a].compare(languages[b]);
+            int c = languages[a].Compare(languages[b]);
             if (c == 0)
-                c = exactLanguages[a].compare(exactLanguages[b]);
+                c = exactLanguages[a].Compare(exactLanguages[b]);
             if (c != 0)
                 return c < 0;
         }
@@ -647,40 +773,123 @@ void CSongList::SortByColumn(int nColumn, bool bAscending)
         if (bByLanguage && tagged[a] && tagged[b])
             c = CmpInt(tags[a], tags[b]);
         else if (bTextColumn)
-            c = keys[a].compare(keys[b]);
+            c = keys[a].Compare(keys[b]);
         else
             c = CompareColumn(items[a], items[b], nColumn);
         return bAscending ? c < 0 : c > 0;
+    };
+    // A stable sort of the parts side by side, then stable merges of neighbours: the same order as
+    // one stable sort of the whole.
+    std::vector<size_t> bounds{0};
+    const int nParts = songlist::ForEachPart(order.size(), 16384, [&](size_t b, size_t e, int) {
+        std::stable_sort(order.begin() + static_cast<long>(b), order.begin() + static_cast<long>(e), less);
     });
+    for (int p = 1; p <= nParts; ++p)
+        bounds.push_back(order.size() * static_cast<size_t>(p) / static_cast<size_t>(nParts));
+    while (bounds.size() > 2) {
+        std::vector<size_t> next{0};
+        const size_t nMerges = (bounds.size() - 1) / 2;
+        std::vector<std::thread> threads;
+        for (size_t m = 0; m < nMerges; ++m) {
+            const size_t lo = bounds[2 * m], mid = bounds[2 * m + 1], hi = bounds[2 * m + 2];
+            threads.emplace_back([&, lo, mid, hi] {
+                std::inplace_merge(order.begin() + static_cast<long>(lo), order.begin() + static_cast<long>(mid),
+                                   order.begin() + static_cast<long>(hi), less);
+            });
+            next.push_back(hi);
+        }
+        if ((bounds.size() - 1) % 2)
+            next.push_back(bounds.back());
+        for (auto& t : threads)
+            t.join();
+        bounds.swap(next);
+    }
 
     if (m_bSearchOn) {
         m_filterRows.swap(order);
     } else {
-        // Apply the permutation in place, one record moved once, so a large list is not copied whole.
-        const size_t n = order.size();
-        std::vector<char> done(n, 0);
-        for (size_t start = 0; start < n; ++start) {
-            if (done[start] || static_cast<size_t>(order[start]) == start) {
-                done[start] = 1;
-                continue;
-            }
-            _ITEMINFO temp = m_items[start];
-            size_t j = start;
-            while (true) {
-                done[j] = 1;
-                const size_t from = static_cast<size_t>(order[j]);
-                if (from == start) {
-                    m_items[j] = temp;
-                    break;
-                }
-                m_items[j] = m_items[from];
-                j = from;
-            }
-        }
+        PermuteRecords(order);
         m_nCursor = -1;
     }
     m_bResultCurrent = false;
     Changed();
+}
+
+void CSongList::PermuteRecords(const std::vector<int>& order)
+{
+    // Record j takes record order[j]. Each cycle of the permutation is walked once; long cycles are
+    // cut into pieces that several threads move at once, each piece's first record kept aside so the
+    // piece before it can still read it.
+    const size_t n = order.size();
+    std::vector<char> done(n, 0);
+    std::vector<int> walk;
+    walk.reserve(n);
+    std::vector<std::pair<size_t, size_t>> cycles;  // [begin, end) in walk
+    for (size_t start = 0; start < n; ++start) {
+        if (done[start] || static_cast<size_t>(order[start]) == start) {
+            done[start] = 1;
+            continue;
+        }
+        const size_t b = walk.size();
+        for (size_t j = start; !done[j]; j = static_cast<size_t>(order[j])) {
+            done[j] = 1;
+            walk.push_back(static_cast<int>(j));
+        }
+        cycles.emplace_back(b, walk.size());
+    }
+    if (walk.empty())
+        return;
+    struct Piece {
+        size_t b, e;     // positions in walk
+        size_t nNext;    // walk position of the record read last (the next piece's first, or the cycle's)
+        int nSaved;      // that record as it was, for a cut cycle; -1: a whole cycle, kept by the mover
+    };
+    const size_t nHardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t nThreads = std::clamp<size_t>(walk.size() / 16384, 1, std::min<size_t>(8, nHardware));
+    const size_t nPieceLen = (walk.size() + nThreads - 1) / nThreads;
+    std::vector<Piece> pieces;
+    std::vector<_ITEMINFO> saved;
+    for (const auto& [cb, ce] : cycles) {
+        if (ce - cb <= nPieceLen) {
+            pieces.push_back(Piece{cb, ce, cb, -1});
+            continue;
+        }
+        for (size_t b = cb; b < ce; b += nPieceLen) {
+            const size_t e = std::min(ce, b + nPieceLen);
+            const size_t nNext = e == ce ? cb : e;
+            saved.push_back(m_items[static_cast<size_t>(walk[nNext])]);
+            pieces.push_back(Piece{b, e, nNext, static_cast<int>(saved.size() - 1)});
+        }
+    }
+    auto movePieces = [&](size_t pb, size_t pe) {
+        for (size_t k = pb; k < pe; ++k) {
+            const Piece& piece = pieces[k];
+            _ITEMINFO first;
+            if (piece.nSaved < 0)
+                first = m_items[static_cast<size_t>(walk[piece.b])];
+            for (size_t w = piece.b; w + 1 < piece.e; ++w)
+                m_items[static_cast<size_t>(walk[w])] = m_items[static_cast<size_t>(walk[w + 1])];
+            m_items[static_cast<size_t>(walk[piece.e - 1])] = piece.nSaved < 0 ? first : saved[static_cast<size_t>(piece.nSaved)];
+        }
+    };
+    // Pieces are handed out so that each thread moves about the same number of records.
+    std::vector<std::thread> threads;
+    size_t pb = 0;
+    size_t nDone = 0;
+    for (size_t t = 0; t < nThreads && pb < pieces.size(); ++t) {
+        const size_t nTarget = walk.size() * (t + 1) / nThreads;
+        size_t pe = pb;
+        while (pe < pieces.size() && (nDone < nTarget || pe == pb)) {
+            nDone += pieces[pe].e - pieces[pe].b;
+            ++pe;
+        }
+        if (t + 1 == nThreads)
+            pe = pieces.size();
+        threads.emplace_back(movePieces, pb, pe);
+        pb = pe;
+    }
+    for (auto& th : threads)
+        th.join();
 }
 
 // ---- numbering and rows --------------------------------------------------------------------------
@@ -929,6 +1138,7 @@ int CSongList::HighlightNumber(int nNumber)
         if (nFound < 0 && IndexNumber(item) == nNumber) {
             item.dwFlags |= ITEM_HIGHLIGHTED;
             nFound = i;
+            m_bMayHaveHighlight = true;
         }
     }
     Changed();

@@ -259,6 +259,7 @@ public:
     void SetChangeHook(std::function<void()> hook) { m_changed = std::move(hook); }
 
 private:
+    struct TextProbe;
     bool PassesSearch(const _ITEMINFO& item, int nField, const std::u16string& text,
                       const std::vector<std::u16string>& words, int nNumber) const;
     void RunSearch(int nField, const QString& text, bool bNarrow);
@@ -270,6 +271,9 @@ private:
     _ITEMINFO MakeCloudItem(const QString& code, int nNumber, const QString& fileName, const QString& folder) const;
     void NumberInListOrder();
     void AnnounceToWeb(_ITEMINFO& item, const _ITEMINFO& source);
+    int AppendRecordLines(const QString& path, const QStringList& lines);
+    // Record j takes record order[j] (a permutation of all records).
+    void PermuteRecords(const std::vector<int>& order);
     bool CheckFieldFile(const _ITEMINFO& item) const;
 
     int m_nListId;
@@ -285,6 +289,8 @@ private:
     bool m_bResultCurrent = false;
     // Records holding every word of the stored search text (text fields only), in list order.
     std::vector<int> m_candidateRows;
+    // False only when no record can carry ITEM_HIGHLIGHTED (a narrowing search then skips the rest).
+    bool m_bMayHaveHighlight = true;
     bool m_bSortAscending = true;
     int m_nSortColumn = 0;
     bool m_bCheckAll = false;

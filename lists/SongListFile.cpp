@@ -1,5 +1,8 @@
 // Song lists to and from the song-list text files.
+#include <vector>
+
 #include "lists/ItemLine.h"
+#include "lists/SongListParts.h"
 #include "lists/SongList.h"
 #include "shell/Log.h"
 #include "shell/SongListTextFile.h"
@@ -61,6 +64,58 @@ bool RecordFromListLine(const QString& line, int nListId, bool bCheckBoxes, _ITE
 
 }  // namespace itemlist
 
+void songlist::ReserveLarge(std::vector<_ITEMINFO>& items, size_t n)
+{
+    items.reserve(n);
+    const size_t nBytes = n * sizeof(_ITEMINFO);
+    constexpr size_t kLarge = 64u << 20;
+    if (nBytes < kLarge)
+        return;
+    auto* p = reinterpret_cast<unsigned char*>(items.data());
+    const size_t nPages = (nBytes + 4095) / 4096;
+    ForEachPart(nPages, 8192, [&](size_t pb, size_t pe, int) {
+        for (size_t k = pb; k < pe; ++k)
+            p[k * 4096] = 0;
+    });
+}
+
+void songlist::CloseGaps(std::vector<_ITEMINFO>& items, const std::vector<char>& ok)
+{
+    size_t w = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!ok[i])
+            continue;
+        if (w != i)
+            items[w] = items[i];
+        ++w;
+    }
+    items.resize(w);
+}
+
+int CSongList::AppendRecordLines(const QString& path, const QStringList& lines)
+{
+    // The records are built side by side; a line without song fields leaves a gap closed afterwards.
+    std::vector<_ITEMINFO> items;
+    songlist::ReserveLarge(items, static_cast<size_t>(lines.size()));
+    items.resize(static_cast<size_t>(lines.size()));
+    std::vector<char> ok(items.size(), 0);
+    const bool bCheckBoxes = HasCheckBoxes();
+    const int nListId = m_nListId;
+    songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i)
+            ok[i] = RecordFromListLine(lines[static_cast<qsizetype>(i)], nListId, bCheckBoxes, items[i]) ? 1 : 0;
+    });
+    const size_t nLines = items.size();
+    songlist::CloseGaps(items, ok);
+    const int nSkipped = static_cast<int>(nLines - items.size());
+    if (nSkipped)
+        PrintMessage("LoadListFile %s: %d lines without song fields skipped\n", qUtf8Printable(path), nSkipped);
+    const int nAdded = static_cast<int>(items.size());
+    AppendItems(std::move(items));
+    m_strListFile = path;
+    return nAdded;
+}
+
 int CSongList::AppendListFile(const QString& path, QString* pError)
 {
     QStringList lines;
@@ -71,45 +126,33 @@ int CSongList::AppendListFile(const QString& path, QString* pError)
             *pError = error;
         return -1;
     }
-    std::vector<_ITEMINFO> items;
-    items.reserve(static_cast<size_t>(lines.size()));
-    int nSkipped = 0;
-    for (const QString& line : lines) {
-        _ITEMINFO item;
-        if (RecordFromListLine(line, m_nListId, HasCheckBoxes(), item))
-            items.push_back(item);
-        else
-            ++nSkipped;
-    }
-    if (nSkipped)
-        PrintMessage("LoadListFile %s: %d lines without song fields skipped\n", qUtf8Printable(path), nSkipped);
-    const int nAdded = static_cast<int>(items.size());
-    AppendItems(std::move(items));
-    m_strListFile = path;
-    return nAdded;
+    return AppendRecordLines(path, lines);
 }
 
 bool CSongList::LoadListFile(const QString& path, QString* pError)
 {
-    QStringList probe;
+    QStringList lines;
     QString error;
     // Read first: a file that cannot be read leaves the list as it was.
-    if (!ReadListFile(path, probe, &error)) {
+    if (!ReadListFile(path, lines, &error)) {
         PrintMessage("LoadListFile %s: %s\n", qUtf8Printable(path), qUtf8Printable(error));
         if (pError)
             *pError = error;
         return false;
     }
     DeleteAllItems();
-    return AppendListFile(path, pError) >= 0;
+    AppendRecordLines(path, lines);
+    return true;
 }
 
 bool CSongList::SaveListFile(const QString& path) const
 {
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(m_items.size()));
-    for (const _ITEMINFO& item : m_items)
-        lines << FormatItemInfoLine(ToSongListRecord(item), 0);
+    std::vector<QString> formatted(m_items.size());
+    songlist::ForEachPart(m_items.size(), 8192, [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i)
+            formatted[i] = FormatItemInfoLine(ToSongListRecord(m_items[i]), 0);
+    });
+    QStringList lines(formatted.begin(), formatted.end());
     if (!SaveListFileLines(path, TRUE, 0, lines)) {
         PrintMessage("SaveListFile %s: the file could not be written\n", qUtf8Printable(path));
         return false;

@@ -5,6 +5,8 @@
 
 class CDrawScreen;
 class CDrawSecondary;
+class CVideoStream;
+class CFrameGrabber;
 
 class CDrawScreenLayers : public IFrameScreen {
 public:
@@ -15,8 +17,14 @@ public:
     void SetSecondary(CDrawSecondary* pSecondary) { m_pSecondary = pSecondary; }
 
 private:
+    // The video head's frame at the song position into the screen's video texture.
+    void DrawVideo(CVideoStream& video, DWORD nPosition);
+    // The camera's newest frame into the screen's camera texture.
+    void DrawCamera(CFrameGrabber& camera);
+
     CDrawScreen* m_pScreen;
     CDrawSecondary* m_pSecondary = nullptr;
+    const CVideoStream* m_pLastVideo = nullptr;
     // The picture the lyrics texture was last made for (a CD+G decoder or a score).
     const void* m_pLastPicture = nullptr;
 };

@@ -9,8 +9,13 @@
 
 #include <chrono>
 
-#include "engines/audio/SoundManager.h"
+#include "disc/dvd/Dvd.h"
+#include "disc/scsi/DiscAudio.h"
+#include "disc/scsi/DiscWriter.h"
+#include "engines/audio/DiscDrive.h"
+#include "engines/audio/SoundCapture.h"
 #include "engines/capture/FrameGrabber.h"
+#include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
 #include "mainframe/FrameDrawScreen.h"
@@ -19,6 +24,8 @@
 #include "mainframe/adapters/FrameLibraryServices.h"
 #include "mainframe/adapters/FrameSettingsServices.h"
 #include "mainframe/playback/MediaSource.h"
+#include "mainframe/remote/FrameRemote.h"
+#include "screen/cdg/SuperCdg.h"
 #include "screen/d3d/DrawScreen.h"
 #include "screen/d3d/DrawSecondary.h"
 #include "screen/overlays/ScoreOverlay.h"
@@ -123,6 +130,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
 
 CMainFrame::~CMainFrame()
 {
+    StopRemote();
     DestroyViews();
     if (GetScreenFrame() == this)
         SetScreenFrame(nullptr);
@@ -152,7 +160,8 @@ CMainFrame::~CMainFrame()
 HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
 {
     auto p = std::make_unique<CSoundManager>();
-    const HRESULT hr = p->Initialize(strDevice, QString());
+    // The default microphone too: performances are recorded from it.
+    const HRESULT hr = p->Initialize(strDevice, QStringLiteral(""));
     if (FAILED(hr)) {
         PrintMessage("InitDirectSound : %x\n", static_cast<unsigned>(hr));
         return hr;
@@ -196,6 +205,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnCmdFinished(wParam, lParam);
     if (message == regmsg::UPM_WEBSOCKET_FRAME)
         return OnWebSocketFrame(wParam, lParam);
+    if (message == WM_CLOUD_RESULT)
+        return OnCloudResult(wParam, lParam);
     if (message == kWmBackgroundLayer) {
         if (m_bBackgroundLayer)
             UpdateBackgroundLayer();
@@ -247,7 +258,7 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
     case 8:   // the panel views refresh themselves
         return 0;
     case 10:
-        if (m_nQueueRestore == 1)
+        if (m_nQueueRestore == 1 && !RestoreWebQueue())
             RestoreQueue();
         WriteQueueFile();
         return 0;
@@ -267,6 +278,8 @@ void CMainFrame::OnStartupStage3()
 {
     PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
     // The playback devices, unless a caller gave its own.
+    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this)
+        InitCameraDerive();
     if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
         PrintMessage("ERROR: InitDirectSound\n");
     if (!m_pAudioManager)
@@ -275,6 +288,8 @@ void CMainFrame::OnStartupStage3()
     if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
         InitDirectDraw();
         CreateListHost();
+        InitDiscDerive();
+        EnsureMediaViews();
     }
     InitScreenExtras();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
@@ -282,7 +297,11 @@ void CMainFrame::OnStartupStage3()
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
     LoadAnnounceLists();
+    // A camera background needs a camera that opens.
+    if (m_nBackgroundMode == 3 && m_arrWebcams.isEmpty())
+        m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
+    CreateRemote();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.START OK\n");
 }
 
@@ -315,40 +334,29 @@ void CMainFrame::OnStartupStage4()
     PrintMessage("USER_NOTIFY_START : 4. START OK\n");
 }
 
-LRESULT CMainFrame::OnCopyData(const platform::COPYDATASTRUCT* pCds)
-{
-    if (!pCds)
-        return 0;
-    PrintMessage("CMainFrame::OnCopyData : code %lu, %u bytes\n", static_cast<unsigned long>(pCds->dwData),
-                 static_cast<unsigned>(pCds->cbData));
-    return 0;
-}
-
 LRESULT CMainFrame::OnCmdProcessHandle(WPARAM wParam, LPARAM)
 {
     m_dwCmdProcessId = static_cast<DWORD>(wParam);
+    if (m_pRemote)
+        m_pRemote->ChildProgress().OnCmdProcessHandle(wParam);
     return 0;
 }
 
 LRESULT CMainFrame::OnCmdLine(WPARAM, LPARAM)
 {
-    if (const QString* pLine = platform::CurrentPayloadAs<QString>())
+    if (const QString* pLine = platform::CurrentPayloadAs<QString>()) {
         m_strLastCmdLine = *pLine;
+        if (m_pRemote)
+            m_pRemote->ChildProgress().OnCmdLine(*pLine);
+    }
     return 0;
 }
 
 LRESULT CMainFrame::OnCmdFinished(WPARAM, LPARAM)
 {
     m_dwCmdProcessId = 0;
-    return 0;
-}
-
-LRESULT CMainFrame::OnWebSocketFrame(WPARAM wParam, LPARAM)
-{
-    if (wParam == 0x10001)
-        PrintMessage("CMainFrame : web link up\n");
-    else if (wParam == 1)
-        PrintMessage("CMainFrame : web link closed\n");
+    if (m_pRemote)
+        m_pRemote->ChildProgress().OnCmdFinished();
     return 0;
 }
 

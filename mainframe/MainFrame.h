@@ -28,6 +28,24 @@
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
+class CDiscWriter;
+class CDiscAudio;
+class CDVD;
+class IDiscDrive;
+class CSoundFile;
+class CSuperCdg;
+class CRecordingView;
+class CFrameRecordingServices;
+class CSoundCapture;
+class CFrameGrabber;
+class CDirListView;
+class CDirListing;
+class CDirectoryView;
+class CFrameBrowserServices;
+class CJobPcmSource;
+struct EncodeJobRow;
+struct DirRow;
+struct EncodeJobParams;
 class CDrawScreen;
 class CDrawScreenLayers;
 class CDrawSecondary;
@@ -64,6 +82,7 @@ class QLabel;
 class QTcpSocket;
 class QProgressBar;
 class CIniFile;
+class CFrameRemote;
 namespace platform {
 class AudioDevice;
 class IMidiOutProvider;
@@ -76,6 +95,10 @@ public:
     explicit CMainFrameListServices(CMainFrame* pFrame);
     void SetPendingGraphics(const QByteArray& graphics) override;
     QString GetPlaylistEntryText() const override;
+    // The Queue's changes for the web back end (mainframe/remote).
+    void SendQueueInsert(const _ITEMINFO& item) override;
+    void SendQueueDelete(const _ITEMINFO& item) override;
+    void SendQueueOrder(const std::vector<LONGLONG>& ids) override;
 
 private:
     CMainFrame* m_pFrame;
@@ -295,7 +318,7 @@ public:
         bool bBillAcceptor = false;
         int nCredit = 0, nKaraoke = 0, nMusic = 0, nDisc = 0;
         bool bPowerMode = false;
-        QString strPowerCode;          // no built-in code: power entry stays off until one is set
+        QString strPowerCode;          // stored form (digest, or an older plain code); none: power entry stays off
         bool bControlPort = false;
     };
     static CommSettings ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm);
@@ -627,6 +650,96 @@ public:
     void PlayInterlude(const QString& strPath);
     // The interlude's second, kept for its resume when the panel's last-position box is on.
     void RememberInterludePosition();
+    // ---- web link and companions (mainframe/remote) ------------------------------------------------
+    // The web back end, the websocket link, the companion programs and the shared screen block;
+    // made at start-up stage 3 for the player's own frame (null before, and for frames of tools).
+    CFrameRemote* GetRemote() const { return m_pRemote.get(); }
+    void CreateRemote();
+    void OnRemoteStage5();
+    void StopRemote();
+    // Case 10 the first time: the web back end's queue while the link is up; false otherwise.
+    bool RestoreWebQueue();
+    // WM_CLOUD_RESULT: the cloud worker's results and the lists' cloud song requests.
+    LRESULT OnCloudResult(WPARAM wParam, LPARAM lParam);
+    friend class CFrameRemote;
+    friend class CFrameWebServices;
+    friend class CFrameCompanionServices;
+    friend class CFrameCloudServices;
+    // ---- media: video pictures, discs and recordings ----
+    // A song that cannot be played: the line goes to the log and the status bar and is kept among
+    // the last error lines (oldest first).
+    void ReportSongError(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+    QStringList m_arrSongErrors;
+    // Whether a picture file plays as a video (by extension, or a deciphered "del." file).
+    static bool IsVideoPicture(const QString& strPicture);
+    // The video stream of the source's picture; a failure is logged and E_FAIL returned.
+    HRESULT OpenVideoPicture(CMediaSource* pSource);
+    // A lyrics score for a sound song from the MIDI, Cakewalk or LRC file beside it; false (logged) without one.
+    bool OpenLyricsPicture(CMediaSource* pSource, const QString& strLyrics);
+    bool OpenLrcPicture(CMediaSource* pSource, const QString& strLyrics);
+    // DVD-Video and Video CD titles through the outside media player ("mplayer" on the PATH): the
+    // command is made at open, the player started by play, its output read for position and end.
+    static QString MediaPlayerProgram();
+    HRESULT OpenOutsidePlayer(CMediaSource* pSource, const QString& strItem, int& nDuration);
+    HRESULT StartOutsidePlayer(CMediaSource* pHead);
+    void UpdateOutsidePlayer(CMediaSource* pHead);
+    // Fills the render step's video layer from the head (the picture follows the song's position).
+    void FillMediaLayers(CFrameLayers& layers, CMediaSource* pHead);
+    // The optical drives, the audio-CD track table and the DVD model (InitDiscDerive makes them at
+    // start-up: over SCSI pass-through, or over the file-backed drives that [Settings] DiscDriveFiles
+    // names, ";"-separated description files).
+    int InitDiscDerive();
+    void InitDiscWriter(int bReInitialise);
+    HRESULT FindWriterDrive(char16_t letter);
+    void FreeDiscObjects();
+    // The drive a disc path names ("D:\\Track 01.cda" by its letter, a mounted disc's path the read
+    // drive); -1 without drives.
+    int DriveIndexForPath(const QString& strPath);
+    // Reads the table of contents of the drive into the track table ("Track %02d.cda") and makes it
+    // the read drive; the number of audio tracks, 0 when the drive holds no audio disc.
+    int ReadDiscToc(int nDrive);
+    std::unique_ptr<CDiscWriter> m_pDiscWriter;
+    std::unique_ptr<CDiscAudio> m_pDiscAudio;
+    std::unique_ptr<CDVD> m_pDvd;
+    std::unique_ptr<IDiscDrive> m_pDiscDrive;   // the CD source's view of m_pDiscWriter
+    // Opens the sound of a disc song: an audio-CD track (".cda") through the drive, or a raw disc image;
+    // the CD+G decoder is made ready for the subcode the source posts. Null on failure (logged).
+    std::unique_ptr<CSoundFile> OpenDiscSound(const QString& strPath, bool bTrack, HRESULT& hr);
+    // The song-disc reader the song opening extracts container songs with (made on first use).
+    CSuperCdg* SongDiscReader();
+    // A song-disc song ("<disc folder>/<entry>.scdg"): its audio extracted into the work folder and its
+    // graphics; E_FAIL (logged) when the disc or the entry does not read.
+    HRESULT ResolveSongDiscSong(const QString& strPath, QString& strAudio, QByteArray& graphics);
+    std::unique_ptr<CSuperCdg> m_pSongDisc;
+    // Recordings of performances: the song and the microphone mixed (m_nRecordMode 1) or the
+    // microphone alone, encoded to MP3 while the song plays and listed in the recordings view.
+    // Links the window's views to the discs and recordings (the browser's jobs and dialogs).
+    void EnsureMediaViews();
+    // The recordings view's record switch and mode (off without the view).
+    bool RecordSwitch() const;
+    int RecordMode() const;
+    // Opens the head's encoder when the record switch is on (not for files of the Record folder).
+    void PrepareRecording(CMediaSource* pSource, const QString& strTitle, const QString& strArtist,
+                          const QString& strSinger);
+    // Starts the microphone for a head with an encoder; stops it and files the recording.
+    HRESULT StartRecording(CMediaSource* pHead);
+    void StopRecordingCapture();
+    void ResumeRecordingCapture();
+    void FinishRecording(CMediaSource* pHead);
+    // The decode thread's encode step: captured microphone (and played music) into the encoder.
+    void EncodeRecording(CMediaSource* pHead, bool bDrain = false);
+    std::unique_ptr<CSoundCapture> m_pCapture;
+    std::vector<BYTE> m_recordMusic, m_recordVoice;
+    // The singer camera layer: the cameras that open into m_arrWebcams ("%d : %s"), the chosen one
+    // (m_nWebcamDriverIndex, [Settings] nWebcamDriverIndex) and its grabber while the background shows it.
+    int InitCameraDerive();
+    void UpdateCameraLayer(CFrameLayers& layers);
+    std::unique_ptr<CFrameGrabber> m_pCamera;
+    // The file browser's rips and disc listings over the frame's drives: the CD track reader, the rip
+    // dialogs and the job's questions (WireBrowserMedia on every browser list the window makes).
+    void WireBrowserMedia(CDirListView& list);
+    std::unique_ptr<CJobPcmSource> OpenCdTrackForRip(const EncodeJobRow& row);
+    bool RunRipDialog(int nKind, const DirRow& row, const CDirListing& listing, EncodeJobParams& params);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -707,4 +820,6 @@ private:
     bool m_bLastOpenWasMidi = false;
     // Panel values a song's own settings replaced, restored by the next song without its own.
     std::optional<int> m_savedVolume, m_savedVocal, m_savedSync;
+    // Last, so that it goes first: its links and companions act on everything above.
+    std::unique_ptr<CFrameRemote> m_pRemote;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -24,7 +25,11 @@ QString DataRoot()
                 base = QDir::homePath() + "/.local/share";
             root = base + "/KT420Mini";
         }
+        // Settings, passwords and lists live below it: the user's own, nobody else's.
+        const bool bNew = !QFileInfo::exists(root);
         QDir().mkpath(root);
+        if (bNew)
+            QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         g_strRoot = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
     }
     return g_strRoot;

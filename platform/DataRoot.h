@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// The data root, created when missing: $KT420_HOME, else the XDG data folder + "/KT420Mini".
+// The data root, created when missing (mode 0700): $KT420_HOME, else the XDG data folder + "/KT420Mini".
 QString DataRoot();
 
 // The folder of the running program file.

@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 
 #include <sys/socket.h>
@@ -28,6 +29,7 @@ constexpr char kReplyMagic[4] = {'K', 'T', 'W', 'R'};
 constexpr quint32 kMaxBody = 16u * 1024u * 1024u;
 constexpr int kHeaderSize = 8;
 constexpr int kReplySize = 4 + 4 + 8;
+constexpr qint64 kReadChunkBytes = 256 * 1024;
 
 enum : quint8 { kKindPost = 1, kKindSend = 2 };
 enum : quint32 { kStatusDone = 0, kStatusRefused = 1, kStatusGone = 2, kStatusMalformed = 3 };
@@ -278,9 +280,20 @@ private:
                 pSock->deleteLater();
                 continue;
             }
+            if (m_live.size() >= kMaxBridgeConnections) {
+                LogLine("LocalBridge: %d programs are connected to %s already; one more refused\n",
+                        kMaxBridgeConnections, qUtf8Printable(m_strPath));
+                pSock->abort();
+                pSock->deleteLater();
+                continue;
+            }
+            // Taken in small pieces: the bytes held for a connection are counted by us, not by Qt.
+            pSock->setReadBufferSize(kReadChunkBytes);
+            m_live.insert(pSock);
             connect(pSock, &QLocalSocket::readyRead, this, [this, pSock] { OnReadyRead(pSock); });
             connect(pSock, &QLocalSocket::disconnected, this, [this, pSock] {
                 m_pending.remove(pSock);
+                m_live.remove(pSock);
                 pSock->deleteLater();
             });
         }
@@ -291,6 +304,10 @@ private:
         // The window may go while it handles a message, and this server and its sockets with it.
         QPointer<CBridgeServer> self(this);
         QPointer<QLocalSocket> pSock(pSocket);
+        if (pSocket->bytesAvailable() > 0 && PendingBytes() + pSocket->bytesAvailable() > kMaxBridgePendingBytes) {
+            Drop(pSocket, "too many unread bytes from other programs");
+            return;
+        }
         m_pending[pSocket] += pSocket->readAll();
         while (self && pSock && m_pending.value(pSock).size() >= kHeaderSize) {
             QByteArray& buf = m_pending[pSock];
@@ -322,6 +339,14 @@ private:
                 return;
             pSock->write(EncodeReply(status, result));
         }
+    }
+
+    qint64 PendingBytes() const
+    {
+        qint64 n = 0;
+        for (const QByteArray& buf : m_pending)
+            n += buf.size();
+        return n;
     }
 
     void Drop(QLocalSocket* pSock, const char* why)
@@ -372,6 +397,7 @@ private:
     QString m_strPath;
     QLocalServer* m_pServer = nullptr;
     QHash<QLocalSocket*, QByteArray> m_pending;
+    QSet<QLocalSocket*> m_live;
     std::mutex m_allowMutex;
     std::set<UINT> m_allowed;
 };

@@ -35,6 +35,12 @@ void AllowMessageFromOtherPrograms(HWND hWnd, UINT message);
 // The socket path of a window class (whether anything listens there or not).
 QString WindowClassSocketPath(const QString& strClass);
 
+// What other programs may cost a listening window: this many connections at once, and this many
+// bytes read but not yet handled over all of them (one frame holds at most 16 MiB of data). A
+// connection beyond either is closed, with a log line.
+constexpr int kMaxBridgeConnections = 32;
+constexpr qint64 kMaxBridgePendingBytes = 40LL * 1024 * 1024;
+
 // How long a send to another program waits for its answer when the caller gives no time-out.
 constexpr DWORD kRemoteSendTimeoutMs = 5000;
 

@@ -1,13 +1,19 @@
 #include "platform/RuntimeFolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/DataRoot.h"
 #include "platform/LogSink.h"
@@ -48,6 +54,76 @@ bool IsPrivateBase(const QByteArray& path)
            (st.st_mode & 077) == 0;
 }
 
+// A folder of a data root moved by KT420_HOME (a test run, a second installation) is removed when
+// the last process that used it ends. Each user holds a shared lock on its "users" file for its whole
+// life; the one that ends and can take the lock exclusively is the last, and empties and removes the
+// folder while it holds it. A process that opens the file meanwhile finds after locking that it is
+// no longer the folder's file, and makes the folder again.
+constexpr const char* kszUsersFile = ".users";
+
+class CFolderUsers {
+public:
+    ~CFolderUsers()
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [folder, fd] : m_held)
+            LeaveAndRemoveWhenLast(folder, fd);
+        m_held.clear();
+    }
+
+    // True when this process is a user of the folder (made before); false when it cannot be.
+    bool Join(const QByteArray& folder)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_held.count(folder))
+            return true;
+        const QByteArray users = folder + '/' + kszUsersFile;
+        for (int nTry = 0; nTry < 20; ++nTry) {
+            const int fd = ::open(users.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0) {
+                if (errno != ENOENT || !MakePrivateFolder(folder))
+                    return false;
+                continue;  // the last user removed it just now
+            }
+            struct stat held {}, now {};
+            if (::flock(fd, LOCK_SH) == 0 && ::fstat(fd, &held) == 0 && ::lstat(users.constData(), &now) == 0 &&
+                held.st_ino == now.st_ino && held.st_dev == now.st_dev) {
+                m_held[folder] = fd;
+                return true;
+            }
+            ::close(fd);
+            if (!MakePrivateFolder(folder))
+                return false;
+        }
+        LogLine("RuntimeFolder: %s keeps disappearing\n", folder.constData());
+        return false;
+    }
+
+private:
+    static void LeaveAndRemoveWhenLast(const QByteArray& folder, int fd)
+    {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Only our own lock files and sockets live there; nothing below is a folder.
+            if (DIR* pDir = ::opendir(folder.constData())) {
+                while (const dirent* pEntry = ::readdir(pDir)) {
+                    const QByteArray name(pEntry->d_name);
+                    if (name != "." && name != ".." && name != kszUsersFile)
+                        ::unlink((folder + '/' + name).constData());
+                }
+                ::closedir(pDir);
+            }
+            ::unlink((folder + '/' + kszUsersFile).constData());
+            ::rmdir(folder.constData());
+        }
+        ::close(fd);
+    }
+
+    std::mutex m_mutex;
+    std::map<QByteArray, int> m_held;
+};
+
+CFolderUsers g_users;
+
 }  // namespace
 
 QString RuntimeFolder()
@@ -59,12 +135,15 @@ QString RuntimeFolder()
             return QString();
     }
     QString name = QStringLiteral("KT420Mini");
-    if (!qEnvironmentVariableIsEmpty("KT420_HOME")) {
+    const bool bMovedRoot = !qEnvironmentVariableIsEmpty("KT420_HOME");
+    if (bMovedRoot) {
         const QByteArray hash = QCryptographicHash::hash(DataRoot().toUtf8(), QCryptographicHash::Sha1);
         name += QLatin1Char('-') + QString::fromLatin1(hash.toHex().left(16));
     }
     const QString folder = base + QLatin1Char('/') + name;
     if (!MakePrivateFolder(QFile::encodeName(folder)))
+        return QString();
+    if (bMovedRoot && !g_users.Join(QFile::encodeName(folder)))
         return QString();
     return folder;
 }

@@ -8,10 +8,11 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavdevice-dev libswresample-dev libswscale-dev libavutil-dev
   portaudio19-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm
   libmp3lame-dev libmp3lame0 libmediainfo-dev libmediainfo0v5
-  libjsoncpp-dev libminizip-dev zlib1g-dev libcurl4-gnutls-dev nettle-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsoundtouch-dev
+  libjsoncpp-dev libminizip-dev zlib1g-dev libcurl4-gnutls-dev nettle-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsoundtouch-dev libsqlite3-dev
   ffmpeg mplayer unzip xorriso
   xvfb xauth fonts-dejavu-core fonts-liberation
+  chromium
 )
 
 # node.js may come from another source with npm bundled; Debian's npm conflicts with that one.
@@ -42,4 +43,10 @@ if command -v npm >/dev/null 2>&1 && [ -f "$BACKEND/package-lock.json" ]; then
     (cd "$BACKEND" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
     cp "$BACKEND/package-lock.json" "$BACKEND/node_modules/.kt-installed-lock"
   fi
+fi
+
+# The browser driver of the phone-page road test (a devDependency of the test's own folder).
+BROWSER="$(cd "$(dirname "$0")/.." && pwd)/tests/remote/browser"
+if command -v npm >/dev/null 2>&1 && [ -f "$BROWSER/package-lock.json" ]; then
+  (cd "$BROWSER" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi

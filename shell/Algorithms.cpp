@@ -8,6 +8,7 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -135,18 +136,6 @@ QString MakeUniqueFolder()
     return QFileInfo(QFile::decodeName(tmpl)).canonicalFilePath();
 }
 
-bool ReadCurrentEntry(unzFile zip, QByteArray& out)
-{
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return false;
-    out.clear();
-    char buf[65536];
-    int n;
-    while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
-        out.append(buf, n);
-    const int closeRc = unzCloseCurrentFile(zip);
-    return n == 0 && closeRc == UNZ_OK;  // UNZ_CRCERROR on a damaged entry
-}
 
 // The extraction decisions shared by both routes. bGraphicsSong: flag 0x01 was given.
 struct Extractor {
@@ -178,8 +167,36 @@ struct Extractor {
 
 // The outside program unpacks into the fresh folder (its working folder); the names it reports are
 // checked before anything is read or deleted.
+// The outside program is not given an archive whose listing adds up past the limits (it would
+// write all of it to disk): the total of the listing against the archive's own size.
+bool ToolListingWithinLimits(const QString& archive)
+{
+    CCommandRunner lister(UnzipProgram());
+    lister.SetTimeout(60000);
+    lister.Run({QStringLiteral("-l"), archive});
+    const QStringList& lines = lister;
+    const qsizetype nFooter = lines.indexOf(QStringLiteral("---------                     -------"));
+    if (nFooter < 0 || nFooter + 1 >= lines.size() || lines.size() > kZipMaxEntries + 5) {
+        PrintMessage("ExtractZipArchive : %s has no listing of a song archive\n", qUtf8Printable(archive));
+        return false;
+    }
+    const QString total = lines[nFooter + 1].trimmed().section(u' ', 0, 0);
+    bool bNumber = false;
+    const qint64 nTotal = total.toLongLong(&bNumber);
+    const ZipEntryLimits limits;
+    const qint64 nAllowed = std::min(limits.nMaxBytes, std::max<qint64>(QFileInfo(archive).size(), 1) * limits.nMaxRatio);
+    if (!bNumber || nTotal > nAllowed) {
+        PrintMessage("ExtractZipArchive : %s would unpack to %s bytes, more than %lld\n", qUtf8Printable(archive),
+                     qUtf8Printable(total), static_cast<long long>(nAllowed));
+        return false;
+    }
+    return true;
+}
+
 void UnpackWithTool(const QString& archive, Extractor& ex)
 {
+    if (!ToolListingWithinLimits(archive))
+        return;
     CCommandRunner runner(UnzipProgram());
     runner.SetTimeout(10 * 60000);
     runner.Run({QStringLiteral("-o"), archive}, ex.strFolder);
@@ -216,6 +233,59 @@ void UnpackWithTool(const QString& archive, Extractor& ex)
 }
 
 }  // namespace
+
+bool InflateZipEntry(void* zip, const ZipEntryLimits& limits, const std::function<bool(const char*, int)>& fnChunk,
+                     QString* pstrReason)
+{
+    auto Fail = [&](const QString& s) {
+        if (pstrReason)
+            *pstrReason = s;
+        return false;
+    };
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return Fail(QStringLiteral("damaged"));
+    const qint64 nCompressed = static_cast<qint64>(std::min<ZPOS64_T>(info.compressed_size, 1ULL << 40));
+    const qint64 nAllowed = std::min(limits.nMaxBytes, std::max<qint64>(nCompressed, 1) * limits.nMaxRatio + (1 << 20));
+    if (info.uncompressed_size > static_cast<ZPOS64_T>(nAllowed))
+        return Fail(QStringLiteral("it would inflate to %1 bytes, more than %2").arg(info.uncompressed_size).arg(nAllowed));
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        return Fail(QStringLiteral("damaged"));
+    // The sizes in the listing may lie: the bytes really inflated are counted.
+    char buf[65536];
+    qint64 nTotal = 0;
+    int n = 0;
+    QString strWhy;
+    while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) {
+        nTotal += n;
+        if (nTotal > nAllowed) {
+            strWhy = QStringLiteral("it inflates to more than %1 bytes").arg(nAllowed);
+            break;
+        }
+        if (!fnChunk(buf, n)) {
+            strWhy = QStringLiteral("stopped");
+            break;
+        }
+    }
+    const int closeRc = unzCloseCurrentFile(zip);  // UNZ_CRCERROR on a damaged entry
+    if (!strWhy.isEmpty())
+        return Fail(strWhy);
+    if (n != 0 || closeRc != UNZ_OK)
+        return Fail(QStringLiteral("damaged"));
+    return true;
+}
+
+bool ReadZipEntryBounded(void* zip, QByteArray& out, const ZipEntryLimits& limits, QString* pstrReason)
+{
+    out.clear();
+    const bool bOk = InflateZipEntry(zip, limits, [&out](const char* p, int n) {
+        out.append(p, n);
+        return true;
+    }, pstrReason);
+    if (!bOk)
+        out.clear();
+    return bOk;
+}
 
 void CCrc32Dynamic::Init()
 {
@@ -473,8 +543,10 @@ BOOL ExtractZipArchive(const QString& strArchive, QString& strMediaPath, QByteAr
             if (use == Extractor::kSkip)
                 continue;
             QByteArray bytes;
-            if (!ReadCurrentEntry(zip, bytes)) {
-                PrintMessage("ExtractZipArchive : entry \"%s\" is damaged\n", qUtf8Printable(entry.left(200)));
+            QString strWhy;
+            if (!ReadZipEntryBounded(zip, bytes, {}, &strWhy)) {
+                PrintMessage("ExtractZipArchive : entry \"%s\" refused: %s\n", qUtf8Printable(entry.left(200)),
+                             qUtf8Printable(strWhy));
                 continue;
             }
             if (use == Extractor::kGraphics) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "platform/WinTypes.h"
@@ -82,11 +83,26 @@ int ListZipArchive(const QString& strArchive, DWORD& dwAudioSize, DWORD& dwGraph
 // The same from the text of an "unzip -l" listing.
 int ParseZipListing(const QStringList& arrLines, DWORD& dwAudioSize, DWORD& dwGraphicsSize, DWORD& dwFlags);
 
+// What one archive entry of outside origin may inflate to: at most nMaxBytes, and at most nMaxRatio
+// times its compressed size (with 1 MiB to spare for tiny entries). A zip bomb passes one of them.
+struct ZipEntryLimits {
+    qint64 nMaxBytes = 256LL * 1024 * 1024;
+    qint64 nMaxRatio = 200;
+};
+// Inflates the current entry of a minizip archive (an unzFile) piece by piece into fnChunk (false
+// from it stops). False with the reason when the entry is damaged, passes a limit or was stopped;
+// a limit is found out before more than it was inflated.
+bool InflateZipEntry(void* zip, const ZipEntryLimits& limits, const std::function<bool(const char*, int)>& fnChunk,
+                     QString* pstrReason = nullptr);
+// The same into memory.
+bool ReadZipEntryBounded(void* zip, QByteArray& out, const ZipEntryLimits& limits = {}, QString* pstrReason = nullptr);
+
 // Unpacks the song of an archive that ListZipArchive classified (its flags) into a fresh private
 // folder under the temporary work folder's "_unzip": the ".mp3" (or the MIDI file) becomes the media
 // path and stays on disk; the graphics file (".cdg") is read into graphics, as long as it really is.
 // Entry names are never used as paths: absolute names and ".." are refused and every file is written
-// under the fresh folder by its own file name. TRUE when a media path was found.
+// under the fresh folder by its own file name; entries are inflated within ZipEntryLimits. TRUE when
+// a media path was found.
 BOOL ExtractZipArchive(const QString& strArchive, QString& strMediaPath, QByteArray& graphics, DWORD dwFlags);
 
 // Removes the unpacked songs of earlier runs (the "dec" folders under "_unzip"); for the start of a

@@ -2,12 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 #include "platform/CodePage.h"
 #include "shell/Log.h"
@@ -157,6 +158,32 @@ qsizetype FindKey(const IniDoc& doc, qsizetype nSection, const QString& strKey, 
     return hit;
 }
 
+}  // namespace
+
+bool WritePrivateFile(const QString& strPath, const QByteArray& bytes)
+{
+    QByteArray tmpl = QFile::encodeName(strPath) + ".XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());  // made with mode 0600
+    if (fd < 0)
+        return false;
+    qsizetype nDone = 0;
+    while (nDone < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + nDone, static_cast<size_t>(bytes.size() - nDone));
+        if (n <= 0)
+            break;
+        nDone += n;
+    }
+    const bool bWritten = nDone == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!bWritten || ::rename(tmpl.constData(), QFile::encodeName(strPath).constData()) != 0) {
+        ::unlink(tmpl.constData());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
 bool Save(const QString& strPath, IniDoc& doc)
 {
     if (doc.nBatch > 0) {
@@ -168,12 +195,7 @@ bool Save(const QString& strPath, IniDoc& doc)
     QString text;
     for (const IniLine& l : doc.lines)
         text += l.strText + eol;
-    QSaveFile f(strPath);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = text.toUtf8();
-        ok = f.write(bytes) == bytes.size() && f.commit();
-    }
+    const bool ok = WritePrivateFile(strPath, text.toUtf8());
     doc.bDirty = false;
     if (!ok) {
         PrintMessage("settings file %s cannot be written\n", qUtf8Printable(strPath));

@@ -3,8 +3,9 @@
 // on it. Windows rules: section and key names compare without regard to case, the first matching
 // section and key win, values are trimmed and lose one pair of enclosing quotes, names may hold
 // backslashes ("Settings\Tapboard"). The file is UTF-8 (UTF-16 and 8-bit files written elsewhere are
-// read too); every write replaces the file through a temporary file in the same folder. Lines that
-// are not understood are kept as they are and reported once per load.
+// read too); every write replaces the file through a temporary file in the same folder, mode 0600
+// (it holds account names and digests of codes). Lines that are not understood are kept as they are
+// and reported once per load.
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,10 @@ public:
 private:
     QString m_strPath;
 };
+
+// Replaces the file with the bytes through a temporary file in its folder; the file ends up with mode
+// 0600 whatever it had. False when it cannot be written (the old file then stays).
+bool WritePrivateFile(const QString& strPath, const QByteArray& bytes);
 
 // The private-profile calls on any settings file path.
 DWORD GetPrivateProfileString(const QString& strSection, const QString& strKey, const QString& strDefault,

@@ -209,28 +209,9 @@ BOOL ReadMediaInfoTags(const QString& strPath, QStringList& tags)
 // Unpacks one entry into memory; false when it is broken or would be larger than a song can be.
 bool UnpackCurrent(unzFile zip, QByteArray& out)
 {
-    out.clear();
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return false;
-    char buf[65536];
-    bool ok = true;
-    while (true) {
-        const int n = unzReadCurrentFile(zip, buf, sizeof buf);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (out.size() + n >= kMaxFileSize) {
-            ok = false;
-            break;
-        }
-        out.append(buf, n);
-    }
-    if (unzCloseCurrentFile(zip) != UNZ_OK)
-        ok = false;  // a CRC error: the entry is damaged
-    return ok;
+    ZipEntryLimits limits;
+    limits.nMaxBytes = kMaxFileSize - 1;
+    return ReadZipEntryBounded(zip, out, limits);
 }
 
 // The console unzip, for archives the library calls damaged: beside the program, else on the path.

@@ -472,11 +472,14 @@ BOOL WriteListFile(const QString& strPath, WriteKind kind, const std::function<b
     if (kind == WriteKind::NewList)
         file.WriteString(kHeaderLine + QStringLiteral("\r\n;\r\n"));
     QString line;
+    const QString strLineEnd = QStringLiteral("\r\n");
     while (fnNext(line)) {
-        if (kind == WriteKind::Catalogue)
+        if (kind == WriteKind::Catalogue) {
             file.WriteString(CatalogueLine(line));
-        else
-            file.WriteString(Renumbered(line, nBase) + QStringLiteral("\r\n"));
+        } else {
+            file.WriteString(nBase ? Renumbered(line, nBase) : line);
+            file.WriteString(strLineEnd);
+        }
     }
     if (kind != WriteKind::Catalogue)
         file.WriteString(QStringLiteral(";\r\n"));

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/CodePage.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -11,7 +14,8 @@ namespace {
 
 constexpr char kUtf16Bom[] = {'\xFF', '\xFE'};
 constexpr char kUtf8Bom[] = {'\xEF', '\xBB', '\xBF'};
-constexpr qint64 kPeekChunk = 8192;
+constexpr qint64 kReadAhead = 1 << 20;
+constexpr qsizetype kWritePiece = 1 << 20;
 
 UINT ResolveCodePage(int nCodePage)
 {
@@ -115,6 +119,9 @@ BOOL CStdioFileEx::Close()
 {
     if (!m_pFile)
         return TRUE;
+    FlushWrites();
+    m_readAhead.clear();
+    m_nReadOff = 0;
     BOOL bOk = TRUE;
     if (m_bPendingCommit) {
         auto* pSave = static_cast<QSaveFile*>(m_pFile.get());
@@ -139,6 +146,9 @@ BOOL CStdioFileEx::Close()
 void CStdioFileEx::Abort()
 {
     // An uncommitted QSaveFile removes its temporary file when it goes.
+    m_pending.clear();
+    m_readAhead.clear();
+    m_nReadOff = 0;
     if (m_pFile && !m_bPendingCommit)
         m_pFile->close();
     m_pFile.reset();
@@ -150,6 +160,8 @@ qint64 CStdioFileEx::Seek(qint64 nOffset, int nFrom)
     m_bCheckBOM = true;
     if (!IsOpen())
         return -1;
+    FlushWrites();
+    DropReadAhead();
     qint64 nTarget = nOffset;
     if (nFrom == current)
         nTarget = m_pFile->pos() + nOffset;
@@ -160,14 +172,30 @@ qint64 CStdioFileEx::Seek(qint64 nOffset, int nFrom)
     return nTarget;
 }
 
+qint64 CStdioFileEx::Pos() const
+{
+    return m_pFile->pos() + m_pending.size() - (m_readAhead.size() - m_nReadOff);
+}
+
+void CStdioFileEx::DropReadAhead()
+{
+    if (m_readAhead.isEmpty())
+        return;
+    const qint64 nBack = m_readAhead.size() - m_nReadOff;
+    m_readAhead.clear();
+    m_nReadOff = 0;
+    if (nBack > 0 && m_pFile)
+        m_pFile->seek(m_pFile->pos() - nBack);
+}
+
 qint64 CStdioFileEx::GetPosition() const
 {
-    return IsOpen() ? m_pFile->pos() : -1;
+    return IsOpen() ? Pos() : -1;
 }
 
 qint64 CStdioFileEx::GetLength() const
 {
-    return IsOpen() ? m_pFile->size() : 0;
+    return IsOpen() ? std::max(m_pFile->size(), Pos()) : 0;
 }
 
 BOOL CStdioFileEx::ReadString(QString& str)
@@ -175,6 +203,8 @@ BOOL CStdioFileEx::ReadString(QString& str)
     str.clear();
     if (!IsOpen() || !m_pFile->isReadable())
         return FALSE;
+    if (m_bCheckBOM || !m_bIsUnicodeText)
+        DropReadAhead();
     if (m_bCheckBOM && m_pFile->pos() == 0) {
         // Skip the mark only when it is there: a scratch file may have been written without one.
         const QByteArray head = m_pFile->peek(3);
@@ -200,6 +230,7 @@ char* CStdioFileEx::ReadString(char* pBuffer, int nMax)
         pBuffer[0] = '\0';
         return pBuffer;
     }
+    DropReadAhead();
     const qint64 n = m_pFile->readLine(pBuffer, nMax);
     if (n <= 0) {
         pBuffer[0] = '\0';
@@ -210,48 +241,63 @@ char* CStdioFileEx::ReadString(char* pBuffer, int nMax)
 
 BOOL CStdioFileEx::ReadUtf16Line(QString& str)
 {
-    QByteArray line;
+    // A line break is "\n" as a whole UTF-16 unit; lines start on even offsets.
+    QByteArray carry;
     qint64 nConsumed = 0;
     for (;;) {
-        const QByteArray chunk = m_pFile->peek(kPeekChunk);
-        if (chunk.isEmpty())
+        if (m_nReadOff >= m_readAhead.size()) {
+            m_readAhead = m_pFile->read(kReadAhead);
+            m_nReadOff = 0;
+            if (m_readAhead.isEmpty())
+                break;
+        }
+        const char* d = m_readAhead.constData();
+        const qsizetype n = m_readAhead.size();
+        const qsizetype nFrom = m_nReadOff;
+        qsizetype i = nFrom;
+        while (i + 1 < n && !(d[i] == '\x0A' && d[i + 1] == '\0'))
+            i += 2;
+        if (i + 1 < n) {
+            nConsumed += i + 2 - nFrom;
+            m_nReadOff = i + 2;
+            if (carry.isEmpty()) {
+                str = QString(reinterpret_cast<const QChar*>(d + nFrom), (i - nFrom) / 2);
+                return TRUE;
+            }
+            carry.append(d + nFrom, i - nFrom);
             break;
-        const qsizetype nEven = chunk.size() & ~qsizetype(1);
-        qsizetype nFound = -1;
-        for (qsizetype i = 0; i + 1 < chunk.size(); i += 2) {
-            if (chunk[i] == '\x0A' && chunk[i + 1] == '\0') {
-                nFound = i;
+        }
+        const qsizetype nEven = (n - nFrom) & ~qsizetype(1);
+        carry.append(d + nFrom, nEven);
+        nConsumed += nEven;
+        m_nReadOff = nFrom + nEven;
+        if (m_nReadOff < n) {
+            // One byte over: it pairs with the first byte of the next piece.
+            const QByteArray next = m_pFile->read(kReadAhead);
+            if (next.isEmpty()) {
+                // A lone byte at the end: the file was cut in the middle of a character.
+                ++nConsumed;
+                m_readAhead.clear();
+                m_nReadOff = 0;
+                if (!m_bOddByteLogged) {
+                    PrintMessage("CStdioFileEx: %s ends in half a UTF-16 character\n", qUtf8Printable(m_strPath));
+                    m_bOddByteLogged = true;
+                }
                 break;
             }
+            m_readAhead = m_readAhead.mid(m_nReadOff) + next;
+            m_nReadOff = 0;
         }
-        if (nFound >= 0) {
-            line.append(chunk.constData(), nFound);
-            m_pFile->skip(nFound + 2);
-            nConsumed += nFound + 2;
-            break;
-        }
-        if (nEven == 0) {
-            // A lone byte at the end: the file was cut in the middle of a character.
-            m_pFile->skip(chunk.size());
-            nConsumed += chunk.size();
-            if (!m_bOddByteLogged) {
-                PrintMessage("CStdioFileEx: %s ends in half a UTF-16 character\n", qUtf8Printable(m_strPath));
-                m_bOddByteLogged = true;
-            }
-            break;
-        }
-        line.append(chunk.constData(), nEven);
-        m_pFile->skip(nEven);
-        nConsumed += nEven;
     }
     if (nConsumed == 0)
         return FALSE;
-    str = QString(reinterpret_cast<const QChar*>(line.constData()), line.size() / 2);
+    str = QString(reinterpret_cast<const QChar*>(carry.constData()), carry.size() / 2);
     return TRUE;
 }
 
 BOOL CStdioFileEx::ReadMultiByteLine(QString& str)
 {
+    DropReadAhead();
     QByteArray line = m_pFile->readLine();
     if (line.isEmpty())
         return FALSE;
@@ -296,10 +342,32 @@ QByteArray CStdioFileEx::EncodeMultiByte(const QString& str) const
     return out;
 }
 
+bool CStdioFileEx::FlushWrites()
+{
+    if (m_pending.isEmpty() || !m_pFile)
+        return true;
+    const QByteArray bytes = std::exchange(m_pending, QByteArray());
+    if (m_bWriteError)
+        return false;
+    if (m_pFile->write(bytes) != bytes.size()) {
+        PrintMessage("CStdioFileEx: write to %s failed: %s\n", qUtf8Printable(m_strPath),
+                     qUtf8Printable(m_pFile->errorString()));
+        m_bWriteError = true;
+        return false;
+    }
+    return true;
+}
+
 bool CStdioFileEx::WriteBytes(const char* p, qint64 n)
 {
     if (n <= 0)
         return true;
+    if (m_bPendingCommit) {
+        if (m_pending.isEmpty())
+            m_pending.reserve(kWritePiece + 4096);
+        m_pending.append(p, static_cast<qsizetype>(n));
+        return m_pending.size() < kWritePiece || FlushWrites();
+    }
     if (m_pFile->write(p, n) != n) {
         if (!m_bWriteError)
             PrintMessage("CStdioFileEx: write to %s failed: %s\n", qUtf8Printable(m_strPath),
@@ -314,6 +382,7 @@ qint64 CStdioFileEx::Write(const QByteArray& bytes)
 {
     if (!IsOpen() || !m_pFile->isWritable())
         return -1;
+    DropReadAhead();
     return WriteBytes(bytes.constData(), bytes.size()) ? bytes.size() : -1;
 }
 
@@ -321,7 +390,8 @@ void CStdioFileEx::WriteString(const QString& str)
 {
     if (!IsOpen() || !m_pFile->isWritable())
         return;
-    if (m_bWriteBOM && m_pFile->pos() == 0) {
+    DropReadAhead();
+    if (m_bWriteBOM && Pos() == 0) {
         if (m_nFlags & modeWriteUnicode)
             WriteBytes(kUtf16Bom, 2);
         else if (m_nFileCodePage == static_cast<int>(CP_UTF8))

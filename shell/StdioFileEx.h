@@ -78,7 +78,8 @@ public:
     int GetCodePage() const { return m_nFileCodePage; }
     void SetWriteBOM(bool bWrite) { m_bWriteBOM = bWrite; }
     QString GetFilePath() const { return m_strPath; }
-    // A write failed since Open (disk full, ...); Close() then keeps the old file.
+    // A write failed since Open (disk full, ...); Close() then keeps the old file. Text is written in
+    // pieces of about a megabyte, so a failure may show only at the next piece or at Close().
     bool HasWriteError() const { return m_bWriteError; }
     // Bytes of 8-bit text that did not decode in the code page since Open (mixed-encoding files).
     int GetUndecodableCount() const { return m_nUndecodable; }
@@ -101,6 +102,12 @@ private:
     BOOL ReadMultiByteLine(QString& str);
     void WriteMultiByte(const QString& str);
     bool WriteBytes(const char* p, qint64 n);
+    // Files written through a temporary file gather their text and write it in large pieces.
+    bool FlushWrites();
+    qint64 Pos() const;
+    // UTF-16 lines are read from a read-ahead piece; any other access first puts the file back at
+    // the next unread byte.
+    void DropReadAhead();
 
     std::unique_ptr<QFileDevice> m_pFile;
     QString m_strPath;
@@ -108,4 +115,7 @@ private:
     bool m_bWriteError = false;
     bool m_bOddByteLogged = false;
     int m_nUndecodable = 0;
+    QByteArray m_pending;
+    QByteArray m_readAhead;
+    qsizetype m_nReadOff = 0;
 };

@@ -30,6 +30,7 @@ extern "C" {
 #include "shell/EventLog.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
+#include "shell/PasswordDigest.h"
 #include "shell/Paths.h"
 #include "shell/SystemInfo.h"
 #include "shell/TunedeckDoc.h"
@@ -536,7 +537,11 @@ void CTunedeckApp::ReadSettings()
     for (const TextSetting& s : kTextSettings)
         this->*s.pMember = ReadIniString(L(s.pszSection), L(s.pszKey), L(s.pszDefault));
 
-    const QString strPassword = ReadIniString(QStringLiteral("Settings\\Tapboard"), QStringLiteral("szPassword"));
+    // Passwords are kept as digests; an older plain one is accepted and replaced by its digest at once.
+    const QString strStoredPassword = ReadIniString(QStringLiteral("Settings\\Tapboard"), QStringLiteral("szPassword"));
+    const QString strPassword = PasswordDigestOf(strStoredPassword);
+    if (strPassword != strStoredPassword)
+        ini.WriteString(QStringLiteral("Settings\\Tapboard"), QStringLiteral("szPassword"), strPassword);
     m_szPassword.fill(0);
     const qsizetype nCopy = std::min<qsizetype>(strPassword.size(), MAX_PATH - 1);
     for (qsizetype i = 0; i < nCopy; ++i)
@@ -547,9 +552,10 @@ void CTunedeckApp::ReadSettings()
     ParsePair(ReadIniString(QStringLiteral("Settings"), QStringLiteral("ListItemHeight"), QStringLiteral("1,8")),
               &m_nListItemHeight, &m_nListItemHeight2);
 
-    m_strSettingPassword = ReadIniString(QStringLiteral("Settings"), QStringLiteral("strSettingPassword"));
-    if (m_strSettingPassword.size() != 4)
-        m_strSettingPassword.clear();
+    const QString strStoredSetting = ReadIniString(QStringLiteral("Settings"), QStringLiteral("strSettingPassword"));
+    m_strSettingPassword = IsStoredFourCharacterCode(strStoredSetting) ? PasswordDigestOf(strStoredSetting) : QString();
+    if (IsStoredFourCharacterCode(strStoredSetting) && m_strSettingPassword != strStoredSetting)
+        ini.WriteString(QStringLiteral("Settings"), QStringLiteral("strSettingPassword"), m_strSettingPassword);
     m_bServerStart = ini.GetInt(QStringLiteral("Settings"), QStringLiteral("bServerStart"), 0);
     m_bProgramMode = ini.GetInt(QStringLiteral("Settings"), QStringLiteral("bProgramMode"), 0);
 }
@@ -564,7 +570,7 @@ void CTunedeckApp::WriteSettings()
     for (const TextSetting& s : kTextSettings)
         ini.WriteString(L(s.pszSection), L(s.pszKey), this->*s.pMember);
     ini.WriteString(QStringLiteral("Settings\\Tapboard"), QStringLiteral("szPassword"),
-                    QString::fromUtf16(m_szPassword.data()));
+                    PasswordDigestOf(QString::fromUtf16(m_szPassword.data())));
     ini.WriteString(QStringLiteral("Settings"), QStringLiteral("TreeItemHeight"),
                     QStringLiteral("%1,%2").arg(m_nTreeItemHeight).arg(m_nTreeItemHeight2));
     ini.WriteString(QStringLiteral("Settings"), QStringLiteral("ListItemHeight"),

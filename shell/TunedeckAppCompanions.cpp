@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -135,7 +136,9 @@ QStringList BuildServerArguments(const CTunedeckApp& app, int nMode, qint64 nPhy
         a << QStringLiteral("-type:") << QStringLiteral("-type:Cloud");
         a << QStringLiteral("-home:../") << QStringLiteral("-webix:7.4.2") << QStringLiteral("-basic:KT420Mini");
         a << QStringLiteral("-user:") + app.m_strMailUser;
-        a << QStringLiteral("-pass:") + app.m_strMailPassword;
+        // The password never goes on a command line (every user can read those): the server reads
+        // it from its standard input, which is the private password file.
+        a << QStringLiteral("-pass:-");
         a << QStringLiteral("-pop3:") + app.m_strPop3Host;
         a << QStringLiteral("-smtp:") + app.m_strSmtpHost + QStringLiteral(":465");
         a << QStringLiteral("-port:") + app.m_strLocalPort;
@@ -144,6 +147,33 @@ QStringList BuildServerArguments(const CTunedeckApp& app, int nMode, qint64 nPhy
         a << QStringLiteral("-ipaddr:") + app.m_strLocalHost;
     }
     return a;
+}
+
+QString MailPasswordFile(const CIniFile& ini)
+{
+    return QFileInfo(ini.GetPath()).absoluteDir().filePath(QStringLiteral("MailPassword"));
+}
+
+QString ReadMailPassword(CIniFile& ini)
+{
+    const QString strFile = MailPasswordFile(ini);
+    QFile f(strFile);
+    if (f.open(QIODevice::ReadOnly)) {
+        QFile::setPermissions(strFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QByteArray line = f.read(1024);
+        const qsizetype nEnd = line.indexOf('\n');
+        if (nEnd >= 0)
+            line.truncate(nEnd);
+        return QString::fromUtf8(line).trimmed();
+    }
+    // An older release kept it in the settings file: moved into the private file, out of the settings.
+    const QString s = QStringLiteral("Settings");
+    const QString strOld = ini.ReadString(s, QStringLiteral("strMailPassword"));
+    if (strOld.isEmpty())
+        return QStringLiteral("tebrilo");
+    if (WritePrivateFile(strFile, strOld.toUtf8() + "\n"))
+        ini.DeleteKey(s, QStringLiteral("strMailPassword"));
+    return strOld;
 }
 
 QString MaskedArgumentText(const QStringList& arrArgs)
@@ -175,7 +205,7 @@ void CTunedeckApp::LoadServerSettings(int nFlag)
         m_strLocalPort = m_pIniFile->ReadString(s, QStringLiteral("strLocalPort"), QStringLiteral("5000"));
         // The mail account of the web back-end server: settings, the password with its old default.
         m_strMailUser = m_pIniFile->ReadString(s, QStringLiteral("strMailUser"));
-        m_strMailPassword = m_pIniFile->ReadString(s, QStringLiteral("strMailPassword"), QStringLiteral("tebrilo"));
+        m_strMailPassword = ReadMailPassword(*m_pIniFile);
         m_strPop3Host = m_pIniFile->ReadString(s, QStringLiteral("strPop3Host"));
         m_strSmtpHost = m_pIniFile->ReadString(s, QStringLiteral("strSmtpHost"));
     }
@@ -218,7 +248,19 @@ void CTunedeckApp::StartReservationServer()
     qint64 nTotal = 0, nAvail = 0;
     ReadPhysicalMemoryMiB(nTotal, nAvail);
     const QStringList args = BuildServerArguments(*this, m_nServerMode, nTotal);
-    const qint64 pid = ShellExecuteProgram(strProgram, args, QFileInfo(strProgram).absolutePath());
+    QProcess server;
+    server.setProgram(QFileInfo(strProgram).absoluteFilePath());
+    server.setArguments(args);
+    server.setWorkingDirectory(QFileInfo(strProgram).absolutePath());
+    if (m_nServerMode == 2 && m_pIniFile) {
+        const QString strPasswordFile = MailPasswordFile(*m_pIniFile);
+        if (!QFileInfo::exists(strPasswordFile))
+            WritePrivateFile(strPasswordFile, m_strMailPassword.toUtf8() + "\n");
+        server.setStandardInputFile(strPasswordFile);
+    }
+    qint64 pid = 0;
+    if (!server.startDetached(&pid))
+        pid = 0;
     PrintMessage("START Trellis %llxh, strParam = %s\n", static_cast<long long>(pid),
                  qUtf8Printable(MaskedArgumentText(args)));
 }

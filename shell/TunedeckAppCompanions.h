@@ -10,6 +10,7 @@
 
 #include "platform/WinTypes.h"
 
+class CIniFile;
 class CTunedeckApp;
 
 // The server mode a companion's file description names: 1 the reservation server, 2 a socket-only
@@ -29,6 +30,11 @@ QString ServerProgramPath(int nMode);
 QStringList BuildServerArguments(const CTunedeckApp& app, int nMode, qint64 nPhysicalMiB);
 // The arguments as one text for the log, the value after "-pass:" replaced by asterisks.
 QString MaskedArgumentText(const QStringList& arrArgs);
+// The mail password of the web back-end server lives in a file of its own beside the settings file
+// (mode 0600), never in the settings file or on a command line; the server gets it on its standard
+// input. An older settings value is moved there; without either the old default is used.
+QString MailPasswordFile(const CIniFile& ini);
+QString ReadMailPassword(CIniFile& ini);
 
 // Total and available physical memory in MiB (from /proc/meminfo); false when unknown.
 bool ReadPhysicalMemoryMiB(qint64& nTotalMiB, qint64& nAvailableMiB);

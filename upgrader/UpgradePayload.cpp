@@ -260,29 +260,14 @@ bool CUpgradePayload::Verify(const QString& strPayloadFolder, QString& strError,
         return false;
     }
     const QByteArray manifestText = manifest.readAll();
-    if (!strReleaseKeyFile.isEmpty() && QFileInfo::exists(strReleaseKeyFile)) {
-        QFile keyFile(strReleaseKeyFile);
-        const QByteArray key =
-            keyFile.open(QIODevice::ReadOnly) ? DecodeKeyText(keyFile.read(4096), kReleaseKeyBytes) : QByteArray();
-        if (key.isEmpty()) {
-            strError = QStringLiteral("the installed release key %1 is unreadable").arg(strReleaseKeyFile);
-            return false;
-        }
-        QFile sigFile(folder + u'/' + QLatin1String(kszManifestSignature));
-        if (!sigFile.open(QIODevice::ReadOnly)) {
-            strError = QStringLiteral("the release is not signed");
-            return false;
-        }
-        const QByteArray signature = DecodeKeyText(sigFile.read(4096), kReleaseSignatureBytes);
-        if (!VerifyReleaseSignature(manifestText, signature, key)) {
-            strError = QStringLiteral("the manifest's signature does not match the installed release key");
-            return false;
-        }
-        m_bSigned = true;
-        PrintMessage("KT420MiniUpgrade : manifest signature verified\n");
-    } else {
-        PrintMessage("KT420MiniUpgrade : no release key installed, the archives are checked by their hashes only\n");
+    // Hashes only prove the archives match the manifest; whoever built them could write both.
+    if (!VerifyWithInstalledKey(manifestText, folder + u'/' + QLatin1String(kszManifestSignature), strReleaseKeyFile,
+                                strError)) {
+        strError = QStringLiteral("the release is not trusted: %1").arg(strError);
+        return false;
     }
+    m_bSigned = true;
+    PrintMessage("KT420MiniUpgrade : manifest signature verified\n");
     QList<QPair<QString, QByteArray>> arrEntries;
     if (!ParsePayloadManifest(manifestText, arrEntries, strError))
         return false;

@@ -41,9 +41,9 @@ public:
     // Reads the manifest of the folder and copies every archive it lists into a private folder,
     // hashing while copying. An archive file present but not listed, listed but missing, or whose
     // hash differs fails the whole payload. An archive neither listed nor present is simply not
-    // carried. When the release key file exists, the manifest must carry that key's signature;
-    // without one the archives are checked by their hashes only.
-    bool Verify(const QString& strPayloadFolder, QString& strError, const QString& strReleaseKeyFile = QString());
+    // carried. The manifest must carry a signature by the release key in strReleaseKeyFile; without
+    // that file nothing is trusted.
+    bool Verify(const QString& strPayloadFolder, QString& strError, const QString& strReleaseKeyFile);
     bool IsSignatureChecked() const { return m_bSigned; }
     bool IsVerified() const { return m_bVerified; }
     // The verified private copy of the archive, empty when the release does not carry it.

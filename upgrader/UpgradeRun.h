@@ -86,7 +86,7 @@ public:
     // How program windows are reached, and how the player is started (program, working folder);
     // tests replace them.
     CWindowCloser m_closer;
-    std::function<bool(const QString& strProgram, const QString& strFolder)> m_fnStartProgram;
+    std::function<bool(const QString& strProgram, const QString& strFolder)> m_fnStartProgram;  // default: detached start
 
     QStringList InstallFolders() const;
 

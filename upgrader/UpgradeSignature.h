@@ -1,11 +1,17 @@
 #pragma once
 // Release signatures: the manifest of a release is signed with the maker's Ed25519 key. An
-// installation that holds the maker's public key ("upgrade-signing.pub" in the program folder)
-// installs only releases whose manifest carries a matching signature ("manifest.sha256.sig").
+// installation trusts only releases whose manifest carries a signature ("manifest.sha256.sig") by the
+// maker's public key installed beside the programs ("upgrade-signing.pub"); without that key file
+// nothing is trusted. The private key never enters the repository: the release build reads it from
+// a path it is given, and a development build makes a key pair of its own in its build folder.
 #include <QByteArray>
+#include <QString>
 
 constexpr const char* kszManifestSignature = "manifest.sha256.sig";
-constexpr const char* kszReleaseKeyFile = "upgrade-signing.pub";
+#ifndef KT_RELEASE_KEY_NAME
+#define KT_RELEASE_KEY_NAME "upgrade-signing.pub"
+#endif
+constexpr const char* kszReleaseKeyFile = KT_RELEASE_KEY_NAME;
 constexpr int kReleaseKeyBytes = 32;
 constexpr int kReleaseSignatureBytes = 64;
 
@@ -15,3 +21,17 @@ QByteArray DecodeKeyText(const QByteArray& text, int nBytes);
 
 // True when the signature (raw, 64 bytes) is the key's (raw, 32 bytes) over the message.
 bool VerifyReleaseSignature(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKey);
+
+// The public half of a private key, and a signature by it (raw bytes; empty for a bad key).
+QByteArray ReleasePublicKeyOf(const QByteArray& privateKey);
+QByteArray SignReleaseMessage(const QByteArray& message, const QByteArray& privateKey);
+
+// The key or signature held by a file (nBytes raw); false with the reason when the file is missing,
+// unreadable or damaged.
+bool ReadKeyFile(const QString& strPath, int nBytes, QByteArray& key, QString& strError);
+
+// The one check every installer runs: the message must carry a signature (in strSignatureFile) by the
+// installed public key (strKeyFile). Missing key file, missing or bad signature: false with a reason
+// meant for the log and the user.
+bool VerifyWithInstalledKey(const QByteArray& message, const QString& strSignatureFile, const QString& strKeyFile,
+                            QString& strError);

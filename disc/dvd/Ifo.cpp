@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <unordered_map>
+
+#include "shell/Log.h"
 
 namespace {
 
@@ -220,7 +223,10 @@ void CIFO::ParseProgramChains(CUnitManager& units) const
     if (!t.Has(0, 8))
         return;
     const WORD nChains = t.U16(0);
-    for (DWORD n = 0; n < nChains; ++n) {
+    if (nChains > kMaxDvdTitles)
+        PrintMessage("CIFO : %u program chains, only the first %zu are read\n", static_cast<unsigned>(nChains),
+                     kMaxDvdTitles);
+    for (DWORD n = 0; n < std::min<DWORD>(nChains, kMaxDvdTitles); ++n) {
         const DWORD nEntry = 8 + 8 * n;
         if (!t.Has(nEntry, 8))
             break;
@@ -323,14 +329,34 @@ void CMovie::BuildTitles(const CUnitManager& units)
 {
     if (units.m_units.empty() || units.m_addressCells.empty())
         return;
+    // The address cells of each (VOB, cell) pair in table order: a chain's cells are looked up, not
+    // searched for across the whole table.
+    std::unordered_map<quint32, std::vector<const CCell*>> addresses;
+    for (const auto& pAddr : units.m_addressCells)
+        addresses[(static_cast<quint32>(pAddr->m_nVobId) << 16) | pAddr->m_nCellId].push_back(pAddr.get());
+    // A small file can name the same long chain many times; what a disc can really hold is built.
+    size_t nChapters = 0;
+    size_t nCellsMade = 0;
+    bool bCut = false;
     for (const auto& pUnit : units.m_units) {
+        if (m_video.m_titles.size() >= kMaxDvdTitles || nChapters >= kMaxDvdChapters) {
+            bCut = true;
+            break;
+        }
         CTitle* pTitle = m_video.AddTitle();
         const DWORD nCells = static_cast<DWORD>(pUnit->m_cells.size());
-        for (DWORD j = 0; j < pUnit->m_nAngles; ++j) {
+        const DWORD nAngles = std::min<DWORD>(pUnit->m_nAngles, kMaxDvdAngles);
+        bCut = bCut || nAngles < pUnit->m_nAngles;
+        for (DWORD j = 0; j < nAngles; ++j) {
             CAngle* pAngle = pTitle->AddAngle();
             DWORD nPrevLast = 0;
             for (DWORD l = 0; l < pUnit->m_nPrograms; ++l) {
+                if (nChapters >= kMaxDvdChapters || nCellsMade >= kMaxDvdCells) {
+                    bCut = true;
+                    break;
+                }
                 CChapter* pChapter = pAngle->AddChapter();
+                ++nChapters;
                 const DWORD nFirst = static_cast<BYTE>(pUnit->m_programMap[l]);
                 DWORD nLast = l + 1 == pUnit->m_nPrograms
                                   ? nCells
@@ -343,14 +369,20 @@ void CMovie::BuildTitles(const CUnitManager& units)
                     const BYTE nLow = uc.m_nAngleMark & 0x0F;
                     if (!(uc.m_nAngleMark == 0x11 || nLow == j + 1 || nLow == 0))
                         continue;
+                    const auto found = addresses.find((static_cast<quint32>(uc.m_nVobId) << 16) | uc.m_nCellId);
+                    if (found == addresses.end())
+                        continue;
                     bool bFirstTaken = true;
-                    for (const auto& pAddr : units.m_addressCells) {
+                    for (const CCell* pAddr : found->second) {
                         const CCell& ac = *pAddr;
-                        if (ac.m_nVobId != uc.m_nVobId || ac.m_nCellId != uc.m_nCellId)
-                            continue;
                         if (!(nPrevLast < ac.m_nFirstSector || ac.m_nIndex == 0))
                             continue;
+                        if (nCellsMade >= kMaxDvdCells) {
+                            bCut = true;
+                            break;
+                        }
                         CCell* pCell = pChapter->AddCell();
+                        ++nCellsMade;
                         pCell->m_nSourceIndex = static_cast<WORD>(ac.m_nIndex);
                         pCell->m_nVobId = ac.m_nVobId;
                         pCell->m_nCellId = ac.m_nCellId;
@@ -367,6 +399,11 @@ void CMovie::BuildTitles(const CUnitManager& units)
             }
         }
     }
+    if (bCut)
+        PrintMessage("CMovie::BuildTitles : title set %u holds more than a disc can (%zu program chains); kept %zu "
+                     "titles, %zu chapters, %zu cells\n",
+                     static_cast<unsigned>(m_nTitleSet), units.m_units.size(), m_video.m_titles.size(), nChapters,
+                     nCellsMade);
 }
 
 void CMovie::Read(const QString& strVideoFolder, int nTitleSet)

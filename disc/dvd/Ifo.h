@@ -11,6 +11,12 @@
 #include "platform/WinTypes.h"
 
 constexpr DWORD kDvdSectorBytes = 2048;
+// What the title tree of one title set is built up to: a disc holds at most 99 titles and 9 angles;
+// the chapter and cell caps stand well above any real disc. More is cut with a log line.
+constexpr size_t kMaxDvdTitles = 99;
+constexpr DWORD kMaxDvdAngles = 9;
+constexpr size_t kMaxDvdChapters = 10000;
+constexpr size_t kMaxDvdCells = 65535;
 
 // Hours, minutes, seconds (BCD) and frames (frame-rate code in bits 7-6) to seconds.
 double DvdBcdTimeToSeconds(const BYTE time[4]);
@@ -104,7 +110,7 @@ public:
     virtual ~CMovie() = default;
     // Reads "vts_%02d_0.ifo" of the folder and builds the title tree.
     void Read(const QString& strVideoFolder, int nTitleSet);
-    // Builds the titles from the program chains and the cell address table.
+    // Builds the titles from the program chains and the cell address table, within the caps above.
     void BuildTitles(const CUnitManager& units);
 
     WORD m_nTitleSet = 0;

@@ -41,6 +41,7 @@ HRESULT CSound::FillBufferWithSound(platform::AudioBuffer* pBuffer)
     hr = m_pSource->Read(static_cast<BYTE*>(p1), n1, &nRead);
     if (FAILED(hr))
         nRead = 0;
+    m_nSoundBytes = nRead;
     const WAVEFORMATEX* pwfx = m_pSource->GetFormat();
     if (nRead < n1)
         std::memset(static_cast<BYTE*>(p1) + nRead, (pwfx && pwfx->wBitsPerSample == 8) ? 0x80 : 0, n1 - nRead);

@@ -40,4 +40,6 @@ protected:
     DWORD m_dwBufferSize;
     std::unique_ptr<CSoundFile> m_pSource;
     DWORD m_dwCreationFlags;
+    // Bytes of sound (not the silence after it) written since the last whole fill began.
+    ULONGLONG m_nSoundBytes = 0;
 };

@@ -279,9 +279,64 @@ void CSoundFile::ResetCounters()
     m_bEnded = false;
     if (m_pProcessor)
         m_pProcessor->ResetBuffers();
-    m_nStagedBytes = 0;
+    m_ahead.clear();
+    m_nAheadRead = 0;
     if (m_pTapRing)
         m_pTapRing->Reset();
+}
+
+bool CSoundFile::ProduceBlock()
+{
+    const WAVEFORMATEX* pwfx = GetFormat();
+    if (!pwfx || pwfx->nChannels == 0 || pwfx->wBitsPerSample < 8)
+        return false;
+    const DWORD c = pwfx->nChannels;
+    const DWORD s = pwfx->wBitsPerSample / 8;
+    const DWORD nFrameBytes = c * s;
+    // The chain handles one or two channels; the decoders deliver no more.
+    const DWORD nAsk = std::min<DWORD>(c * 4096, kStagingBytes / 4);
+    const bool bChain = m_bDspEnabled && c <= 2 && s == 2;
+    BYTE* pWork = m_pStaging.get();
+    int nOut = 0;
+    if (!m_bEnded) {
+        // Only a finished decoder ends the song; one that is behind just gives less this time.
+        const bool bDecoding = IsDecoding();
+        const DWORD nGot = ReadDecoded(pWork, nAsk);
+        if (nGot < nAsk && !bDecoding)
+            m_bEnded = true;
+        const int nFrames = static_cast<int>(nGot / nFrameBytes);
+        nOut = nFrames;
+        if (bChain)
+            nOut = m_pProcessor->Process(reinterpret_cast<std::int16_t*>(pWork), nFrames, static_cast<int>(s),
+                                         static_cast<int>(c), static_cast<int>(pwfx->nSamplesPerSec));
+        if (nGot == 0 && bDecoding)
+            return false;
+    } else if (bChain) {
+        // The store is played out: what the chain still holds is the end of the song.
+        nOut = m_pProcessor->Flush(reinterpret_cast<std::int16_t*>(pWork), static_cast<int>(kStagingBytes / nFrameBytes));
+        if (nOut == 0)
+            return false;
+    } else {
+        return false;
+    }
+    const DWORD nOutBytes = std::min<DWORD>(static_cast<DWORD>(nOut) * nFrameBytes, kStagingBytes);
+    if (m_nAheadRead > 0 && m_nAheadRead * 2 >= m_ahead.size()) {
+        m_ahead.erase(m_ahead.begin(), m_ahead.begin() + static_cast<long>(m_nAheadRead));
+        m_nAheadRead = 0;
+    }
+    m_ahead.insert(m_ahead.end(), pWork, pWork + nOutBytes);
+    return true;
+}
+
+DWORD CSoundFile::GetAheadBytes() const
+{
+    return static_cast<DWORD>(m_ahead.size() - m_nAheadRead);
+}
+
+void CSoundFile::ProcessAhead(DWORD nTargetBytes)
+{
+    if (m_bDspEnabled && GetAheadBytes() < nTargetBytes)
+        ProduceBlock();
 }
 
 DWORD CSoundFile::ReadProcessed(BYTE* pBuffer, DWORD nBytes)
@@ -291,38 +346,20 @@ DWORD CSoundFile::ReadProcessed(BYTE* pBuffer, DWORD nBytes)
         std::memset(pBuffer, 0, nBytes);
         return 0;
     }
-    const DWORD c = pwfx->nChannels;
-    const DWORD s = pwfx->wBitsPerSample / 8;
-    const DWORD nFrameBytes = c * s;
+    const DWORD nFrameBytes = pwfx->nChannels * (pwfx->wBitsPerSample / 8);
+    const DWORD nWanted = nBytes / nFrameBytes * nFrameBytes;
     DWORD nDone = 0;
-
-    const DWORD nStaged = std::min(nBytes, m_nStagedBytes) / nFrameBytes * nFrameBytes;
-    if (nStaged > 0) {
-        std::memcpy(pBuffer, m_pStaging.get(), nStaged);
-        std::memmove(m_pStaging.get(), m_pStaging.get() + nStaged, m_nStagedBytes - nStaged);
-        m_nStagedBytes -= nStaged;
-        nDone = nStaged;
-    }
-    // The chain handles one or two channels; the decoders deliver no more.
-    const DWORD nAsk = std::min<DWORD>(c * 4096, kStagingBytes / 4);
-    while (nBytes - nDone >= nFrameBytes && !m_bEnded && m_nStagedBytes == 0) {
-        const DWORD nGot = ReadDecoded(m_pStaging.get(), nAsk);
-        if (nGot < nAsk)
-            m_bEnded = true;
-        const int nFrames = static_cast<int>(nGot / nFrameBytes);
-        int nOut = nFrames;
-        if (m_bDspEnabled && c <= 2)
-            nOut = m_pProcessor->Process(reinterpret_cast<std::int16_t*>(m_pStaging.get()), nFrames, static_cast<int>(s),
-                                         static_cast<int>(c), static_cast<int>(pwfx->nSamplesPerSec));
-        const DWORD nOutBytes = std::min<DWORD>(static_cast<DWORD>(nOut) * nFrameBytes, kStagingBytes);
-        const DWORD nWanted = (nBytes - nDone) / nFrameBytes * nFrameBytes;
-        const DWORD nGive = std::min(nOutBytes, nWanted);
-        std::memcpy(pBuffer + nDone, m_pStaging.get(), nGive);
+    for (;;) {
+        const DWORD nGive = std::min(nWanted - nDone, GetAheadBytes());
+        std::memcpy(pBuffer + nDone, m_ahead.data() + m_nAheadRead, nGive);
+        m_nAheadRead += nGive;
         nDone += nGive;
-        if (nOutBytes > nGive) {
-            std::memmove(m_pStaging.get(), m_pStaging.get() + nGive, nOutBytes - nGive);
-            m_nStagedBytes = nOutBytes - nGive;
+        if (m_nAheadRead == m_ahead.size()) {
+            m_ahead.clear();
+            m_nAheadRead = 0;
         }
+        if (nDone >= nWanted || !ProduceBlock())
+            break;
     }
     if (nDone < nBytes)
         std::memset(pBuffer + nDone, 0, nBytes - nDone);

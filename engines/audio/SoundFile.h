@@ -51,6 +51,10 @@ public:
     DWORD ReadDecoded(BYTE* pBuffer, DWORD nBytes);
     int DetectFirstSound(const BYTE* pData, DWORD nBytes);
     DWORD ReadProcessed(BYTE* pBuffer, DWORD nBytes);
+    // Runs one block of the chain ahead of the next read while fewer than nTargetBytes are waiting,
+    // so the refill that follows only copies: the chain's work is spread over the timer's ticks.
+    void ProcessAhead(DWORD nTargetBytes);
+    DWORD GetAheadBytes() const;
     void ResetCounters();
 
     // Second index: entry n = input byte position when n seconds of output had been produced. Grows
@@ -138,8 +142,12 @@ private:
     mutable std::mutex m_lock;
 
     std::unique_ptr<CSoundProcessor> m_pProcessor;
-    std::unique_ptr<BYTE[]> m_pStaging;
-    DWORD m_nStagedBytes = 0;
+    std::unique_ptr<BYTE[]> m_pStaging;   // the chain's work block
+    // Processed output not read yet, from m_nAheadRead on.
+    std::vector<BYTE> m_ahead;
+    size_t m_nAheadRead = 0;
+    // One block of the store through the chain into m_ahead; false when nothing more came.
+    bool ProduceBlock();
     std::unique_ptr<CPcmRing> m_pTapRing;
     std::atomic<ILiveAudioSink*> m_pLiveSink{nullptr};
 };

@@ -33,6 +33,8 @@ HRESULT CStreamingSound::Reset()
     m_bSourceEnded = false;
     m_bStopped = false;
     m_nEndedRefills = 0;
+    m_nEndBytes = 0;
+    m_nSoundBytes = 0;
     const HRESULT hr = m_pSource->ResetFile("Stream::Reset");
     if (FAILED(hr))
         return hr;
@@ -57,11 +59,19 @@ HRESULT CStreamingSound::HandleWaveStreamNotification()
     pSource->m_nBytesPlayed += (dwPlay + size - pSource->m_nLastPlayCursor) % size;
     pSource->m_nLastPlayCursor = dwPlay;
     pSource->UpdateHeardPosition();
+    if (m_bSourceEnded && !m_bStopped && pSource->m_nBytesPlayed >= m_nEndBytes) {
+        // Every byte of the song has been heard; what plays now is the silence after it.
+        pBuffer->Stop();
+        m_bStopped = true;
+    }
 
     const DWORD dwWrite = static_cast<DWORD>(pSource->m_nBytesWritten % size);
     const DWORD dwFree = (dwPlay < dwWrite) ? dwPlay + size - dwWrite : dwPlay - dwWrite;
-    if (dwFree < m_dwNotifySize)
+    if (dwFree < m_dwNotifySize) {
+        if (!m_bSourceEnded)
+            pSource->ProcessAhead(m_dwNotifySize);
         return S_OK;
+    }
     DWORD dwLock = dwFree / m_dwNotifySize * m_dwNotifySize;
     if (dwLock > size - dwWrite)
         dwLock = (size - dwWrite) / m_dwNotifySize * m_dwNotifySize;
@@ -82,21 +92,28 @@ HRESULT CStreamingSound::HandleWaveStreamNotification()
     if (m_bSourceEnded) {
         std::memset(p1, silence, n1);
     } else {
+        // A decoder that is merely behind gives less now and more later; only a finished one ends.
+        const bool bDecoding = pSource->IsDecoding();
         DWORD nRead = 0;
         hr = pSource->Read(static_cast<BYTE*>(p1), n1, &nRead);
         if (FAILED(hr))
             nRead = 0;
+        m_nSoundBytes += nRead;
         if (nRead < n1) {
             std::memset(static_cast<BYTE*>(p1) + nRead, silence, n1 - nRead);
-            m_bSourceEnded = true;
+            if (!bDecoding || FAILED(hr)) {
+                m_bSourceEnded = true;
+                m_nEndBytes = m_nSoundBytes;
+            }
         }
     }
     pBuffer->Unlock(p1, n1, nullptr, 0);
 
     if (m_bSourceEnded) {
         ++m_nEndedRefills;
-        const DWORD b = pwfx->nAvgBytesPerSec;
-        if (m_nEndedRefills > 3 || pSource->GetHeardPosition() / b >= pSource->GetSize() / b) {
+        // A device whose cursor stops moving must not hold the song for ever: by then the whole
+        // buffer has been refilled with silence several times over.
+        if (m_nEndedRefills > kMaxEndedRefills) {
             pBuffer->Stop();
             m_bStopped = true;
         }

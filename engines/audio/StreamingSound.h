@@ -16,9 +16,14 @@ public:
     bool IsSourceEnded() const { return m_bSourceEnded; }
     bool IsStopped() const { return m_bStopped; }
     DWORD GetEndedRefills() const { return m_nEndedRefills; }
+    // Bytes of the song written to the buffer (silence excluded); once the source has ended, the
+    // song's whole rendered length, and the stream stops when that many have been played.
+    ULONGLONG GetSoundBytes() const { return m_nSoundBytes; }
 
 private:
+    static constexpr DWORD kMaxEndedRefills = 12;
     DWORD m_dwNotifySize;
+    ULONGLONG m_nEndBytes = 0;
     bool m_bSourceEnded = false;
     bool m_bStopped = false;
     DWORD m_nEndedRefills = 0;

@@ -5,12 +5,6 @@
 
 #include "engines/dsp/SimdKernels.h"
 
-namespace {
-std::int16_t Clamp16(std::int32_t v)
-{
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
-}
-}  // namespace
 
 fir_filter::fir_filter(int nLength) : m_nLength(nLength), m_nLength8(nLength / 8) {}
 
@@ -24,12 +18,8 @@ int fir_filter::EvaluateStereo(std::int16_t* pDst, const std::int16_t* pSrc, int
         m_right.resize(nFrames);
     }
     dsp::Deinterleave(pSrc, nFrames, m_left.data(), m_right.data());
-    for (int j = 0; j < nOut; ++j) {
-        std::int32_t l = dsp::DotProduct16(m_anCoeffs, m_left.data() + j, m_nLength);
-        std::int32_t r = dsp::DotProduct16(m_anCoeffs, m_right.data() + j, m_nLength);
-        pDst[2 * j] = Clamp16(l >> m_nResultShift);
-        pDst[2 * j + 1] = Clamp16(r >> m_nResultShift);
-    }
+    dsp::FirEvaluate(m_anCoeffs, m_nLength, m_left.data(), nOut, m_nResultShift, pDst, 2);
+    dsp::FirEvaluate(m_anCoeffs, m_nLength, m_right.data(), nOut, m_nResultShift, pDst + 1, 2);
     return nOut;
 }
 
@@ -38,8 +28,7 @@ int fir_filter::EvaluateMono(std::int16_t* pDst, const std::int16_t* pSrc, int n
     const int nOut = nFrames - m_nLength;
     if (nOut <= 0)
         return 0;
-    for (int j = 0; j < nOut; ++j)
-        pDst[j] = Clamp16(dsp::DotProduct16(m_anCoeffs, pSrc + j, m_nLength) >> m_nResultShift);
+    dsp::FirEvaluate(m_anCoeffs, m_nLength, pSrc, nOut, m_nResultShift, pDst, 1);
     return nOut;
 }
 

@@ -14,6 +14,47 @@ void ratechanger::Clear()
     m_nStored = 0;
     m_nSlope = 0;
     m_nPrevL = m_nPrevR = 0;
+    m_nHistory = 0;
+    m_bPassed = false;
+}
+
+void ratechanger::KeepHistory(const std::int16_t* p, int nFrames)
+{
+    const int c = m_nChannels;
+    if (nFrames >= kHistory) {
+        std::memcpy(m_history, p + static_cast<size_t>(nFrames - kHistory) * c, sizeof(std::int16_t) * kHistory * c);
+        m_nHistory = kHistory;
+    } else if (nFrames > 0) {
+        const int nKeep = std::min(m_nHistory, kHistory - nFrames);
+        std::memmove(m_history, m_history + static_cast<size_t>(m_nHistory - nKeep) * c, sizeof(std::int16_t) * nKeep * c);
+        std::memcpy(m_history + static_cast<size_t>(nKeep) * c, p, sizeof(std::int16_t) * nFrames * c);
+        m_nHistory = nKeep + nFrames;
+    }
+}
+
+void ratechanger::NotePassed(const std::int16_t* p, int nFrames)
+{
+    KeepHistory(p, nFrames);
+    m_bPassed = true;
+}
+
+void ratechanger::ResumeFromPassed()
+{
+    m_bPassed = false;
+    if (m_nHistory == 0)
+        return;
+    const int c = m_nChannels;
+    // The filter's output frame j stands for its input frame j + 16: the history puts the first
+    // output on the first new frame.
+    EnsureStore(m_nStored + kHistory);
+    std::memmove(m_store.data() + static_cast<size_t>(kHistory) * c, m_store.data(), sizeof(std::int16_t) * static_cast<size_t>(m_nStored) * c);
+    std::memset(m_store.data(), 0, sizeof(std::int16_t) * static_cast<size_t>(kHistory - m_nHistory) * c);
+    std::memcpy(m_store.data() + static_cast<size_t>(kHistory - m_nHistory) * c, m_history, sizeof(std::int16_t) * m_nHistory * c);
+    m_nStored += kHistory;
+    m_nPrevL = m_history[(m_nHistory - 1) * c];
+    m_nPrevR = m_history[(m_nHistory - 1) * c + c - 1];
+    // One output step past the last passed frame.
+    m_nSlope = static_cast<std::int32_t>(m_nRate);
 }
 
 void ratechanger::SetChannels(int nChannels)
@@ -25,6 +66,8 @@ void ratechanger::SetChannels(int nChannels)
     m_nChannels = nChannels;
     m_nSlope = 0;
     m_nPrevL = m_nPrevR = 0;
+    m_nHistory = 0;
+    m_bPassed = false;
 }
 
 void ratechanger::EnsureStore(int nFrames)
@@ -115,6 +158,7 @@ int ratechanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFrame
         if (m_nStored == 0) {
             if (nFrames <= m_nPassLimit) {
                 std::memcpy(pOut, pIn, sizeof(std::int16_t) * static_cast<size_t>(nFrames) * c);
+                NotePassed(pOut, nFrames);
                 return nFrames;
             }
         }
@@ -124,6 +168,7 @@ int ratechanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFrame
         const int nNew = std::min(nFrames, m_nPassLimit - nOut);
         std::memcpy(pOut + nOut * c, pIn, sizeof(std::int16_t) * static_cast<size_t>(nNew) * c);
         nOut += nNew;
+        NotePassed(pOut, nOut);
         const int nRest = nFrames - nNew;
         if (nRest > 0) {
             EnsureStore(m_nStored + nRest);
@@ -133,6 +178,8 @@ int ratechanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFrame
         return nOut;
     }
 
+    if (m_bPassed)
+        ResumeFromPassed();
     if (m_nRate < static_cast<std::uint32_t>(kScale)) {
         // More samples: interpolate into the store, then low-pass the store into the output.
         const int nMax = static_cast<int>(static_cast<std::int64_t>(nFrames) * kScale / m_nRate) + 4;

@@ -10,7 +10,7 @@
 namespace dsp {
 
 namespace {
-std::atomic<int> g_nLevel{2};
+std::atomic<int> g_nLevel{3};
 
 #ifdef KT_DSP_X86
 bool HasAvx2()
@@ -29,6 +29,65 @@ std::int32_t HorizontalSum(__m128i v)
 __attribute__((target("avx2"))) std::int32_t HorizontalSum256(__m256i v)
 {
     return HorizontalSum(_mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+}
+
+bool HasAvx512()
+{
+    static const bool bAvx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f");
+    return bAvx512 && g_nLevel.load(std::memory_order_relaxed) >= 3;
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::uint32_t HorizontalSum512(__m512i v)
+{
+    alignas(64) std::int32_t lanes[16];
+    _mm512_store_si512(lanes, v);
+    std::uint32_t sum = 0;
+    for (std::int32_t x : lanes)
+        sum += static_cast<std::uint32_t>(x);
+    return sum;
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::int32_t DotAvx512(const std::int16_t* a, const std::int16_t* b, int n)
+{
+    __m512i acc0 = _mm512_setzero_si512();
+    __m512i acc1 = _mm512_setzero_si512();
+    int i = 0;
+    for (; i + 64 <= n; i += 64) {
+        acc0 = _mm512_add_epi32(acc0, _mm512_madd_epi16(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i)));
+        acc1 = _mm512_add_epi32(acc1, _mm512_madd_epi16(_mm512_loadu_si512(a + i + 32), _mm512_loadu_si512(b + i + 32)));
+    }
+    for (; i + 32 <= n; i += 32)
+        acc0 = _mm512_add_epi32(acc0, _mm512_madd_epi16(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i)));
+    std::uint32_t sum = HorizontalSum512(_mm512_add_epi32(acc0, acc1));
+    for (; i < n; ++i)
+        sum += static_cast<std::uint32_t>(a[i] * b[i]);
+    return static_cast<std::int32_t>(sum);
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::int32_t CorrStereoAvx512(const std::int16_t* ref, const std::int16_t* in,
+                                                                     int nFrames, int nShift)
+{
+    const __m128i shift = _mm_cvtsi32_si128(nShift);
+    __m512i acc0 = _mm512_setzero_si512();
+    __m512i acc1 = _mm512_setzero_si512();
+    const int n = nFrames * 2;
+    int i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i p0 = _mm512_madd_epi16(_mm512_loadu_si512(ref + i), _mm512_loadu_si512(in + i));
+        const __m512i p1 = _mm512_madd_epi16(_mm512_loadu_si512(ref + i + 32), _mm512_loadu_si512(in + i + 32));
+        acc0 = _mm512_add_epi32(acc0, _mm512_maskz_sra_epi32(static_cast<__mmask16>(0xFFFF), p0, shift));
+        acc1 = _mm512_add_epi32(acc1, _mm512_maskz_sra_epi32(static_cast<__mmask16>(0xFFFF), p1, shift));
+    }
+    for (; i + 32 <= n; i += 32)
+        acc0 = _mm512_add_epi32(acc0, _mm512_maskz_sra_epi32(static_cast<__mmask16>(0xFFFF),
+                                                             _mm512_madd_epi16(_mm512_loadu_si512(ref + i), _mm512_loadu_si512(in + i)),
+                                                             shift));
+    std::uint32_t sum = HorizontalSum512(_mm512_add_epi32(acc0, acc1));
+    for (; i < n; i += 2) {
+        std::uint32_t pair = static_cast<std::uint32_t>(ref[i] * in[i]) + static_cast<std::uint32_t>(ref[i + 1] * in[i + 1]);
+        sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(pair) >> nShift);
+    }
+    return static_cast<std::int32_t>(sum);
 }
 
 __attribute__((target("avx2"))) std::int32_t DotAvx2(const std::int16_t* a, const std::int16_t* b, int n)
@@ -53,6 +112,41 @@ __attribute__((target("avx2"))) std::int32_t DotAvx2(const std::int16_t* a, cons
     for (; i < n; ++i)
         sum += static_cast<std::uint32_t>(a[i] * b[i]);
     return static_cast<std::int32_t>(sum);
+}
+
+
+// Eight outputs of an FIR at once: one multiply-add per 16 taps and output, then the eight sums
+// folded together, where one output at a time would fold its own sum alone.
+__attribute__((target("avx2"))) void FirAvx2(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift,
+                                             std::int16_t* dst, int nStride)
+{
+    const __m128i shift = _mm_cvtsi32_si128(nShift);
+    int j = 0;
+    for (; j + 8 <= nOut; j += 8) {
+        __m256i a[8];
+        for (int o = 0; o < 8; ++o) {
+            __m256i acc = _mm256_setzero_si256();
+            for (int k = 0; k < nTaps; k += 16)
+                acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + k)),
+                                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + j + o + k))));
+            a[o] = acc;
+        }
+        const __m256i h0123 = _mm256_hadd_epi32(_mm256_hadd_epi32(a[0], a[1]), _mm256_hadd_epi32(a[2], a[3]));
+        const __m256i h4567 = _mm256_hadd_epi32(_mm256_hadd_epi32(a[4], a[5]), _mm256_hadd_epi32(a[6], a[7]));
+        const __m256i sums = _mm256_add_epi32(_mm256_permute2x128_si256(h0123, h4567, 0x20),
+                                              _mm256_permute2x128_si256(h0123, h4567, 0x31));
+        const __m256i v = _mm256_sra_epi32(sums, shift);
+        // Saturating packs clamp to 16 bits as the plain loop does.
+        const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        alignas(16) std::int16_t out[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), packed);
+        for (int o = 0; o < 8; ++o)
+            dst[static_cast<size_t>(j + o) * nStride] = out[o];
+    }
+    for (; j < nOut; ++j) {
+        const std::int32_t v = DotAvx2(c, x + j, nTaps) >> nShift;
+        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+    }
 }
 
 std::int32_t DotSse2(const std::int16_t* a, const std::int16_t* b, int n)
@@ -172,7 +266,7 @@ std::int32_t CorrelateMono(const std::int16_t* ref, const std::int16_t* in, int 
 
 bool SetScalarOnly(bool bScalarOnly)
 {
-    return g_nLevel.exchange(bScalarOnly ? 0 : 2) == 0;
+    return g_nLevel.exchange(bScalarOnly ? 0 : 3) == 0;
 }
 
 int SetKernelLevel(int nLevel)
@@ -184,7 +278,7 @@ std::int32_t DotProduct16(const std::int16_t* a, const std::int16_t* b, int n)
 {
 #ifdef KT_DSP_X86
     if (g_nLevel.load(std::memory_order_relaxed) > 0)
-        return HasAvx2() ? DotAvx2(a, b, n) : DotSse2(a, b, n);
+        return HasAvx512() ? DotAvx512(a, b, n) : HasAvx2() ? DotAvx2(a, b, n) : DotSse2(a, b, n);
 #endif
     return scalar::DotProduct16(a, b, n);
 }
@@ -193,7 +287,9 @@ std::int32_t CorrelateStereo(const std::int16_t* ref, const std::int16_t* in, in
 {
 #ifdef KT_DSP_X86
     if (g_nLevel.load(std::memory_order_relaxed) > 0)
-        return HasAvx2() ? CorrStereoAvx2(ref, in, nFrames, nShift) : CorrStereoSse2(ref, in, nFrames, nShift);
+        return HasAvx512() ? CorrStereoAvx512(ref, in, nFrames, nShift)
+               : HasAvx2() ? CorrStereoAvx2(ref, in, nFrames, nShift)
+                           : CorrStereoSse2(ref, in, nFrames, nShift);
 #endif
     return scalar::CorrelateStereo(ref, in, nFrames, nShift);
 }
@@ -205,6 +301,20 @@ std::int32_t CorrelateMono(const std::int16_t* ref, const std::int16_t* in, int 
         return CorrMonoSse2(ref, in, n, nShift);
 #endif
     return scalar::CorrelateMono(ref, in, n, nShift);
+}
+
+void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst, int nStride)
+{
+#ifdef KT_DSP_X86
+    if (nTaps % 16 == 0 && HasAvx2()) {
+        FirAvx2(c, nTaps, x, nOut, nShift, dst, nStride);
+        return;
+    }
+#endif
+    for (int j = 0; j < nOut; ++j) {
+        const std::int32_t v = DotProduct16(c, x + j, nTaps) >> nShift;
+        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+    }
 }
 
 void Deinterleave(const std::int16_t* in, int nFrames, std::int16_t* left, std::int16_t* right)

@@ -15,6 +15,10 @@ std::int32_t CorrelateStereo(const std::int16_t* ref, const std::int16_t* in, in
 // Sum over i < n of (ref[i] * in[i]) >> nShift, 32-bit wrapping sum.
 std::int32_t CorrelateMono(const std::int16_t* ref, const std::int16_t* in, int n, int nShift);
 
+// nOut outputs of an FIR of nTaps coefficients: dst[j * nStride] = clamp16(sum over k of
+// c[k] * x[j + k], a 32-bit wrapping sum, shifted right by nShift).
+void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst, int nStride);
+
 // Splits interleaved stereo into two channel arrays.
 void Deinterleave(const std::int16_t* in, int nFrames, std::int16_t* left, std::int16_t* right);
 
@@ -27,8 +31,8 @@ std::int32_t CorrelateMono(const std::int16_t* ref, const std::int16_t* in, int 
 
 // Forces the plain loops (for tests and the benchmark); returns the previous setting.
 bool SetScalarOnly(bool bScalarOnly);
-// Caps the vector width used: 0 plain loops, 1 up to SSE2, 2 up to AVX2 (the default, where the
-// processor has it). Returns the previous cap.
+// Caps the vector width used: 0 plain loops, 1 up to SSE2, 2 up to AVX2, 3 up to AVX-512 (the
+// default, where the processor has it). Returns the previous cap.
 int SetKernelLevel(int nLevel);
 
 }  // namespace dsp

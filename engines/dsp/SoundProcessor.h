@@ -12,8 +12,17 @@ public:
     CSoundProcessor();
 
     // Processes nFrames in place and returns the frames now in pBuffer. The buffer must hold the
-    // output (a 32 KB staging buffer does for 2048-frame blocks).
+    // output (a 32 KB staging buffer does for 2048-frame blocks). At key 0 and tempo 0 the sound
+    // passes through unchanged once the stretch has given out what it held.
     int Process(std::int16_t* pBuffer, int nFrames, int nBytesPerSample, int nChannels, int nSampleRate);
+
+    // After the last block: writes up to the rest of what the chain still holds into pBuffer (room
+    // for nCapacityFrames, at least 8192) and returns the frames written, 0 once all is out. Every
+    // input frame is then accounted for: the whole output is as long as the input at the key and
+    // tempo each block had.
+    int Flush(std::int16_t* pBuffer, int nCapacityFrames);
+    // Frames still to come out for the input given so far.
+    long long GetHeldFrames() const;
 
     void SetPitch(float fSemitones);
     void SetTempo(float fPercent);
@@ -39,4 +48,8 @@ private:
     CPitchTempoUnit m_pitchTempo;
     CEqualizerUnit m_equalizer;
     int m_nChannelCopy = 0;
+    double m_fExpectedFrames = 0;     // output due for the input so far
+    long long m_nProducedFrames = 0;
+
+    int ProcessBlock(std::int16_t* pBuffer, int nFrames, int nChannels, int nSampleRate);
 };

@@ -16,7 +16,54 @@ void tempochanger::Clear()
 {
     m_nOutFrames = m_nOutRead = 0;
     m_nInFrames = 0;
+    m_nNextIn = 0;
+    m_bOverlapValid = false;
+    m_bSeedOverlap = false;
+    m_bPassThrough = false;
     std::fill(m_overlap.begin(), m_overlap.end(), 0);
+}
+
+double tempochanger::GetRatio() const
+{
+    if (m_nTempo == 10000)
+        return 1.0;
+    const int nStep = m_nSequence - m_nOverlap;
+    const int nSkip = static_cast<int>(static_cast<std::int64_t>(nStep) * m_nTempo / 10000);
+    return nSkip > 0 ? static_cast<double>(nStep) / nSkip : 1.0;
+}
+
+void tempochanger::AppendOutput(const std::int16_t* p, int nFrames)
+{
+    if (nFrames <= 0)
+        return;
+    const int c = m_nChannels;
+    if (m_nOutRead > 0) {
+        std::memmove(m_out.data(), m_out.data() + static_cast<size_t>(m_nOutRead) * c,
+                     sizeof(std::int16_t) * static_cast<size_t>(m_nOutFrames - m_nOutRead) * c);
+        m_nOutFrames -= m_nOutRead;
+        m_nOutRead = 0;
+    }
+    const size_t need = static_cast<size_t>(m_nOutFrames + nFrames) * c;
+    if (m_out.size() < need)
+        m_out.resize(need);
+    std::memmove(m_out.data() + static_cast<size_t>(m_nOutFrames) * c, p, sizeof(std::int16_t) * static_cast<size_t>(nFrames) * c);
+    m_nOutFrames += nFrames;
+}
+
+void tempochanger::EnterPassThrough()
+{
+    if (m_bPassThrough)
+        return;
+    m_bPassThrough = true;
+    const int c = m_nChannels;
+    if (m_bOverlapValid && !m_bSeedOverlap)
+        AppendOutput(m_overlap.data(), m_nOverlap);
+    const int nFrom = std::clamp(m_bSeedOverlap ? 0 : m_nNextIn, 0, m_nInFrames);
+    AppendOutput(m_in.data() + static_cast<size_t>(nFrom) * c, m_nInFrames - nFrom);
+    m_nInFrames = 0;
+    m_nNextIn = 0;
+    m_bOverlapValid = false;
+    m_bSeedOverlap = false;
 }
 
 void tempochanger::SetParameters(int nSampleRate)
@@ -34,6 +81,7 @@ void tempochanger::SetParameters(int nSampleRate)
     m_nSlopeShift = 2 * nShift - 2;
     m_overlap.assign(static_cast<size_t>(m_nOverlap) * 2, 0);
     m_ref.assign(static_cast<size_t>(m_nOverlap) * 2, 0);
+    m_bOverlapValid = false;
     UpdateRequired();
 }
 
@@ -54,6 +102,7 @@ void tempochanger::SetChannels(int nChannels)
     if (nChannels == m_nChannels || nChannels < 1 || nChannels > 2)
         return;
     // Buffered samples stay; their frame counts are read anew for the new layout.
+    m_nNextIn = (nChannels == 1) ? m_nNextIn * 2 : m_nNextIn / 2;
     if (nChannels == 1) {
         m_nInFrames *= 2;
         m_nOutFrames *= 2;
@@ -145,10 +194,31 @@ int tempochanger::Regulate(int nGiven) const
     return std::clamp(nOut, 0, A);
 }
 
-int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFrames)
+int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFrames, int nMaxOut)
 {
     const int c = m_nChannels;
     const int L = m_nOverlap;
+    if (m_nTempo == 10000) {
+        EnterPassThrough();
+        if (m_nOutRead == m_nOutFrames) {
+            m_nOutRead = m_nOutFrames = 0;
+            if (nFrames > 0 && pOut != pIn)
+                std::memmove(pOut, pIn, sizeof(std::int16_t) * static_cast<size_t>(nFrames) * c);
+            return std::max(nFrames, 0);
+        }
+        // Held frames first; the reserve drains by up to one block per call.
+        AppendOutput(pIn, nFrames);
+        const int nOut = std::min(m_nOutFrames - m_nOutRead, nMaxOut > 0 ? nMaxOut : 2 * std::max(nFrames, 32));
+        std::memcpy(pOut, m_out.data() + static_cast<size_t>(m_nOutRead) * c, sizeof(std::int16_t) * static_cast<size_t>(nOut) * c);
+        m_nOutRead += nOut;
+        if (m_nOutRead == m_nOutFrames)
+            m_nOutRead = m_nOutFrames = 0;
+        return nOut;
+    }
+    if (m_bPassThrough) {
+        m_bPassThrough = false;
+        m_bSeedOverlap = true;
+    }
     if (nFrames > 0) {
         const size_t need = static_cast<size_t>(m_nInFrames + nFrames) * c;
         if (m_in.size() < need)
@@ -157,7 +227,15 @@ int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFram
         m_nInFrames += nFrames;
     }
 
-    while (m_nInFrames >= m_nRequired) {
+    if (m_bSeedOverlap && m_nInFrames >= L) {
+        std::memcpy(m_overlap.data(), m_in.data(), sizeof(std::int16_t) * static_cast<size_t>(L) * c);
+        std::memmove(m_in.data(), m_in.data() + static_cast<size_t>(L) * c, sizeof(std::int16_t) * static_cast<size_t>(m_nInFrames - L) * c);
+        m_nInFrames -= L;
+        m_bSeedOverlap = false;
+        m_bOverlapValid = true;
+        m_nNextIn = 0;
+    }
+    while (!m_bSeedOverlap && m_nInFrames >= m_nRequired) {
         // Make room at the end of the output buffer, compacting what was handed out.
         const size_t need = static_cast<size_t>(m_nOutFrames + m_nSequence) * c;
         if (m_nOutRead > 0 && need > m_out.size()) {
@@ -187,6 +265,8 @@ int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFram
         std::memmove(m_in.data(), m_in.data() + static_cast<size_t>(nDrop) * c,
                      sizeof(std::int16_t) * static_cast<size_t>(m_nInFrames - nDrop) * c);
         m_nInFrames -= nDrop;
+        m_nNextIn = off + m_nSequence - nDrop;
+        m_bOverlapValid = true;
     }
 
     const int nOut = Regulate(nFrames);

@@ -10,8 +10,15 @@ public:
     virtual ~tempochanger() = default;
 
     // Appends nFrames from pIn (which may be pOut), stretches what it can and hands out a regulated
-    // number of frames into pOut; returns that number.
-    int Process(std::int16_t* pOut, const std::int16_t* pIn, int nFrames);
+    // number of frames into pOut; returns that number. At tempo 10000 nothing is stretched: what the
+    // stretch still holds comes out first, unchanged, then the input (at most nMaxOut, by default
+    // 2 x nFrames, per call).
+    int Process(std::int16_t* pOut, const std::int16_t* pIn, int nFrames, int nMaxOut = 0);
+
+    // True at tempo 10000 with nothing held: the input may pass by without a call.
+    bool IsIdle() const { return m_nTempo == 10000 && m_bPassThrough && m_nOutRead == m_nOutFrames; }
+    // Output frames per input frame of the stretch at its tempo (1 at tempo 10000).
+    double GetRatio() const;
 
     void SetParameters(int nSampleRate);
     void SetTempo(std::uint32_t nTempo);
@@ -39,6 +46,9 @@ private:
     void UpdateRequired();
     void PrepareReference();
     int Regulate(int nGiven) const;
+    // Unity tempo: the unstretched remainder (overlap, then unread input) joins the output.
+    void EnterPassThrough();
+    void AppendOutput(const std::int16_t* p, int nFrames);
 
     std::vector<std::int16_t> m_out;   // output frames; those before m_nOutRead are already handed out
     int m_nOutFrames = 0;
@@ -58,4 +68,11 @@ private:
     int m_nSeek = 0;
     int m_nSequence = 0;
     int m_nMaxOffset = 0;
+    bool m_bPassThrough = false;
+    // The overlap holds the frames that follow the output so far (false after Clear: silence).
+    bool m_bOverlapValid = false;
+    // After pass-through the first frames of input seed the overlap, so stretching rejoins the
+    // passed sound without a fade from silence.
+    bool m_bSeedOverlap = false;
+    int m_nNextIn = 0;                 // input frame that follows the overlap
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engines/midi/SmfTrack.h"
 #include "engines/midi/SrcCakewalkFile.h"
@@ -225,8 +226,9 @@ int CMidiSongInfo::ReadWrk(const QByteArray& data)
         }
         case 3:
             if (c.nLength >= 77) {
-                int end = c.p[73] | (c.p[74] << 8) | (c.p[75] << 16) | (static_cast<int>(c.p[76]) << 24);
-                m_nEndTick = (end < 0 || end > MIDI_MAX_TICK) ? MIDI_MAX_TICK : end;
+                const quint32 end = static_cast<quint32>(c.p[73]) | (static_cast<quint32>(c.p[74]) << 8) |
+                                    (static_cast<quint32>(c.p[75]) << 16) | (static_cast<quint32>(c.p[76]) << 24);
+                m_nEndTick = end > static_cast<quint32>(MIDI_MAX_TICK) ? MIDI_MAX_TICK : static_cast<int>(end);
             }
             break;
         case 10:
@@ -241,8 +243,12 @@ int CMidiSongInfo::ReadWrk(const QByteArray& data)
             const int count = c.p[0] | (c.p[1] << 8);
             for (int k = 0; k < count && 2 + (k + 1) * 18 <= c.nLength; ++k) {
                 const BYTE* e = c.p + 2 + k * 18;
+                const quint32 nTick = static_cast<quint32>(e[0]) | (static_cast<quint32>(e[1]) << 8) |
+                                      (static_cast<quint32>(e[2]) << 16) | (static_cast<quint32>(e[3]) << 24);
+                if (nTick > static_cast<quint32>(MIDI_MAX_TICK))
+                    continue;  // past any tick a song can reach (a negative one read as signed)
                 tagTempoInfo t;
-                t.nTick = e[0] | (e[1] << 8) | (e[2] << 16) | (static_cast<int>(e[3]) << 24);
+                t.nTick = static_cast<int>(nTick);
                 int bpm100 = e[8] | (e[9] << 8);
                 if (bpm100 < 100)
                     bpm100 = MIDI_DEFAULT_BPM100;  // below 1 BPM: no tempo, and a division by zero
@@ -284,11 +290,12 @@ int CMidiSongInfo::ReadWrk(const QByteArray& data)
 
 std::int64_t CMidiSongInfo::TickToMs(int nTick) const
 {
+    // 64-bit throughout: ticks of outside files may be anywhere in the int range.
     if (m_tempos.empty() || nTick < m_tempos.front().nTick)
         return static_cast<std::int64_t>(std::trunc(static_cast<double>(500000LL * nTick / m_nPPQ) / 1000.0));
     const tagTempoInfo* t = &m_tempos.back();
     for (const tagTempoInfo& e : m_tempos) {
-        if (nTick >= e.nTick && nTick < e.nTick + e.nLengthTicks) {
+        if (nTick >= e.nTick && static_cast<std::int64_t>(nTick) < static_cast<std::int64_t>(e.nTick) + e.nLengthTicks) {
             t = &e;
             break;
         }
@@ -307,7 +314,8 @@ void CMidiSongInfo::Finish(const QString& strName)
     for (size_t i = 0; i < m_tempos.size(); ++i) {
         tagTempoInfo& t = m_tempos[i];
         const int next = i + 1 < m_tempos.size() ? m_tempos[i + 1].nTick : std::max(m_nEndTick, t.nTick);
-        t.nLengthTicks = next - t.nTick;
+        t.nLengthTicks = static_cast<int>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(next) - t.nTick, std::numeric_limits<int>::max()));
         t.nStartMs = sum;
         sum += static_cast<std::int64_t>(
             std::trunc(static_cast<double>(t.nUsPerQuarter * t.nLengthTicks / m_nPPQ) / 1000.0));
@@ -316,7 +324,7 @@ void CMidiSongInfo::Finish(const QString& strName)
     for (const tagTrackInfoEx& t : m_tracks)
         names.emplace_back(t.info.szName);
     DetectKind(names);
-    m_nLengthMs = static_cast<int>(TickToMs(m_nEndTick));
+    m_nLengthMs = static_cast<int>(std::clamp<std::int64_t>(TickToMs(m_nEndTick), 0, std::numeric_limits<int>::max()));
     m_nLengthSeconds = m_nLengthMs / 1000;
     if (m_nKind != SONGKIND_NONE) {
         m_strTitle = GetTitle();

@@ -9,7 +9,10 @@
 
 #include <zip.h>
 
+#include <vector>
+
 #include "lists/ItemLine.h"
+#include "lists/SongListParts.h"
 #include "shell/Algorithms.h"
 #include "shell/CommandRunner.h"
 #include "shell/IniFile.h"
@@ -307,11 +310,17 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
         QDir().mkpath(index);
         m_arrIndexLines = QStringList();
         m_arrIndexLines.resize(static_cast<qsizetype>(items.size()));
+        // A library of 200,000 songs: the lines are made side by side, then written in order.
+        std::vector<QString> made(items.size());
+        songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
+            for (size_t i = b; i < e; ++i)
+                made[i] = MakeIndexLine(items[i]);
+        });
         CStdioFileEx file;
         if (file.Open(playlist, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode)) {
             for (size_t i = 0; i < items.size(); ++i) {
                 const _ITEMINFO& item = items[i];
-                const QString line = MakeIndexLine(item);
+                const QString line = std::move(made[i]);
                 m_arrIndexLines[static_cast<qsizetype>(i)] = line;
                 file.WriteString(line + QStringLiteral("\r\n"));
                 m_state.nIndexBound = std::max(m_state.nIndexBound, itemlist::IndexNumber(item));
@@ -337,19 +346,26 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
 
         if (m_pHost)
             m_pHost->ShowSortProgress(90, QStringLiteral("'songbook.dat', Loading... Please wait."));
+        std::vector<QByteArray> bookParts(8);
+        const int nBookParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
+            QByteArray& part = bookParts[static_cast<size_t>(nPart)];
+            for (size_t i = b; i < e; ++i) {
+                const _ITEMINFO& item = items[i];
+                QString lang = ItemLanguage(item);
+                if (lang.size() < 3)
+                    lang = QStringLiteral("eng");
+                const QString title = StripPrefix(itemlist::Text(item.szTitle)).left(48).trimmed();
+                const QString artist = StripPrefix(itemlist::Text(item.szArtist)).left(24).trimmed();
+                part += QStringLiteral("%1|%2|%3|%4|\n")
+                            .arg(CleanField(lang))
+                            .arg(itemlist::IndexNumber(item))
+                            .arg(CleanField(title), CleanField(artist))
+                            .toUtf8();
+            }
+        });
         QByteArray book;
-        for (const _ITEMINFO& item : items) {
-            QString lang = ItemLanguage(item);
-            if (lang.size() < 3)
-                lang = QStringLiteral("eng");
-            const QString title = StripPrefix(itemlist::Text(item.szTitle)).left(48).trimmed();
-            const QString artist = StripPrefix(itemlist::Text(item.szArtist)).left(24).trimmed();
-            book += QStringLiteral("%1|%2|%3|%4|\n")
-                        .arg(CleanField(lang))
-                        .arg(itemlist::IndexNumber(item))
-                        .arg(CleanField(title), CleanField(artist))
-                        .toUtf8();
-        }
+        for (int p = 0; p < nBookParts; ++p)
+            book += bookParts[static_cast<size_t>(p)];
         if (WriteBufferToFile(songbook, book))
             strResult = songbook;
         else
@@ -386,38 +402,53 @@ BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items,
 {
     if (items.empty())
         return FALSE;
-    QByteArray dat = QtrakHeader(), idx, dat2;
-    QByteArray langSlots;
-    for (const _ITEMINFO& item : items) {
-        if (!(item.dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT)))
-            continue;
-        const int nNumber = itemlist::IndexNumber(item);
-        const QString lang = RecordLanguage(item);
-        const QString title = itemlist::Text(item.szTitle), artist = itemlist::Text(item.szArtist);
-        const QString album = itemlist::Text(item.szAlbum).left(24);
+    // The records are made in parts side by side and joined in order.
+    struct Part {
+        QByteArray dat, dat2, langSlots;
+    };
+    std::vector<Part> parts(8);
+    const int nParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
+        QByteArray& dat = parts[static_cast<size_t>(nPart)].dat;
+        QByteArray& dat2 = parts[static_cast<size_t>(nPart)].dat2;
+        QByteArray& langSlots = parts[static_cast<size_t>(nPart)].langSlots;
+        for (size_t i = b; i < e; ++i) {
+            const _ITEMINFO& item = items[i];
+            if (!(item.dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT)))
+                continue;
+            const int nNumber = itemlist::IndexNumber(item);
+            const QString lang = RecordLanguage(item);
+            const QString title = itemlist::Text(item.szTitle), artist = itemlist::Text(item.szArtist);
+            const QString album = itemlist::Text(item.szAlbum).left(24);
 
-        QByteArray r(kQtrakRecord, '\0');
-        PutU32(r, 0, static_cast<DWORD>(nNumber));
-        PutText(r, 4, 48, StripPrefix(title).left(48).trimmed());
-        PutText(r, 100, 24, StripPrefix(artist).left(24).trimmed());
-        PutText(r, 148, 24, album);
-        dat += r;
+            QByteArray r(kQtrakRecord, '\0');
+            PutU32(r, 0, static_cast<DWORD>(nNumber));
+            PutText(r, 4, 48, StripPrefix(title).left(48).trimmed());
+            PutText(r, 100, 24, StripPrefix(artist).left(24).trimmed());
+            PutText(r, 148, 24, album);
+            dat += r;
 
-        QByteArray s(8, '\0');
-        PutText(s, 0, 4, lang.left(3));
-        langSlots += s;
+            QByteArray s(8, '\0');
+            PutText(s, 0, 4, lang.left(3));
+            langSlots += s;
 
-        QByteArray r2(kQtrak2Record, '\0');
-        PutU32(r2, 0, static_cast<DWORD>(nNumber));
-        PutText(r2, 4, 48, title.left(48).trimmed());
-        PutText(r2, 100, 24, artist.left(24).trimmed());
-        PutText(r2, 148, 24, album);
-        PutText(r2, 196, 24, album);
-        PutText(r2, 244, 24, itemlist::Text(item.szMemo).left(24));
-        PutText(r2, 292, 48,
-                QStringLiteral("%1-%2-%3").arg(item.nTrack).arg(itemlist::Text(item.szGenre)).arg(item.nYear).left(48));
-        PutText(r2, 388, 4, lang.left(3));
-        dat2 += r2;
+            QByteArray r2(kQtrak2Record, '\0');
+            PutU32(r2, 0, static_cast<DWORD>(nNumber));
+            PutText(r2, 4, 48, title.left(48).trimmed());
+            PutText(r2, 100, 24, artist.left(24).trimmed());
+            PutText(r2, 148, 24, album);
+            PutText(r2, 196, 24, album);
+            PutText(r2, 244, 24, itemlist::Text(item.szMemo).left(24));
+            PutText(r2, 292, 48,
+                    QStringLiteral("%1-%2-%3").arg(item.nTrack).arg(itemlist::Text(item.szGenre)).arg(item.nYear).left(48));
+            PutText(r2, 388, 4, lang.left(3));
+            dat2 += r2;
+        }
+    });
+    QByteArray dat = QtrakHeader(), dat2, langSlots;
+    for (int p = 0; p < nParts; ++p) {
+        dat += parts[static_cast<size_t>(p)].dat;
+        dat2 += parts[static_cast<size_t>(p)].dat2;
+        langSlots += parts[static_cast<size_t>(p)].langSlots;
     }
     BOOL bResult = FALSE;
     const QString base = strPath.left(strPath.size() - 4);

@@ -37,6 +37,10 @@ public:
     int GetEnabledCloudSet() const override;
     bool GetCloudCatalogue(const QString& strCode, CloudCatalogue& out) const override;
     void RefreshCloudView(const QString& strCode) override;
+    // The web side (mainframe/remote/FrameWeb.cpp): the songbook's "load" and the prepared media.
+    void SendWebCommand(const QString& strOperation, const QString& strJson) override;
+    void PruneUploadedMedia(int nKeep) override;
+    void ClearUploadedMedia() override;
 
 private:
     CMainFrame& m_frame;

@@ -65,6 +65,8 @@ void CMainFrame::SaveFrameSettings(CIniFile& ini)
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
     PrintMessage("CMainFrame::OnClose\n");
+    // The inputs close first: no phone or touch list acts on a frame that is going.
+    StopRemote();
     if (m_nPlayState != 0)
         StopSoundFile(100, 0);
     KillTimer(3000);

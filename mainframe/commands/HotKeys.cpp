@@ -7,6 +7,7 @@
 #include "mainframe/MainFrame.h"
 #include "screen/d3d/DrawScreen.h"
 #include "shell/Log.h"
+#include "shell/PasswordDigest.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             if (m_strPowerDigits.size() < 4)
                 m_strPowerDigits.append(QChar(u'0' + (nCode - 50)));
             if (m_strPowerDigits.size() == 4) {
-                if (m_strPowerDigits == m_comm.strPowerCode) {
+                if (PasswordMatches(m_comm.strPowerCode, m_strPowerDigits)) {
                     PrintMessage("OnHotKey : power code, shutting down\n");
                     if (CTunedeckApp* pApp = TheApp())
                         pApp->m_bSystemShutdown = 1;

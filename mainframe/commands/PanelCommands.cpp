@@ -1,6 +1,5 @@
 // The panel commands beyond the play road's own: modes and toggles, the sliders, the equaliser and
 // MIDI part settings, and the communication settings the coin and power features read.
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <array>
@@ -9,6 +8,7 @@
 #include "engines/dsp/EquFilter.h"
 #include "mainframe/MainFrame.h"
 #include "screen/d3d/DrawScreen.h"
+#include "settings/prefs/CommSettings.h"
 #include "shell/Log.h"
 
 namespace {
@@ -221,16 +221,11 @@ CMainFrame::CommSettings CMainFrame::ParseCommSettings(const QString& strBill, c
         s.nDisc = NumberAfter(strBill, "disc=", 0);
     }
     if (!strPower.isEmpty()) {
-        s.bPowerMode = strPower.section(u',', 0, 0).trimmed() == QLatin1String("Enable");
-        const qsizetype n = strPower.indexOf(QLatin1String("power="), 0, Qt::CaseInsensitive);
-        if (n >= 0)
-            s.strPowerCode = strPower.mid(n + 6, 4);
-        // A power code must be four digits; without one there is no power entry.
-        static const QRegularExpression kDigits(QStringLiteral("^[0-9]{4}$"));
-        if (!kDigits.match(s.strPowerCode).hasMatch()) {
-            s.strPowerCode.clear();
-            s.bPowerMode = false;
-        }
+        // The one stored form the comm dialog writes: a digest, or an older plain "power=NNNN".
+        commsettings::PowerSettings power;
+        power.Parse(strPower);
+        s.bPowerMode = power.bEnabled && power.HasCode();
+        s.strPowerCode = power.strStored;
     }
     s.bControlPort = strComm.section(u',', 0, 0).trimmed() == QLatin1String("Enable");
     return s;

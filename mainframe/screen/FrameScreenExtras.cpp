@@ -613,9 +613,11 @@ void CMainFrame::FeedScreenState()
     s.m_nCredits = m_nCredit;
     s.m_nCoinsPerSong = m_comm.nKaraoke;
     s.m_bRecording = m_bRecording ? TRUE : FALSE;
-    // A video or webcam background fills the camera texture with its newest frame.
-    s.m_nBackgroundFit = m_pBackgroundGrabber ? 2 : 0;
-    if (m_pBackgroundGrabber && m_pDrawScreen) {
+    // A list's video or webcam fills the camera texture with its newest frame, unless the singer
+    // camera layer holds the texture.
+    const bool bListGrabber = m_pBackgroundGrabber && !m_pCamera;
+    s.m_nBackgroundFit = bListGrabber ? 2 : 0;
+    if (bListGrabber && m_pDrawScreen) {
         CFakeCallback* pFrames = m_pBackgroundGrabber->Callback();
         const LONGLONG nTime = pFrames->m_nSampleTime;
         if (pFrames->m_bHaveFrame && nTime != m_nGrabberFrameTime) {

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "mainframe/PlayerInstance.h"
+#include "remote/update/StartupUpdate.h"
+#include "shell/TunedeckApp.h"
 
 namespace {
 int g_quitPipe[2] = {-1, -1};
@@ -43,7 +45,9 @@ int main(int argc, char** argv)
     }
 
     CPlayerInstance player;
-    if (player.Start(QCoreApplication::arguments()))
+    // The update step: the maker's update server, then an upgrader from a share, a drive or the local
+    // copy (each checked against the release signature before it runs).
+    if (player.Start(QCoreApplication::arguments(), [](CTunedeckApp& app) { app.m_fnUpdateStep = RunStartupUpdateStep; }))
         QApplication::exec();
     return player.Stop();
 }

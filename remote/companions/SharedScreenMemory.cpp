@@ -1,5 +1,6 @@
 #include "remote/companions/SharedScreenMemory.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/DataRoot.h"
 #include "shell/Log.h"
 
 namespace {
@@ -28,6 +30,14 @@ QString SharedScreenMemory::MappingName(const QString& strPrefix, const QString&
     return QStringLiteral("/%1-%2.%3").arg(strPrefix, strSuffix).arg(::getuid());
 }
 
+QString SharedScreenMemory::RunPrefix()
+{
+    QString s = QString::fromLatin1(kszPrefix);
+    if (!qEnvironmentVariableIsEmpty("KT420_HOME"))
+        s += QLatin1Char('-') + QString::fromLatin1(QCryptographicHash::hash(platform::DataRoot().toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    return s;
+}
+
 bool SharedScreenMemory::Open(const QString& strPrefix, bool bReadOnly)
 {
     Close();
@@ -35,6 +45,8 @@ bool SharedScreenMemory::Open(const QString& strPrefix, bool bReadOnly)
     m_bReadOnly = bReadOnly;
     m_fd = ::shm_open(name.constData(), bReadOnly ? O_RDONLY : (O_RDWR | O_CREAT), 0600);
     if (m_fd < 0) {
+        if (m_bQuietWhenMissing && errno == ENOENT)
+            return false;
         PrintMessage("SharedScreenMemory::Open : %s cannot be opened (%s)\n", name.constData(), strerror(errno));
         return false;
     }

@@ -31,6 +31,13 @@ public:
     SharedScreenMemory& operator=(const SharedScreenMemory&) = delete;
 
     QString m_strSuffix;
+    // A reader that waits for the player's block asks again and again: a missing block is then
+    // not worth a log line each time.
+    bool m_bQuietWhenMissing = false;
+
+    // The prefix of this run's block: "Tapboard", with a tag of the data root when KT420_HOME moves
+    // it (runs in roots of their own, as tests are, keep blocks of their own).
+    static QString RunPrefix();
 
     // The shared-memory object's name for a prefix and suffix ("/<prefix>-<suffix>.<uid>").
     static QString MappingName(const QString& strPrefix, const QString& strSuffix);

@@ -127,7 +127,7 @@ CTapboardWindow::CTapboardWindow(bool bListen, QWidget* pParent) : QWidget(pPare
         auto* pButton = new QPushButton(QString::fromLatin1(psz), this);
         pButton->setMinimumHeight(48);
         const QString strWord = QString::fromLatin1(psz);
-        connect(pButton, &QPushButton::clicked, this, [this, strWord] { SendToPlayer(COPYDATA_KEY_COMMAND, strWord); });
+        connect(pButton, &QPushButton::clicked, this, [this, strWord] { PostToPlayer(COPYDATA_KEY_COMMAND, strWord); });
         pButtons->addWidget(pButton);
     }
     auto* pReserve = new QPushButton(QStringLiteral("Reserve"), this);
@@ -146,7 +146,50 @@ CTapboardWindow::CTapboardWindow(bool bListen, QWidget* pParent) : QWidget(pPare
 
 CTapboardWindow::~CTapboardWindow()
 {
+    {
+        std::lock_guard lock(m_sendLock);
+        m_bSenderQuit = true;
+    }
+    m_sendCv.notify_all();
+    if (m_sender.joinable())
+        m_sender.join();
     DestroyMessageWindow();
+}
+
+void CTapboardWindow::PostToPlayer(UINT_PTR nCode, const QString& strText)
+{
+    {
+        std::lock_guard lock(m_sendLock);
+        m_sendQueue.emplace_back(nCode, strText);
+        if (!m_sender.joinable())
+            m_sender = std::thread([this] { SenderLoop(); });
+    }
+    m_sendCv.notify_all();
+}
+
+void CTapboardWindow::SenderLoop()
+{
+    std::unique_lock lock(m_sendLock);
+    for (;;) {
+        m_sendCv.wait(lock, [this] { return m_bSenderQuit || !m_sendQueue.empty(); });
+        if (m_bSenderQuit)
+            return;
+        const auto [nCode, strText] = m_sendQueue.front();
+        m_sendQueue.pop_front();
+        m_bSending = true;
+        lock.unlock();
+        if (!SendToPlayer(nCode, strText))
+            PrintMessage("Tapboard : the player did not take code %lu\n", static_cast<unsigned long>(nCode));
+        lock.lock();
+        m_bSending = false;
+        m_sendCv.notify_all();
+    }
+}
+
+bool CTapboardWindow::FlushToPlayer(int msLimit)
+{
+    std::unique_lock lock(m_sendLock);
+    return m_sendCv.wait_for(lock, std::chrono::milliseconds(msLimit), [this] { return m_sendQueue.empty() && !m_bSending; });
 }
 
 LRESULT CTapboardWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -185,8 +228,8 @@ bool CTapboardWindow::SendToPlayer(UINT_PTR nCode, const QString& strText)
 
 void CTapboardWindow::Announce()
 {
-    SendToPlayer(COPYDATA_SETTING, QStringLiteral("Setting_%1_1").arg(m_nWindow));
-    SendToPlayer(COPYDATA_STATE_REQUEST, QStringLiteral("State_%1").arg(m_nWindow));
+    PostToPlayer(COPYDATA_SETTING, QStringLiteral("Setting_%1_1").arg(m_nWindow));
+    PostToPlayer(COPYDATA_STATE_REQUEST, QStringLiteral("State_%1").arg(m_nWindow));
 }
 
 void CTapboardWindow::RequestSelectedSong()
@@ -195,7 +238,7 @@ void CTapboardWindow::RequestSelectedSong()
     if (nRow < 0 || nRow >= m_songs.size())
         return;
     const QStringList& f = m_songs[nRow];
-    SendToPlayer(COPYDATA_KEY_COMMAND, QStringLiteral("Play(%1)").arg(CompanionAtoI(f.value(0))));
+    PostToPlayer(COPYDATA_KEY_COMMAND, QStringLiteral("Play(%1)").arg(CompanionAtoI(f.value(0))));
 }
 
 bool CTapboardWindow::PollScreen()
@@ -203,9 +246,17 @@ bool CTapboardWindow::PollScreen()
     if (!m_pShared) {
         m_pShared = std::make_unique<SharedScreenMemory>();
         m_pShared->m_strSuffix = QString::fromLatin1(SharedScreenMemory::kszSuffix);
+        m_pShared->m_bQuietWhenMissing = true;
     }
-    if (!m_pShared->IsOpen() && !m_pShared->Open(m_strSharedPrefix, true))
+    if (!m_pShared->IsOpen() && !m_pShared->Open(m_strSharedPrefix, true)) {
+        // Until the player runs there is no block; say so once, not at every look.
+        if (!m_bWaitLogged) {
+            m_bWaitLogged = true;
+            PrintMessage("Tapboard : waiting for the player's screen\n");
+        }
         return false;
+    }
+    m_bWaitLogged = false;
     const quint32 nCounter = m_pShared->ReadU32(0, SharedScreenMemory::kOffCounter);
     if (nCounter == m_nSeenCounter)
         return false;

@@ -11,7 +11,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
@@ -57,6 +62,11 @@ public:
 
     // To the player; false when its window does not answer.
     bool SendToPlayer(UINT_PTR nCode, const QString& strText);
+    // The same without waiting: the buttons' words and the greeting leave from a sender thread, in
+    // order, so this window goes on answering the player while the player answers it.
+    void PostToPlayer(UINT_PTR nCode, const QString& strText);
+    // Waits until every posted message has been handed over (tests, the close).
+    bool FlushToPlayer(int msLimit);
     // The start: the setting message for this window and a state request.
     void Announce();
     // Reads the screen block when its picture changed; true when a new picture was taken.
@@ -64,7 +74,7 @@ public:
     QImage ScreenPicture() const { return m_picture; }
 
     // The screen block's name prefix ("Tapboard"; tests use their own).
-    QString m_strSharedPrefix = QString::fromLatin1(SharedScreenMemory::kszPrefix);
+    QString m_strSharedPrefix = SharedScreenMemory::RunPrefix();
 
     QListWidget* SongList() const { return m_pSongs; }
     QListWidget* QueueList() const { return m_pQueue; }
@@ -82,6 +92,15 @@ private:
     QTimer m_screenTimer;
     std::unique_ptr<SharedScreenMemory> m_pShared;
     quint32 m_nSeenCounter = 0;
+    bool m_bWaitLogged = false;
+
+    void SenderLoop();
+    std::mutex m_sendLock;
+    std::condition_variable m_sendCv;
+    std::deque<std::pair<UINT_PTR, QString>> m_sendQueue;
+    bool m_bSending = false;
+    bool m_bSenderQuit = false;
+    std::thread m_sender;
     QImage m_picture;
     QList<QStringList> m_songs;
 };

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <curl/curl.h>
 #include <unzip.h>
 
+#include "shell/Algorithms.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -21,6 +23,7 @@
 namespace {
 constexpr int kMaxListValue = 259;
 constexpr int kMaxListFiles = 1000;
+constexpr qint64 kMaxSignedProgramBytes = 512LL * 1024 * 1024;
 
 QString ListValue(const CIniFile& ini, const char* pszSection, const char* pszKey)
 {
@@ -89,18 +92,15 @@ QString UnpackUpdateArchive(const QString& strArchive, const QString& strFolder)
             PrintMessage("UPDATE DECOMPRESS : entry %s leaves the folder\n", szName);
             continue;
         }
-        if (unzOpenCurrentFile(zip) != UNZ_OK)
-            continue;
         QSaveFile out(strTarget);
-        bool bOk = out.open(QIODevice::WriteOnly);
-        char buf[16384];
-        int n = 0;
-        while (bOk && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
-            bOk = out.write(buf, n) == n;
-        bOk = bOk && n == 0 && unzCloseCurrentFile(zip) == UNZ_OK;
+        QString strWhy;
+        ZipEntryLimits limits;
+        limits.nMaxBytes = kMaxSignedProgramBytes;
+        const bool bOk = out.open(QIODevice::WriteOnly) &&
+                         InflateZipEntry(zip, limits, [&out](const char* p, int n) { return out.write(p, n) == n; }, &strWhy);
         if (!bOk) {
             out.cancelWriting();
-            PrintMessage("UPDATE DECOMPRESS : entry %s is damaged\n", szName);
+            PrintMessage("UPDATE DECOMPRESS : entry %s refused: %s\n", szName, qUtf8Printable(strWhy));
             continue;
         }
         out.commit();
@@ -230,29 +230,29 @@ QString UpdateKeyFile()
 
 bool VerifyDownloadedProgram(const QString& strProgram, QString* pstrReason)
 {
-    auto Fail = [&](const QString& s) {
-        if (pstrReason)
-            *pstrReason = s;
-        return false;
-    };
-    QFile key(UpdateKeyFile());
-    if (!key.exists())
-        return true;  // an installation without the maker's key takes unsigned programs, as the upgrader does
-    if (!key.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("the release key cannot be read"));
-    const QByteArray publicKey = DecodeKeyText(key.readAll(), kReleaseKeyBytes);
-    if (publicKey.isEmpty())
-        return Fail(QStringLiteral("the release key is damaged"));
-    QFile sig(strProgram + QStringLiteral(".sig"));
-    if (!sig.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("no signature"));
-    const QByteArray signature = DecodeKeyText(sig.readAll(), kReleaseSignatureBytes);
+    QString strReason;
     QFile file(strProgram);
-    if (signature.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("the signature or the program cannot be read"));
-    if (!VerifyReleaseSignature(file.readAll(), signature, publicKey))
-        return Fail(QStringLiteral("the signature does not match"));
-    return true;
+    if (!file.open(QIODevice::ReadOnly))
+        strReason = QStringLiteral("the program cannot be read");
+    else if (file.size() > kMaxSignedProgramBytes)
+        strReason = QStringLiteral("the program is too large");
+    else if (VerifyWithInstalledKey(file.readAll(), strProgram + QStringLiteral(".sig"), UpdateKeyFile(), strReason))
+        return true;
+    if (pstrReason)
+        *pstrReason = strReason;
+    return false;
+}
+
+namespace {
+bool IsLocalUpdateAddress(const QString& strUrl)
+{
+    return strUrl.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
+}
+}  // namespace
+
+bool IsAllowedUpdateAddress(const QString& strUrl)
+{
+    return strUrl.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) || IsLocalUpdateAddress(strUrl);
 }
 
 // ---- CAutoUpdater ---------------------------------------------------------------------------------
@@ -274,6 +274,13 @@ CAutoUpdater::~CAutoUpdater()
 
 int CAutoUpdater::DownloadFile(const QString& strUrl, const QString& strLocalPath)
 {
+    if (!IsAllowedUpdateAddress(strUrl)) {
+        PrintMessage("CAutoUpdater::DownloadFile : %s refused: updates come over https or from a local folder only\n",
+                     qUtf8Printable(strUrl));
+        return 0;
+    }
+    if (IsLocalUpdateAddress(strUrl))
+        return CopyLocalFile(QUrl(strUrl).toLocalFile(), strLocalPath);
     CURL* curl = static_cast<CURL*>(m_hInternet);
     if (!curl)
         return 0;
@@ -286,7 +293,11 @@ int CAutoUpdater::DownloadFile(const QString& strUrl, const QString& strLocalPat
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "My User Agent v1.0");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, pHeaders);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    const QByteArray caFile = QFile::encodeName(m_strCaFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
@@ -314,6 +325,25 @@ int CAutoUpdater::DownloadFile(const QString& strUrl, const QString& strLocalPat
     QSaveFile out(strLocalPath);
     if (!out.open(QIODevice::WriteOnly) || out.write(body.data) != body.data.size() || !out.commit()) {
         PrintMessage("CAutoUpdater::DownloadFile : %s cannot be written\n", qUtf8Printable(strLocalPath));
+        return 0;
+    }
+    return 200;
+}
+
+int CAutoUpdater::CopyLocalFile(const QString& strSource, const QString& strLocalPath)
+{
+    QFile in(strSource);
+    if (!QFileInfo(strSource).isFile() || !in.open(QIODevice::ReadOnly))
+        return 404;
+    if (in.size() > m_nMaxDownloadBytes) {
+        PrintMessage("CAutoUpdater::DownloadFile : %s : too large\n", qUtf8Printable(strSource));
+        return 0;
+    }
+    const QByteArray data = in.readAll();
+    QSaveFile out(strLocalPath);
+    if (in.error() != QFileDevice::NoError || !out.open(QIODevice::WriteOnly) || out.write(data) != data.size() ||
+        !out.commit()) {
+        PrintMessage("CAutoUpdater::DownloadFile : %s cannot be copied\n", qUtf8Printable(strSource));
         return 0;
     }
     return 200;
@@ -436,9 +466,21 @@ BOOL RunPatchwell(const CUpdateSite& site, const QString& strRemotePathIn, const
     const QString strList = strFolder + u'/' + strRemoteFile;
     QFile::remove(strList);
 
-    const QString strSite = site.strScheme + QStringLiteral("://") + site.strHost + QStringLiteral("/patchwell/80vxnew/x64/");
+    QString strSite;
+    if (site.strScheme.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0) {
+        strSite = QUrl::fromLocalFile(QDir::cleanPath(site.strHost)).toString() + u'/';
+    } else if (site.strScheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+        strSite = QStringLiteral("https://") + site.strHost + QStringLiteral("/patchwell/80vxnew/x64/");
+    } else {
+        PrintMessage("RunPatchwell() : the update server %s://%s is refused: updates come over https or from a local "
+                     "share or drive only\n",
+                     qUtf8Printable(site.strScheme), qUtf8Printable(site.strHost));
+        return TRUE;
+    }
     PrintMessage("strSite : %s\r\n", qUtf8Printable(strSite));
-    QString strAddress = (strSite + strRemotePath + u'/').toLower();
+    // A local folder keeps the case of its own path; the rest is asked for in lower case.
+    const bool bLocal = IsLocalUpdateAddress(strSite);
+    QString strAddress = bLocal ? strSite + (strRemotePath + u'/').toLower() : (strSite + strRemotePath + u'/').toLower();
     while (strAddress.endsWith(QLatin1String("//")))
         strAddress.chop(1);
     pUpdater->SetUpdateServerURL(strAddress);
@@ -459,6 +501,9 @@ BOOL RunPatchwell(const CUpdateSite& site, const QString& strRemotePathIn, const
     QString strReason;
     if (!VerifyDownloadedProgram(strProgram, &strReason)) {
         PrintMessage("RunPatchwell : %s is not started: %s\n", qUtf8Printable(strProgram), qUtf8Printable(strReason));
+        if (pUpdater->m_fnShowMessage)
+            pUpdater->m_fnShowMessage(QStringLiteral("KT420Mini"),
+                                      QStringLiteral("The downloaded update was not started: %1.").arg(strReason));
         return TRUE;
     }
     QStringList args{strAddress, QFileInfo(GetModulePath()).absolutePath(), GetSystemDriveAppPath(),

@@ -3,9 +3,10 @@
 // release is newer than the running program, the download (and unpacking) of the auto-update program
 // `Patchwell` that the list names, and its start with the list's file lines. The player then quits.
 //
-// A downloaded program is run only when its signature checks out against the maker's key when that
-// key is installed (the upgrader's own rule), and only HTTPS addresses are verified against the
-// system's certificates.
+// A downloaded program is run only when its signature checks out against the maker's key installed
+// beside the player (the upgrader's own rule); without that key nothing is run. Downloads go over
+// HTTPS with the certificate verified, or come from a local share or drive the settings name
+// ("file://" addresses); plain HTTP is refused.
 #include <QString>
 #include <QStringList>
 
@@ -25,12 +26,15 @@ QString RewriteUpdateAddress(const QString& strUrl);
 // Parses the update list into its "|" lines ([HEADER], [UPDATE], [FILE]...); empty when the file is missing.
 QStringList ReadUpdateListLines(const QString& strPath);
 
-// True when the program may be run: without the maker's key installed (upgrade-signing.pub in the
-// program folder) always; with it only when "<program>.sig" holds a valid signature of the file.
+// True when the program may be run: only when "<program>.sig" holds a valid signature of the file by
+// the maker's key installed in the program folder (upgrade-signing.pub); false with the reason when
+// the key file is missing or the signature is missing or wrong.
 bool VerifyDownloadedProgram(const QString& strProgram, QString* pstrReason = nullptr);
 // Where the maker's key is looked for: the program folder's upgrade-signing.pub unless set.
 void SetUpdateKeyFile(const QString& strPath);
 QString UpdateKeyFile();
+// "https://" and "file://" addresses; anything else is never fetched.
+bool IsAllowedUpdateAddress(const QString& strUrl);
 
 class CAutoUpdater {
 public:
@@ -43,7 +47,8 @@ public:
     QString GetUpdateServerURL() const { return m_strServer; }
 
     // The HTTP status of a GET of the address; the file is written (replaced whole) only for 200. 0
-    // when no status was had.
+    // when no status was had or the address is neither https nor a local folder ("file://": 200
+    // when copied, 404 when missing).
     virtual int DownloadFile(const QString& strUrl, const QString& strLocalPath);
     // 0 when the list arrived, 4 for another status, 1 when there is no session.
     int DownloadUpdateList(const QString& strListName, const QString& strLocalFolder);
@@ -54,6 +59,9 @@ public:
 
     // The question box (title, text): Yes true. Without one, the answer is No.
     std::function<bool(const QString&, const QString&)> m_fnAskYesNo;
+    // The message box (title, text) that tells why a downloaded program was not started; without one
+    // the reason is only logged.
+    std::function<void(const QString&, const QString&)> m_fnShowMessage;
     // The program path and name of the running program, and its version (tests set them).
     QString m_strModulePath;
     QString m_strModuleVersion;
@@ -61,13 +69,17 @@ public:
     QString m_strToday;
     // Largest body kept (a list or an update program).
     qint64 m_nMaxDownloadBytes = 512LL * 1024 * 1024;
+    // The certificates trusted for https (a PEM file).
+    QString m_strCaFile;  // default: empty, the system's certificate store
 
 private:
+    int CopyLocalFile(const QString& strSource, const QString& strLocalPath);
     void* m_hInternet = nullptr;  // the libcurl session
     QString m_strServer;
 };
 
-// The update-server site of the server settings (scheme and host).
+// The update-server site of the server settings (scheme and host). Scheme "file" names a local share
+// or drive: the host is then that folder, holding "<remote path>/<list>" and the files it names.
 struct CUpdateSite {
     QString strScheme = QStringLiteral("https");
     QString strHost;

@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/DataRoot.h"
 #include "remote/update/AutoUpdater.h"
 #include "shell/Algorithms.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/StdioFileEx.h"
+#include "upgrader/UpgradePayload.h"
 #include "upgrader/UpgradeRun.h"
+#include "upgrader/UpgradeSignature.h"
 
 namespace {
 QString Zemo(const QString& strRoot, const QString& strName = QString())
@@ -85,6 +88,12 @@ bool BeginsWithNonZeroNumber(const QString& strVersion)
     return i > 0 && strVersion.left(i).toLongLong() != 0;
 }
 
+QStringList UpgraderArguments(const QString& strUpgrader)
+{
+    return {QStringLiteral("-program=") + platform::ProgramFolder(),
+            QStringLiteral("-payload=") + QFileInfo(strUpgrader).absoluteDir().filePath(QStringLiteral("payload"))};
+}
+
 QString OwnReleaseVersion()
 {
     return GetExeFileVersion(QCoreApplication::applicationFilePath());
@@ -135,8 +144,16 @@ bool CDriveUpgrade::CopyUpdateFromNetworkDrive(const QString& strDriveIn) const
     }
     if (files.isEmpty())
         return true;
+    // The upgrader installs the release carried beside it: the payload travels with it (it is checked
+    // against its signature when it is installed, not here).
+    if (files.contains(strUpgrader)) {
+        files << QStringLiteral("payload/") + QLatin1String(kszPayloadManifest)
+              << QStringLiteral("payload/") + QLatin1String(kszManifestSignature);
+        for (int nResource : PayloadArchiveNumbers())
+            files << QStringLiteral("payload/") + PayloadArchiveName(nResource);
+    }
     files.prepend(QStringLiteral("update.txt"));
-    QDir().mkpath(m_strLocalFolder);
+    QDir().mkpath(m_strLocalFolder + QStringLiteral("/payload"));
     for (const QString& strName : files) {
         const QString strFrom = Zemo(strDrive, strName);
         const QString strTo = m_strLocalFolder + u'/' + strName;
@@ -207,6 +224,8 @@ bool CDriveUpgrade::Offer(const QString& strPath, const QString& strQuestion,
     QString strReason;
     if (!VerifyDownloadedProgram(strPath, &strReason)) {
         PrintMessage("Upgrade : %s is not offered: %s\n", qUtf8Printable(strPath), qUtf8Printable(strReason));
+        if (m_fnShowMessage)
+            m_fnShowMessage(QStringLiteral("The upgrade program %1 was not started: %2.").arg(strPath, strReason));
         return false;
     }
     if (!fnAskYesNo || !fnAskYesNo(strQuestion))

@@ -4,7 +4,8 @@
 // letters become mounted volumes here: network mounts (cifs, nfs, ...) and removable drives.
 //
 // An upgrader is offered only when it passes the release signature check (VerifyDownloadedProgram):
-// with the maker's key installed, a stick or share cannot make the player start a program of its own.
+// a stick or share cannot make the player start a program of its own, and without the maker's key
+// installed nothing is started.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,8 @@ public:
     QString m_strOwnVersion;
     // The local copy: "index/zemoupdate" of the system-drive application folder.
     QString m_strLocalFolder;
+    // Tells the user why an upgrader was not offered; without one the reason is only logged.
+    std::function<void(const QString& strText)> m_fnShowMessage;
 
     CDriveUpgrade();
 
@@ -69,6 +72,11 @@ private:
     bool Offer(const QString& strPath, const QString& strQuestion, const std::function<bool(const QString&)>& fnAskYesNo,
                const std::function<bool(const QString&)>& fnStart) const;
 };
+
+// The arguments an upgrader found on a drive or in the local copy is started with: this installation
+// as the program folder (so the release key it trusts is the installed one, never one beside the
+// upgrader) and the payload beside the upgrader.
+QStringList UpgraderArguments(const QString& strUpgrader);
 
 // The release version of this installation ("VERSION" beside the program).
 QString OwnReleaseVersion();

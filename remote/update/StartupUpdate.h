@@ -22,11 +22,21 @@ public:
     CAutoUpdater* m_pUpdater = nullptr;                   // null: one of its own
     // The question boxes (Yes true); without a display the answer is No.
     std::function<bool(const QString& strTitle, const QString& strText)> m_fnAskYesNo;
+    // The message boxes that say why an update was refused; without a display it is only logged.
+    std::function<void(const QString& strTitle, const QString& strText)> m_fnShowMessage;
     // Whether the update server answers (IsInternetReachable).
-    std::function<int()> m_fnInternetReachable;
+    std::function<int()> m_fnInternetReachable;  // default: IsInternetReachable
     // Starts a program (the upgrader without arguments, Patchwell with its arguments).
-    std::function<bool(const QString&, const QStringList&)> m_fnStart;
+    std::function<bool(const QString&, const QStringList&)> m_fnStart;  // default: ShellExecuteProgram
 
     CStartupUpdate();
     BOOL Run(CTunedeckApp& app);
 };
+
+// The player's update step (the application object's m_fnUpdateStep): the maker's server from the
+// server settings, questions in a message box (No without a display).
+BOOL RunStartupUpdateStep(CTunedeckApp& app);
+// The question box of the update and upgrade offers: true for Yes.
+bool AskUpgradeQuestion(const QString& strTitle, const QString& strText);
+// Why an update or upgrade was refused: logged, and shown where there is a display.
+void ShowUpgradeMessage(const QString& strTitle, const QString& strText);

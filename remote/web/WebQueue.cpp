@@ -189,6 +189,11 @@ int CWebQueue::InsertWebQueueEntry(const std::string& strJson, bool bRefresh)
             }
         }
         entry = *pCatalogue;
+    } else if (bRefresh) {
+        // A phone asks for songs of the songbook only: its record's own file and folder never name
+        // what the player opens.
+        PrintMessage("InsertWebQueueEntry: song \"%s\" is not in the songbook; request dropped\n", qUtf8Printable(strNumber.left(16)));
+        return 1;
     } else {
         // An entry from the record's own texts. It is built here rather than through the list's
         // own field insertion, which would announce it to the back end again as a new entry.

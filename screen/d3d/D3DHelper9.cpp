@@ -222,6 +222,11 @@ HRESULT CD3DHelper9::DrawTexture(const CD3DTexture* pRecord)
     return DrawTextureRect(pRecord->m_pTexture.get(), nullptr, nullptr, kFilterLinear);
 }
 
+namespace {
+// Rows a single draw covers at most (the raster engine splits only fills of about 96 rows or more).
+constexpr int kRowsPerBand = 64;
+}  // namespace
+
 HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect* pDest, const ScreenRect* pSource,
                                      int nFilter)
 {
@@ -261,7 +266,20 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
     const QRectF source(q[1].u * W, q[1].v * H, (q[2].u - q[1].u) * W, (q[2].v - q[1].v) * H);
     const QRectF whole(0, 0, W, H);
     if (whole.contains(source) && source.width() > 0 && source.height() > 0) {
-        p->drawImage(target, pTexture->Image(), source);
+        // In bands of rows: the raster engine hands a large fill to its thread pool and waits for
+        // it, which on a busy machine costs far more than the fill itself; a band this high it does
+        // on the calling thread. The clip only limits the rows, so the pixels are the same.
+        const QRectF clipBounds = p->hasClipping() ? p->clipBoundingRect() : QRectF(target);
+        const int nTop = static_cast<int>(std::floor(std::max(target.top(), clipBounds.top())));
+        const int nBottom = static_cast<int>(std::ceil(std::min(target.bottom(), clipBounds.bottom())));
+        for (int y = nTop; y < nBottom; y += kRowsPerBand) {
+            p->save();
+            p->setClipRect(QRect(static_cast<int>(std::floor(target.left())), y,
+                                 static_cast<int>(std::ceil(target.width())) + 1, std::min(kRowsPerBand, nBottom - y)),
+                           p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            p->drawImage(target, pTexture->Drawable(), source);
+            p->restore();
+        }
     } else if (source.width() > 0 && source.height() > 0) {
         // Coordinates beyond 0..1 repeat the texture (the wrapping address mode).
         QBrush brush(pTexture->Image());

@@ -42,6 +42,26 @@ CScreenTexture::CScreenTexture(UINT nWidth, UINT nHeight, D3DFORMAT eFormat) : m
         m_image.fill(eFormat == D3DFMT_A8R8G8B8 ? 0u : 0xFF000000u);
 }
 
+const QImage& CScreenTexture::Drawable() const
+{
+    if (m_image.format() != QImage::Format_ARGB32)
+        return m_image;
+    if (!m_drawable.isNull() && m_nDrawableKey == m_image.cacheKey())
+        return m_drawable;
+    bool bOpaque = true;
+    for (int y = 0; y < m_image.height() && bOpaque; ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
+        for (int x = 0; x < m_image.width(); ++x)
+            if (qAlpha(p[x]) != 255) {
+                bOpaque = false;
+                break;
+            }
+    }
+    m_drawable = m_image.convertToFormat(bOpaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    m_nDrawableKey = m_image.cacheKey();
+    return m_drawable;
+}
+
 uint8_t* CScreenTexture::Lock(int* pPitch)
 {
     if (m_image.isNull())

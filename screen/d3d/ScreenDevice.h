@@ -91,10 +91,16 @@ public:
     void Unlock() {}
     QImage& Image() { return m_image; }
     const QImage& Image() const { return m_image; }
+    // The image as it is drawn: premultiplied, or without alpha when every pixel is opaque, which
+    // the raster engine blends far faster and to the same pixels. Made again after any write (the
+    // image's cache key moves with each one).
+    const QImage& Drawable() const;
 
 private:
     D3DFORMAT m_eFormat;
     QImage m_image;
+    mutable QImage m_drawable;
+    mutable qint64 m_nDrawableKey = 0;
 };
 
 // A plain surface: the render target's system-memory copy that the preview and secondary windows read.

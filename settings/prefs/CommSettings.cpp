@@ -1,13 +1,11 @@
 #include "settings/prefs/CommSettings.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include "settings/mixer/MixerSettings.h"
 #include "settings/mixer/SerialWnd.h"
 #include "settings/panel/SearchDialog.h"
+#include "shell/PasswordDigest.h"
 
 namespace commsettings {
 
@@ -34,23 +32,6 @@ QString FirstField(const QString& strText)
 {
     const int comma = strText.indexOf(QLatin1Char(','));
     return (comma < 0 ? strText : strText.left(comma)).trimmed();
-}
-
-constexpr int kRounds = 100000;
-
-QByteArray Digest(const QString& strCode, const QByteArray& salt, int nRounds)
-{
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, strCode.toUtf8(), salt, nRounds, 32);
-}
-
-bool ConstantTimeEqual(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char d = 0;
-    for (int i = 0; i < a.size(); ++i)
-        d |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return d == 0;
 }
 
 }  // namespace
@@ -115,18 +96,17 @@ void PowerSettings::Parse(const QString& strText)
         strStored = strText.mid(nPlain + 6, 4);
     else
         strStored.clear();
+    // An older plain code counts only as four digits, as the dialog and the frame always took it.
+    static const QRegularExpression kDigits(QStringLiteral("^[0-9]{4}$"));
+    if (IsLegacyPlain() && !kDigits.match(strStored).hasMatch())
+        strStored.clear();
     if (!HasCode())
         bEnabled = false;
 }
 
 QString PowerSettings::Format() const
 {
-    QString strDigest = strStored;
-    if (IsLegacyPlain()) {
-        PowerSettings copy;
-        copy.SetCode(strStored);
-        strDigest = copy.strStored;
-    }
+    const QString strDigest = PasswordDigestOf(strStored);
     const char* pszState = bEnabled && HasCode() ? "Enable" : "Disable";
     // Without a code the legacy shape stays, with nothing after "power=".
     return strDigest.isEmpty() ? QStringLiteral("%1, power=").arg(QString::fromLatin1(pszState))
@@ -135,29 +115,12 @@ QString PowerSettings::Format() const
 
 void PowerSettings::SetCode(const QString& strCode)
 {
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-    strStored = QStringLiteral("pbkdf2=%1$%2$%3")
-                    .arg(kRounds)
-                    .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(Digest(strCode, salt, kRounds).toHex()));
+    strStored = MakePasswordDigest(strCode);
 }
 
 bool PowerSettings::Matches(const QString& strCode) const
 {
-    if (!HasCode())
-        return false;
-    if (IsLegacyPlain())
-        return ConstantTimeEqual(strStored.toUtf8(), strCode.toUtf8());
-    const QStringList parts = strStored.mid(7).split(QLatin1Char('$'));
-    if (parts.size() != 3)
-        return false;
-    bool bOk = false;
-    const int nRounds = parts[0].toInt(&bOk);
-    if (!bOk || nRounds < 1 || nRounds > 10000000)
-        return false;
-    const QByteArray salt = QByteArray::fromHex(parts[1].toLatin1());
-    const QByteArray want = QByteArray::fromHex(parts[2].toLatin1());
-    return ConstantTimeEqual(Digest(strCode, salt, nRounds), want);
+    return PasswordMatches(strStored, strCode);
 }
 
 bool IsAcceptablePowerCode(const QString& strCode)

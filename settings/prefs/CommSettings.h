@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/PasswordDigest.h"
+
 namespace commsettings {
 
 inline constexpr const char kszSection[] = "Comm-Settings";
@@ -49,7 +51,7 @@ struct PowerSettings {
     void SetCode(const QString& strCode);
     // True when strCode is the stored code (constant-time comparison of the digests).
     bool Matches(const QString& strCode) const;
-    bool IsLegacyPlain() const { return HasCode() && !strStored.startsWith(QLatin1String("pbkdf2=")); }
+    bool IsLegacyPlain() const { return HasCode() && !IsPasswordDigest(strStored); }
 };
 
 // The dialog's rule for a typed code: exactly four characters whose leading decimal number (none

@@ -20,6 +20,7 @@
 #include "settings/prefs/PrefsSettings.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
+#include "shell/PasswordDigest.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void CPage6::BuildControls()
 void CPage6::OnInitDialog()
 {
     SetCheck(1169, m_s.m_bLaunchOnStartup);
-    SetCheck(1298, m_s.m_strSettingPassword.size() == 4);
+    SetCheck(1298, IsStoredFourCharacterCode(m_s.m_strSettingPassword));
     SetCheck(1289, m_s.m_bCreateFolder);
 }
 
@@ -82,18 +83,18 @@ void CPage6::OnSettingPassword()
 {
     const bool bEnable = IsChecked(1298);
     const std::optional<QString> code = m_services.AskPassword(bEnable ? 4 : 3);
-    auto matchStored = [this] { SetCheck(1298, m_s.m_strSettingPassword.size() == 4); };
+    auto matchStored = [this] { SetCheck(1298, IsStoredFourCharacterCode(m_s.m_strSettingPassword)); };
     if (!code) {
         matchStored();
         return;
     }
     if (bEnable) {
-        m_s.m_strSettingPassword = *code;
+        m_s.m_strSettingPassword = MakePasswordDigest(*code);
         m_services.MessageBox(QStringLiteral("Setting password enabled."));
         WriteAppIni(QStringLiteral("Settings"), QStringLiteral("strSettingPassword"), m_s.m_strSettingPassword);
         return;
     }
-    if (*code != m_s.m_strSettingPassword) {
+    if (!PasswordMatches(m_s.m_strSettingPassword, *code)) {
         matchStored();
         m_services.MessageBox(QStringLiteral("Correct password required."));
         return;
@@ -619,7 +620,10 @@ void CPage5::OnInitDialog()
     SetCheck(1152, m_s.m_bQuitPassword);
     SetCheck(1161, m_s.m_bSecondaryScreen);
     SetCheck(1286, m_s.m_bNewControlPanel);
-    qobject_cast<QLineEdit*>(GetDlgItem(1154))->setText(m_s.m_szPassword);
+    // A stored code is a digest: the box stays empty, and left empty it keeps that code.
+    auto* pPassword = qobject_cast<QLineEdit*>(GetDlgItem(1154));
+    pPassword->setText(IsPasswordDigest(m_s.m_szPassword) ? QString() : m_s.m_szPassword);
+    pPassword->setPlaceholderText(m_s.m_szPassword.isEmpty() ? QString() : QStringLiteral("(unchanged)"));
     SetCheck(1171, (m_s.m_nIndexPosition & 0xF) != 0);
     auto* pIndex = qobject_cast<QComboBox*>(GetDlgItem(1172));
     const int nIndexEntry = (m_s.m_nIndexPosition >> 4) & 0xF;
@@ -660,6 +664,8 @@ bool CPage5::UpdateData(bool bSaveAndValidate)
     if (!bSaveAndValidate || !IsChecked(1152))
         return true;
     const QString strPassword = qobject_cast<QLineEdit*>(GetDlgItem(1154))->text();
+    if (strPassword.isEmpty() && !m_s.m_szPassword.isEmpty())
+        return true;  // the stored code stays
     if (strPassword.size() != 4) {
         m_services.MessageBox(QStringLiteral("Invalid Password  !!!"));
         return false;
@@ -693,7 +699,11 @@ void CPage5::OnOK()
     m_s.m_bOSK = B(IsChecked(1297));
     m_s.m_bQuitPassword = B(IsChecked(1152));
     // UpdateData has checked the password already; a bad one never reaches this point.
-    m_s.m_szPassword = IsChecked(1152) ? qobject_cast<QLineEdit*>(GetDlgItem(1154))->text() : QString();
+    const QString strTyped = qobject_cast<QLineEdit*>(GetDlgItem(1154))->text();
+    if (!IsChecked(1152))
+        m_s.m_szPassword.clear();
+    else if (!strTyped.isEmpty())
+        m_s.m_szPassword = MakePasswordDigest(strTyped);
     m_s.m_bSecondaryScreen = B(IsChecked(1161));
     m_s.m_nIndexPosition =
         IsChecked(1171) ? std::max(0, qobject_cast<QComboBox*>(GetDlgItem(1172))->currentIndex()) * 16 + 1 : 0;

@@ -1,6 +1,7 @@
 #include "settings/prefs/PrefsSettings.h"
 
 #include "shell/IniFile.h"
+#include "shell/PasswordDigest.h"
 
 namespace {
 
@@ -129,8 +130,12 @@ void CPrefsSettings::Write(CIniFile& ini) const
     CIniWriteBatch batch(ini.GetPath());
     for (const IntKey& k : kIntKeys)
         ini.WriteInt(SectionOf(k.pszSection), QString::fromLatin1(k.pszKey), this->*k.pMember);
-    for (const TextKey& k : kTextKeys)
-        ini.WriteString(SectionOf(k.pszSection), QString::fromLatin1(k.pszKey), this->*k.pMember);
+    for (const TextKey& k : kTextKeys) {
+        // Passwords reach the file only as digests.
+        const bool bSecret = k.pMember == &CPrefsSettings::m_strSettingPassword || k.pMember == &CPrefsSettings::m_szPassword;
+        ini.WriteString(SectionOf(k.pszSection), QString::fromLatin1(k.pszKey),
+                        bSecret ? PasswordDigestOf(this->*k.pMember) : this->*k.pMember);
+    }
     ini.WriteString(kSettings, QStringLiteral("TreeItemHeight"),
                     QString::asprintf("%d,%d", m_nTreeItemHeight, m_nTreeItemHeight2));
     ini.WriteString(kSettings, QStringLiteral("ListItemHeight"),

@@ -110,12 +110,12 @@ inline QByteArray BuildCellAddr(const std::vector<AddrCell>& cells)
     return t;
 }
 
-// A title-set IFO: MAT in sector 0, the program chains at nPgciSector, the cell addresses after them.
-inline QByteArray BuildVtsIfo(const std::vector<Pgc>& pgcs, const std::vector<AddrCell>& cells, DWORD nPgciSector = 1)
+// A title-set IFO around a program-chain table as given.
+inline QByteArray BuildVtsIfoWithPgci(const QByteArray& pgciTable, const std::vector<AddrCell>& cells, DWORD nPgciSector = 1)
 {
     QByteArray mat("DVDVIDEO-VTS");
     mat.resize(2048, '\0');
-    const QByteArray pgci = Sector(BuildPgci(pgcs));
+    const QByteArray pgci = Sector(pgciTable);
     const DWORD nCellSector = (nPgciSector == 0 ? 1 : nPgciSector) + static_cast<DWORD>(pgci.size() / 2048);
     Put32(mat, 0xCC, nPgciSector);
     Put32(mat, 0xE0, nCellSector);
@@ -123,6 +123,28 @@ inline QByteArray BuildVtsIfo(const std::vector<Pgc>& pgcs, const std::vector<Ad
     file.append(pgci);
     file.append(Sector(BuildCellAddr(cells)));
     return file;
+}
+
+// A title-set IFO: MAT in sector 0, the program chains at nPgciSector, the cell addresses after them.
+inline QByteArray BuildVtsIfo(const std::vector<Pgc>& pgcs, const std::vector<AddrCell>& cells, DWORD nPgciSector = 1)
+{
+    return BuildVtsIfoWithPgci(BuildPgci(pgcs), cells, nPgciSector);
+}
+
+// A program-chain table of nEntries entries that all name the one chain: a few kilobytes that name
+// far more titles and chapters than a disc holds.
+inline QByteArray BuildRepeatedPgci(const Pgc& pgc, int nEntries)
+{
+    const QByteArray chain = BuildPgci({pgc}).mid(16);  // after its own one-entry table
+    QByteArray t;
+    Put16(t, 0, static_cast<unsigned>(nEntries));
+    const int nAt = 8 + 8 * nEntries;
+    for (int n = 0; n < nEntries; ++n)
+        Put32(t, 8 + 8 * n + 4, static_cast<DWORD>(nAt));
+    t.resize(nAt, '\0');
+    t.append(chain);
+    Put32(t, 4, static_cast<DWORD>(t.size() - 1));
+    return t;
 }
 
 inline QByteArray BuildVmgIfo(BYTE nRegion, BYTE nSide, WORD nVolumes, WORD nVolume, WORD nTitleSets)

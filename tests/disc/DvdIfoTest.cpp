@@ -165,6 +165,47 @@ TEST_F(DvdIfo, ChainOffsetPastTheTableKeepsTitleNumbering)
     EXPECT_EQ(movie.m_video.m_titles[1]->m_angles.size(), 2u);
 }
 
+// A 6 KB file that names one chain of 255 programs hundreds of times builds no more than a disc can hold.
+TEST_F(DvdIfo, RepeatedChainsAreCappedToWhatADiscHolds)
+{
+    Pgc pgc;
+    for (int i = 0; i < 255; ++i)
+        pgc.programMap.push_back(1);
+    PgcCell cell;
+    cell.nVob = 1;
+    cell.nCellId = 1;
+    cell.nFirst = 0;
+    cell.nLast = 99;
+    pgc.cells = {cell};
+    const QByteArray pgci = BuildRepeatedPgci(pgc, 700);
+    ASSERT_LE(pgci.size(), 6 * 1024);
+    CMovie& movie = *Keep(ReadMovie(BuildVtsIfoWithPgci(pgci, {{1, 1, 0, 99}})));
+    size_t nChapters = 0, nCells = 0;
+    for (const auto& t : movie.m_video.m_titles)
+        for (const auto& a : t->m_angles)
+            for (const auto& c : a->m_chapters) {
+                ++nChapters;
+                nCells += c->m_cells.size();
+            }
+    EXPECT_LE(movie.m_video.m_titles.size(), kMaxDvdTitles);
+    EXPECT_EQ(nChapters, kMaxDvdChapters);  // 700 x 255 named
+    EXPECT_LE(nCells, kMaxDvdCells);
+    // The titles kept read as the chain says: 255 chapters, the last one holding the cell.
+    const CAngle& first = *movie.m_video.m_titles[0]->m_angles[0];
+    ASSERT_EQ(first.m_chapters.size(), 255u);
+    ASSERT_EQ(first.m_chapters[254]->m_cells.size(), 1u);
+    EXPECT_EQ(first.m_chapters[254]->m_cells[0]->m_nSectors, 100u);
+
+    // Fewer repeats than the chapter cap allows: the title cap holds.
+    const QByteArray few = BuildRepeatedPgci(pgc, 20);
+    Pgc small = pgc;
+    small.programMap.resize(2);
+    CMovie& many = *Keep(ReadMovie(BuildVtsIfoWithPgci(BuildRepeatedPgci(small, 700), {{1, 1, 0, 99}})));
+    EXPECT_EQ(many.m_video.m_titles.size(), kMaxDvdTitles);
+    CMovie& within = *Keep(ReadMovie(BuildVtsIfoWithPgci(few, {{1, 1, 0, 99}})));
+    EXPECT_EQ(within.m_video.m_titles.size(), 20u);
+}
+
 TEST_F(DvdIfo, ProgramWithEntryCellZeroHasNoCells)
 {
     auto pgcs = SamplePgcs();

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <random>
+
 #include "lists/SongList.h"
 #include "ListTestUtil.h"
 
@@ -307,4 +312,149 @@ TEST(Sort, CursorFollowsItsRecord)
     list.SortByColumn(FIELD_TITLE, true);
     EXPECT_EQ(list.GetPlayCursor(), 2);
     EXPECT_EQ(Text(list.ItemAt(2)->szTitle), QStringLiteral("c"));
+}
+
+namespace {
+
+// The search rules written plainly, for comparison with the list's own search.
+bool ReferenceMatch(const QString& field, const QString& lower)
+{
+    const QString f = field.toLower();
+    if (f.contains(lower))
+        return true;
+    const QStringList words = lower.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 2)
+        return false;
+    for (const QString& w : words) {
+        const qsizetype at = f.indexOf(w);
+        if (at < 0 || !(at == 0 || f.at(at - 1) == u' ' || field.at(at).unicode() > 0xFF))
+            return false;
+    }
+    return true;
+}
+
+std::vector<int> ReferenceSearch(const CSongList& list, int nField, const QString& text)
+{
+    const QString lower = text.toLower();
+    std::vector<int> rows;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const _ITEMINFO& item = *list.ItemAt(i);
+        const QString title = Text(item.szTitle), artist = Text(item.szArtist);
+        const bool bPass = nField == SEARCH_TITLE    ? ReferenceMatch(title, lower)
+                           : nField == SEARCH_ARTIST ? ReferenceMatch(artist, lower)
+                                                     : ReferenceMatch(title, lower) || ReferenceMatch(artist, lower);
+        if (bPass)
+            rows.push_back(i);
+    }
+    return rows;
+}
+
+}  // namespace
+
+// A large list (searched in several parts at once), random words typed one key at a time: every
+// keystroke gives exactly the rows and flags of the rules applied to every record.
+TEST(Search, FastSearchEqualsAFullSearchOnRandomWords)
+{
+    static const char* const vocabulary[] = {"love", "Lovely", "song", "SONGS", "glove", "night", "rain", "é",
+                                             "Été", "über", "愛の歌", "歌", "x-lo", "lo", "of", "star", "starlight"};
+    std::mt19937 rng(2024);
+    auto word = [&] { return QString::fromUtf8(vocabulary[rng() % std::size(vocabulary)]); };
+    auto phrase = [&](int nMax) {
+        QString s = word();
+        for (int n = static_cast<int>(rng() % nMax); n > 0; --n)
+            s += (rng() % 5 == 0 ? QStringLiteral("  ") : QStringLiteral(" ")) + word();
+        return s;
+    };
+    CSongList list(0);
+    std::vector<_ITEMINFO> items;
+    for (int i = 0; i < 40000; ++i)
+        items.push_back(Song(QString::asprintf("%06d", i + 1), phrase(4), phrase(2)));
+    items[5].dwAttributes |= ITEM_ATTR_NO_SEARCH;
+    list.AppendItems(std::move(items));
+    const DWORD dwExcluded = list.ItemAt(5)->dwFlags;
+    for (int nCase = 0; nCase < 12; ++nCase) {
+        const int nField = (nCase % 3 == 0) ? SEARCH_TITLE : (nCase % 3 == 1) ? SEARCH_ARTIST : SEARCH_TITLE_ARTIST;
+        const QString typed = phrase(3).left(static_cast<int>(4 + rng() % 12));
+        list.ClearSearch();
+        if (nCase == 4)
+            list.HighlightNumber(77);
+        for (qsizetype n = 1; n <= typed.size(); ++n) {
+            list.SearchItems(nField, typed.left(n));
+            auto expected = ReferenceSearch(list, nField, typed.left(n));
+            expected.erase(std::remove(expected.begin(), expected.end(), 5), expected.end());
+            ASSERT_EQ(list.FilterRows(), expected) << qPrintable(typed.left(n)) << " field " << nField;
+        }
+        std::vector<char> passing(static_cast<size_t>(list.GetItemCount()), 0);
+        for (int r : list.FilterRows())
+            passing[static_cast<size_t>(r)] = 1;
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            const DWORD f = list.ItemAt(i)->dwFlags;
+            if (i == 5) {
+                ASSERT_EQ(f & (ITEM_SHOWN | ITEM_FILTERED_OUT), dwExcluded & (ITEM_SHOWN | ITEM_FILTERED_OUT));
+                continue;
+            }
+            ASSERT_EQ(f & (ITEM_SHOWN | ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED),
+                      passing[static_cast<size_t>(i)] ? ITEM_SHOWN : ITEM_FILTERED_OUT)
+                << i;
+        }
+    }
+}
+
+// A large list (sorted and moved in several parts at once) comes out in exactly the order of one
+// stable sort by the column rules, with every record moved whole.
+TEST(Sort, LargeListsSortLikeOneStableSortByTheRules)
+{
+    static const char* const words[] = {"love", "Love", "song", "<3>Star", "<12>star", "  blue", "été", "Été", "zoo", "a"};
+    static const char* const languages[] = {"eng", "ENG", "jpn", "", "kor"};
+    std::mt19937 rng(99);
+    auto pick = [&](const auto& table) { return QString::fromUtf8(table[rng() % std::size(table)]); };
+    std::vector<_ITEMINFO> items;
+    for (int i = 0; i < 50000; ++i) {
+        _ITEMINFO item = Song(QString::asprintf("%06d", static_cast<int>(rng() % 100000)),
+                              pick(words) + (rng() % 2 ? QStringLiteral(" ") + pick(words) : QString()), pick(words),
+                              pick(languages));
+        item.nYear = static_cast<int>(1990 + rng() % 30);
+        item.nDuration = i;  // identifies the record
+        items.push_back(item);
+    }
+    for (int nColumn : {FIELD_INDEX, FIELD_TITLE, FIELD_ARTIST, FIELD_YEAR}) {
+        for (bool bAscending : {true, false}) {
+            CSongList list(0);
+            list.AppendItems(std::vector<_ITEMINFO>(items));
+            list.SortByColumn(nColumn, bAscending);
+            std::vector<int> expected(items.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            auto text = [&](const _ITEMINFO& it) {
+                return nColumn == FIELD_INDEX ? Text(it.szIndex).section(u';', 0, 0).toLower()
+                       : nColumn == FIELD_TITLE ? StripOrderTag(Text(it.szTitle)).toLower()
+                                                : StripOrderTag(Text(it.szArtist)).toLower();
+            };
+            std::stable_sort(expected.begin(), expected.end(), [&](int ia, int ib) {
+                const _ITEMINFO& a = items[static_cast<size_t>(ia)];
+                const _ITEMINFO& b = items[static_cast<size_t>(ib)];
+                if (nColumn == FIELD_TITLE || nColumn == FIELD_ARTIST) {
+                    int c = Text(a.szLanguage).toLower().compare(Text(b.szLanguage).toLower());
+                    if (c == 0)
+                        c = Text(a.szLanguage).compare(Text(b.szLanguage));
+                    if (c != 0)
+                        return c < 0;
+                    const char16_t* fa = nColumn == FIELD_TITLE ? a.szTitle : a.szArtist;
+                    const char16_t* fb = nColumn == FIELD_TITLE ? b.szTitle : b.szArtist;
+                    if (fa[0] == u'<' && fb[0] == u'<') {
+                        const int ta = OrderTagNumber(fa, 260), tb = OrderTagNumber(fb, 260);
+                        return bAscending ? ta < tb : ta > tb;
+                    }
+                }
+                const int c = nColumn == FIELD_YEAR ? (a.nYear < b.nYear ? -1 : a.nYear > b.nYear) : text(a).compare(text(b));
+                return bAscending ? c < 0 : c > 0;
+            });
+            ASSERT_EQ(list.GetItemCount(), static_cast<int>(items.size()));
+            for (size_t k = 0; k < items.size(); ++k) {
+                const _ITEMINFO& got = *list.ItemAt(static_cast<int>(k));
+                const _ITEMINFO& want = items[static_cast<size_t>(expected[k])];
+                ASSERT_EQ(got.nDuration, want.nDuration) << "column " << nColumn << " row " << k;
+                ASSERT_EQ(0, std::memcmp(got.szTitle, want.szTitle, sizeof(got.szTitle)));
+            }
+        }
+    }
 }

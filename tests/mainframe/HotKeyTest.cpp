@@ -8,6 +8,10 @@
 
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
+#include "settings/panel/PanelTestUtil.h"
+#include "settings/prefs/CommServices.h"
+#include "settings/prefs/SerialDialog.h"
+#include "shell/PasswordDigest.h"
 
 namespace {
 
@@ -36,6 +40,35 @@ protected:
 };
 
 }  // namespace
+
+// The comm dialog stores the power code as a digest; the frame reads that same form, so an OK in the
+// dialog keeps power entry working, with an older plain code and with one typed in the dialog.
+TEST_F(HotKeys, PowerEntryWorksAfterTheCommDialogsOk)
+{
+    paneltest::CPanelTestIni ini(QStringLiteral("powercode"));
+    CCommFrameServices services;
+    ini.File().WriteString("Comm-Settings", "PowerCode", "Enable, power=4321");
+    auto readAndEnter = [&](int nCode) {
+        m_frame.m_comm = CMainFrame::ParseCommSettings(QString(), ini.File().ReadString("Comm-Settings", "PowerCode"), QString());
+        EXPECT_TRUE(m_frame.m_comm.bPowerMode);
+        m_frame.OnHotKey(83, 0);
+        EXPECT_TRUE(m_frame.m_bPowerEntry);
+        Type(nCode);
+        return !m_frame.m_bPowerEntry && m_frame.m_strPowerDigits.size() == 4;  // accepted: the frame closes
+    };
+    EXPECT_TRUE(readAndEnter(4321)) << "an older plain code is still read";
+    {
+        CSerialDialog dlg(services);
+        dlg.accept();
+    }
+    const QString stored = ini.File().ReadString("Comm-Settings", "PowerCode");
+    EXPECT_FALSE(stored.contains("4321")) << qPrintable(stored);
+    EXPECT_TRUE(stored.startsWith("Enable, pbkdf2=")) << qPrintable(stored);
+    EXPECT_TRUE(readAndEnter(4321)) << "the digest the dialog wrote";
+    EXPECT_FALSE(readAndEnter(1234)) << "a wrong code ends the entry";
+    // A wrong code typed leaves the entry off and nothing accepted.
+    EXPECT_TRUE(m_frame.m_strPowerDigits.isEmpty());
+}
 
 TEST(HotKeyTable, KeysOfTheProgramsWindows)
 {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <sys/socket.h>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/InstanceLock.h"
@@ -219,6 +223,23 @@ QByteArray Frame(quint8 kind, quint32 message, quint64 w, qint64 l, const QByteA
     return out + body;
 }
 
+// A WM_COPYDATA frame sent to the window's socket is answered "done" and reaches the window.
+void ExpectAGoodFrameServed(const QString& path, const LocalWindow& w)
+{
+    QLocalSocket sock;
+    sock.connectToServer(path);
+    ASSERT_TRUE(Pump([&] { return sock.state() == QLocalSocket::ConnectedState; }));
+    sock.write(Frame(2, WM_COPYDATA, 3, 0, {}, "ok"));
+    QByteArray reply;
+    ASSERT_TRUE(Pump([&] {
+        reply += sock.readAll();
+        return reply.size() >= 16;
+    }));
+    EXPECT_EQ(reply.at(4), 0);
+    ASSERT_EQ(w.m_copies.size(), 1u);
+    EXPECT_EQ(w.m_copies[0].second, QByteArray("ok"));
+}
+
 struct BadFrameCase {
     const char* what;
     QByteArray bytes;
@@ -261,18 +282,7 @@ TEST(LocalBridge, BrokenOrForbiddenFramesReachNothing)
     EXPECT_TRUE(w.m_copies.empty());
     EXPECT_TRUE(w.m_others.empty());
     // The window still serves a good frame afterwards.
-    QLocalSocket sock;
-    sock.connectToServer(path);
-    ASSERT_TRUE(Pump([&] { return sock.state() == QLocalSocket::ConnectedState; }));
-    sock.write(Frame(2, WM_COPYDATA, 3, 0, {}, "ok"));
-    QByteArray reply;
-    ASSERT_TRUE(Pump([&] {
-        reply += sock.readAll();
-        return reply.size() >= 16;
-    }));
-    EXPECT_EQ(reply.at(4), 0);
-    ASSERT_EQ(w.m_copies.size(), 1u);
-    EXPECT_EQ(w.m_copies[0].second, QByteArray("ok"));
+    ExpectAGoodFrameServed(path, w);
 }
 
 TEST(LocalBridge, StaleSocketOfADeadProgramIsTakenOver)
@@ -291,6 +301,98 @@ TEST(LocalBridge, StaleSocketOfADeadProgramIsTakenOver)
     EXPECT_EQ(platform::FindWindow(cls), nullptr);
     LocalWindow w(cls);
     EXPECT_TRUE(platform::ListenForOtherPrograms(w.GetSafeHwnd()));
+}
+
+// Other programs cannot make a window hold without bound: connections beyond the cap are closed at
+// once, and so is the connection whose unread bytes would pass the cap over all connections.
+TEST(LocalBridge, ConnectionsAndUnreadBytesAreCapped)
+{
+    const QString cls = UniqueName("KtCapClass");
+    LocalWindow w(cls);
+    ASSERT_TRUE(platform::ListenForOtherPrograms(w.GetSafeHwnd()));
+    const QString path = platform::WindowClassSocketPath(cls);
+    std::vector<std::unique_ptr<QLocalSocket>> socks;
+    for (int i = 0; i < platform::kMaxBridgeConnections + 3; ++i) {
+        socks.push_back(std::make_unique<QLocalSocket>());
+        socks.back()->connectToServer(path);
+    }
+    auto connected = [&] {
+        int n = 0;
+        for (const auto& p : socks)
+            n += p->state() == QLocalSocket::ConnectedState ? 1 : 0;
+        return n;
+    };
+    // The extra ones are closed by the window; the others stay.
+    ASSERT_TRUE(Pump([&] { return connected() == platform::kMaxBridgeConnections; })) << connected();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(connected(), platform::kMaxBridgeConnections);
+
+    // Three connections each start a frame of almost 16 MiB and never finish it: the third passes the cap.
+    QLocalSocket* pFirst = nullptr;
+    int nOpen = 0;
+    for (auto& p : socks) {
+        if (p->state() != QLocalSocket::ConnectedState)
+            continue;
+        if (!pFirst)
+            pFirst = p.get();
+        if (++nOpen > 3)
+            break;
+        const QByteArray frame = Frame(2, WM_COPYDATA, 1, 0, {}, QByteArray(16 * 1024 * 1024 - 64, 'x'));
+        p->write(frame.left(frame.size() - 10));
+    }
+    ASSERT_TRUE(Pump([&] {
+        for (auto& p : socks)
+            p->flush();
+        return connected() <= platform::kMaxBridgeConnections - 1;
+    }, 30000)) << connected();
+    EXPECT_TRUE(w.m_copies.empty());
+    // Freed room serves others again: a new program gets in and is answered.
+    socks.clear();
+    ExpectAGoodFrameServed(path, w);
+}
+
+// The runtime folder of a data root of its own (a test run) goes with the last program that used
+// it, and the single-instance lock still holds while any of them runs.
+TEST(RuntimeFolder, FolderOfAMovedRootGoesWithItsLastUser)
+{
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/kt-rtroot-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KT420_HOME"), root.path());
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (base.isEmpty() || ::lstat(QFile::encodeName(base).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+        base = QStringLiteral("/tmp/kt420mini-%1").arg(::getuid());
+    const QByteArray hash =
+        QCryptographicHash::hash(QDir::cleanPath(QFileInfo(root.path()).absoluteFilePath()).toUtf8(), QCryptographicHash::Sha1);
+    const QString folder = base + QStringLiteral("/KT420Mini-") + QString::fromLatin1(hash.toHex().left(16));
+    const QString name = UniqueName("KtRootLock");
+
+    QProcess holder;
+    holder.setProcessEnvironment(env);
+    ASSERT_TRUE(StartPeer(holder, {"lock", name}, "acquired"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    {
+        QProcess second;
+        second.setProcessEnvironment(env);
+        ASSERT_TRUE(StartPeer(second, {"lock", name}, "held"));
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_EQ(second.exitCode(), 3);
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << "the holder still uses it";
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_EQ(holder.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder)) << qPrintable(folder);
+    // The next program makes it again and takes the lock.
+    QProcess again;
+    again.setProcessEnvironment(env);
+    ASSERT_TRUE(StartPeer(again, {"lock", name}, "acquired"));
+    again.closeWriteChannel();
+    ASSERT_TRUE(again.waitForFinished(10000));
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "platform/DataRoot.h"
 #include "platform/RegistryStore.h"
@@ -68,6 +70,27 @@ TEST(RegistryStore, MissingValuesAndDeletes)
     ASSERT_TRUE(RegWriteDword(RegistryRoot::CurrentUser, key, QStringLiteral("v"), 3));
     EXPECT_TRUE(RegDeleteValue(RegistryRoot::CurrentUser, key, QStringLiteral("V")));
     EXPECT_FALSE(RegReadDword(RegistryRoot::CurrentUser, key, QStringLiteral("v"), dw));
+}
+
+}  // namespace
+
+namespace {
+
+// A data root the program makes is the user's alone; one that exists is left as it is.
+TEST(DataRoot, MadePrivateToTheUser)
+{
+    const QByteArray saved = qgetenv("KT420_HOME");
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    const QString root = parent.path() + QStringLiteral("/new/root");
+    qputenv("KT420_HOME", root.toUtf8());
+    platform::ResetDataRoot();
+    EXPECT_EQ(platform::DataRoot(), root);
+    EXPECT_EQ(QFileInfo(root).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("KT420_HOME", saved);
+    platform::ResetDataRoot();
+    EXPECT_EQ(platform::DataRoot(), QDir::cleanPath(QString::fromUtf8(saved)));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
-#include <nettle/eddsa.h>
 #include <zip.h>
 
 #include "UpdateHttpPeer.h"
@@ -16,6 +16,7 @@
 
 using updatetest::HttpPeer;
 using updatetest::Reply;
+using updatetest::Transport;
 
 namespace {
 
@@ -75,6 +76,7 @@ protected:
     void SetUp() override
     {
         SetUpdateKeyFile(kttest::MakeTempFolder("key") + "/upgrade-signing.pub");  // no key installed
+        m_up.m_strCaFile = m_peer.CaFile();
         m_up.m_strModulePath = "/opt/kt/KT420Mini";
         m_up.m_strModuleVersion = "1.0.0.0";
         m_strFolder = GetSystemDriveAppPath("Update");
@@ -82,7 +84,7 @@ protected:
         QDir().mkpath(m_strFolder);
     }
     void TearDown() override { SetUpdateKeyFile(QString()); }
-    HttpPeer m_peer;
+    HttpPeer m_peer{Transport::kTls};
     CAutoUpdater m_up;
     QString m_strFolder;
 };
@@ -105,7 +107,36 @@ TEST_F(AutoUpdaterTest, DownloadWritesOnlyFor200)
     EXPECT_EQ(kttest::ReadAll(f), QByteArray("whole body"));
     m_up.m_nMaxDownloadBytes = 4;
     EXPECT_EQ(m_up.DownloadFile(m_peer.Base() + "/ok", f), 0);
-    EXPECT_EQ(m_up.DownloadFile("http://127.0.0.1:1/none", f), 0);
+    EXPECT_EQ(m_up.DownloadFile("https://127.0.0.1:1/none", f), 0);
+}
+
+TEST_F(AutoUpdaterTest, OnlyHttpsWithAVerifiedCertificateOrALocalFolder)
+{
+    HttpPeer plain;
+    plain.Set("/ok", {200, "plain"});
+    m_peer.Set("/ok", {200, "secure"});
+    const QString f = m_strFolder + "/x";
+    for (const QString& url : {plain.Base() + "/ok", QStringLiteral("ftp://127.0.0.1/ok"), QStringLiteral("/etc/hostname"),
+                               QStringLiteral("HTTP://127.0.0.1/ok")})
+        EXPECT_EQ(m_up.DownloadFile(url, f), 0) << qPrintable(url);
+    EXPECT_TRUE(plain.Requests().isEmpty());  // never even asked
+    EXPECT_FALSE(QFileInfo::exists(f));
+    EXPECT_EQ(m_up.DownloadFile(m_peer.Base() + "/ok", f), 200);
+    EXPECT_EQ(kttest::ReadAll(f), QByteArray("secure"));
+    // A certificate nobody vouches for is refused.
+    const qsizetype nAsked = m_peer.Requests().size();
+    CAutoUpdater untrusting;
+    EXPECT_EQ(untrusting.DownloadFile(m_peer.Base() + "/ok", f + "2"), 0);
+    EXPECT_EQ(m_peer.Requests().size(), nAsked);  // nothing was sent over the unverified link
+    EXPECT_FALSE(QFileInfo::exists(f + "2"));
+    // A local share or drive.
+    const QString share = kttest::MakeTempFolder("share");
+    kttest::WriteAll(share + "/list.ini", "local");
+    EXPECT_EQ(m_up.DownloadFile(QUrl::fromLocalFile(share + "/list.ini").toString(), f), 200);
+    EXPECT_EQ(kttest::ReadAll(f), QByteArray("local"));
+    EXPECT_EQ(m_up.DownloadFile(QUrl::fromLocalFile(share + "/missing").toString(), f), 404);
+    EXPECT_TRUE(IsAllowedUpdateAddress("https://h/x"));
+    EXPECT_FALSE(IsAllowedUpdateAddress("http://h/x"));
 }
 
 TEST_F(AutoUpdaterTest, ReadUpdateListDecides)
@@ -169,56 +200,99 @@ TEST_F(AutoUpdaterTest, ZipIsUnpackedSafely)
     EXPECT_FALSE(QFileInfo::exists(m_strFolder + "/Patchwell.zip"));
 }
 
-struct KeyPair {
-    QByteArray priv, pub;
-};
-KeyPair MakeKey(char seed)
-{
-    KeyPair k{QByteArray(32, seed), QByteArray(32, '\0')};
-    ed25519_sha512_public_key(reinterpret_cast<uint8_t*>(k.pub.data()), reinterpret_cast<const uint8_t*>(k.priv.constData()));
-    return k;
-}
-QByteArray SignHex(const KeyPair& k, const QByteArray& m)
-{
-    QByteArray sig(64, '\0');
-    ed25519_sha512_sign(reinterpret_cast<const uint8_t*>(k.pub.constData()), reinterpret_cast<const uint8_t*>(k.priv.constData()),
-                        size_t(m.size()), reinterpret_cast<const uint8_t*>(m.constData()), reinterpret_cast<uint8_t*>(sig.data()));
-    return sig.toHex() + "\n";
-}
+QByteArray SignText(const QByteArray& priv, const QByteArray& m) { return SignReleaseMessage(m, priv).toHex() + "\n"; }
 
-TEST_F(AutoUpdaterTest, RunPatchwellStartsOnlyAVerifiedProgram)
+TEST_F(AutoUpdaterTest, RunPatchwellStartsOnlyAProgramSignedWithTheInstalledKey)
 {
     const QByteArray program = "#!/bin/sh\nexit 0\n";
-    const KeyPair maker = MakeKey('\x5a'), other = MakeKey('\x6b');
-    m_peer.Set("/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=update.ini",
-               {200, UpdateIni("KT420Mini", "2.0.0.0", "Patchwell")});
-    m_peer.Set("/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=Patchwell", {200, program});
-    m_peer.Set("/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=Patchwell.sig", {200, SignHex(other, program)});
-    CUpdateSite site{"http", QStringLiteral("127.0.0.1:%1").arg(m_peer.Port())};
+    const QByteArray maker(32, '\x5a'), other(32, '\x6b');
+    const QByteArray kList = "/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=update.ini";
+    const QByteArray kProgram = "/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=Patchwell";
+    m_peer.Set(kList, {200, UpdateIni("KT420Mini", "2.0.0.0", "Patchwell")});
+    m_peer.Set(kProgram, {200, program});
+    const CUpdateSite site{"https", QStringLiteral("127.0.0.1:%1").arg(m_peer.Port())};
     QString started;
-    QStringList args;
+    QStringList args, shown;
     auto fnStart = [&](const QString& p, const QStringList& a) { started = p, args = a; return true; };
-
-    // With the maker's key installed, a program signed by another key is not started.
-    kttest::WriteAll(UpdateKeyFile(), maker.pub.toBase64() + "\n");
-    EXPECT_EQ(RunPatchwell(site, "Update", "update.ini", TRUE, TRUE, &m_up, fnStart), TRUE);
-    EXPECT_TRUE(started.isEmpty());
-
-    m_peer.Set("/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=Patchwell.sig", {200, SignHex(maker, program)});
-    m_up.m_strToday = "2000-01-01";  // the copy from the first run is stale: fetched again with its signature
-    EXPECT_EQ(RunPatchwell(site, "Update", "update.ini", TRUE, TRUE, &m_up, fnStart), FALSE);
-    EXPECT_EQ(started, m_strFolder + "/Patchwell");
+    m_up.m_fnShowMessage = [&](const QString&, const QString& text) { shown << text; };
+    struct Case {
+        const char* pszWhat;
+        QByteArray installedKey;  // empty: no key file
+        QByteArray signature;     // empty: none served
+        const char* pszReason;
+    };
+    const Case cases[] = {
+        {"attacker-built, unsigned", ReleasePublicKeyOf(maker), {}, "not signed"},
+        {"signed with another key", ReleasePublicKeyOf(maker), SignText(other, program), "does not match"},
+        {"no key installed", {}, SignText(maker, program), "no release key is installed"},
+        {"genuine", ReleasePublicKeyOf(maker), SignText(maker, program), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        started.clear();
+        shown.clear();
+        QFile::remove(UpdateKeyFile());
+        if (!c.installedKey.isEmpty())
+            kttest::WriteAll(UpdateKeyFile(), c.installedKey.toBase64() + "\n");
+        if (c.signature.isEmpty())
+            m_peer.Set(kProgram + ".sig", {404, "no"});
+        else
+            m_peer.Set(kProgram + ".sig", {200, c.signature});
+        m_up.m_strToday = "2000-01-01";  // the copy of the last round is stale: fetched again with its signature
+        const BOOL bContinue = RunPatchwell(site, "Update", "update.ini", TRUE, TRUE, &m_up, fnStart);
+        if (!c.pszReason) {
+            EXPECT_EQ(bContinue, FALSE);
+            EXPECT_EQ(started, m_strFolder + "/Patchwell");
+            EXPECT_TRUE(shown.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(bContinue, TRUE);
+        EXPECT_TRUE(started.isEmpty());
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(QLatin1String(c.pszReason))) << qPrintable(shown[0]);
+        QString why;
+        EXPECT_FALSE(VerifyDownloadedProgram(m_strFolder + "/Patchwell", &why));
+        EXPECT_TRUE(why.contains(QLatin1String(c.pszReason))) << qPrintable(why);
+    }
     ASSERT_GE(args.size(), 5);
-    EXPECT_EQ(args[0], QStringLiteral("http://127.0.0.1:%1/patchwell/80vxnew/x64/update/").arg(m_peer.Port()));
+    EXPECT_EQ(args[0], QStringLiteral("https://127.0.0.1:%1/patchwell/80vxnew/x64/update/").arg(m_peer.Port()));
     EXPECT_EQ(args[3], QStringLiteral("Update"));
     EXPECT_EQ(args.mid(4), (QStringList{"[HEADER]|KT420 Mini|2|KT420Mini|2.0.0.0|/opt/kt", "[FILE]|a.bin|1.0|2026-01-01|d|abc"}));
+}
+
+TEST_F(AutoUpdaterTest, RunPatchwellRefusesPlainHttpAndTakesALocalShare)
+{
+    HttpPeer plain;
+    plain.Set("/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=update.ini",
+              {200, UpdateIni("KT420Mini", "2.0.0.0", "Patchwell")});
+    int starts = 0;
+    auto fnStart = [&](const QString&, const QStringList&) { ++starts; return true; };
+    EXPECT_EQ(RunPatchwell(CUpdateSite{"http", QStringLiteral("127.0.0.1:%1").arg(plain.Port())}, "update", "update.ini",
+                           TRUE, TRUE, &m_up, fnStart),
+              TRUE);
+    EXPECT_TRUE(plain.Requests().isEmpty());
+    // A share the settings name: the list and the signed program from its folder.
+    const QByteArray maker(32, '\x21');
+    kttest::WriteAll(UpdateKeyFile(), ReleasePublicKeyOf(maker).toBase64() + "\n");
+    const QString share = kttest::MakeTempFolder("updateshare");
+    QDir().mkpath(share + "/update");
+    const QByteArray program = "#!/bin/sh\nexit 0\n";
+    kttest::WriteAll(share + "/update/update.ini", UpdateIni("KT420Mini", "2.0.0.0", "Patchwell"));
+    kttest::WriteAll(share + "/update/Patchwell", program);
+    kttest::WriteAll(share + "/update/Patchwell.sig", SignText(maker, program));
+    QStringList args;
+    EXPECT_EQ(RunPatchwell(CUpdateSite{"file", share}, "update", "update.ini", TRUE, TRUE, &m_up,
+                           [&](const QString&, const QStringList& a) { args = a; return true; }),
+              FALSE);
+    EXPECT_EQ(args.value(0), QUrl::fromLocalFile(share).toString() + "/update/");
+    EXPECT_EQ(starts, 0);
 }
 
 TEST_F(AutoUpdaterTest, RunPatchwellEndsQuietlyOnFailures)
 {
     int starts = 0;
     auto fnStart = [&](const QString&, const QStringList&) { ++starts; return true; };
-    CUpdateSite site{"http", QStringLiteral("127.0.0.1:%1").arg(m_peer.Port())};
+    CUpdateSite site{"https", QStringLiteral("127.0.0.1:%1").arg(m_peer.Port())};
     EXPECT_EQ(RunPatchwell(site, "update", "update.ini", TRUE, TRUE, &m_up, fnStart), TRUE);  // 404 list
     EXPECT_EQ(RunPatchwell(CUpdateSite{}, "update", "update.ini", TRUE, TRUE, &m_up, fnStart), TRUE);  // no server
     // Not newer and checked: the list is deleted and nothing starts.
@@ -229,7 +303,11 @@ TEST_F(AutoUpdaterTest, RunPatchwellEndsQuietlyOnFailures)
     // A debug list clears the check: the updater is still fetched and started.
     m_peer.Set("/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=update-debug.ini",
                {200, UpdateIni("Other", "1.0.0.0", "Patchwell")});
+    const QByteArray maker(32, '\x31');
+    kttest::WriteAll(UpdateKeyFile(), ReleasePublicKeyOf(maker).toBase64() + "\n");
     m_peer.Set("/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=Patchwell", {200, "#!/bin/sh\n"});
+    m_peer.Set("/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=Patchwell.sig",
+               {200, SignText(maker, "#!/bin/sh\n")});
     EXPECT_EQ(RunPatchwell(site, "update", "update-debug.ini", TRUE, TRUE, &m_up, fnStart), FALSE);
     EXPECT_EQ(starts, 1);
 }

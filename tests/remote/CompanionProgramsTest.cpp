@@ -63,7 +63,9 @@ void Pump(int ms)
 void MakePeerProgram(const QString& strPath)
 {
     QDir().mkpath(QFileInfo(strPath).absolutePath());
-    ASSERT_TRUE(kttest::WriteAll(strPath, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n"));
+    // It keeps its standard input beside its arguments (the mail password arrives there).
+    ASSERT_TRUE(kttest::WriteAll(strPath, "#!/bin/sh\ncat > \"$0.stdin\"\n"
+                                          "for a in \"$@\"; do echo \"$a\"; done > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n"));
     QFile::setPermissions(strPath, QFile::permissions(strPath) | QFileDevice::ExeOwner);
 }
 
@@ -89,7 +91,7 @@ protected:
         for (const QString& strProgram : {ServerProgramPath(1), ServerProgramPath(2),
                                           GetSystemDriveAppPath(QStringLiteral("Lyriva/Viewcast")),
                                           GetDocumentsAppPath(QStringLiteral("Utility/Tapboard"))})
-            for (const char* pszExt : {"", ".description", ".args"})
+            for (const char* pszExt : {"", ".description", ".args", ".stdin"})
                 QFile::remove(strProgram + QString::fromLatin1(pszExt));
         m_ini = std::make_unique<CIniFile>(kttest::MakeTempFolder(QStringLiteral("ini")) + QStringLiteral("/KT420Mini.ini"));
         m_app.m_pIniFile = m_ini.get();
@@ -172,12 +174,45 @@ TEST_F(CompanionProgramsTest, ServerArgumentsByModeAndMemory)
     EXPECT_TRUE(big.contains("-size:1280"));
     EXPECT_FALSE(small.contains("-size:1280"));
     for (const char* psz : {"-type:", "-type:Cloud", "-webix:7.4.2", "-basic:KT420Mini", "-smtp:smtp.example:465",
-                            "-port:5000", "-autostart", "-pass:tebrilo", "-file:backend/bundle.js", "-mode:production"})
+                            "-port:5000", "-autostart", "-pass:-", "-file:backend/bundle.js", "-mode:production"})
         EXPECT_TRUE(small.contains(QString::fromLatin1(psz))) << psz;
     EXPECT_EQ(small.last(), QStringLiteral("-autostart"));
-    const QString masked = MaskedArgumentText(small);
-    EXPECT_FALSE(masked.contains("tebrilo"));
-    EXPECT_TRUE(masked.contains(" -pass:*******"));
+    for (const QString& arg : small)
+        EXPECT_FALSE(arg.contains("tebrilo")) << qPrintable(arg);
+    EXPECT_EQ(MaskedArgumentText({"-pass:secret"}), QStringLiteral(" -pass:******"));
+}
+
+// The web back-end server's mail password: moved out of the settings file into a 0600 file, handed
+// to the started server on its standard input and never on its command line.
+TEST_F(CompanionProgramsTest, MailPasswordTravelsOnStandardInputOnly)
+{
+    m_ini->WriteString("Settings", "strMailPassword", "s3cret-mail");
+    m_ini->WriteString("Settings", "strMailUser", "karaoke@example.com");
+    m_app.LoadServerSettings(1);
+    EXPECT_EQ(m_app.m_strMailPassword, QStringLiteral("s3cret-mail"));
+    const QString strFile = MailPasswordFile(*m_ini);
+    EXPECT_EQ(QFileInfo(strFile).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(kttest::ReadAll(strFile), QByteArray("s3cret-mail\n"));
+    EXPECT_TRUE(m_ini->ReadString("Settings", "strMailPassword").isEmpty());
+    EXPECT_FALSE(kttest::ReadAll(m_ini->GetPath()).contains("s3cret"));
+    EXPECT_EQ(QFileInfo(m_ini->GetPath()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        << "the settings file is private too";
+    EXPECT_EQ(m_app.m_strMailUser, QStringLiteral("karaoke@example.com"));
+    m_app.LoadServerSettings(1);  // read again from its own file
+    EXPECT_EQ(m_app.m_strMailPassword, QStringLiteral("s3cret-mail"));
+
+    m_app.m_nServerMode = 2;
+    const QString strProgram = ServerProgramPath(2);
+    MakePeerProgram(strProgram);
+    m_app.StartReservationServer();
+    const QStringList argv = WaitForArgs(strProgram);
+    ASSERT_FALSE(argv.isEmpty());
+    EXPECT_TRUE(argv.contains("-pass:-"));
+    for (const QString& arg : argv)
+        EXPECT_FALSE(arg.contains("s3cret")) << qPrintable(arg);
+    EXPECT_EQ(kttest::ReadAll(strProgram + ".stdin"), QByteArray("s3cret-mail\n"));
 }
 
 TEST_F(CompanionProgramsTest, StartServerOnlyWhenItsWindowIsMissing)

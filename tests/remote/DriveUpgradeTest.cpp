@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include "common/TestUtil.h"
 #include "remote/update/AutoUpdater.h"
 #include "remote/update/DriveUpgrade.h"
+#include "upgrader/UpgradeSignature.h"
 
 namespace {
 
@@ -24,7 +27,8 @@ class DriveUpgradeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetUpdateKeyFile(kttest::MakeTempFolder("nokey") + "/upgrade-signing.pub");
+        SetUpdateKeyFile(kttest::MakeTempFolder("key") + "/upgrade-signing.pub");
+        kttest::WriteAll(UpdateKeyFile(), ReleasePublicKeyOf(kMaker).toBase64() + "\n");
         m_strStick = kttest::MakeTempFolder("stick");
         m_strShare = kttest::MakeTempFolder("share");
         m_up.m_strLocalFolder = kttest::MakeTempFolder("local") + "/index/zemoupdate";
@@ -39,7 +43,12 @@ protected:
         const QString p = strRoot + "/" + strName;
         QDir().mkpath(QFileInfo(p).absolutePath());
         ASSERT_TRUE(kttest::WriteAll(p, data));
+        // Upgraders come signed by the maker, as the release step makes them.
+        if (strName.endsWith(QLatin1String("KT420MiniUpgrade"))) {
+            ASSERT_TRUE(kttest::WriteAll(p + ".sig", SignReleaseMessage(data, kMaker).toBase64() + "\n"));
+        }
     }
+    const QByteArray kMaker = QByteArray(32, '\x4e');
     QString m_strStick, m_strShare;
     CDriveUpgrade m_up;
 };
@@ -110,8 +119,18 @@ TEST_F(DriveUpgradeTest, NetworkCopyRules)
 
     Put(m_strShare, "zemoupdate/update.txt", "kt420mini: 3.0.1.600\nflicktab: 1.0\n");
     Put(m_strShare, "zemoupdate/FlicktabUpdate", "fl1");
+    Put(m_strShare, "zemoupdate/payload/manifest.sha256", "m");
+    Put(m_strShare, "zemoupdate/payload/manifest.sha256.sig", "s");
+    Put(m_strShare, "zemoupdate/payload/program.zip", "z");
     EXPECT_TRUE(m_up.CopyUpdateFromNetworkDrive(QString()));
     EXPECT_EQ(kttest::ReadAll(m_up.m_strLocalFolder + "/KT420MiniUpgrade"), QByteArray("up1"));
+    EXPECT_EQ(kttest::ReadAll(m_up.m_strLocalFolder + "/KT420MiniUpgrade.sig"),
+              kttest::ReadAll(m_strShare + "/zemoupdate/KT420MiniUpgrade.sig"));
+    // The release the upgrader installs travels with it.
+    for (const char* psz : {"manifest.sha256", "manifest.sha256.sig", "program.zip"})
+        EXPECT_EQ(kttest::ReadAll(m_up.m_strLocalFolder + "/payload/" + psz),
+                  kttest::ReadAll(m_strShare + "/zemoupdate/payload/" + psz))
+            << psz;
     EXPECT_EQ(kttest::ReadAll(m_up.m_strLocalFolder + "/FlicktabUpdate"), QByteArray("fl1"));
 
     // Same versions: nothing is copied again ...
@@ -156,16 +175,49 @@ TEST_F(DriveUpgradeTest, LocalUpgraderAndStartupOrder)
     EXPECT_EQ(started, m_strStick + "/KT420MiniUpgrade");
 }
 
-TEST_F(DriveUpgradeTest, UnsignedUpgraderIsNotOfferedWhenKeyInstalled)
+TEST_F(DriveUpgradeTest, OnlyAnUpgraderSignedWithTheInstalledKeyIsOffered)
 {
-    kttest::WriteAll(UpdateKeyFile(), QByteArray(32, 'k').toBase64() + "\n");
-    Put(m_strStick, "KT420MiniUpgrade", "stick");
-    int asked = 0, starts = 0;
-    EXPECT_EQ(m_up.OnVolumeArrival({m_strStick}, [&](const QString&) { ++asked; return true; },
-                                   [&](const QString&) { ++starts; return true; }),
-              FALSE);
-    EXPECT_EQ(asked, 0);
-    EXPECT_EQ(starts, 0);
+    struct Case {
+        const char* pszWhat;
+        std::function<void()> fnSpoil;
+        const char* pszReason;  // null: offered
+    };
+    const QString upgrader = m_strStick + "/KT420MiniUpgrade";
+    const Case cases[] = {
+        {"attacker-built, unsigned", [&] { QFile::remove(upgrader + ".sig"); }, "not signed"},
+        {"signed with another key",
+         [&] { kttest::WriteAll(upgrader + ".sig", SignReleaseMessage("stick", QByteArray(32, 'o')).toBase64() + "\n"); },
+         "does not match"},
+        {"no key installed", [&] { QFile::remove(UpdateKeyFile()); }, "no release key is installed"},
+        {"genuine", [] {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        kttest::WriteAll(UpdateKeyFile(), ReleasePublicKeyOf(kMaker).toBase64() + "\n");
+        Put(m_strStick, "KT420MiniUpgrade", "stick");
+        c.fnSpoil();
+        int asked = 0, starts = 0;
+        QStringList shown;
+        m_up.m_fnShowMessage = [&](const QString& s) { shown << s; };
+        const BOOL bStarted = m_up.OnVolumeArrival({m_strStick}, [&](const QString&) { ++asked; return true; },
+                                                   [&](const QString&) { ++starts; return true; });
+        EXPECT_EQ(bStarted, c.pszReason ? FALSE : TRUE);
+        EXPECT_EQ(asked, c.pszReason ? 0 : 1);
+        EXPECT_EQ(starts, c.pszReason ? 0 : 1);
+        if (c.pszReason) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].contains(QLatin1String(c.pszReason))) << qPrintable(shown[0]);
+        }
+    }
+}
+
+TEST(UpgraderArguments, InstalledProgramFolderAndThePayloadBesideTheUpgrader)
+{
+    const QStringList args = UpgraderArguments("/media/stick/zemoupdate/KT420MiniUpgrade");
+    ASSERT_EQ(args.size(), 2);
+    EXPECT_TRUE(args[0].startsWith("-program=/"));
+    EXPECT_FALSE(args[0].contains("stick"));
+    EXPECT_EQ(args[1], QStringLiteral("-payload=/media/stick/zemoupdate/payload"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QPushButton>
 
 #include <cstring>
@@ -84,6 +86,17 @@ public:
     std::vector<std::pair<UINT_PTR, QString>> m_got;
 };
 
+bool WaitForMessages(const FakePlayer& player, size_t n)
+{
+    QElapsedTimer t;
+    t.start();
+    while (player.m_got.size() < n && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return player.m_got.size() >= n;
+}
+
 TEST(TapboardWindow, ShowsWhatThePlayerSendsAndSendsRequests)
 {
     CTapboardWindow w(false);
@@ -91,6 +104,8 @@ TEST(TapboardWindow, ShowsWhatThePlayerSendsAndSendsRequests)
     EXPECT_FALSE(w.SendToPlayer(COPYDATA_KEY_COMMAND, "Play"));  // no player
     FakePlayer player;
     w.Announce();
+    // The window's messages leave from its sender thread; the player answers on this one.
+    ASSERT_TRUE(WaitForMessages(player, 2));
     ASSERT_EQ(player.m_got.size(), 2u);
     EXPECT_EQ(player.m_got[0], std::make_pair(COPYDATA_SETTING, QStringLiteral("Setting_0_1")));
     EXPECT_EQ(player.m_got[1], std::make_pair(COPYDATA_STATE_REQUEST, QStringLiteral("State_0")));
@@ -109,6 +124,7 @@ TEST(TapboardWindow, ShowsWhatThePlayerSendsAndSendsRequests)
     for (QObject* o : w.children())
         if (auto* b = qobject_cast<QPushButton*>(o); b && b->text() == "Reserve")
             b->click();
+    ASSERT_TRUE(WaitForMessages(player, 1));
     ASSERT_EQ(player.m_got.size(), 1u);
     EXPECT_EQ(player.m_got[0], std::make_pair(COPYDATA_KEY_COMMAND, QStringLiteral("Play(102)")));
 }

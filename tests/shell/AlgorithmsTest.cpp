@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -289,6 +290,70 @@ TEST(ZipExtract, EarlierRunsUnpackedSongsAreCleared)
 TEST(ConfirmBox, ClosesItselfAfterTheSeconds)
 {
     EXPECT_EQ(MessageBoxWithTimeout(QStringLiteral("Cloud event: continue?"), 1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Sets the uncompressed size of every central-directory entry to nSize: an archive whose listing lies.
+QByteArray WithListedSize(QByteArray zip, quint32 nSize)
+{
+    for (qsizetype i = zip.indexOf("PK\x01\x02"); i >= 0; i = zip.indexOf("PK\x01\x02", i + 4)) {
+        for (int b = 0; b < 4; ++b)
+            zip[i + 24 + b] = static_cast<char>((nSize >> (8 * b)) & 0xFF);
+    }
+    return zip;
+}
+
+TEST(ZipBounds, BombsAreRefusedBeforeTheyAreInflated)
+{
+    const QByteArray zeros(24 * 1024 * 1024, '\0');  // deflates about a thousand to one
+    const QString bomb = MakeZip("bomb.zip", {{"Song.cdg", QByteArray(2400, '\x09')}, {"Song.mp3", zeros}});
+    ASSERT_LT(QFileInfo(bomb).size(), 200 * 1024);
+    const QString liar = kttest::MakeTempFolder("liar") + "/liar.zip";
+    ASSERT_TRUE(kttest::WriteAll(liar, WithListedSize(kttest::ReadAll(bomb), 1000)));
+    for (const QString& archive : {bomb, liar}) {
+        QString media;
+        QByteArray gfx;
+        EXPECT_FALSE(ExtractZipArchive(archive, media, gfx, ZIP_HAS_CDG | ZIP_HAS_MP3)) << qPrintable(archive);
+        EXPECT_TRUE(media.isEmpty());
+    }
+    // The outside program's route: the listing's total decides before anything is unpacked.
+    const QString unpacked = QFileInfo(GetTempWorkPath(QStringLiteral("_unzip"))).canonicalFilePath();
+    const QStringList before = QDir(unpacked).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QString media;
+    QByteArray gfx;
+    EXPECT_FALSE(ExtractZipArchiveWithTool(bomb, media, gfx, ZIP_HAS_CDG | ZIP_HAS_MP3));
+    EXPECT_TRUE(media.isEmpty());
+    EXPECT_EQ(QDir(unpacked).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before) << "nothing left on disk";
+    // Straight through the helper: each limit, and what stays inside them.
+    struct Case {
+        const char* pszWhat;
+        QByteArray data;
+        ZipEntryLimits limits;
+        bool bOk;
+    };
+    QByteArray noise(3 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const Case cases[] = {
+        {"ratio", zeros, {}, false},
+        {"size", noise, {1024 * 1024, 200}, false},
+        {"inside both", noise, {}, true},
+        {"tiny and very compressible", QByteArray(4000, 'a'), {}, true},
+    };
+    for (const Case& c : cases) {
+        const QString path = MakeZip("one.zip", {{"entry.bin", c.data}});
+        unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+        ASSERT_NE(zip, nullptr);
+        ASSERT_EQ(unzGoToFirstFile(zip), UNZ_OK);
+        QByteArray out;
+        QString why;
+        EXPECT_EQ(ReadZipEntryBounded(zip, out, c.limits, &why), c.bOk) << c.pszWhat << ": " << qPrintable(why);
+        EXPECT_EQ(out.size(), c.bOk ? c.data.size() : 0) << c.pszWhat;
+        unzClose(zip);
+    }
 }
 
 }  // namespace

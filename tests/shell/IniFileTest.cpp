@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -210,6 +211,35 @@ TEST(ScoreSettings, SaveFlagsChooseNumbersOrTexts)
     EXPECT_TRUE(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("Score.TableScore2")).isEmpty());
     score.SaveScoreSettings(ini, CScoreSettings::kSaveTexts);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("Score.TableScore2")), QStringLiteral("two"));
+}
+
+}  // namespace
+
+namespace {
+
+// The settings file holds account names and digests of codes: it is the user's alone, made so and
+// kept so by every write, even when an older one was open to others.
+TEST(IniFile, WrittenPrivateToTheUser)
+{
+    const QString path = kttest::MakeTempFolder("inimode") + "/KT420Mini.ini";
+    const auto kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto kUserBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    {
+        CIniFile ini(path);
+        ASSERT_TRUE(ini.WriteString("Settings", "strMailUser", "a@example.com"));
+    }
+    EXPECT_EQ(QFileInfo(path).permissions() & ~kUserBits, kPrivate);
+    ASSERT_TRUE(QFile::setPermissions(path, kPrivate | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    CIniFile ini(path);
+    ASSERT_TRUE(ini.WriteInt("Settings", "bServerStart", 1));
+    EXPECT_EQ(QFileInfo(path).permissions() & ~kUserBits, kPrivate);
+    EXPECT_EQ(ini.ReadString("Settings", "strMailUser"), QStringLiteral("a@example.com"));
+    EXPECT_TRUE(QDir(QFileInfo(path).absolutePath()).entryList({"*.ini.*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "no temporary file is left";
+    const QString file = QFileInfo(path).absolutePath() + "/secret";
+    ASSERT_TRUE(WritePrivateFile(file, "x\n"));
+    EXPECT_EQ(QFileInfo(file).permissions() & ~kUserBits, kPrivate);
+    EXPECT_FALSE(WritePrivateFile(QFileInfo(path).absolutePath() + "/missing/secret", "x"));
 }
 
 }  // namespace

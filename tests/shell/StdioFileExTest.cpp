@@ -315,3 +315,47 @@ TEST(StdioFileExPathTest, WindowsSeparatorsAreReadAsSeparators)
 }
 
 }  // namespace
+
+// Files of several megabytes are read and written in large pieces: lines that cross a piece, the
+// position after each line, a rewind and a mixed read of the byte form all see the file as it is.
+TEST_F(StdioFileExTest, LargeFilesReadAndWriteAcrossPieces)
+{
+    const QString p = Path("large.txt");
+    QStringList lines;
+    for (int i = 0; i < 60000; ++i)
+        lines << QStringLiteral(u"%1|T\u00eftle %2|").arg(i, 6, 10, QLatin1Char('0')).arg(QString(i % 97, QLatin1Char('x')));
+    {
+        CStdioFileEx f;
+        ASSERT_TRUE(f.Open(p, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode));
+        for (const QString& s : lines)
+            f.WriteString(s + QStringLiteral("\r\n"));
+        EXPECT_EQ(f.GetPosition(), f.GetLength());
+        ASSERT_TRUE(f.Close());
+    }
+    QByteArray expected("\xFF\xFE", 2);
+    for (const QString& s : lines) {
+        const QString l = s + QStringLiteral("\r\n");
+        expected.append(reinterpret_cast<const char*>(l.utf16()), l.size() * 2);
+    }
+    ASSERT_GT(expected.size(), 3 << 20);
+    EXPECT_EQ(kttest::ReadAll(p), expected);
+
+    CStdioFileEx f;
+    ASSERT_TRUE(f.Open(p, CStdioFileEx::modeRead));
+    QString s;
+    qint64 nPos = 2;
+    for (int i = 0; i < lines.size(); ++i) {
+        ASSERT_TRUE(f.ReadString(s)) << i;
+        ASSERT_EQ(s, lines[i]) << i;
+        nPos += (lines[i].size() + 2) * 2;
+        ASSERT_EQ(f.GetPosition(), nPos) << i;
+    }
+    EXPECT_FALSE(f.ReadString(s));
+    f.SeekToBegin();
+    ASSERT_TRUE(f.ReadString(s));
+    EXPECT_EQ(s, lines[0]);
+    // The byte form goes on where the line form stopped.
+    char buf[16] = {};
+    ASSERT_NE(f.ReadString(buf, 3), nullptr);
+    EXPECT_EQ(QByteArray(buf, 2), expected.mid(2 + (lines[0].size() + 2) * 2, 2));
+}

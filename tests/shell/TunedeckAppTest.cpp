@@ -16,6 +16,7 @@
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
+#include "shell/PasswordDigest.h"
 #include "shell/TunedeckApp.h"
 
 namespace {
@@ -246,17 +247,33 @@ TEST_F(AppTest, SettingsReadWithTheirRules)
     EXPECT_EQ(app.m_strLocalPort, QString("6000"));
     EXPECT_EQ(app.m_strLocalHost, QString("127.0.0.1"));
     EXPECT_EQ(app.m_bOSK, 1);
-    EXPECT_EQ(QString::fromUtf16(app.m_szPassword.data()), QString("secret"));
+    // An older plain quit password is accepted and replaced by its digest, in memory and in the file.
+    const QString strQuit = QString::fromUtf16(app.m_szPassword.data());
+    EXPECT_TRUE(IsPasswordDigest(strQuit)) << qPrintable(strQuit);
+    EXPECT_TRUE(PasswordMatches(strQuit, "secret"));
+    EXPECT_EQ(app.m_pIniFile->ReadString("Settings\\Tapboard", "szPassword"), strQuit);
+    EXPECT_FALSE(IniText().contains("secret"));
 
     struct {
         const char* pszValue;
-        const char* pszKept;
-    } passwords[] = {{"abc", ""}, {"abcd", "abcd"}, {"abcde", ""}};
+        bool bKept;
+    } passwords[] = {{"abc", false}, {"abcde", false}, {"abcd", true}};
     for (const auto& p : passwords) {
         app.m_pIniFile->WriteString("Settings", "strSettingPassword", QString::fromLatin1(p.pszValue));
         app.ReadSettings();
-        EXPECT_EQ(app.m_strSettingPassword, QString::fromLatin1(p.pszKept)) << p.pszValue;
+        EXPECT_EQ(!app.m_strSettingPassword.isEmpty(), p.bKept) << p.pszValue;
+        EXPECT_EQ(PasswordMatches(app.m_strSettingPassword, QString::fromLatin1(p.pszValue)), p.bKept) << p.pszValue;
+        if (p.bKept) {
+            EXPECT_TRUE(IsPasswordDigest(app.m_pIniFile->ReadString("Settings", "strSettingPassword")));
+            EXPECT_FALSE(IniText().contains(p.pszValue));
+        }
     }
+    // A digest already stored is kept as it is, and still matches after another start.
+    const QString strDigest = app.m_strSettingPassword;
+    app.ReadSettings();
+    EXPECT_EQ(app.m_strSettingPassword, strDigest);
+    EXPECT_TRUE(PasswordMatches(app.m_strSettingPassword, "abcd"));
+    EXPECT_FALSE(PasswordMatches(app.m_strSettingPassword, "abce"));
     app.m_pIniFile->WriteString("Settings", "TreeItemHeight", "2,5");
     app.m_pIniFile->DeleteKey("Settings", "ListItemHeight");
     app.ReadSettings();
@@ -269,7 +286,7 @@ TEST_F(AppTest, SettingsReadWithTheirRules)
     app.m_nListItemHeight = 4;
     app.WriteSettings();
     EXPECT_EQ(app.m_pIniFile->ReadString("Settings", "ListItemHeight"), QString("4,8"));
-    EXPECT_EQ(app.m_pIniFile->ReadString("Settings\\Tapboard", "szPassword"), QString("secret"));
+    EXPECT_EQ(app.m_pIniFile->ReadString("Settings\\Tapboard", "szPassword"), strQuit);
     EXPECT_TRUE(app.m_pIniFile->ReadString("Settings", "strSettingPassword").isEmpty());
 }
 

@@ -82,7 +82,7 @@ TEST_F(UpgradePayloadTest, VerifiedCopiesAreReadNotTheOriginals)
     MakeRelease("1.2");
     CUpgradePayload payload;
     QString err;
-    ASSERT_TRUE(payload.Verify(m_options.strPayloadFolder, err)) << qPrintable(err);
+    ASSERT_TRUE(payload.Verify(m_options.strPayloadFolder, err, Prog(QString::fromLatin1(kszReleaseKeyFile)))) << qPrintable(err);
     for (int n : PayloadArchiveNumbers()) {
         const QString copy = payload.ArchivePath(n);
         ASSERT_FALSE(copy.isEmpty());
@@ -124,7 +124,7 @@ TEST_F(UpgradePayloadTest, UntrustedPayloadsAreRefused)
         c.fnSpoil();
         CUpgradePayload payload;
         QString err;
-        EXPECT_FALSE(payload.Verify(m_options.strPayloadFolder, err)) << c.pszWhat;
+        EXPECT_FALSE(payload.Verify(m_options.strPayloadFolder, err, Prog(QString::fromLatin1(kszReleaseKeyFile)))) << c.pszWhat;
         EXPECT_FALSE(err.isEmpty()) << c.pszWhat;
         EXPECT_TRUE(payload.ArchivePath(kPayloadProgram).isEmpty()) << c.pszWhat;
     }
@@ -137,7 +137,7 @@ TEST_F(UpgradePayloadTest, ReleaseWithoutOneArchiveIsAccepted)
     WriteManifest(m_options.strPayloadFolder);
     CUpgradePayload payload;
     QString err;
-    ASSERT_TRUE(payload.Verify(m_options.strPayloadFolder, err)) << qPrintable(err);
+    ASSERT_TRUE(payload.Verify(m_options.strPayloadFolder, err, Prog(QString::fromLatin1(kszReleaseKeyFile)))) << qPrintable(err);
     EXPECT_TRUE(payload.ArchivePath(kPayloadPersonal).isEmpty());
     EXPECT_FALSE(payload.ArchivePath(kPayloadMedia).isEmpty());
 }

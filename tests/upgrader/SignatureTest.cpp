@@ -1,36 +1,13 @@
-// Release signatures: an installation with the maker's key installs only releases signed with it.
+// Release signatures: an installation installs only releases signed with the maker's key installed
+// beside its programs, and nothing at all without that key.
 #include "UpgradeTestUtil.h"
 
-#include <nettle/eddsa.h>
-
+#include "platform/ProcessRunner.h"
 #include "upgrader/UpgradeSignature.h"
 
 using namespace upgradetest;
 
 namespace {
-
-struct KeyPair {
-    QByteArray priv;
-    QByteArray pub;
-};
-
-KeyPair MakeKey(char seed)
-{
-    KeyPair k;
-    k.priv = QByteArray(kReleaseKeyBytes, seed);
-    k.pub = QByteArray(kReleaseKeyBytes, '\0');
-    ed25519_sha512_public_key(reinterpret_cast<uint8_t*>(k.pub.data()), reinterpret_cast<const uint8_t*>(k.priv.constData()));
-    return k;
-}
-
-QByteArray Sign(const KeyPair& k, const QByteArray& message)
-{
-    QByteArray sig(kReleaseSignatureBytes, '\0');
-    ed25519_sha512_sign(reinterpret_cast<const uint8_t*>(k.pub.constData()), reinterpret_cast<const uint8_t*>(k.priv.constData()),
-                        static_cast<size_t>(message.size()), reinterpret_cast<const uint8_t*>(message.constData()),
-                        reinterpret_cast<uint8_t*>(sig.data()));
-    return sig;
-}
 
 TEST(UpgradeSignature, KnownAnswerAndKeyTexts)
 {
@@ -58,77 +35,157 @@ protected:
     QString KeyFile() const { return Prog(QString::fromLatin1(kszReleaseKeyFile)); }
     QString SigFile() const { return QDir(m_options.strPayloadFolder).filePath(QString::fromLatin1(kszManifestSignature)); }
     QString ManifestFile() const { return QDir(m_options.strPayloadFolder).filePath(QString::fromLatin1(kszPayloadManifest)); }
-    void SignRelease(const KeyPair& k) { ASSERT_TRUE(kttest::WriteAll(SigFile(), Sign(k, kttest::ReadAll(ManifestFile())).toBase64() + "\n")); }
+    void SignRelease(const QByteArray& priv)
+    {
+        ASSERT_TRUE(kttest::WriteAll(SigFile(), SignReleaseMessage(kttest::ReadAll(ManifestFile()), priv).toBase64() + "\n"));
+    }
 };
 
-TEST_F(UpgradeSignatureTest, InstalledKeyDecidesWhichReleasesAreTrusted)
+TEST_F(UpgradeSignatureTest, OnlyReleasesSignedWithTheInstalledKeyAreTrusted)
 {
-    const KeyPair maker = MakeKey('\x11');
-    const KeyPair other = MakeKey('\x22');
     struct Case {
         const char* pszWhat;
         std::function<void()> fnSetUp;
         bool bTrusted;
-        bool bSigned;
+        const char* pszReason;
     };
     const Case cases[] = {
-        {"no key installed", [] {}, true, false},
-        {"signed with the installed key", [&] { SignRelease(maker); }, true, true},
-        {"unsigned release", [] {}, false, false},
-        {"signed with another key", [&] { SignRelease(other); }, false, false},
+        {"signed with the installed key", [&] { SignRelease(TestReleaseKey()); }, true, ""},
+        {"attacker-built, unsigned", [] {}, false, "not signed"},
+        {"signed with another key", [&] { SignRelease(OtherReleaseKey()); }, false, "does not match"},
+        {"signed, no key installed",
+         [&] {
+             SignRelease(TestReleaseKey());
+             QFile::remove(KeyFile());
+         },
+         false, "no release key is installed"},
+        {"self-consistent with its own key beside it, none installed",
+         [&] {
+             SignRelease(OtherReleaseKey());
+             QFile::remove(KeyFile());
+             ASSERT_TRUE(kttest::WriteAll(QDir(m_options.strPayloadFolder).filePath(QString::fromLatin1(kszReleaseKeyFile)),
+                                          PublicKeyText(OtherReleaseKey())));
+         },
+         false, "no release key is installed"},
         {"manifest changed after signing",
          [&] {
-             SignRelease(maker);
-             QByteArray m = kttest::ReadAll(ManifestFile());
-             ASSERT_TRUE(kttest::WriteAll(ManifestFile(), m + "# added\n"));
+             SignRelease(TestReleaseKey());
+             ASSERT_TRUE(kttest::WriteAll(ManifestFile(), kttest::ReadAll(ManifestFile()) + "# added\n"));
          },
-         false, false},
-        {"garbage signature", [&] { ASSERT_TRUE(kttest::WriteAll(SigFile(), "garbage")); }, false, false},
+         false, "does not match"},
+        {"garbage signature", [&] { ASSERT_TRUE(kttest::WriteAll(SigFile(), "garbage")); }, false, "signature is unusable"},
+        {"damaged installed key", [&] { ASSERT_TRUE(WriteFileAt(KeyFile(), "broken key")); }, false, "release key is unusable"},
     };
-    int i = 0;
     for (const Case& c : cases) {
         MakeRelease("1.2");
         QFile::remove(SigFile());
-        if (i++ == 0)
-            QFile::remove(KeyFile());
-        else
-            ASSERT_TRUE(WriteFileAt(KeyFile(), maker.pub.toBase64() + "\n"));
+        ASSERT_TRUE(WriteFileAt(KeyFile(), PublicKeyText(TestReleaseKey())));
         c.fnSetUp();
         CUpgradePayload payload;
         QString err;
         EXPECT_EQ(payload.Verify(m_options.strPayloadFolder, err, KeyFile()), c.bTrusted) << c.pszWhat << ": " << qPrintable(err);
-        EXPECT_EQ(payload.IsSignatureChecked(), c.bSigned) << c.pszWhat;
+        EXPECT_EQ(payload.IsSignatureChecked(), c.bTrusted) << c.pszWhat;
         EXPECT_EQ(payload.ArchivePath(kPayloadProgram).isEmpty(), !c.bTrusted) << c.pszWhat;
+        EXPECT_TRUE(err.contains(QLatin1String(c.pszReason))) << c.pszWhat << ": " << qPrintable(err);
     }
-    ASSERT_TRUE(WriteFileAt(KeyFile(), "broken key"));
-    CUpgradePayload payload;
-    QString err;
-    EXPECT_FALSE(payload.Verify(m_options.strPayloadFolder, err, KeyFile()));
-    EXPECT_TRUE(err.contains(QLatin1String("release key"))) << qPrintable(err);
+}
+
+TEST_F(UpgradeSignatureTest, RunRefusesWithoutTheKeyAndSaysWhy)
+{
+    InstallOldPlayer("1.0");
+    MakeRelease("1.2");
+    QFile::remove(KeyFile());
+    CUpgradeRun run(m_options, m_ui);
+    QStringList started;
+    run.m_fnStartProgram = [&](const QString& p, const QString&) { started << p; return true; };
+    EXPECT_FALSE(run.Prepare());
+    EXPECT_EQ(run.OnUpgrade(), UpgradeOutcome::kFailed);
+    ASSERT_EQ(m_ui.arrErrors.size(), 1);
+    EXPECT_TRUE(m_ui.arrErrors[0].contains(QLatin1String("no release key is installed"))) << qPrintable(m_ui.arrErrors[0]);
+    EXPECT_TRUE(m_ui.arrErrors[0].contains(QString::fromLatin1(kszReleaseKeyFile)));
+    EXPECT_EQ(GetExeFileVersion(Prog(QStringLiteral("KT420Mini"))), QStringLiteral("1.0.0.0"));
+    EXPECT_EQ(started, QStringList{Prog(QStringLiteral("KT420Mini"))});  // the old player again
 }
 
 TEST_F(UpgradeSignatureTest, RunChecksTheInstalledKeyAndInstallsTheNextOne)
 {
-    const KeyPair maker = MakeKey('\x33');
-    const KeyPair next = MakeKey('\x44');
+    const QByteArray next(kReleaseKeyBytes, '\x44');
     InstallOldPlayer("1.0");
-    ASSERT_TRUE(WriteFileAt(KeyFile(), maker.pub.toBase64() + "\n"));
-    MakeRelease("1.2", {File(QString::fromLatin1(kszReleaseKeyFile), next.pub.toBase64() + "\n")});
-    {
-        CUpgradeRun unsignedRun(m_options, m_ui);
-        unsignedRun.m_fnStartProgram = [](const QString&, const QString&) { return true; };
-        EXPECT_FALSE(unsignedRun.Prepare());
-        EXPECT_EQ(unsignedRun.OnUpgrade(), UpgradeOutcome::kFailed);
+    MakeRelease("1.2", {File(QString::fromLatin1(kszReleaseKeyFile), PublicKeyText(next))});
+    for (const QByteArray& wrong : {QByteArray(), OtherReleaseKey()}) {
+        WriteManifest(m_options.strPayloadFolder, wrong);
+        CUpgradeRun badRun(m_options, m_ui);
+        badRun.m_fnStartProgram = [](const QString&, const QString&) { return true; };
+        EXPECT_FALSE(badRun.Prepare());
+        EXPECT_EQ(badRun.OnUpgrade(), UpgradeOutcome::kFailed);
         EXPECT_EQ(GetExeFileVersion(Prog(QStringLiteral("KT420Mini"))), QStringLiteral("1.0.0.0"));
     }
-    SignRelease(maker);
+    WriteManifest(m_options.strPayloadFolder, TestReleaseKey());
     CUpgradeRun run(m_options, m_ui);
     run.m_closer.fnPostClose = [](const QString&) { return false; };
     run.m_closer.fnExists = [](const QString&) { return false; };
     run.m_fnStartProgram = [](const QString&, const QString&) { return true; };
     ASSERT_TRUE(run.Prepare()) << qPrintable(run.m_strError);
     EXPECT_EQ(run.OnUpgrade(), UpgradeOutcome::kInstalled) << qPrintable(run.m_strError);
-    EXPECT_EQ(DecodeKeyText(kttest::ReadAll(KeyFile()), kReleaseKeyBytes), next.pub);
+    EXPECT_EQ(GetExeFileVersion(Prog(QStringLiteral("KT420Mini"))), QStringLiteral("1.2.0.0"));
+    EXPECT_EQ(DecodeKeyText(kttest::ReadAll(KeyFile()), kReleaseKeyBytes), ReleasePublicKeyOf(next));
+}
+
+// The build's release step: a key pair made as a development build makes it, the payload packed and
+// signed by the script, and the upgrader program installing it; another installation's key refuses it.
+TEST_F(UpgradeSignatureTest, ReleaseStepPacksWhatTheUpgraderInstalls)
+{
+    const QString keyDir = m_strRoot + QStringLiteral("/keys");
+    platform::ProcessOptions po;
+    po.msTimeout = 60000;
+    platform::ProcessResult r =
+        platform::RunProcess(QStringLiteral(KT_MAKE_RELEASE), {QStringLiteral("--new-key=") + keyDir + "/release.key"}, po);
+    ASSERT_TRUE(r.bExited && r.nExitCode == 0) << r.output.constData();
+    EXPECT_EQ(QFileInfo(keyDir + "/release.key").permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    r = platform::RunProcess(QStringLiteral(KT_MAKE_RELEASE), {QStringLiteral("--new-key=") + keyDir + "/release.key"}, po);
+    EXPECT_NE(r.nExitCode, 0);  // an existing key is never replaced
+
+    // A built program folder: the stand-in player as the player, the real upgrader, the public key.
+    const QString built = m_strRoot + QStringLiteral("/built");
+    ASSERT_TRUE(WriteFileAt(built + "/KT420Mini", FakePlayerBytes()));
+    QFile::setPermissions(built + "/KT420Mini", QFile::permissions(built + "/KT420Mini") | QFileDevice::ExeOwner);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KT_UPGRADER_PROGRAM), built + "/KT420MiniUpgrade"));
+    ASSERT_TRUE(WriteFileAt(built + "/VERSION", "1.3\n"));
+    r = platform::RunProcess(QStringLiteral(KT_MAKE_RELEASE),
+                             {QStringLiteral("--public-of=") + keyDir + "/release.key", built + "/" + kszReleaseKeyFile}, po);
+    ASSERT_TRUE(r.bExited && r.nExitCode == 0) << r.output.constData();
+    const QString out = m_strRoot + QStringLiteral("/release");
+    r = platform::RunProcess(QStringLiteral("bash"),
+                             {QStringLiteral(KT_MAKE_RELEASE_SCRIPT), "--tool", QStringLiteral(KT_MAKE_RELEASE), "--key",
+                              keyDir + "/release.key", "--programs", built, "--out", out},
+                             po);
+    ASSERT_TRUE(r.bExited && r.nExitCode == 0) << r.output.constData();
+    const QString zemo = out + QStringLiteral("/zemoupdate");
+    EXPECT_EQ(kttest::ReadAll(zemo + "/update.txt"), QByteArray("kt420mini: 1.3\n"));
+    QString err;
+    EXPECT_TRUE(VerifyWithInstalledKey(kttest::ReadAll(zemo + "/KT420MiniUpgrade"), zemo + "/KT420MiniUpgrade.sig",
+                                       built + "/" + kszReleaseKeyFile, err))
+        << qPrintable(err);
+    EXPECT_FALSE(kttest::ReadAll(zemo + "/payload/program.zip").contains("PRIVATE"));
+
+    // The installation trusts the fixture's key: the release is refused and nothing changes.
+    InstallOldPlayer("1.0");
+    const QStringList args = {QStringLiteral("-yes"), QStringLiteral("-timeout=3000"),
+                              QStringLiteral("-program=") + m_options.folders.strProgram,
+                              QStringLiteral("-personal=") + m_options.folders.strPersonal,
+                              QStringLiteral("-media=") + m_options.folders.strMedia,
+                              QStringLiteral("-payload=") + zemo + "/payload"};
+    po.msTimeout = 120000;
+    r = platform::RunProcess(QStringLiteral(KT_UPGRADER_PROGRAM), args, po);
+    EXPECT_NE(r.nExitCode, 0) << r.output.constData();
+    EXPECT_EQ(GetExeFileVersion(Prog(QStringLiteral("KT420Mini"))), QStringLiteral("1.0.0.0"));
+    // With the release's key installed it is installed, the key file with it.
+    ASSERT_TRUE(QFile::remove(KeyFile()));
+    ASSERT_TRUE(QFile::copy(built + "/" + kszReleaseKeyFile, KeyFile()));
+    r = platform::RunProcess(QStringLiteral(KT_UPGRADER_PROGRAM), args, po);
+    EXPECT_EQ(r.nExitCode, 0) << r.output.constData();
+    EXPECT_EQ(GetExeFileVersion(Prog(QStringLiteral("KT420Mini"))), QStringLiteral("1.3.0.0"));
+    EXPECT_TRUE(QFileInfo::exists(Prog(QStringLiteral("KT420MiniUpgrade"))));
 }
 
 }  // namespace

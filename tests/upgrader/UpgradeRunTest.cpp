@@ -271,7 +271,7 @@ TEST_F(UpgradeRunTest, MissingProgramFolderInstallsNothing)
     MakeRelease("1.2");
     QDir(m_options.folders.strProgram).removeRecursively();
     auto run = MakeRun();
-    ASSERT_TRUE(run->Prepare());
+    EXPECT_FALSE(run->Prepare());  // its release key went with it
     EXPECT_EQ(run->OnUpgrade(), UpgradeOutcome::kFailed);
     EXPECT_FALSE(QFileInfo::exists(m_options.folders.strProgram));
     EXPECT_FALSE(QFileInfo::exists(Docs(QStringLiteral("Utility/mixer.txt"))));

@@ -16,6 +16,7 @@
 
 #include "common/TestUtil.h"
 #include "upgrader/UpgradeRun.h"
+#include "upgrader/UpgradeSignature.h"
 
 namespace upgradetest {
 
@@ -63,8 +64,13 @@ inline QByteArray Sha256Hex(const QString& strPath)
     return QCryptographicHash::hash(kttest::ReadAll(strPath), QCryptographicHash::Sha256).toHex();
 }
 
-// Writes the manifest of the archives present in the folder.
-inline void WriteManifest(const QString& strFolder)
+// The maker's key of the fake installations (a fixed seed: tests need no randomness).
+inline QByteArray TestReleaseKey() { return QByteArray(kReleaseKeyBytes, '\x5c'); }
+inline QByteArray OtherReleaseKey() { return QByteArray(kReleaseKeyBytes, '\x6d'); }
+inline QByteArray PublicKeyText(const QByteArray& priv) { return ReleasePublicKeyOf(priv).toBase64() + "\n"; }
+
+// Writes the manifest of the archives present in the folder, signed with the key (none: unsigned).
+inline void WriteManifest(const QString& strFolder, const QByteArray& priv = TestReleaseKey())
 {
     QByteArray text = "# KT420Mini release\n";
     for (int n : PayloadArchiveNumbers()) {
@@ -73,6 +79,11 @@ inline void WriteManifest(const QString& strFolder)
             text += Sha256Hex(path) + "  " + PayloadArchiveName(n).toUtf8() + "\n";
     }
     ASSERT_TRUE(kttest::WriteAll(QDir(strFolder).filePath(QString::fromLatin1(kszPayloadManifest)), text));
+    const QString sig = QDir(strFolder).filePath(QString::fromLatin1(kszManifestSignature));
+    QFile::remove(sig);
+    if (!priv.isEmpty()) {
+        ASSERT_TRUE(kttest::WriteAll(sig, SignReleaseMessage(text, priv).toBase64() + "\n"));
+    }
 }
 
 inline QByteArray FakePlayerBytes() { return kttest::ReadAll(QStringLiteral(KT_FAKE_PLAYER)); }
@@ -138,6 +149,7 @@ protected:
         m_options.nScriptedAnswer = 1;
         QDir().mkpath(m_options.folders.strProgram);
         QDir().mkpath(m_options.strPayloadFolder);
+        ASSERT_TRUE(kttest::WriteAll(Prog(QString::fromLatin1(kszReleaseKeyFile)), PublicKeyText(TestReleaseKey())));
     }
     void TearDown() override
     {

@@ -156,7 +156,7 @@ TEST(SoundProcessorTempo, MinusTwentyFivePercentIsFourThirds)
 TEST(SoundProcessorTempo, ShortBlocksWaitForTheRequiredInput)
 {
     CSoundProcessor p;
-    p.SetTempo(0);
+    p.SetTempo(-10);
     std::vector<std::int16_t> buf(16384, 1000);
     // Far less than the stretch needs: only the reserve-regulated output, which is nothing yet.
     EXPECT_EQ(p.Process(buf.data(), 100, 2, 2, kRate), 0);
@@ -332,7 +332,7 @@ TEST(SoundProcessorChannelCopy, CopiesOneSideOntoTheOther)
 
 TEST(SoundProcessorVector, KernelsMatchThePlainLoops)
 {
-    for (int nLevel : {1, 2}) {
+    for (int nLevel : {1, 2, 3}) {
     const int nOld = dsp::SetKernelLevel(nLevel);
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> dist(-32768, 32767);
@@ -380,9 +380,11 @@ TEST(SoundProcessorVector, ChainOutputIsIdenticalWithPlainLoops)
     const auto a = run(2);
     const auto b = run(0);
     const auto c = run(1);
+    const auto d = run(3);
     ASSERT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(c == b);
+    EXPECT_TRUE(d == b);
 }
 
 TEST(SoundProcessorFormat, EightBitPassesUnprocessed)
@@ -476,5 +478,74 @@ TEST(SoundProcessorChanges, ResetEmptiesTheChain)
     EXPECT_EQ(p.GetChannelCopy(), 0);
     EXPECT_FLOAT_EQ(p.GetTempoPercent(), -20.0f);
 }
+
+}  // namespace
+
+namespace {
+
+std::vector<std::int16_t> RunAndFlush(CSoundProcessor& p, const std::vector<std::int16_t>& in)
+{
+    auto out = RunChain(p, in, 2, kRate);
+    std::vector<std::int16_t> buf(16384);
+    for (int n; (n = p.Flush(buf.data(), 8192)) > 0;)
+        out.insert(out.end(), buf.begin(), buf.begin() + 2L * n);
+    return out;
+}
+
+TEST(SoundProcessorNeutral, KeyZeroTempoZeroPassBitForBit)
+{
+    CSoundProcessor p;
+    p.SetPitch(0);
+    p.SetTempo(0);
+    const auto in = Sine(440, kRate, kRate * 3 + 777, 2);
+    EXPECT_EQ(RunAndFlush(p, in), in);
+}
+
+TEST(SoundProcessorNeutral, BackAtNeutralTheHeldSoundComesOutThenTheInputUnchanged)
+{
+    CSoundProcessor p;
+    p.SetPitch(3);
+    const auto in = Sine(440, kRate, kRate * 6, 2);
+    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> buf(16384);
+    for (int pos = 0; pos + 2048 <= kRate * 6; pos += 2048) {
+        if (pos == 2048 * 40)
+            p.SetPitch(0);
+        std::copy(in.begin() + pos * 2L, in.begin() + (pos + 2048) * 2L, buf.begin());
+        const int n = p.Process(buf.data(), 2048, 2, 2, kRate);
+        out.insert(out.end(), buf.begin(), buf.begin() + 2L * n);
+    }
+    // The last second of input is in the output unchanged, and the reserve is gone.
+    const auto tail = std::vector<std::int16_t>(in.end() - 2L * kRate - 2L * (kRate * 6 % 2048), in.end() - 2L * (kRate * 6 % 2048));
+    EXPECT_NE(std::search(out.begin(), out.end(), tail.begin(), tail.end()), out.end());
+    EXPECT_EQ(p.PitchTempo().TempoChanger().GetBufferedOutput(), 0);
+    EXPECT_EQ(p.PitchTempo().RateChanger().GetStoredFrames(), 0);
+}
+
+struct FlushCase {
+    float fKey;
+    float fTempo;
+    double fRatio;
+};
+
+class SoundProcessorFlush : public ::testing::TestWithParam<FlushCase> {};
+
+TEST_P(SoundProcessorFlush, TheWholeOutputIsAsLongAsTheInputAtItsTempo)
+{
+    CSoundProcessor p;
+    p.SetPitch(GetParam().fKey);
+    p.SetTempo(GetParam().fTempo);
+    p.SetEqualizerEnabled(GetParam().fKey < 0);
+    const auto in = Sine(300, kRate, kRate * 4 + 333, 2);
+    const auto out = RunAndFlush(p, in);
+    // Within the rounding of the rates to whole 1/10000 (well under 0.2 %).
+    EXPECT_NEAR(static_cast<double>(out.size()) / 2, in.size() / 2 * GetParam().fRatio, 0.002 * in.size() / 2);
+    EXPECT_EQ(p.GetHeldFrames(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SoundProcessorFlush,
+                         ::testing::Values(FlushCase{0, 0, 1.0}, FlushCase{3, 0, 1.0}, FlushCase{-6, 0, 1.0},
+                                           FlushCase{0, -25, 4.0 / 3.0}, FlushCase{6, 50, 1.0 / 1.5},
+                                           FlushCase{-6, -25, 4.0 / 3.0}));
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Song information: kinds, code pages, titles and authors, track roles.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "MidiTestUtil.h"
 #include "MidiWriter.h"
 #include "engines/midi/MidiSongInfo.h"
@@ -136,6 +138,41 @@ TEST(MidiSongInfo, WrkInfoWithLowTempoDoesNotDivideByZero)
     EXPECT_EQ(info.m_nLengthMs, 1000);  // 120 BPM in place of the unusable tempo
     EXPECT_EQ(info.m_nKind, SONGKIND_WORDS);
     EXPECT_EQ(info.GetTitle(), QStringLiteral("Slow"));
+}
+
+// Ticks of a file are 32-bit fields: one with the top bit set (INT_MIN and the like when read as a
+// signed number) is no tick a song reaches, and the length stays what the good tempos give.
+TEST(MidiSongInfo, WrkTicksOutOfRangeDoNotOverflow)
+{
+    const struct {
+        const char* pszWhat;
+        std::initializer_list<std::pair<int, int>> tempos;
+        int nEndTick;
+        int nLengthMs;
+        size_t nTempos;
+    } cases[] = {
+        {"INT_MIN tempo tick", {{std::numeric_limits<int>::min(), 12000}, {0, 12000}}, 960, 1000, 1},
+        {"INT_MAX tempo tick", {{0, 12000}, {std::numeric_limits<int>::max(), 6000}}, 960, 1000, 1},
+        {"-1 tempo tick", {{-1, 12000}, {480, 6000}}, 960, 1000, 1},
+        {"INT_MIN end tick", {{0, 12000}}, std::numeric_limits<int>::min(), -1, 1},
+    };
+    for (const auto& c : cases) {
+        Wrk w;
+        w.Timebase(480).Tempos(c.tempos).Variable("Title", "Ticks").TrackNew(0, "Words", -1, -1, -1, -1, 0, 0).EndTick(c.nEndTick);
+        const QByteArray bytes = w.Bytes();
+        CMidiSongInfo info;
+        ASSERT_EQ(info.Load(QStringLiteral("ticks.wrk"), reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()), 1)
+            << c.pszWhat;
+        EXPECT_EQ(info.m_tempos.size(), c.nTempos) << c.pszWhat;
+        EXPECT_GE(info.m_nLengthMs, 0) << c.pszWhat;
+        if (c.nLengthMs >= 0) {
+            EXPECT_EQ(info.m_nLengthMs, c.nLengthMs) << c.pszWhat;
+        }
+        for (const tagTempoInfo& t : info.m_tempos) {
+            EXPECT_GE(t.nTick, 0) << c.pszWhat;
+            EXPECT_GE(t.nLengthTicks, 0) << c.pszWhat;
+        }
+    }
 }
 
 TEST(MidiSongInfo, BadInputGivesZero)

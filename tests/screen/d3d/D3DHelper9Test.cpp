@@ -306,3 +306,36 @@ TEST_F(TextItemTest, FillRectCoversExactlyTheRectangle)
     CD3DTextItem::FillRect(device, nullptr, {0, 0, 4, 4}, 0x80FFFFFFu);
     EXPECT_NEAR(qRed(device->BackBuffer().pixel(1, 1)), 128, 2);
 }
+
+namespace {
+
+class LargeHelperTest : public HelperTest {
+protected:
+    LargeHelperTest() { m_size = QSize(640, 400); }
+};
+
+// A texture stretched over many rows is drawn in bands of rows on the calling thread; every pixel is
+// the one a single stretched draw gives, with and without the linear filter, and with alpha.
+TEST_F(LargeHelperTest, AStretchedTextureDrawnInBandsEqualsOneDraw)
+{
+    std::unique_ptr<CD3DTexture> rec;
+    CScreenTexture* tex = MakeTexture(37, 23, D3DFMT_A8R8G8B8, rec);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            tex->Image().setPixel(x, y, qRgba(x * 7, y * 11, (x * y) % 256, (x + y) % 3 ? 255 : 90));
+    for (int nFilter : {kFilterPoint, kFilterLinear}) {
+        const ScreenRect dst{5, 3, 630, 397};
+        device->BackBuffer().fill(0xFF203040u);
+        ASSERT_EQ(helper.DrawTextureRect(tex, &dst, nullptr, nFilter), S_OK);
+        QImage expected(device->BackBuffer().size(), device->BackBuffer().format());
+        expected.fill(0xFF203040u);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, nFilter != kFilterPoint);
+            p.drawImage(QRectF(5, 3, 625, 394), tex->Image(), QRectF(0, 0, 37, 23));
+        }
+        ASSERT_EQ(device->BackBuffer(), expected) << "filter " << nFilter;
+    }
+}
+
+}  // namespace

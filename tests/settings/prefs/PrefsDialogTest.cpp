@@ -19,6 +19,7 @@
 #include "settings/prefs/Preferences.h"
 #include "settings/prefs/PrefsServices.h"
 #include "settings/prefs/PrefsSettings.h"
+#include "shell/PasswordDigest.h"
 #include "settings/prefs/SAPrefsDialog.h"
 
 using paneltest::CPanelTestIni;
@@ -122,7 +123,9 @@ TEST(PrefsRecord, RoundTripsThroughTheSettingsFile)
     s.m_bTrellis = 1;
     s.Write(ini.File());
     EXPECT_EQ(ini.File().ReadString("Settings", "TreeItemHeight"), QStringLiteral("0,21"));
-    EXPECT_EQ(ini.File().ReadString("Settings\\Tapboard", "szPassword"), QStringLiteral("4711"));
+    const QString strQuit = ini.File().ReadString("Settings\\Tapboard", "szPassword");
+    EXPECT_TRUE(IsPasswordDigest(strQuit)) << "passwords reach the file as digests";
+    EXPECT_TRUE(PasswordMatches(strQuit, "4711"));
     EXPECT_EQ(ini.File().ReadString("CToolsSetting", "Duration"), QStringLiteral("3"));
     EXPECT_EQ(ini.File().ReadString("PanelControl", "bZoomFilter"), QStringLiteral("0"));
 
@@ -221,8 +224,9 @@ TEST_F(PrefsTest, SettingPasswordFlows)
     m_f.m_password = QStringLiteral("1357");
     ClickBox(pBox);
     EXPECT_TRUE(pBox->isChecked());
-    EXPECT_EQ(m_s.m_strSettingPassword, QStringLiteral("1357"));
-    EXPECT_EQ(m_ini.File().ReadString("Settings", "strSettingPassword"), QStringLiteral("1357"));
+    EXPECT_TRUE(IsPasswordDigest(m_s.m_strSettingPassword));
+    EXPECT_TRUE(PasswordMatches(m_s.m_strSettingPassword, "1357"));
+    EXPECT_EQ(m_ini.File().ReadString("Settings", "strSettingPassword"), m_s.m_strSettingPassword);
     EXPECT_FALSE(m_f.m_arrMessages.last().contains(QLatin1String("1357"))) << "the code is never shown";
     m_f.m_password = QStringLiteral("0000");
     ClickBox(pBox);
@@ -424,6 +428,35 @@ TEST_F(PrefsTest, TouchPageBadPasswordKeepsThePreferencesOpen)
     EXPECT_EQ(m_s.m_bServerStart, 1);
     EXPECT_EQ(m_s.m_bTrellis, 0);
     EXPECT_EQ(m_s.m_bCreateFolder, 1);
+}
+
+// A stored quit password is a digest: the box shows nothing, left empty it keeps the code, and a new
+// code typed in is stored as its own digest.
+TEST_F(PrefsTest, TouchPageKeepsOrReplacesTheStoredQuitPasswordDigest)
+{
+    m_s.m_strModelName = "KT-100";
+    m_s.m_szPassword = MakePasswordDigest("1234");
+    m_s.m_bQuitPassword = 1;
+    const QString stored = m_s.m_szPassword;
+    {
+        CPrefs p(m_s, m_f);
+        p.Show(4);
+        auto* pPassword = Item<QLineEdit>(p.touch, 1154);
+        EXPECT_TRUE(pPassword->text().isEmpty());
+        p.ClickOk();
+        EXPECT_FALSE(p.dlg.isVisible());
+    }
+    EXPECT_EQ(m_s.m_szPassword, stored);
+    {
+        CPrefs p(m_s, m_f);
+        p.Show(4);
+        Item<QLineEdit>(p.touch, 1154)->setText("2468");
+        p.ClickOk();
+        EXPECT_FALSE(p.dlg.isVisible());
+    }
+    EXPECT_TRUE(IsPasswordDigest(m_s.m_szPassword));
+    EXPECT_TRUE(PasswordMatches(m_s.m_szPassword, "2468"));
+    EXPECT_FALSE(PasswordMatches(m_s.m_szPassword, "1234"));
 }
 
 TEST_F(PrefsTest, TouchPageBitsAndRotation)

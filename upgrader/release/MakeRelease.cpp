@@ -1,9 +1,10 @@
-// Builds an upgrader payload folder from up to three folders, for trying the upgrader by hand or
-// making a release:
-//   kt_make_upgrade_payload OUT --program=DIR [--personal=DIR] [--media=DIR] [--sign-key=FILE]
-//   kt_make_upgrade_payload --new-key=FILE     (writes FILE, mode 0600, and FILE.pub)
+// Packs and signs a release (the build's release step runs it; see scripts/make-release.sh):
+//   kt_make_release OUT --program=DIR [--personal=DIR] [--media=DIR] --sign-key=FILE [--sign-file=FILE]...
+//   kt_make_release --new-key=FILE              (writes FILE, mode 0600, and FILE.pub; never overwrites)
+//   kt_make_release --public-of=FILE OUT        (writes the public half of the key FILE to OUT)
 // Each folder becomes its archive (program.zip, personal.zip, media.zip) with Unix modes; links are
-// left out. The manifest of SHA-256 hashes is written beside them and, with a key, its signature.
+// left out. The manifest of SHA-256 hashes is written beside them with its signature, and each
+// --sign-file gets a detached "<file>.sig" (the upgrader and the self-update programs carry one).
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <nettle/eddsa.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -77,10 +77,36 @@ bool ZipFolder(const QString& strFolder, const QString& strArchive)
     return zipClose(zf, nullptr) == ZIP_OK && ok;
 }
 
-QByteArray ReadKey(const QString& strPath, int nBytes)
+QByteArray ReadPrivateKey(const QString& strPath)
+{
+    QByteArray key;
+    QString strError;
+    if (!ReadKeyFile(strPath, kReleaseKeyBytes, key, strError))
+        std::fprintf(stderr, "the release key: %s\n", qUtf8Printable(strError));
+    return key;
+}
+
+bool WriteText(const QString& strPath, const QByteArray& text)
 {
     QFile f(strPath);
-    return f.open(QIODevice::ReadOnly) ? DecodeKeyText(f.read(4096), nBytes) : QByteArray();
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size() && f.flush();
+}
+
+int PublicOf(const QString& strKey, const QString& strOut)
+{
+    const QByteArray pub = ReleasePublicKeyOf(ReadPrivateKey(strKey));
+    if (pub.isEmpty() || !WriteText(strOut, pub.toBase64() + "\n"))
+        return 1;
+    return 0;
+}
+
+bool SignFile(const QString& strPath, const QByteArray& priv)
+{
+    QFile f(strPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray sig = SignReleaseMessage(f.readAll(), priv);
+    return !sig.isEmpty() && WriteText(strPath + QStringLiteral(".sig"), sig.toBase64() + "\n");
 }
 
 int NewKey(const QString& strPath)
@@ -89,16 +115,14 @@ int NewKey(const QString& strPath)
     if (!random.open(QIODevice::ReadOnly))
         return 1;
     const QByteArray priv = random.read(kReleaseKeyBytes);
-    QByteArray pub(kReleaseKeyBytes, '\0');
-    ed25519_sha512_public_key(reinterpret_cast<uint8_t*>(pub.data()), reinterpret_cast<const uint8_t*>(priv.constData()));
+    const QByteArray pub = ReleasePublicKeyOf(priv);
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
     QFile out(strPath);
     if (priv.size() != kReleaseKeyBytes || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return 1;
     out.write(priv.toBase64() + "\n");
-    QFile pubOut(strPath + QStringLiteral(".pub"));
-    if (!pubOut.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.flush() || !WriteText(strPath + QStringLiteral(".pub"), pub.toBase64() + "\n"))
         return 1;
-    pubOut.write(pub.toBase64() + "\n");
     std::printf("private key %s, public key %s.pub (install it as \"%s\" in the program folder)\n",
                 qUtf8Printable(strPath), qUtf8Printable(strPath), kszReleaseKeyFile);
     return 0;
@@ -109,12 +133,16 @@ int NewKey(const QString& strPath)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString out, keyFile;
+    QString out, keyFile, publicOf;
     QString folders[3];
-    for (const QString& arg : app.arguments().mid(1)) {
+    QStringList arrSignFiles;
+    const QStringList args = app.arguments().mid(1);
+    for (const QString& arg : args) {
         if (arg.startsWith(QLatin1String("--new-key=")))
             return NewKey(arg.mid(10));
-        if (arg.startsWith(QLatin1String("--program=")))
+        if (arg.startsWith(QLatin1String("--public-of=")))
+            publicOf = arg.mid(12);
+        else if (arg.startsWith(QLatin1String("--program=")))
             folders[0] = arg.mid(10);
         else if (arg.startsWith(QLatin1String("--personal=")))
             folders[1] = arg.mid(11);
@@ -122,14 +150,23 @@ int main(int argc, char** argv)
             folders[2] = arg.mid(8);
         else if (arg.startsWith(QLatin1String("--sign-key=")))
             keyFile = arg.mid(11);
+        else if (arg.startsWith(QLatin1String("--sign-file=")))
+            arrSignFiles.append(arg.mid(12));
         else
             out = arg;
     }
-    if (out.isEmpty() || folders[0].isEmpty()) {
-        std::fprintf(stderr, "usage: kt_make_upgrade_payload OUT --program=DIR [--personal=DIR] [--media=DIR] "
-                             "[--sign-key=FILE]\n       kt_make_upgrade_payload --new-key=FILE\n");
+    if (!publicOf.isEmpty() && !out.isEmpty())
+        return PublicOf(publicOf, out);
+    if (out.isEmpty() || folders[0].isEmpty() || keyFile.isEmpty()) {
+        std::fprintf(stderr, "usage: kt_make_release OUT --program=DIR [--personal=DIR] [--media=DIR] --sign-key=FILE "
+                             "[--sign-file=FILE]...\n       kt_make_release --new-key=FILE\n"
+                             "       kt_make_release --public-of=FILE OUT\n");
         return 2;
     }
+    // An installation trusts nothing unsigned, so there is no release without the key.
+    const QByteArray priv = ReadPrivateKey(keyFile);
+    if (priv.isEmpty())
+        return 1;
     QDir().mkpath(out);
     const QList<int> numbers = PayloadArchiveNumbers();
     QByteArray manifest;
@@ -148,27 +185,18 @@ int main(int argc, char** argv)
         sha.addData(&f);
         manifest += sha.result().toHex() + "  " + PayloadArchiveName(numbers[i]).toUtf8() + "\n";
     }
-    QFile m(QDir(out).filePath(QLatin1String(kszPayloadManifest)));
-    if (!m.open(QIODevice::WriteOnly | QIODevice::Truncate) || m.write(manifest) != manifest.size())
+    if (!WriteText(QDir(out).filePath(QLatin1String(kszPayloadManifest)), manifest))
         return 1;
-    m.close();
-    if (!keyFile.isEmpty()) {
-        const QByteArray priv = ReadKey(keyFile, kReleaseKeyBytes);
-        if (priv.isEmpty()) {
-            std::fprintf(stderr, "unreadable key %s\n", qUtf8Printable(keyFile));
+    const QByteArray sig = SignReleaseMessage(manifest, priv);
+    if (sig.isEmpty() || !WriteText(QDir(out).filePath(QLatin1String(kszManifestSignature)), sig.toBase64() + "\n"))
+        return 1;
+    for (const QString& strFile : arrSignFiles) {
+        if (!SignFile(strFile, priv)) {
+            std::fprintf(stderr, "cannot sign %s\n", qUtf8Printable(strFile));
             return 1;
         }
-        QByteArray pub(kReleaseKeyBytes, '\0'), sig(kReleaseSignatureBytes, '\0');
-        ed25519_sha512_public_key(reinterpret_cast<uint8_t*>(pub.data()), reinterpret_cast<const uint8_t*>(priv.constData()));
-        ed25519_sha512_sign(reinterpret_cast<const uint8_t*>(pub.constData()), reinterpret_cast<const uint8_t*>(priv.constData()),
-                            static_cast<size_t>(manifest.size()), reinterpret_cast<const uint8_t*>(manifest.constData()),
-                            reinterpret_cast<uint8_t*>(sig.data()));
-        QFile s(QDir(out).filePath(QLatin1String(kszManifestSignature)));
-        if (!s.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 1;
-        s.write(sig.toBase64() + "\n");
-        std::printf("signed with the key whose public half is %s\n", pub.toBase64().constData());
     }
+    std::printf("signed with the key whose public half is %s\n", ReleasePublicKeyOf(priv).toBase64().constData());
     std::printf("%s", manifest.constData());
     return 0;
 }

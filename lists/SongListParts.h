@@ -1,0 +1,37 @@
+#pragma once
+// Work over a large list in a few parts at once. A 200,000-song list is close to a gigabyte of
+// records, and one thread walking it waits on memory most of the time.
+#include <algorithm>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+#include "lists/ItemInfo.h"
+
+namespace songlist {
+
+// Runs fn(begin, end, part) over parts of [0, n) of at least nMinPerPart each, on up to eight threads
+// (the caller's is one of them). Parts are numbered in order, so results gathered per part and joined
+// keep the list order. Returns the number of parts.
+template <class F>
+int ForEachPart(size_t n, size_t nMinPerPart, F&& fn)
+{
+    const unsigned nHardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t nParts = std::clamp<size_t>(n / std::max<size_t>(nMinPerPart, 1), 1, std::min(8u, nHardware));
+    std::vector<std::thread> threads;
+    threads.reserve(nParts - 1);
+    for (size_t p = 1; p < nParts; ++p)
+        threads.emplace_back([&, p] { fn(n * p / nParts, n * (p + 1) / nParts, static_cast<int>(p)); });
+    fn(size_t{0}, n / nParts, 0);
+    for (auto& t : threads)
+        t.join();
+    return static_cast<int>(nParts);
+}
+
+// Room for n records in a vector of none. A large list is hundreds of megabytes: its pages are first
+// touched by several threads at once, so filling it is not held up by page faults one by one.
+void ReserveLarge(std::vector<_ITEMINFO>& items, size_t n);
+// Keeps the records whose ok entry is set, in order.
+void CloseGaps(std::vector<_ITEMINFO>& items, const std::vector<char>& ok);
+
+}  // namespace songlist

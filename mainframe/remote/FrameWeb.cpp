@@ -1,0 +1,416 @@
+// The frame as the web link sees it: what the phones are told (connect, play and mixer state), what
+// they ask of it (queue changes, buttons, settings, song media) and the Queue list the web queue
+// keeps in step with the back end.
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "lists/PlaylistView.h"
+#include "lists/RevListView.h"
+#include "lists/SongList.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/adapters/FrameLibraryServices.h"
+#include "mainframe/playback/MediaSource.h"
+#include "lists/FrameMessageServices.h"
+#include "mainframe/remote/FrameRemote.h"
+#include "mainframe/views/CloudView.h"
+#include "platform/Messages.h"
+#include "shell/IniFile.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
+#include "shell/TunedeckApp.h"
+
+namespace {
+CTunedeckApp* App()
+{
+    return TheApp();
+}
+
+// [Settings] bWebKaraokeMode: the web player gets the song's video as well as its music.
+int WebKaraokeMode()
+{
+    CTunedeckApp* p = TheApp();
+    return p && p->m_pIniFile ? p->m_pIniFile->GetInt(QStringLiteral("Settings"), QStringLiteral("bWebKaraokeMode"), 0) : 0;
+}
+}  // namespace
+
+// ---- state --------------------------------------------------------------------------------------------
+
+WebConnectState CFrameWebServices::GetWebConnectState() const
+{
+    WebConnectState s;
+    if (CTunedeckApp* p = App()) {
+        s.bEnableUser = p->m_bEnableMaximum != 0;
+        s.nUserMaximum = p->m_nUserMaximum;
+        s.bKaraoke = WebKaraokeMode() != 0;
+        s.bLiveAudio = p->m_bAudioStreaming != 0;
+        s.bNetCast = p->m_bAudioNetcast != 0;
+        s.bLiveCamera = p->m_bCameraStreaming != 0;
+        s.bWebBrowser = p->m_bWebBrowser != 0;
+        s.strLockString = p->m_strSettingPassword;
+        s.bMediaControls = p->m_bMediaControls != 0;
+        s.bHiddenReserve = p->m_bHiddenReserve != 0;
+        s.bHiddenMixer = p->m_bHiddenMixer != 0;
+        s.bPreviewUnlimited = p->m_bPreviewUnlimited != 0;
+        s.bJoinCode = p->m_bJoinCode != 0;
+        s.strJoinString = p->m_strJoinCodes;
+        s.nProgramMode = p->m_bProgramMode;
+    }
+    s.bSoundState = m_frame.GetSoundManager() != nullptr;
+    s.nDisplayState = m_frame.m_bShowScreen;
+    s.strStandbyTitle = m_frame.m_strStandbyTitle;
+    s.strSelectTitle = m_frame.m_strSelectTitle;
+    s.nCreditCount = m_frame.m_nCredit;
+    s.nCoinCount = m_frame.m_nCoinCount;
+    s.strInputCode = m_frame.m_strPowerDigits;
+    return s;
+}
+
+WebPlayState CFrameWebServices::GetWebPlayState() const
+{
+    WebPlayState s;
+    s.strBanner = QStringLiteral("Stop");
+    {
+        std::lock_guard lock(m_frame.MediaSourceLock());
+        if (CMediaSource* pHead = m_frame.GetHead()) {
+            s.bSongOpen = true;
+            s.nPosition100ths = static_cast<int>(pHead->m_nPosition.load());
+            s.nDuration100ths = pHead->m_nDuration;
+        }
+    }
+    const int nState = m_frame.m_nPlayState;
+    s.nPlayState = nState == 1 ? WebPlayState::Playing : nState == 2 ? WebPlayState::Paused : WebPlayState::Stopped;
+    s.nPitch = m_frame.m_nPitchSteps;
+    s.nTempo = m_frame.m_nTempoSteps;
+    s.nBackG = m_frame.m_nBackgroundMode;
+    s.nForeG = m_frame.m_bForeground;
+    s.strVocal = m_frame.m_nVocalPos == 1 ? QStringLiteral("left") : m_frame.m_nVocalPos == 2 ? QStringLiteral("right") : QStringLiteral("stereo");
+    s.nRam = m_frame.m_nRamLoad;
+    s.nCpu = m_frame.m_nCpuLoad;
+    s.nFps = m_frame.m_nFps;
+    s.bSoundState = m_frame.GetSoundManager() != nullptr;
+    s.nDisplayState = m_frame.m_bShowScreen;
+    if (nState != 0) {
+        s.nSongNumber = m_frame.m_nSongNumber;
+        // "number|title|artist|singer" of the open song, shown as "title - artist (singer)".
+        const QStringList f = m_frame.m_strCurrentSong.split(u'|');
+        s.strSongTitle = f.value(1) + QStringLiteral(" - ") + f.value(2);
+        if (!f.value(3).isEmpty())
+            s.strSongTitle += QStringLiteral(" (") + f.value(3) + u')';
+    }
+    s.arrReserveNumbers = m_frame.m_arrQueueNumbers;
+    s.nReserveState = static_cast<int>(m_frame.m_arrQueueNumbers.size());
+    return s;
+}
+
+WebMixerState CFrameWebServices::GetWebMixerState() const
+{
+    // No mixer is linked to the player yet: the phones hide the mixer.
+    return WebMixerState{};
+}
+
+// ---- connected notice ---------------------------------------------------------------------------------
+
+QString CFrameWebServices::GetBackEndConfigPath() const
+{
+    return GetSystemDriveAppPath(QStringLiteral("Lyriva/data/cache/config.json"));
+}
+
+bool CFrameWebServices::HasServerOrCloudListFile() const
+{
+    return (m_frame.m_pServerList && !m_frame.m_pServerList->GetListFileName().isEmpty()) ||
+           !GetCloudViewListFile(QStringLiteral("kca")).isEmpty() || !GetCloudViewListFile(QStringLiteral("ptk")).isEmpty();
+}
+
+QString CFrameWebServices::GetServerListTitle() const
+{
+    return m_frame.m_pServerList ? QFileInfo(m_frame.m_pServerList->GetListFileName()).completeBaseName() : QString();
+}
+
+// ---- queue --------------------------------------------------------------------------------------------
+
+void CFrameWebServices::SelectList(int nList)
+{
+    if (CPlaylistView* pView = m_frame.GetPlaylistView())
+        pView->SelectList(nList);
+}
+
+void CFrameWebServices::RemoveQueueItemById(int64_t llId)
+{
+    if (m_frame.m_pQueueList && m_frame.m_pQueueList->RemoveItemById(llId))
+        RefreshQueueList();
+}
+
+void CFrameWebServices::RebuildQueueNumbers()
+{
+    m_frame.RebuildQueueNumbers();
+}
+
+void CFrameWebServices::InsertWebQueueEntry(const std::string& strJson, bool bRefresh)
+{
+    m_frame.m_pRemote->WebQueue().InsertWebQueueEntry(strJson, bRefresh);
+}
+
+void CFrameWebServices::UpdateWebQueueEntry(const std::string& strJson, bool bCopyClientId)
+{
+    m_frame.m_pRemote->WebQueue().UpdateWebQueueEntry(strJson, bCopyClientId);
+}
+
+void CFrameWebServices::ReorderWebQueue(const std::string& strJson)
+{
+    m_frame.m_pRemote->WebQueue().ReorderWebQueue(strJson);
+}
+
+void CFrameWebServices::LoadWebQueue()
+{
+    m_frame.m_pRemote->WebQueue().LoadWebQueue(0);
+}
+
+CSongList* CFrameWebServices::GetQueueList()
+{
+    return m_frame.m_pQueueList;
+}
+
+void CFrameWebServices::RefreshQueueList()
+{
+    if (CPlaylistView* pView = m_frame.GetPlaylistView())
+        if (CRevListView* pQueue = pView->GetList(CPlaylistView::kQueueTab))
+            pQueue->RefreshList();
+}
+
+_ITEMINFO* CFrameWebServices::FindServerItemByNumber(int nNumber)
+{
+    CSongList* pList = m_frame.m_pServerList;
+    if (!pList || nNumber <= 0)
+        return nullptr;
+    for (int i = 0; i < pList->GetItemCount(); ++i) {
+        _ITEMINFO* p = pList->MutableItemAt(i);
+        if (p && itemlist::SongNumber(*p) == nNumber)
+            return p;
+    }
+    return nullptr;
+}
+
+// ---- commands -----------------------------------------------------------------------------------------
+
+void CFrameWebServices::CloseMainWindow()
+{
+    m_frame.close();
+}
+
+void CFrameWebServices::OnRestartTrellis()
+{
+    if (CTunedeckApp* p = App())
+        p->RestartReservationServer();
+}
+
+int CFrameWebServices::GetMemoryLoad() const
+{
+    return m_frame.m_nRamLoad;
+}
+
+void CFrameWebServices::OnHotKey(int nCode)
+{
+    m_frame.OnHotKey(nCode, 0);
+}
+
+void CFrameWebServices::SetRemoteNotice(const QString& strText, int)
+{
+    m_frame.SetRemoteNotice(strText);
+}
+
+void CFrameWebServices::SetVocalMode(int nMode)
+{
+    m_frame.m_nVocalPos = nMode;
+    m_frame.SetVocalMode(nMode);
+}
+
+void CFrameWebServices::NotifyClientCommand(const QString& strNotice, int nValue)
+{
+    m_frame.NotifyClientCommand(strNotice, nValue);
+}
+
+// ---- web settings -------------------------------------------------------------------------------------
+
+WebSettings CFrameWebServices::GetWebSettings() const
+{
+    WebSettings s;
+    CTunedeckApp* p = App();
+    if (!p)
+        return s;
+    s.bAudioStreaming = p->m_bAudioStreaming;
+    s.bAudioNetcast = p->m_bAudioNetcast;
+    s.bCameraStreaming = p->m_bCameraStreaming;
+    s.bWebKaraokeMode = WebKaraokeMode();
+    s.bEnableMaximum = p->m_bEnableMaximum;
+    s.nUserMaximum = p->m_nUserMaximum;
+    s.bWebBrowser = p->m_bWebBrowser;
+    s.bMediaControls = p->m_bMediaControls;
+    s.bHiddenReserve = p->m_bHiddenReserve;
+    s.bHiddenMixer = p->m_bHiddenMixer;
+    s.bPreviewUnlimited = p->m_bPreviewUnlimited;
+    s.bJoinCode = p->m_bJoinCode;
+    s.strJoinCodes = p->m_strJoinCodes;
+    return s;
+}
+
+void CFrameWebServices::SetWebSettings(const WebSettings& s)
+{
+    CTunedeckApp* p = App();
+    if (!p)
+        return;
+    p->m_bAudioStreaming = s.bAudioStreaming;
+    p->m_bAudioNetcast = s.bAudioNetcast;
+    p->m_bCameraStreaming = s.bCameraStreaming;
+    p->m_bEnableMaximum = s.bEnableMaximum;
+    p->m_nUserMaximum = s.nUserMaximum;
+    p->m_bWebBrowser = s.bWebBrowser;
+    p->m_bMediaControls = s.bMediaControls;
+    p->m_bHiddenReserve = s.bHiddenReserve;
+    p->m_bHiddenMixer = s.bHiddenMixer;
+    p->m_bPreviewUnlimited = s.bPreviewUnlimited;
+    p->m_bJoinCode = s.bJoinCode;
+    p->m_strJoinCodes = s.strJoinCodes;
+    if (CIniFile* pIni = p->m_pIniFile) {
+        const QString sec = QStringLiteral("Settings");
+        const std::pair<const char*, int> values[] = {
+            {"bAudioStreaming", s.bAudioStreaming}, {"bAudioNetcast", s.bAudioNetcast},
+            {"bCameraStreaming", s.bCameraStreaming}, {"bWebKaraokeMode", s.bWebKaraokeMode},
+            {"bEnableMaximum", s.bEnableMaximum}, {"nUserMaximum", s.nUserMaximum}, {"bWebBrowser", s.bWebBrowser},
+            {"bMediaControls", s.bMediaControls}, {"bHiddenReserve", s.bHiddenReserve}, {"bHiddenMixer", s.bHiddenMixer},
+            {"bPreviewUnlimited", s.bPreviewUnlimited}, {"bJoinCode", s.bJoinCode}};
+        for (const auto& [psz, n] : values)
+            pIni->WriteInt(sec, QString::fromLatin1(psz), n);
+        pIni->WriteString(sec, QStringLiteral("strJoinCodes"), s.strJoinCodes);
+    }
+}
+
+bool CFrameWebServices::IsTrellisEnabled() const
+{
+    return App() && App()->m_bTrellis;
+}
+
+void CFrameWebServices::StartCameraStreamer()
+{
+    if (CTunedeckApp* p = App())
+        ::StartCameraStreamer(*p, m_frame.m_pRemote->Companions(), m_frame.m_pRemote->m_streamer);
+}
+
+void CFrameWebServices::StopCameraStreamer()
+{
+    ::StopCameraStreamer(m_frame.m_pRemote->Companions(), m_frame.m_pRemote->m_streamer);
+}
+
+void CFrameWebServices::StartCustomerBrowser()
+{
+    if (CTunedeckApp* p = App())
+        p->StartCustomerBrowser();
+}
+
+void CFrameWebServices::CloseCustomerBrowser()
+{
+    if (CTunedeckApp* p = App())
+        p->CloseCustomerBrowser();
+}
+
+// ---- song media ---------------------------------------------------------------------------------------
+
+bool CFrameWebServices::PrepareWebMedia(const QString& strNumber, QStringList& arrLines)
+{
+    return m_frame.m_pRemote->WebMedia().PrepareWebMedia(strNumber, arrLines);
+}
+
+bool CFrameWebServices::IsWebKaraokeMode() const
+{
+    return WebKaraokeMode() != 0;
+}
+
+// ---- cloud --------------------------------------------------------------------------------------------
+
+void CFrameWebServices::ClearCloudLoadedBits()
+{
+    m_frame.m_pRemote->m_nCloudLoaded = 0;
+}
+
+void CFrameWebServices::RequestMissingCloudCatalogs()
+{
+    m_frame.m_pRemote->RequestMissingCloudCatalogs();
+}
+
+void CFrameWebServices::PostCloudSongRequest(const _ITEMINFO& item, const QString& strRequester)
+{
+    _ITEMINFO copy = item;
+    copy.pObject = nullptr;
+    copy.pBlock = nullptr;
+    cloudrec::SetRequestText(copy, QStringLiteral("clientId:%1").arg(strRequester).left(63).toStdString());
+    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CListCloudRequest>(CListCloudRequest{QStringLiteral("song"), copy}));
+}
+
+void CFrameWebServices::PostCloudRequest(const QString& strRequest, const QString& strCompany, const std::string& strJson)
+{
+    m_frame.m_pRemote->PostCloudRequest(strRequest, strCompany, strJson);
+}
+
+void CFrameWebServices::ReportCloudLogin(const QString& strCompany)
+{
+    PrintMessage("Cloud : %s catalogue in\n", qUtf8Printable(strCompany));
+}
+
+void CFrameWebServices::SetCloudLoadedBit(int nBit)
+{
+    m_frame.m_pRemote->m_nCloudLoaded |= nBit;
+}
+
+void CFrameWebServices::PostCloudResultCode(int nCode)
+{
+    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0,
+                        platform::MakePayload<CCloudEventPayload>(CCloudEventPayload{QStringLiteral("result"), nCode, QByteArray()}));
+}
+
+void CFrameWebServices::PostCloudResult(const QString& strEvent, _ITEMINFO* pItem)
+{
+    if (!pItem)
+        return;
+    _ITEMINFO copy = *pItem;
+    copy.pObject = nullptr;
+    copy.pBlock = nullptr;
+    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CListCloudRequest>(CListCloudRequest{strEvent, copy}));
+}
+
+QString CFrameWebServices::GetCloudViewListFile(const QString& strCompany) const
+{
+    CCloudView* pView = m_frame.GetCloudView(strCompany);
+    return pView && pView->List() ? pView->List()->List().GetListFileName() : QString();
+}
+
+void CFrameWebServices::LoadCloudCatalog(const QString& strCompany, const QString& strFile)
+{
+    if (CCloudView* pView = m_frame.GetCloudView(strCompany))
+        pView->LoadCatalog(strFile);
+}
+
+void CFrameWebServices::ClearCloudViewPassword(const QString& strCompany)
+{
+    // A refused login: the view forgets the password (the handler empties its settings).
+    if (CCloudView* pView = m_frame.GetCloudView(strCompany))
+        pView->Catalog().m_strPassword.clear();
+}
+
+// ---- the library view's web side ------------------------------------------------------------------------
+
+void CFrameServerServices::SendWebCommand(const QString& strOperation, const QString& strJson)
+{
+    if (CFrameRemote* p = m_frame.GetRemote())
+        p->OnLibraryWebCommand(strOperation, strJson);
+}
+
+void CFrameServerServices::PruneUploadedMedia(int nKeep)
+{
+    if (CFrameRemote* p = m_frame.GetRemote())
+        p->WebMedia().PruneUploadedMedia(nKeep);
+}
+
+void CFrameServerServices::ClearUploadedMedia()
+{
+    if (CFrameRemote* p = m_frame.GetRemote())
+        p->WebMedia().ClearUploadedMedia();
+}

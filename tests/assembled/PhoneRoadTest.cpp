@@ -1,0 +1,211 @@
+// A singer's phone: the player starts its own web back end, the phone page (in a real browser) finds
+// songs in the songbook, requests them with a name, and the player queues and plays them; bad frames
+// on the link are dropped and the link stays up.
+#include <QDir>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWebSocket>
+#include <QWebSocketHandshakeOptions>
+
+#include <signal.h>
+
+#include "assembled/RemoteRoad.h"
+#include "lists/PlaylistView.h"
+#include "lists/RevListView.h"
+#include "lists/SongList.h"
+#include "mainframe/playback/MediaSource.h"
+#include "mainframe/remote/FrameRemote.h"
+#include "platform/Messages.h"
+#include "shell/RegisteredMessages.h"
+#include "shell/TunedeckAppCompanions.h"
+#include "shell/WebRedirector.h"
+
+using namespace assembled;
+
+namespace {
+
+const std::vector<RoadSong> kSongs = {
+    {101, "Blue Harbour", "The Testers", 4.0},
+    {102, "Green Valley", "The Testers", 3.0},
+    {103, "Red Lantern", "Night Owls", 30.0},
+};
+
+class PhoneRoad : public PlayerFixture {
+protected:
+    void StartWithBackEnd()
+    {
+        ASSERT_TRUE(WriteSongbook(Root(), kSongs));
+        m_nPort = FreeLoopbackPort();
+        ASSERT_NE(m_nPort, 0);
+        SetIni("Settings", "bEnableWebServer", "1");
+        SetIni("Settings", "strLocalHost", "127.0.0.1");
+        SetIni("Settings", "strLocalPort", QString::number(m_nPort));
+        SetIni("Settings", "bAutoContinuous", "1");
+        ASSERT_TRUE(StartPlayer());
+        ASSERT_NE(App()->m_pWebRedirector, nullptr) << "the player did not start its web back end";
+        // The link is up once the back end listens (the link tries every few seconds).
+        ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
+        // Start-up stage 5 has taken the back end's queue as the player's.
+        ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2; }, 30000));
+    }
+
+    QString Url(const QString& strPath) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_nPort).arg(strPath); }
+
+    // The Queue's entries as "title (singer)".
+    QStringList QueueTexts() const
+    {
+        QStringList out;
+        for (const _ITEMINFO& item : QueueOf(Frame()).Items())
+            out << itemlist::Text(item.szTitle) + QStringLiteral(" (") + itemlist::Text(item.szCustomer) + u')';
+        return out;
+    }
+
+    QString PlayingTitle() const { return assembled::PlayingTitle(Frame()); }
+
+    quint16 m_nPort = 0;
+};
+
+}  // namespace
+
+TEST_F(PhoneRoad, APhoneFindsASongRequestsItWithANameAndThePlayerQueuesAndPlaysIt)
+{
+    const QString strBrowserDir = QStringLiteral(KT_PHONE_BROWSER_DIR);
+    ASSERT_TRUE(QFile::exists(strBrowserDir + "/node_modules/puppeteer-core/package.json"))
+        << "run scripts/install-deps.sh (npm ci in tests/remote/browser)";
+    ASSERT_TRUE(QFile::exists("/usr/bin/chromium")) << "run scripts/install-deps.sh (chromium)";
+    const QString strNode = WebBackendNodePath();
+    ASSERT_FALSE(strNode.isEmpty());
+    StartWithBackEnd();
+    // The phones' songbook is the player's.
+    ASSERT_TRUE(QFile::exists(CFrameRemote::SongbookPath()));
+
+    const QString strShots = QStringLiteral(KT_TEST_OUTPUT_DIR) + "/phone-road";
+    QDir().mkpath(strShots);
+    QProcess browser;
+    browser.setWorkingDirectory(strBrowserDir);
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray out;
+    QObject::connect(&browser, &QProcess::readyRead, [&] { out += browser.readAll(); });
+    browser.start(strNode, {"phone-road.js", Url("/phone.html"), strShots});
+    ASSERT_TRUE(browser.waitForStarted(10000));
+
+    // Alice's song starts at once (nothing played); Bob's waits in the Queue behind it.
+    EXPECT_TRUE(RunUntil([&] { return PlayingTitle().contains("Blue Harbour"); }, 90000)) << out.constData();
+    EXPECT_TRUE(RunUntil([&] { return QueueTexts().contains("Green Valley (Bob)"); }, 90000)) << out.constData();
+    EXPECT_TRUE(QueueTexts().contains("Blue Harbour (Alice)")) << QueueTexts().join(", ").toStdString();
+    EXPECT_TRUE(RunUntil([&] { return PlayingTitle().contains("Green Valley"); }, 90000)) << out.constData();
+    ASSERT_TRUE(WaitForProgram(browser, 90000)) << out.constData();
+    out += browser.readAll();
+    EXPECT_EQ(browser.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("step: done")) << out.constData();
+    EXPECT_TRUE(QFile::exists(strShots + "/phone-queued.png"));
+    EXPECT_TRUE(QFile::exists(strShots + "/phone-playing.png"));
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PhoneRoad, BadFramesOnTheLinkAreDroppedAndALaterRequestStillWorks)
+{
+    StartWithBackEnd();
+    // A phone: the page's own origin and the link's sub-protocol.
+    QWebSocketHandshakeOptions options;
+    options.setSubprotocols({QStringLiteral("ws-connect")});
+    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_nPort)));
+    request.setRawHeader("Origin", Url(QString()).toUtf8());
+    auto openPhone = [&](QWebSocket& ws) {
+        ws.open(request, options);
+        return RunUntil([&] { return ws.state() == QAbstractSocket::ConnectedState; }, 10000);
+    };
+    QWebSocket ws;
+    ASSERT_TRUE(openPhone(ws));
+
+    const int nBefore = static_cast<int>(QueueTexts().size());
+    // Not JSON, JSON of the wrong shape, records of wrong types, and a huge text: the player drops
+    // each and its link stays up.
+    const QStringList bad = {
+        "{not json", "[]", "42", "\"queue\"", "null",
+        R"({"clientId":"phone-x","key":"queue","operation":"insert","data":"oops"})",
+        R"({"clientId":"phone-x","key":"queue","operation":"insert","data":{"number":{"a":1},"title":7,"customer":[]}})",
+        R"({"clientId":"phone-x","key":"queue","operation":"order","data":{"x":1}})",
+        R"({"clientId":"phone-x","key":"command","operation":"code","data":{"type":"play","click":17}})",
+        // Beyond what a frame of the link may carry.
+        QStringLiteral(R"({"clientId":"phone-x","key":"queue","operation":"insert","data":{"number":"101","title":")") +
+            QString(5 * 1024 * 1024, u'x') + QStringLiteral("\"}}"),
+    };
+    for (const QString& s : bad)
+        ws.sendTextMessage(s);
+    ws.sendBinaryMessage(QByteArray(1000, '\xff'));
+    // Frames as the link thread hands them to the frame: broken, cut short, of the wrong shape.
+    for (const QByteArray& frame : {QByteArray("{\"clientId\":\"x\",\"key\":\"queue\",\"operation\":\"ins"), QByteArray("\xff\xfe\x00garbage", 10),
+                                    QByteArray("{\"key\":5,\"operation\":[],\"data\":null}"), QByteArray()})
+        platform::PostMessage(Frame()->GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0, platform::MakePayload<QByteArray>(frame));
+    Pump(1500);
+    ASSERT_TRUE(Frame()->ListServices().IsWebSocketConnected());
+    ASSERT_NE(Frame()->GetRemote(), nullptr);
+
+    // The back end may drop a phone that sent too much; the phone comes again.
+    QWebSocket again;
+    ASSERT_TRUE(openPhone(again));
+    again.sendTextMessage(QStringLiteral(
+        R"({"clientId":"phone-x","key":"queue","operation":"insert","data":{"rank":99,"number":"103","title":"Red Lantern","artist":"Night Owls","customer":"Carol","pitch":2,"tempo":-1}})"));
+    ASSERT_TRUE(RunUntil([&] { return QueueTexts().contains("Red Lantern (Carol)"); }, 20000)) << QueueTexts().join(", ").toStdString();
+    EXPECT_TRUE(RunUntil([&] { return PlayingTitle().contains("Red Lantern"); }, 20000));
+    // Key and tempo of the request came with it.
+    const CSongList& queue = QueueOf(Frame());
+    bool bFound = false;
+    for (const _ITEMINFO& item : queue.Items())
+        if (itemlist::Text(item.szCustomer) == "Carol") {
+            bFound = true;
+            EXPECT_EQ(itemlist::GetSetting(item, SET_PITCH), 2);
+            EXPECT_EQ(itemlist::GetSetting(item, SET_TEMPO), -1);
+        }
+    EXPECT_TRUE(bFound);
+    EXPECT_GE(static_cast<int>(QueueTexts().size()), nBefore + 1);
+    again.close();
+    ws.close();
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PhoneRoad, TheWatchdogStartsTheBackEndAgainWhenItDies)
+{
+    StartWithBackEnd();
+    const pid_t pidFirst = App()->m_pWebRedirector->ChildProcessId();
+    ASSERT_GT(pidFirst, 0);
+    ::kill(pidFirst, SIGKILL);
+    ASSERT_TRUE(RunUntil([&] { return !Frame()->ListServices().IsWebSocketConnected(); }, 10000));
+    // While nothing plays the watchdog asks the back end every 31 seconds, and starts it again.
+    ASSERT_TRUE(RunUntil([&] {
+        return App()->m_pWebRedirector && App()->m_pWebRedirector->ChildProcessId() != pidFirst &&
+               Frame()->ListServices().IsWebSocketConnected();
+    }, 90000));
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PhoneRoad, WithLiveListeningOnAPhoneHearsTheSongThatPlays)
+{
+    SetIni("Settings", "bAudioStreaming", "1");
+    StartWithBackEnd();
+    QWebSocketHandshakeOptions options;
+    options.setSubprotocols({QStringLiteral("ws-connect")});
+    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_nPort)));
+    request.setRawHeader("Origin", Url(QString()).toUtf8());
+    QWebSocket phone;
+    qint64 nPcmBytes = 0;
+    QByteArray source;
+    QObject::connect(&phone, &QWebSocket::binaryMessageReceived, [&](const QByteArray& b) { nPcmBytes += b.size(); });
+    QObject::connect(&phone, &QWebSocket::textMessageReceived, [&](const QString& s) {
+        if (s.contains("\"client\""))
+            source = s.toUtf8();
+    });
+    phone.open(request, options);
+    ASSERT_TRUE(RunUntil([&] { return phone.state() == QAbstractSocket::ConnectedState; }, 10000));
+    phone.sendTextMessage(QStringLiteral(
+        R"({"key":"queue","operation":"insert","data":{"rank":99,"number":"103","title":"Red Lantern","artist":"Night Owls","customer":"Eve","pitch":0,"tempo":0}})"));
+    ASSERT_TRUE(RunUntil([&] { return PlayingTitle().contains("Red Lantern"); }, 20000));
+    // The song's format reaches the phone, then its sound: a second of 22050 Hz mono is 44100 bytes.
+    EXPECT_TRUE(RunUntil([&] { return !source.isEmpty(); }, 10000));
+    EXPECT_TRUE(source.contains("22050")) << source.constData();
+    EXPECT_TRUE(RunUntil([&] { return nPcmBytes > 44100; }, 20000)) << nPcmBytes;
+    phone.close();
+    EXPECT_EQ(StopPlayer(), 0);
+}

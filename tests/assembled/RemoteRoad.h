@@ -1,0 +1,111 @@
+#pragma once
+// What the remote roads share: a songbook of short generated songs in the player's master list, a
+// free loopback port, and waiting on another program while the player serves its events.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTcpServer>
+#include <QThread>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "assembled/AssembledPlayer.h"
+#include "lists/PlaylistView.h"
+#include "lists/RevListView.h"
+#include "lists/SongList.h"
+#include "mainframe/playback/MediaSource.h"
+
+namespace assembled {
+
+struct RoadSong {
+    int nNumber;
+    const char* pszTitle;
+    const char* pszArtist;
+    double fSeconds;
+};
+
+// A mono 16-bit WAV of a quiet tone.
+inline bool WriteToneWav(const QString& strPath, double fSeconds, double fHz)
+{
+    constexpr int kRate = 22050;
+    const auto nFrames = static_cast<uint32_t>(fSeconds * kRate);
+    QByteArray pcm;
+    pcm.resize(static_cast<qsizetype>(nFrames) * 2);
+    for (uint32_t i = 0; i < nFrames; ++i) {
+        const auto v = static_cast<int16_t>(3000 * std::sin(2 * M_PI * fHz * i / kRate));
+        pcm[2 * i] = static_cast<char>(v & 0xFF);
+        pcm[2 * i + 1] = static_cast<char>((v >> 8) & 0xFF);
+    }
+    auto u32 = [](uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](uint16_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    QByteArray wav = "RIFF" + u32(36 + static_cast<uint32_t>(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
+                     u32(kRate) + u32(kRate * 2) + u16(2) + u16(16) + "data" + u32(static_cast<uint32_t>(pcm.size())) + pcm;
+    QFile f(strPath);
+    return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size();
+}
+
+// The songs as WAV files in <root>/Songs and the master list "Playlist/Master Playlist.txt" naming
+// them by number, title and artist.
+inline bool WriteSongbook(const QString& strRoot, const std::vector<RoadSong>& songs)
+{
+    const QString strSongs = strRoot + QStringLiteral("/Songs");
+    if (!QDir().mkpath(strSongs) || !QDir().mkpath(strRoot + QStringLiteral("/Playlist")))
+        return false;
+    CSongList list(LIST_ID_LIBRARY);
+    for (const RoadSong& s : songs) {
+        const QString strName = QStringLiteral("%1.wav").arg(s.nNumber);
+        if (!WriteToneWav(strSongs + u'/' + strName, s.fSeconds, 440.0 + s.nNumber))
+            return false;
+        const int nRow = list.AddMediaFile(strName, strSongs);
+        _ITEMINFO* p = nRow >= 0 ? list.MutableItemAt(nRow) : nullptr;
+        if (!p)
+            return false;
+        itemlist::SetText(p->szIndex, QString::number(s.nNumber));
+        itemlist::SetText(p->szTitle, QString::fromUtf8(s.pszTitle));
+        itemlist::SetText(p->szArtist, QString::fromUtf8(s.pszArtist));
+    }
+    return list.SaveListFile(strRoot + QStringLiteral("/Playlist/Master Playlist.txt"));
+}
+
+// The player's Queue (the playlist host's list 10).
+inline const CSongList& QueueOf(const CMainFrame* pFrame)
+{
+    return pFrame->GetPlaylistView()->GetList(CPlaylistView::kQueueTab)->List();
+}
+
+// The title of the song that plays ("number : title - artist"), empty while none does.
+inline QString PlayingTitle(CMainFrame* pFrame)
+{
+    std::lock_guard lock(pFrame->MediaSourceLock());
+    CMediaSource* p = pFrame->GetHead();
+    return p && pFrame->m_nPlayState == 1 ? p->m_strTitle : QString();
+}
+
+inline quint16 FreeLoopbackPort()
+{
+    QTcpServer s;
+    if (!s.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return s.serverPort();
+}
+
+// Waits for the program to end while the player's event loop keeps running.
+inline bool WaitForProgram(QProcess& p, int msLimit)
+{
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning) {
+        if (t.elapsed() > msLimit)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+}  // namespace assembled
