@@ -600,8 +600,8 @@ public:
     // Timer 3000's screen steps (text bands, notice, score time, adverts, slides) and timer 5000.
     void OnScreenTick();
     void OnAutoStartTimer();
-    // The frame's screen state before each render step.
-    void FeedScreenState();
+    // The frame's screen state and the list grabber's layer before each render step.
+    void FeedScreenState(CFrameLayers& layers);
     // The next advert or slide for the background layer; false when none is due.
     bool PickAnnouncedBackground(QString& strPath, int& nSeconds);
     CDrawSecondary* GetDrawSecondary() const { return m_pDrawSecondary.get(); }
@@ -632,7 +632,6 @@ public:
     int m_nNextSongBanner = 0;
     // The silent video or webcam of the background layer, drawn into the screen's camera texture.
     std::unique_ptr<CFrameGrabber> m_pBackgroundGrabber;
-    LONGLONG m_nGrabberFrameTime = -1;   // the grabbed frame last copied
     // Opens a video (from nStart seconds) or a ".wec" webcam for the layer; false when it cannot.
     bool OpenBackgroundGrabber(const QString& strPath, int nStart);
     // [CToolsSetting] SponsorAddress: the sponsor banner's first line (no banner without one).

@@ -57,7 +57,6 @@ void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nS
     int nBase = nSeconds;
     if (strPath != m_strBackgroundFile) {
         m_pBackgroundGrabber.reset();
-        m_nGrabberFrameTime = -1;
         if (IsVideoFileName(strPath) || IsWecFileName(strPath)) {
             m_bPictureShown = false;
             if (OpenBackgroundGrabber(strPath, nStart)) {

@@ -276,7 +276,7 @@ DWORD CMainFrame::RenderFrame(int)
     m_screenState.m_bRenderEnabled = m_bRenderEnabled ? TRUE : FALSE;
     m_screenState.m_strStandbyText = m_strStandbyTitle;
     UpdateCameraLayer(layers);
-    FeedScreenState();
+    FeedScreenState(layers);
     m_pScreen->RenderLayers(layers);
     // Frames per second, for the load display.
     ++m_nFrameCount;

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "announce/AdvertiseView.h"
-#include "engines/capture/FrameGrabber.h"
 #include "announce/MessageView.h"
 #include "announce/PictureView.h"
 #include "library/contest/ContestView.h"
@@ -586,7 +585,7 @@ bool CMainFrame::PickAnnouncedBackground(QString& strPath, int& nSeconds)
 
 // ---- render step -------------------------------------------------------------------------------------
 
-void CMainFrame::FeedScreenState()
+void CMainFrame::FeedScreenState(CFrameLayers& layers)
 {
     ScreenFrameState& s = m_screenState;
     s.m_bScoreOverlay = m_pScoreOverlay ? TRUE : FALSE;
@@ -613,35 +612,11 @@ void CMainFrame::FeedScreenState()
     s.m_nCredits = m_nCredit;
     s.m_nCoinsPerSong = m_comm.nKaraoke;
     s.m_bRecording = m_bRecording ? TRUE : FALSE;
-    // A list's video or webcam fills the camera texture with its newest frame, unless the singer
-    // camera layer holds the texture.
-    const bool bListGrabber = m_pBackgroundGrabber && !m_pCamera;
+    // A list's video or webcam goes into the camera texture, unless the singer camera holds it.
+    const bool bListGrabber = m_pBackgroundGrabber && !layers.pCamera;
     s.m_nBackgroundFit = bListGrabber ? 2 : 0;
-    if (bListGrabber && m_pDrawScreen) {
-        CFakeCallback* pFrames = m_pBackgroundGrabber->Callback();
-        const LONGLONG nTime = pFrames->m_nSampleTime;
-        if (pFrames->m_bHaveFrame && nTime != m_nGrabberFrameTime) {
-            LONG w = 0, h = 0;
-            {
-                std::lock_guard lock(pFrames->m_lock);
-                w = pFrames->m_header.biWidth;
-                h = pFrames->m_header.biHeight;
-            }
-            CD3DTexture* pCamera = m_pDrawScreen->CameraTexture();
-            if (!pCamera || static_cast<LONG>(pCamera->m_nWidth) != w || static_cast<LONG>(pCamera->m_nHeight) != std::abs(h)) {
-                BITMAPINFOHEADER bih{};
-                bih.biSize = 40;
-                bih.biWidth = w;
-                bih.biHeight = h;
-                bih.biPlanes = 1;
-                bih.biBitCount = 32;
-                m_pDrawScreen->CreateCameraTexture(bih);
-                pCamera = m_pDrawScreen->CameraTexture();
-            }
-            if (pCamera && pCamera->m_pTexture && m_pBackgroundGrabber->CopyToTexture(&pCamera->m_pTexture->Image()) == 1)
-                m_nGrabberFrameTime = nTime;
-        }
-    }
+    if (bListGrabber)
+        layers.pCamera = m_pBackgroundGrabber.get();
     if (!m_pScoreOverlay || !m_pDrawScreen)
         return;
     if (m_nFanfareState >= 0 && m_pScoreOverlay->m_bScoring) {
