@@ -196,6 +196,11 @@ TEST_F(ScreenExtrasTest, ASingerCallShowsOnTheScreen)
     SaveShot(pFrame, "singer-call");
     // It goes after its five seconds.
     EXPECT_TRUE(RunUntil([&] { return band.m_bActive == 0; }, 15000));
+    // Called again, Call Off ends it at once.
+    messages.CallRow(0);
+    ASSERT_TRUE(RunUntil([&] { return band.m_bActive != 0; }, 10000));
+    pFrame->m_pMessageView->OnCallOff();
+    EXPECT_TRUE(RunUntil([&] { return band.m_bActive == 0; }, 1000));
 }
 
 TEST_F(ScreenExtrasTest, AKeyChangeShowsItsNotice)
