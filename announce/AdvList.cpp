@@ -99,9 +99,19 @@ BOOL CAdvList::ReadTextList(const QString& strPath)
         QString strSchedule = f.value(4);
         if (strSchedule.isEmpty())
             strSchedule = QString::fromUtf16(kDefaultAdvertSchedule);
+        // A date rule that cannot be read would decide nothing: the row is left out.
+        if (!IsAdvertScheduleReadable(strSchedule)) {
+            PrintMessage("Advert list %s: row %d has a broken schedule \"%s\", skipped\n", qUtf8Printable(strPath), k,
+                         qUtf8Printable(strSchedule));
+            --k;
+            continue;
+        }
         QString strFolder, strName;
         SplitFullPath(strFull, strFolder, strName);
-        InsertAdvert(k - 1, Index3(k), strFolder, strName, f.value(2), strSchedule, LeadingNumber(strCheck) != 0);
+        if (InsertAdvert(k - 1, Index3(k), strFolder, strName, f.value(2), strSchedule, LeadingNumber(strCheck) != 0))
+            if (const _ITEMINFO* p = GetRow(k - 1); p && p->nIcon == ANNOUNCE_KIND_MISSING)
+                PrintMessage("Advert list %s: row %d names a missing file %s, not played\n", qUtf8Printable(strPath), k,
+                             qUtf8Printable(strFull));
     }
     file.Close();
     SetListFile(strPath);

@@ -158,3 +158,21 @@ bool IsAdvertScheduleDue(const AdvertSchedule& s, const COleDateTime& now, std::
         return !Contains(s.arrSkipDays, nToday);
     return Contains(s.arrExtraDays, nToday);
 }
+
+bool IsAdvertScheduleReadable(const QString& strText)
+{
+    if (!strText.contains(QLatin1Char('[')))
+        return true;
+    const AdvertSchedule s = ParseAdvertSchedule(strText);
+    if (s.nDatesOn == 0)
+        return true;
+    // The range "first~last" of the dates group, both plain day numbers.
+    const qsizetype nClose = strText.indexOf(QLatin1Char(')'));
+    const qsizetype nDateOpen = nClose < 0 ? -1 : strText.indexOf(QLatin1Char('('), nClose + 1);
+    const QString strRange = nDateOpen < 0 ? QString() : strText.mid(nDateOpen + 1).section(QLatin1Char(','), 1, 1);
+    const QStringList days = strRange.split(QLatin1Char('~'));
+    bool bFirst = false, bLast = false;
+    const int nFirst = days.value(0).trimmed().toInt(&bFirst);
+    const int nLast = days.value(1).trimmed().toInt(&bLast);
+    return days.size() == 2 && bFirst && bLast && nFirst > 0 && nLast >= nFirst;
+}

@@ -28,6 +28,9 @@ struct AdvertSchedule {
 // leading decimal digits; a day list ends at its first number that reads as 0. The priority is the
 // first comma field of the text as written.
 AdvertSchedule ParseAdvertSchedule(const QString& strText);
+// False for a text with dates switched on whose day range does not read as days (a first day that is
+// not a positive number, a last day before it, or fields that are not numbers).
+bool IsAdvertScheduleReadable(const QString& strText);
 // The text form ("%d,(%x,%d,%d),(%d,%d~%d,[..],[..])").
 QString FormatAdvertSchedule(const AdvertSchedule& schedule);
 

@@ -6,26 +6,6 @@
 #include "screen/overlays/ScoreOverlay.h"
 #include "shell/Log.h"
 
-int CMainFrame::InitScreenExtras()
-{
-    // The secondary screen only when a secondary monitor is configured.
-    CTunedeckApp* pApp = TheApp();
-    if (pApp && pApp->m_bEnableSecondary && !m_pDrawSecondary) {
-        auto p = std::make_unique<CDrawSecondary>();
-        if (p->CreateScreen(pApp->m_bEnableSecondary))
-            m_pDrawSecondary = std::move(p);
-        else
-            PrintMessage("InitDirectDraw : the secondary screen was not made\n");
-    }
-    if (!m_pScoreOverlay) {
-        m_pScoreOverlay = std::make_unique<CScoreOverlay>();
-        if (!m_pScoreOverlay->LoadImage(CScoreOverlay::kWidth, CScoreOverlay::kHeight, QStringLiteral("ScoreNum.bmp")))
-            PrintMessage("InitDirectDraw : no score digits (ScoreNum.bmp)\n");
-        m_nFanfareVideos = m_pScoreOverlay->ScanFanfareFolder();
-    }
-    return 0;
-}
-
 bool CMainFrame::StartDevices()
 {
     // A failed step names itself; sound is the one the player cannot run without.

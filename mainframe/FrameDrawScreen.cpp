@@ -7,6 +7,7 @@
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 #include "screen/d3d/DrawScreen.h"
+#include "screen/d3d/DrawSecondary.h"
 
 bool CDrawScreenLayers::IsReady() const
 {
@@ -58,6 +59,8 @@ void CDrawScreenLayers::RenderLayers(const CFrameLayers& layers)
     if (layers.pCamera)
         DrawCamera(*layers.pCamera);
     m_pScreen->Render();
+    if (m_pSecondary && m_pSecondary->isVisible() && !m_pSecondary->IsBusy())
+        m_pSecondary->PresentSurface(m_pScreen->GetCopySurface());
 }
 
 void CDrawScreenLayers::DrawVideo(CVideoStream& video, DWORD nPosition)

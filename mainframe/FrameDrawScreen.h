@@ -4,6 +4,7 @@
 #include "mainframe/FrameScreen.h"
 
 class CDrawScreen;
+class CDrawSecondary;
 class CVideoStream;
 class CFrameGrabber;
 
@@ -12,6 +13,8 @@ public:
     explicit CDrawScreenLayers(CDrawScreen* pScreen) : m_pScreen(pScreen) {}
     bool IsReady() const override;
     void RenderLayers(const CFrameLayers& layers) override;
+    // The secondary screen that shows a copy of every frame (null = none).
+    void SetSecondary(CDrawSecondary* pSecondary) { m_pSecondary = pSecondary; }
 
 private:
     // The video head's frame at the song position into the screen's video texture.
@@ -20,6 +23,7 @@ private:
     void DrawCamera(CFrameGrabber& camera);
 
     CDrawScreen* m_pScreen;
+    CDrawSecondary* m_pSecondary = nullptr;
     const CVideoStream* m_pLastVideo = nullptr;
     // The picture the lyrics texture was last made for (a CD+G decoder or a score).
     const void* m_pLastPicture = nullptr;

@@ -33,6 +33,8 @@
 #include "mainframe/remote/FrameRemote.h"
 #include "screen/cdg/SuperCdg.h"
 #include "screen/d3d/DrawScreen.h"
+#include "screen/d3d/DrawSecondary.h"
+#include "screen/overlays/ScoreOverlay.h"
 #include "platform/LocalBridge.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -336,6 +338,7 @@ void CMainFrame::OnStartupStage3()
         if (!m_pAudioManager)
             InitDirectAudio();
     }
+    InitScreenExtras();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();
     PostPanelPositions();
@@ -343,8 +346,8 @@ void CMainFrame::OnStartupStage3()
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
     LoadAnnounceLists();
-    // Pictures, and the camera when one opens, are kept on the background layer so far.
-    if (m_nBackgroundMode > 1 && !(m_nBackgroundMode == 3 && !m_arrWebcams.isEmpty()))
+    // A camera background needs a camera that opens.
+    if (m_nBackgroundMode == 3 && m_arrWebcams.isEmpty())
         m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
     CreateRemote();
@@ -411,6 +414,7 @@ void CMainFrame::ReadToolsSettings()
     if (CTunedeckApp* pApp = TheApp()) {
         m_nToolsDuration = static_cast<int>(pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Duration"), 1));
         m_nToolsSchedule = static_cast<int>(pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Schedule"), 1));
+        m_strSponsorAddress = pApp->GetProfileString(QStringLiteral("CToolsSetting"), QStringLiteral("SponsorAddress"));
     }
     // A file in the documents folder switches the sponsor banner off whatever the settings say.
     if (QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt")))

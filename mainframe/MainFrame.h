@@ -49,6 +49,9 @@ struct DirRow;
 struct EncodeJobParams;
 class CDrawScreen;
 class CDrawScreenLayers;
+class CDrawSecondary;
+class CScoreOverlay;
+class CFrameGrabber;
 class CPlaylistView;
 class CPictureView;
 class CMessageView;
@@ -760,6 +763,66 @@ public:
     int m_nPromptNumber = 0;
     QString m_strPromptText;
     int m_bPromptReserve = 0;
+
+    // ---- karaoke screen extras: after-song overlays, text bands, notices, interlude, adverts ----
+    // Lines ("text|font") into a text band for the seconds (slot 0 contest, 1 banner, 2 upcoming songs).
+    void ShowScreenText(int nSlot, int nSeconds, const QStringList& arrLines, float fPlacement, float fVertical);
+    // "seconds|template|font": a singer-call message or the upcoming songs of the Queue.
+    void ShowUpcomingSongs(const QString& strText, bool bForce);
+    // Toggles the next-singers overlay.
+    void ShowNextSingers(const QString& strReason);
+    // A panel notice ("first|second") on the screen for two seconds.
+    void ShowScreenNotice(const QString& strNotice);
+    // The end of a song (state text "EOS-..."): score, fanfare, next song, interlude or stop.
+    void OnEndOfSong(const QString& strState);
+    // Panel codes 15, 22-25, 28, 29, 75-79, 81, 86 and 108; false for other codes.
+    bool DispatchScreenCommand(int nCode, LPARAM lParam, const QString& strText);
+    // Timer 3000's screen steps (text bands, notice, score time, adverts, slides) and timer 5000.
+    void OnScreenTick();
+    void OnAutoStartTimer();
+    // The frame's screen state and the list grabber's layer before each render step.
+    void FeedScreenState(CFrameLayers& layers);
+    // The next advert or slide for the background layer; false when none is due.
+    bool PickAnnouncedBackground(QString& strPath, int& nSeconds);
+    int m_bScoreRequested = 0;
+    DWORD m_dwScoreDeadline = 0;       // the score shows until then (0: no score)
+    int m_nFanfareState = -1;          // the play state a fanfare remembered (-1: no fanfare)
+    int m_nNextSingerState = 0;        // 0 idle, 1 due, 2 shown
+    int m_nNoticeCountdown = 0;        // 250 ms steps of the screen notice
+    QString m_strInterludeSong;        // the interlude song that resumes
+    int m_nInterludeSecond = 0;        // its last second (resume at the last position)
+    bool m_bOverlayDirty = false;      // the overlay picture changed since its upload
+    bool m_bRankingShown = false;      // the contest's ranking table covers the screen
+    bool m_bGongShown = false;
+    int m_nContestCallSecond = 0;      // the song's second of the call for votes (0: none)
+    int m_nContestDisplaySeconds = 0;
+    // Play-state code 7: the contest's call (1, 2) or stars (3) message for the seconds.
+    void ShowContestMessage(int nKind, int nSeconds);
+    // Play-state codes 3 and 1 of a song: the call for votes and the banners are scheduled by the
+    // length, then made due by the second.
+    void OnSongLength(int nDuration100ths);
+    void OnSongSecond(int nSecond, int nLastSecond);
+    // The message list's first row as the next-song banner (single play, message view's call box).
+    void ShowNextSongBanner();
+    int m_nSponsorBanner = 0;          // 0 idle, 1 due, 2 shown
+    int m_nNextSongBanner = 0;
+    // The silent video or webcam of the background layer, drawn into the screen's camera texture.
+    std::unique_ptr<CFrameGrabber> m_pBackgroundGrabber;
+    // Opens a video (from nStart seconds) or a ".wec" webcam for the layer; false when it cannot.
+    bool OpenBackgroundGrabber(const QString& strPath, int nStart);
+    // [CToolsSetting] SponsorAddress: the sponsor banner's first line (no banner without one).
+    QString m_strSponsorAddress;
+    bool m_bFanfarePlaying = false;
+    DWORD m_dwFanfareSeed = 0;         // the random fanfare score's seed: 0 at start, never stored
+    DWORD m_dwFanfareStart = 0;
+    void StartScoreWait();
+    // The fanfare panel's score ([CSearchDialog] nFanfareRadio, nFanfareNum).
+    int FanfareScore();
+    void StartFanfare(bool bWithScore, int nScore);
+    void EndFanfare();
+    void PlayInterlude(const QString& strPath);
+    // The interlude's second, kept for its resume when the panel's last-position box is on.
+    void RememberInterludePosition();
     // ---- web link and companions (mainframe/remote) ------------------------------------------------
     // The web back end, the websocket link, the companion programs and the shared screen block;
     // made at start-up stage 3 for the player's own frame (null before, and for frames of tools).

@@ -2,6 +2,8 @@
 
 #include <QStatusBar>
 
+#include <algorithm>
+
 #include "browser/tree/DirTreeView.h"
 #include "mainframe/MainFrame.h"
 #include "shell/Log.h"
@@ -25,8 +27,19 @@ void CFrameAnnounceViews::StartSlideShow()
 
 void CFrameAnnounceViews::ShowNextSingers(const QString& strFrom)
 {
-    m_bCallShowing = !m_bCallShowing;
-    PrintMessage("ShowNextSingers %s : %d\n", qUtf8Printable(strFrom), m_bCallShowing ? 1 : 0);
+    m_frame.ShowNextSingers(strFrom);
+}
+
+bool CFrameAnnounceViews::IsCallShowing() const
+{
+    return m_frame.ScreenState().m_arrTextBands[2].m_bActive != 0;
+}
+
+void CFrameAnnounceViews::SetCallCountdown(int nTicks)
+{
+    CTextBand& band = m_frame.ScreenState().m_arrTextBands[2];
+    band.m_nCountdown = std::max(0, nTicks);
+    band.m_bActive = band.m_nCountdown > 0 ? TRUE : FALSE;
     m_frame.SetRenderEvent();
 }
 

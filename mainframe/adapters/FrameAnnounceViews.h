@@ -18,8 +18,9 @@ public:
     bool IsSlideShowStarted() const override { return m_bSlideShow; }
     void StartSlideShow() override;
     void SetSlideCountdown(int nTicks) override { m_nSlideCountdown = nTicks; }
-    bool IsCallShowing() const override { return m_bCallShowing; }
-    void SetCallCountdown(int nTicks) override { m_nCallCountdown = nTicks; }
+    // The singer call is the screen's upcoming-songs band: showing while it counts down.
+    bool IsCallShowing() const override;
+    void SetCallCountdown(int nTicks) override;
     void SetCallAuto(bool bOn) override { m_bCallAuto = bOn; }
     void SetQueueAuto(bool bOn) override { m_bQueueAuto = bOn; }
     void SetQueueSize(int nIndex) override { m_nQueueSize = nIndex; }
@@ -33,8 +34,6 @@ public:
     int m_nAdvertCountdown = 0;
     bool m_bSlideShow = false;
     int m_nSlideCountdown = 0;
-    bool m_bCallShowing = false;
-    int m_nCallCountdown = 0;
     bool m_bCallAuto = false;
     bool m_bQueueAuto = false;
     int m_nQueueSize = 0;

@@ -3,6 +3,7 @@
 #include "engines/audio/SoundManager.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/views/CloudView.h"
+#include "screen/overlays/ScoreOverlay.h"
 #include "shell/IniFile.h"
 #include "shell/Paths.h"
 
@@ -160,6 +161,55 @@ int CFrameContestServices::GetScoringState() const
 bool CFrameContestServices::IsPlayStopped() const
 {
     return m_frame.m_nPlayState == 0;
+}
+
+bool CFrameContestServices::IsAfterSong() const
+{
+    return m_frame.m_dwScoreDeadline != 0;
+}
+
+bool CFrameContestServices::IsShowingScore() const
+{
+    return m_frame.m_nFanfareState >= 0;
+}
+
+bool CFrameContestServices::GetGongFlag() const
+{
+    return m_frame.m_bGongShown;
+}
+
+void CFrameContestServices::SetGongFlag(bool b)
+{
+    m_frame.m_bGongShown = b;
+}
+
+bool CFrameContestServices::GetRankingFlag() const
+{
+    return m_frame.m_bRankingShown;
+}
+
+void CFrameContestServices::SetRankingFlag(bool b)
+{
+    m_frame.m_bRankingShown = b;
+    m_frame.SetRenderEvent();
+}
+
+bool CFrameContestServices::DrawGongPicture()
+{
+    CScoreOverlay* pOverlay = m_frame.GetScoreOverlay();
+    return pOverlay && pOverlay->DrawToDC() && pOverlay->SetAlpha(nullptr, 255);
+}
+
+bool CFrameContestServices::DrawRankingPicture(const QStringList& lines)
+{
+    CScoreOverlay* pOverlay = m_frame.GetScoreOverlay();
+    return pOverlay && pOverlay->DrawRanking(lines);
+}
+
+void CFrameContestServices::UploadOverlay()
+{
+    m_frame.m_bOverlayDirty = true;
+    m_frame.SetRenderEvent();
 }
 
 void CFrameContestServices::PostThreadNotify(int nCase, int nCode, LPARAM lParam)

@@ -70,6 +70,16 @@ public:
     explicit CFrameContestServices(CMainFrame& frame) : m_frame(frame) {}
     int GetScoringState() const override;
     bool IsPlayStopped() const override;
+    // The after-song overlay of the frame: score wait, fanfare, gong and ranking.
+    bool IsAfterSong() const override;
+    bool IsShowingScore() const override;
+    bool GetGongFlag() const override;
+    void SetGongFlag(bool b) override;
+    bool GetRankingFlag() const override;
+    void SetRankingFlag(bool b) override;
+    bool DrawGongPicture() override;
+    bool DrawRankingPicture(const QStringList& lines) override;
+    void UploadOverlay() override;
     void PostThreadNotify(int nCase, int nCode, LPARAM lParam) override;
     void SendScoringDisabled() override;
     void ResetScoring() override;

@@ -1,8 +1,11 @@
-// The background layer behind transparent lyrics: the playing song's cover, a list's picture, or
-// the default picture, each shown for its time; pictures only (videos and cameras need the frame
-// grabber, which the frame does not hold yet).
+// The background layer behind transparent lyrics: the playing song's cover, a list's picture, the
+// due advert, the next slide, the interlude's own picture or the default picture, each shown for its
+// time. Pictures go into the screen's picture texture; silent videos and webcams run in the frame
+// grabber, whose frames the render step copies into the camera texture.
 #include <QFileInfo>
 
+#include "engines/capture/FrameGrabber.h"
+#include "library/hosts/BackgroundView.h"
 #include "mainframe/MainFrame.h"
 #include "screen/d3d/DrawScreen.h"
 #include "shell/Log.h"
@@ -32,6 +35,8 @@ void CMainFrame::UpdateBackgroundLayer()
             m_nPendingBackground = 0;
             m_strPendingBackground.clear();
             nKind = IsVideoFileName(strPath) ? 2 : 1;
+        } else if (PickAnnouncedBackground(strPath, nSeconds)) {
+            nKind = m_nBackgroundKind;
         }
     }
     if (strPath.isEmpty()) {
@@ -39,6 +44,9 @@ void CMainFrame::UpdateBackgroundLayer()
         strPath = QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Utility\\CustomBG.bmp")))
                       ? GetBackgroundBitmapPath(QStringLiteral("CustomBG.bmp"))
                       : GetBackgroundBitmapPath(QStringLiteral("ScreenBG.bmp"));
+        const bool bBetweenSongs = m_nPlayState == 0 || (m_nPlayKind & 6) != 0;
+        if (bBetweenSongs && m_pBackgroundView && !m_pBackgroundView->m_strPicture.isEmpty())
+            strPath = m_pBackgroundView->m_strPicture;
     }
     m_nBackgroundKind = nKind;
     ShowBackgroundFile(strPath, nSeconds, nStart);
@@ -46,10 +54,20 @@ void CMainFrame::UpdateBackgroundLayer()
 
 void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nStart)
 {
-    Q_UNUSED(nStart);
+    int nBase = nSeconds;
     if (strPath != m_strBackgroundFile) {
+        m_pBackgroundGrabber.reset();
         if (IsVideoFileName(strPath) || IsWecFileName(strPath)) {
-            PrintMessage("ShowBackgroundFile : %s is not a picture, not shown\n", qUtf8Printable(strPath));
+            m_bPictureShown = false;
+            if (OpenBackgroundGrabber(strPath, nStart)) {
+                m_strBackgroundFile = strPath;
+                if (nStart > 0 && IsVideoFileName(strPath))
+                    nBase = std::max(0, nSeconds - nStart);
+            } else {
+                // A video or camera that does not open leaves the layer empty until the next item.
+                PrintMessage("ShowBackgroundFile : %s cannot be shown\n", qUtf8Printable(strPath));
+                m_strBackgroundFile.clear();
+            }
         } else if (!QFileInfo(strPath).isFile()) {
             // A missing picture leaves the layer empty, so the lyrics keep their own background.
             m_strBackgroundFile.clear();
@@ -57,11 +75,38 @@ void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nS
         } else {
             m_strBackgroundFile = strPath;
             m_bPictureShown = m_pDrawScreen && SUCCEEDED(m_pDrawScreen->SetPictureFile(strPath));
+            // The screen draws the picture texture: the loaded image becomes it at once.
+            if (m_bPictureShown)
+                m_pDrawScreen->PreparePicture();
         }
         SetRenderEvent();
     }
     m_nBackgroundSeconds = nSeconds;
-    m_nBackgroundCountdown = std::max(0, nSeconds) * 4;
+    m_nBackgroundCountdown = std::max(0, nBase) * 4;
+}
+
+bool CMainFrame::OpenBackgroundGrabber(const QString& strPath, int nStart)
+{
+    auto pGrabber = std::make_unique<CFrameGrabber>();
+    if (IsWecFileName(strPath)) {
+        // "2-1.wec": webcam 2 in its capture format 1; "3.wec": webcam 3, format 0.
+        const QString strName = QString(strPath).replace(u'\\', u'/').section(u'/', -1);
+        const int nDevice = LeadingNumber(strName);
+        const int nFormat = strName.size() > 1 && strName[1] == u'-' ? LeadingNumber(strName.mid(2)) : 0;
+        if (pGrabber->OpenCaptureDevice(nDevice, nFormat) != 1)
+            return false;
+    } else {
+        if (FAILED(pGrabber->OpenFile(strPath)))
+            return false;
+        if (nStart > 0)
+            pGrabber->SetPosition(static_cast<LONGLONG>(nStart) * 100);
+    }
+    // Each new frame asks for a render; the counter is atomic, the grabber runs on its own thread.
+    pGrabber->Callback()->m_fnEvent = [this] { ++m_nRenderEvents; };
+    if (FAILED(pGrabber->Run()))
+        return false;
+    m_pBackgroundGrabber = std::move(pGrabber);
+    return true;
 }
 
 void CMainFrame::OnBackgroundTick()

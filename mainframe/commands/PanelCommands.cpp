@@ -32,6 +32,7 @@ int NumberAfter(const QString& strValue, const char* szKey, int nDefault)
 
 void CMainFrame::GiveModeNotice(const QString& strNotice)
 {
+    ShowScreenNotice(strNotice);
     if (!m_bModeNotice)
         return;
     m_bModeNotice = 0;
@@ -103,6 +104,9 @@ bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QStrin
         return true;
     case 16:
         m_bSinglePlay = !m_bSinglePlay;
+        // Interlude music belongs to single play.
+        if (!m_bSinglePlay)
+            DispatchScreenCommand(78, 0, QString());
         GiveModeNotice(QStringLiteral("PlayMode|") + (m_bSinglePlay ? QStringLiteral("Single") : QStringLiteral("Continuous")));
         return true;
     case 26:
@@ -203,7 +207,7 @@ bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QStrin
         return true;
     }
     default:
-        return false;
+        return DispatchScreenCommand(nCode, lParam, strText);
     }
 }
 

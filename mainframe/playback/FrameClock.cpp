@@ -6,6 +6,7 @@
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/AudioSong.h"
+#include "library/hosts/BackgroundView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
@@ -281,6 +282,7 @@ DWORD CMainFrame::RenderFrame(int)
         m_screenState.m_bReserveMode = m_bPromptReserve ? TRUE : FALSE;
     }
     UpdateCameraLayer(layers);
+    FeedScreenState(layers);
     m_pScreen->RenderLayers(layers);
     // Frames per second, for the load display.
     ++m_nFrameCount;
@@ -317,9 +319,14 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
             CMediaSource* pHead = GetHead();
             return pHead ? (pHead->m_nDuration - static_cast<int>(lParam)) / 100 : 0;
         }());
+        OnSongSecond(static_cast<int>(lParam / 100), [&] {
+            CMediaSource* pHead = GetHead();
+            return pHead ? pHead->m_nDuration / 100 : 0;
+        }());
         SendToTapboard(1006, QString::asprintf("PLAY_TIME:%d", static_cast<int>(lParam / 100)), 3);
         break;
     case PLAYSTATE_DURATION:
+        OnSongLength(static_cast<int>(lParam));
         SendToTapboard(1006, QString::asprintf("PLAY_DURATION:%d,%s", static_cast<int>(lParam / 100),
                                                qUtf8Printable(m_strCurrentSong)),
                        3);
@@ -330,14 +337,15 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
             // Only the end of the song that is still the head counts: a report that crossed a stop or
             // the start of the next song is late.
             CMediaSource* pHead = GetHead();
-            if (pHead && pHead->m_bEndReported && m_nPlayState == 1) {
-                PrintMessage("UpdatePlayState : %s\n", qUtf8Printable(strText));
-                DispatchPanelCommand(m_bSinglePlay ? 6 : 5, 0);
-            }
+            if (pHead && pHead->m_bEndReported && m_nPlayState == 1)
+                OnEndOfSong(strText);
         }
         SendToTapboard(1006, QStringLiteral("PLAY_STATE:%1,%2").arg(strWord, m_strCurrentSong), 3);
         break;
     }
+    case PLAYSTATE_CONTEST:
+        ShowContestMessage(LOWORD(lParam), HIWORD(lParam));
+        break;
     default:
         break;
     }
@@ -381,9 +389,22 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             PlaySoundFile(0);
         break;
     case 3:
-        if (m_nPlayState != 0)
+        if (m_nPlayState != 0 && m_nPlayKind == 2) {
+            // The next singer ends the interlude music.
+            RememberInterludePosition();
+            if (m_pPlayList && m_pPlayList->HasNextSong()) {
+                StopSoundFile(110, 0);
+                PlayNextAfterEnd(3);
+            }
+            break;
+        }
+        if (m_nPlayState != 0) {
             PlaySoundFile(0);
-        else if (m_pPlayList && m_pPlayList->GetItemCount() > 0)
+            break;
+        }
+        if (m_nNextSingerState == 2)
+            ShowNextSingers(QStringLiteral("Play-stop"));
+        if (m_pPlayList && m_pPlayList->GetItemCount() > 0)
             PlayNextAfterEnd(3);
         else
             PopMediaSource();
@@ -398,8 +419,15 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
         PlayNextAfterEnd(5);
         break;
     case 6:
-        if (m_nPlayKind != 2)
+        if (m_nPlayKind == 4 && m_nPlayState != 0) {
+            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 108), 0);
+        } else if (m_nPlayKind != 2) {
+            if (m_nPlayState == 0 && m_nNextSingerState == 2)
+                ShowNextSingers(QStringLiteral("Stop-stop"));
             StopSoundFile(111, 0);
+            if (m_pBackgroundView && m_pBackgroundView->m_bInterludeOn)
+                PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 79), 0);
+        }
         break;
     case 8:
         if (m_nPlayKind == 2)
@@ -431,6 +459,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     } else if (nIDEvent == 3000) {
         OnBackgroundTick();
         OnReserveCountdownTick();
+        OnScreenTick();
         // The history countdown: ten seconds of a song make it a played song.
         if (m_bHistoryArmed) {
             if (m_nHistoryCountdown > 0) {
@@ -448,6 +477,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     } else if (nIDEvent == 1000) {
         if (m_nRedrawCountdown > 0 && --m_nRedrawCountdown == 0)
             SetRenderEvent();
+    } else if (nIDEvent == 5000) {
+        OnAutoStartTimer();
     } else if (nIDEvent == 4000) {
         ConnectServerSocket();
     } else if (nIDEvent == 8000) {

@@ -177,6 +177,14 @@ bool CScoreOverlay::LoadImage(int, int, const QString& strName)
     return true;
 }
 
+void CScoreOverlay::MakeEmptySurface()
+{
+    if (m_pSurface)
+        return;
+    m_pSurface = std::make_unique<QImage>(kWidth, kHeight, QImage::Format_ARGB32);
+    m_pSurface->fill(0u);
+}
+
 int CScoreOverlay::ScanFanfareFolder()
 {
     const QDir fanfare(GetDocumentsAppPath(QStringLiteral("fanfare")));

@@ -41,6 +41,9 @@ public:
     // Utility folder; the number of fanfare files.
     int ScanFanfareFolder();
     QString PickFanfareFile();
+    // A transparent surface without sprites, for a program whose sprite picture is missing: the
+    // ranking and next-singer panels still draw.
+    void MakeEmptySurface();
     void ShowScore(int nScore);
     // t: the fanfare's position in 1/100 s. The number of sprites still moving.
     int Animate(int t);
@@ -71,7 +74,7 @@ public:
     int m_nFrameValue = -1;
 
     // The random numbers (rand()); tests fix them.
-    std::function<int()> m_fnRand;
+    std::function<int()> m_fnRand;  // default: rand()
 
 private:
     // A transparent, scaled copy of src of the sprite image to dest of the surface.

@@ -145,16 +145,19 @@ int CSearchDialog::ApplyFanfareNumber()
         m_nFanfareNum = nTyped;
         WriteInt("nFanfareNum", nTyped);
     }
-    switch (m_nFanfareRadio) {
+    return FanfareScoreOf(m_nFanfareRadio, m_nFanfareNum, m_services.FanfareSeed(), m_services.GetShownScore());
+}
+
+int CSearchDialog::FanfareScoreOf(int nKind, int nNumber, DWORD& dwSeed, int nShown)
+{
+    switch (nKind) {
     case 0: return 75;
     case 1: return 85;
     case 2: return 95;
-    case 4: return m_nFanfareNum;
+    case 4: return nNumber;
     case 3: break;
     default: return 75;
     }
-    DWORD& dwSeed = m_services.FanfareSeed();
-    const int nShown = m_services.GetShownScore();
     int nCandidate = 0;
     do {
         dwSeed = static_cast<DWORD>(static_cast<std::uint32_t>(dwSeed) * 109u + 1021u);

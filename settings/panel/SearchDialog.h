@@ -29,6 +29,9 @@ public:
 
     // The score of the chosen kind; stores a changed typed number first.
     int ApplyFanfareNumber();
+    // The score of a kind (0 75, 1 85, 2 95, 3 random, 4 the number): a random score steps the seed
+    // and is never the score shown last.
+    static int FanfareScoreOf(int nKind, int nNumber, DWORD& dwSeed, int nShown);
 
     void OnPlay();
     void OnStop();

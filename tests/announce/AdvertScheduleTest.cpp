@@ -135,4 +135,25 @@ TEST(AdvertSchedule, RepeatPeriods)
     EXPECT_EQ(AdvertScheduleTimeMode(QStringLiteral("1,(6,0,0)")), 3);
 }
 
+TEST(AdvertSchedule, DateRulesThatDoNotReadAsDaysAreRefused)
+{
+    struct Case {
+        const char* text;
+        bool bReadable;
+    };
+    const Case cases[] = {
+        {"1,(3,0,23),(0,0~0,[],[])", true},             // dates off: any range
+        {"1,(3,0,23),(1,46000~46010,[],[])", true},
+        {"1,(3,0,23),(1,46000~46000,[46000],[])", true},
+        {"4", true},                                    // no schedule: the default
+        {"1,(3,0,23),(1,soon~later,[],[])", false},
+        {"1,(3,0,23),(1,46010~46000,[],[])", false},    // ends before it starts
+        {"1,(3,0,23),(1,0~46000,[],[])", false},
+        {"1,(3,0,23),(1,46000,[],[])", false},          // no end
+        {"1,(3,0,23),(1,46000~4x,[],[])", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAdvertScheduleReadable(QString::fromUtf8(c.text)), c.bReadable) << c.text;
+}
+
 }  // namespace

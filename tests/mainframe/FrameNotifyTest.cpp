@@ -81,7 +81,7 @@ TEST(FrameNotify, BackgroundFileSetsTheLayerModeAndShowsPictures)
         int nNumber;
     } cases[] = {
         {strA + "|3", 1, strA, 3},
-        {strDir + "/clip.mp4|12", 2, strA, 12},  // videos are not shown yet: the picture stays
+        {strDir + "/clip.mp4|12", 2, "", 12},    // a video that does not open leaves the layer empty
         {strB, 1, strB, 0},
         {"|7", 1, strB, 0},                      // no path: nothing changes
         {strDir + "/missing.png|1", 1, "", 1},   // a missing picture empties the layer

@@ -300,8 +300,9 @@ TEST_F(ScoreOverlayTest, NextSingerPanelSpansByRowCount)
         // Rows without an item stay empty.
         for (int y = c.nTop + 121; y < c.nBottom - 1; ++y)
             for (int x = 82; x < 598; ++x)
-                if (y % 60 != c.nTop % 60)
+                if (y % 60 != c.nTop % 60) {
                     ASSERT_EQ(Alpha(overlay, x, y), 0x50) << x << "," << y;
+                }
     }
 }
 

@@ -102,8 +102,9 @@ TEST(FanfarePanel, RandomNeverRepeatsTheShownScore)
         ASSERT_EQ(nScore, nShown) << i;
         ASSERT_GE(nScore, 70);
         ASSERT_LE(nScore, 99);
-        if (nScore == nPrevious)
+        if (nScore == nPrevious) {
             EXPECT_EQ(nScore, 99) << "only a clamped candidate repeats";
+        }
         nPrevious = nScore;
     }
     EXPECT_EQ(frame.FanfareSeed(), dwSeed);
