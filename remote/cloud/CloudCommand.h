@@ -20,6 +20,7 @@ struct CloudConfig {
     QString strNodePath;       // node; empty: "node" found on PATH
     QString strCloudFolder;    // Lyriva/cloud, passed as --path
     QString strDeviceId;       // CTunedeckApp::m_strDeviceId
+    QString strServerUrl;      // the cloud server, https only (the script refuses anything else)
     // The catalogue service's developer key and the decipher id come from the installation's
     // settings, never from the program.
     QString strDeveloperKey;
