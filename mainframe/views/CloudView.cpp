@@ -50,16 +50,18 @@ CCloudView::~CCloudView()
 
 void CCloudView::OnInitialUpdate()
 {
-    if (CTunedeckApp* pApp = TheApp())
-        m_pCatalog->m_bServerAppend = pApp->GetProfileInt(Section(), QStringLiteral("bServerAppend"), 1) != 0;
+    // The catalogue's settings are the settings file's [CCloudView\<tag>], where the web side and
+    // the cloud side read them too.
+    CTunedeckApp* pApp = TheApp();
+    CIniFile* pIni = pApp ? pApp->m_pIniFile : nullptr;
+    if (pIni) {
+        m_pCatalog->m_bServerAppend = pIni->GetInt(Section(), QStringLiteral("bServerAppend"), 1) != 0;
+        m_pCatalog->m_strMail = pIni->ReadString(Section(), QStringLiteral("strMail"));
+        m_pCatalog->m_strPassword = cloud::ReadCloudPassword(*pIni, Section());
+    }
     {
         QSignalBlocker block(m_pServerAppend);
         m_pServerAppend->setChecked(m_pCatalog->m_bServerAppend);
-    }
-    if (CTunedeckApp* pApp = TheApp()) {
-        m_pCatalog->m_strMail = pApp->GetProfileString(Section(), QStringLiteral("strMail"), QString());
-        if (pApp->m_pIniFile)
-            m_pCatalog->m_strPassword = cloud::ReadCloudPassword(*pApp->m_pIniFile, Section());
     }
     LoadCatalog();
 }
@@ -67,12 +69,11 @@ void CCloudView::OnInitialUpdate()
 void CCloudView::SaveSettings()
 {
     CTunedeckApp* pApp = TheApp();
-    if (!pApp)
+    if (!pApp || !pApp->m_pIniFile)
         return;
-    pApp->WriteProfileInt(Section(), QStringLiteral("bServerAppend"), m_pCatalog->m_bServerAppend ? 1 : 0);
-    pApp->WriteProfileString(Section(), QStringLiteral("strMail"), m_pCatalog->m_strMail);
-    if (pApp->m_pIniFile)
-        cloud::WriteCloudPassword(*pApp->m_pIniFile, Section(), m_pCatalog->m_strPassword);
+    pApp->m_pIniFile->WriteInt(Section(), QStringLiteral("bServerAppend"), m_pCatalog->m_bServerAppend ? 1 : 0);
+    pApp->m_pIniFile->WriteString(Section(), QStringLiteral("strMail"), m_pCatalog->m_strMail);
+    cloud::WriteCloudPassword(*pApp->m_pIniFile, Section(), m_pCatalog->m_strPassword);
 }
 
 void CCloudView::ForgetPassword()
