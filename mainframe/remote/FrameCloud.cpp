@@ -221,10 +221,12 @@ void CFrameRemote::CreateCloud()
     cfg.strNodePath = WebBackendNodePath();
     cfg.strCloudFolder = GetSystemDriveAppPath(QStringLiteral("Lyriva/cloud"));
     if (pApp && pApp->m_pIniFile) {
-        // The installation's own keys of the catalogue services; none is built into the program.
+        // The installation's keys of the catalogue services; the defaults are the services' own.
         cfg.strDeviceId = pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strDeviceId"));
-        cfg.strDeveloperKey = pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strDeveloperKey"));
-        cfg.strDecodeUuid = pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strDecodeUuid"));
+        cfg.strDeveloperKey = pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strDeveloperKey"),
+                                                           QString::fromLatin1(kszDefaultDeveloperKey));
+        cfg.strDecodeUuid = pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strDecodeUuid"),
+                                                         QString::fromLatin1(kszDefaultDecodeUuid));
         cfg.strServerUrl = cloud::CloudServerAddress(pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strServerUrl")));
     }
     // The worker's runs are child processes it waits for through signals, so it serves on this thread.
