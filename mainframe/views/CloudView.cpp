@@ -1,10 +1,10 @@
 #include "mainframe/views/CloudView.h"
 
 #include <QDir>
-#include <QMessageBox>
 #include <QResizeEvent>
 
 #include "remote/cloud/CloudDialog.h"
+#include "shell/Algorithms.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -172,7 +172,11 @@ bool CCloudView::TryLogin(const CloudCredentials& cred, bool bChanged)
     PrintMessage("CCloudView %s : login refused\n", qUtf8Printable(m_strCompany));
     m_pCatalog->m_strMail.clear();
     m_pCatalog->m_strPassword.clear();
-    QMessageBox::warning(this, windowTitle(), strError.isEmpty() ? QStringLiteral("User login failure, please try again.") : strError);
+    const QString strText = strError.isEmpty() ? QStringLiteral("User login failure, please try again.") : strError;
+    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->m_fnMessageBox)
+        pApp->m_fnMessageBox(strText);
+    else
+        MessageBoxWithTimeout(strText, 30);
     return false;
 }
 

@@ -71,6 +71,43 @@ protected:
         m_bCaSet = true;
     }
 
+    // Presses the view's Setting, types the account into its login dialog and presses OK; true once
+    // the dialog was driven.
+    bool LoginThroughDialog(CCloudView* pView, const QString& strName, const QString& strPassword)
+    {
+        bool bTyped = false;
+        QTimer typer;
+        QObject::connect(&typer, &QTimer::timeout, [&] {
+            CCloudDialog* pDlg = pView->ActiveDialog();
+            if (!pDlg || bTyped || !pDlg->isVisible())
+                return;
+            bTyped = true;
+            EXPECT_EQ(pDlg->windowTitle(), QStringLiteral("Starlane Karaoke Dialog"));
+            EXPECT_EQ(pDlg->OkButton()->text(), QStringLiteral("OK"));
+            pDlg->NameEdit()->setText(strName);
+            pDlg->PasswordEdit()->setText(strPassword);
+            pDlg->OkButton()->click();
+        });
+        typer.start(20);
+        QTimer::singleShot(0, pView->SettingButton(), [pView] { pView->SettingButton()->click(); });
+        RunUntil([&] { return bTyped && !pView->ActiveDialog(); }, 60000);
+        return bTyped;
+    }
+
+    void StartWithCloud()
+    {
+        StartCloudServer(R"({"items":[[4711,0,"Cloud Song","Cloud Singer","3:10",0,0,2020]]})");
+        // The web back end brings its copy (with the cloud script) into the songbook folder.
+        ASSERT_TRUE(WriteSongbook(Root(), {{101, "Blue Harbour", "The Testers", 4.0}}));
+        SetIni("Settings", "bEnableWebServer", "1");
+        SetIni("Settings", "strLocalHost", "127.0.0.1");
+        SetIni("Settings", "strLocalPort", QString::number(FreeLoopbackPort()));
+        SetIni("Cloud", "strServerUrl", QStringLiteral("https://127.0.0.1:%1").arg(m_nPort));
+        // An older release left the other catalogue's password in the settings file.
+        SetIni("CCloudView\\kca", "strPassword", "old-plain-secret");
+        ASSERT_TRUE(StartPlayer());
+    }
+
     QString IniText() const
     {
         QFile f(IniPath());
@@ -87,40 +124,12 @@ protected:
 
 TEST_F(CloudRoad, LoginThroughTheViewsDialogLoadsTheCatalogueAndKeepsThePasswordPrivate)
 {
-    StartCloudServer(R"({"items":[[4711,0,"Cloud Song","Cloud Singer","3:10",0,0,2020]]})");
-    // The web back end brings its copy (with the cloud script) into the songbook folder.
-    ASSERT_TRUE(WriteSongbook(Root(), {{101, "Blue Harbour", "The Testers", 4.0}}));
-    SetIni("Settings", "bEnableWebServer", "1");
-    SetIni("Settings", "strLocalHost", "127.0.0.1");
-    SetIni("Settings", "strLocalPort", QString::number(FreeLoopbackPort()));
-    SetIni("Cloud", "strServerUrl", QStringLiteral("https://127.0.0.1:%1").arg(m_nPort));
-    // An older release left the other catalogue's password in the settings file.
-    SetIni("CCloudView\\kca", "strPassword", "old-plain-secret");
-    ASSERT_TRUE(StartPlayer());
+    StartWithCloud();
     CCloudView* pView = Frame()->m_pCloudViewPtk;
     ASSERT_NE(pView, nullptr);
     ASSERT_EQ(pView->List()->List().GetItemCount(), 0);
-
-    // The user presses Setting, types the account into the dialog and presses OK.
-    bool bTyped = false;
-    QTimer typer;
-    QObject::connect(&typer, &QTimer::timeout, [&] {
-        CCloudDialog* pDlg = pView->ActiveDialog();
-        if (!pDlg || bTyped || !pDlg->isVisible())
-            return;
-        bTyped = true;
-        EXPECT_EQ(pDlg->windowTitle(), QStringLiteral("Starlane Karaoke Dialog"));
-        EXPECT_EQ(pDlg->OkButton()->text(), QStringLiteral("OK"));
-        pDlg->NameEdit()->setText(QStringLiteral("singer"));
-        pDlg->PasswordEdit()->setText(QStringLiteral("secret"));
-        pDlg->OkButton()->click();
-    });
-    typer.start(20);
-    QTimer::singleShot(0, pView->SettingButton(), [pView] { pView->SettingButton()->click(); });
-    ASSERT_TRUE(RunUntil([&] { return pView->List()->List().GetItemCount() == 1; }, 60000))
-        << "the catalogue did not arrive; typed: " << bTyped;
-    typer.stop();
-    EXPECT_TRUE(bTyped);
+    ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("secret")));
+    ASSERT_TRUE(RunUntil([&] { return pView->List()->List().GetItemCount() == 1; }, 60000)) << "the catalogue did not arrive";
     const _ITEMINFO* pItem = pView->List()->List().ItemAt(0);
     ASSERT_NE(pItem, nullptr);
     EXPECT_EQ(itemlist::Text(pItem->szTitle), QStringLiteral("Cloud Song"));
@@ -150,4 +159,19 @@ TEST_F(CloudRoad, LoginThroughTheViewsDialogLoadsTheCatalogueAndKeepsThePassword
     StopPlayer();
     // After the run too.
     EXPECT_FALSE(IniText().contains(QStringLiteral("secret")));
+}
+
+TEST_F(CloudRoad, ARefusedLoginShowsTheServicesErrorAndKeepsNothing)
+{
+    StartWithCloud();
+    CCloudView* pView = Frame()->m_pCloudViewPtk;
+    ASSERT_NE(pView, nullptr);
+    ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("wrong-guess")));
+    ASSERT_TRUE(RunUntil([&] { return !m_arrMessages.isEmpty(); }, 30000));
+    EXPECT_EQ(m_arrMessages.value(0), QStringLiteral("Server responded with error: 401\n\nUnauthorized : Wrong name or password"));
+    Pump(500);
+    EXPECT_EQ(pView->List()->List().GetItemCount(), 0);
+    EXPECT_TRUE(pView->Catalog().m_strPassword.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(IniPath()).absoluteDir().filePath(QStringLiteral("CloudPassword_CCloudView_ptk"))));
+    EXPECT_FALSE(IniText().contains(QStringLiteral("wrong-guess")));
 }
