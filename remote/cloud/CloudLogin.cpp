@@ -31,15 +31,9 @@ QString CloudPasswordFile(const CIniFile& ini, const QString& strSection)
 QString ReadCloudPassword(CIniFile& ini, const QString& strSection)
 {
     const QString strFile = CloudPasswordFile(ini, strSection);
-    QFile f(strFile);
-    if (f.open(QIODevice::ReadOnly)) {
-        QFile::setPermissions(strFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QByteArray line = f.read(4096);
-        const qsizetype nEnd = line.indexOf('\n');
-        if (nEnd >= 0)
-            line.truncate(nEnd);
+    if (QString strLine; ReadPrivateFileLine(strFile, strLine)) {
         DropSettingsCopy(ini, strSection);
-        return QString::fromUtf8(line);
+        return strLine;
     }
     const QString strOld = ini.ReadString(strSection, kPasswordKey);
     if (strOld.isEmpty())
