@@ -21,9 +21,13 @@ QString LocalPath(const QString& stored)
 }
 }  // namespace itemlist
 
-QString CListFrameServices::ResolveDiscSong(const QString& folder, const QString& name, int nSongNumber)
+QString CListFrameServices::ResolveDiscSong(const QString& folder, const QString& name, int)
 {
-    return QString();
+    // The song opening extracts the entry; here only the disc's presence is checked.
+    const QDir disc(itemlist::LocalPath(folder));
+    if (!FileExistsInFolder(disc.path(), QStringLiteral("zmmd0001.dat")))
+        return QString();
+    return disc.filePath(name);
 }
 
 QString CListFrameServices::ResolveZipSong(const QString& path)

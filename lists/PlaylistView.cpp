@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "disc/tools/BurnSetting.h"
 #include "lists/DiscWriting.h"
 #include "lists/ItemLine.h"
 #include "lists/RevListView.h"
@@ -168,11 +169,14 @@ CPlaylistView::CPlaylistView(CListFrameServices* pServices, QWidget* pParent)
     m_pGauge->setValue(50);
     m_pWrite = new CColorButton(QStringLiteral("Write"), m_pWriteGroup);
     m_pWrite->setObjectName(QString::number(IDC_WRITE_START));
+    m_pBurnSetting = new CColorButton(QStringLiteral("Setting"), m_pWriteGroup);
+    m_pBurnSetting->setObjectName(QString::number(IDC_WRITE_SETTING));
     m_pWriteGroup->hide();
     m_pBurner = std::make_unique<CXorrisoBurner>();
     connect(m_pDevice, qOverload<int>(&QComboBox::activated), this, [this] { OnDeviceChange(); });
     connect(m_pMedia, qOverload<int>(&QComboBox::activated), this, [this] { OnMediaChange(); });
     connect(m_pWrite, &QPushButton::clicked, this, [this] { OnWrite(); });
+    connect(m_pBurnSetting, &QPushButton::clicked, this, [this] { OnBurnSetting(); });
 
     static const char* const kRequestCaptions[] = {"All Rejected the request", "All Accepted the request",
                                                    "Auto Canceled the request"};
@@ -422,9 +426,10 @@ void CPlaylistView::LayoutControls()
     m_pWriteGroup->setGeometry(0, 0, cx, h);
     m_pDevice->setGeometry(2, 0, 3 * u, h);
     m_pMedia->setGeometry(3 * u + 4, 0, 3 * u, h);
-    m_pGauge->setGeometry(6 * u + 6, 2, std::max(10, cx - 6 * u - 6 - 4 * u - 4), h - 4);
+    m_pGauge->setGeometry(6 * u + 6, 2, std::max(10, cx - 6 * u - 6 - 5 * u - 4), h - 4);
     m_pWrite->setGeometry(cx - 2 - u, 0, u, h);
-    m_pVolume->setGeometry(cx - 2 - u - 3 * u, 0, 3 * u, h);
+    m_pBurnSetting->setGeometry(cx - 2 - 2 * u, 0, u, h);
+    m_pVolume->setGeometry(cx - 2 - 2 * u - 3 * u, 0, 3 * u, h);
     int rx = 2;
     for (QWidget* p : m_requestGroup) {
         const int w = p == m_pRequestCount ? u : 3 * u;
@@ -831,6 +836,12 @@ void CPlaylistView::LoadSavedLists()
     }
     SelectList(kQueueTab);
     m_pCurrent->setFont(m_pCurrent->font());
+}
+
+void CPlaylistView::OnBurnSetting()
+{
+    CBurnSetting dialog(this);
+    dialog.exec();
 }
 
 void CPlaylistView::SaveListSettings()

@@ -99,8 +99,8 @@ public:
     void OnDelCustomer();
 
     // ---- disc writing (the Write tab) -----------------------------------------------------------
-    enum { IDC_WRITE_DEVICE = 1235, IDC_WRITE_MEDIA = 1236, IDC_WRITE_START = 1237, IDC_WRITE_VOLUME = 1239,
-           IDC_WRITE_GAUGE = 1240 };
+    enum { IDC_WRITE_DEVICE = 1235, IDC_WRITE_MEDIA = 1236, IDC_WRITE_START = 1237, IDC_WRITE_SETTING = 1238,
+           IDC_WRITE_VOLUME = 1239, IDC_WRITE_GAUGE = 1240 };
     // The burner (xorriso by default); the host owns it.
     void SetDiscBurner(std::unique_ptr<IDiscBurner> pBurner);
     int ListRecorders();
@@ -108,6 +108,8 @@ public:
     void OnMediaChange();
     void UpdateMediaGauge();
     void OnWrite();
+    // "Setting": the burn settings dialog, modal; the next write reads what it saved.
+    void OnBurnSetting();
     const QStringList& RecorderLines() const { return m_recorders; }
     int GetDriveIndex() const { return m_nDriveIndex; }
     int GetMediaKind() const { return m_nMediaKind; }
@@ -119,6 +121,7 @@ public:
     QLineEdit* VolumeField() const { return m_pVolume; }
     QProgressBar* MediaGauge() const { return m_pGauge; }
     CColorButton* WriteButton() const { return m_pWrite; }
+    CColorButton* BurnSettingButton() const { return m_pBurnSetting; }
 
     // The controls, for the frame's layout and for tests.
     CColorTabCtrl* Tabs() const { return m_pTabs; }
@@ -194,6 +197,7 @@ private:
     QLineEdit* m_pVolume = nullptr;
     QProgressBar* m_pGauge = nullptr;
     CColorButton* m_pWrite = nullptr;
+    CColorButton* m_pBurnSetting = nullptr;
     std::unique_ptr<IDiscBurner> m_pBurner;
     QStringList m_recorders;
     int m_nCdromDevice = 0;

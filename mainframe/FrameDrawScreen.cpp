@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engines/capture/FrameGrabber.h"
+#include "engines/video/VideoStream.h"
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 #include "screen/d3d/DrawScreen.h"
@@ -13,6 +15,8 @@ bool CDrawScreenLayers::IsReady() const
 
 void CDrawScreenLayers::RenderLayers(const CFrameLayers& layers)
 {
+    if (layers.bOutsidePicture)
+        return;
     if (layers.pCdgDecoder) {
         // A new song's picture gets a fresh texture of the decoder's frame.
         if (layers.pCdgDecoder != m_pLastPicture || !m_pScreen->LyricTexture()) {
@@ -49,5 +53,59 @@ void CDrawScreenLayers::RenderLayers(const CFrameLayers& layers)
                 layers.pScore->CopyToTexture(image.bits(), static_cast<int>(image.bytesPerLine()));
         }
     }
+    if (layers.pVideo)
+        DrawVideo(*layers.pVideo, layers.nPosition);
+    if (layers.pCamera)
+        DrawCamera(*layers.pCamera);
     m_pScreen->Render();
+}
+
+void CDrawScreenLayers::DrawVideo(CVideoStream& video, DWORD nPosition)
+{
+    VideoFrameHeader header;
+    video.GetBitmapInfoHeader(&header);
+    const int nWidth = header.biWidth, nHeight = std::abs(header.biHeight);
+    if (nWidth <= 0 || nHeight <= 0)
+        return;
+    bool bNewTexture = false;
+    CD3DTexture* pTexture = m_pScreen->VideoTexture();
+    if (&video != m_pLastVideo || !pTexture || static_cast<int>(pTexture->m_nWidth) != nWidth
+        || static_cast<int>(pTexture->m_nHeight) != nHeight) {
+        BITMAPINFOHEADER bih{};
+        bih.biSize = 40;
+        bih.biWidth = nWidth;
+        bih.biHeight = -nHeight;
+        bih.biPlanes = 1;
+        bih.biBitCount = 32;
+        m_pScreen->CreateVideoTexture(bih);
+        m_pLastVideo = &video;
+        pTexture = m_pScreen->VideoTexture();
+        bNewTexture = true;
+    }
+    const int nNew = video.SetPosition(static_cast<LONGLONG>(nPosition));
+    if (pTexture && pTexture->m_pTexture && (nNew == 1 || bNewTexture))
+        video.DrawFrame(&pTexture->m_pTexture->Image());
+}
+
+void CDrawScreenLayers::DrawCamera(CFrameGrabber& camera)
+{
+    const CFakeCallback* pFrames = camera.Callback();
+    if (!pFrames || !pFrames->m_bHaveFrame)
+        return;
+    const int nWidth = pFrames->m_header.biWidth, nHeight = std::abs(pFrames->m_header.biHeight);
+    CD3DTexture* pTexture = m_pScreen->CameraTexture();
+    if (nWidth <= 0 || nHeight <= 0)
+        return;
+    if (!pTexture || static_cast<int>(pTexture->m_nWidth) != nWidth || static_cast<int>(pTexture->m_nHeight) != nHeight) {
+        BITMAPINFOHEADER bih{};
+        bih.biSize = 40;
+        bih.biWidth = nWidth;
+        bih.biHeight = pFrames->m_header.biHeight;
+        bih.biPlanes = 1;
+        bih.biBitCount = 32;
+        m_pScreen->CreateCameraTexture(bih);
+        pTexture = m_pScreen->CameraTexture();
+    }
+    if (pTexture && pTexture->m_pTexture)
+        camera.CopyToTexture(&pTexture->m_pTexture->Image());
 }

@@ -2,12 +2,16 @@
 // favourite folders) and the right pane switcher (nine upper views, six lower ones), and the view
 // switching of the source tree, the menus and the views themselves.
 #include <QApplication>
+#include <QPalette>
 #include <QStatusBar>
+
+#include <QFileInfo>
 
 #include "announce/AdvertiseView.h"
 #include "announce/MessageView.h"
 #include "announce/PictureView.h"
 #include "browser/tree/DirSplitterView.h"
+#include "engines/eq/EqualizerDialog.h"
 #include "browser/tree/DirTreeView.h"
 #include "browser/views/DirectoryTree.h"
 #include "browser/views/DirectoryView.h"
@@ -53,19 +57,23 @@ bool CMainFrame::OnCreateClient()
     m_pBrowserServices = std::make_unique<CFrameBrowserServices>(*this);
     m_pAnnounceViews = std::make_unique<CFrameAnnounceViews>(*this);
     m_pLibraryServices = std::make_unique<CFrameLibraryServices>(*this);
-    m_pSettingsServices = std::make_unique<CFrameSettingsServices>(*this);
+    if (!m_pSettingsServices)
+        m_pSettingsServices = std::make_unique<CFrameSettingsServices>(*this);
 
+    // The main splitter's two columns hold the other two splitters themselves (one view each).
     m_pMainSplitter = new CDirSplitterView(this);
     m_pMainSplitter->setObjectName(QStringLiteral("MainSplitter"));
-    m_pMainSplitter->CreateStatic(1, 2);
-    m_pLeftSplitter = new CDirSplitterView;
+    m_pMainSplitter->setOrientation(Qt::Horizontal);
+    m_pLeftSplitter = new CDirSplitterView(m_pMainSplitter);
     m_pLeftSplitter->setObjectName(QStringLiteral("LeftSplitter"));
     m_pLeftSplitter->CreateStatic(3, 1);
-    m_pRightSplitter = new CDirSplitterView;
+    m_pRightSplitter = new CDirSplitterView(m_pMainSplitter);
     m_pRightSplitter->setObjectName(QStringLiteral("RightSplitter"));
     m_pRightSplitter->CreateStatic(2, 1);
-    m_pMainSplitter->AddView(0, 0, [this](QWidget*) { return m_pLeftSplitter; });
-    m_pMainSplitter->AddView(0, 1, [this](QWidget*) { return m_pRightSplitter; });
+    m_pMainSplitter->addWidget(m_pLeftSplitter);
+    m_pMainSplitter->addWidget(m_pRightSplitter);
+    m_pMainSplitter->setStretchFactor(0, 0);
+    m_pMainSplitter->setStretchFactor(1, 1);
 
     // Left column: the source tree, the singer rotation, the favourite folders.
     m_pLeftSplitter->AddView(0, 0, [this](QWidget* p) { return m_pDirTreeView = new CDirTreeView(m_pBrowserServices.get(), p); });
@@ -135,16 +143,17 @@ bool CMainFrame::OnCreateClient()
 
     // Sizes: the left column 220 wide, the first two left rows 150 high, the upper right row half of
     // what the control pane leaves.
-    m_pMainSplitter->setSizes({220, std::max(50, width() - 220)});
-    m_pMainSplitter->widget(0)->setMinimumWidth(50);
-    m_pLeftSplitter->setSizes({150, 150, std::max(30, height() - 300)});
-    int nUpper = (height() - 130) / 2;
-    if (nUpper < 30)
-        nUpper = 50;
-    m_pRightSplitter->setSizes({nUpper, std::max(30, height() - nUpper)});
+    // The views' own dark colour behind whatever they leave unpainted.
+    QPalette pal = m_pMainSplitter->palette();
+    pal.setColor(QPalette::Window, QColor(0x25, 0x25, 0x26));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    m_pMainSplitter->setPalette(pal);
+    m_pMainSplitter->setAutoFillBackground(true);
     setCentralWidget(m_pMainSplitter);
+    ApplyDefaultSplitterSizes();
 
     InitViews();
+    CheckNetworkAdapters();
     return true;
 }
 
@@ -200,16 +209,61 @@ void CMainFrame::InitViews()
         m_pRightSplitter->HideRow();
 }
 
+void CMainFrame::ApplyDefaultSplitterSizes()
+{
+    const int cx = std::max(width(), 400), cy = std::max(height(), 300);
+    m_pLeftSplitter->setMinimumWidth(50);
+    m_pMainSplitter->setSizes({220, cx - 220});
+    m_pLeftSplitter->setSizes({150, 150, std::max(30, cy - 300)});
+    int nUpper = (cy - 130) / 2;
+    if (nUpper < 30)
+        nUpper = 50;
+    m_pRightSplitter->setSizes({nUpper, std::max(30, cy - nUpper)});
+}
+
 void CMainFrame::LoadAnnounceLists()
 {
-    // The lists each view remembers in [ListLoadFile].
-    if (m_pPictureView && !m_pPictureView->GetListFile().isEmpty())
-        m_pPictureView->Pictures().OpenListFile(m_pPictureView->GetListFile());
-    if (m_pMessageView && !m_pMessageView->GetListFile().isEmpty())
-        m_pMessageView->Messages().OpenListFile(m_pMessageView->GetListFile());
+    // Start-up's list load: every view's list as the settings remember it.
+    if (m_pRecordingView)
+        m_pRecordingView->LoadRecordList();
+    if (m_pSublistView)
+        m_pSublistView->LoadSavedLists();
+    if (m_pServerView)
+        m_pServerView->LoadMasterList();
+    if (m_pRotationView)
+        m_pRotationView->UpdateRotationState();
     if (m_pAdvertiseView && !m_pAdvertiseView->GetListFile().isEmpty())
         m_pAdvertiseView->Adverts().OpenListFile(m_pAdvertiseView->GetListFile());
+    if (m_pBackgroundView && m_pBackgroundView->GetCurrentList()) {
+        const QString strFile = m_pBackgroundView->GetSavedListFile();
+        if (!strFile.isEmpty() && QFileInfo::exists(strFile))
+            m_pBackgroundView->GetCurrentList()->LoadListFile(strFile);
+    }
+    if (m_pMessageView && !m_pMessageView->GetListFile().isEmpty())
+        m_pMessageView->Messages().OpenListFile(m_pMessageView->GetListFile());
+    if (m_pPictureView && !m_pPictureView->GetListFile().isEmpty())
+        m_pPictureView->Pictures().OpenListFile(m_pPictureView->GetListFile());
+    if (m_pPlaylistView)
+        m_pPlaylistView->LoadSavedLists();
+    // The file browser starts on the computer's volumes.
+    if (m_pDirectoryTree && m_pDirectoryTree->Tree())
+        m_pDirectoryTree->Tree()->SelectPath(QStringLiteral("My Computer/My Computer"));
     RefreshPanelViews();
+}
+
+void CMainFrame::PostPanelPositions()
+{
+    // The sliders of the control panel go where the settings put them.
+    auto post = [this](int nCode, int nPosition) {
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, nCode), static_cast<LPARAM>(MAKELONG(1, nPosition)));
+    };
+    post(32, 100 - m_nVolumePos);
+    post(104, 100 - m_nInterludePos);
+    post(35, 75);
+    post(34, 6);
+    post(33, 10);
+    if (m_pEqualizerDialog)
+        m_pEqualizerDialog->PostSettings();
 }
 
 void CMainFrame::DestroyViews()

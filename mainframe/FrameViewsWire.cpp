@@ -4,7 +4,9 @@
 
 #include "browser/list/DirListView.h"
 #include "browser/list/DirListing.h"
+#include "browser/views/DirectoryTree.h"
 #include "browser/views/DirectoryView.h"
+#include "shell/IniFile.h"
 #include "disc/tools/FileSearch.h"
 #include "mainframe/MainFrame.h"
 #include "settings/panel/SerachInfo.h"
@@ -36,4 +38,12 @@ void CMainFrame::WireViews()
 int CMainFrame::BrowserRowCount() const
 {
     return m_pDirectoryView ? m_pDirectoryView->List().Listing().RowCount() : 0;
+}
+
+void CMainFrame::SaveBrowserState(CIniFile& ini)
+{
+    if (m_pDirectoryView)
+        ini.WriteString(QStringLiteral("ListLoadFile"), QStringLiteral("CDirListView"), m_pDirectoryView->List().Listing().GetDirectory());
+    if (m_pDirectoryTree)
+        m_pDirectoryTree->Save();
 }

@@ -7,20 +7,34 @@
 #include <QTcpSocket>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <chrono>
 
+#include "disc/dvd/Dvd.h"
+#include "disc/scsi/DiscAudio.h"
+#include "disc/scsi/DiscWriter.h"
+#include "engines/audio/DiscDrive.h"
+#include "engines/audio/SoundCapture.h"
+#include "engines/capture/FrameGrabber.h"
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/MidiSongTagReader.h"
+#include "disc/dvd/Dvd.h"
+#include "disc/scsi/DiscAudio.h"
+#include "disc/scsi/DiscWriter.h"
 #include "mainframe/FrameDrawScreen.h"
+#include "screen/d3d/DrawSecondary.h"
+#include "screen/overlays/ScoreOverlay.h"
 #include "mainframe/adapters/FrameAnnounceViews.h"
 #include "mainframe/adapters/FrameBrowserServices.h"
 #include "mainframe/adapters/FrameLibraryServices.h"
 #include "mainframe/adapters/FrameSettingsServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/remote/FrameRemote.h"
+#include "screen/cdg/SuperCdg.h"
 #include "screen/d3d/DrawScreen.h"
 #include "platform/LocalBridge.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/RegisteredMessages.h"
@@ -74,10 +88,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     setCentralWidget(pCentre);
 
     CreateFrameMenus();
-    statusBar()->showMessage(QStringLiteral("Ready"));
-    m_pLoadPane = new QLabel(QStringLiteral("Mem  0% CPU  0% FPS  0"), this);
-    m_pLoadPane->setMinimumWidth(180);
-    statusBar()->addPermanentWidget(m_pLoadPane);
+    CreateStatusPanes();
     ReadToolsSettings();
     m_pSystemLoad = std::make_unique<CSystemLoadMonitor>();
     m_pSystemLoad->Initialize();
@@ -107,6 +118,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     // The window timers: countdowns, load display, redraw after a move.
     SetTimer(3000, 250);
     SetTimer(3004, 1000);
+    SetTimer(3003, 3000);
     SetTimer(1000, 50);
     SetScreenFrame(this);
     InstallMidiSongTagReader();
@@ -143,6 +155,9 @@ CMainFrame::~CMainFrame()
     DropServerSocket();
     m_pAudioManager.reset();
     m_pSoundManager.reset();
+    FreeDiscObjects();
+    m_pScoreOverlay.reset();
+    m_pDrawSecondary.reset();
     m_pScreenLayers.reset();
     m_pDrawScreen.reset();
     DestroyMessageWindow();
@@ -150,14 +165,50 @@ CMainFrame::~CMainFrame()
 
 HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
 {
+    // A song may not play on the device that goes away.
+    if (m_pSoundManager && m_nPlayState != 0)
+        StopSoundFile(100, 0);
+    m_pSoundManager.reset();
+    QString strOutput = strDevice, strCapture;
+    if (strOutput.isEmpty()) {
+        ListSoundDevices();
+        const CIniFile* pIni = GetAppIniFile();
+        auto index = [pIni](const char* szKey, qsizetype nCount) {
+            const int n = pIni ? ReadCheckedInt(*pIni, QStringLiteral("Settings"), QString::fromLatin1(szKey), 0) : 0;
+            return n > 0 && n < nCount ? n : 0;
+        };
+        m_nSoundDriverIndex = index("nSoundDriverIndex", m_arrSoundDevices.size());
+        m_nCaptureDriverIndex = index("nCaptureDriverIndex", m_arrCaptureDevices.size());
+        m_nWebcamDriverIndex = index("nWebcamDriverIndex", m_arrWebcams.size());
+        if (m_nSoundDriverIndex > 0)
+            strOutput = m_arrSoundDevices[m_nSoundDriverIndex].section(u'|', 0, 0);
+        // The chosen microphone, else the default one: performances are recorded from it.
+        strCapture = m_nCaptureDriverIndex > 0 ? m_arrCaptureDevices[m_nCaptureDriverIndex].section(u'|', 0, 0)
+                                               : QStringLiteral("");
+    }
     auto p = std::make_unique<CSoundManager>();
-    const HRESULT hr = p->Initialize(strDevice, QString());
+    const HRESULT hr = p->Initialize(strOutput, strCapture);
     if (FAILED(hr)) {
         PrintMessage("InitDirectSound : %x\n", static_cast<unsigned>(hr));
         return hr;
     }
+    PrintMessage("StrreamingSound()\n");
+    m_bCaptureReady = p->GetDevice() && p->GetDevice()->HasCapture() ? 1 : 0;
+    if (m_bCaptureReady)
+        PrintMessage("CaptureSound()\n");
     m_pSoundManager = std::move(p);
     return S_OK;
+}
+
+void CMainFrame::ListSoundDevices()
+{
+    // Row 0 is the default device; the others "name|name" in the system's order.
+    m_arrSoundDevices = QStringList{QStringLiteral("|Default")};
+    for (const QString& s : CSoundManager::ListOutputDevices())
+        m_arrSoundDevices << s + u'|' + s;
+    m_arrCaptureDevices = QStringList{QStringLiteral("|Default")};
+    for (const QString& s : CSoundManager::ListCaptureDevices())
+        m_arrCaptureDevices << s + u'|' + s;
 }
 
 HRESULT CMainFrame::InitDirectSound(std::unique_ptr<platform::AudioDevice> pDevice)
@@ -174,8 +225,13 @@ HRESULT CMainFrame::InitDirectSound(std::unique_ptr<platform::AudioDevice> pDevi
 
 HRESULT CMainFrame::InitDirectAudio(std::unique_ptr<platform::IMidiOutProvider> pProvider, bool bStartTimer)
 {
+    m_pAudioManager.reset();
     m_pAudioManager = std::make_unique<CAudioManager>(std::move(pProvider));
     m_pAudioManager->Initialize(bStartTimer);
+    // The chosen MIDI output row; one beyond the list is the default row.
+    const CIniFile* pIni = GetAppIniFile();
+    const int n = pIni ? ReadCheckedInt(*pIni, QStringLiteral("Settings"), QStringLiteral("nMidiDriverIndex"), 0) : 0;
+    m_nMidiDriverIndex = n > 0 && n < m_pAudioManager->m_arrMidiOutNames.size() ? n : 0;
     return S_OK;
 }
 
@@ -245,7 +301,8 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
     case 7:
         UpdateProgress(nCode, lParam);
         return 0;
-    case 8:   // the panel views refresh themselves
+    case 8:
+        RefreshPanelViews();
         return 0;
     case 10:
         if (m_nQueueRestore == 1 && !RestoreWebQueue())
@@ -267,23 +324,30 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
 void CMainFrame::OnStartupStage3()
 {
     PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
-    // The playback devices, unless a caller gave its own.
-    if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
-        PrintMessage("ERROR: InitDirectSound\n");
-    if (!m_pAudioManager)
-        InitDirectAudio();
-    // The player's own frame gets its windows; a frame made by a test or a tool has its own.
+    // The player's own frame gets its devices and windows; a frame made by a test or a tool has its
+    // own, and only the playback devices a caller did not give.
     if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
-        InitDirectDraw();
+        if (!StartDevices()) {
+            PostMessage(WM_CLOSE, 0, 0);
+            return;
+        }
         CreateListHost();
+        EnsureMediaViews();
+    } else {
+        if (!m_pSoundManager && FAILED(InitDirectSound(QString())))
+            PrintMessage("ERROR: InitDirectSound\n");
+        if (!m_pAudioManager)
+            InitDirectAudio();
     }
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();
+    PostPanelPositions();
+    RefreshListFonts();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
     LoadAnnounceLists();
-    // Only pictures are kept on the background layer so far.
-    if (m_nBackgroundMode > 1)
+    // Pictures, and the camera when one opens, are kept on the background layer so far.
+    if (m_nBackgroundMode > 1 && !(m_nBackgroundMode == 3 && !m_arrWebcams.isEmpty()))
         m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
     CreateRemote();
@@ -359,12 +423,14 @@ void CMainFrame::ReadToolsSettings()
 
 QString CMainFrame::LoadPaneText() const
 {
-    return QString::asprintf("CPU%3d%% RAM%3d%% FPS %d", m_nCpuLoad, m_nRamLoad, m_nFps);
+    // A counter that failed reads as a negative or huge value: the pane shows only 0..100.
+    return QString::asprintf("CPU%3d%% RAM%3d%% FPS %d", std::clamp(m_nCpuLoad, 0, 100), std::clamp(m_nRamLoad, 0, 100),
+                             std::max(m_nFps, 0));
 }
 
 void CMainFrame::OnLoadTimer()
 {
-    m_nCpuLoad = m_pSystemLoad ? static_cast<int>(m_pSystemLoad->GetTotalProcessorLoad()) : 0;
+    m_nCpuLoad = m_pSystemLoad ? std::clamp(static_cast<int>(m_pSystemLoad->GetTotalProcessorLoad()), 0, 100) : 0;
     // Memory load from the kernel's totals, in whole per cent.
     std::ifstream meminfo("/proc/meminfo");
     std::string key;

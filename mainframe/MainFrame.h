@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <climits>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -28,6 +29,24 @@
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
+class CDiscWriter;
+class CDiscAudio;
+class CDVD;
+class IDiscDrive;
+class CSoundFile;
+class CSuperCdg;
+class CRecordingView;
+class CFrameRecordingServices;
+class CSoundCapture;
+class CFrameGrabber;
+class CDirListView;
+class CDirListing;
+class CDirectoryView;
+class CFrameBrowserServices;
+class CJobPcmSource;
+struct EncodeJobRow;
+struct DirRow;
+struct EncodeJobParams;
 class CDrawScreen;
 class CDrawScreenLayers;
 class CPlaylistView;
@@ -52,6 +71,16 @@ class CFrameBrowserServices;
 class CFrameAnnounceViews;
 class CFrameLibraryServices;
 class CFrameSettingsServices;
+class CNewPaneDialog;
+class CEqualizerDialog;
+class CAudioDialog;
+class QDockWidget;
+class CDrawSecondary;
+class CScoreOverlay;
+class CDiscWriter;
+class CDiscAudio;
+class CDVD;
+class QMenu;
 class CSoundManager;
 class CAudioManager;
 class CSongList;
@@ -151,8 +180,9 @@ public:
     QString m_strLastCmdLine;
 
     // ---- devices ------------------------------------------------------------------------------
-    // The sound device: the named PortAudio device (the default when empty), or the given device
-    // (tests pass a null device with a driven clock). 0 on success.
+    // The sound device: the named device, or (empty) the one [Settings] nSoundDriverIndex and
+    // nCaptureDriverIndex choose, or the given device (tests pass a null device with a driven
+    // clock). 0 on success.
     HRESULT InitDirectSound(const QString& strDevice = QString());
     HRESULT InitDirectSound(std::unique_ptr<platform::AudioDevice> pDevice);
     // The MIDI sequencer over the system's MIDI outputs, or the given ones; bStartTimer false leaves
@@ -282,6 +312,9 @@ public:
     // ---- shut-down ------------------------------------------------------------------------------------
     // The panel settings, then (not minimised, [Settings] SavePosition on) the window positions.
     void SaveFrameSettings(CIniFile& ini);
+    // The bars' state and every view's list files and settings (part of the close's writing).
+    void SaveViewSettings(CIniFile& ini);
+    void SaveBrowserState(CIniFile& ini);
     int m_bMinimized = 0;
     int m_bShowFileBrowser = 1;
     bool m_bCreated = false;
@@ -330,6 +363,10 @@ public:
     void OnRotationNotice(int nCode);
     // Start-up stage 3: the panel settings.
     void ReadPanelSettings();
+    // A whole number from the settings file; a value that is no number or out of range gives the
+    // default and a log line.
+    static int ReadCheckedInt(const CIniFile& ini, const QString& strSection, const QString& strKey, int nDefault,
+                              int nMin = INT_MIN, int nMax = INT_MAX);
     QProgressBar* ProgressBar() const { return m_pProgressBar; }
     QString m_strBackgroundFile;
     int m_nBackgroundNumber = 0;
@@ -507,10 +544,80 @@ public:
     void WireViews();
     // The picture, message and advert lists remembered in the settings (start-up's list load).
     void LoadAnnounceLists();
+    // Start-up: the slider positions posted as panel commands, the equaliser's stored settings.
+    void PostPanelPositions();
     // The views before the services they hold (the frame's destruction, the shut-down).
     void DestroyViews();
     // The rows the file browser lists now.
     int BrowserRowCount() const;
+    // The docked "KT420Mini Control panel" with the preview, the control panel, the equaliser, the
+    // fanfare panel and the MIDI part mixer.
+    void CreateControlPane();
+    CNewPaneDialog* GetControlPane() const { return m_pControlPane; }
+    QDockWidget* m_pControlDock = nullptr;
+    CNewPaneDialog* m_pControlPane = nullptr;
+    CEqualizerDialog* m_pEqualizerDialog = nullptr;
+    CAudioDialog* m_pAudioDialog = nullptr;
+    // The status bar: the message pane, Cancel, the load figures, caps and num lock.
+    void CreateStatusPanes();
+    void ShowStatusMessage(const QString& strText);
+    QLabel* m_pCancelLabel = nullptr;
+    QLabel* m_pCapsPane = nullptr;
+    QLabel* m_pNumPane = nullptr;
+    // "scheme://host - KT420 Mini Cloud v..." from the update server's settings.
+    QString FrameTitle() const;
+    void OnUpdateFrameTitle();
+    // [CMainFrame\Frame] position and size unless [Settings] SavePosition is 0.
+    void RestoreWindowPlacement();
+    // The lower row shown or hidden as m_bShowFileBrowser says.
+    void ApplyFileBrowserRow();
+    void SaveSplitterState();
+    // ---- Tools menu and settings commands ----
+    void CreateToolsMenu();
+    void OnSettings();
+    void OnSerialSettings();
+    void OnMixerSettings();
+    void OnSongCounter();
+    void OnUserManual();
+    // Help's web pages in the web page view: 0 the manual, 1 the online manual, 2 remote support.
+    void ShowWebPage(int nPage);
+    void AddHelpPageCommands(QMenu* pHelp);
+    // View > Panel Bar: the control pane shown or hidden.
+    void OnViewPanelBar();
+    // The settings password (exactly four characters) asked for; false when cancelled or wrong.
+    bool CheckSettingPassword();
+    // With the basic remote mode on, only the remote's basic keys pass (others become 0).
+    int FilterLockedKey(int nCode) const;
+    void WriteRemoteButton();
+    // Closes the mixer link and opens it from its settings; the disc button follows.
+    void ReopenMixer();
+    void RefreshListFonts();
+    // A message box (the application's) with the text also in the status bar's message pane.
+    void ShowMessageBox(const QString& strText);
+    bool AskYesNo(const QString& strText);
+    bool m_bEditFocus = false;
+    // Left column 220 wide, its first two rows 150 high, the upper right row half of what is left.
+    void ApplyDefaultSplitterSizes();
+    void LoadSplitterState();
+    // ---- frame utilities and favourites ----
+    void CheckNetworkAdapters();
+    QStringList m_arrLocalAddresses;
+    // "Utility/title.txt" joined by "|" into the standby title; false when it holds nothing.
+    bool LoadStandbyTitleFile();
+    void SetReserveMode(int bOn);
+    int m_nReserveMode = 0;
+    // The most played songs per language ("count|title|artist|field"), at most sixteen languages.
+    QStringList* GetFavoriteList(const QString& strKey);
+    void AddFavoriteEntry(const QString& strLine);
+    bool WriteFavoriteIndex();
+    void LoadFavoriteIndex(const QString& strIndexPath);
+    QStringList m_arrFavoriteKeys;
+    std::vector<QStringList> m_arrFavorites;
+    // A digit typed in the window: number entry in the list the panel shows; false when it is the
+    // jukebox's song-number key instead.
+    bool RouteDigitKey(QChar chDigit);
+    // Timers 3003 (drive list) and 5000 (advert auto start, touch-list state).
+    void OnViewTimer(UINT_PTR nIDEvent);
     CDirTreeView* GetDirTreeView() const { return m_pDirTreeView; }
     CRotationView* GetRotationView() const { return m_pRotationView; }
     // The "ptk" catalogue for "ptk", else the "kca" one.
@@ -562,6 +669,23 @@ public:
     int m_nSoundDriverIndex = 0;
     int m_nCaptureDriverIndex = 0;
     int m_nWebcamDriverIndex = 0;
+    int m_bCaptureReady = 0;
+    int m_nWebcamCount = 0;
+    int m_nFanfareVideos = 0;
+    // The devices in their order (cameras, sound, MIDI, screens, discs); false when the start must
+    // end (no sound).
+    bool StartDevices();
+    // The secondary screen (when configured) and the after-song overlay.
+    int InitScreenExtras();
+    CDrawSecondary* GetDrawSecondary() const { return m_pDrawSecondary.get(); }
+    CScoreOverlay* GetScoreOverlay() const { return m_pScoreOverlay.get(); }
+    CDiscWriter* GetDiscWriter() const { return m_pDiscWriter.get(); }
+    CDiscAudio* GetDiscAudio() const { return m_pDiscAudio.get(); }
+    CDVD* GetDvd() const { return m_pDvd.get(); }
+    std::unique_ptr<CDrawSecondary> m_pDrawSecondary;
+    std::unique_ptr<CScoreOverlay> m_pScoreOverlay;
+    // m_arrSoundDevices and m_arrCaptureDevices from the sound system.
+    void ListSoundDevices();
 
     // ---- web link and companions (mainframe/remote) ------------------------------------------------
     // The web back end, the websocket link, the companion programs and the shared screen block;
@@ -578,6 +702,81 @@ public:
     friend class CFrameWebServices;
     friend class CFrameCompanionServices;
     friend class CFrameCloudServices;
+    // ---- media: video pictures, discs and recordings ----
+    // A song that cannot be played: the line goes to the log and the status bar and is kept among
+    // the last error lines (oldest first).
+    void ReportSongError(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+    QStringList m_arrSongErrors;
+    // Whether a picture file plays as a video (by extension, or a deciphered "del." file).
+    static bool IsVideoPicture(const QString& strPicture);
+    // The video stream of the source's picture; a failure is logged and E_FAIL returned.
+    HRESULT OpenVideoPicture(CMediaSource* pSource);
+    // A lyrics score for a sound song from the MIDI, Cakewalk or LRC file beside it; false (logged) without one.
+    bool OpenLyricsPicture(CMediaSource* pSource, const QString& strLyrics);
+    bool OpenLrcPicture(CMediaSource* pSource, const QString& strLyrics);
+    // DVD-Video and Video CD titles through the outside media player ("mplayer" on the PATH): the
+    // command is made at open, the player started by play, its output read for position and end.
+    static QString MediaPlayerProgram();
+    HRESULT OpenOutsidePlayer(CMediaSource* pSource, const QString& strItem, int& nDuration);
+    HRESULT StartOutsidePlayer(CMediaSource* pHead);
+    void UpdateOutsidePlayer(CMediaSource* pHead);
+    // Fills the render step's video layer from the head (the picture follows the song's position).
+    void FillMediaLayers(CFrameLayers& layers, CMediaSource* pHead);
+    // The optical drives, the audio-CD track table and the DVD model (InitDiscDerive makes them at
+    // start-up: over SCSI pass-through, or over the file-backed drives that [Settings] DiscDriveFiles
+    // names, ";"-separated description files).
+    int InitDiscDerive();
+    void InitDiscWriter(int bReInitialise);
+    HRESULT FindWriterDrive(char16_t letter);
+    void FreeDiscObjects();
+    // The drive a disc path names ("D:\\Track 01.cda" by its letter, a mounted disc's path the read
+    // drive); -1 without drives.
+    int DriveIndexForPath(const QString& strPath);
+    // Reads the table of contents of the drive into the track table ("Track %02d.cda") and makes it
+    // the read drive; the number of audio tracks, 0 when the drive holds no audio disc.
+    int ReadDiscToc(int nDrive);
+    std::unique_ptr<CDiscWriter> m_pDiscWriter;
+    std::unique_ptr<CDiscAudio> m_pDiscAudio;
+    std::unique_ptr<CDVD> m_pDvd;
+    std::unique_ptr<IDiscDrive> m_pDiscDrive;   // the CD source's view of m_pDiscWriter
+    // Opens the sound of a disc song: an audio-CD track (".cda") through the drive, or a raw disc image;
+    // the CD+G decoder is made ready for the subcode the source posts. Null on failure (logged).
+    std::unique_ptr<CSoundFile> OpenDiscSound(const QString& strPath, bool bTrack, HRESULT& hr);
+    // The song-disc reader the song opening extracts container songs with (made on first use).
+    CSuperCdg* SongDiscReader();
+    // A song-disc song ("<disc folder>/<entry>.scdg"): its audio extracted into the work folder and its
+    // graphics; E_FAIL (logged) when the disc or the entry does not read.
+    HRESULT ResolveSongDiscSong(const QString& strPath, QString& strAudio, QByteArray& graphics);
+    std::unique_ptr<CSuperCdg> m_pSongDisc;
+    // Recordings of performances: the song and the microphone mixed (m_nRecordMode 1) or the
+    // microphone alone, encoded to MP3 while the song plays and listed in the recordings view.
+    // Links the window's views to the discs and recordings (the browser's jobs and dialogs).
+    void EnsureMediaViews();
+    // The recordings view's record switch and mode (off without the view).
+    bool RecordSwitch() const;
+    int RecordMode() const;
+    // Opens the head's encoder when the record switch is on (not for files of the Record folder).
+    void PrepareRecording(CMediaSource* pSource, const QString& strTitle, const QString& strArtist,
+                          const QString& strSinger);
+    // Starts the microphone for a head with an encoder; stops it and files the recording.
+    HRESULT StartRecording(CMediaSource* pHead);
+    void StopRecordingCapture();
+    void ResumeRecordingCapture();
+    void FinishRecording(CMediaSource* pHead);
+    // The decode thread's encode step: captured microphone (and played music) into the encoder.
+    void EncodeRecording(CMediaSource* pHead, bool bDrain = false);
+    std::unique_ptr<CSoundCapture> m_pCapture;
+    std::vector<BYTE> m_recordMusic, m_recordVoice;
+    // The singer camera layer: the cameras that open into m_arrWebcams ("%d : %s"), the chosen one
+    // (m_nWebcamDriverIndex, [Settings] nWebcamDriverIndex) and its grabber while the background shows it.
+    int InitCameraDerive();
+    void UpdateCameraLayer(CFrameLayers& layers);
+    std::unique_ptr<CFrameGrabber> m_pCamera;
+    // The file browser's rips and disc listings over the frame's drives: the CD track reader, the rip
+    // dialogs and the job's questions (WireBrowserMedia on every browser list the window makes).
+    void WireBrowserMedia(CDirListView& list);
+    std::unique_ptr<CJobPcmSource> OpenCdTrackForRip(const EncodeJobRow& row);
+    bool RunRipDialog(int nKind, const DirRow& row, const CDirListing& listing, EncodeJobParams& params);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+
 #include <unistd.h>
 
 #include "platform/CodePage.h"
@@ -327,6 +330,22 @@ int GetPrivateProfileInt(const QString& strSection, const QString& strKey, int n
     QString value;
     if (!LookUp(Canonical(strPath), strSection, strKey, value) || value.trimmed().isEmpty())
         return nDefault;
+    // A value that does not begin with a number reads as 0 (the settings file's rule of old); the log
+    // names the broken setting once per value.
+    static const QRegularExpression kNumber(QStringLiteral("^\\s*[-+]?[0-9]"));
+    if (!kNumber.match(value).hasMatch()) {
+        static std::mutex s_logged;
+        static std::set<QString> s_seen;
+        const QString strId = strSection + u'\x1f' + strKey + u'\x1f' + value;
+        bool bFirst = false;
+        {
+            std::lock_guard lock(s_logged);
+            bFirst = s_seen.insert(strId).second;
+        }
+        if (bFirst)
+            PrintMessage("settings [%s] %s: \"%s\" is not a number, read as 0\n", qUtf8Printable(strSection),
+                         qUtf8Printable(strKey), qUtf8Printable(value.left(80)));
+    }
     return ParseLeadingInt(value);
 }
 

@@ -83,7 +83,16 @@ void WriteFileLine(const QString& line)
             std::fflush(g_pLogFile);
         }
     }
-    std::fputs(text.constData(), stderr);
+    // The terminal gets the log only when asked (KT420_LOG_TO_TERMINAL=1) or when no log file could
+    // be opened, so a line is never lost.
+    static const bool bTerminal = qEnvironmentVariableIntValue("KT420_LOG_TO_TERMINAL") != 0;
+    bool bFile = false;
+    {
+        std::lock_guard lock(g_fileMutex);
+        bFile = g_pLogFile != nullptr;
+    }
+    if (bTerminal || !bFile)
+        std::fputs(text.constData(), stderr);
 }
 
 void DebugLogText(const QString& line) { WriteFileLine(CutUnits(line, kFileLineMax)); }

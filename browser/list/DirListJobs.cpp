@@ -125,6 +125,8 @@ bool CDirListing::StartJobThread(const EncodeJobParams& params, const QString& s
     }
     pJob->m_fnOpenTrack = m_fnOpenCdTrack;
     pJob->m_fnOpenFolder = m_fnJobOpenFolder;
+    pJob->m_fnConfirmCancel = m_fnJobConfirmCancel;
+    pJob->m_fnWarning = m_fnJobWarning;
     // The job never touches the rows: each result travels back to this thread, and lands only on
     // the row it was meant for (the list may have been listed again meanwhile).
     QPointer<CDirListing> self(this);
@@ -146,6 +148,8 @@ bool CDirListing::StartJobThread(const EncodeJobParams& params, const QString& s
             },
             Qt::QueuedConnection);
     };
+    // After each row the frame hears that the list changed (the row's result is already on its way).
+    pJob->m_fnRowDone = [pFrame = m_pFrame] { pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0); };
     pJob->m_fnRelist = [self] {
         QMetaObject::invokeMethod(
             self.data(),

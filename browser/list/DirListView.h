@@ -100,7 +100,7 @@ public:
     // Double-click on a cell: opens folders, plays DVD titles, edits tag cells.
     void OpenRow(int nRow, int nColumn);
     // The media player run for a DVD title (argument vector); replaceable for tests.
-    std::function<bool(const QString& strProgram, const QStringList& args)> m_fnRunPlayer;
+    std::function<bool(const QString& strProgram, const QStringList& args)> m_fnRunPlayer;  // default: started detached
     // Selects a tree path (the source tree's SelectPath); set by the tree.
     std::function<void(const QString& strPath)> m_fnSelectTreePath;
     // Removes the node of a folder under the tree's selected node (cut rows).

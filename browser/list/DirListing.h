@@ -58,7 +58,7 @@ public:
     int ListAudioCd(const QString& strPath);
     CCDDBSite m_cddbSite = CCDDB::DefaultSite();
     // The transport of the CDDB client (tests); empty: HTTP.
-    std::function<bool(const QString&, QByteArray&)> m_fnCddbGet;
+    std::function<bool(const QString&, QByteArray&)> m_fnCddbGet;  // default: the CDDB server over HTTP
     CDiscAudio& AudioDisc();
     CdDiscFields& CdFields();
 
@@ -74,10 +74,15 @@ public:
     // Waits for a running job and applies its results (tests and shut-down).
     void WaitJob();
     // Seams of the job: its tool runner (empty: the job's own), a CD track's PCM, the tree's relist.
-    std::function<bool(const QStringList&, const QString&)> m_fnJobRunTool;
+    std::function<bool(const QStringList&, const QString&)> m_fnJobRunTool;  // default: the job runs the tool itself
     std::function<std::unique_ptr<CJobPcmSource>(const EncodeJobRow&)> m_fnOpenCdTrack;
     std::function<void(const QString&)> m_fnJobRelist;
-    std::function<bool(const QString&)> m_fnJobOpenFolder;
+    std::function<bool(const QString&)> m_fnJobOpenFolder;  // default: the desktop's folder opener
+    // The job's cancel question and its warnings (called on the job's thread).
+    std::function<bool()> m_fnJobConfirmCancel;
+    std::function<void(const QString&)> m_fnJobWarning;
+    // The rows of the job that was last prepared or started.
+    const std::vector<int>& JobRows() const { return m_arrJobRows; }
     QString m_strJobToolFolder;  // empty: the installed ffmpeg's folder
 
     // The disc video model (the main window's; a list of its own until one is set).

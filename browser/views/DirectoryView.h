@@ -68,7 +68,7 @@ public:
     std::function<bool(const QString&)> m_fnAskYesNo;
     std::function<void(const QString&)> m_fnMessage;
     // The chosen path, and whether the first (Unicode) filter was chosen; empty path: cancelled.
-    std::function<QString(const QString& strFolder, bool* pbUnicode)> m_fnSaveDialog;
+    std::function<QString(const QString& strFolder, bool* pbUnicode)> m_fnSaveDialog;  // default: the desktop save dialog with the two list filters
     std::function<void(int nField, const QString& strText)> m_fnOpenSearchDialog;
     std::function<void(CDirListView*)> m_fnOpenFileSearch;
     int m_bUnicodeList = 1;

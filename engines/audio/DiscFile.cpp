@@ -63,6 +63,7 @@ HRESULT CDiscFile::Open(const QString& strPath, void* pArg, SoundEvent fnEvent)
     m_bSubcode = false;
     m_bRawSubcode = false;
     m_bShortReadLogged = false;
+    m_nUnreadSectors = 0;
     m_fnDecodeEvent = std::move(fnEvent);
 
     if (m_pDrive) {
@@ -159,7 +160,12 @@ bool CDiscFile::ReadFromDrive(LONG nFirst, DWORD nCount)
         std::memset(p, 0, static_cast<size_t>(n) * m_nBytesPerSector);
         if (m_pDrive->ReadRawSectors(nLba, n, static_cast<int>(m_nBytesPerSector), p) != 0) {
             std::memset(p, 0, static_cast<size_t>(n) * m_nBytesPerSector);
-            PrintMessage("Could not read from disc nStartLBA = %d, %d!\n", static_cast<int>(nLba), n);
+            m_nUnreadSectors += static_cast<DWORD>(n);
+            const QString strLine = QString::asprintf("Could not read from disc nStartLBA = %d, %d!", static_cast<int>(nLba), n);
+            if (m_fnReadError)
+                m_fnReadError(strLine);
+            else
+                PrintMessageText(strLine + u'\n');
         }
     }
     return true;

@@ -5,6 +5,7 @@
 // main window as soon as it is read, so that CD+G graphics play from the disc.
 #include <QFile>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
     // they are kept in the subcode store.
     void SetNotifyWindow(HWND hWnd) { m_hNotify = hWnd; }
 
+    // Told of every batch of sectors that stays unreadable after its retry (on the reading thread);
+    // the batch plays as silence. Without it the line only goes to the log.
+    std::function<void(const QString&)> m_fnReadError;
+    DWORD GetUnreadSectors() const { return m_nUnreadSectors; }
     int GetTrack() const { return m_nTrack; }
     LONG GetFirstSector() const { return m_nFirstSector; }
     DWORD GetSectorCount() const { return m_nSectorCount; }
@@ -86,4 +91,5 @@ private:
     DWORD m_nSectorsRead = 0;
     int m_nPercent = 0;
     bool m_bShortReadLogged = false;
+    DWORD m_nUnreadSectors = 0;
 };

@@ -1,5 +1,13 @@
 #include "engines/audio/SoundManager.h"
 
+#include <alsa/asoundlib.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include <unistd.h>
+
 #include "engines/audio/WaveFile.h"
 #include "platform/NullAudioDevice.h"
 #include "platform/PortAudioDevice.h"
@@ -8,12 +16,122 @@
 CSoundManager::CSoundManager() = default;
 CSoundManager::~CSoundManager() = default;
 
+namespace {
+
+// The sound library's own complaints while it probes the cards (no card 0, no default device) are
+// log lines, not terminal output.
+void AlsaErrorToLog(const char* szFile, int nLine, const char* szFunction, int nErr, const char* szFormat, ...)
+{
+    char szText[512];
+    va_list args;
+    va_start(args, szFormat);
+    std::vsnprintf(szText, sizeof szText, szFormat, args);
+    va_end(args);
+    PrintMessage("ALSA %s:%d (%s) %d: %s\n", szFile ? szFile : "", nLine, szFunction ? szFunction : "", nErr, szText);
+}
+
+void RouteAlsaErrorsToLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(&AlsaErrorToLog); });
+}
+
+// What the sound libraries write to the terminal while they probe (JACK's server search, ALSA's
+// missing cards) is caught for the probe's time and written to the log instead.
+class CProbeOutputToLog {
+public:
+    CProbeOutputToLog()
+    {
+        std::fflush(stderr);
+        m_pFile = std::tmpfile();
+        m_nSaved = m_pFile ? ::dup(STDERR_FILENO) : -1;
+        if (m_nSaved >= 0)
+            ::dup2(::fileno(m_pFile), STDERR_FILENO);
+    }
+    ~CProbeOutputToLog()
+    {
+        if (m_nSaved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_nSaved, STDERR_FILENO);
+            ::close(m_nSaved);
+            std::rewind(m_pFile);
+            char szLine[512];
+            while (std::fgets(szLine, sizeof szLine, m_pFile))
+                PrintMessage("Sound system: %s", szLine);
+        }
+        if (m_pFile)
+            std::fclose(m_pFile);
+    }
+    CProbeOutputToLog(const CProbeOutputToLog&) = delete;
+    CProbeOutputToLog& operator=(const CProbeOutputToLog&) = delete;
+
+private:
+    std::FILE* m_pFile = nullptr;
+    int m_nSaved = -1;
+};
+
+// A null device under a name of KT420_NULL_AUDIO's list.
+class CNamedNullDevice : public platform::NullAudioDevice {
+public:
+    explicit CNamedNullDevice(QString strName) : platform::NullAudioDevice(true), m_strName(std::move(strName)) {}
+    QString GetName() const override { return m_strName; }
+
+private:
+    QString m_strName;
+};
+
+// The null devices' names: empty when KT420_NULL_AUDIO is unset, one unnamed device for "1".
+QStringList NullDeviceNames()
+{
+    const QString strValue = qEnvironmentVariable("KT420_NULL_AUDIO").trimmed();
+    if (strValue.isEmpty())
+        return {};
+    if (strValue == QLatin1String("1"))
+        return {QStringLiteral("Null Audio Device")};
+    QStringList names;
+    for (const QString& s : strValue.split(u';', Qt::SkipEmptyParts))
+        if (!s.trimmed().isEmpty())
+            names << s.trimmed();
+    return names.isEmpty() ? QStringList{QStringLiteral("Null Audio Device")} : names;
+}
+
+}  // namespace
+
+QStringList CSoundManager::ListOutputDevices()
+{
+    RouteAlsaErrorsToLog();
+    const QStringList nulls = NullDeviceNames();
+    if (!nulls.isEmpty())
+        return nulls;
+    CProbeOutputToLog probe;
+    return platform::PortAudioDevice::ListOutputDevices();
+}
+
+QStringList CSoundManager::ListCaptureDevices()
+{
+    RouteAlsaErrorsToLog();
+    const QStringList nulls = NullDeviceNames();
+    if (!nulls.isEmpty())
+        return nulls;
+    CProbeOutputToLog probe;
+    return platform::PortAudioDevice::ListCaptureDevices();
+}
+
 HRESULT CSoundManager::Initialize(const QString& strOutput, const QString& strCapture)
 {
-    // KT420_NULL_AUDIO keeps a headless run (a test, a server without speakers) off the sound card.
     std::unique_ptr<platform::AudioDevice> p;
-    if (qEnvironmentVariableIsEmpty("KT420_NULL_AUDIO"))
+    const QStringList nulls = NullDeviceNames();
+    if (!nulls.isEmpty()) {
+        // The named device when it is one of the list, else the first (the default).
+        const QString strName = nulls.contains(strOutput) ? strOutput : nulls.front();
+        auto pNull = std::make_unique<CNamedNullDevice>(strName);
+        pNull->SetHasCapture(!strCapture.isNull());
+        p = std::move(pNull);
+    } else {
+        RouteAlsaErrorsToLog();
+        CProbeOutputToLog probe;
         p = platform::PortAudioDevice::Open(strOutput, strCapture);
+    }
     if (!p) {
         PrintMessage("No sound output device; playing to the null device\n");
         auto pNull = std::make_unique<platform::NullAudioDevice>(true);

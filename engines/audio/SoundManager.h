@@ -1,6 +1,7 @@
 #pragma once
 // The program's one sound device (output and optional capture) and the factory of its sounds.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -16,7 +17,13 @@ public:
 
     // The PortAudio devices of these names (empty = default); a null capture name means no capture.
     // Falls back to a real-time null device when there is no sound card, so playback still runs.
+    // KT420_NULL_AUDIO set keeps the run off the sound card: "1" gives one null device, a list of
+    // names ("Null A;Null B") as many named null devices, the named one opened.
     HRESULT Initialize(const QString& strOutput, const QString& strCapture);
+    // The output and capture device names one can open, in the system's order (the null devices'
+    // names when KT420_NULL_AUDIO is set).
+    static QStringList ListOutputDevices();
+    static QStringList ListCaptureDevices();
     // Any device (tests give a null device with a driven clock).
     HRESULT Initialize(std::unique_ptr<platform::AudioDevice> pDevice);
     platform::AudioDevice* GetDevice() const { return m_pDevice.get(); }

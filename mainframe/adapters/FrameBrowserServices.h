@@ -22,6 +22,9 @@ public:
     bool IsLowerRowShown() const override;
     void PumpMessages() override;
     CdDiscFields* CdFields() override { return &m_cdFields; }
+    // The audio CD under a path through the frame's drives, and the frame's track table.
+    bool ReadAudioCdToc(const QString& strPath, std::vector<CCDDBTrackPosition>& arrPositions) override;
+    CDiscAudio* AudioDisc() override;
     bool InternetReachable() override;
 
 private:

@@ -9,7 +9,7 @@
 // ---- recording --------------------------------------------------------------------------------------
 
 CFrameRecordingServices::CFrameRecordingServices(CMainFrame& frame)
-    : CListServicesRelay<CRecordingFrameServices>(frame.ListServices()), m_frame(frame)
+    : m_target(frame.ListServices()), m_frame(frame)
 {
 }
 
@@ -49,7 +49,7 @@ void CFrameRecordingServices::SendDeviceStateToTapboard(bool bRecording)
 // ---- library ("My Server") ---------------------------------------------------------------------------
 
 CFrameServerServices::CFrameServerServices(CMainFrame& frame)
-    : CListServicesRelay<CServerFrameServices>(frame.ListServices()), m_frame(frame)
+    : m_target(frame.ListServices()), m_frame(frame)
 {
 }
 
@@ -96,8 +96,8 @@ bool CFrameServerServices::GetCloudCatalogue(const QString& strCode, CloudCatalo
                                                           : nullptr;
     if (!pView)
         return false;
-    CTunedeckApp* pApp = TheApp();
-    out.bHasListFile = pApp && !pApp->GetProfileString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCode).isEmpty();
+    const CIniFile* pIni = GetAppIniFile();
+    out.bHasListFile = pIni && !pIni->ReadString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCode).isEmpty();
     out.bServerAppend = pView->Catalog().m_bServerAppend;
     out.bHasCredentials = pView->Catalog().CanAutoLogin();
     out.items.clear();
@@ -114,10 +114,15 @@ void CFrameServerServices::RefreshCloudView(const QString& strCode)
         pView->LoadCatalog();
 }
 
+void CFrameServerServices::LoadFavoriteIndex(const QString& strListFile)
+{
+    m_frame.LoadFavoriteIndex(strListFile);
+}
+
 // ---- interlude ------------------------------------------------------------------------------------
 
 CFrameInterludeServices::CFrameInterludeServices(CMainFrame& frame)
-    : CListServicesRelay<CInterludeFrameServices>(frame.ListServices()), m_frame(frame)
+    : m_target(frame.ListServices()), m_frame(frame)
 {
 }
 
@@ -175,8 +180,7 @@ void CFrameContestServices::SetRenderEvent()
 
 void CFrameContestServices::SaveScoreSettings(int nFlags)
 {
-    if (CTunedeckApp* pApp = TheApp()) {
-        CIniFile ini(GetDocumentsAppPath(QStringLiteral("KT420Mini.ini")));
-        pApp->m_score.SaveScoreSettings(ini, nFlags);
-    }
+    CTunedeckApp* pApp = TheApp();
+    if (CIniFile* pIni = GetAppIniFile(); pApp && pIni)
+        pApp->m_score.SaveScoreSettings(*pIni, nFlags);
 }

@@ -9,9 +9,10 @@
 
 class CMainFrame;
 
-class CFrameRecordingServices : public CListServicesRelay<CRecordingFrameServices> {
+class CFrameRecordingServices : public CRecordingFrameServices {
 public:
     explicit CFrameRecordingServices(CMainFrame& frame);
+    KT_LIST_SERVICES_RELAY(m_target)
     void SetRecordFlag(bool bRecording) override;
     void SetRecordingMode(int nMode) override { m_nRecordingMode = nMode; }
     void SetRenderEvent() override;
@@ -22,12 +23,14 @@ public:
     int m_nRecordingMode = 0;
 
 private:
+    CListFrameServices& m_target;
     CMainFrame& m_frame;
 };
 
-class CFrameServerServices : public CListServicesRelay<CServerFrameServices> {
+class CFrameServerServices : public CServerFrameServices {
 public:
     explicit CFrameServerServices(CMainFrame& frame);
+    KT_LIST_SERVICES_RELAY(m_target)
     int GetBrowserRowCount() const override;
     bool IsMainWindowActive() const override;
     void SendToTapboard(int nCode, const QString& strText, int nWindows) override;
@@ -37,23 +40,27 @@ public:
     int GetEnabledCloudSet() const override;
     bool GetCloudCatalogue(const QString& strCode, CloudCatalogue& out) const override;
     void RefreshCloudView(const QString& strCode) override;
+    void LoadFavoriteIndex(const QString& strListFile) override;
     // The web side (mainframe/remote/FrameWeb.cpp): the songbook's "load" and the prepared media.
     void SendWebCommand(const QString& strOperation, const QString& strJson) override;
     void PruneUploadedMedia(int nKeep) override;
     void ClearUploadedMedia() override;
 
 private:
+    CListFrameServices& m_target;
     CMainFrame& m_frame;
 };
 
-class CFrameInterludeServices : public CListServicesRelay<CInterludeFrameServices> {
+class CFrameInterludeServices : public CInterludeFrameServices {
 public:
     explicit CFrameInterludeServices(CMainFrame& frame);
+    KT_LIST_SERVICES_RELAY(m_target)
     int GetPlayState() const override;
     bool IsSinglePlayMode() const override;
     void PostBackgroundNotice(int nCode) override;
 
 private:
+    CListFrameServices& m_target;
     CMainFrame& m_frame;
 };
 

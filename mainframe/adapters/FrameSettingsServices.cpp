@@ -2,7 +2,17 @@
 
 #include <QStatusBar>
 
+#include <algorithm>
+
+#include <QMessageBox>
+
+#include "browser/tree/DirTreeView.h"
+#include "disc/tools/FileDialogs.h"
+#include "engines/midi/AudioManager.h"
+#include "lists/PlaylistView.h"
+#include "lists/RotationView.h"
 #include "mainframe/MainFrame.h"
+#include "shell/IniFile.h"
 
 CFrameMixerServices::CFrameMixerServices(CMainFrame& frame) : CMixerFrameServices(frame.GetSafeHwnd()), m_frame(frame) {}
 
@@ -35,4 +45,130 @@ void CFrameMixerServices::ShowErrorBox(const QString& strText)
 QString CFrameMixerServices::GetComPorts() const
 {
     return m_frame.m_strComPorts;
+}
+
+// ---- control pane ------------------------------------------------------------------------------------
+
+CFramePanelServices::CFramePanelServices(CMainFrame& frame) : CPanelFrameServices(frame.GetSafeHwnd()), m_frame(frame) {}
+
+void CFramePanelServices::SelectVirtualFolder(int nKind, const QString& strSubPath)
+{
+    m_frame.ListServices().SelectVirtualFolder(nKind, strSubPath);
+}
+
+void CFramePanelServices::SelectKaraokeFolder(const QString& strPath, int nNode)
+{
+    if (CDirTreeView* pTree = m_frame.GetDirTreeView()) {
+        if (!strPath.isEmpty())
+            pTree->SelectPath(strPath);
+        pTree->SelectKaraokeNode(nNode);
+    }
+    m_frame.RefreshPanelViews();
+}
+
+int CFramePanelServices::GetVolumeLevel(int nWhich) const
+{
+    return nWhich == 1 ? m_frame.m_nInterludePos : m_frame.m_nVolumePos;
+}
+
+void CFramePanelServices::SetVolumeLevel(int nWhich, int nLevel)
+{
+    (nWhich == 1 ? m_frame.m_nInterludePos : m_frame.m_nVolumePos) = std::clamp(nLevel, 0, 100);
+    m_frame.m_bVolumePending = 1;
+}
+
+int& CFramePanelServices::RememberedLevel(int nWhich)
+{
+    return nWhich == 1 ? m_frame.m_nInterludeMute : m_frame.m_nVolumeMute;
+}
+
+int& CFramePanelServices::LightState()
+{
+    return m_frame.m_nControlLight;
+}
+
+bool CFramePanelServices::IsContestEnabled() const
+{
+    const CIniFile* pIni = GetAppIniFile();
+    return pIni && pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bContestEnable"), 0) != 0;
+}
+
+// ---- preference pages ----------------------------------------------------------------------------
+
+CFramePrefsServices::CFramePrefsServices(CMainFrame& frame) : CPrefsSystemServices(&frame), m_frame(frame) {}
+
+namespace {
+QStringList Descriptions(const QStringList& entries)
+{
+    QStringList out;
+    for (const QString& s : entries)
+        out << s.section(u'|', 1);
+    return out;
+}
+}  // namespace
+
+QStringList CFramePrefsServices::SoundOutputNames()
+{
+    if (m_frame.m_arrSoundDevices.isEmpty())
+        m_frame.ListSoundDevices();
+    return Descriptions(m_frame.m_arrSoundDevices);
+}
+
+QStringList CFramePrefsServices::SoundCaptureNames()
+{
+    if (m_frame.m_arrCaptureDevices.isEmpty())
+        m_frame.ListSoundDevices();
+    return Descriptions(m_frame.m_arrCaptureDevices);
+}
+
+QStringList CFramePrefsServices::MidiOutputNames()
+{
+    // The page drops a 2-character prefix of each row.
+    QStringList out;
+    if (CAudioManager* p = m_frame.GetAudioManager())
+        for (const QString& s : p->m_arrMidiOutNames)
+            out << QStringLiteral("  ") + s;
+    return out;
+}
+
+std::optional<QString> CFramePrefsServices::AskPassword(int nMode)
+{
+    CFilePassword dlg(nMode, &m_frame);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.m_strCode;
+}
+
+void CFramePrefsServices::MessageBox(const QString& strText)
+{
+    m_frame.ShowMessageBox(strText);
+}
+
+void CFramePrefsServices::UpdateRotationState()
+{
+    if (CRotationView* p = m_frame.GetRotationView())
+        p->UpdateRotationState();
+}
+
+// ---- serial settings and coin counter ---------------------------------------------------------------
+
+QString CFrameCommServices::GetComPorts() const
+{
+    return m_frame.m_strComPorts;
+}
+
+void CFrameCommServices::ResetCreditBalance()
+{
+    CCommFrameServices::ResetCreditBalance();
+    m_frame.m_nCredit = 0;
+}
+
+int& CFrameCommServices::CurrentCredits()
+{
+    return m_frame.m_nUsedCredit;
+}
+
+bool CFrameCommServices::AskYesNo(const QString& strText)
+{
+    return m_frame.AskYesNo(strText);
 }

@@ -5,15 +5,48 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
+#include "announce/AdvertiseView.h"
+#include "announce/MessageView.h"
+#include "announce/PictureView.h"
+#include "library/hosts/BackgroundView.h"
+#include "library/hosts/SublistView.h"
+#include "library/recording/RecordingView.h"
 #include "lists/PlaylistView.h"
+#include "lists/SongList.h"
+#include "mainframe/views/CloudView.h"
 #include "mainframe/MainFrame.h"
 #include "screen/d3d/DrawScreen.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 
+void CMainFrame::SaveViewSettings(CIniFile& ini)
+{
+    // The docked bars, then every list's own file, in the order the next start reads them back.
+    ini.WriteString(QStringLiteral("DockBarState"), QStringLiteral("State"), QString::fromLatin1(saveState().toBase64()));
+    const QString ll = QStringLiteral("ListLoadFile");
+    SaveBrowserState(ini);
+    if (m_pBackgroundView && m_pBackgroundView->GetCurrentList())
+        ini.WriteString(ll, QStringLiteral("CBackgroundView"), m_pBackgroundView->GetCurrentList()->List().GetListFileName());
+    if (m_pPictureView)
+        ini.WriteString(ll, QStringLiteral("CPicListView"), m_pPictureView->Pictures().GetCurrentListFile());
+    if (m_pMessageView)
+        m_pMessageView->SaveSettings();
+    if (m_pAdvertiseView)
+        ini.WriteString(ll, QStringLiteral("CAdvListView"), m_pAdvertiseView->Adverts().GetCurrentListFile());
+    if (m_pSublistView)
+        m_pSublistView->SaveListSettings();
+    if (m_pRecordingView)
+        m_pRecordingView->SaveRecordList();
+    if (m_pCloudViewKca)
+        m_pCloudViewKca->SaveSettings();
+    if (m_pCloudViewPtk)
+        m_pCloudViewPtk->SaveSettings();
+}
+
 void CMainFrame::SaveFrameSettings(CIniFile& ini)
 {
     CIniWriteBatch batch(ini.GetPath());
+    SaveViewSettings(ini);
     if (m_pPlaylistView)
         m_pPlaylistView->SaveListSettings();
     ini.WriteInt(QStringLiteral("Tools"), QStringLiteral("bRemoteButton"), m_bRemoteButton);
@@ -60,6 +93,7 @@ void CMainFrame::SaveFrameSettings(CIniFile& ini)
         ini.WriteString(mf, QStringLiteral("WndName"), pScreen->name());
     if (m_pDrawScreen)
         m_pDrawScreen->SavePosition();
+    SaveSplitterState();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

@@ -2,12 +2,14 @@
 // the songs play from, and the songs given on the command line, queued and started.
 #include <QFileInfo>
 
+#include "library/recording/RecordingView.h"
 #include "lists/PlaylistView.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "mainframe/FrameDrawScreen.h"
 #include "mainframe/MainFrame.h"
 #include "screen/d3d/DrawScreen.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/SystemInfo.h"
 
@@ -32,6 +34,9 @@ void CMainFrame::CreateListHost()
 {
     if (!OnCreateClient())
         PrintMessage("CMainFrame : the window's views could not be made\n");
+    CreateControlPane();
+    RestoreWindowPlacement();
+    OnUpdateFrameTitle();
 }
 
 QStringList CMainFrame::CommandLineSongs(const QStringList& arrArgs)
@@ -70,16 +75,21 @@ int g_nEnableButtons = 0;
 int CMainFrame::InitControlPort()
 {
     CTunedeckApp* pApp = TheApp();
-    if (pApp) {
-        pApp->m_bProgramMode = static_cast<int>(pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("bProgramMode"), 1));
-        m_nCoinCount = static_cast<int>(pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("CoinCount"), 0));
+    if (const CIniFile* pIni = GetAppIniFile(); pApp && pIni) {
+        pApp->m_bProgramMode = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bProgramMode"), 1);
+        m_nCoinCount = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("CoinCount"), 0);
     }
     m_strComPorts = GetDeviceClassNames(QStringLiteral("Ports"));
     ReadCommSettings();
-    // No mixer is opened by the frame yet, so the disc button follows the control port alone.
-    if (m_comm.bControlPort)
+    if (m_pRecordingView)
+        m_pRecordingView->UpdateRecordState();
+    // The mixer link from its settings; the disc button follows the control port while none runs.
+    if (m_pMixerView) {
+        ReopenMixer();
+    } else if (m_comm.bControlPort) {
         g_nEnableButtons |= 1;
-    else
+    } else {
         g_nEnableButtons &= ~1;
+    }
     return 0;
 }

@@ -1,6 +1,8 @@
 // The cases of the internal command message that are more than a call: the CD+G subcode of a
 // playing disc, the background file, job progress, the singer filter of the Queue, and the panel
 // settings and start-up steps of stages 3 and 4.
+#include <QLabel>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QStatusBar>
 
@@ -10,6 +12,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
 #include "screen/cdg/TctDecode.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/SongFileTags.h"
 
@@ -79,6 +82,8 @@ void CMainFrame::UpdateProgress(int nCode, LPARAM lParam)
             m_pProgressBar = nullptr;
         }
         m_strCancelPane.clear();
+        if (m_pCancelLabel)
+            m_pCancelLabel->hide();
         break;
     case 3:
         if (!m_pProgressBar) {
@@ -91,6 +96,11 @@ void CMainFrame::UpdateProgress(int nCode, LPARAM lParam)
         m_pProgressBar->show();
         m_strCancelPane = QStringLiteral("Cancel : Double-click");
         m_bCancelEnabled = lParam != 0;
+        if (m_pCancelLabel) {
+            m_pCancelLabel->setText(m_strCancelPane);
+            m_pCancelLabel->setEnabled(m_bCancelEnabled);
+            m_pCancelLabel->show();
+        }
         break;
     case 4:
         if (m_pProgressBar) {
@@ -122,15 +132,36 @@ void CMainFrame::OnRotationNotice(int nCode)
     SetRenderEvent();
 }
 
+int CMainFrame::ReadCheckedInt(const CIniFile& ini, const QString& strSection, const QString& strKey, int nDefault,
+                               int nMin, int nMax)
+{
+    const QString strValue = ini.ReadString(strSection, strKey).trimmed();
+    if (strValue.isEmpty())
+        return nDefault;
+    static const QRegularExpression kNumber(QStringLiteral("^[-+]?[0-9]"));
+    const bool bOk = kNumber.match(strValue).hasMatch();
+    const int n = bOk ? ini.GetInt(strSection, strKey, nDefault) : nDefault;
+    if (!bOk || n < nMin || n > nMax) {
+        PrintMessage("settings [%s] %s: \"%s\" not usable, %d is taken\n", qUtf8Printable(strSection), qUtf8Printable(strKey),
+                     qUtf8Printable(strValue.left(80)), nDefault);
+        return nDefault;
+    }
+    return n;
+}
+
 void CMainFrame::ReadPanelSettings()
 {
-    CTunedeckApp* pApp = TheApp();
-    if (!pApp)
+    // The panel settings live in the settings file, where the close writes them.
+    CIniFile* pIni = GetAppIniFile();
+    if (!pIni)
         return;
-    auto get = [pApp](const char* szSection, const char* szKey, int nDefault) {
-        return static_cast<int>(pApp->GetProfileInt(QString::fromLatin1(szSection), QString::fromLatin1(szKey), nDefault));
+    auto get = [pIni](const char* szSection, const char* szKey, int nDefault) {
+        return ReadCheckedInt(*pIni, QString::fromLatin1(szSection), QString::fromLatin1(szKey), nDefault);
     };
     m_bRemoteButton = get("Tools", "bRemoteButton", 0);
+    m_bShowFileBrowser = get("PanelControl", "bShowFileBrowser", 1) != 0 ? 1 : 0;
+    ApplyFileBrowserRow();
+    LoadSplitterState();
     m_nBackgroundMode = get("PanelControl", "bToggleBackG", 1);
     m_bForeground = get("PanelControl", "bToggleForeG", 1);
     m_bSinglePlay = get("PanelControl", "bTogglePlayMode", 0);
@@ -144,10 +175,11 @@ void CMainFrame::ReadPanelSettings()
     m_bRemoconButton = get("Settings", "RemoconButton", 1);
     m_bRemoconBasicButton = get("Settings", "RemoconBasicButton", 0);
     m_bReserveDisplay = get("Settings", "ReserveDisplay", 1);
-    const QString strStandby = pApp->GetProfileString(QStringLiteral("Settings"), QStringLiteral("StandbyTitle"));
+    const QString strStandby = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("StandbyTitle"));
     if (!strStandby.isEmpty())
         m_strStandbyTitle = strStandby;
-    const QString strSelect = pApp->GetProfileString(QStringLiteral("Settings"), QStringLiteral("SelectTitle"));
+    const QString strSelect = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("SelectTitle"));
     if (!strSelect.isEmpty())
         m_strSelectTitle = strSelect;
+    LoadStandbyTitleFile();
 }

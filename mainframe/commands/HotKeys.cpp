@@ -1,5 +1,6 @@
 // The hot keys: one key code per jukebox key, from the program's own windows, the key panels and
 // the reservation server; the power-code entry and the typed song number.
+#include <QLabel>
 #include <QKeyEvent>
 
 #include "lists/PlaylistView.h"
@@ -281,6 +282,11 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
 
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    // A double-click on the status bar's Cancel pane cancels the running job.
+    if (pEvent->type() == QEvent::MouseButtonDblClick && pWatched == static_cast<QObject*>(m_pCancelLabel)) {
+        OnStatusCancel();
+        return true;
+    }
     if (pEvent->type() == QEvent::KeyPress && pWatched == m_pDrawScreen.get()) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         if (const int nCode = HotKeyForKey(pKey->key(), pKey->modifiers())) {
@@ -293,6 +299,10 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void CMainFrame::keyPressEvent(QKeyEvent* pEvent)
 {
+    if (pEvent->modifiers() == Qt::NoModifier && !pEvent->text().isEmpty() && RouteDigitKey(pEvent->text().front())) {
+        pEvent->accept();
+        return;
+    }
     if (const int nCode = HotKeyForKey(pEvent->key(), pEvent->modifiers())) {
         OnHotKey(nCode, 0);
         pEvent->accept();

@@ -1,6 +1,7 @@
 // The frame's menu: View (status bar, file browser, screen), Help (configuration files, restart,
 // about), the status bar's cancel, and the input-hook keys.
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,13 +41,21 @@ void CMainFrame::CreateFrameMenus()
     QAction* pScreen = pView->addAction(QStringLiteral("Screen View"));
     pScreen->setCheckable(true);
     connect(pScreen, &QAction::triggered, this, [this] { OnViewScreen(); });
-    connect(pView, &QMenu::aboutToShow, this, [this, pBrowser, pScreen] {
+    QAction* pPanel = pView->addAction(QStringLiteral("Panel Bar"));
+    pPanel->setCheckable(true);
+    connect(pPanel, &QAction::triggered, this, [this] { OnViewPanelBar(); });
+    connect(pView, &QMenu::aboutToShow, this, [this, pBrowser, pScreen, pPanel] {
+        pPanel->setChecked(m_pControlDock && m_pControlDock->isVisible());
+        pPanel->setEnabled(m_pControlDock != nullptr);
         pBrowser->setChecked(m_bShowFileBrowser != 0);
         pScreen->setChecked(m_bShowScreen != 0);
         pScreen->setEnabled(m_pDrawScreen != nullptr);
     });
 
+    CreateToolsMenu();
+
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    AddHelpPageCommands(pHelp);
     pHelp->addAction(QStringLiteral("Save Config"), this, [this] {
         const QString strStart = RememberedConfig().isEmpty()
                                      ? GetDocumentsAppPath(QStringLiteral("History\\Default KT420Mini.ini"))

@@ -7,6 +7,7 @@
 
 #include "engines/dsp/EquFilter.h"
 #include "mainframe/MainFrame.h"
+#include "shell/IniFile.h"
 #include "screen/d3d/DrawScreen.h"
 #include "settings/prefs/CommSettings.h"
 #include "shell/Log.h"
@@ -229,11 +230,12 @@ CMainFrame::CommSettings CMainFrame::ParseCommSettings(const QString& strBill, c
 
 void CMainFrame::ReadCommSettings()
 {
-    CTunedeckApp* pApp = TheApp();
-    if (!pApp)
+    // The serial settings dialog writes these to the settings file.
+    const CIniFile* pIni = GetAppIniFile();
+    if (!pIni)
         return;
     const QString sec = QStringLiteral("Comm-Settings");
-    m_comm = ParseCommSettings(pApp->GetProfileString(sec, QStringLiteral("BillAccepter")),
-                               pApp->GetProfileString(sec, QStringLiteral("PowerCode")),
-                               pApp->GetProfileString(sec, QStringLiteral("CommPort")));
+    m_comm = ParseCommSettings(pIni->ReadString(sec, QStringLiteral("BillAccepter")),
+                               pIni->ReadString(sec, QStringLiteral("PowerCode")),
+                               pIni->ReadString(sec, QStringLiteral("CommPort")));
 }

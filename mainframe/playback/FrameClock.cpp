@@ -197,6 +197,8 @@ void CMainFrame::DecodeAndRender()
         CMediaSource* pHead = m_arrMediaSource.empty() ? nullptr : m_arrMediaSource.front();
         if (nBits & CFrameEvents::kLyric)
             UpdateScore(pHead);
+        if (nBits & CFrameEvents::kEncode)
+            EncodeRecording(pHead);
         if (!(nBits & CFrameEvents::kDecode))
             continue;
         if (!pHead || !pHead->m_pSound)
@@ -264,6 +266,7 @@ DWORD CMainFrame::RenderFrame(int)
             // Only a layer that holds something shows through; over an empty one the song keeps its colours.
             layers.bCdgTransparent = m_nBackgroundMode != 0 && !m_strBackgroundFile.isEmpty();
             layers.nPosition = pHead->m_nPosition;
+            FillMediaLayers(layers, pHead);
         }
     }
     m_screenState.m_nPlayState = layers.nPlayState;
@@ -271,6 +274,7 @@ DWORD CMainFrame::RenderFrame(int)
     m_screenState.m_nBackgroundMode = m_nBackgroundMode;
     m_screenState.m_bRenderEnabled = m_bRenderEnabled ? TRUE : FALSE;
     m_screenState.m_strStandbyText = m_strStandbyTitle;
+    UpdateCameraLayer(layers);
     m_pScreen->RenderLayers(layers);
     // Frames per second, for the load display.
     ++m_nFrameCount;
@@ -444,5 +448,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         m_nQueueRestore = 1;
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 0), 0);
         OnRemoteStage5();
+    } else {
+        OnViewTimer(nIDEvent);
     }
 }

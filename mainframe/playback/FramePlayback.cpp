@@ -7,16 +7,19 @@
 #include <cmath>
 
 #include "engines/audio/DecodeFile.h"
+#include "engines/audio/DiscFile.h"
 #include "engines/audio/DsDecodeFile.h"
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/AudioSong.h"
+#include "engines/video/VideoStream.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/playback/SongFiles.h"
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
+#include "shell/DvdRedirector.h"
 #include "shell/Log.h"
 #include "shell/SongFileTags.h"
 
@@ -34,12 +37,6 @@ bool EndsWithAny(const QString& s, std::initializer_list<const char*> exts)
         if (s.endsWith(QLatin1String(e), Qt::CaseInsensitive))
             return true;
     return false;
-}
-
-QString FileNameOf(const QString& strPath)
-{
-    const qsizetype n = std::max(strPath.lastIndexOf(u'/'), strPath.lastIndexOf(u'\\'));
-    return strPath.mid(n + 1);
 }
 
 }  // namespace
@@ -119,7 +116,9 @@ void CMainFrame::FreeMediaSourceLater(CMediaSource* pSource)
 HRESULT CMainFrame::ResolveSongFiles(const QString& strPath, QString& strAudio, QString& strPicture)
 {
     QByteArray graphics;
-    const HRESULT hr = ResolveSongFileSet(strPath, strAudio, strPicture, &graphics);
+    const HRESULT hr = strPath.endsWith(QLatin1String(".scdg"), Qt::CaseInsensitive)
+                           ? ResolveSongDiscSong(strPath, strAudio, graphics)
+                           : ResolveSongFileSet(strPath, strAudio, strPicture, &graphics);
     if (!graphics.isEmpty())
         SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()), static_cast<DWORD>(graphics.size()));
     if (strAudio.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
@@ -247,35 +246,52 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
     const HRESULT hrResolve = ResolveSongFiles(strPath, strAudio, strPicture);
     std::unique_ptr<CMediaSource> pSource;
     int nDuration = 0;
+    bool bDiscSong = false;
 
     if (hrResolve == S_OK) {
         QString strCover;
         if (strAudio.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) && strPicture.isEmpty())
             strCover = ReadId3CoverArt(itemlist::LocalPath(strPath));
-        if (strAudio.isEmpty()) {
-            // A raw disc image would need the disc reader; a picture-only request has nothing to play.
-            PrintMessage("OpenSoundFile : no sound for %s\n", qUtf8Printable(strPath));
-            return E_FAIL;
-        }
-        const QString strLocal = itemlist::LocalPath(strAudio);
-        if (!QFileInfo(strLocal).isFile()) {
-            PrintMessage("OpenSoundFile : file not found %s\n", qUtf8Printable(strAudio));
+        // An audio-CD track reads through the drive; a raw disc image without sound of its own
+        // carries the sound in its sectors.
+        const bool bTrack = strAudio.endsWith(QLatin1String(".cda"), Qt::CaseInsensitive);
+        const bool bImage = strAudio.isEmpty() && EndsWithAny(strPicture, {".bin", ".cdg"})
+                            && QFileInfo(itemlist::LocalPath(strPicture)).isFile();
+        bDiscSong = bTrack || bImage;
+        if (strAudio.isEmpty() && !bImage) {
+            ReportSongError("OpenSoundFile : no sound for %s\n", qUtf8Printable(strPath));
             return E_FAIL;
         }
         auto fnDecodeEvent = [this] { m_decodeEvents.Set(CFrameEvents::kDecode); };
-        std::unique_ptr<CSoundFile> pFile = std::make_unique<CDsDecodeFile>();
-        HRESULT hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
-        if (FAILED(hr)) {
-            PrintMessage("OpenSoundFile : first decoder failed (%x), trying the second\n", static_cast<unsigned>(hr));
-            pFile = std::make_unique<CDecodeFile>();
-            hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
+        std::unique_ptr<CSoundFile> pFile;
+        if (bDiscSong) {
+            HRESULT hr = E_FAIL;
+            pFile = OpenDiscSound(bTrack ? strAudio : strPicture, bTrack, hr);
+            if (!pFile)
+                return FAILED(hr) ? hr : E_FAIL;
+        } else {
+            const QString strLocal = itemlist::LocalPath(strAudio);
+            if (!QFileInfo(strLocal).isFile()) {
+                ReportSongError("OpenSoundFile : file not found %s\n", qUtf8Printable(strAudio));
+                ShowStatusMessage(QStringLiteral("File not found: %1").arg(strAudio));
+                return E_FAIL;
+            }
+            pFile = std::make_unique<CDsDecodeFile>();
+            HRESULT hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
             if (FAILED(hr)) {
-                PrintMessage("OpenSoundFile : cannot open %s (%x)\n", qUtf8Printable(strAudio), static_cast<unsigned>(hr));
-                return hr;
+                PrintMessage("OpenSoundFile : first decoder failed (%x), trying the second\n", static_cast<unsigned>(hr));
+                pFile = std::make_unique<CDecodeFile>();
+                hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
+                if (FAILED(hr)) {
+                    ReportSongError("OpenSoundFile : cannot open %s (%x)\n", qUtf8Printable(strAudio), static_cast<unsigned>(hr));
+                    ShowStatusMessage(QStringLiteral("Cannot open the song %1").arg(strAudio));
+                    return hr;
+                }
             }
         }
         if (pFile->GetSize() == 0 || !pFile->GetFormat() || pFile->GetFormat()->nAvgBytesPerSec == 0) {
-            PrintMessage("OpenSoundFile : %s holds no sound\n", qUtf8Printable(strAudio));
+            ReportSongError("OpenSoundFile : %s holds no sound\n", qUtf8Printable(bDiscSong && !bTrack ? strPicture : strAudio));
+            ShowStatusMessage(QStringLiteral("Cannot open the song %1: it holds no sound").arg(strAudio));
             return E_FAIL;
         }
         // Fanfares and interludes play as they are: no key, tempo, equaliser or gain.
@@ -295,7 +311,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             pSource->m_strPictureFile.clear();
         const DWORD dwSize = pFile->GetSize();
         std::unique_ptr<CStreamingSound> pSound;
-        hr = m_pSoundManager->SetupStreaming(&pSound, std::move(pFile), nullptr, dwNotify);
+        const HRESULT hr = m_pSoundManager->SetupStreaming(&pSound, std::move(pFile), nullptr, dwNotify);
         if (FAILED(hr) || !pSound) {
             PrintMessage("OpenSoundFile : SetupStreaming %x\n", static_cast<unsigned>(hr));
             return FAILED(hr) ? hr : E_FAIL;
@@ -304,11 +320,23 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         pSource->m_pSound = pSound.release();
 
         const QString& P = pSource->m_strPictureFile;
-        if (!P.isEmpty() && (EndsWithAny(P, {".avi", ".wmv", ".mp4", ".mpg", ".mpeg", ".dat"})
-                             || FileNameOf(P).startsWith(QLatin1String("del."), Qt::CaseInsensitive))) {
-            PrintMessage("OpenSoundFile : no video picture for %s, the sound plays alone\n", qUtf8Printable(P));
+        if (bDiscSong) {
+            // The graphics come with the sound: the source posts the subcode of each batch it reads.
+            pSource->m_bDiscSong = true;
+            auto pDecoder = std::make_unique<CTctDecode>();
+            if (pDecoder->BeginStreaming(dwSize / CDiscFile::kAudioBytes)) {
+                pSource->m_pCdgDecoder = pDecoder.release();
+                SendToTapboard(1007, QStringLiteral("Open;"), 1);
+            } else {
+                PrintMessage("OpenSoundFile : no graphics decoder for the disc song, the sound plays alone\n");
+            }
+        } else if (IsVideoPicture(P)) {
+            // A video song without its picture is not the song: the list goes on with the next one.
+            if (FAILED(OpenVideoPicture(pSource.get())))
+                return E_FAIL;
+            SendToTapboard(1007, QStringLiteral("Open;") + P, 1);
         } else if (!P.isEmpty() && EndsWithAny(P, {".mid", ".wrk", ".lrc"})) {
-            PrintMessage("OpenSoundFile : no lyrics score for %s, the sound plays alone\n", qUtf8Printable(P));
+            OpenLyricsPicture(pSource.get(), P);
         } else if (!P.isEmpty()) {
             auto pDecoder = std::make_unique<CTctDecode>();
             if (pDecoder->LoadFile(itemlist::LocalPath(P))) {
@@ -333,38 +361,43 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         nDuration = static_cast<int>(static_cast<LONGLONG>(dwSize) * 100 / wfx.nAvgBytesPerSec);
     } else {
         if (strAudio.isEmpty() && strPicture.isEmpty()) {
-            PrintMessage("OpenSoundFile : nothing to open in %s\n", qUtf8Printable(strPath));
+            ReportSongError("OpenSoundFile : nothing to open in %s\n", qUtf8Printable(strPath));
+            ShowStatusMessage(QStringLiteral("File not found: %1").arg(strPath));
             return E_FAIL;
         }
         if (strAudio.isEmpty()) {
-            PrintMessage("OpenSoundFile : no outside player for %s\n", qUtf8Printable(strPicture));
-            return E_FAIL;
-        }
-        if (!m_pAudioManager) {
-            PrintMessage("OpenSoundFile : no MIDI sequencer\n");
-            return CO_E_NOTINITIALIZED;
-        }
-        CAudioSong* pSong = nullptr;
-        if (m_pAudioManager->LoadSong(&pSong, itemlist::LocalPath(strAudio)) != 1 || !pSong) {
-            // An empty media source would only be refused by play; the caller goes on at once.
-            delete pSong;
-            PrintMessage("OpenSoundFile : cannot load the MIDI song %s\n", qUtf8Printable(strAudio));
-            return E_FAIL;
-        }
-        pSource = std::make_unique<CMediaSource>();
-        pSource->m_strAudioFile = strAudio;
-        pSource->m_pMidiSong = pSong;
-        m_pAudioManager->AddSong(pSong);
-        nDuration = pSong->GetDuration();
-        if (CMelodyScore* pModel = pSong->Score(); pModel && pModel->HasContent()) {
-            // The song keeps its melody score; the picture only reads it.
-            auto pScore = std::make_unique<CScoreCtrl>();
-            pScore->SetModel(pModel, false);
-            pScore->Initialize(true);
-            pSource->m_pScore = pScore.release();
+            // A DVD-Video or Video CD title.
+            pSource = std::make_unique<CMediaSource>();
+            pSource->m_strPictureFile = strPicture;
+            if (FAILED(OpenOutsidePlayer(pSource.get(), strPicture, nDuration)))
+                return E_FAIL;
+        } else {
+            if (!m_pAudioManager) {
+                PrintMessage("OpenSoundFile : no MIDI sequencer\n");
+                return CO_E_NOTINITIALIZED;
+            }
+            CAudioSong* pSong = nullptr;
+            if (m_pAudioManager->LoadSong(&pSong, itemlist::LocalPath(strAudio)) != 1 || !pSong) {
+                // An empty media source would only be refused by play; the caller goes on at once.
+                delete pSong;
+                ReportSongError("OpenSoundFile : cannot load the MIDI song %s\n", qUtf8Printable(strAudio));
+                ShowStatusMessage(QStringLiteral("Cannot open the song %1").arg(strAudio));
+                return E_FAIL;
+            }
+            pSource = std::make_unique<CMediaSource>();
+            pSource->m_strAudioFile = strAudio;
+            pSource->m_pMidiSong = pSong;
+            m_pAudioManager->AddSong(pSong);
+            nDuration = pSong->GetDuration();
+            if (CMelodyScore* pModel = pSong->Score(); pModel && pModel->HasContent()) {
+                // The song keeps its melody score; the picture only reads it.
+                auto pScore = std::make_unique<CScoreCtrl>();
+                pScore->SetModel(pModel, false);
+                pScore->Initialize(true);
+                pSource->m_pScore = pScore.release();
+            }
         }
     }
-
     ResetForOpen(pSource.get());
 
     QString strSongNumber = strNumber, strTitle, strArtist, strSinger;
@@ -421,6 +454,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             strArtist = QStringLiteral("No Artist");
         pSource->m_strTitle = QStringLiteral("%1 : %2 - %3").arg(strSongNumber, strTitle, strArtist);
         m_strCurrentSong = QStringList{strSongNumber, strTitle, strArtist, strSinger}.join(u'|');
+        PrepareRecording(pSource.get(), strTitle, strArtist, strSinger);
         m_listServices.m_strLastPlayedSinger = strSinger;
     }
 
@@ -517,12 +551,32 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
             pHead->m_pCdgDecoder->Rewind();
             m_nScreenKind = 1;
         }
+        if (pHead->HasScorePage()) {
+            if (m_nStartSecond > 0)
+                pHead->m_pScore->SeekToTime(m_nStartSecond);
+            m_nScreenKind = 1;
+            pHead->m_pScore->Start();
+        }
+        // A song whose microphone does not open plays without its recording.
+        if (pHead->m_pRecorder && FAILED(StartRecording(pHead)))
+            PrintMessage("PlaySoundFile : the performance is not recorded\n");
+        if (pHead->m_pVideo) {
+            pHead->m_pVideo->Seek(std::max(0, m_nStartSecond));
+            pHead->m_pVideo->Run();
+            m_nScreenKind = 2;
+        }
         const WAVEFORMATEX* pwfx = pFile->GetFormat();
         nDuration = static_cast<int>(static_cast<LONGLONG>(pFile->GetSize()) * 100 / pwfx->nAvgBytesPerSec);
         if (pFile->IsDecoding()) {
             m_bSourceDecoding = 1;
             pFile->PollCompletion();
         }
+    } else if (pHead->m_pOutside) {
+        pHead->m_bEndReported = false;
+        if (FAILED(hr = StartOutsidePlayer(pHead)))
+            return hr;
+        nDuration = pHead->m_nDuration;
+        m_nScreenKind = 2;
     } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
         if (m_pAudioManager)
             m_pAudioManager->OpenSongPorts(pSong, m_nMidiDriverIndex);
@@ -578,8 +632,13 @@ HRESULT CMainFrame::PauseSoundFile(int bFade)
             platform::AudioBuffer* pBuffer = pHead->m_pSound->GetBuffer(0);
             pBuffer->GetCurrentPosition(&pHead->m_dwPausePosition, nullptr);
             pBuffer->Stop();
+            // The recording holds still with the song.
+            if (pHead->m_pRecorder)
+                StopRecordingCapture();
         } else if (pHead->m_pMidiSong) {
             pHead->m_pMidiSong->PauseResume();
+        } else if (pHead->m_pOutside) {
+            pHead->m_pOutside->WriteText(QStringLiteral(" "));  // the player's pause key
         }
         m_nPlayState = 2;
         PostPlayStateText("Pause");
@@ -588,8 +647,12 @@ HRESULT CMainFrame::PauseSoundFile(int bFade)
             platform::AudioBuffer* pBuffer = pHead->m_pSound->GetBuffer(0);
             pBuffer->SetCurrentPosition(pHead->m_dwPausePosition);
             pBuffer->Play(DSBPLAY_LOOPING);
+            if (pHead->m_pRecorder)
+                ResumeRecordingCapture();
         } else if (pHead->m_pMidiSong) {
             pHead->m_pMidiSong->PauseResume();
+        } else if (pHead->m_pOutside) {
+            pHead->m_pOutside->WriteText(QStringLiteral(" "));
         }
         m_nPlayState = 1;
         PostPlayStateText("Play");
@@ -622,9 +685,11 @@ HRESULT CMainFrame::SeekSoundFile(int bDelayed, int nSecond)
         CSoundFile* pFile = pHead->m_pSound->GetSource();
         const DWORD b = pFile->GetFormat()->nAvgBytesPerSec;
         if (m_nPlayState != 0) {
-            if (nSecond >= 0 && static_cast<DWORD>(nSecond) < pFile->GetWritePosition() / b)
+            if (nSecond >= 0 && static_cast<DWORD>(nSecond) < pFile->GetWritePosition() / b) {
                 pHead->m_nPendingSeekSecond = nSecond;
-            else
+                if (pHead->m_pScore)
+                    pHead->m_pScore->SeekToTime(nSecond);
+            } else
                 hr = E_FAIL;
         } else {
             pFile->SetStartSecond(std::max(0, nSecond));
@@ -716,6 +781,9 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
         const DWORD msFade = m_nSlowFade ? 4500 : 1500;
         if (nWas == 1)
             StartFadeOut(pHead, msFade);
+        // The performance ends with the song, not with its fade.
+        if (pHead->m_pRecorder)
+            StopRecordingCapture();
         if (pHead->m_bFading)
             WaitForFade(pHead, pHead->m_dwFadeLength + 2 * m_nTimerDelay);
         {
@@ -737,6 +805,11 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
         pHead->m_pScore->Stop();
     if (pHead->m_pSound)
         pHead->m_pSound->Stop();
+    if (pHead->m_pVideo)
+        pHead->m_pVideo->Stop();
+    if (pHead->m_pOutside)
+        pHead->m_pOutside->Close();
+    FinishRecording(pHead);
     if (pHead->m_pMidiSong)
         pHead->m_pMidiSong->Stop();
     PostPlayStateText("Stop");

@@ -3,6 +3,7 @@
 // volume fade, its file names and a copy of its song record. The frame keeps these in a first-in
 // first-out queue whose head is the song that plays or is about to play.
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -14,6 +15,9 @@ class CTctDecode;
 class CAudioSong;
 class CAudioManager;
 class CScoreCtrl;
+class CVideoStream;
+class CBladeEnc;
+class CDvdRedirector;
 
 class CMediaSource {
 public:
@@ -25,7 +29,7 @@ public:
     // Deletes the owned engines (MIDI song, score, sound player with its source, CD+G decoder) and nulls them.
     void Release();
     // True when something can play: a sound player or a MIDI song.
-    bool HasPlayer() const { return m_pSound != nullptr || m_pMidiSong != nullptr; }
+    bool HasPlayer() const { return m_pSound != nullptr || m_pMidiSong != nullptr || m_pOutside != nullptr; }
 
     CStreamingSound* m_pSound = nullptr;
     CTctDecode* m_pCdgDecoder = nullptr;
@@ -34,6 +38,18 @@ public:
     CScoreCtrl* m_pScore = nullptr;
     // True when the score has notation or lyrics to show.
     bool HasScorePage() const;
+    // The picture of a video song, shown at the song's position by the render step.
+    CVideoStream* m_pVideo = nullptr;
+    // The encoder of a performance recorded while the song plays (its file is m_strRecordFile).
+    CBladeEnc* m_pRecorder = nullptr;
+    QString m_strRecordFile;
+    QString m_strRecordLine;                 // "singer|title|artist" for the recordings list
+    // The outside media player of a DVD or Video CD title (started by play) and its command line.
+    CDvdRedirector* m_pOutside = nullptr;
+    QString m_strOutsideProgram;
+    QStringList m_arrOutsideArgs;
+    // True when the sound comes from an audio CD or a raw disc image (its graphics from the subcode).
+    bool m_bDiscSong = false;
 
     std::atomic<DWORD> m_nPosition{0};       // 1/100 s
     int m_nLastLoadPercent = -1;             // decoded length last reported (1/100 s), -1 = none

@@ -52,9 +52,7 @@ void CCloudView::OnInitialUpdate()
 {
     // The catalogue's settings are the settings file's [CCloudView\<tag>], where the web side and
     // the cloud side read them too.
-    CTunedeckApp* pApp = TheApp();
-    CIniFile* pIni = pApp ? pApp->m_pIniFile : nullptr;
-    if (pIni) {
+    if (CIniFile* pIni = GetAppIniFile()) {
         m_pCatalog->m_bServerAppend = pIni->GetInt(Section(), QStringLiteral("bServerAppend"), 1) != 0;
         m_pCatalog->m_strMail = pIni->ReadString(Section(), QStringLiteral("strMail"));
         m_pCatalog->m_strPassword = cloud::ReadCloudPassword(*pIni, Section());
@@ -68,19 +66,19 @@ void CCloudView::OnInitialUpdate()
 
 void CCloudView::SaveSettings()
 {
-    CTunedeckApp* pApp = TheApp();
-    if (!pApp || !pApp->m_pIniFile)
+    CIniFile* pIni = GetAppIniFile();
+    if (!pIni)
         return;
-    pApp->m_pIniFile->WriteInt(Section(), QStringLiteral("bServerAppend"), m_pCatalog->m_bServerAppend ? 1 : 0);
-    pApp->m_pIniFile->WriteString(Section(), QStringLiteral("strMail"), m_pCatalog->m_strMail);
-    cloud::WriteCloudPassword(*pApp->m_pIniFile, Section(), m_pCatalog->m_strPassword);
+    pIni->WriteInt(Section(), QStringLiteral("bServerAppend"), m_pCatalog->m_bServerAppend ? 1 : 0);
+    pIni->WriteString(Section(), QStringLiteral("strMail"), m_pCatalog->m_strMail);
+    cloud::WriteCloudPassword(*pIni, Section(), m_pCatalog->m_strPassword);
 }
 
 void CCloudView::ForgetPassword()
 {
     m_pCatalog->m_strPassword.clear();
-    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->m_pIniFile)
-        cloud::WriteCloudPassword(*pApp->m_pIniFile, Section(), QString());
+    if (CIniFile* pIni = GetAppIniFile())
+        cloud::WriteCloudPassword(*pIni, Section(), QString());
 }
 
 int CCloudView::LoadCatalog(const QString& strPath)
@@ -133,10 +131,10 @@ void CCloudView::OnSetting()
     if (bAskAgain && m_pLoginHost)
         m_pLoginHost->ForgetCloudCatalogLoaded(m_strCompany);
     SaveSettings();
-    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->m_pIniFile) {
+    if (CIniFile* pIni = GetAppIniFile()) {
         const QString strOffline = QStringLiteral("CCloudView\\offline_") + m_strCompany;
-        pApp->m_pIniFile->WriteString(strOffline, QStringLiteral("strMail"), QString());
-        cloud::WriteCloudPassword(*pApp->m_pIniFile, strOffline, QString());
+        pIni->WriteString(strOffline, QStringLiteral("strMail"), QString());
+        cloud::WriteCloudPassword(*pIni, strOffline, QString());
     }
     if (m_pLoginHost) {
         m_pLoginHost->RequestMissingCloudCatalogs();
@@ -182,15 +180,14 @@ bool CCloudView::TryLogin(const CloudCredentials& cred, bool bChanged)
 
 QString CCloudView::GetListLoadFile(const QString& strCompany) const
 {
-    CTunedeckApp* pApp = TheApp();
-    return pApp ? pApp->GetProfileString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany, QString())
-                : QString();
+    const CIniFile* pIni = GetAppIniFile();
+    return pIni ? pIni->ReadString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany) : QString();
 }
 
 void CCloudView::SetListLoadFile(const QString& strCompany, const QString& strPath)
 {
-    if (CTunedeckApp* pApp = TheApp())
-        pApp->WriteProfileString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany, strPath);
+    if (CIniFile* pIni = GetAppIniFile())
+        pIni->WriteString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany, strPath);
 }
 
 void CCloudView::PostCloudRequest(const QString& strRequest, const QString& strCompany)

@@ -1,5 +1,6 @@
 // The player: the application object's start-up, the event loop, and its exit.
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <signal.h>
@@ -10,6 +11,7 @@
 
 #include "mainframe/PlayerInstance.h"
 #include "remote/update/StartupUpdate.h"
+#include "shell/Log.h"
 #include "shell/TunedeckApp.h"
 
 namespace {
@@ -22,12 +24,22 @@ void OnQuitSignal(int)
 }
 }  // namespace
 
+// Qt's own notes (platform plugin limits, the runtime folder) are log lines; only critical ones
+// reach the terminal as well.
+void QtMessageToLog(QtMsgType type, const QMessageLogContext&, const QString& strText)
+{
+    PrintMessage("Qt: %s\n", qUtf8Printable(strText));
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qUtf8Printable(strText));
+}
+
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("KT420Mini %s\n", KT_VERSION_STRING);
         return 0;
     }
+    qInstallMessageHandler(&QtMessageToLog);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KT420Mini"));
     QApplication::setApplicationVersion(QStringLiteral(KT_VERSION_STRING));
@@ -45,9 +57,19 @@ int main(int argc, char** argv)
     }
 
     CPlayerInstance player;
-    // The update step: the maker's update server, then an upgrader from a share, a drive or the local
-    // copy (each checked against the release signature before it runs).
-    if (player.Start(QCoreApplication::arguments(), [](CTunedeckApp& app) { app.m_fnUpdateStep = RunStartupUpdateStep; }))
+    // With a display the run's messages are boxes over the main window; headless they go to the log.
+    const bool bDisplay = QGuiApplication::platformName() != QLatin1String("offscreen")
+                          && QGuiApplication::platformName() != QLatin1String("minimal");
+    auto fnPrepare = [bDisplay](CTunedeckApp& a) {
+        // The update step: the maker's update server, then an upgrader from a share, a drive or the
+        // local copy (each checked against the release signature before it runs).
+        a.m_fnUpdateStep = RunStartupUpdateStep;
+        if (bDisplay)
+            a.m_fnMessageBox = [](const QString& strText) {
+                QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("KT420 Mini"), strText);
+            };
+    };
+    if (player.Start(QCoreApplication::arguments(), fnPrepare))
         QApplication::exec();
     return player.Stop();
 }

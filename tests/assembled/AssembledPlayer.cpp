@@ -16,6 +16,8 @@ void PlayerFixture::SetUp()
     qputenv("KT420_HOME", m_root.path().toUtf8());
     qputenv("KT420_LOG_SOCKET_PORT", "0");
     qputenv("KT420_NULL_AUDIO", "1");
+    // The run's log lines beside the test's own output.
+    qputenv("KT420_LOG_TO_TERMINAL", "1");
     platform::ResetDataRoot();
 }
 

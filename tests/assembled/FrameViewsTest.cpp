@@ -3,6 +3,22 @@
 #include "assembled/AssembledPlayer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTimer>
+#include <QDockWidget>
+
+#include "engines/eq/EqualizerDialog.h"
+#include "engines/midi/AudioDialog.h"
 #include <QMenuBar>
 #include <QTreeWidgetItem>
 
@@ -21,9 +37,23 @@
 #include "library/hosts/SublistView.h"
 #include "library/recording/RecordingView.h"
 #include "lists/PlaylistView.h"
+#include "shell/controls/InPlaceEdit.h"
+#include "lists/RevListView.h"
+#include "lists/SongList.h"
 #include "lists/RotationView.h"
 #include "mainframe/views/CloudView.h"
 #include "settings/mixer/MixerView.h"
+#include "settings/panel/NewPaneDialog.h"
+#include "disc/tools/FileDialogs.h"
+#include "engines/audio/SoundManager.h"
+#include "settings/mixer/MixerProperty.h"
+#include "settings/prefs/PrefPages.h"
+#include "settings/prefs/SAPrefsDialog.h"
+#include "settings/prefs/SerialDialog.h"
+#include "shell/IniFile.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
+#include "shell/controls/ColorEdit.h"
 
 using namespace assembled;
 
@@ -35,6 +65,16 @@ QTreeWidgetItem* ChildByText(QTreeWidgetItem* pParent, const QString& strText)
         if (pParent->child(i)->text(0) == strText)
             return pParent->child(i);
     return nullptr;
+}
+
+// The three demo songs written into the folder (empty when the writer failed).
+QStringList DemoSongs(const QString& strFolder)
+{
+    QProcess demo;
+    demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {strFolder});
+    if (!demo.waitForFinished(120000) || demo.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 QAction* MenuAction(QMainWindow* pWindow, const QString& strMenu, const QString& strAction)
@@ -134,5 +174,366 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
     EXPECT_EQ(f->m_bShowFileBrowser, 1);
     EXPECT_EQ(f->CurrentLowerView(), f->m_pServerView);
     EXPECT_TRUE(f->m_pServerView->isVisible());
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PlayerFixture, ControlPaneStatusBarTitleAndPlacement)
+{
+    SetIni("CMainFrame\\Frame", "nLeft", "40");
+    SetIni("CMainFrame\\Frame", "nTop", "30");
+    SetIni("CMainFrame\\Frame", "nWidth", "1000");
+    SetIni("CMainFrame\\Frame", "nHeight", "700");
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    // The docked pane with its hosted dialogs, neither floatable nor closable.
+    ASSERT_NE(f->m_pControlDock, nullptr);
+    EXPECT_EQ(f->m_pControlDock->windowTitle(), QString("KT420Mini Control panel"));
+    EXPECT_EQ(f->m_pControlDock->features(), QDockWidget::NoDockWidgetFeatures);
+    EXPECT_EQ(f->dockWidgetArea(f->m_pControlDock), Qt::TopDockWidgetArea);
+    ASSERT_NE(f->GetControlPane(), nullptr);
+    EXPECT_NE(f->GetControlPane()->GetPanel(), nullptr);
+    EXPECT_EQ(f->GetControlPane()->GetEqualizer(), static_cast<QWidget*>(f->m_pEqualizerDialog));
+    EXPECT_EQ(f->GetControlPane()->GetAudio(), static_cast<QWidget*>(f->m_pAudioDialog));
+    EXPECT_NE(f->m_pEqualizerDialog, nullptr);
+    EXPECT_NE(f->m_pAudioDialog, nullptr);
+    // The devices of the start: the after-song overlay and the disc objects; no secondary screen
+    // without a secondary monitor configured.
+    EXPECT_NE(f->GetScoreOverlay(), nullptr);
+    EXPECT_EQ(f->GetDrawSecondary(), nullptr);
+    EXPECT_NE(f->GetDiscWriter(), nullptr);
+    EXPECT_NE(f->GetDvd(), nullptr);
+    EXPECT_NE(f->GetSoundManager(), nullptr);
+    EXPECT_NE(f->GetAudioManager(), nullptr);
+    // The title names the update server and the version.
+    EXPECT_EQ(f->windowTitle(), QString("https://www.kt420mini.com - KT420 Mini Cloud v3.0.1.564"));
+    // The window opens where the settings put it.
+    EXPECT_EQ(f->geometry().size(), QSize(1000, 700));
+    // The load figures stay within 0..100 whatever the counters read.
+    RunUntil([&] { return f->m_nLoadTicks > 0; }, 5000);
+    f->m_nCpuLoad = -999;
+    f->m_nRamLoad = 4000;
+    EXPECT_EQ(f->LoadPaneText(), QString("CPU  0% RAM100% FPS 0").replace("FPS 0", QString("FPS %1").arg(std::max(f->m_nFps, 0))));
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+namespace {
+
+// Runs fnDrive on the first modal dialog the action opens (from a timer, as a user would answer it).
+void DriveModal(const std::function<void()>& fnOpen, const std::function<void(QWidget*)>& fnDrive)
+{
+    bool bDriven = false;
+    std::function<void()> poll;
+    poll = [&] {
+        if (QWidget* p = QApplication::activeModalWidget()) {
+            bDriven = true;
+            fnDrive(p);
+            return;
+        }
+        QTimer::singleShot(20, poll);
+    };
+    QTimer::singleShot(20, poll);
+    fnOpen();
+    EXPECT_TRUE(bDriven);
+}
+
+QAbstractButton* ButtonByText(QWidget* p, const QString& strText)
+{
+    for (QAbstractButton* b : p->findChildren<QAbstractButton*>())
+        if (b->text().remove(u'&') == strText)
+            return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
+{
+    qputenv("KT420_NULL_AUDIO", "Null A;Null B");
+    const QStringList songs = DemoSongs(Root() + "/Demo");
+    ASSERT_EQ(songs.size(), 3);
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->GetSoundManager(), nullptr);
+    EXPECT_EQ(f->GetSoundManager()->GetDevice()->GetName(), QString("Null A"));
+    EXPECT_EQ(f->m_arrSoundDevices, QStringList({"|Default", "Null A|Null A", "Null B|Null B"}));
+
+    // Tools > Setting: the Sound Device page chooses "Null B"; the next song plays on it.
+    QAction* pSetting = MenuAction(f, "Tools", "Setting");
+    ASSERT_NE(pSetting, nullptr);
+    DriveModal([&] { pSetting->trigger(); }, [](QWidget* p) {
+        auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
+        ASSERT_NE(pDlg, nullptr);
+        ASSERT_TRUE(pDlg->ShowPage(3));
+        CPage3* pPage = pDlg->findChild<CPage3*>();
+        ASSERT_NE(pPage, nullptr);
+        auto* pCombo = qobject_cast<QComboBox*>(pPage->GetDlgItem(1160));
+        ASSERT_NE(pCombo, nullptr);
+        ASSERT_EQ(pCombo->count(), 3);
+        EXPECT_EQ(pCombo->itemText(2), QString("Null B"));
+        pCombo->setCurrentIndex(2);
+        pDlg->GetOkButton()->click();
+    });
+    EXPECT_EQ(f->m_nSoundDriverIndex, 2);
+    EXPECT_EQ(GetAppIniFile()->GetInt("Settings", "nSoundDriverIndex", 0), 2);
+    EXPECT_EQ(f->GetSoundManager()->GetDevice()->GetName(), QString("Null B"));
+    ASSERT_EQ(f->QueueSongFiles({songs[2]}), 1);
+    f->DispatchPanelCommand(3, 0);
+    EXPECT_TRUE(RunUntil([&] { return f->m_nPlayState == 1; }, 20000));
+    EXPECT_EQ(f->GetSoundManager()->GetDevice()->GetName(), QString("Null B"));
+    f->StopSoundFile(100, 0);
+
+    // Tools > Serial: enabling the serial control port turns the frame's control port on.
+    EXPECT_FALSE(f->m_comm.bControlPort);
+    DriveModal([&] { MenuAction(f, "Tools", "Serial")->trigger(); }, [](QWidget* p) {
+        auto* pDlg = qobject_cast<CSerialDialog*>(p);
+        ASSERT_NE(pDlg, nullptr);
+        auto* pBox = qobject_cast<QCheckBox*>(pDlg->GetDlgItem(1066));
+        ASSERT_NE(pBox, nullptr);
+        pBox->setChecked(true);
+        QAbstractButton* pOk = ButtonByText(pDlg, "OK");
+        ASSERT_NE(pOk, nullptr);
+        pOk->click();
+    });
+    EXPECT_TRUE(f->m_comm.bControlPort);
+    EXPECT_TRUE(GetAppIniFile()->ReadString("Comm-Settings", "CommPort").startsWith("Enable"));
+
+    // Tools > Mixer: the network client page turned on opens the link to its loopback address.
+    ASSERT_NE(f->m_pMixerView, nullptr);
+    EXPECT_FALSE(f->m_pMixerView->IsLinkOpen());
+    DriveModal([&] { MenuAction(f, "Tools", "Mixer")->trigger(); }, [](QWidget* p) {
+        auto* pSheet = dynamic_cast<CMixerProperty*>(p);
+        ASSERT_NE(pSheet, nullptr);
+        pSheet->SetActivePage(1);
+        pSheet->ClientPage()->OnEnableMixer(true);
+        pSheet->ClientPage()->m_pAddress->setText("127.0.0.1");
+        QAbstractButton* pOk = ButtonByText(pSheet, "OK");
+        ASSERT_NE(pOk, nullptr);
+        pOk->click();
+    });
+    EXPECT_TRUE(GetAppIniFile()->ReadString("Mixer-Settings", "ClientPort").startsWith("Enable"));
+    EXPECT_TRUE(f->m_pMixerView->IsLinkOpen());
+
+    // Tools > Songs: the counter shows the frame's used credits.
+    f->m_nUsedCredit = 7;
+    DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); }, [](QWidget* p) {
+        auto* pDlg = qobject_cast<CSongDialog*>(p);
+        ASSERT_NE(pDlg, nullptr);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(pDlg->GetDlgItem(1248))->text(), QString("7"));
+        ButtonByText(pDlg, "OK")->click();
+    });
+
+    // Help > User Manual shows the web page view on the manual.
+    MenuAction(f, "Help", "User Manual")->trigger();
+    EXPECT_EQ(f->CurrentUpperView(), static_cast<QWidget*>(f->m_pExplorerView));
+    EXPECT_TRUE(f->m_pExplorerView->CurrentPage().endsWith("Manual/Manual.htm"));
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
+{
+    SetIni("Settings", "strSettingPassword", "1234");
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    App()->m_strSettingPassword = "1234";
+    // A wrong code opens nothing and says so.
+    DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); }, [](QWidget* p) {
+        auto* pDlg = qobject_cast<CFilePassword*>(p);
+        ASSERT_NE(pDlg, nullptr);
+        pDlg->CodeEdit()->setText("9999");
+        pDlg->accept();
+    });
+    EXPECT_TRUE(m_arrMessages.contains("Correct password required."));
+    EXPECT_EQ(f->statusBar()->currentMessage(), QString("Correct password required."));
+    // The basic remote lets only the basic keys through.
+    f->m_bRemoconBasicButton = 1;
+    EXPECT_EQ(f->FilterLockedKey(13), 13);
+    EXPECT_EQ(f->FilterLockedKey(10), 0);
+    f->m_bRemoconBasicButton = 0;
+    EXPECT_EQ(f->FilterLockedKey(10), 10);
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PlayerFixture, JunkInEverySettingsSectionStartsWithDefaultsAndKeepsTheLists)
+{
+    // A first run plays a song, so the history, the Queue and the lists have files.
+    const QStringList songs = DemoSongs(Root() + "/Demo");
+    ASSERT_EQ(songs.size(), 3);
+    ASSERT_TRUE(StartPlayer({songs[2]}));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 60000));
+    EXPECT_EQ(StopPlayer(), 0);
+    std::map<QString, QByteArray> kept;
+    for (const QFileInfo& fi : QDir(Root() + "/History").entryInfoList(QDir::Files)) {
+        QFile file(fi.absoluteFilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        kept[fi.fileName()] = file.readAll();
+    }
+    ASSERT_FALSE(kept.empty());
+
+    // Every value of every section becomes junk, and junk lines join them.
+    QFile ini(IniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(ini.readAll()).split(u'\n');
+    ini.close();
+    for (QString& l : lines)
+        if (!l.startsWith(u'[') && l.contains(u'=') && !l.startsWith("ListLoad"))
+            l = l.section(u'=', 0, 0) + "=\x01junk%%";
+    lines << "=no key" << "garbage line" << "[broken section";
+    lines << "[CMainFrame\\Frame]" << "nWidth=wide" << "nHeight=-5";
+    lines << "[DockBarState]" << "State=!!!not-a-state";
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(lines.join(u'\n').toUtf8());
+    ini.close();
+
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_nVolumePos, 50);
+    EXPECT_EQ(f->m_nInterludePos, 50);
+    EXPECT_EQ(f->m_nVolumeMute, -1);
+    EXPECT_EQ(f->m_bZoomFilter, 1);
+    EXPECT_EQ(f->m_bShowFileBrowser, 1);
+    EXPECT_EQ(f->m_nSoundDriverIndex, 0);
+    EXPECT_EQ(f->m_nMidiDriverIndex, 0);
+    EXPECT_EQ(f->geometry().size(), QSize(1100, 720));
+    EXPECT_NE(f->CurrentLowerView(), nullptr);
+    // One log line names each broken key.
+    QFile log(GetLogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const char* sz : {"[PanelControl] nInterludePos", "[PanelControl] bZoomFilter", "[PanelControl] nVolumeMute",
+                           "[CMainFrame\\Frame] nWidth", "[Settings] bRotation", "[DockBarState] State"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(sz))) << sz;
+    EXPECT_EQ(StopPlayer(), 0);
+    // The history, the Queue and the lists are still there, none cut short.
+    for (const auto& [name, bytes] : kept) {
+        QFile file(Root() + "/History/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qUtf8Printable(name);
+        EXPECT_GE(file.size(), bytes.size()) << qUtf8Printable(name);
+    }
+}
+
+TEST_F(PlayerFixture, SongsThatCannotBeOpenedAreSaidInTheStatusBar)
+{
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    const QString strGone = Root() + "/gone.wav";
+    const QString strBroken = Root() + "/broken.mp3";
+    for (const QString& s : {strGone, strBroken}) {
+        QFile file(s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("this is no song at all");
+    }
+    ASSERT_EQ(f->QueueSongFiles({strGone}), 1);
+    QFile::remove(strGone);
+    f->DispatchPanelCommand(3, 0);
+    EXPECT_TRUE(RunUntil([&] { return f->statusBar()->currentMessage().contains("gone.wav"); }, 10000))
+        << qUtf8Printable(f->statusBar()->currentMessage());
+    EXPECT_TRUE(f->statusBar()->currentMessage().startsWith("File not found"));
+    EXPECT_EQ(f->m_nPlayState, 0);
+    ASSERT_EQ(f->QueueSongFiles({strBroken}), 1);
+    f->DispatchPanelCommand(3, 0);
+    EXPECT_TRUE(RunUntil([&] { return f->statusBar()->currentMessage().contains("broken.mp3"); }, 10000))
+        << qUtf8Printable(f->statusBar()->currentMessage());
+    EXPECT_TRUE(f->statusBar()->currentMessage().startsWith("Cannot open the song"));
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PlayerFixture, ViewsAreFilledFromTheSettingsFile)
+{
+    // A play list and an interlude list the settings remember, with two songs each.
+    const QStringList songs = DemoSongs(Root() + "/Demo");
+    ASSERT_EQ(songs.size(), 3);
+    CSongList list(0);
+    for (const QString& s : {songs[0], songs[2]})
+        ASSERT_GE(list.AddMediaFile(QFileInfo(s).fileName(), QFileInfo(s).absolutePath()), 0);
+    const QString strList = Root() + "/Two songs.txt";
+    ASSERT_TRUE(list.SaveListFile(strList));
+    SetIni("ListLoadFile", "CRevListView0", strList);
+    SetIni("ListLoadFile", "CBackgroundView", strList);
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    // Play list 1 holds the two songs under the file's name; its list buttons are live.
+    CRevListView* pList = f->m_pPlaylistView->GetList(0);
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->List().GetItemCount(), 2);
+    f->ShowUpperView(0);
+    f->m_pPlaylistView->SelectList(0);
+    f->RefreshPanelViews();
+    EXPECT_EQ(f->m_pPlaylistView->TabTitle(0), QString("Two songs.txt"));
+    // A digit typed in the window starts the jump to a number in the play list shown.
+    f->m_pPlaylistView->SelectList(0);
+    QKeyEvent digit(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
+    QCoreApplication::sendEvent(f, &digit);
+    ASSERT_NE(pList->JumpEdit(), nullptr);
+    EXPECT_TRUE(pList->JumpEdit()->isVisible());
+    EXPECT_EQ(f->m_nTypedNumber, 0);
+    pList->EndJumpToNumber(false);
+    // With the Queue shown the digits are the jukebox's song number.
+    f->m_pPlaylistView->SelectList(CPlaylistView::kQueueTab);
+    QKeyEvent digit7(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
+    QCoreApplication::sendEvent(f, &digit7);
+    EXPECT_EQ(f->m_nTypedNumber, 7);
+    // The interlude list too.
+    ASSERT_NE(f->m_pBackgroundView->GetCurrentList(), nullptr);
+    EXPECT_EQ(f->m_pBackgroundView->GetCurrentList()->List().GetItemCount(), 2);
+    f->ShowUpperView(5);
+    EXPECT_EQ(f->CurrentUpperView(), static_cast<QWidget*>(f->m_pBackgroundView));
+    // With rows the library view's Save is live, with none it is not.
+    f->SelectExtraView(3);
+    QWidget* pSave = f->m_pServerView->GetControl(CServerView::IDC_SAVE);
+    ASSERT_NE(pSave, nullptr);
+    EXPECT_EQ(pSave->isEnabled(), f->m_pServerView->GetCurrentList()->List().GetItemCount() > 0);
+    EXPECT_EQ(StopPlayer(), 0);
+    // The close keeps the remembered files.
+    CIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadString("ListLoadFile", "CRevListView0"), strList);
+    EXPECT_EQ(ini.ReadString("ListLoadFile", "CBackgroundView"), strList);
+    // The bars and the three splitters are kept for the next start.
+    EXPECT_FALSE(ini.ReadString("DockBarState", "State").isEmpty());
+    for (const char* sz : {"LeftSplitter", "RightSplitter", "MainSplitter"})
+        EXPECT_NE(ini.GetInt(sz, "Settings", 0), 0) << sz;
+}
+
+TEST_F(PlayerFixture, SecondaryScreenWhenConfigured)
+{
+    SetIni("Settings", "bEnableSecondary", "1");
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(f->GetDrawSecondary(), nullptr);
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PlayerFixture, FavouritesIndexRanksTheMostPlayedSongsPerLanguage)
+{
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    auto line = [](const QString& strTitle, const QString& strLang) {
+        return QStringLiteral("2026/12/31|10:00|Ann|%1|Artist|x|y|z|s|d|lang=%2").arg(strTitle, strLang);
+    };
+    for (int i = 0; i < 3; ++i)
+        f->AddFavoriteEntry(line("Often", "en"));
+    f->AddFavoriteEntry(line("Once", "ko"));
+    for (int i = 0; i < 25; ++i)
+        f->AddFavoriteEntry(line(QStringLiteral("Song %1").arg(i), "fr"));
+    f->AddFavoriteEntry("");
+    ASSERT_TRUE(f->WriteFavoriteIndex());
+    QFile file(GetSystemDriveAppPath("index") + "/favorite.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 1 + 20);
+    EXPECT_EQ(lines.front(), QString("en|3|Often|Artist|x"));
+    EXPECT_EQ(lines.filter(QRegularExpression("^fr\\|")).size(), 20);
+    EXPECT_TRUE(lines.contains("ko|1|Once|Artist|x"));
     EXPECT_EQ(StopPlayer(), 0);
 }

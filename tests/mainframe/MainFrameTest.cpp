@@ -122,6 +122,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("KT420_LOG_SOCKET_PORT", "0");
+        // The test reads the run's log lines from its output.
+        env.insert("KT420_LOG_TO_TERMINAL", "1");
         // Its desktop copies and autostart entry go to a home of the test's own.
         static int s_nHome = 0;
         env.insert("HOME", kttest::MakeTempFolder(QStringLiteral("player-home-%1").arg(++s_nHome)));

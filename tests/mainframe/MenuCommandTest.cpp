@@ -51,7 +51,7 @@ TEST(MenuCommands, ScreenViewWithoutAScreenAndIdleCancel)
     QStringList menus;
     for (QAction* p : frame.menuBar()->actions())
         menus << p->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&View", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&View", "&Tools", "&Help"}));
 }
 
 TEST(MenuCommands, InputHookKeys)

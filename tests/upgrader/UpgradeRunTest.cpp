@@ -385,6 +385,8 @@ TEST_F(UpgradeRunTest, DialogShowsTheRunScripted)
 // The program itself, run as the player would start it, restarting the real stand-in player.
 TEST_F(UpgradeRunTest, ProgramInstallsAndRestartsThePlayer)
 {
+    // The programs' log lines are read from their output.
+    qputenv("KT420_LOG_TO_TERMINAL", "1");
     InstallOldPlayer("1.0");
     MakeRelease("1.2");
     // The player is asked to close through its window; a camera server outside the installation

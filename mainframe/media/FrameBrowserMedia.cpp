@@ -1,0 +1,152 @@
+#include "mainframe/media/FrameBrowserMedia.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QThread>
+
+#include <cstring>
+
+#include "browser/list/DirListView.h"
+#include "browser/list/DirListing.h"
+#include "browser/views/DirectoryView.h"
+#include "disc/scsi/DiscAudio.h"
+#include "disc/scsi/DiscWriter.h"
+#include "disc/tools/FileCapture.h"
+#include "disc/tools/FileEncoder.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/adapters/FrameBrowserServices.h"
+#include "shell/Log.h"
+
+// ---- the browser's audio CDs (members of the frame's browser services) --------------------------------
+
+bool CFrameBrowserServices::ReadAudioCdToc(const QString& strPath, std::vector<CCDDBTrackPosition>& arrPositions)
+{
+    arrPositions.clear();
+    if (m_frame.ReadDiscToc(m_frame.DriveIndexForPath(strPath)) <= 0 || !m_frame.m_pDiscAudio)
+        return false;
+    CDiscAudio& disc = *m_frame.m_pDiscAudio;
+    // CDDB counts frames from the start of the lead-in, two seconds before the first sector.
+    for (int i = 0; i < disc.GetTrackCount(); ++i)
+        arrPositions.push_back(CCDDBTrackPosition::FromFrames(disc.GetTrack(i)->start + 150));
+    const CDiscAudio::CAudioTrack* pLast = disc.GetTrack(disc.GetTrackCount() - 1);
+    arrPositions.push_back(CCDDBTrackPosition::FromFrames(pLast->start + pLast->length + 150));
+    return true;
+}
+
+CDiscAudio* CFrameBrowserServices::AudioDisc()
+{
+    return m_frame.m_pDiscAudio.get();
+}
+
+// ---- a CD track for a rip ----------------------------------------------------------------------------
+
+CDiscTrackPcm::CDiscTrackPcm(CDiscWriter& writer, int nDrive, int32_t nFirst, int32_t nSectors)
+    : m_writer(writer), m_nDrive(nDrive), m_nFirst(nFirst), m_nSectors(nSectors)
+{
+}
+
+DWORD CDiscTrackPcm::Read(BYTE* pBuffer, DWORD nBytes)
+{
+    DWORD nDone = 0;
+    while (nDone < nBytes) {
+        if (m_nBatchAt >= m_batch.size()) {
+            if (m_nNext >= m_nSectors)
+                break;
+            const int n = std::min(kBatchSectors, m_nSectors - m_nNext);
+            m_batch.assign(static_cast<size_t>(n) * kSectorBytes, 0);
+            int nFailed = 0;
+            {
+                std::lock_guard lock(m_writer.Lock());
+                m_writer.SetReadDrive(m_nDrive);
+                m_writer.ReadDisc(m_batch.data(), m_nFirst + m_nNext, n, kSectorBytes, false, &nFailed);
+            }
+            if (nFailed > 0) {
+                m_nFailed += nFailed;
+                PrintMessage("Rip : %d sector(s) from %d could not be read and are silent\n", nFailed,
+                             static_cast<int>(m_nFirst + m_nNext));
+            }
+            m_nNext += n;
+            m_nBatchAt = 0;
+        }
+        const DWORD nTake = static_cast<DWORD>(std::min<size_t>(nBytes - nDone, m_batch.size() - m_nBatchAt));
+        std::memcpy(pBuffer + nDone, m_batch.data() + m_nBatchAt, nTake);
+        m_nBatchAt += nTake;
+        nDone += nTake;
+    }
+    return nDone;
+}
+
+// ---- the frame's wiring -------------------------------------------------------------------------------
+
+std::unique_ptr<CJobPcmSource> CMainFrame::OpenCdTrackForRip(const EncodeJobRow& row)
+{
+    // Called on the job's thread: only the drive object (which has its own lock) is used.
+    if (!m_pDiscWriter || !m_pDiscAudio)
+        return nullptr;
+    const QString strName = row.strName.section(u';', 0, 0);
+    const int nDrive = DriveIndexForPath(row.strPath);
+    std::lock_guard lock(m_pDiscWriter->Lock());
+    for (int i = 0; i < m_pDiscAudio->GetTrackCount(); ++i) {
+        const CDiscAudio::CAudioTrack* pTrack = m_pDiscAudio->GetTrack(i);
+        if (pTrack && pTrack->name.compare(strName, Qt::CaseInsensitive) == 0 && pTrack->length > 0)
+            return std::make_unique<CDiscTrackPcm>(*m_pDiscWriter, std::max(0, nDrive), pTrack->start, pTrack->length);
+    }
+    PrintMessage("Rip : the disc has no track %s\n", qUtf8Printable(strName));
+    return nullptr;
+}
+
+bool CMainFrame::RunRipDialog(int nKind, const DirRow& row, const CDirListing& listing, EncodeJobParams& params)
+{
+    NamingFields sample;
+    sample.strTitle = itemlist::Text(row.item.szTitle);
+    sample.strArtist = itemlist::Text(row.item.szArtist);
+    sample.strAlbum = itemlist::Text(row.item.szAlbum);
+    sample.strFileName = row.FirstName();
+    sample.nTrack = row.item.nTrack;
+    // The artist and album rules name the listed disc, as the selected row gives them.
+    auto fnTag = [sample](int nFlag) { return nFlag == CRipDialog::kSelectionArtist ? sample.strArtist : sample.strAlbum; };
+    std::unique_ptr<CRipDialog> pDialog;
+    if (nKind == 0) {
+        auto pCapture = std::make_unique<CFileCapture>(this);
+        pCapture->m_pDrive = m_pDiscWriter.get();
+        pDialog = std::move(pCapture);
+    } else {
+        auto pEncoder = std::make_unique<CFileEncoder>(this);
+        pEncoder->m_pDvd = m_pDvd.get();
+        for (int n : listing.JobRows())
+            if (const DirRow* pRow = listing.Row(n))
+                pEncoder->m_jobItems << pRow->FirstName();
+        pDialog = std::move(pEncoder);
+    }
+    pDialog->m_pSampleRow = &sample;
+    pDialog->m_fnSelectionTag = fnTag;
+    if (pDialog->exec() != QDialog::Accepted)
+        return false;
+    params = pDialog->m_jobParams;
+    return true;
+}
+
+void CMainFrame::WireBrowserMedia(CDirListView& list)
+{
+    CDirListing& listing = list.Listing();
+    listing.SetDiscModel(m_pDvd.get());
+    listing.m_fnOpenCdTrack = [this](const EncodeJobRow& row) { return OpenCdTrackForRip(row); };
+    listing.m_fnJobConfirmCancel = [this] {
+        // Asked from the job's thread; the question is the window's.
+        bool bYes = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, &bYes] {
+                bYes = QMessageBox::question(this, QString(), QStringLiteral("Do you really want to cancel(Yes/No)?"))
+                       == QMessageBox::Yes;
+            },
+            QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+        return bYes;
+    };
+    listing.m_fnJobWarning = [this](const QString& strText) { ReportSongError("%s", qUtf8Printable(strText)); };
+    listing.m_fnJobRelist = [&list](const QString& strTreePath) { list.ListSelectDirectory(strTreePath); };
+    list.m_fnRipDialog = [this, &listing](int nKind, const DirRow& row, EncodeJobParams& params) {
+        return RunRipDialog(nKind, row, listing, params);
+    };
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The PCM of an audio-CD track for a rip job, read through the frame's drive object.
+#include "browser/list/EncodeJob.h"
+
+class CDiscWriter;
+
+// One audio-CD track read raw (2352 bytes a sector) through the drive object, for a rip job's thread.
+class CDiscTrackPcm : public CJobPcmSource {
+public:
+    static constexpr int kSectorBytes = 2352;
+    static constexpr int kBatchSectors = 75;
+    CDiscTrackPcm(CDiscWriter& writer, int nDrive, int32_t nFirst, int32_t nSectors);
+    int64_t TotalBytes() const override { return static_cast<int64_t>(m_nSectors) * kSectorBytes; }
+    DWORD Read(BYTE* pBuffer, DWORD nBytes) override;
+    // Sectors that failed twice and were handed on as silence.
+    int FailedSectors() const { return m_nFailed; }
+
+private:
+    CDiscWriter& m_writer;
+    int m_nDrive;
+    int32_t m_nFirst;
+    int32_t m_nSectors;
+    int32_t m_nNext = 0;       // sectors read so far
+    std::vector<BYTE> m_batch;
+    size_t m_nBatchAt = 0;     // bytes of m_batch handed out
+    int m_nFailed = 0;
+};

@@ -1,0 +1,165 @@
+// Recording a performance: while a song plays, the microphone (mixed with the played music in mode 1)
+// is encoded to MP3 beside it; when the song stops the file is filed in the recordings view.
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engines/audio/SoundCapture.h"
+#include "engines/audio/SoundManager.h"
+#include "engines/audio/StreamingSound.h"
+#include "engines/capture/FrameGrabber.h"
+#include "engines/encode/BladeEnc.h"
+#include "library/recording/RecordingView.h"
+#include "mainframe/MainFrame.h"
+#include "browser/list/DirListView.h"
+#include "browser/list/DirListing.h"
+#include "browser/views/DirectoryView.h"
+#include "mainframe/playback/MediaSource.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
+
+void CMainFrame::EnsureMediaViews()
+{
+    if (m_pDirectoryView)
+        WireBrowserMedia(m_pDirectoryView->List());
+}
+
+bool CMainFrame::RecordSwitch() const
+{
+    return m_pRecordingView && m_pRecordingView->m_bRecord;
+}
+
+int CMainFrame::RecordMode() const
+{
+    return m_pRecordingView ? m_pRecordingView->m_nRecordMode : 0;
+}
+
+void CMainFrame::PrepareRecording(CMediaSource* pSource, const QString& strTitle, const QString& strArtist,
+                                  const QString& strSinger)
+{
+    if (!RecordSwitch() || !pSource->m_pSound)
+        return;
+    // A recording played back is not recorded again.
+    const QString strRecords = QDir::cleanPath(CRecordingView::RecordFolder());
+    if (QDir::cleanPath(QFileInfo(pSource->m_strAudioFile).absoluteFilePath()).startsWith(strRecords + u'/'))
+        return;
+    const WAVEFORMATEX* pwfx = pSource->m_pSound->GetSource()->GetFormat();
+    auto pEncoder = std::make_unique<CBladeEnc>();
+    if (!pEncoder->LoadEncoder()) {
+        PrintMessage("Recording : no MP3 encoder, the song plays without recording\n");
+        return;
+    }
+    // The file gets its listed name now; the temporary folder keeps it until the song stops.
+    const QString strFolder = GetSystemDriveAppPath(QStringLiteral("Temp"));
+    QDir().mkpath(strFolder);
+    const QString strName = m_pRecordingView->BuildRecordFileName(QStringLiteral(".mp3"), strTitle, strArtist, strSinger);
+    const QString strPath = QDir(strFolder).filePath(strName);
+    QString strFinal;
+    if (pEncoder->Open(2, static_cast<int>(pwfx->nSamplesPerSec), 128, &strPath, &strFinal) != 1) {
+        PrintMessage("Recording : the encoder refused %s\n", qUtf8Printable(strPath));
+        return;
+    }
+    pSource->m_strRecordFile = strFinal;
+    pSource->m_strRecordLine = QStringList{strSinger, strTitle, strArtist}.join(u'|');
+    pSource->m_pRecorder = pEncoder.release();
+    PrintMessage("Recording : %s\n", qUtf8Printable(strFinal));
+}
+
+HRESULT CMainFrame::StartRecording(CMediaSource* pHead)
+{
+    m_pCapture.reset();
+    if (!pHead->m_pRecorder || !pHead->m_pSound || !m_pSoundManager)
+        return S_OK;
+    const WAVEFORMATEX* pwfx = pHead->m_pSound->GetSource()->GetFormat();
+    const DWORD dwNotify = std::max<DWORD>(pwfx->nBlockAlign, pwfx->nAvgBytesPerSec / 4 / pwfx->nBlockAlign * pwfx->nBlockAlign);
+    HRESULT hr = m_pSoundManager->CreateCaptureBuffer(&m_pCapture, pwfx, dwNotify,
+                                                      [this] { m_decodeEvents.Set(CFrameEvents::kEncode); });
+    if (FAILED(hr) || !m_pCapture) {
+        PrintMessage("Recording : no microphone (%x)\n", static_cast<unsigned>(hr));
+        m_pCapture.reset();
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    if (FAILED(hr = m_pCapture->Start())) {
+        m_pCapture.reset();
+        return hr;
+    }
+    // The music tapped before the microphone started is not part of the performance.
+    if (CPcmRing* pTap = pHead->m_pSound->GetSource()->GetTapRing())
+        pTap->Reset();
+    m_recordMusic.assign(pwfx->nAvgBytesPerSec / 4 + 4, 0);
+    m_recordVoice.assign(pwfx->nAvgBytesPerSec / 4 + 4, 0);
+    m_bRecording = 1;
+    return S_OK;
+}
+
+void CMainFrame::StopRecordingCapture()
+{
+    std::lock_guard lock(m_csMediaSource);
+    m_bRecording = 0;
+    if (m_pCapture)
+        m_pCapture->Stop();
+}
+
+void CMainFrame::ResumeRecordingCapture()
+{
+    std::lock_guard lock(m_csMediaSource);
+    if (m_pCapture && SUCCEEDED(m_pCapture->Start()))
+        m_bRecording = 1;
+}
+
+void CMainFrame::EncodeRecording(CMediaSource* pHead, bool bDrain)
+{
+    if ((!m_bRecording && !bDrain) || !pHead || !pHead->m_pRecorder || !pHead->m_pSound || !m_pCapture)
+        return;
+    m_pCapture->ReadCaptured();
+    CPcmRing* pVoice = m_pCapture->GetRing();
+    CPcmRing* pMusic = pHead->m_pSound->GetSource()->GetTapRing();
+    const DWORD nQuarter = static_cast<DWORD>(m_recordVoice.size()) - 4;
+    // Every quarter second the microphone gave goes out; the music fills the same length.
+    for (;;) {
+        DWORD nVoice = 0;
+        if (FAILED(pVoice->Read(m_recordVoice.data(), nQuarter, &nVoice)) || nVoice == 0)
+            break;
+        nVoice &= ~3u;
+        if (RecordMode() == 1) {
+            DWORD nMusic = 0;
+            if (!pMusic || FAILED(pMusic->Read(m_recordMusic.data(), nVoice, &nMusic)))
+                nMusic = 0;
+            std::fill(m_recordMusic.begin() + nMusic, m_recordMusic.begin() + nVoice, 0);
+            auto* pA = reinterpret_cast<int16_t*>(m_recordMusic.data());
+            const auto* pB = reinterpret_cast<const int16_t*>(m_recordVoice.data());
+            for (DWORD i = 0; i < nVoice / 2; ++i) {
+                const int a = pA[i], b = pB[i];
+                const double m = a / 32768.0, v = b / 32768.0;
+                // Loud together: both; otherwise the louder one keeps its clean sound.
+                const int r = std::abs(m * v) > 0.25 ? a + b : (std::abs(m) > std::abs(v) ? b : a);
+                pA[i] = static_cast<int16_t>(std::clamp(r, -32768, 32767));
+            }
+            pHead->m_pRecorder->WritePcm(m_recordMusic.data(), nVoice);
+        } else {
+            pHead->m_pRecorder->WritePcm(m_recordVoice.data(), nVoice);
+        }
+        pHead->m_pRecorder->EncodeAvailable();
+    }
+}
+
+void CMainFrame::FinishRecording(CMediaSource* pHead)
+{
+    if (!pHead || !pHead->m_pRecorder)
+        return;
+    {
+        std::lock_guard lock(m_csMediaSource);
+        EncodeRecording(pHead, true);
+        m_pCapture.reset();
+        pHead->m_pRecorder->Close();
+        delete pHead->m_pRecorder;
+        pHead->m_pRecorder = nullptr;
+    }
+    const QString strFile = pHead->m_strRecordFile;
+    pHead->m_strRecordFile.clear();
+    const QString strLine = pHead->m_strItemText.isEmpty() ? pHead->m_strRecordLine : pHead->m_strItemText;
+    if (!m_pRecordingView || !m_pRecordingView->StoreRecording(strFile, strLine))
+        PrintMessage("Recording : %s was not filed\n", qUtf8Printable(strFile));
+}
