@@ -11,6 +11,7 @@ PACKAGES=(
   libjsoncpp-dev libminizip-dev zlib1g-dev libcurl4-gnutls-dev nettle-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsoundtouch-dev libsqlite3-dev
   ffmpeg mplayer unzip xorriso
+  openssl  # the cloud tests make their loopback server's certificate with it
   xvfb xauth fonts-dejavu-core fonts-liberation
   chromium
   clang llvm libclang-rt-dev  # the sanitizer build and its fuzz targets (scripts/test.sh)

@@ -1,6 +1,7 @@
 #include "shell/IniFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -182,6 +183,20 @@ bool WritePrivateFile(const QString& strPath, const QByteArray& bytes)
         ::unlink(tmpl.constData());
         return false;
     }
+    return true;
+}
+
+bool ReadPrivateFileLine(const QString& strPath, QString& strLine)
+{
+    QFile f(strPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QFile::setPermissions(strPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray line = f.read(4096);
+    const qsizetype nEnd = line.indexOf('\n');
+    if (nEnd >= 0)
+        line.truncate(nEnd);
+    strLine = QString::fromUtf8(line);
     return true;
 }
 

@@ -58,6 +58,9 @@ private:
 // Replaces the file with the bytes through a temporary file in its folder; the file ends up with mode
 // 0600 whatever it had. False when it cannot be written (the old file then stays).
 bool WritePrivateFile(const QString& strPath, const QByteArray& bytes);
+// The first line (without its end) of a private file, which is made 0600 again; false when the
+// file cannot be read.
+bool ReadPrivateFileLine(const QString& strPath, QString& strLine);
 
 // The private-profile calls on any settings file path.
 DWORD GetPrivateProfileString(const QString& strSection, const QString& strKey, const QString& strDefault,

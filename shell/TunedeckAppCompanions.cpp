@@ -157,15 +157,8 @@ QString MailPasswordFile(const CIniFile& ini)
 QString ReadMailPassword(CIniFile& ini)
 {
     const QString strFile = MailPasswordFile(ini);
-    QFile f(strFile);
-    if (f.open(QIODevice::ReadOnly)) {
-        QFile::setPermissions(strFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QByteArray line = f.read(1024);
-        const qsizetype nEnd = line.indexOf('\n');
-        if (nEnd >= 0)
-            line.truncate(nEnd);
-        return QString::fromUtf8(line).trimmed();
-    }
+    if (QString strLine; ReadPrivateFileLine(strFile, strLine))
+        return strLine.trimmed();
     // An older release kept it in the settings file: moved into the private file, out of the settings.
     const QString s = QStringLiteral("Settings");
     const QString strOld = ini.ReadString(s, QStringLiteral("strMailPassword"));

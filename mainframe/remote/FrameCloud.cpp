@@ -47,7 +47,8 @@ CloudCredentials CFrameCloudServices::GetCredentials(const QString& strCompany) 
         return c;
     }
     c.strName = CloudSetting(strCompany, "strMail");
-    c.strPassword = CloudSetting(strCompany, "strPassword");
+    if (CTunedeckApp* p = TheApp(); p && p->m_pIniFile)
+        c.strPassword = cloud::ReadCloudPassword(*p->m_pIniFile, QStringLiteral("CCloudView\\") + strCompany);
     return c;
 }
 
@@ -176,6 +177,40 @@ void CFrameCloudServices::ShowProgress(bool bShow)
         m_frame.statusBar()->clearMessage();
 }
 
+// ---- ICloudLoginHost (the login dialogs, on the user-interface thread) -----------------------------------
+
+bool CFrameCloudServices::TestCloudLogin(const QString& strCompany, const CloudCredentials& cred, QString& strError)
+{
+    CFrameRemote* p = m_frame.GetRemote();
+    return p && p->CloudWorker() && p->CloudWorker()->TestCloudLogin(strCompany, cred, strError);
+}
+
+void CFrameCloudServices::CloudLogout()
+{
+    if (CFrameRemote* p = m_frame.GetRemote(); p && p->CloudWorker())
+        p->CloudWorker()->CloudLogout();
+}
+
+bool CFrameCloudServices::IsCloudLoggedIn() const
+{
+    CFrameRemote* p = m_frame.GetRemote();
+    return p && p->CloudWorker() && p->CloudWorker()->IsLoggedIn();
+}
+
+void CFrameCloudServices::ForgetCloudCatalogLoaded(const QString& strCompany)
+{
+    CTunedeckApp* pApp = TheApp();
+    const int nBit = strCompany == QLatin1String(kszCloudKca) ? 1 : strCompany == QLatin1String(kszCloudPtk) ? 2 : 0;
+    if (CFrameRemote* p = m_frame.GetRemote(); p && pApp && (pApp->m_nCloudCatalogEnable & nBit))
+        p->m_nCloudLoaded &= ~nBit;
+}
+
+void CFrameCloudServices::RequestMissingCloudCatalogs()
+{
+    if (CFrameRemote* p = m_frame.GetRemote())
+        p->RequestMissingCloudCatalogs();
+}
+
 // ---- the frame's side ------------------------------------------------------------------------------------
 
 void CFrameRemote::CreateCloud()
@@ -186,19 +221,24 @@ void CFrameRemote::CreateCloud()
     cfg.strNodePath = WebBackendNodePath();
     cfg.strCloudFolder = GetSystemDriveAppPath(QStringLiteral("Lyriva/cloud"));
     if (pApp && pApp->m_pIniFile) {
-        // The installation's own keys of the catalogue services; none is built into the program.
+        // The installation's keys of the catalogue services; the defaults are the services' own.
         cfg.strDeviceId = pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strDeviceId"));
-        cfg.strDeveloperKey = pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strDeveloperKey"));
-        cfg.strDecodeUuid = pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strDecodeUuid"));
+        cfg.strDeveloperKey = pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strDeveloperKey"),
+                                                           QString::fromLatin1(kszDefaultDeveloperKey));
+        cfg.strDecodeUuid = pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strDecodeUuid"),
+                                                         QString::fromLatin1(kszDefaultDecodeUuid));
+        cfg.strServerUrl = cloud::CloudServerAddress(pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strServerUrl")));
     }
     // The worker's runs are child processes it waits for through signals, so it serves on this thread.
     m_pCloudWorker = std::make_unique<CCloudWorker>(&m_cloud, cfg);
     // The catalogue views' own requests (their Setting and catalogue loads) go to the same worker.
     for (CCloudView* pView : {m_frame.m_pCloudViewKca, m_frame.m_pCloudViewPtk})
-        if (pView)
+        if (pView) {
             pView->m_fnCloudRequest = [this](const QString& strRequest, const QString& strCompany) {
                 PostCloudRequest(strRequest, strCompany, std::string());
             };
+            pView->m_pLoginHost = &m_cloud;
+        }
     m_cloudRetryTimer.setSingleShot(true);
     connect(&m_cloudRetryTimer, &QTimer::timeout, this, [this] { RequestMissingCloudCatalogs(); });
 }

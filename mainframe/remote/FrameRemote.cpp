@@ -172,8 +172,10 @@ void CFrameRemote::Stop()
     m_links.CloseStreamerSocket();
     m_cloudRetryTimer.stop();
     for (CCloudView* pView : {m_frame.m_pCloudViewKca, m_frame.m_pCloudViewPtk})
-        if (pView)
+        if (pView) {
             pView->m_fnCloudRequest = nullptr;
+            pView->m_pLoginHost = nullptr;
+        }
     m_pCloudWorker.reset();
     m_webSender.SetThread(nullptr);
     m_liveAudio.m_pThread = nullptr;

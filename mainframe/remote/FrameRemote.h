@@ -12,6 +12,7 @@
 
 #include "remote/companions/CompanionMessages.h"
 #include "engines/audio/LiveAudioSink.h"
+#include "remote/cloud/CloudLogin.h"
 #include "remote/cloud/CloudResults.h"
 #include "remote/cloud/CloudWorker.h"
 #include "remote/companions/ChildProcessMessages.h"
@@ -112,7 +113,7 @@ struct CCloudEventPayload {
 };
 
 // The frame as the cloud worker and its results see it.
-class CFrameCloudServices : public ICloudFrame, public ICloudResultsFrame {
+class CFrameCloudServices : public ICloudFrame, public ICloudResultsFrame, public ICloudLoginHost {
 public:
     explicit CFrameCloudServices(CMainFrame& frame) : m_frame(frame) {}
 
@@ -138,6 +139,16 @@ public:
     void PostCloudRequest(const QString& strRequest, const QString& strTag, const std::string& strJson) override;
     void SetProgressText(const QString& strText) override;
     void ShowProgress(bool bShow) override;
+
+    // ICloudLoginHost (the catalogue views' login dialogs)
+    bool IsCloudOnline() const override { return ICloudFrame::IsOnline(); }
+    bool TestCloudLogin(const QString& strCompany, const CloudCredentials& cred, QString& strError) override;
+    void CloudLogout() override;
+    bool IsCloudLoggedIn() const override;
+    void SetCloudDialogOpen(bool bOpen) override { m_bCloudDialogOpen = bOpen; }
+    void ForgetCloudCatalogLoaded(const QString& strCompany) override;
+    void RequestMissingCloudCatalogs() override;
+    bool m_bCloudDialogOpen = false;
 
 private:
     CSongList* CloudList(int nListId, const QString& strTag) const;
@@ -248,6 +259,7 @@ public:
     void RequestMissingCloudCatalogs();
     void StartCloudRetry(int ms) { m_cloudRetryTimer.start(ms); }
     LRESULT OnCloudResult();
+    CCloudWorker* CloudWorker() const { return m_pCloudWorker.get(); }
     int m_nCloudLoaded = 0;  // bit 1 "kca", bit 2 "ptk"
     // The local links' reconnection of the camera streamer.
     void StartStreamerRetry(int ms) { m_streamerTimer.start(ms); }

@@ -392,7 +392,7 @@ void CFrameWebServices::ClearCloudViewPassword(const QString& strCompany)
 {
     // A refused login: the view forgets the password (the handler empties its settings).
     if (CCloudView* pView = m_frame.GetCloudView(strCompany))
-        pView->Catalog().m_strPassword.clear();
+        pView->ForgetPassword();
 }
 
 // ---- the library view's web side ------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #include "mainframe/views/CloudView.h"
 
+#include <QDir>
 #include <QResizeEvent>
 
 #include "remote/cloud/CloudDialog.h"
+#include "shell/Algorithms.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
+#include "shell/Paths.h"
 #include "shell/TunedeckApp.h"
 #include "shell/controls/AdvCheckBox.h"
 #include "shell/controls/ColorButton.h"
@@ -47,14 +50,17 @@ CCloudView::~CCloudView()
 
 void CCloudView::OnInitialUpdate()
 {
-    if (const CIniFile* pIni = GetAppIniFile())
+    // The catalogue's settings are the settings file's [CCloudView\<tag>], where the web side and
+    // the cloud side read them too.
+    if (CIniFile* pIni = GetAppIniFile()) {
         m_pCatalog->m_bServerAppend = pIni->GetInt(Section(), QStringLiteral("bServerAppend"), 1) != 0;
+        m_pCatalog->m_strMail = pIni->ReadString(Section(), QStringLiteral("strMail"));
+        m_pCatalog->m_strPassword = cloud::ReadCloudPassword(*pIni, Section());
+    }
     {
         QSignalBlocker block(m_pServerAppend);
         m_pServerAppend->setChecked(m_pCatalog->m_bServerAppend);
     }
-    if (const CIniFile* pIni = GetAppIniFile())
-        m_pCatalog->m_strMail = pIni->ReadString(Section(), QStringLiteral("strMail"));
     LoadCatalog();
 }
 
@@ -65,6 +71,14 @@ void CCloudView::SaveSettings()
         return;
     pIni->WriteInt(Section(), QStringLiteral("bServerAppend"), m_pCatalog->m_bServerAppend ? 1 : 0);
     pIni->WriteString(Section(), QStringLiteral("strMail"), m_pCatalog->m_strMail);
+    cloud::WriteCloudPassword(*pIni, Section(), m_pCatalog->m_strPassword);
+}
+
+void CCloudView::ForgetPassword()
+{
+    m_pCatalog->m_strPassword.clear();
+    if (CIniFile* pIni = GetAppIniFile())
+        cloud::WriteCloudPassword(*pIni, Section(), QString());
 }
 
 int CCloudView::LoadCatalog(const QString& strPath)
@@ -88,18 +102,80 @@ void CCloudView::UpdateButtons()
 
 void CCloudView::OnSetting()
 {
+    if (m_pLoginHost && !m_pLoginHost->IsCloudOnline())
+        return;
+    const bool bPtk = m_strCompany == QLatin1String(kszCloudPtk);
     CCloudDialog dlg(this);
-    dlg.m_strTitle = m_strCompany == QLatin1String("ptk") ? QStringLiteral("Starlane Karaoke") : QStringLiteral("Karaoke Cloud");
+    dlg.m_strTitle = bPtk ? QStringLiteral("Starlane Karaoke Dialog") : QStringLiteral("Karaoke Cloud Dialog");
     dlg.m_strName = m_pCatalog->m_strMail;
     dlg.m_strPassword = m_pCatalog->m_strPassword;
-    if (dlg.exec() != QDialog::Accepted)
+    if (m_pLoginHost)
+        m_pLoginHost->SetCloudDialogOpen(true);
+    m_pDialog = &dlg;
+    const int nResult = dlg.exec();
+    m_pDialog = nullptr;
+    if (nResult != QDialog::Accepted) {
+        if (m_pLoginHost)
+            m_pLoginHost->SetCloudDialogOpen(false);
         return;
-    m_pCatalog->m_strMail = dlg.m_strName;
-    // The password stays in memory for this run only: the settings file never holds it.
-    m_pCatalog->m_strPassword = dlg.m_strPassword;
+    }
+    const CloudCredentials cred{dlg.m_strName, dlg.m_strPassword};
+    bool bAskAgain = true;
+    if (cred.strName.isEmpty() || cred.strPassword.isEmpty()) {
+        m_pCatalog->m_strMail.clear();
+        m_pCatalog->m_strPassword.clear();
+    } else {
+        const bool bChanged = cred.strName != m_pCatalog->m_strMail || cred.strPassword != m_pCatalog->m_strPassword;
+        bAskAgain = TryLogin(cred, bChanged);
+    }
+    if (bAskAgain && m_pLoginHost)
+        m_pLoginHost->ForgetCloudCatalogLoaded(m_strCompany);
     SaveSettings();
-    if (!dlg.m_strName.isEmpty())
-        PostCloudRequest(QStringLiteral("login"), m_strCompany);
+    if (CIniFile* pIni = GetAppIniFile()) {
+        const QString strOffline = QStringLiteral("CCloudView\\offline_") + m_strCompany;
+        pIni->WriteString(strOffline, QStringLiteral("strMail"), QString());
+        cloud::WriteCloudPassword(*pIni, strOffline, QString());
+    }
+    if (m_pLoginHost) {
+        m_pLoginHost->RequestMissingCloudCatalogs();
+        m_pLoginHost->SetCloudDialogOpen(false);
+    }
+}
+
+bool CCloudView::TryLogin(const CloudCredentials& cred, bool bChanged)
+{
+    const bool bPtk = m_strCompany == QLatin1String(kszCloudPtk);
+    if (bChanged) {
+        // Another account: what the old one fetched goes.
+        QDir db(GetSystemDriveAppPath(QStringLiteral("Lyriva/cloud/database")));
+        for (const QString& f : db.entryList({m_strCompany + QStringLiteral("_*.*")}, QDir::Files))
+            db.remove(f);
+    }
+    m_pCatalog->Empty();
+    m_pList->RefreshList();
+    QString strError;
+    bool bOk = false;
+    if (m_pLoginHost) {
+        if (bPtk)
+            m_pLoginHost->CloudLogout();
+        bOk = m_pLoginHost->TestCloudLogin(m_strCompany, cred, strError);
+        if (bOk && bChanged && bPtk && m_pLoginHost->IsCloudLoggedIn())
+            m_pLoginHost->SetCloudReconnectTimer(60);
+    }
+    if (bOk) {
+        m_pCatalog->m_strMail = cred.strName;
+        m_pCatalog->m_strPassword = cred.strPassword;
+        return true;
+    }
+    PrintMessage("CCloudView %s : login refused\n", qUtf8Printable(m_strCompany));
+    m_pCatalog->m_strMail.clear();
+    m_pCatalog->m_strPassword.clear();
+    const QString strText = strError.isEmpty() ? QStringLiteral("User login failure, please try again.") : strError;
+    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->m_fnMessageBox)
+        pApp->m_fnMessageBox(strText);
+    else
+        MessageBoxWithTimeout(strText, 30);
+    return false;
 }
 
 QString CCloudView::GetListLoadFile(const QString& strCompany) const

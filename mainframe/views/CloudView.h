@@ -4,6 +4,7 @@
 // "My Server" box that lets the catalogue join the library list.
 #include "library/hosts/ListHostView.h"
 #include "remote/cloud/CloudCatalog.h"
+#include "remote/cloud/CloudLogin.h"
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 class CAdvCheckBox;
 class CColorButton;
 class CColorStatic;
+class CCloudDialog;
 
 class CCloudView : public CListHostView, private ICloudCatalogHost {
     Q_OBJECT
@@ -29,14 +31,21 @@ public:
     // The catalogue file into the list (the saved one when empty); the number of songs.
     int LoadCatalog(const QString& strPath = QString());
     void UpdateButtons() override;
-    // Setting: the login dialog; the typed name and password are kept on OK.
+    // Setting: the login dialog; a new or confirmed login is tried at once, kept when it works and
+    // forgotten when it does not, and the catalogue is asked for again.
     void OnSetting();
+    // A refused login: the password is forgotten here and in its private file.
+    void ForgetPassword();
     QString StatusText() const;
     CColorButton* SettingButton() const { return m_pSetting; }
     CAdvCheckBox* ServerAppendBox() const { return m_pServerAppend; }
 
     // Asks the cloud worker (null: the request is logged only).
     std::function<void(const QString& strRequest, const QString& strCompany)> m_fnCloudRequest;
+    // The frame's cloud side for the login dialog (set by the frame with its cloud worker).
+    ICloudLoginHost* m_pLoginHost = nullptr;
+    // The login dialog while it runs (null otherwise).
+    CCloudDialog* ActiveDialog() const { return m_pDialog; }
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -46,6 +55,7 @@ private:
     void SetListLoadFile(const QString& strCompany, const QString& strPath) override;
     void PostCloudRequest(const QString& strRequest, const QString& strCompany) override;
     QString Section() const { return QStringLiteral("CCloudView\\") + m_strCompany; }
+    bool TryLogin(const CloudCredentials& cred, bool bChanged);
 
     QString m_strCompany;
     CRevListView* m_pList;
@@ -53,4 +63,5 @@ private:
     CColorButton* m_pSetting;
     CColorStatic* m_pStatus;
     CAdvCheckBox* m_pServerAppend;
+    CCloudDialog* m_pDialog = nullptr;
 };

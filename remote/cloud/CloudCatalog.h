@@ -41,8 +41,10 @@ public:
     // The largest catalogue read into memory.
     static constexpr qint64 kMaxCatalogBytes = qint64(256) << 20;
 
-private:
+    // The list emptied and its file forgotten.
     void Empty();
+
+private:
 
     ICloudCatalogHost* m_pHost;
     CSongList* m_pList;

@@ -23,6 +23,12 @@ QByteArray SecretsLine(const Json::Value& v)
     return QByteArray::fromStdString(webmsg::WriteJson(v));
 }
 
+void AddServer(const CloudConfig& cfg, QStringList& args)
+{
+    if (!cfg.strServerUrl.isEmpty())
+        args << QStringLiteral("--server=") + cfg.strServerUrl;
+}
+
 void AddLogin(const CloudConfig& cfg, const QString& strCompany, const CloudCredentials& cred, QStringList& args,
               Json::Value& secrets)
 {
@@ -37,6 +43,7 @@ void AddLogin(const CloudConfig& cfg, const QString& strCompany, const CloudCred
         secrets["password"] = Str(cred.strPassword);
     }
     args << QStringLiteral("--path=") + cfg.strCloudFolder << QStringLiteral("--secrets=stdin");
+    AddServer(cfg, args);
 }
 
 QStringList Device(const CloudConfig& cfg)
@@ -95,6 +102,7 @@ CloudCommand BuildLogout(const CloudConfig& cfg, const QString& strToken, int nR
     secrets["sessionToken"] = Str(strToken);
     secrets["requestId"] = nRequestId;
     c.arrArgs << Script() << QStringLiteral("logout") << QStringLiteral("--company=ptk") << QStringLiteral("--secrets=stdin");
+    AddServer(cfg, c.arrArgs);
     c.secrets = SecretsLine(secrets);
     return c;
 }

@@ -14,14 +14,18 @@
 
 inline constexpr const char kszCloudKca[] = "kca";
 inline constexpr const char kszCloudPtk[] = "ptk";
+// The defaults of the installation's [Cloud] "strDeveloperKey" and "strDecodeUuid".
+inline constexpr const char kszDefaultDeveloperKey[] = "5f3a9c21-7be4-4d08-a6c3-19e2b7d40f58";
+inline constexpr const char kszDefaultDecodeUuid[] = "{8d24e6b1-3c7f-4a95-b0e2-6f18c9a3d57e}";
 
 struct CloudConfig {
     QString strLyrivaFolder;   // working folder of every run; holds backend/cloud.js
     QString strNodePath;       // node; empty: "node" found on PATH
     QString strCloudFolder;    // Lyriva/cloud, passed as --path
     QString strDeviceId;       // CTunedeckApp::m_strDeviceId
+    QString strServerUrl;      // the cloud server, https only (the script refuses anything else)
     // The catalogue service's developer key and the decipher id come from the installation's
-    // settings, never from the program.
+    // settings (with the service's published values as defaults).
     QString strDeveloperKey;
     QString strDecodeUuid;
 };

@@ -155,6 +155,20 @@ TEST(CloudCommand, ArgumentsNeverCarrySecrets)
     EXPECT_EQ(cloud::LoginJson(QStringLiteral("xyz"), kCred), "");
 }
 
+TEST(CloudCommand, EveryRunNamesTheConfiguredServer)
+{
+    CloudConfig cfg = Config();
+    cfg.strServerUrl = QStringLiteral("https://127.0.0.1:4443");
+    const QString kServer = QStringLiteral("--server=https://127.0.0.1:4443");
+    for (const CloudCommand& cmd : {cloud::BuildRequest(cfg, QStringLiteral("kca"), QStringLiteral("catalog"), 0, kCred),
+                                    cloud::BuildPtkLogin(cfg, kCred), cloud::BuildKcaLogin(cfg, kCred),
+                                    cloud::BuildLogout(cfg, QStringLiteral("tok"), 3),
+                                    cloud::BuildDecode(cfg, QStringLiteral("kca_1.zip.enc"), kCred)}) {
+        EXPECT_EQ(cmd.arrArgs.count(kServer), 1) << cmd.arrArgs.join(u' ').toStdString();
+        EXPECT_FALSE(cmd.arrArgs.join(u' ').contains(QLatin1String("tok"))) << cmd.arrArgs.join(u' ').toStdString();
+    }
+}
+
 TEST(CloudReply, Reading)
 {
     using cloud::ReadReply;

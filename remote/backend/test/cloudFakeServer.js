@@ -1,0 +1,117 @@
+'use strict';
+// A stand-in cloud server on loopback https with a certificate made for the run. Used by the cloud
+// client's tests and, run as a program, by the player's road test:
+//   node cloudFakeServer.js <folder>   prints "PORT <n>" and "CA <file>" and serves until stdin ends.
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const https = require('node:https');
+const os = require('node:os');
+const path = require('node:path');
+
+function makeCertificate(folder) {
+  const key = path.join(folder, 'server.key');
+  const cert = path.join(folder, 'server.pem');
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert,
+    '-days', '2', '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1'], { stdio: 'ignore' });
+  return { key, cert };
+}
+
+// accounts: { kca: {name: password}, ptk: {...} }; catalogs: { kca: Buffer, ptk: Buffer };
+// keys: { <file name>: {key, iv} }; mode: '' | 'garbage' | 'traversal' | 'expired' | 'broken'.
+function startCloudServer(folder, options = {}) {
+  const { key, cert } = makeCertificate(folder);
+  const state = {
+    accounts: options.accounts || { kca: { 'me@example.org': 'secret' }, ptk: { singer: 'secret' } },
+    catalogs: options.catalogs || {},
+    songs: options.songs || {},
+    keys: options.keys || {},
+    mode: options.mode || '',
+    calls: [],
+    tokens: new Set(),
+  };
+  let nextToken = 1;
+  const json = (res, status, v) => {
+    res.writeHead(status, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify(v));
+  };
+  const server = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSync(cert) }, (req, res) => {
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => {
+      const url = new URL(req.url, 'https://127.0.0.1');
+      let body = {};
+      try { body = chunks.length ? JSON.parse(Buffer.concat(chunks).toString()) : {}; } catch { body = {}; }
+      state.calls.push({ method: req.method, path: url.pathname, body });
+      const dl = /^\/files\/(kca|ptk)\/(catalog|song)$/.exec(url.pathname);
+      if (dl) {
+        const bytes = dl[2] === 'catalog' ? state.catalogs[dl[1]] : state.songs[dl[1]];
+        if (!bytes) return json(res, 404, {});
+        if (state.mode === 'broken') {
+          // Announces more than it sends, then drops the connection.
+          res.writeHead(200, { 'Content-Length': bytes.length + 1000 });
+          res.write(bytes);
+          return setTimeout(() => res.destroy(), 50);
+        }
+        res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+        return res.end(bytes);
+      }
+      const m = /^\/patchwell\/cloud\/api\/(kca|ptk)\/(\w+)$/.exec(url.pathname);
+      if (!m) return json(res, 404, { success: false, code: 404, string: 'Not found', details: url.pathname });
+      if (state.mode === 'garbage') {
+        res.writeHead(200, { 'Content-Type': 'text/html' });
+        return res.end('<html>Service temporarily unavailable');
+      }
+      const [, company, what] = m;
+      const name = company === 'kca' ? body.email : body.username;
+      if (what === 'login') {
+        if (state.accounts[company] && state.accounts[company][name] === body.password) {
+          const token = `tok-${nextToken++}`;
+          state.tokens.add(token);
+          return json(res, 200, { success: true, sessionToken: token, requestId: 1 });
+        }
+        return json(res, 401, { success: false, code: 401, string: 'Unauthorized', details: 'Wrong name or password' });
+      }
+      const loggedIn = company === 'kca'
+        ? state.accounts.kca && state.accounts.kca[name] === body.password
+        : state.tokens.has(body.sessionToken);
+      if (state.mode === 'expired' || !loggedIn) {
+        if (company === 'ptk') return json(res, 401, { success: false, expired: true });
+        return json(res, 401, { success: false, code: 401, string: 'Unauthorized', details: 'Not logged in' });
+      }
+      const session = company === 'ptk' ? { sessionToken: body.sessionToken, requestId: (body.requestId || 0) + 1 } : {};
+      switch (what) {
+        case 'logout': state.tokens.delete(body.sessionToken); return json(res, 200, { success: true });
+        case 'logget': case 'logset': return json(res, 200, { success: true, ...session });
+        case 'catalog': {
+          const fileName = state.mode === 'traversal' ? '../../escaped.txt' : `${company}_catalog.${company === 'kca' ? 'zip' : 'json'}`;
+          return json(res, 200, { success: true, name: fileName, download: `/files/${company}/catalog`, ...session });
+        }
+        case 'song':
+          return json(res, 200, { success: true, type: company === 'kca' ? 'zip' : 'mp4', download: `/files/${company}/song`, ...session });
+        case 'key':
+          if (!state.keys[body.name]) return json(res, 404, { success: false, code: 404, string: 'No key', details: body.name });
+          return json(res, 200, { success: true, ...state.keys[body.name] });
+        case 'link':
+          return json(res, 200, { success: true, url: `https://127.0.0.1/stream/${body.number}`, preview: 'p', ...session });
+        default:
+          return json(res, 404, { success: false, code: 404, string: 'Not found', details: what });
+      }
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    resolve({ server, state, port: server.address().port, ca: cert, url: `https://127.0.0.1:${server.address().port}` });
+  }));
+}
+
+module.exports = { startCloudServer };
+
+if (require.main === module) {
+  const folder = process.argv[2] || fs.mkdtempSync(path.join(os.tmpdir(), 'kt-cloud-'));
+  const catalogFile = process.argv[3];
+  const catalogs = catalogFile ? { ptk: fs.readFileSync(catalogFile), kca: fs.readFileSync(catalogFile) } : {};
+  startCloudServer(folder, { catalogs }).then((s) => {
+    process.stdout.write(`PORT ${s.port}\nCA ${s.ca}\n`);
+    process.stdin.resume();
+    process.stdin.on('end', () => { s.server.closeAllConnections(); s.server.close(() => process.exit(0)); });
+  });
+}

@@ -1,0 +1,177 @@
+// A cloud catalogue: the user logs in through the catalogue view's own login dialog, the player's
+// cloud client (the back end's cloud script) talks to a cloud server on loopback https, and the
+// catalogue it downloads fills the view. The password never reaches the settings file.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include "assembled/RemoteRoad.h"
+#include "lists/RevListView.h"
+#include "lists/SongList.h"
+#include "mainframe/views/CloudView.h"
+#include "remote/cloud/CloudDialog.h"
+#include "shell/TunedeckAppCompanions.h"
+#include "shell/controls/ColorButton.h"
+
+using namespace assembled;
+
+namespace {
+
+class CloudRoad : public PlayerFixture {
+protected:
+    void TearDown() override
+    {
+        PlayerFixture::TearDown();
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.closeWriteChannel();
+            if (!m_server.waitForFinished(5000))
+                m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+        if (m_bCaSet)
+            qunsetenv("NODE_EXTRA_CA_CERTS");
+    }
+
+    // The stand-in cloud server (beside the test with the back end), serving the given catalogue.
+    void StartCloudServer(const QByteArray& catalog)
+    {
+        const QString strNode = WebBackendNodePath();
+        ASSERT_FALSE(strNode.isEmpty()) << "no node";
+        const QString strScript = QCoreApplication::applicationDirPath() + QStringLiteral("/backend/test/cloudFakeServer.js");
+        ASSERT_TRUE(QFile::exists(strScript));
+        const QString strDir = Root() + QStringLiteral("/cloud-server");
+        ASSERT_TRUE(QDir().mkpath(strDir));
+        QFile f(strDir + QStringLiteral("/catalog.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(catalog);
+        f.close();
+        m_server.start(strNode, {strScript, strDir, f.fileName()});
+        ASSERT_TRUE(m_server.waitForStarted(10000));
+        QByteArray out;
+        ASSERT_TRUE(RunUntil([&] {
+            m_server.waitForReadyRead(50);
+            out += m_server.readAllStandardOutput();
+            return out.contains("CA ") && out.endsWith('\n');
+        }, 30000)) << out.constData();
+        for (const QByteArray& line : out.split('\n')) {
+            if (line.startsWith("PORT "))
+                m_nPort = line.mid(5).toInt();
+            else if (line.startsWith("CA "))
+                m_strCa = QString::fromUtf8(line.mid(3));
+        }
+        ASSERT_NE(m_nPort, 0);
+        // The player's cloud client trusts the server's certificate as an extra CA, as an
+        // installation with its own CA would.
+        qputenv("NODE_EXTRA_CA_CERTS", m_strCa.toUtf8());
+        m_bCaSet = true;
+    }
+
+    // Presses the view's Setting, types the account into its login dialog and presses OK; true once
+    // the dialog was driven.
+    bool LoginThroughDialog(CCloudView* pView, const QString& strName, const QString& strPassword)
+    {
+        bool bTyped = false;
+        QTimer typer;
+        QObject::connect(&typer, &QTimer::timeout, [&] {
+            CCloudDialog* pDlg = pView->ActiveDialog();
+            if (!pDlg || bTyped || !pDlg->isVisible())
+                return;
+            bTyped = true;
+            EXPECT_EQ(pDlg->windowTitle(), QStringLiteral("Starlane Karaoke Dialog"));
+            EXPECT_EQ(pDlg->OkButton()->text(), QStringLiteral("OK"));
+            pDlg->NameEdit()->setText(strName);
+            pDlg->PasswordEdit()->setText(strPassword);
+            pDlg->OkButton()->click();
+        });
+        typer.start(20);
+        QTimer::singleShot(0, pView->SettingButton(), [pView] { pView->SettingButton()->click(); });
+        RunUntil([&] { return bTyped && !pView->ActiveDialog(); }, 60000);
+        return bTyped;
+    }
+
+    void StartWithCloud()
+    {
+        StartCloudServer(R"({"items":[[4711,0,"Cloud Song","Cloud Singer","3:10",0,0,2020]]})");
+        // The web back end brings its copy (with the cloud script) into the songbook folder.
+        ASSERT_TRUE(WriteSongbook(Root(), {{101, "Blue Harbour", "The Testers", 4.0}}));
+        SetIni("Settings", "bEnableWebServer", "1");
+        SetIni("Settings", "strLocalHost", "127.0.0.1");
+        SetIni("Settings", "strLocalPort", QString::number(FreeLoopbackPort()));
+        SetIni("Cloud", "strServerUrl", QStringLiteral("https://127.0.0.1:%1").arg(m_nPort));
+        // An older release left the other catalogue's password in the settings file.
+        SetIni("CCloudView\\kca", "strPassword", "old-plain-secret");
+        ASSERT_TRUE(StartPlayer());
+    }
+
+    QString IniText() const
+    {
+        QFile f(IniPath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QProcess m_server;
+    int m_nPort = 0;
+    QString m_strCa;
+    bool m_bCaSet = false;
+};
+
+}  // namespace
+
+TEST_F(CloudRoad, LoginThroughTheViewsDialogLoadsTheCatalogueAndKeepsThePasswordPrivate)
+{
+    StartWithCloud();
+    CCloudView* pView = Frame()->m_pCloudViewPtk;
+    ASSERT_NE(pView, nullptr);
+    ASSERT_EQ(pView->List()->List().GetItemCount(), 0);
+    ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("secret")));
+    ASSERT_TRUE(RunUntil([&] { return pView->List()->List().GetItemCount() == 1; }, 60000)) << "the catalogue did not arrive";
+    const _ITEMINFO* pItem = pView->List()->List().ItemAt(0);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(itemlist::Text(pItem->szTitle), QStringLiteral("Cloud Song"));
+    EXPECT_EQ(pItem->nCloudNumber, 4711);
+    EXPECT_TRUE(pView->StatusText().startsWith(QStringLiteral("My Server (+1)"))) << pView->StatusText().toStdString();
+    // The catalogue lies in the cloud database folder under the server's name for it.
+    const QString strFile = pView->List()->List().GetListFileName();
+    EXPECT_EQ(QFileInfo(strFile).fileName(), QStringLiteral("ptk_catalog.json"));
+    EXPECT_EQ(QFileInfo(strFile).dir().dirName(), QStringLiteral("database"));
+
+    // The account stays, the password in a private file beside the settings, not in them.
+    const QString strIni = IniText();
+    EXPECT_TRUE(strIni.contains(QStringLiteral("strMail=singer"))) << strIni.toStdString();
+    EXPECT_FALSE(strIni.contains(QStringLiteral("secret"))) << strIni.toStdString();
+    EXPECT_FALSE(strIni.contains(QStringLiteral("strPassword"), Qt::CaseInsensitive)) << strIni.toStdString();
+    const QDir iniDir = QFileInfo(IniPath()).absoluteDir();
+    for (const auto& [name, want] : std::vector<std::pair<QString, QByteArray>>{
+             {QStringLiteral("CloudPassword_CCloudView_ptk"), "secret\n"},
+             {QStringLiteral("CloudPassword_CCloudView_kca"), "old-plain-secret\n"}}) {
+        QFile f(iniDir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(f.readAll(), want);
+        EXPECT_EQ(f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            << name.toStdString();
+    }
+    StopPlayer();
+    // After the run too.
+    EXPECT_FALSE(IniText().contains(QStringLiteral("secret")));
+}
+
+TEST_F(CloudRoad, ARefusedLoginShowsTheServicesErrorAndKeepsNothing)
+{
+    StartWithCloud();
+    CCloudView* pView = Frame()->m_pCloudViewPtk;
+    ASSERT_NE(pView, nullptr);
+    ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("wrong-guess")));
+    ASSERT_TRUE(RunUntil([&] { return !m_arrMessages.isEmpty(); }, 30000));
+    EXPECT_EQ(m_arrMessages.value(0), QStringLiteral("Server responded with error: 401\n\nUnauthorized : Wrong name or password"));
+    Pump(500);
+    EXPECT_EQ(pView->List()->List().GetItemCount(), 0);
+    EXPECT_TRUE(pView->Catalog().m_strPassword.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(IniPath()).absoluteDir().filePath(QStringLiteral("CloudPassword_CCloudView_ptk"))));
+    EXPECT_FALSE(IniText().contains(QStringLiteral("wrong-guess")));
+}
