@@ -558,7 +558,7 @@ public:
     // The pause after a stop that lets the device drain (ms).
     DWORD m_msStopSettle = 250;
     // Every play-state report as UpdatePlayState takes it (tools and tests watch the road here).
-    std::function<void(int nCode, LPARAM lParam, const QString& strText)> m_fnPlayStateHook;
+    std::function<void(int nCode, LPARAM lParam, const QString& strText)> m_fnPlayStateHook;  // default: nobody watches
     // Appends a played song's history line (the history view; null = no history).
     std::function<void(const QString&)> m_fnAppendPlayedSong;
 

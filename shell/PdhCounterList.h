@@ -42,7 +42,7 @@ public:
 
     const CounterRecord* FindRecord(int nId) const;
     // The clock of the rates, in ms (tests drive it).
-    std::function<qint64()> m_fnNowMs;
+    std::function<qint64()> m_fnNowMs;  // default: the monotonic clock, set by the constructor
 
 private:
     bool Sample(CounterRecord& r, LONG* pnValue, qint64* pnRaw);

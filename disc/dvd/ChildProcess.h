@@ -23,7 +23,7 @@ public:
     static QString Decode(const QByteArray& bytes);
 
 private:
-    std::function<void(const QString&)> m_fnLine;
+    std::function<void(const QString&)> m_fnLine;  // default: none; the constructor takes the receiver
     QByteArray m_pending;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 
 #include "platform/DataRoot.h"
@@ -85,6 +86,15 @@ bool PlayerFixture::RunUntil(const std::function<bool()>& fnDone, int msLimit)
         QThread::msleep(2);
     }
     return true;
+}
+
+QStringList PlayerFixture::DemoSongs(const QString& strFolder)
+{
+    QProcess demo;
+    demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {strFolder});
+    if (!demo.waitForFinished(120000) || demo.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void PlayerFixture::Pump(int ms)

@@ -39,6 +39,8 @@ protected:
     static bool RunUntil(const std::function<bool()>& fnDone, int msLimit = 20000);
     // Serves the event loop for a while.
     static void Pump(int ms);
+    // The three demo songs the player starts with, written into the folder (empty when the writer failed).
+    static QStringList DemoSongs(const QString& strFolder);
     // The message boxes the run showed.
     QStringList m_arrMessages;
     // Runs before InitInstance (tests may change the application object there).

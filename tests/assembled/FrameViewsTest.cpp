@@ -67,16 +67,6 @@ QTreeWidgetItem* ChildByText(QTreeWidgetItem* pParent, const QString& strText)
     return nullptr;
 }
 
-// The three demo songs written into the folder (empty when the writer failed).
-QStringList DemoSongs(const QString& strFolder)
-{
-    QProcess demo;
-    demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {strFolder});
-    if (!demo.waitForFinished(120000) || demo.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 QAction* MenuAction(QMainWindow* pWindow, const QString& strMenu, const QString& strAction)
 {
     for (QAction* pMenu : pWindow->menuBar()->actions()) {

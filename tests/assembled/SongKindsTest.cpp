@@ -370,11 +370,8 @@ TEST_P(Mp3Lyrics, TheWordsOfTheFileBesideTheMp3ShowAsItPlays)
     const QString strExt = GetParam();
     const QString strLyrics = Folder("songs") + "/sung" + strExt;
     if (strExt == ".mid") {
-        QProcess demo;
-        demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {Folder("demo")});
-        ASSERT_TRUE(demo.waitForFinished(120000));
         QString strKar;
-        for (const QString& s : QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        for (const QString& s : DemoSongs(Folder("demo")))
             if (s.endsWith(".kar"))
                 strKar = s;
         ASSERT_FALSE(strKar.isEmpty());

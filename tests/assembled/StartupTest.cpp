@@ -2,23 +2,8 @@
 #include "assembled/AssembledPlayer.h"
 
 #include <QFile>
-#include <QProcess>
-
 
 using namespace assembled;
-
-namespace {
-
-QStringList DemoSongs(const QString& strFolder)
-{
-    QProcess p;
-    p.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {strFolder});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-}  // namespace
 
 TEST_F(PlayerFixture, SongsOnTheCommandLinePlayAndTheRunEndsCleanly)
 {
