@@ -178,6 +178,8 @@ void CMainFrame::OnSettings()
         NotifyClientCommand(QStringLiteral("Request"), -1);
         DpfServerUpdateKey(1, 0, m_pQueueList->GetItemCount());
     }
+    // The lists ask the frame whether requests are on.
+    m_bRequest = s.m_bRequest;
     if (s.m_bEnableRecord != before.m_bEnableRecord && m_pControlPane && m_pControlPane->GetPanel())
         m_pControlPane->GetPanel()->SetRecordMode(s.m_bEnableRecord);
     if (!pApp->m_bEnableLightAuto)
