@@ -1,5 +1,6 @@
 // The window timers of the views: the file browser's drive list (3003) and, ten seconds after the
-// start (5000), the advert auto start and the touch lists' first state lines.
+// start (5000), the advert auto start and the touch lists' first state lines; and, three seconds into
+// a song (7100), the removal of the temporary copies of the songs before it.
 #include "announce/AdvertiseView.h"
 #include "browser/tree/DirTreeView.h"
 #include "browser/views/DirectoryTree.h"
@@ -13,6 +14,10 @@ void CMainFrame::OnViewTimer(UINT_PTR nIDEvent)
         // Volumes that came or went since the last look change the tree's "My Computer" nodes.
         if (m_pDirectoryTree && m_pDirectoryTree->Tree())
             m_pDirectoryTree->Tree()->UpdateDrives();
+    } else if (nIDEvent == 7100) {
+        // A copy that cannot be removed now stays listed and is tried again after the next song starts.
+        KillTimer(7100);
+        RemoveTemporarySongs();
     } else if (nIDEvent == 5000) {
         KillTimer(5000);
         CTunedeckApp* pApp = TheApp();

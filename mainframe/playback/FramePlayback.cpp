@@ -604,6 +604,9 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
     }
     SendToTapboard(1007, FormatDeviceState(1, nKind, QStringLiteral("Play")), 3);
     m_nPlayState = 1;
+    // Copies made for the songs before this one are no longer needed once this one runs.
+    if (!m_arrStrippedMp3.isEmpty())
+        SetTimer(7100, 3000);
     m_strCoverLine = pHead->m_strCoverFile.isEmpty() ? QString()
                                                      : QStringLiteral("%1|%2").arg(pHead->m_strCoverFile).arg(nDuration);
     SetRenderEvent();
