@@ -87,6 +87,7 @@ class QMenu;
 class CSoundManager;
 class CAudioManager;
 class CSongList;
+struct CPrefsSettings;
 class CMainFrame;
 class CSystemLoadMonitor;
 class QLabel;
@@ -602,6 +603,9 @@ public:
     // ---- Tools menu and settings commands ----
     void CreateToolsMenu();
     void OnSettings();
+    // After the preferences' OK: the web back end, the server companion, the camera streamer, the
+    // customer browser and the touch lists follow the settings that changed.
+    void RestartChangedCompanions(const CPrefsSettings& before, const CPrefsSettings& s);
     void OnSerialSettings();
     void OnMixerSettings();
     void OnSongCounter();

@@ -1,16 +1,57 @@
 // The main window's delayed work as a user meets it: the temporary copies that playing songs leaves
-// behind go away once the next song runs, and a copy that cannot be removed is tried again later.
-#include "assembled/AssembledPlayer.h"
-
+// behind go away once the next song runs, and a copy that cannot be removed is tried again later;
+// a new port in Tools > Setting moves the web back end and the player's link to it.
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTimer>
 
+#include "assembled/RemoteRoad.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/remote/FrameRemote.h"
+#include "remote/websocket/WebSocketThread.h"
+#include "settings/prefs/PrefPages.h"
+#include "settings/prefs/SAPrefsDialog.h"
+#include "shell/IniFile.h"
+#include "shell/Paths.h"
+#include "shell/WebRedirector.h"
 
 using namespace assembled;
 
 namespace {
+
+QAction* MenuAction(QMainWindow* pWindow, const QString& strMenu, const QString& strAction)
+{
+    for (QAction* pMenu : pWindow->menuBar()->actions())
+        if (pMenu->text().remove(u'&') == strMenu && pMenu->menu())
+            for (QAction* a : pMenu->menu()->actions())
+                if (a->text().remove(u'&') == strAction)
+                    return a;
+    return nullptr;
+}
+
+// Runs fnOpen, which shows a modal dialog, and hands that dialog to fnDrive once it is up.
+bool DriveModal(const std::function<void()>& fnOpen, const std::function<void(QWidget*)>& fnDrive)
+{
+    bool bDriven = false;
+    std::function<void()> poll = [&] {
+        if (QWidget* p = QApplication::activeModalWidget()) {
+            bDriven = true;
+            fnDrive(p);
+            return;
+        }
+        QTimer::singleShot(20, poll);
+    };
+    QTimer::singleShot(20, poll);
+    fnOpen();
+    return bDriven;
+}
 
 class FrameTimers : public PlayerFixture {
 protected:
@@ -66,6 +107,48 @@ TEST_F(FrameTimers, CopiesOfEarlierSongsGoAwayWhileTheNextSongPlaysAndStuckOnesA
     EXPECT_TRUE(left.contains(strStuck));
     EXPECT_FALSE(left.contains(plain[0]));
     EXPECT_FALSE(left.contains(plain[1]));
+}
+
+TEST_F(FrameTimers, ANewPortInTheSettingsMovesTheWebBackEndAndTheLinkThere)
+{
+    ASSERT_TRUE(WriteSongbook(Root(), {{101, "Blue Harbour", "The Testers", 4.0}}));
+    const quint16 nOldPort = FreeLoopbackPort();
+    ASSERT_NE(nOldPort, 0);
+    SetIni("Settings", "bEnableWebServer", "1");
+    SetIni("Settings", "strLocalHost", "127.0.0.1");
+    SetIni("Settings", "strLocalPort", QString::number(nOldPort));
+    ASSERT_TRUE(StartPlayer());
+    ASSERT_NE(App()->m_pWebRedirector, nullptr) << "the player did not start its web back end";
+    ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
+    const pid_t pidOld = App()->m_pWebRedirector->ChildProcessId();
+
+    quint16 nNewPort = 0;
+    for (int i = 0; i < 20 && (nNewPort == 0 || nNewPort == nOldPort); ++i)
+        nNewPort = FreeLoopbackPort();
+    ASSERT_NE(nNewPort, nOldPort);
+    QAction* pSetting = MenuAction(Frame(), "Tools", "Setting");
+    ASSERT_NE(pSetting, nullptr);
+    EXPECT_TRUE(DriveModal([&] { pSetting->trigger(); }, [&](QWidget* p) {
+        auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
+        ASSERT_NE(pDlg, nullptr);
+        ASSERT_TRUE(pDlg->ShowPage(4));
+        CPage4* pPage = pDlg->findChild<CPage4*>();
+        ASSERT_NE(pPage, nullptr);
+        auto* pPort = qobject_cast<QLineEdit*>(pPage->GetDlgItem(1255));
+        ASSERT_NE(pPort, nullptr);
+        pPort->setText(QString::number(nNewPort));
+        pDlg->GetOkButton()->click();
+    }));
+    EXPECT_EQ(GetAppIniFile()->ReadString("Settings", "strLocalPort"), QString::number(nNewPort));
+    ASSERT_NE(App()->m_pWebRedirector, nullptr);
+    EXPECT_NE(App()->m_pWebRedirector->ChildProcessId(), pidOld);
+    EXPECT_EQ(Frame()->GetRemote()->WebSocketThread()->GetServerUrl(), "ws://127.0.0.1:" + std::to_string(nNewPort));
+    // The link finds the back end at its new address.
+    EXPECT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, nNewPort);
+    EXPECT_TRUE(probe.waitForConnected(5000));
+    EXPECT_EQ(StopPlayer(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// What the preferences' OK restarts: the web back end and the server companion when their address
+// or switch changed, then the camera streamer, and the customer browser or the touch lists.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+
+#include "mainframe/MainFrame.h"
+#include "mainframe/remote/FrameRemote.h"
+#include "remote/companions/CompanionPrograms.h"
+#include "remote/websocket/WebSocketThread.h"
+#include "settings/prefs/PrefsSettings.h"
+#include "shell/Log.h"
+#include "shell/TunedeckApp.h"
+#include "shell/TunedeckAppCompanions.h"
+
+namespace {
+
+// A companion is given a moment to let go of its port and windows; the frame keeps serving its
+// messages meanwhile.
+void WaitCompanionStep()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < CompanionWaitStep()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+}  // namespace
+
+void CMainFrame::RestartChangedCompanions(const CPrefsSettings& before, const CPrefsSettings& s)
+{
+    CTunedeckApp* pApp = TheApp();
+    if (!pApp)
+        return;
+    // The web back end listens on the address of the settings (its switch is not on these pages): a
+    // new address starts it again there, or the phones and the link would knock at the old one.
+    const bool bAddressChanged = s.m_strLocalHost != before.m_strLocalHost || s.m_strLocalPort != before.m_strLocalPort;
+    if (bAddressChanged && (pApp->m_pWebRedirector || pApp->m_bEnableWebServer)) {
+        pApp->StopWebBackend();
+        if (pApp->m_bEnableWebServer) {
+            WaitCompanionStep();
+            if (!StartWebBackend(*pApp))
+                PrintMessage("CMainFrame : the web back end is not running (no usable node)\n");
+        }
+        UpdateCaptureRegion();
+    }
+
+    bool bServerRestarted = false;
+    if (bAddressChanged || s.m_bTrellis != before.m_bTrellis) {
+        if (before.m_bTrellis) {
+            pApp->CloseReservationServer();
+            // A window that will not go is left after ten more waits rather than holding the frame.
+            const QString strClass = pApp->m_nServerMode == 2 ? QStringLiteral("KT420MiniServerClassName")
+                                                              : QStringLiteral("ZemoRsvSysClass2");
+            for (int i = 0; i < 10 && platform::FindWindow(strClass); ++i)
+                WaitCompanionStep();
+        }
+        if (m_pRemote && m_pRemote->WebSocketThread())
+            m_pRemote->WebSocketThread()->SetServerUrl(pApp->m_strLocalHost, pApp->m_strLocalPort);
+        pApp->LoadServerSettings(0);
+        if (pApp->m_bServerStart)
+            pApp->StartReservationServer();
+        else
+            pApp->CloseReservationServer();
+        bServerRestarted = true;
+        PrintMessage("CMainFrame : server settings applied (%s:%s, server %d)\n", qUtf8Printable(pApp->m_strLocalHost),
+                     qUtf8Printable(pApp->m_strLocalPort), pApp->m_bServerStart);
+    }
+
+    if (m_pRemote && (bServerRestarted || s.m_bCameraStreaming != before.m_bCameraStreaming)) {
+        if (before.m_bCameraStreaming) {
+            StopCameraStreamer(m_pRemote->Companions(), m_pRemote->m_streamer);
+            WaitCompanionStep();
+        }
+        if (s.m_bTrellis && s.m_bCameraStreaming)
+            StartCameraStreamer(*pApp, m_pRemote->Companions(), m_pRemote->m_streamer);
+        else
+            StopCameraStreamer(m_pRemote->Companions(), m_pRemote->m_streamer);
+    }
+
+    if (pApp->m_nServerMode == 2) {
+        if (bServerRestarted || s.m_bWebBrowser != before.m_bWebBrowser) {
+            if (s.m_bWebBrowser) {
+                if (bServerRestarted) {
+                    pApp->CloseCustomerBrowser();
+                    WaitCompanionStep();
+                }
+                pApp->StartCustomerBrowser();
+            } else {
+                pApp->CloseCustomerBrowser();
+            }
+        }
+    } else if (s.m_bTapboard) {
+        if (s.m_bTapboard != before.m_bTapboard)
+            StartTapboard(*pApp);
+        else if (s.m_bSecondaryScreen)
+            StartSecondTapboard(*pApp, TRUE);
+        else
+            CloseSecondTapboard();
+    } else {
+        // Both windows, the second one's class included.
+        pApp->CloseTapboards();
+    }
+}
