@@ -1,9 +1,13 @@
 #include "assembled/AssembledPlayer.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMenuBar>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/DataRoot.h"
 #include "shell/IniFile.h"
@@ -105,6 +109,35 @@ void PlayerFixture::Pump(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
+}
+
+QAction* MenuAction(QMainWindow* pWindow, const QString& strMenu, const QString& strAction)
+{
+    for (QAction* pMenu : pWindow->menuBar()->actions()) {
+        if (pMenu->text().remove(u'&') != strMenu || !pMenu->menu())
+            continue;
+        for (QAction* a : pMenu->menu()->actions())
+            if (a->text().remove(u'&') == strAction)
+                return a;
+    }
+    return nullptr;
+}
+
+void DriveModal(const std::function<void()>& fnOpen, const std::function<void(QWidget*)>& fnDrive)
+{
+    bool bDriven = false;
+    std::function<void()> poll;
+    poll = [&] {
+        if (QWidget* p = QApplication::activeModalWidget()) {
+            bDriven = true;
+            fnDrive(p);
+            return;
+        }
+        QTimer::singleShot(20, poll);
+    };
+    QTimer::singleShot(20, poll);
+    fnOpen();
+    EXPECT_TRUE(bDriven);
 }
 
 }  // namespace assembled

@@ -5,6 +5,7 @@
 // or keep.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -51,5 +52,11 @@ private:
     QByteArray m_savedHome;
     std::unique_ptr<CPlayerInstance> m_player;
 };
+
+// The action of a menu of the window's menu bar, by their texts without "&"; null when missing.
+QAction* MenuAction(QMainWindow* pWindow, const QString& strMenu, const QString& strAction);
+// Runs fnOpen, which shows a modal dialog, and hands that dialog to fnDrive once it is up (a test
+// failure when none came).
+void DriveModal(const std::function<void()>& fnOpen, const std::function<void(QWidget*)>& fnDrive);
 
 }  // namespace assembled

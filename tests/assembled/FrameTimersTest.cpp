@@ -26,33 +26,6 @@ using namespace assembled;
 
 namespace {
 
-QAction* MenuAction(QMainWindow* pWindow, const QString& strMenu, const QString& strAction)
-{
-    for (QAction* pMenu : pWindow->menuBar()->actions())
-        if (pMenu->text().remove(u'&') == strMenu && pMenu->menu())
-            for (QAction* a : pMenu->menu()->actions())
-                if (a->text().remove(u'&') == strAction)
-                    return a;
-    return nullptr;
-}
-
-// Runs fnOpen, which shows a modal dialog, and hands that dialog to fnDrive once it is up.
-bool DriveModal(const std::function<void()>& fnOpen, const std::function<void(QWidget*)>& fnDrive)
-{
-    bool bDriven = false;
-    std::function<void()> poll = [&] {
-        if (QWidget* p = QApplication::activeModalWidget()) {
-            bDriven = true;
-            fnDrive(p);
-            return;
-        }
-        QTimer::singleShot(20, poll);
-    };
-    QTimer::singleShot(20, poll);
-    fnOpen();
-    return bDriven;
-}
-
 class FrameTimers : public PlayerFixture {
 protected:
     QString Folder(const QString& strName) const
@@ -128,7 +101,7 @@ TEST_F(FrameTimers, ANewPortInTheSettingsMovesTheWebBackEndAndTheLinkThere)
     ASSERT_NE(nNewPort, nOldPort);
     QAction* pSetting = MenuAction(Frame(), "Tools", "Setting");
     ASSERT_NE(pSetting, nullptr);
-    EXPECT_TRUE(DriveModal([&] { pSetting->trigger(); }, [&](QWidget* p) {
+    DriveModal([&] { pSetting->trigger(); }, [&](QWidget* p) {
         auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
         ASSERT_NE(pDlg, nullptr);
         ASSERT_TRUE(pDlg->ShowPage(4));
@@ -138,7 +111,7 @@ TEST_F(FrameTimers, ANewPortInTheSettingsMovesTheWebBackEndAndTheLinkThere)
         ASSERT_NE(pPort, nullptr);
         pPort->setText(QString::number(nNewPort));
         pDlg->GetOkButton()->click();
-    }));
+    });
     EXPECT_EQ(GetAppIniFile()->ReadString("Settings", "strLocalPort"), QString::number(nNewPort));
     ASSERT_NE(App()->m_pWebRedirector, nullptr);
     EXPECT_NE(App()->m_pWebRedirector->ChildProcessId(), pidOld);

@@ -67,18 +67,6 @@ QTreeWidgetItem* ChildByText(QTreeWidgetItem* pParent, const QString& strText)
     return nullptr;
 }
 
-QAction* MenuAction(QMainWindow* pWindow, const QString& strMenu, const QString& strAction)
-{
-    for (QAction* pMenu : pWindow->menuBar()->actions()) {
-        if (pMenu->text().remove(u'&') != strMenu || !pMenu->menu())
-            continue;
-        for (QAction* a : pMenu->menu()->actions())
-            if (a->text().remove(u'&') == strAction)
-                return a;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
@@ -210,23 +198,6 @@ TEST_F(PlayerFixture, ControlPaneStatusBarTitleAndPlacement)
 namespace {
 
 // Runs fnDrive on the first modal dialog the action opens (from a timer, as a user would answer it).
-void DriveModal(const std::function<void()>& fnOpen, const std::function<void(QWidget*)>& fnDrive)
-{
-    bool bDriven = false;
-    std::function<void()> poll;
-    poll = [&] {
-        if (QWidget* p = QApplication::activeModalWidget()) {
-            bDriven = true;
-            fnDrive(p);
-            return;
-        }
-        QTimer::singleShot(20, poll);
-    };
-    QTimer::singleShot(20, poll);
-    fnOpen();
-    EXPECT_TRUE(bDriven);
-}
-
 QAbstractButton* ButtonByText(QWidget* p, const QString& strText)
 {
     for (QAbstractButton* b : p->findChildren<QAbstractButton*>())
