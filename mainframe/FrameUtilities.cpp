@@ -11,16 +11,6 @@
 #include "shell/Log.h"
 #include "shell/Paths.h"
 
-namespace {
-constexpr int kFavoriteLanguages = 16;
-constexpr int kFavoritesPerLanguage = 20;
-
-int LeadingCount(const QString& s)
-{
-    return s.section(u'|', 0, 0).toInt();
-}
-}  // namespace
-
 void CMainFrame::CheckNetworkAdapters()
 {
     m_arrLocalAddresses.clear();
