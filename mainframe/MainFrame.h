@@ -846,6 +846,9 @@ public:
     // A song that cannot be played: the line goes to the log and the status bar and is kept among
     // the last error lines (oldest first).
     void ReportSongError(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+    // The same, with the words the status bar shows the user in place of the log line.
+    void ReportSongErrorWith(const QString& strStatus, const char* szFormat, ...) __attribute__((format(printf, 3, 4)));
+    void KeepSongError(const QString& strLine, const QString& strStatus);
     QStringList m_arrSongErrors;
     // Whether a picture file plays as a video (by extension, or a deciphered "del." file).
     static bool IsVideoPicture(const QString& strPicture);

@@ -58,14 +58,32 @@ void CMainFrame::ReportSongError(const char* szFormat, ...)
     va_start(args, szFormat);
     const QString strLine = QString::vasprintf(szFormat, args).trimmed();
     va_end(args);
+    KeepSongError(strLine, QString());
+}
+
+void CMainFrame::ReportSongErrorWith(const QString& strStatus, const char* szFormat, ...)
+{
+    va_list args;
+    va_start(args, szFormat);
+    const QString strLine = QString::vasprintf(szFormat, args).trimmed();
+    va_end(args);
+    KeepSongError(strLine, strStatus);
+}
+
+void CMainFrame::KeepSongError(const QString& strLine, const QString& strStatus)
+{
     PrintMessageText(strLine + u'\n');
     QMetaObject::invokeMethod(
         this,
-        [this, strLine] {
+        [this, strLine, strStatus] {
             m_arrSongErrors.append(strLine);
             while (m_arrSongErrors.size() > 20)
                 m_arrSongErrors.removeFirst();
-            statusBar()->showMessage(strLine, 10000);
+            // The user's words stay until the next message; the log line goes after ten seconds.
+            if (strStatus.isEmpty())
+                statusBar()->showMessage(strLine, 10000);
+            else
+                statusBar()->showMessage(strStatus);
         },
         Qt::AutoConnection);
 }

@@ -272,8 +272,8 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         } else {
             const QString strLocal = itemlist::LocalPath(strAudio);
             if (!QFileInfo(strLocal).isFile()) {
-                ReportSongError("OpenSoundFile : file not found %s\n", qUtf8Printable(strAudio));
-                ShowStatusMessage(QStringLiteral("File not found: %1").arg(strAudio));
+                ReportSongErrorWith(QStringLiteral("File not found: %1").arg(strAudio),
+                                    "OpenSoundFile : file not found %s\n", qUtf8Printable(strAudio));
                 return E_FAIL;
             }
             pFile = std::make_unique<CDsDecodeFile>();
@@ -283,15 +283,15 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
                 pFile = std::make_unique<CDecodeFile>();
                 hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
                 if (FAILED(hr)) {
-                    ReportSongError("OpenSoundFile : cannot open %s (%x)\n", qUtf8Printable(strAudio), static_cast<unsigned>(hr));
-                    ShowStatusMessage(QStringLiteral("Cannot open the song %1").arg(strAudio));
+                    ReportSongErrorWith(QStringLiteral("Cannot open the song %1").arg(strAudio),
+                                        "OpenSoundFile : cannot open %s (%x)\n", qUtf8Printable(strAudio), static_cast<unsigned>(hr));
                     return hr;
                 }
             }
         }
         if (pFile->GetSize() == 0 || !pFile->GetFormat() || pFile->GetFormat()->nAvgBytesPerSec == 0) {
-            ReportSongError("OpenSoundFile : %s holds no sound\n", qUtf8Printable(bDiscSong && !bTrack ? strPicture : strAudio));
-            ShowStatusMessage(QStringLiteral("Cannot open the song %1: it holds no sound").arg(strAudio));
+            ReportSongErrorWith(QStringLiteral("Cannot open the song %1: it holds no sound").arg(strAudio),
+                                "OpenSoundFile : %s holds no sound\n", qUtf8Printable(bDiscSong && !bTrack ? strPicture : strAudio));
             return E_FAIL;
         }
         // Fanfares and interludes play as they are: no key, tempo, equaliser or gain.
@@ -361,8 +361,8 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         nDuration = static_cast<int>(static_cast<LONGLONG>(dwSize) * 100 / wfx.nAvgBytesPerSec);
     } else {
         if (strAudio.isEmpty() && strPicture.isEmpty()) {
-            ReportSongError("OpenSoundFile : nothing to open in %s\n", qUtf8Printable(strPath));
-            ShowStatusMessage(QStringLiteral("File not found: %1").arg(strPath));
+            ReportSongErrorWith(QStringLiteral("File not found: %1").arg(strPath),
+                                "OpenSoundFile : nothing to open in %s\n", qUtf8Printable(strPath));
             return E_FAIL;
         }
         if (strAudio.isEmpty()) {
@@ -380,8 +380,8 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             if (m_pAudioManager->LoadSong(&pSong, itemlist::LocalPath(strAudio)) != 1 || !pSong) {
                 // An empty media source would only be refused by play; the caller goes on at once.
                 delete pSong;
-                ReportSongError("OpenSoundFile : cannot load the MIDI song %s\n", qUtf8Printable(strAudio));
-                ShowStatusMessage(QStringLiteral("Cannot open the song %1").arg(strAudio));
+                ReportSongErrorWith(QStringLiteral("Cannot open the song %1").arg(strAudio),
+                                    "OpenSoundFile : cannot load the MIDI song %s\n", qUtf8Printable(strAudio));
                 return E_FAIL;
             }
             pSource = std::make_unique<CMediaSource>();
