@@ -337,8 +337,9 @@ void CMainFrame::OnStartupStage3()
             PrintMessage("ERROR: InitDirectSound\n");
         if (!m_pAudioManager)
             InitDirectAudio();
+        // The player's own frame made these with its screen.
+        InitScreenExtras();
     }
-    InitScreenExtras();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();
     PostPanelPositions();
