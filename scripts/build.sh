@@ -16,7 +16,10 @@ JOBS=${KT_JOBS:-$(nproc)}
 GEN=()
 command -v ninja >/dev/null 2>&1 && GEN=(-G Ninja)
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-  ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  # Line tables only: enough for gdb back-traces and sanitizer reports, and a fraction of the disk that
+  # full debug information takes across a hundred test programs.
+  ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
   if [ "$SANITIZE" = ON ]; then
     ARGS+=(-DKT_SANITIZE=ON -DKT_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
   fi

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 JOBS=${KT_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
-stamp() { echo "== $1 ($(date -u +%H:%M:%S), ${SECONDS}s)"; }
+# Each stage names the free disk too: a full disk makes a compiler die without a word.
+stamp() { echo "== $1 ($(date -u +%H:%M:%S), ${SECONDS}s, $(df -h --output=avail . | tail -1 | tr -d ' ') free)"; }
 
 stamp "build"
 KT_SANITIZE=OFF bash scripts/build.sh

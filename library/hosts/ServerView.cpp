@@ -374,7 +374,7 @@ int CServerView::NextNumberMatch()
     return 1;
 }
 
-void CServerView::OnTimer(int nId)
+void CServerView::OnTimer(UINT_PTR nId)
 {
     if (nId != 1 || m_dwLastKeyTime == 0)
         return;

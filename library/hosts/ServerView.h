@@ -96,7 +96,7 @@ public:
     // Rebuilds the song index from the list; the songbook path, empty for an empty list.
     QString BuildSongIndex(BOOL bForce);
     // Timer 1 (every 250 ms).
-    void OnTimer(int nId);
+    void OnTimer(UINT_PTR nId) override;
 
     const CReadingTables& ReadingTables() const { return m_tables; }
     CSongIndexBuilder& IndexBuilder() { return m_builder; }
