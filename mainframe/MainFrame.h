@@ -47,6 +47,7 @@ class CJobPcmSource;
 struct EncodeJobRow;
 struct DirRow;
 struct EncodeJobParams;
+struct WebMixerState;
 class CDrawScreen;
 class CDrawScreenLayers;
 class CDrawSecondary;
@@ -838,6 +839,14 @@ public:
     bool RestoreWebQueue();
     // WM_CLOUD_RESULT: the cloud worker's results and the lists' cloud song requests.
     LRESULT OnCloudResult(WPARAM wParam, LPARAM lParam);
+    // The hardware mixer for the clients: -1 while no mixer's values are known, 0 serial, 1 TCP; a
+    // client's mixer command (key code, value or step count) to the link; the state the phones get;
+    // a value change (case 14) told to the phones, the touch lists and the reservation server.
+    int MixerLinkType() const;
+    void SendMixerCommand(int nKey, int nValue);
+    WebMixerState GetWebMixerState() const;
+    int SendWebMixerState(const char* pszText);
+    void OnMixerValueChanged(int nParameter);
     friend class CFrameRemote;
     friend class CFrameWebServices;
     friend class CFrameCompanionServices;
@@ -905,6 +914,10 @@ public:
     HRESULT StartRecording(CMediaSource* pHead);
     void StopRecordingCapture();
     void ResumeRecordingCapture();
+    // A seek while recording: the microphone stops with the old position and starts afresh with the
+    // new one, so the recording holds no voice of the skipped stretch. True when there was capture.
+    bool StopCaptureForSeek();
+    void RestartCaptureAfterSeek();
     void FinishRecording(CMediaSource* pHead);
     // The decode thread's encode step: captured microphone (and played music) into the encoder.
     void EncodeRecording(CMediaSource* pHead, bool bDrain = false);

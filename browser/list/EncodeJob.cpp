@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -265,7 +266,9 @@ void CEncodeJob::CaptureCdTracks()
                 break;
             const EncodeJobRow& row = m_rows[static_cast<size_t>(j - 1)];
             m_pFrame->PostThreadNotify(NOTIFY_PROGRESS, 5, j);
-            std::unique_ptr<CJobPcmSource> pTrack = m_fnOpenTrack ? m_fnOpenTrack(row) : nullptr;
+            EncodeJobRow open = row;
+            open.bReadGraphics = m_params.dwReserved != 0;
+            std::unique_ptr<CJobPcmSource> pTrack = m_fnOpenTrack ? m_fnOpenTrack(open) : nullptr;
             if (!pTrack) {
                 PrintMessage("Job: track %s could not be opened\n", qUtf8Printable(row.strName));
                 continue;
@@ -338,6 +341,12 @@ void CEncodeJob::CaptureCdTracks()
                 }
                 if (!info.WriteTag(mp3) && m_fnWarning)
                     m_fnWarning(QStringLiteral("*Error* while writing the ID3... oops :("));
+                // The "CD+G" box of the capture dialog: the track's graphics go beside its MP3.
+                if (m_params.dwReserved != 0) {
+                    const QByteArray packs = pTrack->Graphics();
+                    if (HasCdgInstructions(packs) && !WriteCdgFile(base, packs) && m_fnWarning)
+                        m_fnWarning(QStringLiteral("The CD+G graphics of %1 could not be written.").arg(name));
+                }
                 m_arrLines.append(CaptureLine(m_arrLines.size() + 1, row, name + QStringLiteral(".mp3"), m_strDest));
             }
             pTrack.reset();
@@ -352,6 +361,25 @@ void CEncodeJob::CaptureCdTracks()
         WriteCaptureList();
     pEncoder.reset();
     Finish(QStringLiteral("Encoding Completed."), true);
+}
+
+bool CEncodeJob::HasCdgInstructions(const QByteArray& packs)
+{
+    constexpr int kPack = 24;
+    for (qsizetype i = 0; i + kPack <= packs.size(); i += kPack)
+        if ((static_cast<uint8_t>(packs[i]) & 0x3F) == 0x09)
+            return true;
+    return false;
+}
+
+bool CEncodeJob::WriteCdgFile(const QString& strBase, const QByteArray& packs)
+{
+    QSaveFile f(strBase + QStringLiteral(".cdg"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(packs) != packs.size() || !f.commit()) {
+        PrintMessage("Job: %s.cdg could not be written: %s\n", qUtf8Printable(strBase), qUtf8Printable(f.errorString()));
+        return false;
+    }
+    return true;
 }
 
 void CEncodeJob::RipDvdTitles()

@@ -4,6 +4,7 @@
 // touches the list or a window, it hands each row's result text to a callback (which the list applies
 // on its own thread) and posts its progress to the frame as owned texts. Outside tools run as
 // argument vectors, never through a shell; the operator's cancel ends a running tool.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,7 @@ struct EncodeJobRow {
     QString strName, strPath, strTitle, strArtist, strAlbum, strGenre;
     int nTrack = 0, nYear = 0, nDuration = 0;
     int64_t llSize = 0;
+    bool bReadGraphics = false;  // a CD track is read with its subcode (the capture's "CD+G" box)
 };
 
 // 16-bit stereo 44.1 kHz PCM of one audio-CD track.
@@ -34,6 +36,9 @@ public:
     virtual int64_t TotalBytes() const = 0;
     // Up to nBytes; 0 at the end of the track.
     virtual DWORD Read(BYTE* pBuffer, DWORD nBytes) = 0;
+    // The track's CD+G packs (24 bytes each, four a sector) gathered while it was read; empty when
+    // the track carries no graphics or the drive gives no subcode.
+    virtual QByteArray Graphics() const = 0;
 };
 
 class CEncodeJob {
@@ -104,6 +109,10 @@ public:
     static QString ToolFolder();
     // Whether a row name is a video the convert commands take.
     static bool IsConvertSource(const QString& strName);
+    // Whether packs hold any CD+G instruction (a disc without graphics has only empty subcode).
+    static bool HasCdgInstructions(const QByteArray& packs);
+    // The packs as "<base>.cdg" beside the MP3, written whole or not at all.
+    static bool WriteCdgFile(const QString& strBase, const QByteArray& packs);
     // Runs a tool, polling the cancel flag; a cancel ends the tool.
     bool RunTool(const QStringList& argv, const QString& strFolder);
 

@@ -19,7 +19,7 @@ struct EncodeJobParams {
 
     DWORD dwSampleRate = 0;  // MP3 sample rate (44100 for a CD capture)
     DWORD dwBitrate = 0;     // MP3 bitrate in kbit/s, low 16 bits used
-    DWORD dwReserved = 0;    // the CD rip dialog keeps its CD+G flag here; no job reads it
+    DWORD dwReserved = 0;    // the CD rip dialog's CD+G flag: the CD capture writes the track's graphics too
     DWORD dwJobKind = 0;     // ENCODE_JOB_*
     DWORD dwDvd = 0;         // disc video only: 1 DVD, 0 Video CD
     DWORD dwAudioTrack = 0;  // DVD only: 0 the title's default audio, n the n-th extra stream

@@ -16,6 +16,11 @@
 
 CFrameMixerServices::CFrameMixerServices(CMainFrame& frame) : CMixerFrameServices(frame.GetSafeHwnd()), m_frame(frame) {}
 
+void CFrameMixerServices::SendWebMixerState(const QString& strState)
+{
+    m_frame.SendWebMixerState(strState.toUtf8().constData());
+}
+
 QString CFrameMixerServices::FormatDeviceState(const QString& strName)
 {
     return m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, strName);

@@ -11,6 +11,7 @@ class CMainFrame;
 class CFrameMixerServices : public CMixerFrameServices {
 public:
     explicit CFrameMixerServices(CMainFrame& frame);
+    void SendWebMixerState(const QString& strState) override;
     QString FormatDeviceState(const QString& strName) override;
     void SendToTapboard(int nCode, const QString& strText, DWORD dwWindows) override;
     void SendServerState() override;

@@ -229,6 +229,7 @@ void CMainFrame::OnMixerSettings()
         return;
     ReopenMixer();
     SetRenderEvent();
+    SendWebMixerState("dialog");
     SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Mixer")), 3);
     SendServerState();
     if (m_pRecordingView)

@@ -10,6 +10,7 @@
 #include "browser/list/DirListView.h"
 #include "browser/list/DirListing.h"
 #include "browser/views/DirectoryView.h"
+#include "disc/cdg/RsDecode.h"
 #include "disc/scsi/DiscAudio.h"
 #include "disc/scsi/DiscWriter.h"
 #include "disc/tools/FileCapture.h"
@@ -41,10 +42,17 @@ CDiscAudio* CFrameBrowserServices::AudioDisc()
 
 // ---- a CD track for a rip ----------------------------------------------------------------------------
 
-CDiscTrackPcm::CDiscTrackPcm(CDiscWriter& writer, int nDrive, int32_t nFirst, int32_t nSectors)
+CDiscTrackPcm::CDiscTrackPcm(CDiscWriter& writer, int nDrive, int32_t nFirst, int32_t nSectors, bool bSubcode)
     : m_writer(writer), m_nDrive(nDrive), m_nFirst(nFirst), m_nSectors(nSectors)
 {
+    if (bSubcode) {
+        m_pRsDecode = std::make_unique<CRsDecode>();
+        m_pRsDecode->Reset();
+        m_graphics.reserve(static_cast<qsizetype>(nSectors) * kSubcodeBytes);
+    }
 }
+
+CDiscTrackPcm::~CDiscTrackPcm() = default;
 
 DWORD CDiscTrackPcm::Read(BYTE* pBuffer, DWORD nBytes)
 {
@@ -54,12 +62,14 @@ DWORD CDiscTrackPcm::Read(BYTE* pBuffer, DWORD nBytes)
             if (m_nNext >= m_nSectors)
                 break;
             const int n = std::min(kBatchSectors, m_nSectors - m_nNext);
-            m_batch.assign(static_cast<size_t>(n) * kSectorBytes, 0);
+            const int nBlock = m_pRsDecode ? kRawSectorBytes : kSectorBytes;
+            std::vector<BYTE>& read = m_pRsDecode ? m_raw : m_batch;
+            read.assign(static_cast<size_t>(n) * nBlock, 0);
             int nFailed = 0;
             {
                 std::lock_guard lock(m_writer.Lock());
                 m_writer.SetReadDrive(m_nDrive);
-                m_writer.ReadDisc(m_batch.data(), m_nFirst + m_nNext, n, kSectorBytes, false, &nFailed);
+                m_writer.ReadDisc(read.data(), m_nFirst + m_nNext, n, nBlock, false, &nFailed);
             }
             if (nFailed > 0) {
                 m_nFailed += nFailed;
@@ -68,6 +78,8 @@ DWORD CDiscTrackPcm::Read(BYTE* pBuffer, DWORD nBytes)
             }
             m_nNext += n;
             m_nBatchAt = 0;
+            if (m_pRsDecode)
+                SplitSubcode(n);
         }
         const DWORD nTake = static_cast<DWORD>(std::min<size_t>(nBytes - nDone, m_batch.size() - m_nBatchAt));
         std::memcpy(pBuffer + nDone, m_batch.data() + m_nBatchAt, nTake);
@@ -75,6 +87,27 @@ DWORD CDiscTrackPcm::Read(BYTE* pBuffer, DWORD nBytes)
         nDone += nTake;
     }
     return nDone;
+}
+
+void CDiscTrackPcm::SplitSubcode(int nSectors)
+{
+    m_batch.resize(static_cast<size_t>(nSectors) * kSectorBytes);
+    for (int i = 0; i < nSectors; ++i) {
+        const BYTE* pSector = m_raw.data() + static_cast<size_t>(i) * kRawSectorBytes;
+        std::memcpy(m_batch.data() + static_cast<size_t>(i) * kSectorBytes, pSector, kSectorBytes);
+        m_pRsDecode->PutSubcode(pSector + kSectorBytes);
+    }
+    if (m_nNext >= m_nSectors) {
+        // The decoder holds the last two sectors' packs back for the interleave: empty subcode
+        // after the track's end pushes them out.
+        const BYTE empty[kSubcodeBytes] = {};
+        m_pRsDecode->PutSubcode(empty);
+        m_pRsDecode->PutSubcode(empty);
+    }
+    std::vector<BYTE> packs(CRsDecode::kRingBytes);
+    const int nPackBytes = m_pRsDecode->DecodePacks(packs.data());
+    const qsizetype nRoom = static_cast<qsizetype>(m_nSectors) * kSubcodeBytes - m_graphics.size();
+    m_graphics.append(reinterpret_cast<const char*>(packs.data()), std::min<qsizetype>(nPackBytes, nRoom));
 }
 
 // ---- the frame's wiring -------------------------------------------------------------------------------
@@ -89,8 +122,16 @@ std::unique_ptr<CJobPcmSource> CMainFrame::OpenCdTrackForRip(const EncodeJobRow&
     std::lock_guard lock(m_pDiscWriter->Lock());
     for (int i = 0; i < m_pDiscAudio->GetTrackCount(); ++i) {
         const CDiscAudio::CAudioTrack* pTrack = m_pDiscAudio->GetTrack(i);
-        if (pTrack && pTrack->name.compare(strName, Qt::CaseInsensitive) == 0 && pTrack->length > 0)
-            return std::make_unique<CDiscTrackPcm>(*m_pDiscWriter, std::max(0, nDrive), pTrack->start, pTrack->length);
+        if (pTrack && pTrack->name.compare(strName, Qt::CaseInsensitive) == 0 && pTrack->length > 0) {
+            // A drive that gives no R-W subcode is ripped without graphics.
+            const int nWasReading = m_pDiscWriter->GetReadDrive();
+            m_pDiscWriter->SetReadDrive(std::max(0, nDrive));
+            const bool bSubcode = row.bReadGraphics && m_pDiscWriter->CanReadSubcode();
+            m_pDiscWriter->SetReadDrive(nWasReading);
+            if (row.bReadGraphics && !bSubcode)
+                PrintMessage("Rip : the drive gives no CD+G subcode, %s is ripped without graphics\n", qUtf8Printable(strName));
+            return std::make_unique<CDiscTrackPcm>(*m_pDiscWriter, std::max(0, nDrive), pTrack->start, pTrack->length, bSubcode);
+        }
     }
     PrintMessage("Rip : the disc has no track %s\n", qUtf8Printable(strName));
     return nullptr;

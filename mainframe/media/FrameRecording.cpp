@@ -109,6 +109,28 @@ void CMainFrame::ResumeRecordingCapture()
         m_bRecording = 1;
 }
 
+bool CMainFrame::StopCaptureForSeek()
+{
+    std::lock_guard lock(m_csMediaSource);
+    if (!m_pCapture)
+        return false;
+    m_pCapture->Stop();
+    m_bRecording = 0;
+    return true;
+}
+
+void CMainFrame::RestartCaptureAfterSeek()
+{
+    std::lock_guard lock(m_csMediaSource);
+    if (!m_pCapture)
+        return;
+    m_pCapture->GetRing()->Reset();
+    if (SUCCEEDED(m_pCapture->Start()))
+        m_bRecording = 1;
+    else
+        PrintMessage("Recording : the microphone did not start again after the seek\n");
+}
+
 void CMainFrame::EncodeRecording(CMediaSource* pHead, bool bDrain)
 {
     if ((!m_bRecording && !bDrain) || !pHead || !pHead->m_pRecorder || !pHead->m_pSound || !m_pCapture)
@@ -132,8 +154,10 @@ void CMainFrame::EncodeRecording(CMediaSource* pHead, bool bDrain)
             const auto* pB = reinterpret_cast<const int16_t*>(m_recordVoice.data());
             for (DWORD i = 0; i < nVoice / 2; ++i) {
                 const int a = pA[i], b = pB[i];
-                const double m = a / 32768.0, v = b / 32768.0;
-                // Loud together: both; otherwise the louder one keeps its clean sound.
+                // Measured from the bottom of the range, two signed samples are "loud together"
+                // except at the very top, so music and voice are nearly always summed; a quiet
+                // singer does not silence the music.
+                const double m = (a - 32768) / 32768.0, v = (b - 32768) / 32768.0;
                 const int r = std::abs(m * v) > 0.25 ? a + b : (std::abs(m) > std::abs(v) ? b : a);
                 pA[i] = static_cast<int16_t>(std::clamp(r, -32768, 32767));
             }

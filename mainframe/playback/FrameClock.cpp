@@ -150,6 +150,7 @@ void CMainFrame::ApplyPendingSettings(CMediaSource* pHead)
         const int nSeek = pHead->m_nPendingSeekSecond.exchange(-1);
         if (nSeek >= 0) {
             platform::AudioBuffer* pBuffer = pSound->GetBuffer(0);
+            const bool bCapturing = StopCaptureForSeek();
             pSound->Stop();
             pSound->Reset();
             pFile->SetStartSecond(nSeek);
@@ -158,6 +159,8 @@ void CMainFrame::ApplyPendingSettings(CMediaSource* pHead)
             pSound->FillBufferWithSound(pBuffer);
             pBuffer->SetVolume(platform::kAudioVolumeMin);
             pSound->Play(0, DSBPLAY_LOOPING);
+            if (bCapturing)
+                RestartCaptureAfterSeek();
             pHead->m_bEndReported = false;
             if (m_nPlayState != 0)
                 m_nPlayState = 1;

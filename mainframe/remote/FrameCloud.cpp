@@ -77,8 +77,9 @@ void CFrameCloudServices::PostCloudCommand(const std::string& strJson)
 void CFrameCloudServices::SetCloudReconnectTimer(int nMinutes)
 {
     PrintMessage("Cloud : the catalogues are asked for again in %d minutes\n", nMinutes);
+    // Asked on the worker's thread; the timer is this thread's.
     if (CFrameRemote* p = m_frame.GetRemote())
-        p->StartCloudRetry(std::max(1, nMinutes) * 60 * 1000);
+        QMetaObject::invokeMethod(p, [p, nMinutes] { p->StartCloudRetry(std::max(1, nMinutes) * 60 * 1000); }, Qt::QueuedConnection);
 }
 
 // ---- ICloudResultsFrame (the results, on the user-interface thread) -----------------------------------
@@ -229,8 +230,12 @@ void CFrameRemote::CreateCloud()
                                                          QString::fromLatin1(kszDefaultDecodeUuid));
         cfg.strServerUrl = cloud::CloudServerAddress(pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strServerUrl")));
     }
-    // The worker's runs are child processes it waits for through signals, so it serves on this thread.
+    // The runs, their replies and the partial downloads are the worker's thread's work; the results
+    // come back to this thread as posted messages.
     m_pCloudWorker = std::make_unique<CCloudWorker>(&m_cloud, cfg);
+    m_cloudThread.setObjectName(QStringLiteral("cloud worker"));
+    m_pCloudWorker->moveToThread(&m_cloudThread);
+    m_cloudThread.start();
     // The catalogue views' own requests (their Setting and catalogue loads) go to the same worker.
     for (CCloudView* pView : {m_frame.m_pCloudViewKca, m_frame.m_pCloudViewPtk})
         if (pView) {
@@ -241,6 +246,20 @@ void CFrameRemote::CreateCloud()
         }
     m_cloudRetryTimer.setSingleShot(true);
     connect(&m_cloudRetryTimer, &QTimer::timeout, this, [this] { RequestMissingCloudCatalogs(); });
+}
+
+void CFrameRemote::StopCloud()
+{
+    if (!m_pCloudWorker)
+        return;
+    if (m_cloudThread.isRunning()) {
+        CCloudWorker* pWorker = m_pCloudWorker.get();
+        QThread* pOwner = thread();
+        QMetaObject::invokeMethod(pWorker, [pWorker, pOwner] { pWorker->Shutdown(pOwner); }, Qt::BlockingQueuedConnection);
+        m_cloudThread.quit();
+        m_cloudThread.wait();
+    }
+    m_pCloudWorker.reset();
 }
 
 void CFrameRemote::PostCloudRequest(const QString& strRequest, const QString& strTag, const std::string& strJson)

@@ -3,7 +3,9 @@
 // local links of the frame.
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 
+#include "library/recording/RecordingView.h"
 #include "lists/ItemLine.h"
 #include "lists/FrameMessageServices.h"
 #include "lists/ListFrameServices.h"
@@ -13,6 +15,9 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/remote/FrameRemote.h"
 #include "remote/cloud/CloudResults.h"
+#include "screen/d3d/DrawScreen.h"
+#include "settings/panel/NewPaneDialog.h"
+#include "settings/panel/PanelDialog.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/StdioFileEx.h"
@@ -295,6 +300,61 @@ QString CFrameCompanionServices::StandbyTitle()
 QString CFrameCompanionServices::SelectTitle()
 {
     return m_frame.m_strSelectTitle;
+}
+
+int CFrameCompanionServices::FilterLockedKey(int nKey)
+{
+    return m_frame.FilterLockedKey(nKey);
+}
+
+void CFrameCompanionServices::SetRecordMode(int n)
+{
+    if (CRecordingView* pView = m_frame.m_pRecordingView) {
+        pView->SetRecordMode(n);
+        pView->SaveRecordMode();
+    }
+}
+
+bool CFrameCompanionServices::IsMixerLinkOn()
+{
+    return m_frame.MixerLinkType() >= 0;
+}
+
+void CFrameCompanionServices::ChangeMixerParameter(int nParameter, int nDelta)
+{
+    m_frame.SendMixerCommand(nParameter, nDelta);
+}
+
+void CFrameCompanionServices::SetPositionSlider(int nSeconds)
+{
+    if (CNewPaneDialog* pPane = m_frame.GetControlPane())
+        if (CPanelDialog* pPanel = pPane->GetPanel())
+            pPanel->ShowPosition(nSeconds);
+}
+
+void CFrameCompanionServices::SetEditFocus(bool bFocus)
+{
+    m_frame.m_bEditFocus = bFocus;
+}
+
+bool CFrameCompanionServices::SmartScreenSetting()
+{
+    return TheApp() && TheApp()->m_bDisplayFixed;
+}
+
+bool CFrameCompanionServices::TakeScreenSizeNotice(int& nWidth, int& nHeight)
+{
+    CDrawScreen* pScreen = m_frame.GetDrawScreen();
+    const QScreen* pMonitor = pScreen ? pScreen->screen() : nullptr;
+    if (!pMonitor)
+        return false;
+    const QSize size = pMonitor->geometry().size();
+    if (size == m_toldScreenSize)
+        return false;
+    m_toldScreenSize = size;
+    nWidth = size.width();
+    nHeight = size.height();
+    return true;
 }
 
 // ---- camera streamer and local links --------------------------------------------------------------

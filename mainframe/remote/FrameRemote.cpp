@@ -176,7 +176,7 @@ void CFrameRemote::Stop()
             pView->m_fnCloudRequest = nullptr;
             pView->m_pLoginHost = nullptr;
         }
-    m_pCloudWorker.reset();
+    StopCloud();
     m_webSender.SetThread(nullptr);
     m_liveAudio.m_pThread = nullptr;
     if (m_pWebSocketThread) {

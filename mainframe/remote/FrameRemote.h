@@ -4,6 +4,8 @@
 // staff call) with their window messages, the shared screen block and the back end's watchdog.
 // Each adapter holds the frame and is the only place that reaches into it for its subsystem.
 #include <QObject>
+#include <QThread>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
@@ -60,6 +62,9 @@ public:
     void SetRemoteNotice(const QString& strText, int nValue) override;
     void SetVocalMode(int nMode) override;
     void NotifyClientCommand(const QString& strNotice, int nValue) override;
+    int GetMixerLinkType() const override;
+    void SendMixerParameter(int nKey, int nValue) override;
+    void SendMixerClientCommand(int nKey, int nValue) override;
     WebSettings GetWebSettings() const override;
     void SetWebSettings(const WebSettings& s) override;
     bool IsTrellisEnabled() const override;
@@ -68,6 +73,7 @@ public:
     void StartCustomerBrowser() override;
     void CloseCustomerBrowser() override;
     _ITEMINFO* FindServerItemByNumber(int nNumber) override;
+    QString ResolveMediaFileName(const _ITEMINFO& item) override;
     bool PrepareWebMedia(const QString& strNumber, QStringList& arrLines) override;
     void ClearCloudLoadedBits() override;
     void RequestMissingCloudCatalogs() override;
@@ -205,6 +211,15 @@ public:
     QString PlaylistIndexPath() override;
     QString StandbyTitle() override;
     QString SelectTitle() override;
+    int FilterLockedKey(int nKey) override;
+    void SetRecordMode(int n) override;
+    bool IsMixerLinkOn() override;
+    void ChangeMixerParameter(int nParameter, int nDelta) override;
+    void SetPositionSlider(int nSeconds) override;
+    void SetEditFocus(bool bFocus) override;
+    bool SmartScreenSetting() override;
+    // Pending when the screen window's monitor is not the size the touch lists were last told.
+    bool TakeScreenSizeNotice(int& nWidth, int& nHeight) override;
 
     // ICompanionProgramFrame
     void ConnectStreamerSocket() override;
@@ -220,6 +235,7 @@ public:
 private:
     _ITEMINFO* SongRecord(int nIndex);
     CMainFrame& m_frame;
+    QSize m_toldScreenSize;
 };
 
 // Everything the frame's remote side owns, in creation order (destroyed in reverse).
@@ -281,6 +297,8 @@ public:
 
 private:
     void CreateCloud();
+    // The worker's thread ends after the worker let go of its child run; then the worker is deleted.
+    void StopCloud();
     void OnVolumesArrived(const QStringList& arrRoots);
     void EnsureSongbook();
     void OnSecondTick();
@@ -307,6 +325,7 @@ private:
     CDriveUpgrade m_drives;
     std::unique_ptr<CVolumeWatcher> m_pVolumeWatcher;
     std::unique_ptr<CCloudWorker> m_pCloudWorker;
+    QThread m_cloudThread;  // where the worker's runs and replies are served
     CCloudResults m_cloudResults;
     QTimer m_cloudRetryTimer;
     QTimer m_secondTimer;

@@ -104,8 +104,22 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
 
 WebMixerState CFrameWebServices::GetWebMixerState() const
 {
-    // No mixer is linked to the player yet: the phones hide the mixer.
-    return WebMixerState{};
+    return m_frame.GetWebMixerState();
+}
+
+int CFrameWebServices::GetMixerLinkType() const
+{
+    return m_frame.MixerLinkType();
+}
+
+void CFrameWebServices::SendMixerParameter(int nKey, int nValue)
+{
+    m_frame.SendMixerCommand(nKey, nValue);
+}
+
+void CFrameWebServices::SendMixerClientCommand(int nKey, int nValue)
+{
+    m_frame.SendMixerCommand(nKey, nValue);
 }
 
 // ---- connected notice ---------------------------------------------------------------------------------
@@ -188,6 +202,12 @@ _ITEMINFO* CFrameWebServices::FindServerItemByNumber(int nNumber)
             return p;
     }
     return nullptr;
+}
+
+QString CFrameWebServices::ResolveMediaFileName(const _ITEMINFO& item)
+{
+    // A cloud song of the songbook that was fetched before: its file in the cloud folder.
+    return m_frame.m_pServerList ? m_frame.m_pServerList->ResolveMediaFileName(item) : QString();
 }
 
 // ---- commands -----------------------------------------------------------------------------------------

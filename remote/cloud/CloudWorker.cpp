@@ -1,9 +1,11 @@
 #include "remote/cloud/CloudWorker.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "remote/websocket/WebMessage.h"
 #include "shell/Log.h"
@@ -36,6 +38,8 @@ bool ReplySuccess(const Json::Value& reply)
 CCloudWorker::CCloudWorker(ICloudFrame* pFrame, CloudConfig cfg, QObject* pParent)
     : QObject(pParent), m_pFrame(pFrame), m_cfg(std::move(cfg))
 {
+    // A child of the worker, so it moves to the worker's thread with it.
+    m_timeLimit.setParent(this);
     m_timeLimit.setSingleShot(true);
     connect(&m_timeLimit, &QTimer::timeout, this, &CCloudWorker::OnTimeLimit);
 }
@@ -48,6 +52,42 @@ CCloudWorker::~CCloudWorker()
         m_pChild->waitForFinished(5000);
         delete m_pChild;
     }
+}
+
+void CCloudWorker::Shutdown(QThread* pOwner)
+{
+    m_timeLimit.stop();
+    if (m_pChild) {
+        m_pChild->disconnect(this);
+        m_pChild->kill();
+        m_pChild->waitForFinished(5000);
+        delete m_pChild;
+        m_pChild = nullptr;
+        m_bBusy = false;
+    }
+    moveToThread(pOwner);
+}
+
+void CCloudWorker::RunOnWorkerThread(const std::function<void()>& fn)
+{
+    QThread* pWorker = thread();
+    if (QThread::currentThread() == pWorker || !pWorker || !pWorker->isRunning()) {
+        fn();
+        return;
+    }
+    // The caller (the login dialog on the user-interface thread) keeps serving its events meanwhile.
+    QEventLoop loop;
+    QMetaObject::invokeMethod(this, [&] {
+        fn();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    loop.exec();
+}
+
+CloudCredentials CCloudWorker::CredentialsFor(const QString& strCompany) const
+{
+    const auto it = m_credentials.find(strCompany);
+    return it != m_credentials.end() ? it->second : CloudCredentials{};
 }
 
 int CCloudWorker::PostCloudRequest(const QString& strRequest, const QString& strCompany, const std::string* pJson)
@@ -74,8 +114,10 @@ int CCloudWorker::PostCloudRequest(const QString& strRequest, const QString& str
     clientId.remove(u'|');
     QString request = strRequest;
     request.remove(u'|');
+    const CloudCredentials cred = m_pFrame->GetCredentials(strCompany);
     {
         std::lock_guard<std::mutex> lock(m_csRequests);
+        m_credentials[strCompany] = cred;
         m_arrCloudRequests << QStringLiteral("%1|%2|%3|%4").arg(strCompany, request).arg(nNumber).arg(clientId);
     }
     Wake();
@@ -132,7 +174,7 @@ void CCloudWorker::ProcessNext()
             }
             break;
         }
-        const CloudCredentials cred = m_pFrame->GetCredentials(m_strCompany);
+        const CloudCredentials cred = CredentialsFor(m_strCompany);
         if (m_strCompany == QLatin1String(kszCloudKca)) {
             cmd = cloud::BuildRequest(m_cfg, m_strCompany, m_strType, m_nNumber, cred);
             m_arrCloudRequests.removeFirst();
@@ -168,6 +210,7 @@ void CCloudWorker::StartChild(const CloudCommand& cmd)
     const QString node = m_cfg.strNodePath.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("node")) : m_cfg.strNodePath;
     m_output.clear();
     m_pChild = new QProcess(this);
+    m_bBusy = true;
     m_pChild->setProcessChannelMode(QProcess::MergedChannels);
     m_pChild->setWorkingDirectory(m_cfg.strLyrivaFolder);
     connect(m_pChild, &QProcess::readyRead, this, [this] { m_output += m_pChild->readAll(); });
@@ -196,6 +239,7 @@ void CCloudWorker::OnChildDone()
     m_output += m_pChild->readAll();
     QProcess* p = m_pChild;
     m_pChild = nullptr;
+    m_bBusy = false;
     p->disconnect(this);
     p->deleteLater();
     QString text = QString::fromUtf8(m_output);
@@ -213,6 +257,10 @@ void CCloudWorker::OnTimeLimit()
 
 void CCloudWorker::Cancel()
 {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { StopChild(false); }, Qt::QueuedConnection);
+        return;
+    }
     StopChild(false);
 }
 
@@ -223,6 +271,7 @@ void CCloudWorker::StopChild(bool bTimeout)
     m_timeLimit.stop();
     QProcess* p = m_pChild;
     m_pChild = nullptr;
+    m_bBusy = false;
     p->disconnect(this);
     p->write("q");
     p->closeWriteChannel();
@@ -393,6 +442,11 @@ QString CCloudWorker::RunSync(const CloudCommand& cmd)
 
 void CCloudWorker::CloudLogout()
 {
+    RunOnWorkerThread([this] { LogoutNow(); });
+}
+
+void CCloudWorker::LogoutNow()
+{
     QString token;
     int nId = 0;
     {
@@ -410,6 +464,15 @@ void CCloudWorker::CloudLogout()
 }
 
 bool CCloudWorker::TestCloudLogin(const QString& strCompany, const CloudCredentials& cred, QString& strError)
+{
+    bool bOk = false;
+    QString strWorkerError;
+    RunOnWorkerThread([&] { bOk = TestLoginNow(strCompany, cred, strWorkerError); });
+    strError = strWorkerError;
+    return bOk;
+}
+
+bool CCloudWorker::TestLoginNow(const QString& strCompany, const CloudCredentials& cred, QString& strError)
 {
     strError.clear();
     if (strCompany == QLatin1String(kszCloudKca)) {

@@ -4,21 +4,27 @@
 // the frame's own web-command handler). It keeps the "ptk" login state: a request made without a
 // session logs in first and runs once the login reply is read.
 //
-// The object lives on the worker thread (the frame moves it there); PostCloudRequest may be called
+// The object lives on the worker thread (the frame moves it there), where its child runs, replies and
+// partial-file removals are served; PostCloudRequest, Cancel and the synchronous runs may be called
 // from any thread. What it does to the frame goes through ICloudFrame, whose implementation posts to
-// the user-interface thread.
+// the user-interface thread. The catalogue logins are taken on the caller's thread when a request is
+// queued, so the worker never reads the views.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 
 #include "remote/cloud/CloudCommand.h"
 
 class QProcess;
+class QThread;
 
 class ICloudFrame {
 public:
@@ -48,17 +54,21 @@ public:
     // catalogue's view can log in. Any thread. Returns 0.
     int PostCloudRequest(const QString& strRequest, const QString& strCompany, const std::string* pJson);
 
-    // Synchronous runs for the login dialog and shut-down (the worker must be idle).
+    // Synchronous runs for the login dialog, done on the worker's thread; a caller on another thread
+    // serves its own events until the run is over.
     bool TestCloudLogin(const QString& strCompany, const CloudCredentials& cred, QString& strError);
     void CloudLogout();
+    // Ends a running child and hands the object to the thread that will delete it. Called on the
+    // worker's own thread before that thread ends.
+    void Shutdown(QThread* pOwner);
 
     // State, for the frame and tests.
     int GetQueuedCount() const;
     QStringList GetQueuedLines() const;
-    bool IsLoggedIn() const { return m_bCloudLoggedIn; }
+    bool IsLoggedIn() const { return m_bCloudLoggedIn.load(); }
     bool HasSession() const;
     int GetRequestId() const;
-    bool IsBusy() const { return m_pChild != nullptr; }
+    bool IsBusy() const { return m_bBusy.load(); }
 
     // Limits (tests shorten them): a "song" or "link" request, and any other run.
     int m_msSongLimit = 10000;
@@ -67,7 +77,7 @@ public:
 public slots:
     // Starts the next queued request when no child runs (the "Thread cloud Event").
     void ProcessNext();
-    // The Cancel button of the progress dialog.
+    // The Cancel button of the progress dialog (any thread).
     void Cancel();
 
 signals:
@@ -85,6 +95,11 @@ private:
     void SendToClient(Json::Value data, bool bResult);
     QString RunSync(const CloudCommand& cmd);
     void Wake();
+    // fn on the worker's thread; returns when it ran.
+    void RunOnWorkerThread(const std::function<void()>& fn);
+    void LogoutNow();
+    bool TestLoginNow(const QString& strCompany, const CloudCredentials& cred, QString& strError);
+    CloudCredentials CredentialsFor(const QString& strCompany) const;
 
     ICloudFrame* m_pFrame;
     CloudConfig m_cfg;
@@ -92,9 +107,11 @@ private:
     QStringList m_arrCloudRequests;
     QString m_strCloudSessionToken;
     int m_nCloudRequestId = 0;
-    bool m_bCloudLoggedIn = false;
+    std::atomic<bool> m_bCloudLoggedIn{false};
+    std::map<QString, CloudCredentials> m_credentials;  // by company, as the last request found them
 
     QProcess* m_pChild = nullptr;
+    std::atomic<bool> m_bBusy{false};
     QTimer m_timeLimit;
     QByteArray m_output;
     // The current request (until the next one starts).

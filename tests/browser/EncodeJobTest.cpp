@@ -96,8 +96,9 @@ bool MakeVideo(const QString& path)
 
 class SinePcm : public CJobPcmSource {
 public:
-    explicit SinePcm(int nSeconds) : m_llTotal(int64_t(nSeconds) * 176400) {}
+    explicit SinePcm(int nSeconds, QByteArray graphics = {}) : m_llTotal(int64_t(nSeconds) * 176400), m_graphics(std::move(graphics)) {}
     int64_t TotalBytes() const override { return m_llTotal; }
+    QByteArray Graphics() const override { return m_graphics; }
     DWORD Read(BYTE* pBuffer, DWORD nBytes) override
     {
         const DWORD n = static_cast<DWORD>(std::min<int64_t>(nBytes, m_llTotal - m_llPos)) & ~3u;
@@ -112,6 +113,7 @@ public:
 
 private:
     int64_t m_llTotal, m_llPos = 0;
+    QByteArray m_graphics;
 };
 
 }  // namespace
@@ -331,6 +333,70 @@ TEST(EncodeJobRun, CdCaptureWritesTaggedMp3sAndSkipsTracksThatDoNotOpen)
     EXPECT_TRUE(job.CaptureLines()[1].startsWith("000002|Third|"));
     EXPECT_TRUE(warnings.contains("Opening Folder Path Failed."));
     EXPECT_EQ(frame.Texts().back(), "Encoding Completed.");
+}
+
+// The capture dialog's "CD+G" box and what the track carried: a .cdg beside the MP3 only when the
+// box is ticked and the subcode held graphics instructions.
+struct CdgCase {
+    DWORD dwCdgBox;
+    bool bGraphics;
+    bool bCdgFile;
+};
+
+class EncodeJobCdg : public ::testing::TestWithParam<CdgCase> {};
+
+TEST_P(EncodeJobCdg, TheTracksGraphicsGoBesideTheMp3AsTheBoxSays)
+{
+    const CdgCase c = GetParam();
+    const QString dest = kttest::MakeTempFolder("cdgout") + "/Rips";
+    ASSERT_TRUE(QDir().mkpath(dest));
+    // Two seconds of packs: 150 sectors of four, a memory-preset instruction in every first pack.
+    QByteArray packs(150 * 96, '\0');
+    if (c.bGraphics)
+        for (int i = 0; i < packs.size(); i += 96) {
+            packs[i] = 0x09;
+            packs[i + 1] = 0x01;
+            packs[i + 4] = static_cast<char>(i / 96 % 16);
+        }
+    RecordingFrame frame;
+    EncodeJobParams params = Params(ENCODE_JOB_CD_CAPTURE, dest);
+    params.dwReserved = c.dwCdgBox;
+    CEncodeJob job(&frame, params, {Row(0, "/cd/Track 01.cda", "Sung")});
+    job.m_strCaptureFolder = kttest::MakeTempFolder("cdgcap");
+    job.m_fnOpenFolder = [](const QString&) { return true; };
+    bool bAskedGraphics = false;
+    job.m_fnOpenTrack = [&](const EncodeJobRow& r) -> std::unique_ptr<CJobPcmSource> {
+        bAskedGraphics = r.bReadGraphics;
+        return std::make_unique<SinePcm>(2, packs);
+    };
+    std::map<int, QStringList> results;
+    job.m_fnResult = [&](int nRow, const QString& s) { results[nRow] << s; };
+    job.Run();
+    if (results.empty())
+        GTEST_SKIP() << "no MP3 encoder library";
+    EXPECT_EQ(bAskedGraphics, c.dwCdgBox != 0);
+    ASSERT_EQ(results[0].back(), "100%");
+    ASSERT_TRUE(QFileInfo(dest + "/Sung.mp3").isFile());
+    QFile cdg(dest + "/Sung.cdg");
+    ASSERT_EQ(cdg.exists(), c.bCdgFile);
+    if (c.bCdgFile) {
+        ASSERT_TRUE(cdg.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cdg.readAll(), packs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EncodeJobRun, EncodeJobCdg,
+                         ::testing::Values(CdgCase{1, true, true}, CdgCase{0, true, false}, CdgCase{1, false, false}));
+
+TEST(EncodeJobRules, OnlyPacksWithCdgInstructionsCountAsGraphics)
+{
+    QByteArray packs(96, '\0');
+    EXPECT_FALSE(CEncodeJob::HasCdgInstructions(packs));
+    EXPECT_FALSE(CEncodeJob::HasCdgInstructions(QByteArray()));
+    packs[48] = static_cast<char>(0xC9);  // the P and Q bits above the six-bit command
+    EXPECT_TRUE(CEncodeJob::HasCdgInstructions(packs));
+    packs[48] = 0x08;
+    EXPECT_FALSE(CEncodeJob::HasCdgInstructions(packs));
 }
 
 TEST(EncodeJobRun, DvdTitleIsDumpedThenEncodedWithTheChosenAudio)

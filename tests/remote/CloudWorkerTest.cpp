@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 #include "common/TestUtil.h"
 #include "remote/cloud/CloudWorker.h"
@@ -49,7 +53,12 @@ public:
     bool CanLogin(const QString&) const override { return bCanLogin; }
     CloudCredentials GetCredentials(const QString&) const override { return kCred; }
     void OnCatalogSkipped(const QString& c) override { skipped << c; }
-    void PostCloudResult(const QString& e, int n, const QByteArray& j) override { results << QStringLiteral("%1 %2").arg(e).arg(n); errors << j; }
+    void PostCloudResult(const QString& e, int n, const QByteArray& j) override
+    {
+        results << QStringLiteral("%1 %2").arg(e).arg(n);
+        errors << j;
+        pResultThread = QThread::currentThread();
+    }
     void SendWebCommandJson(const std::string& op, const std::string& j) override { sends.push_back(op + " " + j); }
     void PostCloudCommand(const std::string& j) override { commands.push_back(j); }
     void SetCloudReconnectTimer(int m) override { nTimer = m; }
@@ -59,6 +68,7 @@ public:
     QList<QByteArray> errors;
     std::vector<std::string> sends, commands;
     int nTimer = 0;
+    std::atomic<QThread*> pResultThread{nullptr};
 };
 
 class CloudWorkerTest : public ::testing::Test {
@@ -211,6 +221,41 @@ TEST_F(CloudWorkerTest, PtkSongLogsInFirstThenRunsWithTheSession)
     ASSERT_EQ(frame.sends.size(), 1u);
     EXPECT_EQ(frame.sends[0], "send {\"clientId\":\"web7\",\"file\":\"/c/ptk_9.mp4.enc\",\"result\":true}");
     EXPECT_EQ(worker->GetQueuedCount(), 0);
+}
+
+TEST_F(CloudWorkerTest, OnItsOwnThreadItRunsTheRequestsAndTheLoginTestWhileTheCallerServesItsEvents)
+{
+    Replies(R"({"song":{"out":"LoadSong {\"Success\":true,\"File\":\"/c/kca_8.zip.enc\"}"},
+               "login":{"out":"Login {\"Success\":true}"}})");
+    QThread thread;
+    worker->moveToThread(&thread);
+    thread.start();
+    std::atomic<int> nDone{0};
+    QObject::connect(worker.get(), &CCloudWorker::RequestDone, [&nDone] { ++nDone; });
+    const std::string args = "{\"ID\":8,\"clientId\":\"web-8\"}";
+    worker->PostCloudRequest(QStringLiteral("song"), QStringLiteral("kca"), &args);
+    // The caller's own events keep being served while the worker runs (a timer of this thread fires).
+    int nTicks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&nTicks] { ++nTicks; });
+    tick.start(10);
+    QDeadlineTimer limit(30000);
+    while (nDone.load() < 1 && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(nDone.load(), 1);
+    QString err;
+    EXPECT_TRUE(worker->TestCloudLogin(QStringLiteral("kca"), kCred, err));
+    EXPECT_GT(nTicks, 0);
+    QMetaObject::invokeMethod(worker.get(), [this] { worker->Shutdown(QCoreApplication::instance()->thread()); },
+                              Qt::BlockingQueuedConnection);
+    thread.quit();
+    ASSERT_TRUE(thread.wait(10000));
+    EXPECT_EQ(frame.pResultThread.load(), &thread);
+    EXPECT_EQ(frame.results, QStringList{QStringLiteral("result 1")});
+    EXPECT_EQ(worker->thread(), QCoreApplication::instance()->thread());
+    const auto calls = Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(Args(calls[1]).startsWith(QLatin1String("login")));
 }
 
 TEST_F(CloudWorkerTest, PtkLoginFailureDropsPtkRequestsOnly)
