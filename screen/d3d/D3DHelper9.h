@@ -41,6 +41,23 @@ public:
     const QFont& Font() const { return m_font; }
     int Height() const { return m_nHeight; }
     int Width() const { return m_nWidth; }
+    // Where DrawText at (0, 0) puts pixels.
+    QRect DrawnRect(const QString& strText) const;
+
+    // What one outlined text drawn at one place looks like: the same draws over the same pixels
+    // give the same pixels, so a frame that has them again takes the kept result.
+    struct DrawnKey {
+        QString strText;
+        QPoint at;
+        QPoint shadow;  // offset, (0, 0) without a shadow
+        DWORD dwShadow = 0, dwOutline = 0, dwText = 0;
+        int nOutline = 0;
+        bool operator==(const DrawnKey&) const = default;
+    };
+    // Writes the kept result into the box of the target when the box holds what it held before
+    // that draw; false when nothing is kept for it.
+    bool RestoreDrawn(QImage& target, const DrawnKey& key, const QRect& box);
+    void KeepDrawn(const DrawnKey& key, const QRect& box, QImage before, QImage after);
 
 private:
     const QImage& Tinted(const QString& strText, DWORD dwArgb);
@@ -51,6 +68,14 @@ private:
     QString m_strMaskText;
     QImage m_mask;  // white text, premultiplied
     QHash<DWORD, QImage> m_tinted;
+    struct Drawn {
+        DrawnKey key;
+        QRect box;
+        QImage before, after;
+        quint64 nUsed = 0;
+    };
+    std::vector<Drawn> m_drawn;  // the last few texts drawn, each at its place
+    quint64 m_nDrawnUses = 0;
 };
 
 // The text pass of a frame: one painter on the back buffer between Begin and End.
