@@ -275,7 +275,7 @@ bool CanDrawStretchedCopy(const QPainter& p, const QImage& img)
 }
 }  // namespace
 
-const QImage* CD3DHelper9::StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource,
+CD3DHelper9::StretchedCopy* CD3DHelper9::StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource,
                                             bool bSmooth)
 {
     // Textures up to this size are kept to tell a rewrite with the same pixels.
@@ -320,6 +320,7 @@ const QImage* CD3DHelper9::StretchedCopyOf(const QImage& img, const QRect& rcTar
     if (c.image.isNull()) {
         c.image = QImage(rcTarget.size(), img.format());
         c.image.fill(0);
+        c.nSerial = ++m_nCopySerials;
     } else if (!bSame) {
         const double dScale = rcTarget.height() / rcSource.height();
         nTop = std::max(0, static_cast<int>(std::floor((nFirstRow - 2 - rcSource.top()) * dScale)));
@@ -341,8 +342,10 @@ const QImage* CD3DHelper9::StretchedCopyOf(const QImage& img, const QRect& rcTar
             p.setClipRect(QRect(0, y, rcTarget.width() + 1, std::min(kRowsPerBand, nBottom - y)));
             p.drawImage(QRectF(0, 0, rcTarget.width(), rcTarget.height()), img, rcSource);
         }
+        c.nDirtyTop = c.nDirtyTop < c.nDirtyBottom ? std::min(c.nDirtyTop, nTop) : nTop;
+        c.nDirtyBottom = std::max(c.nDirtyBottom, nBottom);
     }
-    return &c.image;
+    return &c;
 }
 
 HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect* pDest, const ScreenRect* pSource,
@@ -384,7 +387,7 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
     const QRectF source(q[1].u * W, q[1].v * H, (q[2].u - q[1].u) * W, (q[2].v - q[1].v) * H);
     const QRectF whole(0, 0, W, H);
     const QRect targetPx = target.toRect();
-    const QImage* pStretched =
+    const StretchedCopy* pStretched =
         whole.contains(source) && source.width() > 0 && source.height() > 0 && QRectF(targetPx) == target &&
                 source.size() != target.size() && CanDrawStretchedCopy(*p, pTexture->Drawable())
             ? StretchedCopyOf(pTexture->Drawable(), targetPx, source, nFilter != kFilterPoint)
@@ -392,7 +395,7 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
     if (pStretched) {
         // A texture stretched the same way as the last time with the same pixels (the background
         // picture, the lyrics between changes) is drawn from the stretched copy made then.
-        p->drawImage(targetPx.topLeft(), *pStretched);
+        p->drawImage(targetPx.topLeft(), pStretched->image);
     } else if (whole.contains(source) && source.width() > 0 && source.height() > 0) {
         // In bands of rows: the raster engine hands a large fill to its thread pool and waits for
         // it, which on a busy machine costs far more than the fill itself; a band this high it does
@@ -422,6 +425,94 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
     if (!(m_pSprite && m_pSprite->IsOpen()))
         m_pDevice->EndPaint();
     return S_OK;
+}
+
+HRESULT CD3DHelper9::ClearAndDrawLayers(QRgb argb, const std::vector<Layer>& layers)
+{
+    if (!m_pDevice)
+        return E_FAIL;
+    QImage& back = m_pDevice->BackBuffer();
+    const auto drawEach = [&] {
+        const HRESULT hr = m_pDevice->Clear(argb);
+        for (const Layer& l : layers)
+            DrawTextureRect(l.pTexture, l.rcDest ? &*l.rcDest : nullptr, l.rcSource ? &*l.rcSource : nullptr, l.nFilter);
+        return hr;
+    };
+    if (!m_pQuad || back.isNull() || back.format() != QImage::Format_RGB32)
+        return drawEach();
+
+    // Each layer as it is drawn: its stretched copy, or the image itself when drawn unscaled.
+    struct Drawn {
+        const QImage* pImage;
+        KeptLayer kept;
+        StretchedCopy* pCopy;
+    };
+    std::vector<Drawn> drawn;
+    for (const Layer& l : layers) {
+        if (!l.pTexture || !l.pTexture->IsValid())
+            continue;  // DrawTextureRect draws nothing for it
+        const ScreenRect dst = l.rcDest.value_or(m_rcViewport);
+        const QRect target(dst.left, dst.top, dst.Width(), dst.Height());
+        if (dst.IsEmpty())
+            continue;
+        const ScreenRect whole{0, 0, static_cast<LONG>(l.pTexture->Width()), static_cast<LONG>(l.pTexture->Height())};
+        if (l.rcSource && *l.rcSource != whole)
+            return drawEach();
+        const QImage& img = l.pTexture->Drawable();
+        if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32_Premultiplied)
+            return drawEach();
+        if (target.size() == img.size()) {
+            drawn.push_back({&img, {img.constBits(), static_cast<quint64>(img.cacheKey()), target}, nullptr});
+            continue;
+        }
+        StretchedCopy* pCopy = StretchedCopyOf(img, target, QRectF(img.rect()), l.nFilter != kFilterPoint);
+        if (!pCopy)
+            return drawEach();  // seen for the first time: drawn as it is
+        drawn.push_back({&pCopy->image, {pCopy, pCopy->nSerial, target}, pCopy});
+    }
+
+    // The rows of the kept composition to make again: all when a layer is another one or moved.
+    bool bAll = m_layers.size() != back.size() || m_layersClear != argb || m_keptLayers.size() != drawn.size();
+    int nTop = back.height(), nBottom = 0;
+    for (size_t i = 0; i < drawn.size() && !bAll; ++i) {
+        const KeptLayer& k = m_keptLayers[i];
+        const KeptLayer& d = drawn[i].kept;
+        bAll = k.pSource != d.pSource || k.nVersion != d.nVersion || k.rcTarget != d.rcTarget;
+        if (drawn[i].pCopy && drawn[i].pCopy->nDirtyTop < drawn[i].pCopy->nDirtyBottom) {
+            nTop = std::min(nTop, d.rcTarget.top() + drawn[i].pCopy->nDirtyTop);
+            nBottom = std::max(nBottom, d.rcTarget.top() + drawn[i].pCopy->nDirtyBottom);
+        }
+    }
+    if (bAll) {
+        if (m_layers.size() != back.size())
+            m_layers = QImage(back.size(), QImage::Format_RGB32);
+        nTop = 0;
+        nBottom = back.height();
+    }
+    nTop = std::max(0, nTop);
+    nBottom = std::min(back.height(), nBottom);
+    if (nTop < nBottom) {
+        const QRgb fill = argb | 0xFF000000u;
+        for (int y = nTop; y < nBottom; ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(m_layers.scanLine(y)), m_layers.width(), fill);
+        QPainter p(&m_layers);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // In bands of rows as the draws in place are made; an unscaled draw's pixels depend only on
+        // the pixels under them, so the rows made again equal those of the whole.
+        for (int y = nTop; y < nBottom; y += kRowsPerBand) {
+            p.setClipRect(QRect(0, y, m_layers.width(), std::min(kRowsPerBand, nBottom - y)));
+            for (const Drawn& d : drawn)
+                p.drawImage(d.kept.rcTarget.topLeft(), *d.pImage);
+        }
+    }
+    m_layersClear = argb;
+    m_keptLayers.clear();
+    for (Drawn& d : drawn) {
+        m_keptLayers.push_back(d.kept);
+        if (d.pCopy)
+            d.pCopy->nDirtyTop = d.pCopy->nDirtyBottom = 0;
+    }
+    return m_pDevice->ClearWith(m_layers);
 }
 
 HRESULT CD3DHelper9::Present()

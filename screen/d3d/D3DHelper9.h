@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "screen/d3d/ScreenDevice.h"
@@ -125,6 +126,17 @@ public:
     HRESULT CreateTexture(UINT nWidth, UINT nHeight, D3DFORMAT eFormat, std::unique_ptr<CD3DTexture>* ppRecord);
     HRESULT DrawTexture(const CD3DTexture* pRecord);
     HRESULT DrawTextureRect(CScreenTexture* pTexture, const ScreenRect* pDest, const ScreenRect* pSource, int nFilter);
+    // The bottom of a frame: the back buffer cleared to the colour and each texture drawn whole over its
+    // destination one over the other, the pixels of Clear and DrawTextureRect of each. While the layers
+    // are drawn alike frame after frame, they come from a composition of them kept from the frame
+    // before and made again only in the rows that changed.
+    struct Layer {
+        CScreenTexture* pTexture = nullptr;
+        std::optional<ScreenRect> rcDest;  // none: the viewport
+        int nFilter = 1;
+        std::optional<ScreenRect> rcSource;  // none: the whole texture
+    };
+    HRESULT ClearAndDrawLayers(QRgb argb, const std::vector<Layer>& layers);
     HRESULT Present();
 
     CScreenDevice* GetD3Device() const { return m_pDevice.get(); }
@@ -158,11 +170,23 @@ private:
         QImage image;
         QImage source;  // a small texture's pixels, to tell a rewrite with the same ones
         quint64 nUsed = 0;
+        quint64 nSerial = 0;  // tells this copy from the ones before it in the slot
+        int nDirtyTop = 0, nDirtyBottom = 0;  // rows written since the kept composition took them
     };
-    std::array<StretchedCopy, 3> m_stretched;
+    std::array<StretchedCopy, 4> m_stretched;
     quint64 m_nStretchDraws = 0;
+    quint64 m_nCopySerials = 0;
     // The stretched copy to draw, or null when the texture is to be drawn as it is.
-    const QImage* StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource, bool bSmooth);
+    StretchedCopy* StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource, bool bSmooth);
+    // The composition of ClearAndDrawLayers and what each of its layers was when it was made.
+    struct KeptLayer {
+        const void* pSource = nullptr;  // the stretched copy's slot or the image drawn as it is
+        quint64 nVersion = 0;
+        QRect rcTarget;
+    };
+    QImage m_layers;
+    QRgb m_layersClear = 0;
+    std::vector<KeptLayer> m_keptLayers;
 };
 
 // Colour as float r, g, b, a in 0..1.

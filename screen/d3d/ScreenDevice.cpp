@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cstring>
+
 namespace {
 
 QImage::Format QtFormatOf(D3DFORMAT eFormat)
@@ -189,6 +191,24 @@ HRESULT CScreenDevice::Clear(QRgb argb)
 {
     if (m_backBuffer.isNull())
         return D3DERR_INVALIDCALL;
+    TakeUnsharedBackBuffer();
+    m_backBuffer.fill(argb | 0xFF000000u);
+    return S_OK;
+}
+
+HRESULT CScreenDevice::ClearWith(const QImage& frame)
+{
+    if (m_backBuffer.isNull() || frame.size() != m_backBuffer.size() || frame.format() != m_backBuffer.format())
+        return D3DERR_INVALIDCALL;
+    TakeUnsharedBackBuffer();
+    const size_t nRow = static_cast<size_t>(frame.width()) * 4;
+    for (int y = 0; y < frame.height(); ++y)
+        std::memcpy(m_backBuffer.scanLine(y), frame.constScanLine(y), nRow);
+    return S_OK;
+}
+
+void CScreenDevice::TakeUnsharedBackBuffer()
+{
     EndPaint();
     if (!m_backBuffer.isDetached()) {
         // The last frame is still held (front buffer, copy surface): the new one is drawn into the
@@ -201,8 +221,6 @@ HRESULT CScreenDevice::Clear(QRgb argb)
         }
         std::swap(m_backBuffer, m_spareBuffer);
     }
-    m_backBuffer.fill(argb | 0xFF000000u);
-    return S_OK;
 }
 
 HRESULT CScreenDevice::BeginScene()

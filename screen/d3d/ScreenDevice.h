@@ -133,6 +133,8 @@ public:
     HRESULT Reset(ScreenPresentParameters& params);
     // Fills the back buffer with one colour.
     HRESULT Clear(QRgb argb);
+    // Starts the back buffer from a whole frame of its size and format instead.
+    HRESULT ClearWith(const QImage& frame);
     HRESULT BeginScene();
     HRESULT EndScene();
     // Hands the back buffer to the window; D3DERR_DEVICELOST while the device is lost.
@@ -168,6 +170,8 @@ protected:
 private:
     explicit CScreenDevice(QWidget* pWindow);
     void ResolveSize(ScreenPresentParameters& params) const;
+    // Ends painting and makes the back buffer one that nothing else holds, to be overwritten whole.
+    void TakeUnsharedBackBuffer();
 
     QPointer<QWidget> m_pWindow;
     QImage m_backBuffer;

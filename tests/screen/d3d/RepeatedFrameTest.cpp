@@ -2,6 +2,7 @@
 // texts taken over unchanged pixels) against the same frames drawn afresh with plain painter draws.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -10,7 +11,10 @@
 
 #include "screen/CdgStreamBuilder.h"
 #include "screen/cdg/TctDecode.h"
+#include "common/TestUtil.h"
 #include "screen/d3d/D3DHelper9.h"
+#include "screen/d3d/DrawScreen.h"
+#include "screen/d3d/ScreenTestSupport.h"
 
 namespace {
 
@@ -153,6 +157,79 @@ TEST_F(RepeatedFrameTest, OutlinedTextsEqualFreshDrawsWhileThePixelsUnderThemCha
         ASSERT_EQ(device->BackBuffer(), fresh.GetD3Device()->BackBuffer()) << "frame " << nFrame;
         ++nFrame;
     }
+}
+
+// The karaoke screen's frames of a CD+G song over a picture, with a text band and the jukebox texts:
+// each frame of a screen that drew all the frames before it equals the one a new screen draws.
+TEST(RepeatedScreenFrames, AScreenDrawingFrameAfterFrameShowsWhatANewScreenShows)
+{
+    screentest::FakeFrame frame;
+    const QString strPicture = kttest::MakeTempFolder(QStringLiteral("repeated")) + QStringLiteral("/bg.png");
+    {
+        QImage bg(200, 150, QImage::Format_RGB32);
+        FillBackground(bg, 0);
+        ASSERT_TRUE(bg.save(strPicture));
+    }
+    ScreenFrameState& s = frame.state;
+    s.m_nPlayState = 1;
+    s.m_nScreenKind = 1;
+    s.m_nBackgroundMode = 1;
+    s.m_bProgramMode = TRUE;
+    s.m_bCoinMode = TRUE;
+    s.m_nCoinsPerSong = 1;
+    s.m_nCredits = 3;
+    s.m_nSelectedNumber = 12345;
+    s.m_strSongText = QStringLiteral("My Way|Frank Sinatra");
+    CTextBand& band = s.m_arrTextBands[0];
+    band.m_nIndex = 0;
+    band.m_bCentred = 1;
+    band.m_fPlacement = -1;  // standing still, so a new screen has it where the old one has it
+    band.m_fVertical = -0.9f;
+
+    BITMAPINFOHEADER bih{};
+    bih.biWidth = CTctDecode::kWidth;
+    bih.biHeight = CTctDecode::kHeight;
+    const auto open = [&](CDrawScreen& screen) {
+        ASSERT_EQ(screen.CreateScreen(), 1);
+        screen.resize(640, 360);
+        QApplication::processEvents();
+        screen.OnTimer(1);
+        ASSERT_EQ(screen.GetViewportRect(), (ScreenRect{0, 0, 640, 360}));
+        ASSERT_EQ(screen.SetPictureFile(strPicture), 0);
+        screen.PreparePicture();
+        ASSERT_EQ(screen.CreateLyricTexture(bih, TRUE), 1);
+        ASSERT_EQ(screen.RenderOutlineText(band, {QStringLiteral("Next singer: ANNA|Arial,20,FFFFFF,FF0000,1,0|00FFFF,0000FF,000000")}), 0);
+    };
+    const auto frameOf = [](CDrawScreen& screen) {
+        screen.Render();
+        const CScreenSurface* pCopy = screen.GetCopySurface();
+        return pCopy ? pCopy->Image().copy() : QImage();
+    };
+    CDrawScreen screen;
+    open(screen);
+    band.m_bActive = TRUE;
+    band.m_nCountdown = 100000;
+
+    const std::vector<uint8_t> song = cdgtest::LongSong(30);
+    CTctDecode decoder;
+    ASSERT_TRUE(decoder.LoadMemory(song.data(), song.size()));
+    int nCompared = 0;
+    for (uint32_t t = 3; t <= 1020; t += 3) {
+        decoder.Decode(t);
+        ASSERT_EQ(decoder.DrawToTexture(&screen.LyricTexture()->m_pTexture->Image(), true), 1);
+        --band.m_nCountdown;
+        const QImage img = frameOf(screen);
+        if ((t / 3) % 9 != 0 && !(t >= 966 && t <= 996))
+            continue;
+        CDrawScreen fresh;
+        open(fresh);
+        ASSERT_EQ(decoder.DrawToTexture(&fresh.LyricTexture()->m_pTexture->Image(), true), 1);
+        const QImage expected = frameOf(fresh);
+        ASSERT_FALSE(expected.isNull());
+        ASSERT_EQ(img, expected) << "t " << t;
+        ++nCompared;
+    }
+    EXPECT_GT(nCompared, 40);
 }
 
 }  // namespace
