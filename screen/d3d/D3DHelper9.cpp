@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "shell/Log.h"
 
@@ -422,6 +423,7 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
         p->fillRect(target, brush);
     }
     p->restore();
+    m_pDevice->NoteDrawn(target.toAlignedRect());
     if (!(m_pSprite && m_pSprite->IsOpen()))
         m_pDevice->EndPaint();
     return S_OK;
@@ -431,7 +433,7 @@ HRESULT CD3DHelper9::ClearAndDrawLayers(QRgb argb, const std::vector<Layer>& lay
 {
     if (!m_pDevice)
         return E_FAIL;
-    QImage& back = m_pDevice->BackBuffer();
+    const QImage& back = std::as_const(*m_pDevice).BackBuffer();
     const auto drawEach = [&] {
         const HRESULT hr = m_pDevice->Clear(argb);
         for (const Layer& l : layers)
@@ -512,7 +514,28 @@ HRESULT CD3DHelper9::ClearAndDrawLayers(QRgb argb, const std::vector<Layer>& lay
         if (d.pCopy)
             d.pCopy->nDirtyTop = d.pCopy->nDirtyBottom = 0;
     }
-    return m_pDevice->ClearWith(m_layers);
+    // Each composition a generation, with the rows it changed, for the back buffers that hold an
+    // earlier one.
+    ++m_nLayersGeneration;
+    if (bAll)
+        m_layerChanges.clear();
+    m_layerChanges.push_back({m_nLayersGeneration, nTop, nBottom});
+    if (m_layerChanges.size() > 4)
+        m_layerChanges.erase(m_layerChanges.begin());
+    const auto changedSince = [this](quint64 nSince, int& nFrom, int& nTo) {
+        if (m_layerChanges.empty() || m_layerChanges.front().nGeneration > nSince + 1 || nSince > m_nLayersGeneration)
+            return false;  // that composition is gone
+        nFrom = m_layers.height();
+        nTo = 0;
+        for (const LayerChange& c : m_layerChanges) {
+            if (c.nGeneration > nSince && c.nTop < c.nBottom) {
+                nFrom = std::min(nFrom, c.nTop);
+                nTo = std::max(nTo, c.nBottom);
+            }
+        }
+        return true;
+    };
+    return m_pDevice->ClearWithChanges(m_layers, m_nLayersGeneration, changedSince);
 }
 
 HRESULT CD3DHelper9::Present()
@@ -613,13 +636,15 @@ HRESULT CD3DTextItem::Draw(const ScreenRect& rect, const QString& strText)
     if (pTarget && (pTarget->depth() != 32 || !pTarget->isDetached()))
         pTarget = nullptr;  // a shared image would be copied by the writes, away from the painter
     CScreenFont::DrawnKey key;
+    const int nReach = qMax(0, m_nOutline);
+    const QRect rcText = pFont->DrawnRect(strDraw).translated(rect.left, rect.top);
+    const QRect rcDrawn = rcText.adjusted(-nReach, -nReach, nReach, nReach) | rcText.translated(shadow);
+    if (p && m_pSprite && m_pSprite->Device())
+        m_pSprite->Device()->NoteDrawn(rcDrawn);
     QRect box;
     QImage before;
     if (pTarget) {
-        const int nReach = qMax(0, m_nOutline);
-        const QRect rcText = pFont->DrawnRect(strDraw).translated(rect.left, rect.top);
-        const QRect rcRings = rcText.adjusted(-nReach, -nReach, nReach, nReach);
-        box = (rcRings | rcText.translated(shadow)) & pTarget->rect();
+        box = rcDrawn & pTarget->rect();
         key = {strDraw, QPoint(rect.left, rect.top), shadow, m_bShadow ? m_colShadow.ToArgb() : 0u, dwOutline,
                m_colText.ToArgb(), m_nOutline};
         if (box.isEmpty())
@@ -670,6 +695,7 @@ void CD3DTextItem::FillRect(CScreenDevice* pDevice, CScreenSprite* pSprite, cons
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), QColor::fromRgba(dwArgb));
     p->restore();
+    pDevice->NoteDrawn(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
     if (!(pSprite && pSprite->IsOpen()))
         pDevice->EndPaint();
 }

@@ -90,6 +90,7 @@ public:
     HRESULT OnResetDevice() { return S_OK; }
     QPainter* Painter() const { return m_pPainter; }
     bool IsOpen() const { return m_pPainter != nullptr; }
+    CScreenDevice* Device() const { return m_pDevice; }
 
 private:
     CScreenDevice* m_pDevice;
@@ -187,6 +188,12 @@ private:
     QImage m_layers;
     QRgb m_layersClear = 0;
     std::vector<KeptLayer> m_keptLayers;
+    struct LayerChange {
+        quint64 nGeneration;
+        int nTop, nBottom;
+    };
+    quint64 m_nLayersGeneration = 0;
+    std::vector<LayerChange> m_layerChanges;  // the last few compositions' changed rows
 };
 
 // Colour as float r, g, b, a in 0..1.
