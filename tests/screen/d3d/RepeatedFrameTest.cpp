@@ -171,15 +171,7 @@ TEST(RepeatedScreenFrames, AScreenDrawingFrameAfterFrameShowsWhatANewScreenShows
         ASSERT_TRUE(bg.save(strPicture));
     }
     ScreenFrameState& s = frame.state;
-    s.m_nPlayState = 1;
-    s.m_nScreenKind = 1;
-    s.m_nBackgroundMode = 1;
-    s.m_bProgramMode = TRUE;
-    s.m_bCoinMode = TRUE;
-    s.m_nCoinsPerSong = 1;
-    s.m_nCredits = 3;
-    s.m_nSelectedNumber = 12345;
-    s.m_strSongText = QStringLiteral("My Way|Frank Sinatra");
+    screentest::PlayingWithTexts(s, 3, QStringLiteral("My Way|Frank Sinatra"));
     CTextBand& band = s.m_arrTextBands[0];
     band.m_nIndex = 0;
     band.m_bCentred = 1;
