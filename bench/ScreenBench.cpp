@@ -1,7 +1,9 @@
 // One render step of the karaoke screen at 1920 x 1080: a picture background, the CD+G lyrics
 // stretched over it, one sliding text band and the jukebox texts, presented and copied to system
 // memory; then the copy shown in the preview and the secondary screen. The render step is paced
-// at 40 ms, so one frame must stay well below that.
+// at 40 ms; one frame is to take under 4 ms on one core and the two copies under 2 ms. Run pinned to
+// one core (taskset -c N) with --benchmark_repetitions and compare the medians of CPU and wall time:
+// a wall time well above the CPU time means the step waited (on a thread pool, a lock or an event).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -121,6 +123,10 @@ void BM_CopyToPreviewAndSecondary(benchmark::State& state)
     secondary.resize(960, 540);
     secondary.CreateScreen(1);
     for (auto _ : state) {
+        // A new frame each time, as the render step hands them; only the copies are timed.
+        state.PauseTiming();
+        scene.Step();
+        state.ResumeTiming();
         preview.PresentSurface(scene.screen.GetCopySurface());
         secondary.PresentSurface(scene.screen.GetCopySurface());
     }

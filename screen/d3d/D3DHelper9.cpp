@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "shell/Log.h"
 
@@ -81,6 +82,42 @@ const QImage& CScreenFont::Tinted(const QString& strText, DWORD dwArgb)
         p.fillRect(tinted.rect(), QColor::fromRgba(dwArgb));
     }
     return *m_tinted.insert(dwArgb, tinted);
+}
+
+QRect CScreenFont::DrawnRect(const QString& strText) const
+{
+    const QFontMetrics fm(m_font);
+    const int nPad = fm.height() / 2 + 1;
+    return QRect(-nPad, 0, qMax(1, fm.horizontalAdvance(strText) + 2 * nPad), qMax(1, fm.height() + nPad));
+}
+
+bool CScreenFont::RestoreDrawn(QImage& target, const DrawnKey& key, const QRect& box)
+{
+    const auto it = std::find_if(m_drawn.begin(), m_drawn.end(),
+                                 [&](const Drawn& d) { return d.box == box && d.key == key; });
+    if (it == m_drawn.end() || it->before.format() != target.format())
+        return false;
+    const size_t nRow = static_cast<size_t>(box.width()) * 4;
+    for (int y = 0; y < box.height(); ++y) {
+        if (std::memcmp(it->before.constScanLine(y), target.constScanLine(box.top() + y) + box.left() * 4, nRow) != 0)
+            return false;
+    }
+    for (int y = 0; y < box.height(); ++y)
+        std::memcpy(target.scanLine(box.top() + y) + box.left() * 4, it->after.constScanLine(y), nRow);
+    it->nUsed = ++m_nDrawnUses;
+    return true;
+}
+
+void CScreenFont::KeepDrawn(const DrawnKey& key, const QRect& box, QImage before, QImage after)
+{
+    // Enough for the texts of one frame in one font (a queue shows up to eight numbers).
+    constexpr size_t kKept = 12;
+    auto it = std::find_if(m_drawn.begin(), m_drawn.end(), [&](const Drawn& d) { return d.box == box && d.key == key; });
+    if (it == m_drawn.end() && m_drawn.size() < kKept)
+        it = m_drawn.insert(m_drawn.end(), Drawn{});
+    else if (it == m_drawn.end())
+        it = std::min_element(m_drawn.begin(), m_drawn.end(), [](const Drawn& a, const Drawn& b) { return a.nUsed < b.nUsed; });
+    *it = Drawn{key, box, std::move(before), std::move(after), ++m_nDrawnUses};
 }
 
 HRESULT CScreenFont::DrawText(QPainter* pPainter, const QString& strText, ScreenRect* pRect, UINT nFormat,
@@ -228,18 +265,18 @@ namespace {
 // Rows a single draw covers at most (the raster engine splits only fills of about 96 rows or more).
 constexpr int kRowsPerBand = 64;
 
-// Over an image with no transform, clip, opacity or edge smoothing, an image drawn stretched gives the
-// pixels of a copy stretched beforehand and then drawn unscaled.
+// Over an image with no transform, clip or opacity, an image drawn stretched to whole pixels gives the
+// pixels of a copy stretched beforehand and then drawn unscaled (edge smoothing has no edge to smooth
+// on a target of whole pixels, so the back buffer's painter qualifies too).
 bool CanDrawStretchedCopy(const QPainter& p, const QImage& img)
 {
     return (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32_Premultiplied) &&
            p.device() && p.device()->devType() == QInternal::Image &&
-           !p.hasClipping() && p.transform().isIdentity() && p.opacity() >= 1.0 &&
-           !p.testRenderHint(QPainter::Antialiasing);
+           !p.hasClipping() && p.transform().isIdentity() && p.opacity() >= 1.0;
 }
 }  // namespace
 
-const QImage* CD3DHelper9::StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource,
+CD3DHelper9::StretchedCopy* CD3DHelper9::StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource,
                                             bool bSmooth)
 {
     // Textures up to this size are kept to tell a rewrite with the same pixels.
@@ -255,33 +292,61 @@ const QImage* CD3DHelper9::StretchedCopyOf(const QImage& img, const QRect& rcTar
     StretchedCopy& c = *it;
     c.nUsed = ++m_nStretchDraws;
     const bool bPlace = inPlace(c);
-    bool bSame = bPlace && c.nSourceKey == img.cacheKey();
-    if (bPlace && !bSame && !c.source.isNull() && c.source.size() == img.size()) {
-        bSame = true;
+    // The source rows that differ from the kept pixels (none when the image was not written since).
+    int nFirstRow = img.height(), nEndRow = 0;
+    const bool bCompared = bPlace && !c.source.isNull() && c.source.size() == img.size();
+    if (bCompared && c.nSourceKey != img.cacheKey()) {
         const size_t nRow = static_cast<size_t>(img.width()) * 4;
-        for (int y = 0; y < img.height() && bSame; ++y)
-            bSame = std::memcmp(c.source.constScanLine(y), img.constScanLine(y), nRow) == 0;
+        for (int y = 0; y < img.height(); ++y) {
+            if (std::memcmp(c.source.constScanLine(y), img.constScanLine(y), nRow) != 0) {
+                nFirstRow = std::min(nFirstRow, y);
+                nEndRow = y + 1;
+            }
+        }
     }
-    if (!bSame) {
+    const bool bSame = bPlace && (c.nSourceKey == img.cacheKey() || (bCompared && nEndRow == 0));
+    // A copy is stretched again in part when fewer than half of its rows changed (the lyrics between
+    // two frames); else the texture is drawn as it is.
+    const bool bPartly = bCompared && (nEndRow - nFirstRow) * 2 <= img.height();
+    if (!bSame && !bPartly) {
         // Seen once: drawn as it is, a copy is made only when it comes again (a video frame never does).
         c = StretchedCopy{img.cacheKey(), rcTarget, rcSource, bSmooth, img.format(), QImage(),
                           img.sizeInBytes() <= kComparedBytes ? img.copy() : QImage(), m_nStretchDraws};
         return nullptr;
     }
     c.nSourceKey = img.cacheKey();
+    // Rows of the copy to stretch again: all of them for a new copy, else those whose filter taps
+    // reach a changed source row (a margin of two source rows each side covers either filter).
+    int nTop = 0, nBottom = rcTarget.height();
     if (c.image.isNull()) {
         c.image = QImage(rcTarget.size(), img.format());
         c.image.fill(0);
+        c.nSerial = ++m_nCopySerials;
+    } else if (!bSame) {
+        const double dScale = rcTarget.height() / rcSource.height();
+        nTop = std::max(0, static_cast<int>(std::floor((nFirstRow - 2 - rcSource.top()) * dScale)));
+        nBottom = std::min(rcTarget.height(), static_cast<int>(std::ceil((nEndRow + 2 - rcSource.top()) * dScale)));
+    } else {
+        nBottom = 0;
+    }
+    if (!bSame) {
+        for (int y = nFirstRow; y < nEndRow; ++y)
+            std::memcpy(c.source.scanLine(y), img.constScanLine(y), static_cast<size_t>(img.width()) * 4);
+    }
+    if (nTop < nBottom) {
         QPainter p(&c.image);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.setRenderHint(QPainter::SmoothPixmapTransform, bSmooth);
-        // In bands of rows, as a draw in place is done.
-        for (int y = 0; y < rcTarget.height(); y += kRowsPerBand) {
-            p.setClipRect(QRect(0, y, rcTarget.width() + 1, std::min(kRowsPerBand, rcTarget.height() - y)));
+        // In bands of whole rows, as a draw in place is done: each row's pixels depend only on its
+        // own position, so rows stretched again equal those of one stretch of the whole.
+        for (int y = nTop; y < nBottom; y += kRowsPerBand) {
+            p.setClipRect(QRect(0, y, rcTarget.width() + 1, std::min(kRowsPerBand, nBottom - y)));
             p.drawImage(QRectF(0, 0, rcTarget.width(), rcTarget.height()), img, rcSource);
         }
+        c.nDirtyTop = c.nDirtyTop < c.nDirtyBottom ? std::min(c.nDirtyTop, nTop) : nTop;
+        c.nDirtyBottom = std::max(c.nDirtyBottom, nBottom);
     }
-    return &c.image;
+    return &c;
 }
 
 HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect* pDest, const ScreenRect* pSource,
@@ -323,15 +388,15 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
     const QRectF source(q[1].u * W, q[1].v * H, (q[2].u - q[1].u) * W, (q[2].v - q[1].v) * H);
     const QRectF whole(0, 0, W, H);
     const QRect targetPx = target.toRect();
-    const QImage* pStretched =
+    const StretchedCopy* pStretched =
         whole.contains(source) && source.width() > 0 && source.height() > 0 && QRectF(targetPx) == target &&
-                CanDrawStretchedCopy(*p, pTexture->Drawable())
+                source.size() != target.size() && CanDrawStretchedCopy(*p, pTexture->Drawable())
             ? StretchedCopyOf(pTexture->Drawable(), targetPx, source, nFilter != kFilterPoint)
             : nullptr;
     if (pStretched) {
         // A texture stretched the same way as the last time with the same pixels (the background
         // picture, the lyrics between changes) is drawn from the stretched copy made then.
-        p->drawImage(targetPx.topLeft(), *pStretched);
+        p->drawImage(targetPx.topLeft(), pStretched->image);
     } else if (whole.contains(source) && source.width() > 0 && source.height() > 0) {
         // In bands of rows: the raster engine hands a large fill to its thread pool and waits for
         // it, which on a busy machine costs far more than the fill itself; a band this high it does
@@ -358,9 +423,119 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
         p->fillRect(target, brush);
     }
     p->restore();
+    m_pDevice->NoteDrawn(target.toAlignedRect());
     if (!(m_pSprite && m_pSprite->IsOpen()))
         m_pDevice->EndPaint();
     return S_OK;
+}
+
+HRESULT CD3DHelper9::ClearAndDrawLayers(QRgb argb, const std::vector<Layer>& layers)
+{
+    if (!m_pDevice)
+        return E_FAIL;
+    const QImage& back = std::as_const(*m_pDevice).BackBuffer();
+    const auto drawEach = [&] {
+        const HRESULT hr = m_pDevice->Clear(argb);
+        for (const Layer& l : layers)
+            DrawTextureRect(l.pTexture, l.rcDest ? &*l.rcDest : nullptr, l.rcSource ? &*l.rcSource : nullptr, l.nFilter);
+        return hr;
+    };
+    if (!m_pQuad || back.isNull() || back.format() != QImage::Format_RGB32)
+        return drawEach();
+
+    // Each layer as it is drawn: its stretched copy, or the image itself when drawn unscaled.
+    struct Drawn {
+        const QImage* pImage;
+        KeptLayer kept;
+        StretchedCopy* pCopy;
+    };
+    std::vector<Drawn> drawn;
+    for (const Layer& l : layers) {
+        if (!l.pTexture || !l.pTexture->IsValid())
+            continue;  // DrawTextureRect draws nothing for it
+        const ScreenRect dst = l.rcDest.value_or(m_rcViewport);
+        const QRect target(dst.left, dst.top, dst.Width(), dst.Height());
+        if (dst.IsEmpty())
+            continue;
+        const ScreenRect whole{0, 0, static_cast<LONG>(l.pTexture->Width()), static_cast<LONG>(l.pTexture->Height())};
+        if (l.rcSource && *l.rcSource != whole)
+            return drawEach();
+        const QImage& img = l.pTexture->Drawable();
+        if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32_Premultiplied)
+            return drawEach();
+        if (target.size() == img.size()) {
+            drawn.push_back({&img, {img.constBits(), static_cast<quint64>(img.cacheKey()), target}, nullptr});
+            continue;
+        }
+        StretchedCopy* pCopy = StretchedCopyOf(img, target, QRectF(img.rect()), l.nFilter != kFilterPoint);
+        if (!pCopy)
+            return drawEach();  // seen for the first time: drawn as it is
+        drawn.push_back({&pCopy->image, {pCopy, pCopy->nSerial, target}, pCopy});
+    }
+
+    // The rows of the kept composition to make again: all when a layer is another one or moved.
+    bool bAll = m_layers.size() != back.size() || m_layersClear != argb || m_keptLayers.size() != drawn.size();
+    int nTop = back.height(), nBottom = 0;
+    for (size_t i = 0; i < drawn.size() && !bAll; ++i) {
+        const KeptLayer& k = m_keptLayers[i];
+        const KeptLayer& d = drawn[i].kept;
+        bAll = k.pSource != d.pSource || k.nVersion != d.nVersion || k.rcTarget != d.rcTarget;
+        if (drawn[i].pCopy && drawn[i].pCopy->nDirtyTop < drawn[i].pCopy->nDirtyBottom) {
+            nTop = std::min(nTop, d.rcTarget.top() + drawn[i].pCopy->nDirtyTop);
+            nBottom = std::max(nBottom, d.rcTarget.top() + drawn[i].pCopy->nDirtyBottom);
+        }
+    }
+    if (bAll) {
+        if (m_layers.size() != back.size())
+            m_layers = QImage(back.size(), QImage::Format_RGB32);
+        nTop = 0;
+        nBottom = back.height();
+    }
+    nTop = std::max(0, nTop);
+    nBottom = std::min(back.height(), nBottom);
+    if (nTop < nBottom) {
+        const QRgb fill = argb | 0xFF000000u;
+        for (int y = nTop; y < nBottom; ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(m_layers.scanLine(y)), m_layers.width(), fill);
+        QPainter p(&m_layers);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // In bands of rows as the draws in place are made; an unscaled draw's pixels depend only on
+        // the pixels under them, so the rows made again equal those of the whole.
+        for (int y = nTop; y < nBottom; y += kRowsPerBand) {
+            p.setClipRect(QRect(0, y, m_layers.width(), std::min(kRowsPerBand, nBottom - y)));
+            for (const Drawn& d : drawn)
+                p.drawImage(d.kept.rcTarget.topLeft(), *d.pImage);
+        }
+    }
+    m_layersClear = argb;
+    m_keptLayers.clear();
+    for (Drawn& d : drawn) {
+        m_keptLayers.push_back(d.kept);
+        if (d.pCopy)
+            d.pCopy->nDirtyTop = d.pCopy->nDirtyBottom = 0;
+    }
+    // Each composition a generation, with the rows it changed, for the back buffers that hold an
+    // earlier one.
+    ++m_nLayersGeneration;
+    if (bAll)
+        m_layerChanges.clear();
+    m_layerChanges.push_back({m_nLayersGeneration, nTop, nBottom});
+    if (m_layerChanges.size() > 4)
+        m_layerChanges.erase(m_layerChanges.begin());
+    const auto changedSince = [this](quint64 nSince, int& nFrom, int& nTo) {
+        if (m_layerChanges.empty() || m_layerChanges.front().nGeneration > nSince + 1 || nSince > m_nLayersGeneration)
+            return false;  // that composition is gone
+        nFrom = m_layers.height();
+        nTo = 0;
+        for (const LayerChange& c : m_layerChanges) {
+            if (c.nGeneration > nSince && c.nTop < c.nBottom) {
+                nFrom = std::min(nFrom, c.nTop);
+                nTo = std::max(nTo, c.nBottom);
+            }
+        }
+        return true;
+    };
+    return m_pDevice->ClearWithChanges(m_layers, m_nLayersGeneration, changedSince);
 }
 
 HRESULT CD3DHelper9::Present()
@@ -446,15 +621,45 @@ HRESULT CD3DTextItem::Draw(const ScreenRect& rect, const QString& strText)
         ScreenRect rc{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
         return pFont->DrawText(p, strDraw, &rc, DT_NOCLIP, dwArgb);
     };
+    static constexpr int kOffsets[3][2] = {{3, 5}, {5, 7}, {7, 9}};
+    const bool bSlot = m_nFont >= 0 && m_nFont <= 2;
+    const QPoint shadow = m_bShadow && bSlot ? QPoint(kOffsets[m_nFont][0], kOffsets[m_nFont][1]) : QPoint();
+    const DWORD dwOutline = m_colOutline.ToArgb();
+
+    // The some fifty draws of an outlined text are made once; while the pixels under it stay the
+    // same, later frames take their result (the same draws over the same pixels give the same pixels).
+    QImage* pTarget = p && p->device() && p->device()->devType() == QInternal::Image && !p->hasClipping() &&
+                              p->transform().isIdentity() && p->opacity() >= 1.0 &&
+                              p->compositionMode() == QPainter::CompositionMode_SourceOver
+                          ? static_cast<QImage*>(p->device())
+                          : nullptr;
+    if (pTarget && (pTarget->depth() != 32 || !pTarget->isDetached()))
+        pTarget = nullptr;  // a shared image would be copied by the writes, away from the painter
+    CScreenFont::DrawnKey key;
+    const int nReach = qMax(0, m_nOutline);
+    const QRect rcText = pFont->DrawnRect(strDraw).translated(rect.left, rect.top);
+    const QRect rcDrawn = rcText.adjusted(-nReach, -nReach, nReach, nReach) | rcText.translated(shadow);
+    if (p && m_pSprite && m_pSprite->Device())
+        m_pSprite->Device()->NoteDrawn(rcDrawn);
+    QRect box;
+    QImage before;
+    if (pTarget) {
+        box = rcDrawn & pTarget->rect();
+        key = {strDraw, QPoint(rect.left, rect.top), shadow, m_bShadow ? m_colShadow.ToArgb() : 0u, dwOutline,
+               m_colText.ToArgb(), m_nOutline};
+        if (box.isEmpty())
+            pTarget = nullptr;
+        else if (pFont->RestoreDrawn(*pTarget, key, box))
+            return S_OK;
+        else
+            before = pTarget->copy(box);
+    }
+
     HRESULT hr = S_OK;
     if (m_bShadow) {
-        static constexpr int kOffsets[3][2] = {{3, 5}, {5, 7}, {7, 9}};
-        const int dx = (m_nFont >= 0 && m_nFont <= 2) ? kOffsets[m_nFont][0] : 0;
-        const int dy = (m_nFont >= 0 && m_nFont <= 2) ? kOffsets[m_nFont][1] : 0;
-        if (FAILED(hr = drawAt(dx, dy, m_colShadow.ToArgb())))
+        if (FAILED(hr = drawAt(shadow.x(), shadow.y(), m_colShadow.ToArgb())))
             return hr;
     }
-    const DWORD dwOutline = m_colOutline.ToArgb();
     for (int j = 0; j < m_nOutline; ++j) {
         const int nRadius = m_nOutline - j;
         TextColour c = m_colOutline;
@@ -470,7 +675,10 @@ HRESULT CD3DTextItem::Draw(const ScreenRect& rect, const QString& strText)
             }
         }
     }
-    return drawAt(0, 0, m_colText.ToArgb());
+    hr = drawAt(0, 0, m_colText.ToArgb());
+    if (pTarget && SUCCEEDED(hr))
+        pFont->KeepDrawn(key, box, std::move(before), pTarget->copy(box));
+    return hr;
 }
 
 void CD3DTextItem::FillRect(CScreenDevice* pDevice, CScreenSprite* pSprite, const ScreenRect& rect, DWORD dwArgb)
@@ -487,6 +695,7 @@ void CD3DTextItem::FillRect(CScreenDevice* pDevice, CScreenSprite* pSprite, cons
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), QColor::fromRgba(dwArgb));
     p->restore();
+    pDevice->NoteDrawn(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
     if (!(pSprite && pSprite->IsOpen()))
         pDevice->EndPaint();
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "screen/d3d/ScreenDevice.h"
@@ -41,6 +42,23 @@ public:
     const QFont& Font() const { return m_font; }
     int Height() const { return m_nHeight; }
     int Width() const { return m_nWidth; }
+    // Where DrawText at (0, 0) puts pixels.
+    QRect DrawnRect(const QString& strText) const;
+
+    // What one outlined text drawn at one place looks like: the same draws over the same pixels
+    // give the same pixels, so a frame that has them again takes the kept result.
+    struct DrawnKey {
+        QString strText;
+        QPoint at;
+        QPoint shadow;  // offset, (0, 0) without a shadow
+        DWORD dwShadow = 0, dwOutline = 0, dwText = 0;
+        int nOutline = 0;
+        bool operator==(const DrawnKey&) const = default;
+    };
+    // Writes the kept result into the box of the target when the box holds what it held before
+    // that draw; false when nothing is kept for it.
+    bool RestoreDrawn(QImage& target, const DrawnKey& key, const QRect& box);
+    void KeepDrawn(const DrawnKey& key, const QRect& box, QImage before, QImage after);
 
 private:
     const QImage& Tinted(const QString& strText, DWORD dwArgb);
@@ -51,6 +69,14 @@ private:
     QString m_strMaskText;
     QImage m_mask;  // white text, premultiplied
     QHash<DWORD, QImage> m_tinted;
+    struct Drawn {
+        DrawnKey key;
+        QRect box;
+        QImage before, after;
+        quint64 nUsed = 0;
+    };
+    std::vector<Drawn> m_drawn;  // the last few texts drawn, each at its place
+    quint64 m_nDrawnUses = 0;
 };
 
 // The text pass of a frame: one painter on the back buffer between Begin and End.
@@ -64,6 +90,7 @@ public:
     HRESULT OnResetDevice() { return S_OK; }
     QPainter* Painter() const { return m_pPainter; }
     bool IsOpen() const { return m_pPainter != nullptr; }
+    CScreenDevice* Device() const { return m_pDevice; }
 
 private:
     CScreenDevice* m_pDevice;
@@ -100,6 +127,17 @@ public:
     HRESULT CreateTexture(UINT nWidth, UINT nHeight, D3DFORMAT eFormat, std::unique_ptr<CD3DTexture>* ppRecord);
     HRESULT DrawTexture(const CD3DTexture* pRecord);
     HRESULT DrawTextureRect(CScreenTexture* pTexture, const ScreenRect* pDest, const ScreenRect* pSource, int nFilter);
+    // The bottom of a frame: the back buffer cleared to the colour and each texture drawn whole over its
+    // destination one over the other, the pixels of Clear and DrawTextureRect of each. While the layers
+    // are drawn alike frame after frame, they come from a composition of them kept from the frame
+    // before and made again only in the rows that changed.
+    struct Layer {
+        CScreenTexture* pTexture = nullptr;
+        std::optional<ScreenRect> rcDest;  // none: the viewport
+        int nFilter = 1;
+        std::optional<ScreenRect> rcSource;  // none: the whole texture
+    };
+    HRESULT ClearAndDrawLayers(QRgb argb, const std::vector<Layer>& layers);
     HRESULT Present();
 
     CScreenDevice* GetD3Device() const { return m_pDevice.get(); }
@@ -133,11 +171,29 @@ private:
         QImage image;
         QImage source;  // a small texture's pixels, to tell a rewrite with the same ones
         quint64 nUsed = 0;
+        quint64 nSerial = 0;  // tells this copy from the ones before it in the slot
+        int nDirtyTop = 0, nDirtyBottom = 0;  // rows written since the kept composition took them
     };
-    std::array<StretchedCopy, 3> m_stretched;
+    std::array<StretchedCopy, 4> m_stretched;
     quint64 m_nStretchDraws = 0;
+    quint64 m_nCopySerials = 0;
     // The stretched copy to draw, or null when the texture is to be drawn as it is.
-    const QImage* StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource, bool bSmooth);
+    StretchedCopy* StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource, bool bSmooth);
+    // The composition of ClearAndDrawLayers and what each of its layers was when it was made.
+    struct KeptLayer {
+        const void* pSource = nullptr;  // the stretched copy's slot or the image drawn as it is
+        quint64 nVersion = 0;
+        QRect rcTarget;
+    };
+    QImage m_layers;
+    QRgb m_layersClear = 0;
+    std::vector<KeptLayer> m_keptLayers;
+    struct LayerChange {
+        quint64 nGeneration;
+        int nTop, nBottom;
+    };
+    quint64 m_nLayersGeneration = 0;
+    std::vector<LayerChange> m_layerChanges;  // the last few compositions' changed rows
 };
 
 // Colour as float r, g, b, a in 0..1.

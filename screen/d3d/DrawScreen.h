@@ -133,7 +133,9 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    void DrawFitted(const CD3DTexture* pTexture, bool bPowerOfTwo);
+    // Where a texture is drawn fitted (or doubled while it fits) and centred, and that layer added.
+    ScreenRect FittedRect(const CD3DTexture* pTexture, bool bPowerOfTwo) const;
+    void AddFitted(std::vector<CD3DHelper9::Layer>& layers, const CD3DTexture* pTexture, bool bPowerOfTwo) const;
     void DrawTextBand(CTextBand& band);
     void DrawOverlayTexts(IScreenFrame* pFrame);
     void SignalRender() const;

@@ -276,10 +276,8 @@ void CDrawScreen::DimTextOverlay(int nIndex)
 
 // ---- frame -----------------------------------------------------------------------------------------
 
-void CDrawScreen::DrawFitted(const CD3DTexture* pTexture, bool bPowerOfTwo)
+ScreenRect CDrawScreen::FittedRect(const CD3DTexture* pTexture, bool bPowerOfTwo) const
 {
-    if (!pTexture || !pTexture->m_pTexture || pTexture->m_nWidth == 0 || pTexture->m_nHeight == 0)
-        return;
     const double W = m_rcViewport.Width(), H = m_rcViewport.Height();
     const double w = pTexture->m_nWidth, h = pTexture->m_nHeight;
     double dw, dh;
@@ -300,8 +298,15 @@ void CDrawScreen::DrawFitted(const CD3DTexture* pTexture, bool bPowerOfTwo)
     dst.top = static_cast<LONG>((H - dh) / 2);
     dst.right = dst.left + static_cast<LONG>(dw);
     dst.bottom = dst.top + static_cast<LONG>(dh);
-    const ScreenRect src{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
-    m_pD3DHelper->DrawTextureRect(pTexture->m_pTexture.get(), &dst, &src, kFilterLinear);
+    return dst;
+}
+
+void CDrawScreen::AddFitted(std::vector<CD3DHelper9::Layer>& layers, const CD3DTexture* pTexture, bool bPowerOfTwo) const
+{
+    if (!pTexture || !pTexture->m_pTexture || pTexture->m_nWidth == 0 || pTexture->m_nHeight == 0)
+        return;
+    const ScreenRect src{0, 0, static_cast<LONG>(pTexture->m_nWidth), static_cast<LONG>(pTexture->m_nHeight)};
+    layers.push_back({pTexture->m_pTexture.get(), FittedRect(pTexture, bPowerOfTwo), kFilterLinear, src});
 }
 
 int CDrawScreen::Render()
@@ -321,31 +326,37 @@ int CDrawScreen::Render()
     if (!pDevice)
         return 0;
     ScreenFrameState& s = pFrame->ScreenState();
-    pDevice->Clear(0xFF000000u);
 
+    // The background and the lyrics over it, on black.
+    std::vector<CD3DHelper9::Layer> layers;
+    const auto addWhole = [&](const CD3DTexture* pRecord, int nFilter) {
+        if (pRecord && pRecord->m_pTexture)
+            layers.push_back({pRecord->m_pTexture.get(), std::nullopt, nFilter, std::nullopt});
+    };
     const bool bSong = s.m_nPlayState == 1 || s.m_nPlayState == 2;
     if (bSong && s.m_nScreenKind == 2) {
         if (s.m_nBackgroundFit == 2)
-            DrawFitted(m_pVideoTexture.get(), false);
+            AddFitted(layers, m_pVideoTexture.get(), false);
         else
-            m_pD3DHelper->DrawTexture(m_pVideoTexture.get());
+            addWhole(m_pVideoTexture.get(), kFilterLinear);
     } else {
         if (s.m_nBackgroundMode == 0)
-            m_pD3DHelper->DrawTexture(m_pBlackTexture.get());
+            addWhole(m_pBlackTexture.get(), kFilterLinear);
         else if (s.m_nBackgroundFit != 0)
-            DrawFitted(s.m_nBackgroundFit == 2 ? m_pCameraTexture.get() : m_pPicTexture.get(), false);
+            AddFitted(layers, s.m_nBackgroundFit == 2 ? m_pCameraTexture.get() : m_pPicTexture.get(), false);
         else if (s.m_nBackgroundMode == 1) {
             if (!s.m_strCustomBackground.isEmpty())
-                DrawFitted(m_pPicTexture.get(), true);
+                AddFitted(layers, m_pPicTexture.get(), true);
             else
-                m_pD3DHelper->DrawTexture(m_pPicTexture.get());
+                addWhole(m_pPicTexture.get(), kFilterLinear);
         } else {
-            m_pD3DHelper->DrawTexture(m_pCameraTexture.get());
+            addWhole(m_pCameraTexture.get(), kFilterLinear);
         }
         // The lyrics' alpha lets the background show through.
-        if (bSong && s.m_bForeground && s.m_nScreenKind != 0 && m_pCdgTexture)
-            m_pD3DHelper->DrawTextureRect(m_pCdgTexture->m_pTexture.get(), nullptr, nullptr, s.m_nZoomFilter);
+        if (bSong && s.m_bForeground && s.m_nScreenKind != 0)
+            addWhole(m_pCdgTexture.get(), s.m_nZoomFilter);
     }
+    m_pD3DHelper->ClearAndDrawLayers(0xFF000000u, layers);
     if (s.m_bScoreOverlay && m_pBmpTexture && (s.m_bScoreShown || s.m_bNextSingerShown))
         m_pD3DHelper->DrawTexture(m_pBmpTexture.get());
     for (int i = static_cast<int>(s.m_arrTextBands.size()) - 1; i >= 0; --i)

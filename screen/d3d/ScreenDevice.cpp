@@ -7,6 +7,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 QImage::Format QtFormatOf(D3DFORMAT eFormat)
@@ -132,6 +135,8 @@ HRESULT CScreenDevice::Reset(ScreenPresentParameters& params)
         return E_OUTOFMEMORY;
     back.fill(0xFF000000u);
     m_backBuffer = std::move(back);
+    m_backState = BufferState{};
+    m_spareState = BufferState{};
     m_bLost = false;
     m_nChecksStillLost = 0;
     m_bInScene = false;
@@ -189,6 +194,30 @@ HRESULT CScreenDevice::Clear(QRgb argb)
 {
     if (m_backBuffer.isNull())
         return D3DERR_INVALIDCALL;
+    TakeUnsharedBackBuffer();
+    m_backBuffer.fill(argb | 0xFF000000u);
+    m_backState = BufferState{};
+    return S_OK;
+}
+
+HRESULT CScreenDevice::ClearWith(const QImage& frame)
+{
+    if (m_backBuffer.isNull() || frame.size() != m_backBuffer.size() || frame.format() != m_backBuffer.format())
+        return D3DERR_INVALIDCALL;
+    TakeUnsharedBackBuffer();
+    m_backState = BufferState{};
+    if (frame.bytesPerLine() == m_backBuffer.bytesPerLine()) {
+        std::memcpy(m_backBuffer.bits(), frame.constBits(), static_cast<size_t>(frame.sizeInBytes()));
+        return S_OK;
+    }
+    const size_t nRow = static_cast<size_t>(frame.width()) * 4;
+    for (int y = 0; y < frame.height(); ++y)
+        std::memcpy(m_backBuffer.scanLine(y), frame.constScanLine(y), nRow);
+    return S_OK;
+}
+
+void CScreenDevice::TakeUnsharedBackBuffer()
+{
     EndPaint();
     if (!m_backBuffer.isDetached()) {
         // The last frame is still held (front buffer, copy surface): the new one is drawn into the
@@ -198,11 +227,54 @@ HRESULT CScreenDevice::Clear(QRgb argb)
             m_spareBuffer.format() != m_backBuffer.format()) {
             m_spareBuffer = QImage(m_backBuffer.size(), m_backBuffer.format());
             m_spareBuffer.setDevicePixelRatio(m_backBuffer.devicePixelRatio());
+            m_spareState = BufferState{};
         }
         std::swap(m_backBuffer, m_spareBuffer);
+        std::swap(m_backState, m_spareState);
     }
-    m_backBuffer.fill(argb | 0xFF000000u);
+}
+
+HRESULT CScreenDevice::ClearWithChanges(const QImage& frame, quint64 nGeneration,
+                                        const std::function<bool(quint64, int&, int&)>& fnChangedRows)
+{
+    if (m_backBuffer.isNull() || frame.size() != m_backBuffer.size() || frame.format() != m_backBuffer.format() ||
+        frame.bytesPerLine() != m_backBuffer.bytesPerLine())
+        return ClearWith(frame);
+    TakeUnsharedBackBuffer();
+    const BufferState was = m_backState;
+    int nTop = 0, nBottom = 0;
+    if (was.nGeneration == 0 || was.bUntracked || !fnChangedRows(was.nGeneration, nTop, nBottom)) {
+        ClearWith(frame);
+    } else {
+        // The buffer holds the frame of that generation and what was drawn over it: only the rows of
+        // the frame changed since and the places drawn over are written again.
+        const qsizetype nPitch = frame.bytesPerLine();
+        uchar* pDst = m_backBuffer.bits();
+        const uchar* pSrc = frame.constBits();
+        nTop = std::max(0, nTop);
+        nBottom = std::min(frame.height(), nBottom);
+        if (nTop < nBottom)
+            std::memcpy(pDst + nTop * nPitch, pSrc + nTop * nPitch, static_cast<size_t>((nBottom - nTop) * nPitch));
+        for (const QRect& r : was.drawn) {
+            const QRect c = r & frame.rect();
+            for (int y = c.top(); y <= c.bottom(); ++y)
+                std::memcpy(pDst + y * nPitch + c.left() * 4, pSrc + y * nPitch + c.left() * 4,
+                            static_cast<size_t>(c.width()) * 4);
+        }
+    }
+    m_backState = BufferState{};
+    m_backState.nGeneration = nGeneration;
     return S_OK;
+}
+
+void CScreenDevice::NoteDrawn(const QRect& rc)
+{
+    // Past some number of places the whole frame is written again anyway.
+    constexpr size_t kPlaces = 64;
+    if (m_backState.drawn.size() >= kPlaces)
+        m_backState.bUntracked = true;
+    else if (!rc.isEmpty())
+        m_backState.drawn.push_back(rc);
 }
 
 HRESULT CScreenDevice::BeginScene()

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/WinTypes.h"
 
@@ -133,6 +134,16 @@ public:
     HRESULT Reset(ScreenPresentParameters& params);
     // Fills the back buffer with one colour.
     HRESULT Clear(QRgb argb);
+    // Starts the back buffer from a whole frame of its size and format instead.
+    HRESULT ClearWith(const QImage& frame);
+    // The same, for a frame that changes little from one time to the next: its generation is kept
+    // with the buffer, and a buffer that started from an earlier generation is written again only in
+    // the places drawn over since (NoteDrawn) and in the rows fnChangedRows (generation, top, bottom)
+    // names as changed since that generation (false: unknown, the whole frame is written).
+    HRESULT ClearWithChanges(const QImage& frame, quint64 nGeneration,
+                             const std::function<bool(quint64, int&, int&)>& fnChangedRows);
+    // Where a draw with the painter wrote; every draw on the back buffer notes its place.
+    void NoteDrawn(const QRect& rc);
     HRESULT BeginScene();
     HRESULT EndScene();
     // Hands the back buffer to the window; D3DERR_DEVICELOST while the device is lost.
@@ -148,7 +159,12 @@ public:
     QPainter* Painter();
     void EndPaint();
 
-    QImage& BackBuffer() { return m_backBuffer; }
+    // Writing into it directly makes the next ClearWithChanges write the whole frame.
+    QImage& BackBuffer()
+    {
+        m_backState.bUntracked = true;
+        return m_backBuffer;
+    }
     const QImage& BackBuffer() const { return m_backBuffer; }
     // The last presented frame, as the window paints it.
     const QImage& FrontBuffer() const { return m_frontBuffer; }
@@ -168,11 +184,21 @@ protected:
 private:
     explicit CScreenDevice(QWidget* pWindow);
     void ResolveSize(ScreenPresentParameters& params) const;
+    // Ends painting and makes the back buffer one that nothing else holds, to be overwritten whole.
+    void TakeUnsharedBackBuffer();
 
     QPointer<QWidget> m_pWindow;
     QImage m_backBuffer;
     QImage m_frontBuffer;
     QImage m_spareBuffer;  // the frame before the last, drawn over again by Clear
+    // What a buffer holds: the generation of the frame it started from (0: another start) and the
+    // places drawn over it since.
+    struct BufferState {
+        quint64 nGeneration = 0;
+        std::vector<QRect> drawn;
+        bool bUntracked = false;
+    };
+    BufferState m_backState, m_spareState;
     std::unique_ptr<QPainter> m_pPainter;
     bool m_bLost = false;
     mutable int m_nChecksStillLost = 0;

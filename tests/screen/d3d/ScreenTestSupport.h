@@ -61,4 +61,19 @@ inline int MaxChannel(const QImage& img, int nShift)
     return m;
 }
 
+// A CD+G song playing over the picture with the jukebox texts on: coin mode with credits and the
+// selected song's number and title.
+inline void PlayingWithTexts(ScreenFrameState& s, int nCredits, const QString& strSongText)
+{
+    s.m_nPlayState = 1;
+    s.m_nScreenKind = 1;
+    s.m_nBackgroundMode = 1;
+    s.m_bProgramMode = TRUE;
+    s.m_bCoinMode = TRUE;
+    s.m_nCoinsPerSong = 1;
+    s.m_nCredits = nCredits;
+    s.m_nSelectedNumber = 12345;
+    s.m_strSongText = strSongText;
+}
+
 }  // namespace screentest

@@ -17,6 +17,7 @@
 #include "screen/cdg/TctDecode.h"
 #include "screen/d3d/DrawDialog.h"
 #include "screen/d3d/DrawScreen.h"
+#include "screen/d3d/ScreenTestSupport.h"
 
 namespace {
 
@@ -103,15 +104,7 @@ int main(int argc, char** argv)
     decoder.DrawToTexture(&screen.LyricTexture()->m_pTexture->Image(), true);
 
     ScreenFrameState& s = frame.state;
-    s.m_nPlayState = 1;
-    s.m_nScreenKind = 1;
-    s.m_nBackgroundMode = 1;
-    s.m_bProgramMode = TRUE;
-    s.m_bCoinMode = TRUE;
-    s.m_nCoinsPerSong = 1;
-    s.m_nCredits = 7;
-    s.m_nSelectedNumber = 12345;
-    s.m_strSongText = QStringLiteral("Bohemian Rhapsody|Queen");
+    screentest::PlayingWithTexts(s, 7, QStringLiteral("Bohemian Rhapsody|Queen"));
     CTextBand& band = s.m_arrTextBands[0];
     band.m_nIndex = 0;
     band.m_bCentred = TRUE;
