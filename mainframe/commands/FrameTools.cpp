@@ -29,6 +29,7 @@
 #include "settings/prefs/SerialDialog.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
+#include "shell/PasswordDigest.h"
 
 void CMainFrame::CreateToolsMenu()
 {
@@ -89,13 +90,13 @@ bool CMainFrame::AskYesNo(const QString& strText)
 bool CMainFrame::CheckSettingPassword()
 {
     CTunedeckApp* pApp = TheApp();
-    // Only a password of exactly four characters guards the settings.
-    if (!pApp || pApp->m_strSettingPassword.size() != 4)
+    // Only a four-character password guards the settings; it is kept as a digest.
+    if (!pApp || !IsStoredFourCharacterCode(pApp->m_strSettingPassword))
         return true;
     CFilePassword dlg(CFilePassword::MODE_SETTING, this);
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    if (dlg.m_strCode != pApp->m_strSettingPassword) {
+    if (!PasswordMatches(pApp->m_strSettingPassword, dlg.m_strCode)) {
         ShowMessageBox(QStringLiteral("Correct password required."));
         return false;
     }

@@ -2,6 +2,8 @@
 // views, the lower row comes and goes with View > File Browser.
 #include "assembled/AssembledPlayer.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -37,6 +39,7 @@
 #include "library/hosts/SublistView.h"
 #include "library/recording/RecordingView.h"
 #include "lists/PlaylistView.h"
+#include "shell/PasswordDigest.h"
 #include "shell/controls/InPlaceEdit.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
@@ -298,7 +301,8 @@ TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
     ASSERT_TRUE(StartPlayer());
     CMainFrame* f = Frame();
     ASSERT_NE(f, nullptr);
-    App()->m_strSettingPassword = "1234";
+    // The code is kept as a digest from the first start on.
+    EXPECT_TRUE(IsPasswordDigest(App()->m_strSettingPassword));
     // A wrong code opens nothing and says so.
     DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); }, [](QWidget* p) {
         auto* pDlg = qobject_cast<CFilePassword*>(p);
@@ -308,6 +312,27 @@ TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
     });
     EXPECT_TRUE(m_arrMessages.contains("Correct password required."));
     EXPECT_EQ(f->statusBar()->currentMessage(), QString("Correct password required."));
+    // The right code opens the dialog; the songs dialog follows inside the same command.
+    bool bOpened = false;
+    int nPolls = 0;
+    std::function<void()> pollSongs = [&] {
+        if (++nPolls > 250)
+            return;
+        if (auto* pSongs = qobject_cast<CSongDialog*>(QApplication::activeModalWidget())) {
+            bOpened = true;
+            ButtonByText(pSongs, "OK")->click();
+            return;
+        }
+        QTimer::singleShot(20, pollSongs);
+    };
+    DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); }, [&](QWidget* p) {
+        auto* pDlg = qobject_cast<CFilePassword*>(p);
+        ASSERT_NE(pDlg, nullptr);
+        pDlg->CodeEdit()->setText("1234");
+        QTimer::singleShot(20, pollSongs);
+        pDlg->accept();
+    });
+    EXPECT_TRUE(bOpened);
     // The basic remote lets only the basic keys through.
     f->m_bRemoconBasicButton = 1;
     EXPECT_EQ(f->FilterLockedKey(13), 13);
