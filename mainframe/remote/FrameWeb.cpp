@@ -16,6 +16,7 @@
 #include "platform/Messages.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
+#include "shell/PasswordDigest.h"
 #include "shell/Paths.h"
 #include "shell/TunedeckApp.h"
 
@@ -46,7 +47,8 @@ WebConnectState CFrameWebServices::GetWebConnectState() const
         s.bNetCast = p->m_bAudioNetcast != 0;
         s.bLiveCamera = p->m_bCameraStreaming != 0;
         s.bWebBrowser = p->m_bWebBrowser != 0;
-        s.strLockString = p->m_strSettingPassword;
+        // The code itself is kept only as a digest; the phones are told that a four-character lock is set.
+        s.strLockString = IsStoredFourCharacterCode(p->m_strSettingPassword) ? QString(4, u'*') : QString();
         s.bMediaControls = p->m_bMediaControls != 0;
         s.bHiddenReserve = p->m_bHiddenReserve != 0;
         s.bHiddenMixer = p->m_bHiddenMixer != 0;

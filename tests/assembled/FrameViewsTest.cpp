@@ -39,6 +39,7 @@
 #include "library/hosts/SublistView.h"
 #include "library/recording/RecordingView.h"
 #include "lists/PlaylistView.h"
+#include "mainframe/remote/FrameRemote.h"
 #include "shell/PasswordDigest.h"
 #include "shell/controls/InPlaceEdit.h"
 #include "lists/RevListView.h"
@@ -303,6 +304,8 @@ TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
     ASSERT_NE(f, nullptr);
     // The code is kept as a digest from the first start on.
     EXPECT_TRUE(IsPasswordDigest(App()->m_strSettingPassword));
+    // The phones learn that a lock is set, never the stored text.
+    EXPECT_EQ(CFrameWebServices(*f).GetWebConnectState().strLockString, QString("****"));
     // A wrong code opens nothing and says so.
     DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); }, [](QWidget* p) {
         auto* pDlg = qobject_cast<CFilePassword*>(p);
