@@ -243,6 +243,12 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         SyncTypedNumber();
         NotifyClientCommand(QStringLiteral("delete"), -1);
         break;
+    case 19:
+    case 20:
+    case 21:
+        // F9, F10, F11: the Playlist, Picture and Message folders of the source tree.
+        SelectVirtualFolder(nCode - 19, QString());
+        break;
     case 97:
         StepEntrySource();
         break;
@@ -293,8 +299,10 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         } else if (nCode >= 61 && nCode <= 71) {
             // Ctrl+1 and Ctrl+2 reach the Queue and the Write list; the tabs beyond are not there.
             const int nTab = nCode - 51;
-            if (m_pPlaylistView && nTab < CPlaylistView::kListCount)
+            if (m_pPlaylistView && nTab < CPlaylistView::kListCount) {
+                SelectVirtualFolder(0, QString());
                 m_pPlaylistView->SelectList(nTab);
+            }
         } else if (nCode != 0) {
             PrintMessage("OnHotKey : key %d not taken\n", nCode);
         }

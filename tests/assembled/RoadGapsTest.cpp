@@ -118,6 +118,19 @@ protected:
     }
 };
 
+// The text of an answer packet: UTF-16BE after the request id, up to a zero character.
+QString AnswerText(const peers::PeerPacket& answer)
+{
+    QString strText;
+    for (int i = 4; i + 1 < answer.payload.size(); i += 2) {
+        const char16_t c = static_cast<char16_t>((static_cast<uchar>(answer.payload[i]) << 8) | static_cast<uchar>(answer.payload[i + 1]));
+        if (c == 0)
+            break;
+        strText += QChar(c);
+    }
+    return strText;
+}
+
 }  // namespace
 
 TEST_F(RoadGaps, PaidCreditIsKeptInTheSettingsAndShownAfterARestart)
@@ -229,6 +242,25 @@ TEST_F(RoadGaps, TheKaraokeFolderCommandsOpenSaveAndEmptyTheListOfTheirKind)
     EXPECT_TRUE(list.GetListFileName().isEmpty());
 }
 
+TEST_F(RoadGaps, TheFolderKeysBringUpThePlaylistPictureAndMessageViews)
+{
+    ASSERT_TRUE(StartPlayer());
+    const struct {
+        int nKey;
+        int nPanel;
+    } cases[] = {{Qt::Key_F10, 1}, {Qt::Key_F11, 2}, {Qt::Key_F9, 0}, {Qt::Key_F11, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nKey);
+        Press(c.nKey);
+        EXPECT_TRUE(RunUntil([&] { return Frame()->m_nPanelMode == c.nPanel; }, 5000)) << Frame()->m_nPanelMode;
+    }
+    // Ctrl+1 goes back to the play lists with the Queue shown.
+    QKeyEvent ctrl1(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier);
+    QCoreApplication::sendEvent(Frame(), &ctrl1);
+    EXPECT_TRUE(RunUntil([&] { return Frame()->m_nPanelMode == 0; }, 5000)) << Frame()->m_nPanelMode;
+    EXPECT_EQ(Frame()->GetPlaylistView()->CurrentList(), Frame()->GetPlaylistView()->GetList(CPlaylistView::kQueueTab));
+}
+
 TEST_F(RoadGaps, TheAdvertViewsSaveAndNewWorkOnTheAdvertListShown)
 {
     QDir().mkpath(Root() + "/Adverts");
@@ -287,20 +319,17 @@ TEST_F(RoadGaps, TheRequesterHearsThatItsSongComesNext)
     const peers::PeerPacket answer = peer.ReceivedOf(server::CMD_ANSWER).front();
     ASSERT_GE(answer.payload.size(), 8);
     EXPECT_EQ(qFromBigEndian<uint32_t>(reinterpret_cast<const uchar*>(answer.payload.constData())), nArgument);
-    QString strText;
-    for (int i = 4; i + 1 < answer.payload.size(); i += 2) {
-        const char16_t c = static_cast<char16_t>((static_cast<uchar>(answer.payload[i]) << 8) | static_cast<uchar>(answer.payload[i + 1]));
-        if (c == 0)
-            break;
-        strText += QChar(c);
-    }
-    EXPECT_EQ(strText, QString("Next Song: Title102"));
+    EXPECT_EQ(AnswerText(answer), QString("Next Song: Title102"));
     // Another message is not about the next song: nobody is told.
     peer.ClearReceived();
     pFrame->DispatchPanelCommand(25, 0, QStringLiteral("5|Please welcome {Title}|Arial"));
     pFrame->SendServerState();  // a packet after it, so that the answer would have come before
     ASSERT_TRUE(RunUntil([&] { return !peer.ReceivedOf(server::CMD_STATE).empty(); }, 10000));
     EXPECT_TRUE(peer.ReceivedOf(server::CMD_ANSWER).empty());
+    // The next-song banner forces it: the requester is told whatever the message says.
+    pFrame->ShowUpcomingSongs(QStringLiteral("0|Please welcome {Title}|Arial"), true);
+    ASSERT_TRUE(RunUntil([&] { return !peer.ReceivedOf(server::CMD_ANSWER).empty(); }, 10000));
+    EXPECT_EQ(AnswerText(peer.ReceivedOf(server::CMD_ANSWER).front()), QString("Please welcome Title102"));
 }
 
 TEST_F(RoadGaps, AnMp4VideoFromTheListIsHeardThroughTheSoundDevice)
