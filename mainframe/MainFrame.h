@@ -136,6 +136,8 @@ public:
     void SendQueueInsert(const _ITEMINFO& item) override;
     void SendQueueDelete(const _ITEMINFO& item) override;
     void SendQueueOrder(const std::vector<LONGLONG>& ids) override;
+    // A list file dropped on a list opens in its own view, once the drop has ended.
+    void SelectVirtualFolder(int nKind, const QString& path) override;
 
 private:
     CMainFrame* m_pFrame;
@@ -933,6 +935,33 @@ public:
     void WireBrowserMedia(CDirListView& list);
     std::unique_ptr<CJobPcmSource> OpenCdTrackForRip(const EncodeJobRow& row);
     bool RunRipDialog(int nKind, const DirRow& row, const CDirListing& listing, EncodeJobParams& params);
+    // ---- request road and between-songs gaps (number entry, next song, virtual folders) ----
+    // The library view follows the typed number, so its file-number matches and time-outs hold.
+    void SyncTypedNumber();
+    // The library view's current match when it counted several, else 0.
+    int TypedMatchIndex() const;
+    // With numbered files as the entry source: the song number of the nMatch-th library row whose
+    // file carries the typed number (0 when none); otherwise the number itself.
+    int FileSongNumber(int nNumber, int nMatch) const;
+    // The touch lists' "Select(...);Juke(match,count)" line for the last lookup.
+    QString FormatSelectNotice() const;
+    // Key 97: the next number-entry source (jukebox numbers, numbered files, discs), then the notice.
+    void StepEntrySource();
+    // A next-song row that gives no song: the cursor moves past it, with a log line (and a status-bar
+    // message when nothing else said why), so the list goes on with the row after it.
+    void PassOverSong(int nRow, const QString& strWhy, bool bStatusBar);
+    // The source tree's karaoke folders: kinds 0 Playlist, 1 Picture, 2 Message, 4 Interlude, 7
+    // Advertisement.
+    void SelectVirtualFolder(int nKind, const QString& strSubPath);
+    void SelectVirtualPath(int nKind, const QString& strSubPath);
+    void SaveVirtualList(int nKind, const QString& strPath);
+    // The folder kind of the panel shown now (the picture, message and advert views' requests).
+    int PanelFolderKind() const;
+    // The upcoming-songs text for the requester of the Queue row, when it begins "Next Song" or is forced.
+    void TellUpcomingSong(int nRow, const QStringList& lines, bool bForce);
+    // A background video with a sound track, between songs: opened and played as an advert video
+    // (kind 4) so it is heard; false leaves it to the silent frame grabber.
+    bool PlayAdvertVideo(const QString& strPath);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -1,5 +1,7 @@
 #include "library/hosts/ServerView.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -319,20 +321,13 @@ void CServerView::TypeSongNumber(int nDigit, int* pnPrevious)
         const qint64 n = static_cast<qint64>(m_nTypedNumber) * 10 + nDigit;
         m_nTypedNumber = n > nBound ? nDigit : static_cast<int>(n);
     }
+    // The matches are counted first, so the "select" notice carries the count of this number.
+    if (nMode == CServerFrameServices::NUMBER_FILE)
+        CountFileMatches();
     Frame().NotifyClientCommand(QStringLiteral("select"), m_nTypedNumber);
     m_dwLastKeyTime = Frame().GetTime();
     if (nMode == CServerFrameServices::NUMBER_DISC)
         return;
-    if (nMode == CServerFrameServices::NUMBER_FILE) {
-        m_nMatchCount = 0;
-        m_nMatchCursor = 0;
-        int nCount = 0;
-        for (const _ITEMINFO& item : m_pList->List().Items())
-            if (LeadingNumber(itemlist::Text(item.szFileName)) == m_nTypedNumber)
-                ++nCount;
-        if (nCount > 1)
-            m_nMatchCount = nCount;
-    }
     if (Frame().IsMainWindowActive()) {
         const QString text = QString::number(m_nTypedNumber);
         if (CInPlaceEdit* pEdit = m_pList->JumpEdit()) {
@@ -343,6 +338,34 @@ void CServerView::TypeSongNumber(int nDigit, int* pnPrevious)
             WatchJumpEdit();
         }
     }
+}
+
+void CServerView::CountFileMatches()
+{
+    m_nMatchCount = 0;
+    m_nMatchCursor = 0;
+    int nCount = 0;
+    for (const _ITEMINFO& item : m_pList->List().Items())
+        if (LeadingNumber(itemlist::Text(item.szFileName)) == m_nTypedNumber)
+            ++nCount;
+    if (nCount > 1)
+        m_nMatchCount = nCount;
+}
+
+void CServerView::SetTypedNumber(int nNumber)
+{
+    m_nTypedNumber = std::max(0, nNumber);
+    if (m_nTypedNumber == 0) {
+        m_nMatchCount = 0;
+        m_nMatchCursor = 0;
+        m_dwLastKeyTime = 0;
+        return;
+    }
+    if (Frame().GetNumberEntryMode() == CServerFrameServices::NUMBER_FILE)
+        CountFileMatches();
+    else
+        m_nMatchCount = m_nMatchCursor = 0;
+    m_dwLastKeyTime = Frame().GetTime();
 }
 
 void CServerView::SendJukeNotice()

@@ -86,6 +86,9 @@ public:
     void UpdateButtons() override;
     void BeginNumberEntry(QChar ch);
     void TypeSongNumber(int nDigit, int* pnPrevious = nullptr);
+    // The number the main window's keys typed: matches counted (file numbers) and the entry's time-outs
+    // armed, without a notice (the main window sends its own); 0 clears the entry.
+    void SetTypedNumber(int nNumber);
     int PrevNumberMatch();
     int NextNumberMatch();
     // The first shown or filtered-out record whose index number equals the number; none: nullptr.
@@ -140,6 +143,7 @@ private:
     void ShowListFile();
     void Publish();
     void SendJukeNotice();
+    void CountFileMatches();
     // The list's own number edit also sets the typed number.
     void WatchJumpEdit();
     void OnJumpEditText(const QString& strText);

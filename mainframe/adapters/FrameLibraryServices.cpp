@@ -92,6 +92,19 @@ int CFrameServerServices::GetNumberEntryMode() const
     return (nKind & 2) ? NUMBER_DISC : NUMBER_SONG;
 }
 
+QStringList CFrameServerServices::GetRecorderList() const
+{
+    return m_frame.m_arrEntrySources;
+}
+
+void CFrameServerServices::SetRecorderList(const QStringList& list)
+{
+    m_frame.m_arrEntrySources = list;
+    // A source that is gone falls back to the jukebox numbers.
+    if (m_frame.m_nEntrySource > list.size())
+        m_frame.m_nEntrySource = 0;
+}
+
 void CFrameServerServices::LoadFavoriteIndex(const QString& strListFile)
 {
     m_frame.LoadFavoriteIndex(strListFile);

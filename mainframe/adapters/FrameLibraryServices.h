@@ -42,6 +42,9 @@ public:
     void RefreshCloudView(const QString& strCode) override;
     int GetNumberEntryMode() const override;
     void LoadFavoriteIndex(const QString& strListFile) override;
+    // The song index's "[Filename]" entry goes into the frame's number-entry sources.
+    QStringList GetRecorderList() const override;
+    void SetRecorderList(const QStringList& list) override;
     // The web side (mainframe/remote/FrameWeb.cpp): the songbook's "load" and the prepared media.
     void SendWebCommand(const QString& strOperation, const QString& strJson) override;
     void PruneUploadedMedia(int nKeep) override;

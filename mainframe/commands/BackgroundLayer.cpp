@@ -7,6 +7,7 @@
 #include "engines/capture/FrameGrabber.h"
 #include "library/hosts/BackgroundView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/playback/SongFiles.h"
 #include "screen/d3d/DrawScreen.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -56,8 +57,14 @@ void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nS
 {
     int nBase = nSeconds;
     if (strPath != m_strBackgroundFile) {
+        // The advert video that was heard ends with its turn.
+        if (m_nPlayKind == 4 && m_nPlayState != 0)
+            StopSoundFile(203, 0);
         m_pBackgroundGrabber.reset();
-        if (IsVideoFileName(strPath) || IsWecFileName(strPath)) {
+        if (IsVideoFileName(strPath) && PlayAdvertVideo(strPath)) {
+            m_strBackgroundFile = strPath;
+            m_bPictureShown = false;
+        } else if (IsVideoFileName(strPath) || IsWecFileName(strPath)) {
             m_bPictureShown = false;
             if (OpenBackgroundGrabber(strPath, nStart)) {
                 m_strBackgroundFile = strPath;
@@ -83,6 +90,23 @@ void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nS
     }
     m_nBackgroundSeconds = nSeconds;
     m_nBackgroundCountdown = std::max(0, nBase) * 4;
+}
+
+bool CMainFrame::PlayAdvertVideo(const QString& strPath)
+{
+    // A video with a sound track is heard: it plays through the song road as an advert video. Only
+    // between songs, so a list's video never cuts into a singer's song; otherwise it runs silent.
+    if (m_nPlayState != 0 || !MediaHasAudioStream(strPath))
+        return false;
+    if (FAILED(OpenSoundFile(4, strPath, 1)))
+        return false;
+    if (FAILED(PlaySoundFile(4))) {
+        PrintMessage("ShowBackgroundFile : the video %s does not play, shown silent\n", qUtf8Printable(strPath));
+        PopMediaSource();
+        return false;
+    }
+    PrintMessage("ShowBackgroundFile : %s plays with its sound\n", qUtf8Printable(strPath));
+    return true;
 }
 
 bool CMainFrame::OpenBackgroundGrabber(const QString& strPath, int nStart)

@@ -1,5 +1,7 @@
 // The frame's windows made at device start-up: the karaoke screen and the playlist host whose Queue
 // the songs play from, and the songs given on the command line, queued and started.
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "library/recording/RecordingView.h"
@@ -78,6 +80,8 @@ int CMainFrame::InitControlPort()
     if (const CIniFile* pIni = GetAppIniFile(); pApp && pIni) {
         pApp->m_bProgramMode = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bProgramMode"), 1);
         m_nCoinCount = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("CoinCount"), 0);
+        // The stored count is the credit balance the guests paid for: it survives a restart.
+        m_nCredit = std::max(0, m_nCoinCount);
     }
     m_strComPorts = GetDeviceClassNames(QStringLiteral("Ports"));
     ReadCommSettings();

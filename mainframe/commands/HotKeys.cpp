@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 
+#include "library/hosts/ServerView.h"
 #include "lists/PlaylistView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
@@ -125,8 +126,11 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     case 3:
         if (m_nTypedNumber != 0) {
             const int nNumber = m_nTypedNumber;
+            const int nMatch = TypedMatchIndex();
             m_nTypedNumber = 0;
-            if (m_nPlayState != 0 && m_nPlayKind != 2) {
+            // A song plays: Play resumes or restarts it. Interlude music and a heard background
+            // video give way to the typed song.
+            if (m_nPlayState != 0 && m_nPlayKind != 2 && m_nPlayKind != 4) {
                 DispatchPanelCommand(3, 0);
                 break;
             }
@@ -134,7 +138,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             // when the credit pays for it in the coin-operated mode.
             if (!CheckCoinCredit(0))
                 break;
-            if (ReserveSongAt(nNumber, m_nPitchSteps, m_nTempoSteps, QString(), true, -1, false))
+            if (ReserveSongAt(FileSongNumber(nNumber, nMatch), m_nPitchSteps, m_nTempoSteps, QString(), true, -1, false))
                 DispatchPanelCommand(3, 0);
             break;
         }
@@ -203,6 +207,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         SetRemoteNotice(bFirst ? QStringLiteral("First Reserve") : QStringLiteral("Reserve"));
         if (m_nTypedNumber != 0) {
             const int nNumber = m_nTypedNumber;
+            const int nMatch = TypedMatchIndex();
             m_nTypedNumber = 0;
             if (m_pPlaylistView)
                 m_pPlaylistView->SelectList(CPlaylistView::kQueueTab);
@@ -210,7 +215,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             if (strSinger.isEmpty())
                 strSinger = QStringLiteral("Remote");
             const int nRowsBefore = m_pQueueList ? m_pQueueList->GetItemCount() : 0;
-            if (ReserveSong(nNumber, m_nPitchSteps, m_nTempoSteps, strSinger, bFirst ? 1 : 0, 0)) {
+            if (ReserveSong(nNumber, m_nPitchSteps, m_nTempoSteps, strSinger, bFirst ? 1 : 0, nMatch)) {
                 m_nReserveMark = bFirst ? 1 : nRowsBefore + 1;
                 m_nReserveCountdown = 60;
             }
@@ -235,7 +240,24 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         break;
     case 60:
         m_nTypedNumber /= 10;
+        SyncTypedNumber();
         NotifyClientCommand(QStringLiteral("delete"), -1);
+        break;
+    case 19:
+    case 20:
+    case 21:
+        // F9, F10, F11: the Playlist, Picture and Message folders of the source tree.
+        SelectVirtualFolder(nCode - 19, QString());
+        break;
+    case 97:
+        StepEntrySource();
+        break;
+    case 98:
+    case 103:
+        // With several numbered files of the typed number these keys pick one of them.
+        if (m_pServerView && (nCode == 98 ? m_pServerView->PrevNumberMatch() : m_pServerView->NextNumberMatch()))
+            break;
+        PrintMessage("OnHotKey : key %d not taken\n", nCode);
         break;
     case 82:
         if (m_nVolumeMute == -1) {
@@ -272,17 +294,22 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             // Song numbers have at most six digits.
             if (m_nTypedNumber < 100000)
                 m_nTypedNumber = m_nTypedNumber * 10 + (nCode - 50);
+            SyncTypedNumber();
             NotifyClientCommand(QStringLiteral("select"), -1);
         } else if (nCode >= 61 && nCode <= 71) {
             // Ctrl+1 and Ctrl+2 reach the Queue and the Write list; the tabs beyond are not there.
             const int nTab = nCode - 51;
-            if (m_pPlaylistView && nTab < CPlaylistView::kListCount)
+            if (m_pPlaylistView && nTab < CPlaylistView::kListCount) {
+                SelectVirtualFolder(0, QString());
                 m_pPlaylistView->SelectList(nTab);
+            }
         } else if (nCode != 0) {
             PrintMessage("OnHotKey : key %d not taken\n", nCode);
         }
         break;
     }
+    // Every key that took or cleared the number clears the library view's entry with it.
+    SyncTypedNumber();
     UpdateNumberPrompt();
     Q_UNUSED(lParam);
 }

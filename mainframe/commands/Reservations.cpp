@@ -3,6 +3,7 @@
 #include "lists/PlaylistView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
 
 namespace {
@@ -76,7 +77,7 @@ void CMainFrame::RebuildQueueNumbers()
 
 int CMainFrame::ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger, int bFirst, int nMatch)
 {
-    Q_UNUSED(nMatch);
+    nSongNumber = FileSongNumber(nSongNumber, nMatch);
     if (IsServerConnected()) {
         SendReservation(nSongNumber, nKey, nTempo, strSinger, bFirst != 0);
         RebuildQueueNumbers();
@@ -149,8 +150,10 @@ void CMainFrame::UpdateCoinCredit(int nEvent, int nValue)
     }
     SetRenderEvent();
     SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("coin")), 3);
-    if (CTunedeckApp* pApp = TheApp())
-        pApp->WriteProfileString(QStringLiteral("Settings"), QStringLiteral("CoinCount"), QString::number(m_nCredit));
+    // The balance goes to the settings file at once, so paid credit survives a crash or power cut.
+    m_nCoinCount = m_nCredit;
+    if (CIniFile* pIni = GetAppIniFile())
+        pIni->WriteInt(QStringLiteral("Settings"), QStringLiteral("CoinCount"), m_nCredit);
 }
 
 int CMainFrame::CheckCoinCredit(int nSongKind)

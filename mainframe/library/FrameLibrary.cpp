@@ -81,6 +81,11 @@ void CMainFrameListServices::DpfServerUpdateKey(int nMode, int nZero, int nCount
     m_pFrame->DpfServerUpdateKey(nMode, nZero, nCount);
 }
 
+void CMainFrameListServices::SelectVirtualFolder(int nKind, const QString& path)
+{
+    PostThreadNotify(4, 24, nKind, path);
+}
+
 void CMainFrameListServices::NotifyClientCommand(const QString& notice, int nValue)
 {
     m_pFrame->NotifyClientCommand(notice, nValue);

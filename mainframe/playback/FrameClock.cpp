@@ -363,6 +363,8 @@ void CMainFrame::PlayNextAfterEnd(int nReason)
         if (!m_pPlayList || !m_pPlayList->HasNextSong())
             break;
         HRESULT hr = NextSoundFile();
+        if (hr == E_ABORT)
+            break;
         if (SUCCEEDED(hr))
             hr = PlaySoundFile(0);
         if (SUCCEEDED(hr))
@@ -401,6 +403,9 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             }
             break;
         }
+        // A background video heard between songs gives way to the singers.
+        if (m_nPlayState != 0 && m_nPlayKind == 4)
+            StopSoundFile(203, 0);
         if (m_nPlayState != 0) {
             PlaySoundFile(0);
             break;

@@ -597,8 +597,9 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
 
     PostPlayState(PLAYSTATE_DURATION, nDuration);
     PostPlayStateText(m_bRecording ? "(R)Play" : "Play");
-    if (nKind != 1) {
-        // Ten seconds (40 steps of the 250 ms timer) make a song count as played.
+    if (nKind != 1 && nKind != 4) {
+        // Ten seconds (40 steps of the 250 ms timer) make a song count as played; an advert video is
+        // not a song.
         m_bHistoryArmed = true;
         m_nHistoryCountdown = 40;
     }
@@ -835,15 +836,42 @@ HRESULT CMainFrame::NextSoundFile()
     if (!m_pPlayList)
         return E_FAIL;
     PrintMessage("********** NextSoundFile() **********\n");
+    // E_ABORT: nothing to try (no next song, or the credit does not pay for it).
     if (!m_pPlayList->HasNextSong() || !m_listServices.CheckCoinCredit())
-        return E_FAIL;
+        return E_ABORT;
     PostPlayStateText("Next");
     QString strPath;
-    if (FAILED(m_pPlayList->GetNextSongFile(strPath)))
+    if (FAILED(m_pPlayList->GetNextSongFile(strPath))) {
+        // The row gives no path (no file name, an archive or disc that does not resolve): the list keeps
+        // its cursor, so the frame moves it on rather than asking for the same row again.
+        const int nRow = m_pPlayList->ChooseNextIndex(m_pPlayList->GetPlayCursor(), m_pPlayList->GetItemCount());
+        PassOverSong(nRow, QStringLiteral("no song file"), true);
         return E_FAIL;
-    if (const _ITEMINFO* pItem = m_pPlayList->ItemAt(m_pPlayList->GetPlayCursor()))
+    }
+    const int nRow = m_pPlayList->GetPlayCursor();
+    if (const _ITEMINFO* pItem = m_pPlayList->ItemAt(nRow))
         m_pendingPlayItem = *pItem;
-    return OpenSoundFile(0, strPath, 0);
+    const HRESULT hr = OpenSoundFile(0, strPath, 0);
+    // The open has put its own words for the failure into the status bar.
+    if (FAILED(hr))
+        PassOverSong(nRow,
+                     QFileInfo::exists(strPath.section(u'|', 0, 0)) ? QStringLiteral("the song does not open")
+                                                                     : QStringLiteral("file not found"),
+                     false);
+    return hr;
+}
+
+void CMainFrame::PassOverSong(int nRow, const QString& strWhy, bool bStatusBar)
+{
+    const _ITEMINFO* pItem = m_pPlayList ? m_pPlayList->ItemAt(nRow) : nullptr;
+    QString strName = pItem ? itemlist::Text(pItem->szTitle) : QString();
+    if (pItem && strName.isEmpty())
+        strName = itemlist::Text(pItem->szFileName).section(u';', 0, 0);
+    PrintMessage("NextSoundFile : row %d \"%s\" skipped, %s\n", nRow, qUtf8Printable(strName), qUtf8Printable(strWhy));
+    if (bStatusBar)
+        ShowStatusMessage(QStringLiteral("Skipped \"%1\": %2").arg(strName, strWhy));
+    if (m_pPlayList && pItem && m_pPlayList->GetPlayCursor() != nRow)
+        m_pPlayList->SetPlayCursor(nRow);
 }
 
 HRESULT CMainFrame::PrevSoundFile()

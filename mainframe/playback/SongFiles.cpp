@@ -31,7 +31,7 @@ QString FirstExisting(const QString& strBase, std::initializer_list<const char*>
     return QString();
 }
 
-// Whether an AVI holds audio and video streams.
+// Whether an AVI or MP4 holds audio and video streams.
 void InspectStreams(const QString& strPath, bool& bAudio, bool& bVideo)
 {
     bAudio = bVideo = false;
@@ -79,7 +79,9 @@ HRESULT ResolveSongFileSet(const QString& strPath, QString& strAudio, QString& s
     const QString e = bHasExt ? strPath.mid(nDot).toLower() : QString();
     const QString b = bHasExt ? strPath.left(nDot) : strPath;
 
-    if (e == ".avi") {
+    // An MP4 is read as an AVI is: its own sound when it has some (a list's video plays its sound
+    // through the player's sound device), else the MP3 beside it.
+    if (e == ".avi" || e == ".mp4") {
         bool bAudio = false, bVideo = false;
         InspectStreams(strPath, bAudio, bVideo);
         if (bAudio)
@@ -115,8 +117,6 @@ HRESULT ResolveSongFileSet(const QString& strPath, QString& strAudio, QString& s
         strAudio = strPicture = strPath;
         return S_OK;
     }
-    if (e == ".mp4")
-        return S_OK;
     if (e == ".zip")
         return ResolveArchive(strPath, strAudio, pGraphics);
     if (e == ".wrk" || e == ".mid" || e == ".kar") {
@@ -129,6 +129,13 @@ HRESULT ResolveSongFileSet(const QString& strPath, QString& strAudio, QString& s
     }
     strAudio = strPath;
     return S_OK;
+}
+
+bool MediaHasAudioStream(const QString& strPath)
+{
+    bool bAudio = false, bVideo = false;
+    InspectStreams(strPath, bAudio, bVideo);
+    return bAudio;
 }
 
 qint64 MeasureId3Tags(const QString& strPath)

@@ -18,6 +18,9 @@ constexpr int kMaxStrippedMp3 = 16;
 // Graphics taken from an archive go to *pGraphics. Tag stripping is not done here.
 HRESULT ResolveSongFileSet(const QString& strPath, QString& strAudio, QString& strPicture, QByteArray* pGraphics);
 
+// Whether the media file holds a sound stream (false when it does not open).
+bool MediaHasAudioStream(const QString& strPath);
+
 // The bytes of the ID3v2 tags at the start of the file (several in a row are summed); 0 without tags,
 // -1 when the file cannot be read.
 qint64 MeasureId3Tags(const QString& strPath);

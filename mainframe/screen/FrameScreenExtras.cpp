@@ -90,6 +90,8 @@ void CMainFrame::ShowUpcomingSongs(const QString& strText, bool bForce)
     QString strTemplate = strText.section(u'|', 1, 1);
     const QString strFont = strText.section(u'|', 2);
     QStringList lines;
+    // The row of the next song: the one after the cursor, or the one the Queue's expansion used.
+    int nRow = m_pQueueList ? std::max(0, m_pQueueList->GetPlayCursor() + 1) : -1;
     if (!strTemplate.contains(u'{') || !strTemplate.contains(u'}')) {
         lines << strTemplate + u'|' + strFont;
     } else {
@@ -118,12 +120,30 @@ void CMainFrame::ShowUpcomingSongs(const QString& strText, bool bForce)
         }
         lines = templates;
         if (m_pQueueList)
-            m_pQueueList->FormatUpcomingSongs(std::max(0, m_pQueueList->GetPlayCursor() + 1), lines, std::max(0, nCount));
+            nRow = m_pQueueList->FormatUpcomingSongs(nRow, lines, std::max(0, nCount));
         lines.prepend(strPrefix + u'|' + fontOf(strPrefix));
     }
-    Q_UNUSED(bForce);
+    TellUpcomingSong(nRow, lines, bForce);
     if (nSeconds != 0)
         ShowScreenText(kUpcomingSlot, nSeconds, lines, -1, -0.95f);
+}
+
+void CMainFrame::TellUpcomingSong(int nRow, const QStringList& lines, bool bForce)
+{
+    QString strJoined;
+    for (const QString& strLine : lines)
+        strJoined += strLine.section(u'|', 0, 0);
+    if (!bForce && strJoined.left(9).compare(QLatin1String("Next Song"), Qt::CaseInsensitive) != 0)
+        return;
+    const _ITEMINFO* pItem = m_pQueueList && nRow >= 0 ? m_pQueueList->ItemAt(nRow) : nullptr;
+    if (!pItem)
+        return;
+    // The terminal that asked for the song hears that it comes next; a song queued here has none.
+    const uint32_t nRequestId = static_cast<uint32_t>(std::max(0, pItem->nExtraB));
+    if (nRequestId == 0 || !IsServerConnected())
+        return;
+    PrintMessage("ShowUpcomingSongs : row %d, request %u told \"%s\"\n", nRow, nRequestId, qUtf8Printable(strJoined));
+    SendRequestAnswer(nRequestId, strJoined.trimmed());
 }
 
 void CMainFrame::ShowNextSongBanner()
@@ -272,6 +292,12 @@ void CMainFrame::OnEndOfSong(const QString& strState)
             return;
         }
     }
+    if (m_nPlayKind == 4) {
+        // A background video that was heard ended: the layer takes its next item; the Queue does
+        // not start because of it.
+        StopSoundFile(203, 0);
+        return;
+    }
     if (m_nPlayKind == 2) {
         // The interlude song ended: the next ticked one follows.
         m_strInterludeSong.clear();
@@ -414,10 +440,20 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
         return true;
     case 22:
     case 23:
-    case 24:
-        if (m_pAnnounceViews)
-            m_pAnnounceViews->SelectSourcePath(strText);
+    case 24: {
+        // Saving and the views' own requests (their New sends "C:\dummy") are for the panel shown;
+        // a drop names the kind of the list file it found.
+        const bool bPanelRequest = nCode != 24 || strText.endsWith(QStringLiteral("\\dummy"), Qt::CaseInsensitive)
+                                   || lParam < 0 || lParam > 7;
+        const int nKind = bPanelRequest ? PanelFolderKind() : static_cast<int>(lParam);
+        if (nCode == 22)
+            SelectVirtualPath(nKind, strText);
+        else if (nCode == 23)
+            SaveVirtualList(nKind, strText);
+        else
+            SelectVirtualFolder(nKind, strText);
         return true;
+    }
     case 25:
         ShowUpcomingSongs(strText, false);
         if (m_pMessageView)

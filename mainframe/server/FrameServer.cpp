@@ -158,6 +158,12 @@ void CMainFrame::HandleServerPacket(const server::Packet& p)
             m_pPlaylistView->SelectList(CPlaylistView::kQueueTab);
         if (ReserveSongAt(static_cast<int>(std::min<uint32_t>(r.nSongNumber, 0x7FFFFFFF)), r.nKey, r.nTempo,
                           QStringLiteral("Book:") + r.strSinger, bFirst)) {
+            // The row keeps who asked: the request word and the terminal's request id, so the
+            // answers and the queue sent back name the request.
+            if (_ITEMINFO* pItem = m_pQueueList->MutableItemAt(bFirst ? 0 : m_pQueueList->GetItemCount() - 1)) {
+                pItem->wExtraA = static_cast<WORD>((p.nArgument >> 16) & 0xFF);
+                pItem->nExtraB = static_cast<INT>(p.nArgument & 0xFFFF);
+            }
             if (bFirst)
                 m_pQueueList->RenumberItems(1, 0);
         }
@@ -369,9 +375,13 @@ int CMainFrame::NotifyClientCommand(const QString& strCommand, int nSongNumber)
             break;
         }
     if (strCommand == QLatin1String("select") || strCommand == QLatin1String("delete")) {
+        // The library view clearing its entry (its time-out) clears the number typed here too.
+        if (strCommand == QLatin1String("delete") && nSongNumber == 0 && m_nTypedNumber != 0) {
+            m_nTypedNumber = 0;
+            UpdateNumberPrompt();
+        }
         m_nLookupNumber = LookupTypedSong(m_strLookupText);
-        SendToTapboard(1005, QString::asprintf("Select(%d-%d,%s);Juke(%d,%d)", m_nLookupNumber, GetEntryKindCode(),
-                                               qUtf8Printable(m_strLookupText), 0, 0), 3);
+        SendToTapboard(1005, FormatSelectNotice(), 3);
     }
     SetRenderEvent();
     return nSent;

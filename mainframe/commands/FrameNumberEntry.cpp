@@ -1,0 +1,71 @@
+// The typed song number shared with the library view: its file-number matches, the entry sources
+// that key 97 steps through, and the touch lists' select notice.
+#include <algorithm>
+
+#include "library/hosts/ServerView.h"
+#include "lists/ItemInfo.h"
+#include "lists/SongList.h"
+#include "mainframe/MainFrame.h"
+#include "shell/Log.h"
+
+void CMainFrame::SyncTypedNumber()
+{
+    if (!m_pServerView || m_pServerView->GetTypedNumber() == m_nTypedNumber)
+        return;
+    // A number taken or cleared here ends the view's entry as its own clear does, with the notice
+    // that tells the touch lists.
+    if (m_nTypedNumber == 0)
+        m_pServerView->TypeSongNumber(-1);
+    else
+        m_pServerView->SetTypedNumber(m_nTypedNumber);
+}
+
+int CMainFrame::TypedMatchIndex() const
+{
+    if (!m_pServerView || m_pServerView->GetMatchCount() == 0)
+        return 0;
+    return m_pServerView->GetMatchCursor();
+}
+
+int CMainFrame::FileSongNumber(int nNumber, int nMatch) const
+{
+    if (GetEntryKindCode() != 1)
+        return nNumber;
+    if (!m_pServerList)
+        return 0;
+    int nSeen = 0;
+    for (const _ITEMINFO& item : m_pServerList->Items())
+        if (LeadingNumber(itemlist::Text(item.szFileName)) == nNumber && nSeen++ == std::max(0, nMatch))
+            return itemlist::SongNumber(item);
+    PrintMessage("ReserveSong : no file numbered %d (match %d)\n", nNumber, nMatch);
+    return 0;
+}
+
+QString CMainFrame::FormatSelectNotice() const
+{
+    const int nMatch = m_pServerView ? m_pServerView->GetMatchCursor() : 0;
+    const int nCount = m_pServerView ? m_pServerView->GetMatchCount() : 0;
+    return QString::asprintf("Select(%d-%d,%s);Juke(%d,%d)", m_nLookupNumber, GetEntryKindCode(),
+                             qUtf8Printable(m_strLookupText), nMatch, nCount);
+}
+
+void CMainFrame::StepEntrySource()
+{
+    if (!m_arrEntrySources.isEmpty()) {
+        if (m_nEntrySource < m_arrEntrySources.size())
+            ++m_nEntrySource;
+        else
+            m_nEntrySource = 0;
+        PrintMessage("OnHotKey : number entry source %d of %d\n", m_nEntrySource,
+                     static_cast<int>(m_arrEntrySources.size()));
+    }
+    // A number typed for one source means nothing for the next.
+    m_nTypedNumber = 0;
+    if (m_pServerView)
+        m_pServerView->SetTypedNumber(0);
+    const int nKind = GetEntryKindCode();
+    const QString strWord = nKind == 1 ? QStringLiteral("File") : (nKind & 2) ? QStringLiteral("Disc") : QStringLiteral("Juke");
+    m_nLookupNumber = LookupTypedSong(m_strLookupText);
+    SendToTapboard(1005, FormatSelectNotice(), 3);
+    SetRemoteNotice(strWord);
+}
