@@ -18,6 +18,7 @@
 #include "screen/d3d/DrawScreen.h"
 #include "screen/d3d/DrawSecondary.h"
 #include "screen/overlays/ScoreOverlay.h"
+#include "settings/panel/NewPaneDialog.h"
 #include "settings/panel/SearchDialog.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -435,8 +436,14 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
 {
     switch (nCode) {
     case 15:
+        // The equaliser and the MIDI part mixer take turns; from any other tab the equaliser comes.
+        if (CNewPaneDialog* pPane = GetControlPane())
+            pPane->SelectTab(pPane->GetTab() != CNewPaneDialog::TAB_EQUALIZER ? CNewPaneDialog::TAB_EQUALIZER
+                                                                            : CNewPaneDialog::TAB_AUDIO);
+        return true;
     case 28:
-        // The control pane's tabs: the pane is not part of this window.
+        if (CNewPaneDialog* pPane = GetControlPane())
+            pPane->SelectTab(CNewPaneDialog::TAB_FANFARE);
         return true;
     case 22:
     case 23:

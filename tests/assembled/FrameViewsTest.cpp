@@ -196,6 +196,17 @@ TEST_F(PlayerFixture, ControlPaneStatusBarTitleAndPlacement)
     f->m_nCpuLoad = -999;
     f->m_nRamLoad = 4000;
     EXPECT_EQ(f->LoadPaneText(), QString("CPU  0% RAM100% FPS 0").replace("FPS 0", QString("FPS %1").arg(std::max(f->m_nFps, 0))));
+    // The panel's tab commands: 15 alternates the equaliser and the MIDI part mixer (from any other
+    // tab the equaliser comes), 28 brings the fanfare panel.
+    CNewPaneDialog* pPane = f->GetControlPane();
+    const struct {
+        int nCode, nTab;
+    } steps[] = {{28, CNewPaneDialog::TAB_FANFARE}, {15, CNewPaneDialog::TAB_EQUALIZER}, {15, CNewPaneDialog::TAB_AUDIO},
+                 {15, CNewPaneDialog::TAB_EQUALIZER}, {28, CNewPaneDialog::TAB_FANFARE}};
+    for (const auto& step : steps) {
+        f->DispatchPanelCommand(step.nCode, 0);
+        EXPECT_EQ(pPane->GetTab(), step.nTab) << "after code " << step.nCode;
+    }
     EXPECT_EQ(StopPlayer(), 0);
 }
 
