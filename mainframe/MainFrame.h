@@ -920,6 +920,21 @@ public:
     void WireBrowserMedia(CDirListView& list);
     std::unique_ptr<CJobPcmSource> OpenCdTrackForRip(const EncodeJobRow& row);
     bool RunRipDialog(int nKind, const DirRow& row, const CDirListing& listing, EncodeJobParams& params);
+    // ---- Help: online update and restarts ----
+    void AddHelpUpdateCommands(QMenu* pHelp);
+    void AddHelpRestartCommands(QMenu* pHelp);
+    // 32850 "User Manual Upgrade", 32835 "Online Upgrade", 32818 "Online Downgrade".
+    void OnHelpUpdate(int nCommand);
+    void OnHelpRestartTrellis();
+    void OnHelpRestartViewcast();
+    void OnHelpRestartCustomerInterface();
+    // The screen window to the front, then the web connect and mixer states for the phones.
+    void SendWebStatesAfterRestart();
+    QString RestartProgramPath() const;
+    QString m_strRestartProgram;  // default: empty, "KT420Mini" beside the running program
+    // ---- song index after the settings ----
+    // A new "Exchange index with" choice rebuilds the index and hands it to the touch lists.
+    void RebuildSongIndexAfterSettings(const CPrefsSettings& before, const CPrefsSettings& s);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -192,6 +192,7 @@ void CMainFrame::OnSettings()
     if (s.m_nTreeItemHeight != before.m_nTreeItemHeight || s.m_nListItemHeight != before.m_nListItemHeight
         || s.m_nTreeItemHeight2 != before.m_nTreeItemHeight2 || s.m_nListItemHeight2 != before.m_nListItemHeight2)
         RefreshListFonts();
+    RebuildSongIndexAfterSettings(before, s);
     RestartChangedCompanions(before, s);
     SetRenderEvent();
     SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("ToolSetting")), 3);

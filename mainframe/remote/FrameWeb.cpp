@@ -199,8 +199,7 @@ void CFrameWebServices::CloseMainWindow()
 
 void CFrameWebServices::OnRestartTrellis()
 {
-    if (CTunedeckApp* p = App())
-        p->RestartReservationServer();
+    m_frame.OnHelpRestartTrellis();
 }
 
 int CFrameWebServices::GetMemoryLoad() const
