@@ -67,7 +67,7 @@ void CMainFrame::AddHelpRestartCommands(QMenu* pHelp)
         const bool bServer = pApp && pApp->m_nServerMode != 0;
         pTrellis->setEnabled(bServer);
         pViewcast->setEnabled(bServer);
-        pCustomer->setEnabled(pApp && (pApp->m_nServerMode == 2 && pApp->m_bWebBrowser ? true : pApp->m_bTapboard != 0));
+        pCustomer->setEnabled(pApp && ((pApp->m_nServerMode == 2 && pApp->m_bWebBrowser) || pApp->m_bTapboard));
     });
 }
 

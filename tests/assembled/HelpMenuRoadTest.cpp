@@ -12,8 +12,10 @@
 #include <QUrl>
 
 #include "assembled/AssembledPlayer.h"
+#include "assembled/RemoteRoad.h"
 #include "mainframe/MainFrame.h"
 #include "platform/DataRoot.h"
+#include "platform/LocalBridge.h"
 #include "platform/RegistryStore.h"
 #include "remote/cloud/ServerSettings.h"
 #include "remote/update/AutoUpdater.h"
@@ -93,6 +95,15 @@ protected:
     {
         SetReachabilityServer([] { return QStringLiteral("127.0.0.1"); }, [] { return QStringLiteral("http"); }, nPort);
     }
+    // A loopback port that nobody listens on: the update server is out of reach.
+    void ProbeAtClosedPort()
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 nPort = probe.serverPort();
+        probe.close();
+        ProbeAt(nPort);
+    }
     // The update site is a share the server settings name: its "update" folder holds the lists and
     // the update program signed with the maker's key that is installed beside the player.
     void MakeUpdateShare(const QByteArray& listName, const QByteArray& list)
@@ -126,13 +137,7 @@ protected:
 
 TEST_F(HelpMenuRoad, UpdateCommandsWithoutTheUpdateServerSayDisconnected)
 {
-    quint16 nClosed = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        nClosed = probe.serverPort();
-    }
-    ProbeAt(nClosed);
+    ProbeAtClosedPort();
     ASSERT_TRUE(StartPlayer());
     const int nLogged = CountInLog("OnHelpUpdate");
     for (const char* pszAction : {"User Manual Upgrade", "Online Upgrade", "Online Downgrade"}) {
@@ -143,6 +148,38 @@ TEST_F(HelpMenuRoad, UpdateCommandsWithoutTheUpdateServerSayDisconnected)
     }
     EXPECT_EQ(CountInLog("OnHelpUpdate"), nLogged) << "no update ran";
     EXPECT_TRUE(Frame()->isVisible());
+}
+
+TEST_F(HelpMenuRoad, OnlineUpgradeAndDowngradeStopThePlayingSongFirst)
+{
+    ProbeAtClosedPort();
+    const QString strSong = Root() + "/songs/tone.wav";
+    QDir().mkpath(Root() + "/songs");
+    ASSERT_TRUE(WriteToneWav(strSong, 10.0, 440.0));
+    ASSERT_TRUE(StartPlayer());
+    struct Case {
+        const char* pszAction;
+        const char* pszStop;  // null: the song plays on
+    };
+    for (const Case& c : {Case{"User Manual Upgrade", nullptr}, Case{"Online Upgrade", "********** 116 StopSoundFile("},
+                          Case{"Online Downgrade", "********** 115 StopSoundFile("}}) {
+        SCOPED_TRACE(c.pszAction);
+        if (Frame()->m_nPlayState != 1) {
+            ASSERT_EQ(Frame()->QueueSongFiles({strSong}), 1);
+            Frame()->DispatchPanelCommand(3, 0);
+            ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
+        }
+        const int nStops = c.pszStop ? CountInLog(c.pszStop) : 0;
+        m_arrMessages.clear();
+        Trigger(c.pszAction);
+        EXPECT_EQ(m_arrMessages, QStringList{QStringLiteral("Disconnected.")});
+        if (c.pszStop) {
+            EXPECT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 20000));
+            EXPECT_EQ(CountInLog(c.pszStop), nStops + 1);
+        } else {
+            EXPECT_EQ(Frame()->m_nPlayState, 1);
+        }
+    }
 }
 
 // The command finds the update program on the share, runs it with the update list's lines and the
@@ -278,6 +315,44 @@ TEST_F(HelpMenuRoad, ANewIndexExchangeChoiceRebuildsTheSongIndexForTheTouchLists
     App()->m_nIndexPosition = after.m_nIndexPosition;
     Frame()->RebuildSongIndexAfterSettings(before, after);
     EXPECT_EQ(CountInLog("Song index rebuilt for the index position 33"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The processes that run this program file.
+QList<qint64> ProcessesOf(const QString& strProgram)
+{
+    QList<qint64> pids;
+    const QString strWanted = QFileInfo(strProgram).canonicalFilePath();
+    for (const QString& strPid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool bNumber = false;
+        const qint64 nPid = strPid.toLongLong(&bNumber);
+        if (bNumber && QFileInfo(QStringLiteral("/proc/%1/exe").arg(strPid)).symLinkTarget() == strWanted)
+            pids << nPid;
+    }
+    return pids;
+}
+
+TEST_F(HelpMenuRoad, RestartCustomerInterfaceStartsTheTouchListAgain)
+{
+    QDir().mkpath(Root() + "/Utility");
+    const QString strTapboard = Root() + "/Utility/Tapboard";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KT_TAPBOARD_PROGRAM), strTapboard));
+    SetIni("Settings", "bTapboard", "1");
+    ASSERT_TRUE(StartPlayer());
+    ASSERT_TRUE(RunUntil([&] { return platform::FindWindow("ZemoTapboardClass") != nullptr; }, 30000));
+    const QList<qint64> before = ProcessesOf(strTapboard);
+    ASSERT_EQ(before.size(), 1);
+    Trigger("Restart Customer Interface");
+    EXPECT_TRUE(RunUntil([&] {
+        const QList<qint64> now = ProcessesOf(strTapboard);
+        return now.size() == 1 && now[0] != before[0];
+    }, 30000)) << "the touch list was not started again";
+    EXPECT_TRUE(RunUntil([&] { return platform::FindWindow("ZemoTapboardClass") != nullptr; }, 30000));
+    EXPECT_EQ(StopPlayer(), 0);
+    EXPECT_TRUE(RunUntil([&] { return ProcessesOf(strTapboard).isEmpty(); }, 20000));
 }
 
 }  // namespace
