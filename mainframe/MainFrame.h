@@ -230,7 +230,7 @@ public:
     void SetRenderEvent() override { ++m_nRenderEvents; }
     QString FormatSongNumber(int nNumber) override;
     QString GetSelectPrompt() override;
-    void UpdateCaptureRegion() override {}
+    void UpdateCaptureRegion() override;
     void SendTouchListText(DWORD dwCode, const QString& strText) override { SendToTapboard(static_cast<int>(dwCode), strText, 3); }
     HWND GetMainWindowHandle() override { return GetSafeHwnd(); }
     // Where the song pictures are drawn (not owned; null = none).
@@ -606,6 +606,9 @@ public:
     // After the preferences' OK: the web back end, the server companion, the camera streamer, the
     // customer browser and the touch lists follow the settings that changed.
     void RestartChangedCompanions(const CPrefsSettings& before, const CPrefsSettings& s);
+    // The web back end after the preferences' OK: started again (or only stopped, with the web
+    // server off) when its switches changed or, while it runs, its address did.
+    void RestartWebBackendAfterSettings(bool bSwitchesChanged, bool bAddressChanged);
     void OnSerialSettings();
     void OnMixerSettings();
     void OnSongCounter();
