@@ -425,6 +425,14 @@ public:
     int SendServerText(const QString& strText);
     int SendServerState();
     int SendServerMixerState();
+    // The mixer as the clients see it: 0 none (or its values not read yet), 1 serial, 2 TCP.
+    int MixerLinkKind() const;
+    // A client's mixer command: the TCP mixer takes the value, the serial mixer as many key steps.
+    void SendMixerCommand(int nId, int nValue);
+    // What the server packets carry of the mixer after its kind: the source, the mask and the levels.
+    QByteArray MixerStateBytes() const;
+    // The mixer update of the link: the phones, the touch lists and the server hear the new values.
+    void OnMixerUpdate(int nParameter);
     int SendRequestAnswer(uint32_t nRequestId, const QString& strText);
     int NotifyClientCommand(const QString& strCommand, int nSongNumber);
     int SendScoringEnabled(int nSeconds);

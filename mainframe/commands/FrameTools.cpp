@@ -250,6 +250,8 @@ void CMainFrame::OnMixerSettings()
         return;
     ReopenMixer();
     SetRenderEvent();
+    if (m_pRemote)
+        m_pRemote->WebSender().SendWebMixerState("dialog");
     SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Mixer")), 3);
     SendServerState();
     if (m_pRecordingView)

@@ -63,6 +63,9 @@ public:
     void SetRemoteNotice(const QString& strText, int nValue) override;
     void SetVocalMode(int nMode) override;
     void NotifyClientCommand(const QString& strNotice, int nValue) override;
+    int GetMixerLinkType() const override;
+    void SendMixerParameter(int nKey, int nValue) override;
+    void SendMixerClientCommand(int nKey, int nValue) override;
     WebSettings GetWebSettings() const override;
     void SetWebSettings(const WebSettings& s) override;
     bool IsTrellisEnabled() const override;
@@ -208,6 +211,8 @@ public:
     QString PlaylistIndexPath() override;
     QString StandbyTitle() override;
     QString SelectTitle() override;
+    bool IsMixerLinkOn() override;
+    void ChangeMixerParameter(int nParameter, int nDelta) override;
 
     // ICompanionProgramFrame
     void ConnectStreamerSocket() override;

@@ -102,12 +102,6 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
     return s;
 }
 
-WebMixerState CFrameWebServices::GetWebMixerState() const
-{
-    // No mixer is linked to the player yet: the phones hide the mixer.
-    return WebMixerState{};
-}
-
 // ---- connected notice ---------------------------------------------------------------------------------
 
 QString CFrameWebServices::GetBackEndConfigPath() const
