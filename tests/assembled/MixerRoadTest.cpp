@@ -16,6 +16,7 @@
 #include "peers/SimMixer.h"
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
+#include "settings/mixer/MixerPort.h"
 #include "settings/mixer/MixerProperty.h"
 #include "settings/mixer/MixerView.h"
 #include "shell/IniFile.h"
@@ -178,5 +179,46 @@ TEST_F(MixerRoad, TheMixerSettingsShowTheLinkAndSwitchingItOffClosesIt)
     ServerKey(640, 20);
     Pump(1000);
     EXPECT_TRUE(m_mixer.m_arrLines.isEmpty());
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+// The serial mixer on a terminal: a server key steps the master volume, the mixer gets one key frame
+// per step, and the server hears the new level in dB.
+TEST_F(MixerRoad, AServerKeyStepsTheSerialMixerAndTheServerHearsTheNewLevel)
+{
+    CSimSerialMixer serial;
+    ASSERT_TRUE(serial.IsOpen());
+    // Master -20 dB.
+    serial.m_anRaw = {41, 0, 31, 33, 37, 25, 41, 31, 32, 33, 34, 35, 54, 46, 1, 2, 3, 4, 7, 0};
+    SetIni("Mixer-Settings", "SerialPort", "Enable, " + serial.SlaveName() + ": baud=38400 data=8 parity=0 stop=0 flow=0");
+    SetIni("Mixer-Settings", "SerialValue", "1,0x7ffff");
+    ASSERT_TRUE(m_server.Listen());
+    ASSERT_TRUE(StartPlayer());
+    Frame()->m_nServerPort = m_server.Port();
+    Frame()->ConnectServerSocket();
+    ASSERT_TRUE(RunUntil([&] { return m_server.HasPlayer() && Frame()->IsServerConnected(); }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return ValuesKnown(); }, 15000)) << "the serial mixer was not read out";
+    EXPECT_EQ(Frame()->MixerLinkKind(), 1);
+    serial.m_arrFrames.clear();
+    m_server.ClearReceived();
+    ServerKey(529, 3);
+    const QString strUp = CMixerPort::KeyHex(0x6E);
+    ASSERT_TRUE(RunUntil([&] { return serial.m_arrFrames.count(strUp) == 3; }, 10000)) << serial.m_arrFrames.join(" ").toStdString();
+    ASSERT_TRUE(RunUntil([&] {
+        for (const peers::PeerPacket& p : m_server.ReceivedOf(0x20A))
+            if (p.payload.size() == 38 && static_cast<int8_t>(p.payload[6]) == -17)
+                return true;
+        return false;
+    }, 10000)) << "no mixer packet with the new master level";
+    const QByteArray packet = m_server.ReceivedOf(0x20A).back().payload;
+    EXPECT_EQ(static_cast<uint8_t>(packet[0]), 1) << "a serial mixer";
+    EXPECT_EQ(static_cast<uint8_t>(packet[1]), 1) << "the input of the settings";
+    EXPECT_EQ(qFromLittleEndian<uint32_t>(packet.constData() + 2), 0x7ffffu);
+    Frame()->SendServerState();
+    ASSERT_TRUE(RunUntil([&] { return !m_server.ReceivedOf(0x208).empty(); }, 10000));
+    const QByteArray state = m_server.ReceivedOf(0x208).back().payload;
+    ASSERT_EQ(state.size(), 41);
+    EXPECT_EQ(static_cast<uint8_t>(state[16]), 1);
+    EXPECT_EQ(static_cast<int8_t>(state[22]), -17);
     EXPECT_EQ(StopPlayer(), 0);
 }
