@@ -311,7 +311,7 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
         OnRotationNotice(nCode);
         return 0;
     case 14:
-        OnMixerValueChanged(static_cast<int>(lParam));
+        OnMixerUpdate(static_cast<int>(lParam));
         return 0;
     default:
         // 2, 9, 13 and anything beyond 14 have no poster.

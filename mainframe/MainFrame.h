@@ -233,7 +233,7 @@ public:
     void SetRenderEvent() override { ++m_nRenderEvents; }
     QString FormatSongNumber(int nNumber) override;
     QString GetSelectPrompt() override;
-    void UpdateCaptureRegion() override {}
+    void UpdateCaptureRegion() override;
     void SendTouchListText(DWORD dwCode, const QString& strText) override { SendToTapboard(static_cast<int>(dwCode), strText, 3); }
     HWND GetMainWindowHandle() override { return GetSafeHwnd(); }
     // Where the song pictures are drawn (not owned; null = none).
@@ -428,6 +428,14 @@ public:
     int SendServerText(const QString& strText);
     int SendServerState();
     int SendServerMixerState();
+    // The mixer as the clients see it: 0 none (or its values not read yet), 1 serial, 2 TCP.
+    int MixerLinkKind() const;
+    // A client's mixer command: the TCP mixer takes the value, the serial mixer as many key steps.
+    void SendMixerCommand(int nId, int nValue);
+    // What the server packets carry of the mixer after its kind: the source, the mask and the levels.
+    QByteArray MixerStateBytes() const;
+    // The mixer update of the link: the phones, the touch lists and the server hear the new values.
+    void OnMixerUpdate(int nParameter);
     int SendRequestAnswer(uint32_t nRequestId, const QString& strText);
     int NotifyClientCommand(const QString& strCommand, int nSongNumber);
     int SendScoringEnabled(int nSeconds);
@@ -609,6 +617,9 @@ public:
     // After the preferences' OK: the web back end, the server companion, the camera streamer, the
     // customer browser and the touch lists follow the settings that changed.
     void RestartChangedCompanions(const CPrefsSettings& before, const CPrefsSettings& s);
+    // The web back end after the preferences' OK: started again (or only stopped, with the web
+    // server off) when its switches changed or, while it runs, its address did.
+    void RestartWebBackendAfterSettings(bool bSwitchesChanged, bool bAddressChanged);
     void OnSerialSettings();
     void OnMixerSettings();
     void OnSongCounter();
@@ -841,14 +852,8 @@ public:
     bool RestoreWebQueue();
     // WM_CLOUD_RESULT: the cloud worker's results and the lists' cloud song requests.
     LRESULT OnCloudResult(WPARAM wParam, LPARAM lParam);
-    // The hardware mixer for the clients: -1 while no mixer's values are known, 0 serial, 1 TCP; a
-    // client's mixer command (key code, value or step count) to the link; the state the phones get;
-    // a value change (case 14) told to the phones, the touch lists and the reservation server.
-    int MixerLinkType() const;
-    void SendMixerCommand(int nKey, int nValue);
-    WebMixerState GetWebMixerState() const;
+    // The phones hear the mixer's state with this text ("dialog" after the mixer settings, "" otherwise).
     int SendWebMixerState(const char* pszText);
-    void OnMixerValueChanged(int nParameter);
     friend class CFrameRemote;
     friend class CFrameWebServices;
     friend class CFrameCompanionServices;
@@ -962,6 +967,21 @@ public:
     // A background video with a sound track, between songs: opened and played as an advert video
     // (kind 4) so it is heard; false leaves it to the silent frame grabber.
     bool PlayAdvertVideo(const QString& strPath);
+    // ---- Help: online update and restarts ----
+    void AddHelpUpdateCommands(QMenu* pHelp);
+    void AddHelpRestartCommands(QMenu* pHelp);
+    // 32850 "User Manual Upgrade", 32835 "Online Upgrade", 32818 "Online Downgrade".
+    void OnHelpUpdate(int nCommand);
+    void OnHelpRestartTrellis();
+    void OnHelpRestartViewcast();
+    void OnHelpRestartCustomerInterface();
+    // The screen window to the front, then the web connect and mixer states for the phones.
+    void SendWebStatesAfterRestart();
+    QString RestartProgramPath() const;
+    QString m_strRestartProgram;  // default: empty, "KT420Mini" beside the running program
+    // ---- song index after the settings ----
+    // A new "Exchange index with" choice rebuilds the index and hands it to the touch lists.
+    void RebuildSongIndexAfterSettings(const CPrefsSettings& before, const CPrefsSettings& s);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

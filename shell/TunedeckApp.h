@@ -160,6 +160,8 @@ public:
     QString m_strSettingPassword;
     int m_bEnableWebServer = 0;
     int m_bEnableStreaming = 0;
+    // The "960x540" choice: the screen recorder captures the screen window, not the desktop (not stored).
+    int m_bSmallWindow = 0;
     QString m_strLocalHost = QStringLiteral("127.0.0.1");
     QString m_strLocalPort = QStringLiteral("5000");
     int m_bEnableMaximum = 0;

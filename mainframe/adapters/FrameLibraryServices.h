@@ -49,6 +49,10 @@ public:
     void SendWebCommand(const QString& strOperation, const QString& strJson) override;
     void PruneUploadedMedia(int nKeep) override;
     void ClearUploadedMedia() override;
+    // What the song index reads of the settings (mainframe/library/FrameSongIndexSettings.cpp).
+    bool IsTouchInterfaceEnabled() const override;
+    bool IsStartTrellis() const override;
+    int GetExchangeIndexSetting() const override;
 
 private:
     CListFrameServices& m_target;

@@ -5,6 +5,7 @@
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
+#include "settings/mixer/MixerView.h"
 #include "mainframe/commands/QueueFile.h"
 #include "shell/Log.h"
 
@@ -43,7 +44,12 @@ QString CMainFrame::FormatDeviceState(int nPlayState, int nPlayKind, const QStri
         "Coin(%d,%d,%d)",
         (nPlayState != 0 && nPlayKind == 0) ? "Play" : "Stop", 0, 0, "", 0, 0, 0, 0, 0, 0, m_nPitchSteps,
         m_nTempoSteps, m_nVocalPos, 0, 0, 0, m_listServices.IsRequestEnabled() ? 1 : 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    s += QString::asprintf("Mixer(%d,%d,%s)", 0, strTag == QLatin1String("Mixer") ? 1 : 0, "");
+    const int nMixer = MixerLinkKind();
+    s += QString::asprintf("Mixer(%d,%d,", nMixer, strTag == QLatin1String("Mixer") ? 1 : 0);
+    if (m_pMixerView)
+        s += m_pMixerView->GetValueText() + u')' + m_pMixerView->BuildVolumeText();
+    else
+        s += QStringLiteral(")Volume()");
     return s;
 }
 

@@ -18,6 +18,7 @@
 #include "browser/views/DirectoryView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/adapters/FrameSettingsServices.h"
+#include "mainframe/remote/FrameRemote.h"
 #include "screen/d3d/DrawSecondary.h"
 #include "settings/mixer/MixerProperty.h"
 #include "settings/panel/NewPaneDialog.h"
@@ -140,6 +141,8 @@ void CMainFrame::OnSettings()
     s.m_nWebcamDriverIndex = m_nWebcamDriverIndex;
     s.m_nMidiDriverIndex = m_nMidiDriverIndex;
     const CPrefsSettings before = s;
+    // Not on the pages, but the back end may have been switched meanwhile.
+    const int bWebServerBefore = pApp->m_bEnableWebServer, bStreamingBefore = pApp->m_bEnableStreaming;
     int nAccepted = 0;
     {
         CPreferences prefs(s, m_pSettingsServices->Prefs(), this);
@@ -152,8 +155,11 @@ void CMainFrame::OnSettings()
     // The settings are stored before anything is applied, so a failure below keeps them.
     s.Write(*pIni);
     StorePrefsToApp(s, *pApp);
+    pIni->WriteInt(QStringLiteral("Settings"), QStringLiteral("bEnableWebServer"), pApp->m_bEnableWebServer);
+    pIni->WriteInt(QStringLiteral("Settings"), QStringLiteral("bEnableStreaming"), pApp->m_bEnableStreaming);
     if (m_pExplorerView)
         m_pExplorerView->LoadSettings(*pIni);
+    pApp->CopyHistoryToDesktop();
     if (s.m_nSoundDriverIndex != before.m_nSoundDriverIndex || s.m_nCaptureDriverIndex != before.m_nCaptureDriverIndex) {
         if (m_nPlayState != 0)
             StopSoundFile(100, 0);
@@ -172,6 +178,7 @@ void CMainFrame::OnSettings()
             const QString strFile = pIni->ReadString(QStringLiteral("ListLoadFile"), QStringLiteral("CAdvListView"));
             if (!strFile.isEmpty())
                 m_pDirTreeView->SelectPath(QStringLiteral("ZEMO Karaoke/Advertisement/") + strFile);
+            m_pDirTreeView->SelectKaraokeNode(7);
         }
     }
     if (s.m_bRequest != before.m_bRequest && m_pQueueList) {
@@ -185,6 +192,9 @@ void CMainFrame::OnSettings()
         m_pControlPane->GetPanel()->SetRecordMode(s.m_bEnableRecord);
     if (!pApp->m_bEnableLightAuto)
         m_nControlLight = 0;
+    RestartWebBackendAfterSettings(
+        pApp->m_bEnableWebServer != bWebServerBefore || pApp->m_bEnableStreaming != bStreamingBefore,
+        s.m_strLocalHost != before.m_strLocalHost || s.m_strLocalPort != before.m_strLocalPort);
     // The secondary screen follows its switch.
     if (s.m_bEnableSecondary && !m_pDrawSecondary)
         InitScreenExtras();
@@ -193,8 +203,19 @@ void CMainFrame::OnSettings()
     if (s.m_nTreeItemHeight != before.m_nTreeItemHeight || s.m_nListItemHeight != before.m_nListItemHeight
         || s.m_nTreeItemHeight2 != before.m_nTreeItemHeight2 || s.m_nListItemHeight2 != before.m_nListItemHeight2)
         RefreshListFonts();
+    RebuildSongIndexAfterSettings(before, s);
     RestartChangedCompanions(before, s);
+    // The staff call reads its host again.
+    if (m_pRemote) {
+        m_pRemote->LocalLinks().CloseRoomSocket();
+        m_pRemote->LocalLinks().ConnectRoomSocket(QString());
+    }
+    ListServices().SelectVirtualFolder(0, QString());
     SetRenderEvent();
+    if (m_pRemote) {
+        m_pRemote->WebSender().SendWebConnectState();
+        m_pRemote->WebSender().SendWebMixerState("");
+    }
     SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("ToolSetting")), 3);
     SendToTapboard(1007, QStringLiteral(";StandbyTitle(") + m_strStandbyTitle + u')', 3);
     SendToTapboard(1007, QStringLiteral(";SelectNumber(") + m_strSelectTitle + u')', 3);

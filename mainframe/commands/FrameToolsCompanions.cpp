@@ -9,6 +9,7 @@
 #include "mainframe/remote/FrameRemote.h"
 #include "remote/companions/CompanionPrograms.h"
 #include "remote/websocket/WebSocketThread.h"
+#include "screen/d3d/DrawScreen.h"
 #include "settings/prefs/PrefsSettings.h"
 #include "shell/Log.h"
 #include "shell/TunedeckApp.h"
@@ -30,26 +31,35 @@ void WaitCompanionStep()
 
 }  // namespace
 
+void CMainFrame::RestartWebBackendAfterSettings(bool bSwitchesChanged, bool bAddressChanged)
+{
+    CTunedeckApp* pApp = TheApp();
+    if (!pApp)
+        return;
+    // The back end listens on the address of the settings: a new address while it runs starts it
+    // again there, or the phones and the link would knock at the old one.
+    if (!bSwitchesChanged && !(bAddressChanged && (pApp->m_pWebRedirector || pApp->m_bEnableWebServer)))
+        return;
+    pApp->StopWebBackend();
+    if (pApp->m_bEnableWebServer) {
+        WaitCompanionStep();
+        if (!StartWebBackend(*pApp))
+            PrintMessage("CMainFrame : the web back end is not running (no usable node)\n");
+    }
+    PrintMessage("CMainFrame : web back end %s after the settings (streaming %d)\n",
+                 pApp->m_pWebRedirector ? "running" : "stopped", pApp->m_bEnableStreaming);
+    UpdateCaptureRegion();
+}
+
 void CMainFrame::RestartChangedCompanions(const CPrefsSettings& before, const CPrefsSettings& s)
 {
     CTunedeckApp* pApp = TheApp();
     if (!pApp)
         return;
-    // The web back end listens on the address of the settings (its switch is not on these pages): a
-    // new address starts it again there, or the phones and the link would knock at the old one.
     const bool bAddressChanged = s.m_strLocalHost != before.m_strLocalHost || s.m_strLocalPort != before.m_strLocalPort;
-    if (bAddressChanged && (pApp->m_pWebRedirector || pApp->m_bEnableWebServer)) {
-        pApp->StopWebBackend();
-        if (pApp->m_bEnableWebServer) {
-            WaitCompanionStep();
-            if (!StartWebBackend(*pApp))
-                PrintMessage("CMainFrame : the web back end is not running (no usable node)\n");
-        }
-        UpdateCaptureRegion();
-    }
-
+    const bool bCaptureChanged = s.m_bSmallWindow != before.m_bSmallWindow;
     bool bServerRestarted = false;
-    if (bAddressChanged || s.m_bTrellis != before.m_bTrellis) {
+    if (bAddressChanged || bCaptureChanged || s.m_bTrellis != before.m_bTrellis) {
         if (before.m_bTrellis) {
             pApp->CloseReservationServer();
             // A window that will not go is left after ten more waits rather than holding the frame.
@@ -68,6 +78,18 @@ void CMainFrame::RestartChangedCompanions(const CPrefsSettings& before, const CP
         bServerRestarted = true;
         PrintMessage("CMainFrame : server settings applied (%s:%s, server %d)\n", qUtf8Printable(pApp->m_strLocalHost),
                      qUtf8Printable(pApp->m_strLocalPort), pApp->m_bServerStart);
+    }
+
+    // Capturing the screen window wants it at 960 x 540 inside its frame, with the player out of the way.
+    if (bCaptureChanged && m_pDrawScreen) {
+        if (s.m_bSmallWindow) {
+            if (m_pDrawScreen->IsFullScreen())
+                m_pDrawScreen->ToggleTopmost();
+            m_pDrawScreen->resize(972, 554);
+            showMinimized();
+        } else {
+            m_pDrawScreen->RequestToggleTopmost();
+        }
     }
 
     if (m_pRemote && (bServerRestarted || s.m_bCameraStreaming != before.m_bCameraStreaming)) {

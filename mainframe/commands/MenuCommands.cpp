@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
 #include <QStatusBar>
 
 #include <atomic>
@@ -56,6 +55,7 @@ void CMainFrame::CreateFrameMenus()
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     AddHelpPageCommands(pHelp);
+    AddHelpUpdateCommands(pHelp);
     pHelp->addAction(QStringLiteral("Save Config"), this, [this] {
         const QString strStart = RememberedConfig().isEmpty()
                                      ? GetDocumentsAppPath(QStringLiteral("History\\Default KT420Mini.ini"))
@@ -78,6 +78,7 @@ void CMainFrame::CreateFrameMenus()
     });
     connect(pHelp, &QMenu::aboutToShow, this, [this, pLoad] { pLoad->setEnabled(QFileInfo::exists(RememberedConfig())); });
     pHelp->addAction(QStringLiteral("Restart KT420 Mini Program"), this, [this] { OnHelpRestart(); });
+    AddHelpRestartCommands(pHelp);
     pHelp->addSeparator();
     pHelp->addAction(QStringLiteral("&About KT420 Mini"), this, [] {
         if (CTunedeckApp* pApp = TheApp())
@@ -125,15 +126,6 @@ bool CMainFrame::LoadConfigFrom(const QString& strPath)
         return false;
     return platform::RegWriteString(platform::RegistryRoot::CurrentUser, CTunedeckApp::ProfileKey(QStringLiteral("Settings")),
                                     QStringLiteral("Change"), strPath);
-}
-
-void CMainFrame::OnHelpRestart()
-{
-    const QString strProgram = QCoreApplication::applicationFilePath();
-    PostMessage(WM_CLOSE, 0, 0);
-    PrintMessage("OnHelpRestart, ShellExecuteEx (%s, %s)\n", "open", qUtf8Printable(strProgram));
-    // The new run waits for this one's single-instance lock by its -restart switch.
-    QProcess::startDetached(strProgram, {QStringLiteral("-restart")});
 }
 
 void CMainFrame::OnStatusCancel()

@@ -315,16 +315,6 @@ void CFrameCompanionServices::SetRecordMode(int n)
     }
 }
 
-bool CFrameCompanionServices::IsMixerLinkOn()
-{
-    return m_frame.MixerLinkType() >= 0;
-}
-
-void CFrameCompanionServices::ChangeMixerParameter(int nParameter, int nDelta)
-{
-    m_frame.SendMixerCommand(nParameter, nDelta);
-}
-
 void CFrameCompanionServices::SetPositionSlider(int nSeconds)
 {
     if (CNewPaneDialog* pPane = m_frame.GetControlPane())

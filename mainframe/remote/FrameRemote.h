@@ -56,6 +56,9 @@ public:
     void LoadWebQueue() override;
     void CloseMainWindow() override;
     void OnRestartTrellis() override;
+    // The back end's "restart" and "viewcast" requests run the Help menu's commands (FrameHelp.cpp).
+    void OnRestartProgram() override;
+    void OnRestartViewcast() override;
     int GetMemoryLoad() const override;
     void SetRemoteEdit(bool bOn) override { m_bRemoteEdit = bOn; }
     void OnHotKey(int nCode) override;

@@ -104,26 +104,6 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
     return s;
 }
 
-WebMixerState CFrameWebServices::GetWebMixerState() const
-{
-    return m_frame.GetWebMixerState();
-}
-
-int CFrameWebServices::GetMixerLinkType() const
-{
-    return m_frame.MixerLinkType();
-}
-
-void CFrameWebServices::SendMixerParameter(int nKey, int nValue)
-{
-    m_frame.SendMixerCommand(nKey, nValue);
-}
-
-void CFrameWebServices::SendMixerClientCommand(int nKey, int nValue)
-{
-    m_frame.SendMixerCommand(nKey, nValue);
-}
-
 // ---- connected notice ---------------------------------------------------------------------------------
 
 QString CFrameWebServices::GetBackEndConfigPath() const
@@ -221,8 +201,7 @@ void CFrameWebServices::CloseMainWindow()
 
 void CFrameWebServices::OnRestartTrellis()
 {
-    if (CTunedeckApp* p = App())
-        p->RestartReservationServer();
+    m_frame.OnHelpRestartTrellis();
 }
 
 int CFrameWebServices::GetMemoryLoad() const

@@ -672,3 +672,9 @@ void CMainFrame::FeedScreenState(CFrameLayers& layers)
         m_bOverlayDirty = false;
     }
 }
+
+void CMainFrame::UpdateCaptureRegion()
+{
+    const CTunedeckApp* pApp = TheApp();
+    ::UpdateCaptureRegion(m_pDrawScreen.get(), pApp && pApp->m_bSmallWindow);
+}

@@ -145,7 +145,7 @@ void CMainFrame::HandleServerPacket(const server::Packet& p)
         } else if (const int nHotKey = server::HotKeyForKeyCode(nCode)) {
             OnHotKey(nHotKey, 0);
         } else {
-            PrintMessage("OnServerReceive : key %x (%d) for a mixer, none linked\n", nCode, nValue);
+            SendMixerCommand(static_cast<int>(nCode), nValue);
         }
         break;
     }
@@ -328,21 +328,28 @@ int CMainFrame::SendServerText(const QString& strText)
 
 int CMainFrame::SendServerState()
 {
-    // Without a linked mixer the state is the 16 bytes of switches and panel steps.
+    // The 16 bytes of switches and panel steps, then the mixer's kind and state when one is linked.
     QByteArray payload(16, '\0');
     payload[12] = static_cast<char>(m_nPitchSteps);
     payload[13] = static_cast<char>(m_nTempoSteps);
     payload[14] = static_cast<char>(m_nVocalPos);
+    if (const int nKind = MixerLinkKind()) {
+        payload.append(static_cast<char>(nKind));
+        payload.append(MixerStateBytes());
+        if (nKind == 2)
+            payload.append('\0');
+    }
     SendServerPacket(server::CMD_STATE, 0, payload, true);
     return 0;
 }
 
 int CMainFrame::SendServerMixerState()
 {
-    // No mixer is linked to the frame: a packet of zeros would tell the server a state that is not
-    // there, so nothing goes out.
+    QByteArray payload(1, static_cast<char>(MixerLinkKind()));
+    payload.append(MixerStateBytes());
+    payload = payload.leftJustified(38, '\0', true);
     if (IsServerConnected())
-        PrintMessage("SendServerMixerState : no mixer linked, nothing sent\n");
+        SendServerPacket(server::CMD_MIXER, static_cast<uint32_t>(-1), payload);
     return 1;
 }
 

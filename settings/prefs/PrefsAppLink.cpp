@@ -48,6 +48,7 @@ const IntPair kInts[] = {
     {&CTunedeckApp::m_bJoinCode, &CPrefsSettings::m_bJoinCode},
     {&CTunedeckApp::m_bServerStart, &CPrefsSettings::m_bServerStart},
     {&CTunedeckApp::m_bProgramMode, &CPrefsSettings::m_bProgramMode},
+    {&CTunedeckApp::m_bSmallWindow, &CPrefsSettings::m_bSmallWindow},
 };
 
 struct TextPair {

@@ -16,6 +16,9 @@
 #include "lists/SongList.h"
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/remote/FrameRemote.h"
+#include "peers/SimMixer.h"
+#include "settings/mixer/MixerPort.h"
+#include "settings/mixer/MixerView.h"
 #include "platform/Messages.h"
 #include "shell/RegisteredMessages.h"
 #include "shell/TunedeckAppCompanions.h"
@@ -206,6 +209,44 @@ TEST_F(PhoneRoad, WithLiveListeningOnAPhoneHearsTheSongThatPlays)
     EXPECT_TRUE(RunUntil([&] { return !source.isEmpty(); }, 10000));
     EXPECT_TRUE(source.contains("22050")) << source.constData();
     EXPECT_TRUE(RunUntil([&] { return nPcmBytes > 44100; }, 20000)) << nPcmBytes;
+    phone.close();
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+// A mixer button of the web interface steps the serial mixer, and the phones hear the new level. The
+// back end passes no phone's commands on, so the command comes as the link hands the player a frame.
+TEST_F(PhoneRoad, AWebMixerButtonStepsTheMixerAndThePhonesHearTheNewLevel)
+{
+    CSimSerialMixer mixer;
+    ASSERT_TRUE(mixer.IsOpen());
+    // Master -20 dB.
+    mixer.m_anRaw = {41, 0, 31, 33, 37, 25, 41, 31, 32, 33, 34, 35, 54, 46, 1, 2, 3, 4, 7, 0};
+    SetIni("Mixer-Settings", "SerialPort", "Enable, " + mixer.SlaveName() + ": baud=38400 data=8 parity=0 stop=0 flow=0");
+    SetIni("Mixer-Settings", "SerialValue", "0,0x7ffff");
+    StartWithBackEnd();
+    ASSERT_TRUE(RunUntil([&] { return Frame()->MixerLinkKind() == 1; }, 15000)) << "the serial mixer was not read out";
+    QWebSocketHandshakeOptions options;
+    options.setSubprotocols({QStringLiteral("ws-connect")});
+    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_nPort)));
+    request.setRawHeader("Origin", Url(QString()).toUtf8());
+    QWebSocket phone;
+    QStringList heard;
+    QObject::connect(&phone, &QWebSocket::textMessageReceived, [&](const QString& s) { heard << s; });
+    phone.open(request, options);
+    ASSERT_TRUE(RunUntil([&] { return phone.state() == QAbstractSocket::ConnectedState; }, 10000));
+    mixer.m_arrFrames.clear();
+    platform::PostMessage(Frame()->GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0,
+                          platform::MakePayload<QByteArray>(QByteArray(
+                              R"({"clientId":"console","key":"command","operation":"code","data":{"type":"mixer","click":"master-plus","value":3}})")));
+    const QString strUp = CMixerPort::KeyHex(0x6E);
+    ASSERT_TRUE(RunUntil([&] { return mixer.m_arrFrames.count(strUp) == 3; }, 10000)) << mixer.m_arrFrames.join(" ").toStdString();
+    EXPECT_EQ(MixerValueToDb(Frame()->m_pMixerView->GetPort(), 0), -17);
+    EXPECT_TRUE(RunUntil([&] {
+        for (const QString& s : heard)
+            if (s.contains("\"click\":\"master\"") && s.contains("\"value\":-17"))
+                return true;
+        return false;
+    }, 10000)) << heard.join("\n").left(2000).toStdString();
     phone.close();
     EXPECT_EQ(StopPlayer(), 0);
 }
