@@ -114,7 +114,7 @@ BENCHMARK(BM_RenderStep1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_CopyToPreviewAndSecondary(benchmark::State& state)
 {
     App();
-    Scene scene(false);
+    Scene scene(state.range(0) != 0);
     scene.Step();
     CDrawDialog preview;
     preview.resize(300, 216);
@@ -130,7 +130,8 @@ void BM_CopyToPreviewAndSecondary(benchmark::State& state)
         preview.PresentSurface(scene.screen.GetCopySurface());
         secondary.PresentSurface(scene.screen.GetCopySurface());
     }
+    state.SetLabel(state.range(0) ? "background + lyrics + band + texts" : "background + lyrics");
 }
-BENCHMARK(BM_CopyToPreviewAndSecondary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyToPreviewAndSecondary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -84,6 +84,7 @@ int CCopyScreen::PresentSurface(const CScreenSurface* pSurface)
             // The surface is itself a shared copy of the screen's back buffer: a texture of its layout
             // shares it too instead of copying the frame again; the screen's next frame detaches.
             copy = src;
+            m_pCopyTexture->m_pTexture->SetRowChanges(pSurface->RowChanges());
         } else {
             int nPitch = 0;
             uint8_t* pDst = m_pCopyTexture->m_pTexture->Lock(&nPitch);
