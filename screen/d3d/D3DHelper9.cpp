@@ -524,8 +524,11 @@ HRESULT CD3DHelper9::ClearAndDrawLayers(QRgb argb, const std::vector<Layer>& lay
     nTop = std::max(0, nTop);
     nBottom = std::min(back.height(), nBottom);
     if (nTop < nBottom) {
+        // An opaque first layer over all of these rows writes every pixel the fill would.
+        const bool bCovered = !drawn.empty() && drawn[0].pImage->format() == QImage::Format_RGB32 &&
+                              drawn[0].kept.rcTarget.contains(QRect(0, nTop, m_layers.width(), nBottom - nTop));
         const QRgb fill = argb | 0xFF000000u;
-        for (int y = nTop; y < nBottom; ++y)
+        for (int y = nTop; y < nBottom && !bCovered; ++y)
             std::fill_n(reinterpret_cast<QRgb*>(m_layers.scanLine(y)), m_layers.width(), fill);
         QPainter p(&m_layers);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
