@@ -228,7 +228,7 @@ TEST(RepeatedScreenFrames, AScreenDrawingFrameAfterFrameShowsWhatANewScreenShows
 
 // The preview and the secondary screen stretch each frame of the karaoke screen again only in the
 // rows that changed since the frame before (a sliding band, lyrics, texts that come and go, the
-// band ending): what they show equals what windows that never showed a frame before show of it.
+// band ending, another background): what they show equals what windows that never showed a frame before show of it.
 TEST(RepeatedScreenFrames, CopyWindowsShowingFrameAfterFrameShowWhatNewOnesShow)
 {
     screentest::FakeFrame frame;
@@ -291,6 +291,8 @@ TEST(RepeatedScreenFrames, CopyWindowsShowingFrameAfterFrameShowWhatNewOnesShow)
             band.m_bActive = FALSE;  // the band ends where it stood
         if (t == 750)
             s.m_bCoinMode = TRUE;
+        if (t == 900)
+            s.m_nBackgroundMode = 0;  // the whole frame changes: black behind the lyrics
         screen.Render();
         const CScreenSurface* pCopy = screen.GetCopySurface();
         ASSERT_NE(pCopy, nullptr);
@@ -298,7 +300,7 @@ TEST(RepeatedScreenFrames, CopyWindowsShowingFrameAfterFrameShowWhatNewOnesShow)
             ++nTold;
         preview.PresentSurface(pCopy);
         secondary.PresentSurface(pCopy);
-        if ((t / 3) % 7 != 0 && !(t >= 297 && t <= 303) && !(t >= 597 && t <= 603) && !(t >= 966 && t <= 996))
+        if ((t / 3) % 7 != 0 && !(t >= 297 && t <= 303) && !(t >= 597 && t <= 603) && !(t >= 897 && t <= 906) && !(t >= 966 && t <= 996))
             continue;
         CDrawDialog freshPreview;
         ASSERT_TRUE(openPreview(freshPreview));
