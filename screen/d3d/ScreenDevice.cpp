@@ -219,6 +219,17 @@ HRESULT CScreenDevice::ClearWith(const QImage& frame)
     return S_OK;
 }
 
+HRESULT CScreenDevice::ClearSharing(const QImage& frame)
+{
+    if (m_backBuffer.isNull() || frame.size() != m_backBuffer.size() || frame.format() != m_backBuffer.format() ||
+        frame.devicePixelRatio() != m_backBuffer.devicePixelRatio())
+        return D3DERR_INVALIDCALL;
+    EndPaint();
+    m_backBuffer = frame;
+    m_backState = BufferState{};
+    return S_OK;
+}
+
 void CScreenDevice::TakeUnsharedBackBuffer()
 {
     EndPaint();

@@ -158,6 +158,9 @@ public:
     HRESULT Clear(QRgb argb);
     // Starts the back buffer from a whole frame of its size and format instead.
     HRESULT ClearWith(const QImage& frame);
+    // The same without copying: the back buffer shares the frame's pixels until something draws
+    // on it.
+    HRESULT ClearSharing(const QImage& frame);
     // The same, for a frame that changes little from one time to the next: its generation is kept
     // with the buffer, and a buffer that started from an earlier generation is written again only in
     // the places drawn over since (NoteDrawn) and in the rows fnChangedRows (generation, top, bottom)

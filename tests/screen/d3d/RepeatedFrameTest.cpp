@@ -273,7 +273,12 @@ TEST(RepeatedScreenFrames, CopyWindowsShowingFrameAfterFrameShowWhatNewOnesShow)
     ASSERT_TRUE(openPreview(preview));
     CDrawSecondary secondary;
     ASSERT_TRUE(openSecondary(secondary));
+    // And one of the screen's own size, which shows the frames unstretched.
+    CDrawSecondary sameSize;
+    sameSize.resize(1280, 720);
+    ASSERT_EQ(sameSize.CreateScreen(1), 1);
     QApplication::processEvents();
+    ASSERT_EQ(sameSize.GetViewportRect(), (ScreenRect{0, 0, 1280, 720}));
 
     const std::vector<uint8_t> song = cdgtest::LongSong(30);
     CTctDecode decoder;
@@ -300,6 +305,8 @@ TEST(RepeatedScreenFrames, CopyWindowsShowingFrameAfterFrameShowWhatNewOnesShow)
             ++nTold;
         preview.PresentSurface(pCopy);
         secondary.PresentSurface(pCopy);
+        sameSize.PresentSurface(pCopy);
+        ASSERT_EQ(sameSize.PresentedFrame(), pCopy->Image()) << "t " << t;
         if ((t / 3) % 7 != 0 && !(t >= 297 && t <= 303) && !(t >= 597 && t <= 603) && !(t >= 897 && t <= 906) && !(t >= 966 && t <= 996))
             continue;
         CDrawDialog freshPreview;
