@@ -114,7 +114,7 @@ BENCHMARK(BM_RenderStep1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_CopyToPreviewAndSecondary(benchmark::State& state)
 {
     App();
-    Scene scene(false);
+    Scene scene(state.range(0) != 0);
     scene.Step();
     CDrawDialog preview;
     preview.resize(300, 216);
@@ -130,7 +130,29 @@ void BM_CopyToPreviewAndSecondary(benchmark::State& state)
         preview.PresentSurface(scene.screen.GetCopySurface());
         secondary.PresentSurface(scene.screen.GetCopySurface());
     }
+    state.SetLabel(state.range(0) ? "background + lyrics + band + texts" : "background + lyrics");
 }
-BENCHMARK(BM_CopyToPreviewAndSecondary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyToPreviewAndSecondary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A secondary screen on a monitor of the main screen's size: the frame is not stretched at all.
+void BM_CopyToSecondaryOfTheSameSize(benchmark::State& state)
+{
+    App();
+    Scene scene(true);
+    scene.Step();
+    CDrawSecondary secondary;
+    secondary.resize(1920, 1080);
+    secondary.CreateScreen(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.Step();
+        state.ResumeTiming();
+        secondary.PresentSurface(scene.screen.GetCopySurface());
+    }
+    const ScreenRect& rc = secondary.GetViewportRect();
+    state.SetLabel(QStringLiteral("%1 x %2").arg(rc.Width()).arg(rc.Height()).toStdString());
+}
+// A fixed count: the untimed render steps between would otherwise take minutes.
+BENCHMARK(BM_CopyToSecondaryOfTheSameSize)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

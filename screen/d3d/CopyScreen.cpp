@@ -74,7 +74,6 @@ int CCopyScreen::PresentSurface(const CScreenSurface* pSurface)
     CScreenDevice* pDevice = m_pD3DHelper->GetD3Device();
     if (!pDevice)
         return 0;
-    pDevice->Clear(qRgba(0, 0, 128, 255));
     if (!m_pCopyTexture)
         m_pD3DHelper->CreateTexture(pSurface->Width(), pSurface->Height(), pSurface->Format(), &m_pCopyTexture);
     if (m_pCopyTexture && m_pCopyTexture->m_pTexture) {
@@ -84,6 +83,7 @@ int CCopyScreen::PresentSurface(const CScreenSurface* pSurface)
             // The surface is itself a shared copy of the screen's back buffer: a texture of its layout
             // shares it too instead of copying the frame again; the screen's next frame detaches.
             copy = src;
+            m_pCopyTexture->m_pTexture->SetRowChanges(pSurface->RowChanges());
         } else {
             int nPitch = 0;
             uint8_t* pDst = m_pCopyTexture->m_pTexture->Lock(&nPitch);
@@ -96,7 +96,14 @@ int CCopyScreen::PresentSurface(const CScreenSurface* pSurface)
             }
             m_pCopyTexture->m_pTexture->Unlock();
         }
-        m_pD3DHelper->DrawTexture(m_pCopyTexture.get());
+        // A window of the frame's own size shows the frame's pixels as they are, without a copy.
+        const ScreenRect whole{0, 0, static_cast<LONG>(copy.width()), static_cast<LONG>(copy.height())};
+        if (copy.format() != QImage::Format_RGB32 || m_rcViewport != whole || FAILED(pDevice->ClearSharing(copy))) {
+            pDevice->Clear(qRgba(0, 0, 128, 255));
+            m_pD3DHelper->DrawTexture(m_pCopyTexture.get());
+        }
+    } else {
+        pDevice->Clear(qRgba(0, 0, 128, 255));
     }
     m_pD3DHelper->Present();
     return 0;

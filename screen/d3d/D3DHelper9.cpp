@@ -277,7 +277,7 @@ bool CanDrawStretchedCopy(const QPainter& p, const QImage& img)
 }  // namespace
 
 CD3DHelper9::StretchedCopy* CD3DHelper9::StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource,
-                                            bool bSmooth)
+                                            bool bSmooth, const ScreenRowChanges* pChanges)
 {
     // Textures up to this size are kept to tell a rewrite with the same pixels.
     constexpr qsizetype kComparedBytes = 1 << 20;
@@ -293,9 +293,20 @@ CD3DHelper9::StretchedCopy* CD3DHelper9::StretchedCopyOf(const QImage& img, cons
     c.nUsed = ++m_nStretchDraws;
     const bool bPlace = inPlace(c);
     // The source rows that differ from the kept pixels (none when the image was not written since).
-    int nFirstRow = img.height(), nEndRow = 0;
-    const bool bCompared = bPlace && !c.source.isNull() && c.source.size() == img.size();
+    std::vector<ScreenRowChanges::Rows> changed;
+    // The writer may tell them instead (a copy of a frame that knows its rows changed from the one before).
+    const bool bTold = bPlace && pChanges && pChanges->Describes(img) && c.nSourceKey != 0 &&
+                       pChanges->nSinceKey == c.nSourceKey && c.nSourceKey != img.cacheKey();
+    if (bTold) {
+        for (const ScreenRowChanges::Rows& r : pChanges->rows) {
+            const int nTop = std::clamp(r.nTop, 0, img.height()), nBottom = std::clamp(r.nBottom, 0, img.height());
+            if (nTop < nBottom)
+                changed.push_back({nTop, nBottom});
+        }
+    }
+    const bool bCompared = !bTold && bPlace && !c.source.isNull() && c.source.size() == img.size();
     if (bCompared && c.nSourceKey != img.cacheKey()) {
+        int nFirstRow = img.height(), nEndRow = 0;
         const size_t nRow = static_cast<size_t>(img.width()) * 4;
         for (int y = 0; y < img.height(); ++y) {
             if (std::memcmp(c.source.constScanLine(y), img.constScanLine(y), nRow) != 0) {
@@ -303,11 +314,17 @@ CD3DHelper9::StretchedCopy* CD3DHelper9::StretchedCopyOf(const QImage& img, cons
                 nEndRow = y + 1;
             }
         }
+        if (nFirstRow < nEndRow)
+            changed.push_back({nFirstRow, nEndRow});
     }
-    const bool bSame = bPlace && (c.nSourceKey == img.cacheKey() || (bCompared && nEndRow == 0));
+    int nChangedRows = 0;
+    for (const ScreenRowChanges::Rows& r : changed)
+        nChangedRows += r.nBottom - r.nTop;
+    const bool bKnown = bCompared || bTold;
+    const bool bSame = bPlace && (c.nSourceKey == img.cacheKey() || (bKnown && changed.empty()));
     // A copy is stretched again in part when fewer than half of its rows changed (the lyrics between
     // two frames); else the texture is drawn as it is.
-    const bool bPartly = bCompared && (nEndRow - nFirstRow) * 2 <= img.height();
+    const bool bPartly = bKnown && nChangedRows * 2 <= img.height();
     if (!bSame && !bPartly) {
         // Seen once: drawn as it is, a copy is made only when it comes again (a video frame never does).
         c = StretchedCopy{img.cacheKey(), rcTarget, rcSource, bSmooth, img.format(), QImage(),
@@ -317,32 +334,44 @@ CD3DHelper9::StretchedCopy* CD3DHelper9::StretchedCopyOf(const QImage& img, cons
     c.nSourceKey = img.cacheKey();
     // Rows of the copy to stretch again: all of them for a new copy, else those whose filter taps
     // reach a changed source row (a margin of two source rows each side covers either filter).
-    int nTop = 0, nBottom = rcTarget.height();
+    std::vector<ScreenRowChanges::Rows> targetRows;
     if (c.image.isNull()) {
         c.image = QImage(rcTarget.size(), img.format());
         c.image.fill(0);
         c.nSerial = ++m_nCopySerials;
+        targetRows.push_back({0, rcTarget.height()});
     } else if (!bSame) {
         const double dScale = rcTarget.height() / rcSource.height();
-        nTop = std::max(0, static_cast<int>(std::floor((nFirstRow - 2 - rcSource.top()) * dScale)));
-        nBottom = std::min(rcTarget.height(), static_cast<int>(std::ceil((nEndRow + 2 - rcSource.top()) * dScale)));
-    } else {
-        nBottom = 0;
+        for (const ScreenRowChanges::Rows& r : changed) {
+            const int nTop = std::max(0, static_cast<int>(std::floor((r.nTop - 2 - rcSource.top()) * dScale)));
+            const int nBottom =
+                std::min(rcTarget.height(), static_cast<int>(std::ceil((r.nBottom + 2 - rcSource.top()) * dScale)));
+            if (nTop >= nBottom)
+                continue;
+            if (!targetRows.empty() && nTop <= targetRows.back().nBottom)
+                targetRows.back().nBottom = std::max(targetRows.back().nBottom, nBottom);
+            else
+                targetRows.push_back({nTop, nBottom});
+        }
     }
-    if (!bSame) {
-        for (int y = nFirstRow; y < nEndRow; ++y)
-            std::memcpy(c.source.scanLine(y), img.constScanLine(y), static_cast<size_t>(img.width()) * 4);
+    if (!bSame && !c.source.isNull() && c.source.size() == img.size()) {
+        for (const ScreenRowChanges::Rows& r : changed)
+            for (int y = r.nTop; y < r.nBottom; ++y)
+                std::memcpy(c.source.scanLine(y), img.constScanLine(y), static_cast<size_t>(img.width()) * 4);
     }
-    if (nTop < nBottom) {
+    if (!targetRows.empty()) {
         QPainter p(&c.image);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.setRenderHint(QPainter::SmoothPixmapTransform, bSmooth);
         // In bands of whole rows, as a draw in place is done: each row's pixels depend only on its
         // own position, so rows stretched again equal those of one stretch of the whole.
-        for (int y = nTop; y < nBottom; y += kRowsPerBand) {
-            p.setClipRect(QRect(0, y, rcTarget.width() + 1, std::min(kRowsPerBand, nBottom - y)));
-            p.drawImage(QRectF(0, 0, rcTarget.width(), rcTarget.height()), img, rcSource);
+        for (const ScreenRowChanges::Rows& r : targetRows) {
+            for (int y = r.nTop; y < r.nBottom; y += kRowsPerBand) {
+                p.setClipRect(QRect(0, y, rcTarget.width() + 1, std::min(kRowsPerBand, r.nBottom - y)));
+                p.drawImage(QRectF(0, 0, rcTarget.width(), rcTarget.height()), img, rcSource);
+            }
         }
+        const int nTop = targetRows.front().nTop, nBottom = targetRows.back().nBottom;
         c.nDirtyTop = c.nDirtyTop < c.nDirtyBottom ? std::min(c.nDirtyTop, nTop) : nTop;
         c.nDirtyBottom = std::max(c.nDirtyBottom, nBottom);
     }
@@ -391,7 +420,7 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
     const StretchedCopy* pStretched =
         whole.contains(source) && source.width() > 0 && source.height() > 0 && QRectF(targetPx) == target &&
                 source.size() != target.size() && CanDrawStretchedCopy(*p, pTexture->Drawable())
-            ? StretchedCopyOf(pTexture->Drawable(), targetPx, source, nFilter != kFilterPoint)
+            ? StretchedCopyOf(pTexture->Drawable(), targetPx, source, nFilter != kFilterPoint, &pTexture->RowChanges())
             : nullptr;
     if (pStretched) {
         // A texture stretched the same way as the last time with the same pixels (the background
@@ -467,7 +496,8 @@ HRESULT CD3DHelper9::ClearAndDrawLayers(QRgb argb, const std::vector<Layer>& lay
             drawn.push_back({&img, {img.constBits(), static_cast<quint64>(img.cacheKey()), target}, nullptr});
             continue;
         }
-        StretchedCopy* pCopy = StretchedCopyOf(img, target, QRectF(img.rect()), l.nFilter != kFilterPoint);
+        StretchedCopy* pCopy =
+            StretchedCopyOf(img, target, QRectF(img.rect()), l.nFilter != kFilterPoint, &l.pTexture->RowChanges());
         if (!pCopy)
             return drawEach();  // seen for the first time: drawn as it is
         drawn.push_back({&pCopy->image, {pCopy, pCopy->nSerial, target}, pCopy});
@@ -494,8 +524,11 @@ HRESULT CD3DHelper9::ClearAndDrawLayers(QRgb argb, const std::vector<Layer>& lay
     nTop = std::max(0, nTop);
     nBottom = std::min(back.height(), nBottom);
     if (nTop < nBottom) {
+        // An opaque first layer over all of these rows writes every pixel the fill would.
+        const bool bCovered = !drawn.empty() && drawn[0].pImage->format() == QImage::Format_RGB32 &&
+                              drawn[0].kept.rcTarget.contains(QRect(0, nTop, m_layers.width(), nBottom - nTop));
         const QRgb fill = argb | 0xFF000000u;
-        for (int y = nTop; y < nBottom; ++y)
+        for (int y = nTop; y < nBottom && !bCovered; ++y)
             std::fill_n(reinterpret_cast<QRgb*>(m_layers.scanLine(y)), m_layers.width(), fill);
         QPainter p(&m_layers);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -178,7 +178,8 @@ private:
     quint64 m_nStretchDraws = 0;
     quint64 m_nCopySerials = 0;
     // The stretched copy to draw, or null when the texture is to be drawn as it is.
-    StretchedCopy* StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource, bool bSmooth);
+    StretchedCopy* StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource, bool bSmooth,
+                                   const ScreenRowChanges* pChanges = nullptr);
     // The composition of ClearAndDrawLayers and what each of its layers was when it was made.
     struct KeptLayer {
         const void* pSource = nullptr;  // the stretched copy's slot or the image drawn as it is

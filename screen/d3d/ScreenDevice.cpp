@@ -137,6 +137,9 @@ HRESULT CScreenDevice::Reset(ScreenPresentParameters& params)
     m_backBuffer = std::move(back);
     m_backState = BufferState{};
     m_spareState = BufferState{};
+    m_presentedState = BufferState{};
+    m_nPresentedKey = 0;
+    m_presentedChanges = ScreenRowChanges{};
     m_bLost = false;
     m_nChecksStillLost = 0;
     m_bInScene = false;
@@ -216,6 +219,17 @@ HRESULT CScreenDevice::ClearWith(const QImage& frame)
     return S_OK;
 }
 
+HRESULT CScreenDevice::ClearSharing(const QImage& frame)
+{
+    if (m_backBuffer.isNull() || frame.size() != m_backBuffer.size() || frame.format() != m_backBuffer.format() ||
+        frame.devicePixelRatio() != m_backBuffer.devicePixelRatio())
+        return D3DERR_INVALIDCALL;
+    EndPaint();
+    m_backBuffer = frame;
+    m_backState = BufferState{};
+    return S_OK;
+}
+
 void CScreenDevice::TakeUnsharedBackBuffer()
 {
     EndPaint();
@@ -264,7 +278,63 @@ HRESULT CScreenDevice::ClearWithChanges(const QImage& frame, quint64 nGeneration
     }
     m_backState = BufferState{};
     m_backState.nGeneration = nGeneration;
+    // The frame presented last started from a generation too: the two starts differ only in the
+    // rows changed since that generation.
+    const BufferState& shown = m_presentedState;
+    int nFrom = 0, nTo = 0;
+    if (m_nPresentedKey != 0 && shown.nGeneration != 0 && !shown.bUntracked && fnChangedRows(shown.nGeneration, nFrom, nTo)) {
+        m_backState.nSinceKey = m_nPresentedKey;
+        m_backState.nStartTop = nFrom;
+        m_backState.nStartBottom = nTo;
+    }
     return S_OK;
+}
+
+ScreenRowChanges CScreenDevice::ChangesFromFront() const
+{
+    const BufferState& now = m_backState;
+    const BufferState& shown = m_presentedState;
+    if (now.nSinceKey == 0 || now.nSinceKey != m_nPresentedKey || now.nGeneration == 0 || now.bUntracked ||
+        shown.bUntracked || m_frontBuffer.cacheKey() != m_nPresentedKey || m_frontBuffer.size() != m_backBuffer.size() ||
+        m_frontBuffer.format() != m_backBuffer.format() || m_frontBuffer.bytesPerLine() != m_backBuffer.bytesPerLine())
+        return {};
+    // Outside the start's changed rows the two frames differ only where either was drawn over; there
+    // the pixels themselves tell (a text drawn again the same way changes nothing). Past some area
+    // the rows are taken as changed without looking.
+    const int H = m_backBuffer.height();
+    std::vector<char> rows(static_cast<size_t>(H), 0);
+    for (int y = std::max(0, now.nStartTop); y < std::min(H, now.nStartBottom); ++y)
+        rows[static_cast<size_t>(y)] = 1;
+    const qint64 nArea = static_cast<qint64>(m_backBuffer.width()) * H;
+    qint64 nCompared = 0;
+    for (const std::vector<QRect>* pList : {&shown.drawn, &now.drawn}) {
+        for (const QRect& r : *pList) {
+            const QRect c = r & m_backBuffer.rect();
+            if (c.isEmpty())
+                continue;
+            nCompared += static_cast<qint64>(c.width()) * c.height();
+            const bool bLook = nCompared * 4 <= nArea;
+            const size_t nBytes = static_cast<size_t>(c.width()) * 4;
+            for (int y = c.top(); y <= c.bottom(); ++y) {
+                char& b = rows[static_cast<size_t>(y)];
+                if (!b)
+                    b = !bLook || std::memcmp(m_frontBuffer.constScanLine(y) + c.left() * 4,
+                                              m_backBuffer.constScanLine(y) + c.left() * 4, nBytes) != 0;
+            }
+        }
+    }
+    ScreenRowChanges changes;
+    changes.nKey = m_backBuffer.cacheKey();
+    changes.nSinceKey = m_nPresentedKey;
+    for (int y = 0; y < H; ++y) {
+        if (!rows[static_cast<size_t>(y)])
+            continue;
+        if (!changes.rows.empty() && changes.rows.back().nBottom == y)
+            changes.rows.back().nBottom = y + 1;
+        else
+            changes.rows.push_back({y, y + 1});
+    }
+    return changes;
 }
 
 void CScreenDevice::NoteDrawn(const QRect& rc)
@@ -303,7 +373,10 @@ HRESULT CScreenDevice::Present()
     }
     if (m_bLost)
         return D3DERR_DEVICELOST;
+    m_presentedChanges = ChangesFromFront();
     m_frontBuffer = m_backBuffer;  // shared until the next frame writes the back buffer
+    m_presentedState = m_backState;
+    m_nPresentedKey = m_backBuffer.cacheKey();
     ++m_nPresentCount;
     if (m_pWindow)
         m_pWindow->update();
@@ -340,6 +413,7 @@ HRESULT CScreenDevice::GetRenderTargetData(CScreenSurface* pSurface) const
         pSurface->Height() != static_cast<UINT>(m_backBuffer.height()))
         return D3DERR_INVALIDCALL;
     pSurface->Image() = m_backBuffer;  // implicitly shared; the next frame's writes detach it
+    pSurface->SetRowChanges(m_presentedChanges.Describes(m_backBuffer) ? m_presentedChanges : ScreenRowChanges{});
     return S_OK;
 }
 

@@ -53,6 +53,20 @@ struct ScreenRect {
     bool operator==(const ScreenRect&) const = default;
 };
 
+// An image's rows that may differ from those of an earlier image: nKey is the cache key of the image
+// described, nSinceKey that of the earlier one; outside the row ranges (top to bottom exclusive, in
+// order and apart) the two are the same. Unknown (nKey 0) means every row may differ.
+struct ScreenRowChanges {
+    struct Rows {
+        int nTop;
+        int nBottom;
+    };
+    qint64 nKey = 0;
+    qint64 nSinceKey = 0;
+    std::vector<Rows> rows;
+    bool Describes(const QImage& img) const { return nKey != 0 && nKey == img.cacheKey(); }
+};
+
 struct ScreenDisplayMode {
     UINT nWidth = 0;
     UINT nHeight = 0;
@@ -96,10 +110,14 @@ public:
     // the raster engine blends far faster and to the same pixels. Made again after any write (the
     // image's cache key moves with each one).
     const QImage& Drawable() const;
+    // What the writer knows of the rows it changed (the copy windows: the frame before and this one).
+    void SetRowChanges(const ScreenRowChanges& changes) { m_rowChanges = changes; }
+    const ScreenRowChanges& RowChanges() const { return m_rowChanges; }
 
 private:
     D3DFORMAT m_eFormat;
     QImage m_image;
+    ScreenRowChanges m_rowChanges;
     mutable QImage m_drawable;
     mutable qint64 m_nDrawableKey = 0;
 };
@@ -115,9 +133,13 @@ public:
     bool IsValid() const { return !m_image.isNull(); }
     const QImage& Image() const { return m_image; }
     QImage& Image() { return m_image; }
+    // The rows in which this frame may differ from the one presented before it.
+    const ScreenRowChanges& RowChanges() const { return m_rowChanges; }
+    void SetRowChanges(const ScreenRowChanges& changes) { m_rowChanges = changes; }
 
 private:
     D3DFORMAT m_eFormat = D3DFMT_X8R8G8B8;
+    ScreenRowChanges m_rowChanges;
     QImage m_image;
 };
 
@@ -136,6 +158,9 @@ public:
     HRESULT Clear(QRgb argb);
     // Starts the back buffer from a whole frame of its size and format instead.
     HRESULT ClearWith(const QImage& frame);
+    // The same without copying: the back buffer shares the frame's pixels until something draws
+    // on it.
+    HRESULT ClearSharing(const QImage& frame);
     // The same, for a frame that changes little from one time to the next: its generation is kept
     // with the buffer, and a buffer that started from an earlier generation is written again only in
     // the places drawn over since (NoteDrawn) and in the rows fnChangedRows (generation, top, bottom)
@@ -186,6 +211,9 @@ private:
     void ResolveSize(ScreenPresentParameters& params) const;
     // Ends painting and makes the back buffer one that nothing else holds, to be overwritten whole.
     void TakeUnsharedBackBuffer();
+    // The rows in which the back buffer differs from the front buffer, for the frame about to be
+    // presented (unknown when either started otherwise than from a generation).
+    ScreenRowChanges ChangesFromFront() const;
 
     QPointer<QWidget> m_pWindow;
     QImage m_backBuffer;
@@ -197,8 +225,16 @@ private:
         quint64 nGeneration = 0;
         std::vector<QRect> drawn;
         bool bUntracked = false;
+        // The frame presented before it (its key) and the rows of the start that differ from that
+        // frame's start.
+        qint64 nSinceKey = 0;
+        int nStartTop = 0, nStartBottom = 0;
     };
     BufferState m_backState, m_spareState;
+    // What the last presented frame held, to tell the next one's changed rows.
+    BufferState m_presentedState;
+    qint64 m_nPresentedKey = 0;
+    ScreenRowChanges m_presentedChanges;  // the last presented frame's rows changed from the one before
     std::unique_ptr<QPainter> m_pPainter;
     bool m_bLost = false;
     mutable int m_nChecksStillLost = 0;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWidget>
 
+#include <memory>
+#include <utility>
+
+#include "screen/d3d/D3DHelper9.h"
 #include "screen/d3d/DrawDialog.h"
 #include "screen/d3d/DrawScreen.h"
 #include "screen/d3d/DrawSecondary.h"
@@ -166,6 +171,43 @@ TEST_F(SecondaryTest, TwoDoubleClicksBeforeTheNextFrameToggleOnce)
     secondary.PresentSurface(&main);
     EXPECT_EQ(secondary.GetD3DHelper()->GetD3Device()->PresentCount(), nPresents + 1);
     EXPECT_EQ(secondary.PresentedFrame().size(), full);
+}
+
+TEST_F(SecondaryTest, AWindowOfTheFramesSizeShowsItsPixelsWithoutCopyingThem)
+{
+    ASSERT_EQ(secondary.GetViewportRect(), (ScreenRect{0, 0, 200, 150}));
+    CScreenSurface main(200, 150, D3DFMT_X8R8G8B8);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            main.Image().setPixel(x, y, qRgb(x, y, (x * y) % 256));
+    const QImage first = main.Image().copy();
+    secondary.PresentSurface(&main);
+    EXPECT_EQ(secondary.PresentedFrame(), first);
+    {
+        // What the window would show by drawing the frame over its own clear back buffer.
+        QWidget window;
+        window.resize(200, 150);
+        CD3DHelper9 helper;
+        ASSERT_EQ(helper.Create(&window), S_OK);
+        ASSERT_EQ(helper.OnResetDevice(), S_OK);
+        std::unique_ptr<CD3DTexture> texture;
+        ASSERT_EQ(helper.CreateTexture(200, 150, D3DFMT_X8R8G8B8, &texture), S_OK);
+        texture->m_pTexture->Image() = first;
+        helper.GetD3Device()->Clear(qRgba(0, 0, 128, 255));
+        ASSERT_EQ(helper.DrawTexture(texture.get()), S_OK);
+        EXPECT_EQ(secondary.PresentedFrame(), std::as_const(*helper.GetD3Device()).BackBuffer());
+    }
+    EXPECT_EQ(secondary.PresentedFrame().constBits(), main.Image().constBits());
+    // The screen's next frame in the surface leaves the shown one as it was, until it is presented.
+    main.Image().fill(0xFF00FF00u);
+    EXPECT_EQ(secondary.PresentedFrame(), first);
+    secondary.PresentSurface(&main);
+    EXPECT_EQ(Rgb(secondary.PresentedFrame(), 199, 149), 0x00FF00u);
+    // Another size is stretched over the window again.
+    const CScreenSurface other = MainFrame(64, 48);
+    secondary.PresentSurface(&other);
+    EXPECT_EQ(Rgb(secondary.PresentedFrame(), 0, 0), 0xFF0000u);
+    EXPECT_EQ(Rgb(secondary.PresentedFrame(), 199, 149), 0x0000FFu);
 }
 
 TEST_F(SecondaryTest, ResizingByTheFrameKeepsTheBackBuffer)

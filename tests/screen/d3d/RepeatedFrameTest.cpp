@@ -13,7 +13,9 @@
 #include "screen/cdg/TctDecode.h"
 #include "common/TestUtil.h"
 #include "screen/d3d/D3DHelper9.h"
+#include "screen/d3d/DrawDialog.h"
 #include "screen/d3d/DrawScreen.h"
+#include "screen/d3d/DrawSecondary.h"
 #include "screen/d3d/ScreenTestSupport.h"
 
 namespace {
@@ -222,6 +224,105 @@ TEST(RepeatedScreenFrames, AScreenDrawingFrameAfterFrameShowsWhatANewScreenShows
         ++nCompared;
     }
     EXPECT_GT(nCompared, 40);
+}
+
+// The preview and the secondary screen stretch each frame of the karaoke screen again only in the
+// rows that changed since the frame before (a sliding band, lyrics, texts that come and go, the
+// band ending, another background): what they show equals what windows that never showed a frame before show of it.
+TEST(RepeatedScreenFrames, CopyWindowsShowingFrameAfterFrameShowWhatNewOnesShow)
+{
+    screentest::FakeFrame frame;
+    const QString strPicture = kttest::MakeTempFolder(QStringLiteral("repeatedcopy")) + QStringLiteral("/bg.png");
+    {
+        QImage bg(320, 180, QImage::Format_RGB32);
+        FillBackground(bg, 0);
+        ASSERT_TRUE(bg.save(strPicture));
+    }
+    ScreenFrameState& s = frame.state;
+    screentest::PlayingWithTexts(s, 3, QStringLiteral("My Way|Frank Sinatra"));
+    CTextBand& band = s.m_arrTextBands[0];
+    band.m_nIndex = 0;
+    band.m_fVertical = -0.9f;  // sliding in from the right
+
+    // Larger than the copy windows keep whole to compare, so only the told rows say what changed.
+    CDrawScreen screen;
+    ASSERT_EQ(screen.CreateScreen(), 1);
+    screen.resize(1280, 720);
+    QApplication::processEvents();
+    screen.OnTimer(1);
+    ASSERT_EQ(screen.GetViewportRect(), (ScreenRect{0, 0, 1280, 720}));
+    ASSERT_EQ(screen.SetPictureFile(strPicture), 0);
+    screen.PreparePicture();
+    BITMAPINFOHEADER bih{};
+    bih.biWidth = CTctDecode::kWidth;
+    bih.biHeight = CTctDecode::kHeight;
+    ASSERT_EQ(screen.CreateLyricTexture(bih, TRUE), 1);
+    ASSERT_EQ(screen.RenderOutlineText(band, {QStringLiteral("Next singer: ANNA, please|Arial,24,FFFFFF,FF0000,1,0")}), 0);
+    band.m_bActive = TRUE;
+    band.m_nCountdown = 100000;
+
+    const auto openPreview = [](CDrawDialog& w) {
+        w.resize(300, 216);
+        return w.OnInitDialog();
+    };
+    const auto openSecondary = [](CDrawSecondary& w) {
+        w.resize(640, 360);
+        return w.CreateScreen(1) == 1;
+    };
+    CDrawDialog preview;
+    ASSERT_TRUE(openPreview(preview));
+    CDrawSecondary secondary;
+    ASSERT_TRUE(openSecondary(secondary));
+    // And one of the screen's own size, which shows the frames unstretched.
+    CDrawSecondary sameSize;
+    sameSize.resize(1280, 720);
+    ASSERT_EQ(sameSize.CreateScreen(1), 1);
+    QApplication::processEvents();
+    ASSERT_EQ(sameSize.GetViewportRect(), (ScreenRect{0, 0, 1280, 720}));
+
+    const std::vector<uint8_t> song = cdgtest::LongSong(30);
+    CTctDecode decoder;
+    ASSERT_TRUE(decoder.LoadMemory(song.data(), song.size()));
+    int nCompared = 0, nTold = 0;
+    for (uint32_t t = 3; t <= 1020; t += 3) {
+        decoder.Decode(t);
+        ASSERT_EQ(decoder.DrawToTexture(&screen.LyricTexture()->m_pTexture->Image(), true), 1);
+        --band.m_nCountdown;
+        if (t == 300)
+            s.m_nCredits = 12;  // a wider credit text
+        if (t == 450)
+            s.m_bCoinMode = FALSE;  // the texts go
+        if (t == 600)
+            band.m_bActive = FALSE;  // the band ends where it stood
+        if (t == 750)
+            s.m_bCoinMode = TRUE;
+        if (t == 900)
+            s.m_nBackgroundMode = 0;  // the whole frame changes: black behind the lyrics
+        screen.Render();
+        const CScreenSurface* pCopy = screen.GetCopySurface();
+        ASSERT_NE(pCopy, nullptr);
+        if (pCopy->RowChanges().Describes(pCopy->Image()))
+            ++nTold;
+        preview.PresentSurface(pCopy);
+        secondary.PresentSurface(pCopy);
+        sameSize.PresentSurface(pCopy);
+        ASSERT_EQ(sameSize.PresentedFrame(), pCopy->Image()) << "t " << t;
+        if ((t / 3) % 7 != 0 && !(t >= 297 && t <= 303) && !(t >= 597 && t <= 603) && !(t >= 897 && t <= 906) && !(t >= 966 && t <= 996))
+            continue;
+        CDrawDialog freshPreview;
+        ASSERT_TRUE(openPreview(freshPreview));
+        freshPreview.PresentSurface(pCopy);
+        CDrawSecondary freshSecondary;
+        ASSERT_TRUE(openSecondary(freshSecondary));
+        freshSecondary.PresentSurface(pCopy);
+        ASSERT_FALSE(freshPreview.PresentedFrame().isNull());
+        ASSERT_EQ(preview.PresentedFrame(), freshPreview.PresentedFrame()) << "preview, t " << t;
+        ASSERT_EQ(secondary.PresentedFrame(), freshSecondary.PresentedFrame()) << "secondary, t " << t;
+        ++nCompared;
+    }
+    EXPECT_GT(nCompared, 50);
+    // Nearly every frame tells its changed rows (not the first, nor one after a whole redraw).
+    EXPECT_GT(nTold, 300);
 }
 
 }  // namespace
