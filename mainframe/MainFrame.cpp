@@ -117,6 +117,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     SetTimer(3004, 1000);
     SetTimer(3003, 3000);
     SetTimer(1000, 50);
+    WatchDisplays();
     SetScreenFrame(this);
     InstallMidiSongTagReader();
     // The tick and the decode thread run from here on; with no song queued they find nothing to do.

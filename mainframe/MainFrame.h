@@ -4,6 +4,7 @@
 // decode-and-render thread, the song opening and the play controls, the play-state update with the
 // end-of-song logic, and the queue file.
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -29,6 +30,7 @@
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
+class CFileProgress;
 class CDiscWriter;
 class CDiscAudio;
 class CDVD;
@@ -638,7 +640,7 @@ public:
     // A digit typed in the window: number entry in the list the panel shows; false when it is the
     // jukebox's song-number key instead.
     bool RouteDigitKey(QChar chDigit);
-    // Timers 3003 (drive list) and 5000 (advert auto start, touch-list state).
+    // Timers 3003 (drive list) and 7100 (temporary song copies).
     void OnViewTimer(UINT_PTR nIDEvent);
     CDirTreeView* GetDirTreeView() const { return m_pDirTreeView; }
     CRotationView* GetRotationView() const { return m_pRotationView; }
@@ -920,6 +922,36 @@ public:
     void WireBrowserMedia(CDirListView& list);
     std::unique_ptr<CJobPcmSource> OpenCdTrackForRip(const EncodeJobRow& row);
     bool RunRipDialog(int nKind, const DirRow& row, const CDirListing& listing, EncodeJobParams& params);
+
+    // ---- window timer steps ----
+    // Timer 3000: the history countdown ran out while a song plays: the cloud service hears of a
+    // played catalogue song, the history gets it and the coin mode charges it.
+    void OnHistoryDue();
+    // Timer 3000: a text slot's display time ran out.
+    void EndTextSlot(int nSlot);
+    // Timer 3000: the web clients' notice runs out.
+    void OnWebNoticeTick();
+    // Timer 3004's steps after the load display: web play state, cursor, cloud progress, displays.
+    void OnLoadTimerSteps();
+    // The screen window shown full screen over the whole desktop.
+    bool IsScreenCoveringDesktop() const;
+    // A monitor came or went: the displays are looked at again 750 ms later.
+    void ArmDeviceCheck(bool bSkip = false);
+    // The desktop's monitor notices arm the check (once, at creation).
+    void WatchDisplays();
+    // The monitors the desktop reports now, one line each.
+    static QStringList ProbeDisplays();
+    // The cloud downloads' "CLOUD Buffering..." box: made when needed, destroyed while the screen
+    // covers the desktop; null while there is none.
+    CFileProgress* PrepareCloudProgress(bool bDestroy);
+    CFileProgress* CloudProgress() const;
+    static constexpr int kCloudProgressMax = 20;
+    int m_nRemoteNoticeCountdown = 0;  // 250 ms steps left of the web clients' notice
+    bool m_bDeviceCheckPending = false;
+    DWORD m_dwDeviceCheckTime = 0;
+    bool m_bSkipDeviceCheck = false;
+    bool m_bWatchingDisplays = false;
+    QPointer<CFileProgress> m_pCloudProgress;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

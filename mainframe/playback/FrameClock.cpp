@@ -457,23 +457,22 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             SeekSoundFile(0, m_nSeekTarget);
         }
     } else if (nIDEvent == 3000) {
-        OnBackgroundTick();
-        OnReserveCountdownTick();
-        OnScreenTick();
         // The history countdown: ten seconds of a song make it a played song.
         if (m_bHistoryArmed) {
             if (m_nHistoryCountdown > 0) {
                 --m_nHistoryCountdown;
             } else {
                 m_bHistoryArmed = false;
-                if (m_nPlayState != 0 && m_nPlayKind == 0) {
-                    WritePlayedSong();
-                    ChargePlayedSong();
-                }
+                OnHistoryDue();
             }
         }
+        OnBackgroundTick();
+        OnScreenTick();
+        OnWebNoticeTick();
+        OnReserveCountdownTick();
     } else if (nIDEvent == 3004) {
         OnLoadTimer();
+        OnLoadTimerSteps();
     } else if (nIDEvent == 1000) {
         if (m_nRedrawCountdown > 0 && --m_nRedrawCountdown == 0)
             SetRenderEvent();

@@ -166,17 +166,6 @@ void CFrameCloudServices::PostCloudRequest(const QString& strRequest, const QStr
         p->PostCloudRequest(strRequest, strTag, strJson);
 }
 
-void CFrameCloudServices::SetProgressText(const QString& strText)
-{
-    m_frame.statusBar()->showMessage(strText);
-}
-
-void CFrameCloudServices::ShowProgress(bool bShow)
-{
-    if (!bShow)
-        m_frame.statusBar()->clearMessage();
-}
-
 // ---- ICloudLoginHost (the login dialogs, on the user-interface thread) -----------------------------------
 
 bool CFrameCloudServices::TestCloudLogin(const QString& strCompany, const CloudCredentials& cred, QString& strError)

@@ -139,6 +139,9 @@ public:
     void PostCloudRequest(const QString& strRequest, const QString& strTag, const std::string& strJson) override;
     void SetProgressText(const QString& strText) override;
     void ShowProgress(bool bShow) override;
+    bool IsScreenCoveringDesktop() const override;
+    void PrepareProgress(bool bDestroy) override;
+    void SetProgressPos(int nPos) override;
 
     // ICloudLoginHost (the catalogue views' login dialogs)
     bool IsCloudOnline() const override { return ICloudFrame::IsOnline(); }
