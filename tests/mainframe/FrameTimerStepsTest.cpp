@@ -1,11 +1,13 @@
 // The window timers' countdowns on a frame with a stepped clock: the web clients' notice goes after
-// two seconds, and a monitor notice is looked at only once it settled for 750 ms.
+// two seconds, and a monitor notice is looked at only once it settled for 750 ms; and what the
+// streaming service's keep-alive does when it runs out.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/remote/FrameRemote.h"
 #include "screen/d3d/Monitors.h"
 
 namespace {
@@ -82,6 +84,25 @@ TEST_F(FrameTimerSteps, TheDisplaysProbeNamesEveryMonitorOfTheDesktop)
     const QStringList two = CMainFrame::ProbeDisplays();
     SetMonitorProvider({});
     EXPECT_EQ(two, (QStringList{QStringLiteral("eDP-1 1366x768"), QStringLiteral("HDMI-1 1920x1080")}));
+}
+
+TEST(CloudKeepAlive, RenewsTheSessionOnlyWhenItIsHeldAndNothingIsInTheWay)
+{
+    struct Case {
+        bool bOnline, bToken, bCanLogin, bBusy;
+        CloudKeepAlive expected;
+    };
+    const Case cases[] = {
+        {true, true, true, false, CloudKeepAlive::Logget},
+        {true, true, true, true, CloudKeepAlive::Later},
+        {false, true, true, false, CloudKeepAlive::Nothing},
+        {true, false, true, false, CloudKeepAlive::Nothing},
+        {true, true, false, true, CloudKeepAlive::Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bOnline << c.bToken << c.bCanLogin << c.bBusy);
+        EXPECT_EQ(CloudKeepAliveStep(c.bOnline, c.bToken, c.bCanLogin, c.bBusy), c.expected);
+    }
 }
 
 }  // namespace
