@@ -417,6 +417,10 @@ public:
     // Connects to the server (m_strServerHost, else the application's local host); the attempt's end
     // comes to OnServerConnect; a failure or a close tries again in five seconds (timer 4000).
     int ConnectServerSocket();
+    // Timer 4000: with the web back end there is no link to make (the timer ends); with the
+    // reservation server the web link waits and the link is made once the server's window is up;
+    // without a server the timer only ticks.
+    void OnServerLinkTimer();
     void OnServerConnect(bool bConnected);
     void OnServerClose();
     void OnServerReceive(const QByteArray& bytes);

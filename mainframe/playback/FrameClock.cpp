@@ -479,7 +479,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     } else if (nIDEvent == 5000) {
         OnAutoStartTimer();
     } else if (nIDEvent == 4000) {
-        ConnectServerSocket();
+        OnServerLinkTimer();
     } else if (nIDEvent == 8000) {
         // Start-up stage 5: the saved queue comes back.
         KillTimer(8000);

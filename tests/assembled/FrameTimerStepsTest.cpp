@@ -22,6 +22,9 @@
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "mainframe/remote/FrameRemote.h"
+#include "peers/ReservationServerPeer.h"
+#include "platform/Messages.h"
+#include "remote/websocket/WebSocketThread.h"
 #include "remote/cloud/CloudWorker.h"
 #include "remote/companions/SharedScreenMemory.h"
 #include "screen/d3d/DrawScreen.h"
@@ -31,6 +34,15 @@
 using namespace assembled;
 
 namespace {
+
+// A window of another program as the player finds it by its class.
+class FakeCompanionWindow : public QObject, public platform::IWindowProc {
+public:
+    explicit FakeCompanionWindow(const QString& strClass) { m_h = platform::RegisterWindow(this, this, {strClass, {}, true}); }
+    ~FakeCompanionWindow() override { platform::UnregisterWindow(m_h); }
+    LRESULT WindowProc(UINT, WPARAM, LPARAM) override { return 0; }
+    HWND m_h = nullptr;
+};
 
 class FrameTimerSteps : public PlayerFixture {
 protected:
@@ -269,6 +281,33 @@ TEST_F(FrameTimerSteps, TheWebBackEndHearsThePlayStateEveryThreeSecondsWhileNoth
         return std::any_of(playStates.begin(), playStates.end(), [&](qint64 t) { return t >= msCleared - 250 && t <= msCleared + 500; });
     };
     EXPECT_TRUE(RunUntil(toldNearClear, 1000));
+}
+
+TEST_F(FrameTimerSteps, TheReservationServerLinkIsMadeOnlyInItsModeOnceItsWindowIsUp)
+{
+    peers::ReservationServerPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    ASSERT_TRUE(StartPlayer());
+    Frame()->m_nServerPort = peer.Port();
+    CWebSocketThread* pLink = Frame()->GetRemote() ? Frame()->GetRemote()->WebSocketThread() : nullptr;
+    ASSERT_NE(pLink, nullptr);
+
+    // Without a server the five-second timer looks at nothing.
+    App()->m_nServerMode = 0;
+    Pump(6000);
+    EXPECT_FALSE(peer.HasPlayer());
+    EXPECT_FALSE(pLink->IsSuspended());
+
+    // The reservation server's mode: the web link waits, and nothing is tried before the server runs.
+    App()->m_nServerMode = 1;
+    ASSERT_TRUE(RunUntil([&] { return pLink->IsSuspended(); }, 8000));
+    Pump(500);
+    EXPECT_FALSE(peer.HasPlayer());
+    EXPECT_FALSE(Frame()->IsServerConnected());
+
+    // Its window comes up: the next tick makes the link.
+    FakeCompanionWindow server(QStringLiteral("ZemoRsvSysClass2"));
+    EXPECT_TRUE(RunUntil([&] { return peer.HasPlayer() && Frame()->IsServerConnected(); }, 10000));
 }
 
 }  // namespace
