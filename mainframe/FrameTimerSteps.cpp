@@ -17,6 +17,7 @@
 #include "screen/d3d/Monitors.h"
 #include "screen/d3d/ScreenDevice.h"
 #include "shell/Log.h"
+#include "shell/ProcessHelpers.h"
 #include "announce/MessageView.h"
 
 namespace {
@@ -192,4 +193,20 @@ void CMainFrame::WatchDisplays()
     m_bWatchingDisplays = true;
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen*) { ArmDeviceCheck(); });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen*) { ArmDeviceCheck(); });
+}
+
+// ---- timer 8000 ----------------------------------------------------------------------------------------
+
+void CMainFrame::OnStartupStage5()
+{
+    KillTimer(8000);
+    // The companions first (the remote control is asked to look for its port), then the saved queue.
+    OnRemoteStage5();
+    if (m_pDrawScreen && m_pDrawScreen->isVisible())
+        ForceForegroundWindow(m_pDrawScreen.get());
+    PrintMessage("USER_NOTIFY_START : 5 queue restore\n");
+    m_nQueueRestore = 1;
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 0), 0);
+    if (m_pRemote)
+        m_pRemote->WebSender().SendWebConnectState();
 }

@@ -933,6 +933,9 @@ public:
     void OnHistoryDue();
     // Timer 3000: a text slot's display time ran out.
     void EndTextSlot(int nSlot);
+    // Timer 8000, start-up stage 5: the companions, the screen to the front, the queue restore and
+    // the web clients' connect state.
+    void OnStartupStage5();
     // Timer 3000: the web clients' notice runs out.
     void OnWebNoticeTick();
     // Timer 3004's steps after the load display: web play state, cursor, cloud progress, displays.

@@ -481,12 +481,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     } else if (nIDEvent == 4000) {
         OnServerLinkTimer();
     } else if (nIDEvent == 8000) {
-        // Start-up stage 5: the saved queue comes back.
-        KillTimer(8000);
-        PrintMessage("USER_NOTIFY_START : 5 queue restore\n");
-        m_nQueueRestore = 1;
-        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 0), 0);
-        OnRemoteStage5();
+        OnStartupStage5();
     } else {
         OnViewTimer(nIDEvent);
     }

@@ -310,4 +310,21 @@ TEST_F(FrameTimerSteps, TheReservationServerLinkIsMadeOnlyInItsModeOnceItsWindow
     EXPECT_TRUE(RunUntil([&] { return peer.HasPlayer() && Frame()->IsServerConnected(); }, 10000));
 }
 
+TEST_F(FrameTimerSteps, StartUpStageFiveAsksTheRemoteControlToLookForItsPortAndStartsTheCompanionsBeforeTheQueue)
+{
+    ASSERT_TRUE(StartPlayer());
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore != 0; }, 20000));
+    const QString strLog = LogText();
+    // No remote-control program runs here: the request is logged and counted as pending.
+    const qsizetype nDetect = strLog.indexOf(QStringLiteral("ControlEnable : detect"));
+    const qsizetype nCameras = strLog.indexOf(QStringLiteral("USER_NOTIFY_START : 5.1 cam2web, Viewcast"));
+    const qsizetype nTouch = strLog.indexOf(QStringLiteral("USER_NOTIFY_START : 5.2 Touch"));
+    const qsizetype nQueue = strLog.indexOf(QStringLiteral("USER_NOTIFY_START : 5 queue restore"));
+    ASSERT_GE(nDetect, 0) << strLog.toStdString();
+    EXPECT_LT(nDetect, nCameras);
+    EXPECT_LT(nCameras, nTouch);
+    EXPECT_LT(nTouch, nQueue);
+    EXPECT_GE(Frame()->GetRemote()->CompanionMessages().m_nPendingRequests, 1);
+}
+
 }  // namespace
