@@ -112,11 +112,13 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     if (!platform::ListenForOtherPrograms(GetSafeHwnd()))
         PrintMessage("CMainFrame : not reachable by other programs\n");
 
-    // The window timers: countdowns, load display, redraw after a move.
+    // The window timers: countdowns, load display, the reservation-server link, redraw after a move.
     SetTimer(3000, 250);
     SetTimer(3004, 1000);
     SetTimer(3003, 3000);
+    SetTimer(4000, 5000);
     SetTimer(1000, 50);
+    WatchDisplays();
     SetScreenFrame(this);
     InstallMidiSongTagReader();
     // The tick and the decode thread run from here on; with no song queued they find nothing to do.

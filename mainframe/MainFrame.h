@@ -4,6 +4,7 @@
 // decode-and-render thread, the song opening and the play controls, the play-state update with the
 // end-of-song logic, and the queue file.
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -29,6 +30,7 @@
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
+class CFileProgress;
 class CDiscWriter;
 class CDiscAudio;
 class CDVD;
@@ -418,6 +420,10 @@ public:
     // Connects to the server (m_strServerHost, else the application's local host); the attempt's end
     // comes to OnServerConnect; a failure or a close tries again in five seconds (timer 4000).
     int ConnectServerSocket();
+    // Timer 4000: with the web back end there is no link to make (the timer ends); with the
+    // reservation server the web link waits and the link is made once the server's window is up;
+    // without a server the timer only ticks.
+    void OnServerLinkTimer();
     void OnServerConnect(bool bConnected);
     void OnServerClose();
     void OnServerReceive(const QByteArray& bytes);
@@ -652,7 +658,7 @@ public:
     // A digit typed in the window: number entry in the list the panel shows; false when it is the
     // jukebox's song-number key instead.
     bool RouteDigitKey(QChar chDigit);
-    // Timers 3003 (drive list) and 5000 (advert auto start, touch-list state).
+    // Timers 3003 (drive list) and 7100 (temporary song copies).
     void OnViewTimer(UINT_PTR nIDEvent);
     CDirTreeView* GetDirTreeView() const { return m_pDirTreeView; }
     CRotationView* GetRotationView() const { return m_pRotationView; }
@@ -982,6 +988,39 @@ public:
     // ---- song index after the settings ----
     // A new "Exchange index with" choice rebuilds the index and hands it to the touch lists.
     void RebuildSongIndexAfterSettings(const CPrefsSettings& before, const CPrefsSettings& s);
+
+    // ---- window timer steps ----
+    // Timer 3000: the history countdown ran out while a song plays: the cloud service hears of a
+    // played catalogue song, the history gets it and the coin mode charges it.
+    void OnHistoryDue();
+    // Timer 3000: a text slot's display time ran out.
+    void EndTextSlot(int nSlot);
+    // Timer 8000, start-up stage 5: the companions, the screen to the front, the queue restore and
+    // the web clients' connect state.
+    void OnStartupStage5();
+    // Timer 3000: the web clients' notice runs out.
+    void OnWebNoticeTick();
+    // Timer 3004's steps after the load display: web play state, cursor, cloud progress, displays.
+    void OnLoadTimerSteps();
+    // The screen window shown full screen over the whole desktop.
+    bool IsScreenCoveringDesktop() const;
+    // A monitor came or went: the displays are looked at again 750 ms later.
+    void ArmDeviceCheck(bool bSkip = false);
+    // The desktop's monitor notices arm the check (once, at creation).
+    void WatchDisplays();
+    // The monitors the desktop reports now, one line each.
+    static QStringList ProbeDisplays();
+    // The cloud downloads' "CLOUD Buffering..." box: made when needed, destroyed while the screen
+    // covers the desktop; null while there is none.
+    CFileProgress* PrepareCloudProgress(bool bDestroy);
+    CFileProgress* CloudProgress() const;
+    static constexpr int kCloudProgressMax = 20;
+    int m_nRemoteNoticeCountdown = 0;  // 250 ms steps left of the web clients' notice
+    bool m_bDeviceCheckPending = false;
+    DWORD m_dwDeviceCheckTime = 0;
+    bool m_bSkipDeviceCheck = false;
+    bool m_bWatchingDisplays = false;
+    QPointer<CFileProgress> m_pCloudProgress;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -90,6 +90,7 @@ int CMainFrame::HotKeyForKey(int nQtKey, Qt::KeyboardModifiers modifiers)
 void CMainFrame::SetRemoteNotice(const QString& strNotice)
 {
     m_strRemoteNotice = strNotice;
+    m_nRemoteNoticeCountdown = 8;  // the web clients show it for two seconds
     SetRenderEvent();
 }
 

@@ -465,37 +465,31 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             SeekSoundFile(0, m_nSeekTarget);
         }
     } else if (nIDEvent == 3000) {
-        OnBackgroundTick();
-        OnReserveCountdownTick();
-        OnScreenTick();
         // The history countdown: ten seconds of a song make it a played song.
         if (m_bHistoryArmed) {
             if (m_nHistoryCountdown > 0) {
                 --m_nHistoryCountdown;
             } else {
                 m_bHistoryArmed = false;
-                if (m_nPlayState != 0 && m_nPlayKind == 0) {
-                    WritePlayedSong();
-                    ChargePlayedSong();
-                }
+                OnHistoryDue();
             }
         }
+        OnBackgroundTick();
+        OnScreenTick();
+        OnWebNoticeTick();
+        OnReserveCountdownTick();
     } else if (nIDEvent == 3004) {
         OnLoadTimer();
+        OnLoadTimerSteps();
     } else if (nIDEvent == 1000) {
         if (m_nRedrawCountdown > 0 && --m_nRedrawCountdown == 0)
             SetRenderEvent();
     } else if (nIDEvent == 5000) {
         OnAutoStartTimer();
     } else if (nIDEvent == 4000) {
-        ConnectServerSocket();
+        OnServerLinkTimer();
     } else if (nIDEvent == 8000) {
-        // Start-up stage 5: the saved queue comes back.
-        KillTimer(8000);
-        PrintMessage("USER_NOTIFY_START : 5 queue restore\n");
-        m_nQueueRestore = 1;
-        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 0), 0);
-        OnRemoteStage5();
+        OnStartupStage5();
     } else {
         OnViewTimer(nIDEvent);
     }

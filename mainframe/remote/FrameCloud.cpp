@@ -76,10 +76,20 @@ void CFrameCloudServices::PostCloudCommand(const std::string& strJson)
 
 void CFrameCloudServices::SetCloudReconnectTimer(int nMinutes)
 {
-    PrintMessage("Cloud : the catalogues are asked for again in %d minutes\n", nMinutes);
-    // Asked on the worker's thread; the timer is this thread's.
-    if (CFrameRemote* p = m_frame.GetRemote())
+    CFrameRemote* p = m_frame.GetRemote();
+    const bool bLoggedIn = p && p->CloudWorker() && p->CloudWorker()->IsLoggedIn();
+    PrintMessage("CALL_RECONNECT_TIMER = %d, %d\n", nMinutes, bLoggedIn ? 1 : 0);
+    // Asked on the worker's thread too; the timer is this thread's.
+    if (p)
         QMetaObject::invokeMethod(p, [p, nMinutes] { p->StartCloudRetry(std::max(1, nMinutes) * 60 * 1000); }, Qt::QueuedConnection);
+}
+
+CloudKeepAlive CloudKeepAliveStep(bool bOnline, bool bToken, bool bCanLogin, bool bBusy)
+{
+    if (!bOnline || !bToken || !bCanLogin)
+        return CloudKeepAlive::Nothing;
+    // The session is not renewed under a song or an open login dialog; it is tried again soon.
+    return bBusy ? CloudKeepAlive::Later : CloudKeepAlive::Logget;
 }
 
 // ---- ICloudResultsFrame (the results, on the user-interface thread) -----------------------------------
@@ -167,17 +177,6 @@ void CFrameCloudServices::PostCloudRequest(const QString& strRequest, const QStr
         p->PostCloudRequest(strRequest, strTag, strJson);
 }
 
-void CFrameCloudServices::SetProgressText(const QString& strText)
-{
-    m_frame.statusBar()->showMessage(strText);
-}
-
-void CFrameCloudServices::ShowProgress(bool bShow)
-{
-    if (!bShow)
-        m_frame.statusBar()->clearMessage();
-}
-
 // ---- ICloudLoginHost (the login dialogs, on the user-interface thread) -----------------------------------
 
 bool CFrameCloudServices::TestCloudLogin(const QString& strCompany, const CloudCredentials& cred, QString& strError)
@@ -245,7 +244,24 @@ void CFrameRemote::CreateCloud()
             pView->m_pLoginHost = &m_cloud;
         }
     m_cloudRetryTimer.setSingleShot(true);
-    connect(&m_cloudRetryTimer, &QTimer::timeout, this, [this] { RequestMissingCloudCatalogs(); });
+    connect(&m_cloudRetryTimer, &QTimer::timeout, this, [this] { OnCloudKeepAlive(); });
+}
+
+void CFrameRemote::OnCloudKeepAlive()
+{
+    const QString strPtk = QStringLiteral("ptk");
+    const bool bToken = m_pCloudWorker && m_pCloudWorker->HasSession();
+    const bool bBusy = m_frame.m_nPlayState != 0 || m_cloud.m_bCloudDialogOpen;
+    switch (CloudKeepAliveStep(m_cloud.IsCloudOnline(), bToken, m_cloud.CanLogin(strPtk), bBusy)) {
+    case CloudKeepAlive::Later:
+        m_cloud.SetCloudReconnectTimer(5);
+        break;
+    case CloudKeepAlive::Logget:
+        PostCloudRequest(QStringLiteral("logget"), strPtk, std::string());
+        break;
+    case CloudKeepAlive::Nothing:
+        break;
+    }
 }
 
 void CFrameRemote::StopCloud()

@@ -125,6 +125,8 @@ void CFrameRemote::StartCompanions()
     CTunedeckApp* pApp = TheApp();
     if (!pApp || m_bStopped)
         return;
+    m_companionMessages.ControlEnable(QStringLiteral("detect"));
+    PrintMessage("USER_NOTIFY_START : 5.1 cam2web, Viewcast\n");
     StartCompanionsAtStage5(*pApp, m_companions, m_streamer);
     if (pApp->m_bTapboard && !m_bTapboardWarned &&
         !QFileInfo(GetDocumentsAppPath(QStringLiteral("Utility/Tapboard"))).isFile()) {

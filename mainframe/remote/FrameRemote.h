@@ -121,6 +121,12 @@ struct CCloudEventPayload {
     QByteArray errorJson;
 };
 
+// What the streaming service's keep-alive does when its timer runs out: nothing (offline, no
+// session or no login), try again in five minutes (a song plays or a login dialog is open), or
+// renew the session.
+enum class CloudKeepAlive { Nothing, Later, Logget };
+CloudKeepAlive CloudKeepAliveStep(bool bOnline, bool bToken, bool bCanLogin, bool bBusy);
+
 // The frame as the cloud worker and its results see it.
 class CFrameCloudServices : public ICloudFrame, public ICloudResultsFrame, public ICloudLoginHost {
 public:
@@ -148,6 +154,9 @@ public:
     void PostCloudRequest(const QString& strRequest, const QString& strTag, const std::string& strJson) override;
     void SetProgressText(const QString& strText) override;
     void ShowProgress(bool bShow) override;
+    bool IsScreenCoveringDesktop() const override;
+    void PrepareProgress(bool bDestroy) override;
+    void SetProgressPos(int nPos) override;
 
     // ICloudLoginHost (the catalogue views' login dialogs)
     bool IsCloudOnline() const override { return ICloudFrame::IsOnline(); }
@@ -277,6 +286,8 @@ public:
     void PostCloudRequest(const QString& strRequest, const QString& strTag, const std::string& strJson);
     void RequestMissingCloudCatalogs();
     void StartCloudRetry(int ms) { m_cloudRetryTimer.start(ms); }
+    // The keep-alive timer ran out.
+    void OnCloudKeepAlive();
     LRESULT OnCloudResult();
     CCloudWorker* CloudWorker() const { return m_pCloudWorker.get(); }
     int m_nCloudLoaded = 0;  // bit 1 "kca", bit 2 "ptk"

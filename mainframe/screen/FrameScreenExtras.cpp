@@ -529,15 +529,12 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
 
 void CMainFrame::OnScreenTick()
 {
-    for (CTextBand& band : m_screenState.m_arrTextBands) {
+    for (int nSlot = 0; nSlot < static_cast<int>(m_screenState.m_arrTextBands.size()); ++nSlot) {
+        CTextBand& band = m_screenState.m_arrTextBands[static_cast<size_t>(nSlot)];
         if (!band.m_bActive)
             continue;
-        if (--band.m_nCountdown <= 0) {
-            band.m_nCountdown = 0;
-            band.m_bActive = FALSE;
-            if (m_pMessageView)
-                m_pMessageView->UpdateButtons();
-        }
+        if (--band.m_nCountdown <= 0)
+            EndTextSlot(nSlot);
         SetRenderEvent();
     }
     if (m_nNoticeCountdown > 0 && --m_nNoticeCountdown == 0) {

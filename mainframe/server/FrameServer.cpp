@@ -7,7 +7,10 @@
 #include "lists/PlaylistView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/remote/FrameRemote.h"
 #include "mainframe/server/ServerPacket.h"
+#include "platform/LocalBridge.h"
+#include "remote/websocket/WebSocketThread.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 
@@ -23,6 +26,24 @@ int RowPosition(const _ITEMINFO& item)
 bool CMainFrame::IsServerConnected() const
 {
     return m_pServerSocket && m_bServerConnected;
+}
+
+void CMainFrame::OnServerLinkTimer()
+{
+    CTunedeckApp* pApp = TheApp();
+    const int nMode = pApp ? pApp->m_nServerMode : 0;
+    if (nMode == 2) {
+        KillTimer(4000);
+        return;
+    }
+    if (nMode != 1)
+        return;
+    // The reservation server holds the web clients: the player's own web link stays quiet.
+    if (m_pRemote)
+        if (CWebSocketThread* pThread = m_pRemote->WebSocketThread())
+            pThread->SuspendLink();
+    if (platform::FindWindow(QStringLiteral("ZemoRsvSysClass2")))
+        ConnectServerSocket();
 }
 
 int CMainFrame::ConnectServerSocket()

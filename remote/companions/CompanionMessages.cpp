@@ -215,7 +215,8 @@ void CCompanionMessages::OnSecondTimer()
         return;
     m_bTouchCountdown = false;
     const QString strPath = m_frame.PlaylistIndexPath();
-    for (int w = 0; w < 2; ++w) {
+    // Without a song index there is nothing to point the touch lists at.
+    for (int w = 0; w < 2 && !strPath.isEmpty(); ++w) {
         const bool bEnabled = w == 0 || m_frame.SecondaryCustomerInterface();
         if (bEnabled && m_nTouchActive[w] == 0)
             m_frame.SendToTapboard(COPYDATA_STATE_REQUEST, strPath, 1 << w);

@@ -51,6 +51,7 @@ void StartCompanionsAtStage5(CTunedeckApp& app, ICompanionProgramFrame& frame, C
         StartCameraStreamer(app, frame, state);
     else
         StopCameraStreamer(frame, state);
+    PrintMessage("USER_NOTIFY_START : 5.2 Touch\n");
     if (app.m_nServerMode == 2) {
         if (app.m_bWebBrowser)
             app.StartCustomerBrowser();

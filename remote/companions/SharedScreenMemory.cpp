@@ -194,6 +194,14 @@ bool SharedScreenMemory::SetSlotState(int nSlot, int32_t nState)
     return true;
 }
 
+bool SharedScreenMemory::MarkSlot(int nSlot, int32_t nState)
+{
+    if (!SetSlotState(nSlot, nState))
+        return false;
+    BumpCounter(nSlot);
+    return true;
+}
+
 bool SharedScreenMemory::SetSlotTag(int nSlot, int32_t nTag)
 {
     if (!m_pBase || m_bReadOnly || nSlot < 0 || nSlot >= static_cast<int>(kSlotCount))

@@ -68,6 +68,8 @@ public:
     // Sets the state alone (the content stays).
     bool SetSlotState(int nSlot, int32_t nState);
     bool SetSlotTag(int nSlot, int32_t nTag);
+    // Sets the state and bumps the change counter, so that the reader looks again (an overlay ended).
+    bool MarkSlot(int nSlot, int32_t nState);
 
     // Publishes overlay i (0 to 3) into slot i + 1: the 260-byte picture header (format, type, usage,
     // pool, multisample type and quality, width, height; pitch; the index) and pitch x height bytes of

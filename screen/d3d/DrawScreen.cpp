@@ -108,6 +108,8 @@ CDrawScreen::CDrawScreen() : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHi
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // A pointer passing over the screen is noted even with no button down: a resting one is parked.
+    setMouseTracking(true);
     setModal(false);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);  // the black background brush
@@ -373,6 +375,11 @@ void CDrawScreen::OnMouseMove(const QPoint& ptScreen)
         const QPoint d = ptScreen - m_ptDragStart;
         move(m_rcDragStart.topLeft() + d);
         update();
+    }
+    if (m_bParked) {
+        m_bParked = false;
+        if (ptScreen == m_ptParked)
+            return;
     }
     m_bMouseMoved = 1;
     m_dwMouseMoveTime = ScreenTimeMs();

@@ -118,6 +118,14 @@ public:
     int TemplateId() const { return m_nTemplate; }
     BYTE MouseMoved() const { return m_bMouseMoved; }
     DWORD LastMouseMoveTime() const { return m_dwMouseMoveTime; }
+    // The frame parked the pointer at a point of the desktop: the move that puts it there is not the
+    // user's, the next one is.
+    void PointerParkedAt(const QPoint& ptScreen)
+    {
+        m_bMouseMoved = 0;
+        m_ptParked = ptScreen;
+        m_bParked = true;
+    }
     // The render step's busy mark (exchanged atomically with the deferred reset).
     std::atomic<int>& RenderBusy() { return m_lRenderBusy; }
 
@@ -171,6 +179,8 @@ private:
     QRect m_rcDragStart;
     QPoint m_ptDragStart;
     BOOL m_bDragging = FALSE;
+    QPoint m_ptParked;
+    bool m_bParked = false;
     int m_nPendingToggle = 0;
     QRect m_rcNormal;
     BOOL m_bFullScreen = FALSE;

@@ -256,6 +256,16 @@ TEST_F(CompanionMessagesTest, SettingWindowOneSendsIndexPathAfterTwelveTicks)
     EXPECT_EQ(frame.touch.size(), 2u);
 }
 
+TEST_F(CompanionMessagesTest, SettingCountdownSendsNoEmptyIndexPath)
+{
+    frame.indexPath.clear();
+    Send(COPYDATA_SETTING, QStringLiteral("Setting_1_0"));
+    frame.touch.clear();
+    for (int i = 0; i < 12; ++i)
+        msgs.OnSecondTimer();
+    EXPECT_TRUE(frame.touch.empty());
+}
+
 TEST_F(CompanionMessagesTest, SettingWindowZeroStartsOrClosesSecondWindow)
 {
     Send(COPYDATA_SETTING, QStringLiteral("Setting_0_1"));
