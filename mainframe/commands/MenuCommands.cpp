@@ -56,7 +56,10 @@ void CMainFrame::CreateFrameMenus()
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     AddHelpPageCommands(pHelp);
     AddHelpUpdateCommands(pHelp);
+    // Both replace or copy the whole settings file, its password too: they ask for it like the Tools dialogs.
     pHelp->addAction(QStringLiteral("Save Config"), this, [this] {
+        if (!CheckSettingPassword())
+            return;
         const QString strStart = RememberedConfig().isEmpty()
                                      ? GetDocumentsAppPath(QStringLiteral("History\\Default KT420Mini.ini"))
                                      : RememberedConfig();
@@ -66,7 +69,7 @@ void CMainFrame::CreateFrameMenus()
             SaveConfigTo(strPath);
     });
     QAction* pLoad = pHelp->addAction(QStringLiteral("Load Config"), this, [this] {
-        if (!QFileInfo::exists(RememberedConfig()))
+        if (!QFileInfo::exists(RememberedConfig()) || !CheckSettingPassword())
             return;
         const QString strPath = QFileDialog::getOpenFileName(this, QStringLiteral("Load Config"), RememberedConfig(),
                                                              QString::fromLatin1(kszConfigFilter));

@@ -41,6 +41,8 @@
 #include "lists/PlaylistView.h"
 #include "mainframe/remote/FrameRemote.h"
 #include "shell/PasswordDigest.h"
+#include "shell/TunedeckApp.h"
+#include "platform/RegistryStore.h"
 #include "shell/controls/InPlaceEdit.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
@@ -347,6 +349,22 @@ TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
         pDlg->accept();
     });
     EXPECT_TRUE(bOpened);
+    // Saving or loading a whole settings file asks for it too: a wrong code shows no file dialog.
+    const QString strConfig = Root() + "/saved.ini";
+    ASSERT_TRUE(QFile::copy(IniPath(), strConfig));
+    platform::RegWriteString(platform::RegistryRoot::CurrentUser, CTunedeckApp::ProfileKey("Settings"), "Config", strConfig);
+    for (const char* pszAction : {"Save Config", "Load Config"}) {
+        SCOPED_TRACE(pszAction);
+        m_arrMessages.clear();
+        DriveModal([&] { MenuAction(f, "Help", pszAction)->trigger(); }, [](QWidget* p) {
+            auto* pDlg = qobject_cast<CFilePassword*>(p);
+            ASSERT_NE(pDlg, nullptr);
+            pDlg->CodeEdit()->setText("4321");
+            pDlg->accept();
+        });
+        EXPECT_EQ(m_arrMessages, QStringList{"Correct password required."});
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
     // The basic remote lets only the basic keys through.
     f->m_bRemoconBasicButton = 1;
     EXPECT_EQ(f->FilterLockedKey(13), 13);
