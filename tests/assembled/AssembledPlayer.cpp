@@ -3,13 +3,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
 
+#include <cmath>
+
+#include "engines/audio/SoundManager.h"
+#include "lists/PlaylistView.h"
+#include "lists/RevListView.h"
+#include "lists/SongList.h"
 #include "platform/DataRoot.h"
+#include "platform/NullAudioDevice.h"
 #include "shell/IniFile.h"
 
 namespace assembled {
@@ -109,6 +118,45 @@ void PlayerFixture::Pump(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
+}
+
+QString PlayerFixture::Folder(const QString& strName) const
+{
+    const QString s = Root() + "/" + strName;
+    QDir().mkpath(s);
+    return s;
+}
+
+void PlayerFixture::Press(int nKey)
+{
+    QKeyEvent down(QEvent::KeyPress, nKey, Qt::NoModifier);
+    QCoreApplication::sendEvent(Frame(), &down);
+}
+
+void PlayerFixture::Type(const QString& strDigits)
+{
+    for (QChar c : strDigits)
+        Press(Qt::Key_0 + (c.unicode() - u'0'));
+}
+
+CSongList& PlayerFixture::Queue() const
+{
+    return Frame()->GetPlaylistView()->GetList(CPlaylistView::kQueueTab)->List();
+}
+
+void PlayerFixture::CountLoudBlocks()
+{
+    ASSERT_NE(Frame()->GetSoundManager(), nullptr);
+    auto* pDevice = dynamic_cast<platform::NullAudioDevice*>(Frame()->GetSoundManager()->GetDevice());
+    ASSERT_NE(pDevice, nullptr);
+    pDevice->SetOutputTap([this](const platform::AudioBuffer*, const BYTE* pBytes, DWORD nBytes) {
+        const auto* p = reinterpret_cast<const int16_t*>(pBytes);
+        double sum = 0;
+        for (DWORD i = 0; i < nBytes / 2; ++i)
+            sum += static_cast<double>(p[i]) * p[i];
+        if (nBytes >= 2 && std::sqrt(sum / (nBytes / 2)) > 500)
+            m_nLoudBlocks.fetch_add(1);
+    });
 }
 
 QAction* MenuAction(QMainWindow* pWindow, const QString& strMenu, const QString& strAction)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,16 @@ protected:
     static void Pump(int ms);
     // The three demo songs the player starts with, written into the folder (empty when the writer failed).
     static QStringList DemoSongs(const QString& strFolder);
+    // A folder of the data root, made when missing.
+    QString Folder(const QString& strName) const;
+    // A key pressed on the main window, and digits typed there.
+    void Press(int nKey);
+    void Type(const QString& strDigits);
+    // The Queue tab's list.
+    CSongList& Queue() const;
+    // From now on each block the null sound device plays with a tone in it (RMS over 500) counts.
+    void CountLoudBlocks();
+    std::atomic<int> m_nLoudBlocks{0};
     // The message boxes the run showed.
     QStringList m_arrMessages;
     // Runs before InitInstance (tests may change the application object there).

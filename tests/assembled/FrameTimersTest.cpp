@@ -28,12 +28,6 @@ namespace {
 
 class FrameTimers : public PlayerFixture {
 protected:
-    QString Folder(const QString& strName) const
-    {
-        const QString s = Root() + "/" + strName;
-        QDir().mkpath(s);
-        return s;
-    }
     static bool WriteFile(const QString& strPath)
     {
         QFile f(strPath);

@@ -47,12 +47,6 @@ namespace {
 
 class LinkAndDiscGaps : public PlayerFixture {
 protected:
-    QString Folder(const QString& strName) const
-    {
-        const QString s = Root() + "/" + strName;
-        QDir().mkpath(s);
-        return s;
-    }
 
     // The messages the back end got with this operation, data first; newest last.
     std::vector<Json::Value> Received(const QString& strOperation) const

@@ -98,17 +98,6 @@ protected:
         ASSERT_TRUE(SaveListFileLines(m_strLibrary, TRUE, 0, lines));
         SetIni("ListLoadFile", "CServerView", m_strLibrary);
     }
-    void Press(int nKey)
-    {
-        QKeyEvent down(QEvent::KeyPress, nKey, Qt::NoModifier);
-        QCoreApplication::sendEvent(Frame(), &down);
-    }
-    void Type(const QString& strDigits)
-    {
-        for (QChar c : strDigits)
-            Press(Qt::Key_0 + (c.unicode() - u'0'));
-    }
-    CSongList& Queue() const { return Frame()->GetPlaylistView()->GetList(CPlaylistView::kQueueTab)->List(); }
     QString PlayingTitle() const
     {
         std::lock_guard lock(Frame()->MediaSourceLock());

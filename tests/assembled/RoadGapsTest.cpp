@@ -69,36 +69,11 @@ protected:
         ASSERT_TRUE(SaveListFileLines(Root() + "/Library.txt", TRUE, 0, lines));
         SetIni("ListLoadFile", "CServerView", Root() + "/Library.txt");
     }
-    void Press(int nKey)
-    {
-        QKeyEvent down(QEvent::KeyPress, nKey, Qt::NoModifier);
-        QCoreApplication::sendEvent(Frame(), &down);
-    }
-    void Type(const QString& strDigits)
-    {
-        for (QChar c : strDigits)
-            Press(Qt::Key_0 + (c.unicode() - u'0'));
-    }
-    CSongList& Queue() const { return Frame()->GetPlaylistView()->GetList(CPlaylistView::kQueueTab)->List(); }
     QString PlayingTitle() const
     {
         std::lock_guard lock(Frame()->MediaSourceLock());
         const CMediaSource* p = Frame()->GetHead();
         return Frame()->m_nPlayState == 1 && p ? itemlist::Text(p->m_Item.szTitle) : QString();
-    }
-    // Counts the blocks the null sound device plays that carry a tone.
-    void ListenToTheSoundDevice()
-    {
-        auto* pDevice = dynamic_cast<platform::NullAudioDevice*>(Frame()->GetSoundManager()->GetDevice());
-        ASSERT_NE(pDevice, nullptr);
-        pDevice->SetOutputTap([this](const platform::AudioBuffer*, const BYTE* pBytes, DWORD nBytes) {
-            const auto* p = reinterpret_cast<const int16_t*>(pBytes);
-            double sum = 0;
-            for (DWORD i = 0; i < nBytes / 2; ++i)
-                sum += static_cast<double>(p[i]) * p[i];
-            if (nBytes >= 2 && std::sqrt(sum / (nBytes / 2)) > 500)
-                m_nLoudBlocks.fetch_add(1);
-        });
     }
     // A clip of one colour with a tone, or without sound.
     static bool MakeClip(const QString& strPath, const char* szColour, bool bSound)
@@ -109,7 +84,6 @@ protected:
         args << "-pix_fmt" << "yuv420p" << strPath;
         return RunFfmpeg(args) && QFile::exists(strPath);
     }
-    std::atomic<int> m_nLoudBlocks{0};
     QString PlayingFile() const
     {
         std::lock_guard lock(Frame()->MediaSourceLock());
@@ -337,7 +311,7 @@ TEST_F(RoadGaps, AnMp4VideoFromTheListIsHeardThroughTheSoundDevice)
     const QString strVideo = Root() + "/clip.mp4";
     ASSERT_TRUE(MakeClip(strVideo, "blue", true));
     ASSERT_TRUE(StartPlayer());
-    ListenToTheSoundDevice();
+    CountLoudBlocks();
     ASSERT_EQ(Frame()->QueueSongFiles({strVideo}), 1);
     Frame()->DispatchPanelCommand(3, 0);
     ASSERT_TRUE(RunUntil([&] { return PlayingFile().endsWith("clip.mp4"); }, 20000)) << qUtf8Printable(PlayingFile());
@@ -361,7 +335,7 @@ TEST_F(RoadGaps, AnAdvertVideoWithSoundIsHeardBetweenSongsAndGivesWayToTheSinger
     MakeLibrary({{101, "song101.wav", 2}});
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    ListenToTheSoundDevice();
+    CountLoudBlocks();
     ASSERT_NE(pFrame->m_pAdvertiseView, nullptr);
     pFrame->m_pAdvertiseView->OnPlay();
     ASSERT_TRUE(RunUntil([&] { return PlayingFile().endsWith("Loud.mp4"); }, 20000)) << qUtf8Printable(PlayingFile());

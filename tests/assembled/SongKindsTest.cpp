@@ -126,29 +126,13 @@ protected:
     void Start()
     {
         ASSERT_TRUE(StartPlayer());
-        ASSERT_NE(Frame()->GetSoundManager(), nullptr);
-        auto* pDevice = dynamic_cast<platform::NullAudioDevice*>(Frame()->GetSoundManager()->GetDevice());
-        ASSERT_NE(pDevice, nullptr);
-        pDevice->SetOutputTap([this](const platform::AudioBuffer*, const BYTE* pBytes, DWORD nBytes) {
-            const auto* p = reinterpret_cast<const int16_t*>(pBytes);
-            double sum = 0;
-            for (DWORD i = 0; i < nBytes / 2; ++i)
-                sum += static_cast<double>(p[i]) * p[i];
-            if (nBytes >= 2 && std::sqrt(sum / (nBytes / 2)) > 500)
-                m_nLoudBlocks.fetch_add(1);
-        });
+        CountLoudBlocks();
     }
     bool Playing(const QString& strPart) const
     {
         CMediaSource* pHead = Frame()->GetHead();
         return Frame()->m_nPlayState == 1 && pHead && (pHead->m_strAudioFile.contains(strPart)
                                                        || pHead->m_strPictureFile.contains(strPart));
-    }
-    QString Folder(const QString& strName) const
-    {
-        const QString s = Root() + "/" + strName;
-        QDir().mkpath(s);
-        return s;
     }
     // A CD+G disc of one track (the screen painted in palette colour 2) in the file-backed drive D:,
     // with sectors that fail where the description says; set before the start.
@@ -161,7 +145,6 @@ protected:
         desc.bad = std::move(bad);
         SetIni("Settings", "DiscDriveFiles", scsitest::MakeDiscImage(Folder("drive"), strName, desc, nSectors, &subcode));
     }
-    std::atomic<int> m_nLoudBlocks{0};
 };
 
 // The length of a sound file in seconds as ffprobe reads it; -1 when it does not read.
