@@ -487,7 +487,7 @@ void CSongList::RunTextSearch(int nField, const QString& lower, bool bNarrow)
     // searched text changed in between.
     if (m_searchIndex.Refresh(m_items, nField))
         bNarrow = false;
-    CSongSearchIndex::Result result;
+    CSongSearchIndex::Result& result = m_searchScratch;
     m_searchIndex.Search(m_items, nField, text, words, bNarrow ? &m_candidateRows : nullptr, result);
     SetFlagPlan(FlagPlan::SEARCH, result.excluded);
     for (int r : result.rows)

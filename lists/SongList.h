@@ -306,6 +306,8 @@ private:
     // False only when no record can carry ITEM_HIGHLIGHTED (a narrowing search then skips the rest).
     bool m_bMayHaveHighlight = true;
     CSongSearchIndex m_searchIndex;
+    // The vectors the search before this one left, filled again by the next.
+    CSongSearchIndex::Result m_searchScratch;
     // The flags still to be given: under plan SEARCH a record passes when its mark is the generation;
     // a record whose stamp is the generation has them already.
     mutable FlagPlan m_flagPlan = FlagPlan::NONE;

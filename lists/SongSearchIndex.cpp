@@ -8,10 +8,48 @@
 
 using songlist::FoldChar;
 
+int songlist::ForEachChunk(size_t n, size_t nChunk, const std::function<void(size_t, size_t, int)>& fn)
+{
+    nChunk = std::max<size_t>(nChunk, 1);
+    const size_t nChunks = (n + nChunk - 1) / nChunk;
+    struct Job {
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> done{0};
+        size_t n = 0, nChunk = 0, nChunks = 0;
+        const std::function<void(size_t, size_t, int)>* pFn = nullptr;
+        // Takes chunks until none is left; fn is only reached while the caller still waits.
+        void Run()
+        {
+            for (size_t c; (c = next.fetch_add(1)) < nChunks;) {
+                (*pFn)(c * nChunk, std::min(n, (c + 1) * nChunk), static_cast<int>(c));
+                if (done.fetch_add(1) + 1 == nChunks)
+                    done.notify_all();
+            }
+        }
+    };
+    auto pJob = std::make_shared<Job>();
+    pJob->n = n;
+    pJob->nChunk = nChunk;
+    pJob->nChunks = nChunks;
+    pJob->pFn = &fn;
+    const unsigned nHardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t nThreads = std::min<size_t>({nChunks, 8, nHardware});
+    for (size_t t = 1; t < nThreads; ++t)
+        std::thread([pJob] { pJob->Run(); }).detach();
+    pJob->Run();
+    for (size_t d; (d = pJob->done.load()) < nChunks;)
+        pJob->done.wait(d);
+    return static_cast<int>(nChunks);
+}
+
 namespace {
 
 constexpr std::uint8_t kWide = 0x01;      // the field holds a character above U+00FF
 constexpr std::uint8_t kNoSearch = 0x02;  // the record has the no-search attribute
+
+// The character mask's last bit: the record has the no-search attribute (a scan then reads the masks
+// alone). No character has it.
+constexpr std::uint64_t kNoSearchChar = std::uint64_t{1} << 63;
 
 // Letters, digits and the blank have a bit of their own; every other character shares the rest.
 inline std::uint64_t CharBit(char16_t c)
@@ -22,7 +60,7 @@ inline std::uint64_t CharBit(char16_t c)
         return std::uint64_t{1} << (26 + c - u'0');
     if (c == u' ')
         return std::uint64_t{1} << 36;
-    return std::uint64_t{1} << (37 + ((static_cast<std::uint32_t>(c) * 0x9E3779B1u) >> 16) % 27);
+    return std::uint64_t{1} << (37 + ((static_cast<std::uint32_t>(c) * 0x9E3779B1u) >> 16) % 26);
 }
 
 inline unsigned PairBit(char16_t a, char16_t b)
@@ -282,7 +320,7 @@ void CSongSearchIndex::Build(unsigned nKinds, const std::vector<_ITEMINFO>& item
                 FoldKind(one, k, items[i]);
                 const std::u16string_view v(one.buf, one.n);
                 const Mask m = MaskOf(v);
-                m_fields[k].chars[i] = m.chars;
+                m_fields[k].chars[i] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
                 m_fields[k].entries[i] = Entry{m.pairs, static_cast<std::uint32_t>(text.size()),
                                                static_cast<std::uint16_t>(one.n), one.bits};
                 text.insert(text.end(), v.begin(), v.end());
@@ -321,7 +359,7 @@ bool CSongSearchIndex::Store(Kind kind, const _ITEMINFO& item, size_t nPos)
     m_nGarbage += entry.len;
     const std::u16string_view v(one.buf, one.n);
     const Mask m = MaskOf(v);
-    f.chars[nPos] = m.chars;
+    f.chars[nPos] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
     entry = Entry{m.pairs, static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint16_t>(one.n), one.bits};
     m_text.insert(m_text.end(), v.begin(), v.end());
     return true;
@@ -386,7 +424,10 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                               const std::vector<std::u16string>& words, const std::vector<int>* pWithin,
                               Result& out) const
 {
-    out = Result();
+    // The vectors of the last search are filled again: a keystroke allocates nothing once typing runs.
+    out.candidates.clear();
+    out.rows.clear();
+    out.excluded.clear();
     Kind kinds[2];
     const int nKinds = KindsOf(nField, kinds);
     if (nKinds == 0)
@@ -406,12 +447,21 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     const Field& first = m_fields[kinds[0]];
     const _ITEMINFO* const pItems = items.data();
     const size_t nVisit = pWithin ? pWithin->size() : items.size();
-    std::vector<Result> parts(8);
-    const int nParts = songlist::ForEachPart(nVisit, 65536, [&](size_t b, size_t e, int nPart) {
+    std::vector<Result>& parts = m_parts;
+    // Chunks of a few thousand records: the masks and folded texts are read from memory, and several
+    // threads read them faster than one.
+    constexpr size_t kChunk = 4096;
+    parts.resize(std::max(parts.size(), (nVisit + kChunk - 1) / kChunk));
+    for (Result& part : parts) {
+        part.candidates.clear();
+        part.rows.clear();
+        part.excluded.clear();
+    }
+    const int nParts = songlist::ForEachChunk(nVisit, kChunk, [&](size_t b, size_t e, int nPart) {
         Result& part = parts[static_cast<size_t>(nPart)];
         for (size_t k = b; k < e; ++k) {
             const size_t r = pWithin ? static_cast<size_t>((*pWithin)[k]) : k;
-            if (first.entries[r].bits & kNoSearch) {
+            if (first.chars[r] & kNoSearchChar) {
                 part.excluded.push_back(static_cast<int>(r));
                 continue;
             }
@@ -422,20 +472,30 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                     continue;
                 nResult = bMaskDecides ? 2 : std::max(nResult, Probe(f, kinds[k], pItems, r, need, text, words, bOneWord));
             }
-            if (nResult > 0)
+            // One word: candidates and passing records are the same, kept once until the end.
+            if (nResult > 0 && !bOneWord)
                 part.candidates.push_back(static_cast<int>(r));
             if (nResult == 2)
                 part.rows.push_back(static_cast<int>(r));
         }
     });
     if (nParts == 1) {
-        out = std::move(parts[0]);
-        return;
+        std::swap(out, parts[0]);
+    } else {
+        size_t nCandidates = 0, nRows = 0;
+        for (int p = 0; p < nParts; ++p) {
+            nCandidates += parts[static_cast<size_t>(p)].candidates.size();
+            nRows += parts[static_cast<size_t>(p)].rows.size();
+        }
+        out.candidates.reserve(nCandidates);
+        out.rows.reserve(nRows);
+        for (int p = 0; p < nParts; ++p) {
+            Result& part = parts[static_cast<size_t>(p)];
+            out.candidates.insert(out.candidates.end(), part.candidates.begin(), part.candidates.end());
+            out.rows.insert(out.rows.end(), part.rows.begin(), part.rows.end());
+            out.excluded.insert(out.excluded.end(), part.excluded.begin(), part.excluded.end());
+        }
     }
-    for (int p = 0; p < nParts; ++p) {
-        Result& part = parts[static_cast<size_t>(p)];
-        out.candidates.insert(out.candidates.end(), part.candidates.begin(), part.candidates.end());
-        out.rows.insert(out.rows.end(), part.rows.begin(), part.rows.end());
-        out.excluded.insert(out.excluded.end(), part.excluded.begin(), part.excluded.end());
-    }
+    if (bOneWord)
+        out.candidates.assign(out.rows.begin(), out.rows.end());
 }

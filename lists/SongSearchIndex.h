@@ -97,4 +97,6 @@ private:
     std::vector<char16_t> m_text;
     size_t m_nGarbage = 0;
     std::vector<int> m_changed;
+    // The parts of a search, kept for the next one.
+    mutable std::vector<Result> m_parts;
 };
