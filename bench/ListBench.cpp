@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -379,5 +380,26 @@ void BM_SearchAfterEdit(benchmark::State& state)
     list.ClearSearch();
 }
 BENCHMARK(BM_SearchAfterEdit)->Unit(benchmark::kMillisecond);
+
+// The first keystroke after a list is loaded: the search folds every record's searched fields then.
+void BM_FirstSearchAfterLoad(benchmark::State& state)
+{
+    double fWorst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pList = std::make_unique<CSongList>(0);
+        Load(*pList);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        pList->SearchItems(SEARCH_TITLE_ARTIST, QStringLiteral("l"));
+        fWorst = std::max(fWorst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        benchmark::DoNotOptimize(pList->GetShownCount());
+        state.PauseTiming();
+        pList.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first_keystroke_ms"] = fWorst;
+}
+BENCHMARK(BM_FirstSearchAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

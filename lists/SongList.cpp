@@ -310,6 +310,7 @@ void CSongList::AppendItems(std::vector<_ITEMINFO>&& items)
         StampListId(item, m_nListId);
         m_bMayHaveHighlight = m_bMayHaveHighlight || (item.dwFlags & ITEM_HIGHLIGHTED);
     }
+    const size_t nAdded = items.size();
     if (m_items.empty()) {
         // A whole list loaded at once is taken over, not copied: its records are large.
         m_items = std::move(items);
@@ -318,6 +319,10 @@ void CSongList::AppendItems(std::vector<_ITEMINFO>&& items)
     }
     items.clear();
     m_searchIndex.Appended(m_items.size());
+    // A large list loaded has its titles and artists folded for the search now, while it loads, so
+    // the first keystroke does not wait for it.
+    if (nAdded > 4096)
+        m_searchIndex.Refresh(m_items, SEARCH_TITLE_ARTIST);
     m_bResultCurrent = false;
     Changed();
 }
