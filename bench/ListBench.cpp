@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
@@ -284,16 +286,23 @@ void BM_SearchAsYouType(benchmark::State& state)
     const QString& text = typed[state.range(0)];
     double fWorst = 0;
     auto ms = [](auto t0) { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
+    // Each keystroke's best time over the iterations, ours and the reference's, for the keystroke by
+    // keystroke comparison.
+    const auto nKeyCount = static_cast<size_t>(text.size());
+    std::vector<double> oursBest(nKeyCount, 1e9);
 #ifdef KT_HAVE_SQLITE
     SqliteReference& ref = Reference();
     double fLikeWorst = 0, fFtsWorst = 0, fLikeTotal = 0, fFtsTotal = 0;
+    std::vector<double> likeBest(nKeyCount, 1e9), ftsBest(nKeyCount, 1e9);
 #endif
     for (auto _ : state) {
         list.ClearSearch();
         for (qsizetype n = 1; n <= text.size(); ++n) {
             const auto t0 = std::chrono::steady_clock::now();
             list.SearchItems(SEARCH_TITLE_ARTIST, text.left(n));
-            fWorst = std::max(fWorst, ms(t0));
+            const double f = ms(t0);
+            fWorst = std::max(fWorst, f);
+            oursBest[static_cast<size_t>(n - 1)] = std::min(oursBest[static_cast<size_t>(n - 1)], f);
         }
         benchmark::DoNotOptimize(list.GetShownCount());
 #ifdef KT_HAVE_SQLITE
@@ -305,12 +314,14 @@ void BM_SearchAsYouType(benchmark::State& state)
             const double fLike = ms(t1);
             fLikeWorst = std::max(fLikeWorst, fLike);
             fLikeTotal += fLike;
+            likeBest[static_cast<size_t>(n - 1)] = std::min(likeBest[static_cast<size_t>(n - 1)], fLike);
             if (ref.HasFts()) {
                 const auto t2 = std::chrono::steady_clock::now();
                 benchmark::DoNotOptimize(ref.Fts(text.left(n)));
                 const double fFts = ms(t2);
                 fFtsWorst = std::max(fFtsWorst, fFts);
                 fFtsTotal += fFts;
+                ftsBest[static_cast<size_t>(n - 1)] = std::min(ftsBest[static_cast<size_t>(n - 1)], fFts);
             }
         }
         state.ResumeTiming();
@@ -326,7 +337,18 @@ void BM_SearchAsYouType(benchmark::State& state)
     }
     // The reference's faster query, worst keystroke against worst keystroke (above 2: twice as fast).
     state.counters["ratio"] = (ref.HasFts() ? std::min(fLikeWorst, fFtsWorst) : fLikeWorst) / fWorst;
+    // The same keystroke against the same keystroke: the smallest ratio over the typed text.
+    double fKeyRatio = 1e9;
+    for (size_t k = 0; k < nKeyCount; ++k)
+        fKeyRatio = std::min(fKeyRatio, (ref.HasFts() ? std::min(likeBest[k], ftsBest[k]) : likeBest[k]) / oursBest[k]);
+    state.counters["key_ratio_min"] = fKeyRatio;
+    if (std::getenv("KT_BENCH_KEYS"))
+        for (size_t k = 0; k < nKeyCount; ++k) {
+            state.counters["k" + std::to_string(k) + "_ours"] = oursBest[k];
+            state.counters["k" + std::to_string(k) + "_fts"] = ftsBest[k];
+        }
 #endif
+    state.counters["best_keystroke_max_ms"] = *std::max_element(oursBest.begin(), oursBest.end());
     state.counters["per_keystroke"] = benchmark::Counter(static_cast<double>(state.iterations() * text.size()),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["worst_keystroke_ms"] = fWorst;
@@ -334,5 +356,50 @@ void BM_SearchAsYouType(benchmark::State& state)
     list.ClearSearch();
 }
 BENCHMARK(BM_SearchAsYouType)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A record edited between searches (as the edit command does it) and the word typed again: the search
+// folds the changed record again instead of the whole list.
+void BM_SearchAfterEdit(benchmark::State& state)
+{
+    CSongList& list = Loaded();
+    const QString text = QStringLiteral("golden");
+    double fWorst = 0;
+    int nEdit = 0;
+    for (auto _ : state) {
+        list.ClearSearch();
+        list.SetItemField(1000 + nEdit % 1000, itemlist::FIELD_TITLE, (nEdit % 2) ? QStringLiteral("Golden days") : QStringLiteral("Blue days"));
+        ++nEdit;
+        for (qsizetype n = 1; n <= text.size(); ++n) {
+            const auto t0 = std::chrono::steady_clock::now();
+            list.SearchItems(SEARCH_TITLE_ARTIST, text.left(n));
+            fWorst = std::max(fWorst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        benchmark::DoNotOptimize(list.GetShownCount());
+    }
+    state.counters["worst_keystroke_ms"] = fWorst;
+    list.ClearSearch();
+}
+BENCHMARK(BM_SearchAfterEdit)->Unit(benchmark::kMillisecond);
+
+// The first keystroke after a list is loaded: the search folds every record's searched fields then.
+void BM_FirstSearchAfterLoad(benchmark::State& state)
+{
+    double fWorst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pList = std::make_unique<CSongList>(0);
+        Load(*pList);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        pList->SearchItems(SEARCH_TITLE_ARTIST, QStringLiteral("l"));
+        fWorst = std::max(fWorst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        benchmark::DoNotOptimize(pList->GetShownCount());
+        state.PauseTiming();
+        pList.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first_keystroke_ms"] = fWorst;
+}
+BENCHMARK(BM_FirstSearchAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

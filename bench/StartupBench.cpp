@@ -64,28 +64,50 @@ QString LibraryFile()
     return path;
 }
 
+// Arg 0: the first start with this library (the song index files are written); arg 1: a later start
+// with the library as the last one left it (the settings file keeps the stamp of the index files).
 void BM_StartupLibraryLoad(benchmark::State& state)
 {
     App();
     const QString path = LibraryFile();
-    for (auto _ : state) {
-        StartupFrame frame;
-        frame.profile["ListLoadFile/CServerView"] = path;
-        auto pView = std::make_unique<CServerView>(&frame);
-        pView->resize(1280, 720);
-        pView->OnInitialUpdate();
-        pView->LoadMasterList();
-        pView->show();
+    const bool bLaterStart = state.range(0) == 1;
+    std::map<QString, QString> settings;
+    struct Started {
+        std::unique_ptr<StartupFrame> pFrame = std::make_unique<StartupFrame>();
+        std::unique_ptr<CServerView> pView;
+    };
+    auto start = [&] {
+        Started s;
+        s.pFrame->profile = bLaterStart ? settings : std::map<QString, QString>{};
+        s.pFrame->profile["ListLoadFile/CServerView"] = path;
+        s.pView = std::make_unique<CServerView>(s.pFrame.get());
+        s.pView->resize(1280, 720);
+        s.pView->OnInitialUpdate();
+        s.pView->LoadMasterList();
+        s.pView->show();
         QCoreApplication::processEvents();
-        if (pView->GetList()->List().GetItemCount() != 200000) {
+        return s;
+    };
+    auto stop = [&](Started& s) {
+        s.pView.reset();
+        settings = s.pFrame->profile;
+    };
+    if (bLaterStart) {
+        Started before = start();  // the start before, which leaves the index and its stamp
+        stop(before);
+    }
+    for (auto _ : state) {
+        Started s = start();
+        if (s.pView->GetList()->List().GetItemCount() != 200000) {
             state.SkipWithError("the library did not load");
             break;
         }
         state.PauseTiming();
-        pView.reset();
+        stop(s);
         state.ResumeTiming();
     }
+    state.SetLabel(bLaterStart ? "later start" : "first start");
 }
-BENCHMARK(BM_StartupLibraryLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StartupLibraryLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -21,11 +21,7 @@ namespace {
 
 inline char16_t Fold(char16_t c)
 {
-    if (c < 0x80)
-        return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-    if (c >= 0xD800 && c <= 0xDFFF)
-        return c;
-    return static_cast<char16_t>(QChar::toLower(static_cast<char32_t>(c)));
+    return songlist::FoldChar(c);
 }
 
 std::u16string FoldString(const QString& text)
@@ -59,102 +55,6 @@ FieldView ViewOf(const char16_t (&field)[N], bool bFileName = false)
     while (n < N && field[n] && !(bFileName && field[n] == u';'))
         ++n;
     return FieldView{field, n, bFileName};
-}
-
-// First occurrence of the (folded) needle in the field, or -1.
-long FindIn(const FieldView& f, const char16_t* needle, size_t m)
-{
-    if (m == 0)
-        return 0;
-    if (m > f.n)
-        return -1;
-    const char16_t first = needle[0];
-    for (size_t i = 0; i + m <= f.n; ++i) {
-        if (f.At(i) != first)
-            continue;
-        size_t k = 1;
-        while (k < m && f.At(i + k) == needle[k])
-            ++k;
-        if (k == m)
-            return static_cast<long>(i);
-    }
-    return -1;
-}
-
-bool MatchesText(const FieldView& f, const std::u16string& text, const std::vector<std::u16string>& words)
-{
-    if (FindIn(f, text.data(), text.size()) >= 0)
-        return true;
-    if (words.size() < 2)
-        return false;
-    for (const std::u16string& w : words) {
-        const long pos = FindIn(f, w.data(), w.size());
-        if (pos < 0)
-            return false;
-        const size_t at = static_cast<size_t>(pos);
-        const bool bWordStart = at == 0 || f.At(at - 1) == u' ' || f.p[at] > 0xFF;
-        if (!bWordStart)
-            return false;
-    }
-    return true;
-}
-
-// A field folded once into a local buffer (the file-name field with its blanks), so every word of
-// the text is looked for in plain folded text.
-struct Folded {
-    char16_t buf[520];
-    size_t n = 0;
-    std::u16string_view View() const { return {buf, n}; }
-};
-
-template <size_t N>
-void FoldInto(Folded& out, const char16_t (&field)[N], bool bFileName = false)
-{
-    static_assert(N <= sizeof(Folded::buf) / sizeof(char16_t));
-    size_t n = 0;
-    for (; n < N; ++n) {
-        char16_t c = field[n];
-        if (!c || (bFileName && c == u';'))
-            break;
-        if (c < 0x80) {
-            if (c >= u'A' && c <= u'Z')
-                c = static_cast<char16_t>(c + 32);
-            else if (bFileName && (c == u'-' || c == u'_' || c == u'.'))
-                c = u' ';
-        } else {
-            c = Fold(c);
-        }
-        out.buf[n] = c;
-    }
-    out.n = n;
-}
-
-// The same rule as MatchesText on a folded field (raw holds the unfolded characters, for the test
-// of a character above U+00FF).
-bool MatchesFolded(std::u16string_view f, const char16_t* raw, std::u16string_view text,
-                   const std::vector<std::u16string>& words)
-{
-    if (f.find(text) != std::u16string_view::npos)
-        return true;
-    if (words.size() < 2)
-        return false;
-    for (const std::u16string& w : words) {
-        const size_t at = f.find(w);
-        if (at == std::u16string_view::npos)
-            return false;
-        const bool bWordStart = at == 0 || f[at - 1] == u' ' || raw[at] > 0xFF;
-        if (!bWordStart)
-            return false;
-    }
-    return true;
-}
-
-bool HoldsAllWords(std::u16string_view f, const std::vector<std::u16string>& words)
-{
-    for (const std::u16string& w : words)
-        if (f.find(w) == std::u16string_view::npos)
-            return false;
-    return true;
 }
 
 // Case-insensitive comparison of two fixed fields; bSkipBom skips a leading U+FEFF; stops at ";" when
@@ -342,6 +242,9 @@ _ITEMINFO* CSongList::GetItemAtRow(int nRow)
     const int nPos = MapRowToItem(nRow);
     if (nPos < 0 || nPos >= GetItemCount())
         return nullptr;
+    ApplyFlags(static_cast<size_t>(nPos));
+    // The caller may change the record: the search folds it again and sees whether its text changed.
+    m_searchIndex.MarkChanged(nPos);
     _ITEMINFO& item = m_items[static_cast<size_t>(nPos)];
     RunPendingFileCheck(item);
     return &item;
@@ -351,6 +254,7 @@ const _ITEMINFO* CSongList::ItemAt(int nPos) const
 {
     if (nPos < 0 || nPos >= GetItemCount())
         return nullptr;
+    ApplyFlags(static_cast<size_t>(nPos));
     return &m_items[static_cast<size_t>(nPos)];
 }
 
@@ -358,6 +262,8 @@ _ITEMINFO* CSongList::MutableItemAt(int nPos)
 {
     if (nPos < 0 || nPos >= GetItemCount())
         return nullptr;
+    ApplyFlags(static_cast<size_t>(nPos));
+    m_searchIndex.MarkChanged(nPos);
     m_bResultCurrent = false;
     m_bMayHaveHighlight = true;
     return &m_items[static_cast<size_t>(nPos)];
@@ -385,10 +291,12 @@ int CSongList::AdoptItem(int nPos, _ITEMINFO&& item)
 {
     if (nPos < 0 || nPos > GetItemCount())
         nPos = GetItemCount();
+    FlushFlags();
     StampListId(item, m_nListId);
     ShiftAfterInsert(nPos);
     m_bMayHaveHighlight = m_bMayHaveHighlight || (item.dwFlags & ITEM_HIGHLIGHTED);
     m_items.insert(m_items.begin() + nPos, item);
+    m_searchIndex.Inserted(nPos);
     item.pObject = nullptr;
     item.pBlock = nullptr;
     Changed();
@@ -397,10 +305,12 @@ int CSongList::AdoptItem(int nPos, _ITEMINFO&& item)
 
 void CSongList::AppendItems(std::vector<_ITEMINFO>&& items)
 {
+    FlushFlags();
     for (_ITEMINFO& item : items) {
         StampListId(item, m_nListId);
         m_bMayHaveHighlight = m_bMayHaveHighlight || (item.dwFlags & ITEM_HIGHLIGHTED);
     }
+    const size_t nAdded = items.size();
     if (m_items.empty()) {
         // A whole list loaded at once is taken over, not copied: its records are large.
         m_items = std::move(items);
@@ -408,6 +318,11 @@ void CSongList::AppendItems(std::vector<_ITEMINFO>&& items)
         m_items.insert(m_items.end(), items.begin(), items.end());
     }
     items.clear();
+    m_searchIndex.Appended(m_items.size());
+    // A large list loaded has its titles and artists folded for the search now, while it loads, so
+    // the first keystroke does not wait for it.
+    if (nAdded > 4096)
+        m_searchIndex.Refresh(m_items, SEARCH_TITLE_ARTIST);
     m_bResultCurrent = false;
     Changed();
 }
@@ -425,6 +340,7 @@ void CSongList::RemoveItems(std::vector<int> positions)
     }
     if (!bAny)
         return;
+    FlushFlags();
     std::vector<int> newIndex(static_cast<size_t>(n), -1);
     int w = 0;
     for (int r = 0; r < n; ++r) {
@@ -439,6 +355,7 @@ void CSongList::RemoveItems(std::vector<int> positions)
         ++w;
     }
     m_items.resize(static_cast<size_t>(w));
+    m_searchIndex.Removed(newIndex, static_cast<size_t>(w));
     std::vector<int> rows;
     rows.reserve(m_filterRows.size());
     for (int r : m_filterRows)
@@ -475,6 +392,10 @@ void CSongList::DeleteAllItems()
     for (_ITEMINFO& item : m_items)
         ReleaseAttachments(item);
     m_items.clear();
+    m_flagPlan = FlagPlan::NONE;
+    m_flagStamp.clear();
+    m_passMark.clear();
+    m_searchIndex.Invalidate();
     m_filterRows.clear();
     m_nCursor = -1;
     m_bResultCurrent = false;
@@ -496,18 +417,10 @@ void CSongList::RefreshList()
 
 // ---- search --------------------------------------------------------------------------------------
 
-bool CSongList::PassesSearch(const _ITEMINFO& item, int nField, const std::u16string& text,
-                             const std::vector<std::u16string>& words, int nNumber) const
+bool CSongList::PassesSearch(const _ITEMINFO& item, int nField, const std::u16string& text, int nNumber) const
 {
     switch (nField) {
-    case SEARCH_TITLE: return MatchesText(ViewOf(item.szTitle), text, words);
-    case SEARCH_ARTIST: return MatchesText(ViewOf(item.szArtist), text, words);
-    case SEARCH_TITLE_ARTIST:
-        return MatchesText(ViewOf(item.szTitle), text, words) || MatchesText(ViewOf(item.szArtist), text, words);
-    case SEARCH_FILENAME: return MatchesText(ViewOf(item.szFileName, true), text, words);
     case SEARCH_INDEX: return IndexNumber(item) == nNumber;
-    case SEARCH_ALBUM: return MatchesText(ViewOf(item.szAlbum), text, words);
-    case SEARCH_GENRE: return MatchesText(ViewOf(item.szGenre), text, words);
     case SEARCH_TRACK: return item.nTrack == nNumber;
     case SEARCH_YEAR: return item.nYear == nNumber;
     case SEARCH_CUSTOMER: {
@@ -523,106 +436,111 @@ bool CSongList::PassesSearch(const _ITEMINFO& item, int nField, const std::u16st
     }
 }
 
-static bool IsTextSearchField(int nField)
+void CSongList::ApplyFlags(size_t nPos) const
 {
-    return nField == SEARCH_TITLE || nField == SEARCH_ARTIST || nField == SEARCH_TITLE_ARTIST
-        || nField == SEARCH_FILENAME || nField == SEARCH_ALBUM || nField == SEARCH_GENRE;
+    if (m_flagPlan == FlagPlan::NONE || nPos >= m_flagStamp.size() || m_flagStamp[nPos] == m_nFlagGen)
+        return;
+    // The records are the list's own (never const objects); reading one gives it its flags.
+    _ITEMINFO& item = const_cast<_ITEMINFO&>(m_items[nPos]);
+    if (m_flagPlan == FlagPlan::CLEAR) {
+        item.dwFlags = (item.dwFlags | ITEM_SHOWN) & ~(ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED);
+    } else {
+        item.dwFlags &= ~ITEM_HIGHLIGHTED;
+        if (!(item.dwAttributes & ITEM_ATTR_NO_SEARCH))
+            item.dwFlags = m_passMark[nPos] == m_nFlagGen ? (item.dwFlags & ~ITEM_FILTERED_OUT) | ITEM_SHOWN
+                                                          : (item.dwFlags & ~ITEM_SHOWN) | ITEM_FILTERED_OUT;
+    }
+    m_flagStamp[nPos] = m_nFlagGen;
 }
 
-// One record of a text search: candidate when its field holds every word, passing when it matches.
-struct CSongList::TextProbe {
-    int nField;
-    std::u16string_view text;
-    const std::vector<std::u16string>& words;
-    bool bOneWord;
-
-    // Returns 0 not a candidate, 1 candidate only, 2 passes.
-    int operator()(const _ITEMINFO& item) const
-    {
-        Folded a;
-        auto one = [&](const auto& field, bool bFileName) {
-            FoldInto(a, field, bFileName);
-            if (!HoldsAllWords(a.View(), words))
-                return 0;
-            return (bOneWord || MatchesFolded(a.View(), field, text, words)) ? 2 : 1;
-        };
-        switch (nField) {
-        case SEARCH_TITLE: return one(item.szTitle, false);
-        case SEARCH_ARTIST: return one(item.szArtist, false);
-        case SEARCH_TITLE_ARTIST: {
-            // Candidate when either field holds every word; passing when either matches.
-            const int t = one(item.szTitle, false);
-            if (t == 2)
-                return 2;
-            const int r = one(item.szArtist, false);
-            return std::max(t, r);
-        }
-        case SEARCH_FILENAME: return one(item.szFileName, true);
-        case SEARCH_ALBUM: return one(item.szAlbum, false);
-        case SEARCH_GENRE: return one(item.szGenre, false);
-        default: return 0;
-        }
-    }
-};
-
-void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
+void CSongList::FlushFlags() const
 {
-    const QString lower = textIn.toLower();
+    if (m_flagPlan == FlagPlan::NONE)
+        return;
+    songlist::ForEachPart(m_items.size(), 16384, [&](size_t b, size_t e, int) {
+        for (size_t k = b; k < e; ++k)
+            ApplyFlags(k);
+    });
+    m_flagPlan = FlagPlan::NONE;
+}
+
+void CSongList::SetFlagPlan(FlagPlan plan, const std::vector<int>& excluded)
+{
+    // A search leaves the no-search records as they are, so an end of search still owed to them is
+    // given now.
+    if (m_flagPlan == FlagPlan::CLEAR && plan == FlagPlan::SEARCH)
+        for (int r : excluded)
+            ApplyFlags(static_cast<size_t>(r));
+    if (m_flagStamp.size() != m_items.size() || m_passMark.size() != m_items.size() || m_nFlagGen == UINT32_MAX) {
+        FlushFlags();
+        m_flagStamp.assign(m_items.size(), 0);
+        m_passMark.assign(m_items.size(), 0);
+        m_nFlagGen = 0;
+    }
+    ++m_nFlagGen;
+    m_flagPlan = plan;
+}
+
+void CSongList::RunTextSearch(int nField, const QString& lower, bool bNarrow)
+{
     const std::u16string text = FoldString(lower);
     std::vector<std::u16string> words;
     for (const QString& w : lower.split(u' ', Qt::SkipEmptyParts))
         words.push_back(FoldString(w));
-    const int nNumber = LeadingNumber(lower);
-    const bool bText = IsTextSearchField(nField);
-    // One word and nothing else: holding the word is passing.
-    const bool bOneWord = bText && words.size() == 1 && words.front() == text;
-    const TextProbe probe{nField, text, words, bOneWord};
-
     // Candidates hold every word of the text. A longer text's words contain the shorter one's, so
-    // its candidates are among the shorter text's: typing looks only at those.
-    const std::vector<int> previous = bNarrow ? std::move(m_candidateRows) : std::vector<int>{};
-    const size_t nVisit = bNarrow ? previous.size() : m_items.size();
-    // A narrowing search leaves the records outside the former candidates as they are (already
-    // filtered out); only a highlight among them must still go.
-    const bool bClearAll = !bNarrow || m_bMayHaveHighlight;
+    // its candidates are among the shorter text's: typing looks only at those, unless a record's
+    // searched text changed in between.
+    if (m_searchIndex.Refresh(m_items, nField))
+        bNarrow = false;
+    CSongSearchIndex::Result& result = m_searchScratch;
+    m_searchIndex.Search(m_items, nField, text, words, bNarrow ? &m_candidateRows : nullptr, result);
+    SetFlagPlan(FlagPlan::SEARCH, result.excluded);
+    for (int r : result.rows)
+        m_passMark[static_cast<size_t>(r)] = m_nFlagGen;
+    m_bMayHaveHighlight = false;
+    m_candidateRows.swap(result.candidates);
+    m_filterRows.swap(result.rows);
+    m_bSearchOn = true;
+    m_nSearchField = nField;
+    m_strSearchText = lower;
+    m_bResultCurrent = true;
+    Changed();
+}
+
+void CSongList::RunSearch(int nField, const QString& textIn, bool bNarrow)
+{
+    const QString lower = textIn.toLower();
+    if (CSongSearchIndex::IsTextField(nField)) {
+        RunTextSearch(nField, lower, bNarrow);
+        return;
+    }
+    FlushFlags();
+    const std::u16string text = FoldString(lower);
+    const int nNumber = LeadingNumber(lower);
     struct Part {
-        std::vector<int> candidates, rows;
+        std::vector<int> rows;
     };
     std::vector<Part> parts(8);
-    const int nParts = songlist::ForEachPart(nVisit, 16384, [&](size_t b, size_t e, int nPart) {
+    const int nParts = songlist::ForEachPart(m_items.size(), 16384, [&](size_t b, size_t e, int nPart) {
         Part& part = parts[static_cast<size_t>(nPart)];
         for (size_t k = b; k < e; ++k) {
-            const int r = bNarrow ? previous[k] : static_cast<int>(k);
-            _ITEMINFO& item = m_items[static_cast<size_t>(r)];
-            if (k + 8 < e)
-                __builtin_prefetch(&m_items[bNarrow ? static_cast<size_t>(previous[k + 8]) : k + 8].dwFlags, 1);
+            _ITEMINFO& item = m_items[k];
             item.dwFlags &= ~ITEM_HIGHLIGHTED;
             if (item.dwAttributes & ITEM_ATTR_NO_SEARCH)
                 continue;
-            const int nResult = bText ? probe(item) : (PassesSearch(item, nField, text, words, nNumber) ? 2 : 1);
-            if (nResult > 0)
-                part.candidates.push_back(r);
-            if (nResult == 2) {
+            if (PassesSearch(item, nField, text, nNumber)) {
                 item.dwFlags = (item.dwFlags & ~ITEM_FILTERED_OUT) | ITEM_SHOWN;
-                part.rows.push_back(r);
+                part.rows.push_back(static_cast<int>(k));
             } else {
                 item.dwFlags = (item.dwFlags & ~ITEM_SHOWN) | ITEM_FILTERED_OUT;
             }
         }
     });
-    if (bNarrow && bClearAll)
-        songlist::ForEachPart(m_items.size(), 16384, [&](size_t b, size_t e, int) {
-            for (size_t k = b; k < e; ++k)
-                m_items[k].dwFlags &= ~ITEM_HIGHLIGHTED;
-        });
     m_bMayHaveHighlight = false;
-    std::vector<int> candidates;
     std::vector<int> rows;
-    for (int p = 0; p < nParts; ++p) {
-        candidates.insert(candidates.end(), parts[static_cast<size_t>(p)].candidates.begin(), parts[static_cast<size_t>(p)].candidates.end());
+    for (int p = 0; p < nParts; ++p)
         rows.insert(rows.end(), parts[static_cast<size_t>(p)].rows.begin(), parts[static_cast<size_t>(p)].rows.end());
-    }
-    m_candidateRows.swap(candidates);
+    m_candidateRows.clear();
     m_filterRows.swap(rows);
     m_bSearchOn = true;
     m_nSearchField = nField;
@@ -635,20 +553,14 @@ void CSongList::SearchItems(int nField, const QString& text)
 {
     const QString lower = text.toLower();
     const bool bNarrow = m_bSearchOn && m_bResultCurrent && nField == m_nSearchField
-        && IsTextSearchField(nField) && lower.startsWith(m_strSearchText);
+        && CSongSearchIndex::IsTextField(nField) && lower.startsWith(m_strSearchText);
     RunSearch(nField, text, bNarrow);
 }
 
 void CSongList::ClearSearch()
 {
     m_filterRows.clear();
-    songlist::ForEachPart(m_items.size(), 16384, [&](size_t b, size_t e, int) {
-        for (size_t k = b; k < e; ++k) {
-            if (k + 8 < e)
-                __builtin_prefetch(&m_items[k + 8].dwFlags, 1);
-            m_items[k].dwFlags = (m_items[k].dwFlags | ITEM_SHOWN) & ~(ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED);
-        }
-    });
+    SetFlagPlan(FlagPlan::CLEAR, {});
     m_bMayHaveHighlight = false;
     m_bSearchOn = false;
     m_nSearchField = SEARCH_NONE;
@@ -822,6 +734,8 @@ void CSongList::PermuteRecords(const std::vector<int>& order)
     // Record j takes record order[j]. Each cycle of the permutation is walked once; long cycles are
     // cut into pieces that several threads move at once, each piece's first record kept aside so the
     // piece before it can still read it.
+    FlushFlags();
+    m_searchIndex.Permuted(order);
     const size_t n = order.size();
     std::vector<char> done(n, 0);
     std::vector<int> walk;
@@ -957,6 +871,7 @@ bool CSongList::MoveItemByNumber(int nSongNumber, int nOperation)
 {
     if (nSongNumber == 0)
         return false;
+    FlushFlags();
     int nFound = -1;
     for (int i = 0; i < GetItemCount() && nFound < 0; ++i) {
         const _ITEMINFO& item = m_items[static_cast<size_t>(i)];
@@ -986,6 +901,7 @@ bool CSongList::MoveItemByNumber(int nSongNumber, int nOperation)
     } else if (nTarget != nFound) {
         m_items.erase(m_items.begin() + nFound);
         m_items.insert(m_items.begin() + nTarget, copy);
+        m_searchIndex.Invalidate();
         m_nCursor = bCursor ? nTarget : -1;
     }
     ReapplyQueueFilter();
@@ -998,6 +914,7 @@ bool CSongList::MoveItemByNumber(int nSongNumber, int nOperation)
 
 bool CSongList::RemoveItemByNumber(int nNumber, int nPair)
 {
+    FlushFlags();
     int nFound = -1;
     for (int i = 0; i < GetItemCount() && nFound < 0; ++i) {
         const _ITEMINFO& item = m_items[static_cast<size_t>(i)];
@@ -1028,6 +945,7 @@ bool CSongList::RemoveItemByNumber(int nNumber, int nPair)
 
 bool CSongList::RemoveItemById(LONGLONG llId)
 {
+    FlushFlags();
     for (int i = 0; i < GetItemCount(); ++i) {
         if (m_items[static_cast<size_t>(i)].llUniqueId == llId) {
             RemoveItem(i);
@@ -1045,6 +963,8 @@ bool CSongList::RemoveItemById(LONGLONG llId)
 
 void CSongList::ReorderByIdList(const std::vector<LONGLONG>& ids)
 {
+    FlushFlags();
+    m_searchIndex.Invalidate();
     int k = 0;
     for (LONGLONG id : ids) {
         ++k;
@@ -1133,6 +1053,7 @@ int CSongList::FindCloudItem(int nCloudNumber) const
 
 int CSongList::HighlightNumber(int nNumber)
 {
+    FlushFlags();
     int nFound = -1;
     for (int i = 0; i < GetItemCount(); ++i) {
         _ITEMINFO& item = m_items[static_cast<size_t>(i)];
@@ -1149,6 +1070,7 @@ int CSongList::HighlightNumber(int nNumber)
 
 void CSongList::ClearHighlight()
 {
+    FlushFlags();
     for (_ITEMINFO& item : m_items)
         item.dwFlags &= ~ITEM_HIGHLIGHTED;
     Changed();
@@ -1432,6 +1354,7 @@ void CSongList::SetPlayCursor(int nPos)
 
 int CSongList::ChooseNextIndex(int nCursor, int nCount)
 {
+    FlushFlags();
     if (m_pServices->IsRotation()) {
         const QString next = m_pServices->GetNextSinger();
         int nIndex = -1;

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
 
 #include "lists/ItemInfo.h"
 #include "lists/ListFrameServices.h"
+#include "lists/SongSearchIndex.h"
 
 // List ids set by the host.
 constexpr int LIST_ID_QUEUE = 10;
@@ -61,7 +63,11 @@ public:
 
     // ---- records and rows --------------------------------------------------------------------
     int GetItemCount() const { return static_cast<int>(m_items.size()); }
-    const std::vector<_ITEMINFO>& Items() const { return m_items; }
+    const std::vector<_ITEMINFO>& Items() const
+    {
+        FlushFlags();
+        return m_items;
+    }
     // Shown rows: the filter rows while the search is on, else every record.
     int GetShownCount() const;
     // Row -> record position; a row beyond the filter index maps to itself.
@@ -262,10 +268,15 @@ public:
     void SetContentHook(std::function<void()> hook) { m_contentChanged = std::move(hook); }
 
 private:
-    struct TextProbe;
-    bool PassesSearch(const _ITEMINFO& item, int nField, const std::u16string& text,
-                      const std::vector<std::u16string>& words, int nNumber) const;
+    bool PassesSearch(const _ITEMINFO& item, int nField, const std::u16string& text, int nNumber) const;
     void RunSearch(int nField, const QString& text, bool bNarrow);
+    void RunTextSearch(int nField, const QString& lower, bool bNarrow);
+    // The shown, filtered-out and highlighted flags a search or its end gives the records are set in
+    // each record only when it is next read or changed (a keystroke in a large list touches no record).
+    enum class FlagPlan : unsigned char { NONE, SEARCH, CLEAR };
+    void ApplyFlags(size_t nPos) const;
+    void FlushFlags() const;
+    void SetFlagPlan(FlagPlan plan, const std::vector<int>& excluded);
     void Changed();
     void ShiftAfterInsert(int nPos);
     int LocateCursor() const;
@@ -294,6 +305,15 @@ private:
     std::vector<int> m_candidateRows;
     // False only when no record can carry ITEM_HIGHLIGHTED (a narrowing search then skips the rest).
     bool m_bMayHaveHighlight = true;
+    CSongSearchIndex m_searchIndex;
+    // The vectors the search before this one left, filled again by the next.
+    CSongSearchIndex::Result m_searchScratch;
+    // The flags still to be given: under plan SEARCH a record passes when its mark is the generation;
+    // a record whose stamp is the generation has them already.
+    mutable FlagPlan m_flagPlan = FlagPlan::NONE;
+    mutable std::vector<std::uint32_t> m_flagStamp;
+    std::vector<std::uint32_t> m_passMark;
+    std::uint32_t m_nFlagGen = 0;
     bool m_bSortAscending = true;
     int m_nSortColumn = 0;
     bool m_bCheckAll = false;

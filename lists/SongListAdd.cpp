@@ -261,6 +261,7 @@ bool CSongList::OnQueueAddItem(const QString& text, const _ITEMINFO* pItem)
 
 int CSongList::AddItemsFromLines(bool bInternal, const QStringList& lines, DropState& state)
 {
+    FlushFlags();
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const int nBefore = GetItemCount();
     QStringList work;

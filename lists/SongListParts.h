@@ -2,7 +2,10 @@
 // Work over a large list in a few parts at once. A 200,000-song list is close to a gigabyte of
 // records, and one thread walking it waits on memory most of the time.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -27,6 +30,12 @@ int ForEachPart(size_t n, size_t nMinPerPart, F&& fn)
         t.join();
     return static_cast<int>(nParts);
 }
+
+// Runs fn(begin, end, chunk) over the chunks of nChunk records of [0, n), on up to eight threads that
+// take the next chunk as they come free; chunks are numbered in order. The caller's thread takes
+// chunks too and waits only for chunks already taken, never for a helper that the busy machine has
+// not run yet (it finds nothing left when it starts). Returns the number of chunks.
+int ForEachChunk(size_t n, size_t nChunk, const std::function<void(size_t, size_t, int)>& fn);
 
 // Room for n records in a vector of none. A large list is hundreds of megabytes: its pages are first
 // touched by several threads at once, so filling it is not held up by page faults one by one.

@@ -9,6 +9,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -237,6 +239,65 @@ QString LangTag(const QStringList& fields, const QString& fallback)
     return f.startsWith(QLatin1String("lang=")) ? f : QStringLiteral("lang=") + fallback;
 }
 
+// One number for what the written files take from the records: every field the lines and record
+// files are made of, the flags that pick and mark the records, and each record's place in the list.
+// Records are hashed one by one and summed by position, so the parts agree however many there are.
+std::uint64_t Mix(std::uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+struct RecordHash {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    void Add(std::uint64_t v) { h = (h ^ v) * 0x100000001b3ULL; }
+    template <size_t N>
+    void Add(const char16_t (&field)[N])
+    {
+        for (size_t i = 0; i < N && field[i]; ++i)
+            Add(std::uint64_t{field[i]});
+        Add(0x10000);
+    }
+};
+
+std::uint64_t HashRecord(const _ITEMINFO& item)
+{
+    RecordHash r;
+    r.Add(item.szIndex);
+    r.Add(item.szTitle);
+    r.Add(item.szArtist);
+    r.Add(item.szFileName);
+    r.Add(item.szAlbum);
+    r.Add(item.szMemo);
+    r.Add(item.szCustomer);
+    r.Add(item.szGenre);
+    r.Add(item.szLanguage);
+    for (int k = 0; k < SET_COUNT; ++k)
+        r.Add(static_cast<std::uint64_t>(static_cast<std::uint16_t>(itemlist::GetSetting(item, k))));
+    r.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(item.nDuration)));
+    r.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(item.nTrack)));
+    r.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(item.nYear)));
+    r.Add(item.dwFlags & (ITEM_MARKED | ITEM_CLOUD | ITEM_SHOWN | ITEM_FILTERED_OUT));
+    return r.h;
+}
+
+// Size and modification time of each file, so that a file changed or removed since it was written
+// is noticed.
+QString FilesSignature(const QStringList& paths)
+{
+    QStringList parts;
+    for (const QString& p : paths) {
+        const QFileInfo fi(p);
+        parts << (fi.exists() ? QStringLiteral("%1:%2").arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch())
+                              : QStringLiteral("-"));
+    }
+    return parts.join(u'|');
+}
+
 }  // namespace
 
 // ---- host defaults -------------------------------------------------------------------------------
@@ -400,12 +461,32 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
     QDir().mkpath(index);
     const QString playlist = index + QStringLiteral("/qtrakplaylist.txt");
     const QString songbook = index + QStringLiteral("/songbook.dat");
-    QFile::remove(playlist);
-    QFile::remove(songbook);
-
     const QString version = m_pHost ? m_pHost->GetVersionText() : QString();
     const QString stored = m_pHost ? m_pHost->GetProfileString(QStringLiteral("ServerView"), QStringLiteral("QtrakPlaylist"))
                                    : QString();
+
+    // The numbers the view keeps, and the stamp of what the files are made of, in one pass.
+    m_state = SongIndexState();
+    const QString temp = WorkPath(QStringLiteral("Temp"));
+    const QString history = NativePath(GetDocumentsAppPath(QStringLiteral("History")));
+    const QString title = m_pHost ? m_pHost->GetListTitle() : QString();
+    const QStringList outputs{playlist, songbook, WebSongbookPath(title),
+                              temp + QStringLiteral("/qtrakinfo.dat"), temp + QStringLiteral("/qtrakinfo.idx"),
+                              temp + QStringLiteral("/qtrakinfo2.dat"), history + QStringLiteral("/qtrakinfo.dat"),
+                              history + QStringLiteral("/qtrakinfo.idx"), history + QStringLiteral("/qtrakinfo2.dat")};
+    const QString stamp = items.empty() ? QString() : ScanRecords(items, strListFile, title, version);
+    // A start with the library as it was at the last build finds every file as that build left it,
+    // and writes nothing again. The web songbook step keeps its own check and always runs.
+    const bool bWebStep = m_pHost && m_pHost->IsTouchInterfaceEnabled() && !m_pHost->IsStartTrellis();
+    const bool bReuse = m_pHost && !bForce && !bWebStep && !stamp.isEmpty() && version == stored
+        && m_pHost->GetProfileString(QStringLiteral("ServerView"), QStringLiteral("IndexStamp"))
+               == stamp + u'|' + FilesSignature(outputs);
+    if (!bReuse) {
+        QFile::remove(playlist);
+        QFile::remove(songbook);
+        if (m_pHost)
+            m_pHost->WriteProfileString(QStringLiteral("ServerView"), QStringLiteral("IndexStamp"), QString());
+    }
     if (version != stored || bForce)
         ResetWebData();
 
@@ -421,10 +502,12 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
         }
         m_pHost->OpenSortProgress();
     }
-    m_state = SongIndexState();
     QString strResult;
 
-    if (!items.empty()) {
+    if (bReuse) {
+        m_pHost->LoadFavoriteIndex(strListFile);
+        strResult = songbook;
+    } else if (!items.empty()) {
         if (m_pHost)
             m_pHost->ShowSortProgress(5, QStringLiteral("'qtrakplaylist.txt', Loading... Please wait."));
         QDir().mkpath(index);
@@ -433,32 +516,16 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
         m_arrIndexLines = QStringList();
         m_arrIndexLines.resize(static_cast<qsizetype>(items.size()));
         QString* const pLines = m_arrIndexLines.data();
-        std::vector<SongIndexState> partStates(8);
-        const int nParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
-            SongIndexState& st = partStates[static_cast<size_t>(nPart)];
-            for (size_t i = b; i < e; ++i) {
-                const _ITEMINFO& item = items[i];
-                pLines[i] = MakeIndexLine(item);
-                st.nIndexBound = std::max(st.nIndexBound, itemlist::IndexNumber(item));
-                const int nFile = LeadingNumber(itemlist::Text(item.szFileName));
-                if (nFile != 0) {
-                    st.nFileNumberBound = std::max(st.nFileNumberBound, nFile);
-                    ++st.nNumberedFiles;
-                }
-            }
+        songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
+            for (size_t i = b; i < e; ++i)
+                pLines[i] = MakeIndexLine(items[i]);
         });
-        for (int p = 0; p < nParts; ++p) {
-            const SongIndexState& st = partStates[static_cast<size_t>(p)];
-            m_state.nIndexBound = std::max(m_state.nIndexBound, st.nIndexBound);
-            m_state.nFileNumberBound = std::max(m_state.nFileNumberBound, st.nFileNumberBound);
-            m_state.nNumberedFiles += st.nNumberedFiles;
-        }
         if (!WriteBufferToFile(playlist, Utf16Lines(m_arrIndexLines)))
             PrintMessage("BuildSongIndex: cannot write %s\n", qUtf8Printable(playlist));
         if (m_pHost)
             m_pHost->LoadFavoriteIndex(strListFile);
-        WriteWebSongbookList(m_arrIndexLines, m_pHost ? m_pHost->GetListTitle() : QString());
-        if (m_pHost && m_pHost->IsTouchInterfaceEnabled() && !m_pHost->IsStartTrellis())
+        WriteWebSongbookList(m_arrIndexLines, title);
+        if (bWebStep)
             RunWebSongbookStep(strListFile);
         m_arrIndexLines.clear();
         if (m_pHost)
@@ -492,22 +559,26 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
 
         if (m_pHost)
             m_pHost->ShowSortProgress(95, QStringLiteral("'qtrakinfo.dat', Loading... Please wait."));
-        const QString temp = WorkPath(QStringLiteral("Temp"));
         QtrakInfoFiles files;
+        bool bInfo = false;
         if (WriteQtrakInfoFiles(items, temp + QStringLiteral("/qtrakinfo.dat"), files)) {
             // The copies are those bytes, written from memory instead of read back.
-            const QString history = NativePath(GetDocumentsAppPath(QStringLiteral("History")));
             QDir().mkpath(history);
-            WriteTogether({{history + QStringLiteral("/qtrakinfo.dat"), &files.dat},
-                           {history + QStringLiteral("/qtrakinfo.idx"), &files.idx},
-                           {history + QStringLiteral("/qtrakinfo2.dat"), &files.dat2}},
-                          WriteBufferToFile);
+            const std::vector<char> ok = WriteTogether({{history + QStringLiteral("/qtrakinfo.dat"), &files.dat},
+                                                        {history + QStringLiteral("/qtrakinfo.idx"), &files.idx},
+                                                        {history + QStringLiteral("/qtrakinfo2.dat"), &files.dat2}},
+                                                       WriteBufferToFile);
+            bInfo = std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
         }
         bookWriter.join();
         if (bBook)
             strResult = songbook;
         else
             PrintMessage("BuildSongIndex: cannot create %s\n", qUtf8Printable(songbook));
+        // Only a build that wrote every file may be found again by the next start.
+        if (m_pHost && bBook && bInfo && !bWebStep)
+            m_pHost->WriteProfileString(QStringLiteral("ServerView"), QStringLiteral("IndexStamp"),
+                                        stamp + u'|' + FilesSignature(outputs));
     }
 
     if (m_pHost && m_state.nNumberedFiles > 1) {
@@ -521,6 +592,43 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
         m_pHost->CloseSortProgress();
     m_bBuilding = false;
     return strResult;
+}
+
+QString CSongIndexBuilder::ScanRecords(const std::vector<_ITEMINFO>& items, const QString& strListFile,
+                                       const QString& strTitle, const QString& strVersion)
+{
+    struct Part {
+        SongIndexState st;
+        std::uint64_t nHash = 0;
+    };
+    std::vector<Part> parts(8);
+    const int nParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
+        Part& part = parts[static_cast<size_t>(nPart)];
+        for (size_t i = b; i < e; ++i) {
+            const _ITEMINFO& item = items[i];
+            part.st.nIndexBound = std::max(part.st.nIndexBound, itemlist::IndexNumber(item));
+            const int nFile = LeadingNumber(itemlist::Text(item.szFileName));
+            if (nFile != 0) {
+                part.st.nFileNumberBound = std::max(part.st.nFileNumberBound, nFile);
+                ++part.st.nNumberedFiles;
+            }
+            part.nHash += Mix(HashRecord(item) ^ Mix(i + 1));
+        }
+    });
+    std::uint64_t nHash = Mix(items.size());
+    for (int p = 0; p < nParts; ++p) {
+        const Part& part = parts[static_cast<size_t>(p)];
+        m_state.nIndexBound = std::max(m_state.nIndexBound, part.st.nIndexBound);
+        m_state.nFileNumberBound = std::max(m_state.nFileNumberBound, part.st.nFileNumberBound);
+        m_state.nNumberedFiles += part.st.nNumberedFiles;
+        nHash += part.nHash;
+    }
+    // The second number covers what the files take from outside the records.
+    RecordHash outside;
+    for (const QString& s : {QStringLiteral("index 1"), strListFile, strTitle, strVersion})
+        for (const QChar c : s + QChar(0))
+            outside.Add(c.unicode());
+    return QStringLiteral("%1-%2-%3").arg(nHash, 16, 16, QLatin1Char('0')).arg(outside.h, 16, 16, QLatin1Char('0')).arg(items.size());
 }
 
 BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items, const QString& strPath) const
@@ -599,7 +707,7 @@ BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items,
     return bResult;
 }
 
-bool CSongIndexBuilder::WriteWebSongbookList(const QStringList& arrLines, const QString& strTitle) const
+QString CSongIndexBuilder::WebSongbookPath(const QString& strTitle) const
 {
     // Only the last path part names the file, so a title that is a whole path can never point the
     // write at the list file itself or outside the data folder.
@@ -609,9 +717,16 @@ bool CSongIndexBuilder::WriteWebSongbookList(const QStringList& arrLines, const 
         name = name.mid(n + 1);
     MakeValidFileName(name);
     if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    return WorkPath(QStringLiteral("Lyriva/data")) + u'/' + name;
+}
+
+bool CSongIndexBuilder::WriteWebSongbookList(const QStringList& arrLines, const QString& strTitle) const
+{
+    const QString path = WebSongbookPath(strTitle);
+    if (path.isEmpty())
         return false;
-    const QString folder = WorkPath(QStringLiteral("Lyriva/data"));
-    QDir().mkpath(folder);
+    QDir().mkpath(WorkPath(QStringLiteral("Lyriva/data")));
     std::vector<QByteArray> parts(8);
     const int nParts = songlist::ForEachPart(static_cast<size_t>(arrLines.size()), 8192, [&](size_t b, size_t e, int nPart) {
         QString text;
@@ -624,8 +739,8 @@ bool CSongIndexBuilder::WriteWebSongbookList(const QStringList& arrLines, const 
     QByteArray bytes("\xEF\xBB\xBF");
     for (int p = 0; p < nParts; ++p)
         bytes += parts[static_cast<size_t>(p)];
-    if (!WriteBufferToFile(folder + u'/' + name, bytes)) {
-        PrintMessage("WriteWebSongbookList: cannot write %s\n", qUtf8Printable(name));
+    if (!WriteBufferToFile(path, bytes)) {
+        PrintMessage("WriteWebSongbookList: cannot write %s\n", qUtf8Printable(path));
         return false;
     }
     return true;

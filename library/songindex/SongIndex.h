@@ -1,7 +1,8 @@
 #pragma once
 // The song index of the library: the files that the programs around the player read (the touch-screen
 // list, the web songbook front and back end, the reservation companion), built from the library list
-// every time it is loaded and on demand. Nothing in the player reads them back.
+// every time it is loaded (a start finding the library as the last build left it writes nothing again)
+// and on demand. Nothing in the player reads them back.
 //
 // The builder is a plain object over the list's records; the library view holds one and gives it the
 // neighbours it needs through CSongIndexHost.
@@ -112,6 +113,11 @@ public:
 
 private:
     QString WorkPath(const QString& strName) const;
+    // The web songbook's data file for a list title (empty when the title names no file).
+    QString WebSongbookPath(const QString& strTitle) const;
+    // Sets the view state from the records and returns the stamp of everything the files are made of.
+    QString ScanRecords(const std::vector<_ITEMINFO>& items, const QString& strListFile, const QString& strTitle,
+                        const QString& strVersion);
     QString TempListPath(const QString& strName) const;
     void ResetWebData();
     void RunWebSongbookStep(const QString& strListFile);

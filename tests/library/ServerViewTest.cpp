@@ -361,6 +361,60 @@ int ShownRows(CServerView& view)
     return view.GetList()->model()->rowCount();
 }
 
+// The titles of the rows shown, top to bottom.
+QStringList ShownTitles(CServerView& view)
+{
+    QStringList titles;
+    const CSongList& list = view.GetList()->List();
+    for (int r = 0; r < list.GetShownCount(); ++r)
+        titles << itemlist::Text(list.ItemAt(list.MapRowToItem(r))->szTitle);
+    return titles;
+}
+
+// Typing in the search box narrows the rows keystroke by keystroke, and keeps to the list as it is
+// after a title edited in its cell, after the exchange of title and artist, and after another list is
+// loaded.
+TEST_F(ServerViewTest, TypingInTheSearchBoxFollowsEditsAndReloads)
+{
+    Load(List("lib.txt", {Record(1, "Apple pie", "a.mp3"), Record(2, "Banana", "b.mp3"), Record(3, "Cherry", "c.mp3"),
+                          Record(4, "Pineapple", "d.mp3")}));
+    auto* pBox = qobject_cast<QComboBox*>(m_pView->GetControl(CServerView::IDC_SEARCH_BOX));
+    ASSERT_NE(pBox, nullptr);
+    CRevListView& rows = *m_pView->GetList();
+    const struct {
+        const char* typed;
+        QStringList titles;
+    } steps[] = {{"p", {"Apple pie", "Pineapple"}}, {"pi", {"Apple pie", "Pineapple"}}, {"pie", {"Apple pie"}}};
+    for (const auto& step : steps) {
+        pBox->setEditText(QString::fromLatin1(step.typed));
+        EXPECT_EQ(ShownTitles(*m_pView), step.titles) << step.typed;
+    }
+    // The only row shown becomes "Grape pie": the next keystroke finds it by its new title.
+    rows.CommitEdit(0, itemlist::FIELD_TITLE, QStringLiteral("Grape pie"));
+    pBox->setEditText(QStringLiteral("pi"));
+    EXPECT_EQ(ShownTitles(*m_pView), (QStringList{"Grape pie", "Pineapple"}));
+    pBox->setEditText(QStringLiteral("pie"));
+    EXPECT_EQ(ShownTitles(*m_pView), QStringList{"Grape pie"});
+    pBox->setEditText(QStringLiteral("grape"));
+    EXPECT_EQ(ShownTitles(*m_pView), QStringList{"Grape pie"});
+    pBox->setEditText(QStringLiteral("apple"));
+    EXPECT_EQ(ShownTitles(*m_pView), QStringList{"Pineapple"});
+    // Its title goes to the artist's place: "Artist" is now its title and the search finds it there.
+    rows.SelectRows({0});
+    ASSERT_TRUE(rows.OnCommand(ID_LIST_EXCHANGE));
+    pBox->setEditText(QStringLiteral("pinea"));
+    EXPECT_EQ(ShownTitles(*m_pView), QStringList{"Artist"});
+    pBox->setEditText(QStringLiteral("pineap"));
+    EXPECT_EQ(ShownTitles(*m_pView), QStringList{"Artist"});
+    // Another list loaded: the same keystrokes read its records.
+    pBox->setEditText(QString());
+    Load(List("other.txt", {Record(7, "Pie in the sky", "p.mp3"), Record(8, "Apples", "q.mp3")}));
+    pBox->setEditText(QStringLiteral("p"));
+    EXPECT_EQ(ShownTitles(*m_pView), (QStringList{"Pie in the sky", "Apples"}));
+    pBox->setEditText(QStringLiteral("pie"));
+    EXPECT_EQ(ShownTitles(*m_pView), QStringList{"Pie in the sky"});
+}
+
 TEST_F(ServerViewTest, SearchBoxKeysAndTheSearchDialogReachTheView)
 {
     Load(List("lib.txt", {Record(1, "Apple", "a.mp3"), Record(2, "Banana", "b.mp3"), Record(3, "Cherry", "c.mp3")}));

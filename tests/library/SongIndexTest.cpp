@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <functional>
 #include <map>
 
 #include <unzip.h>
@@ -750,3 +751,76 @@ TEST_F(SongIndexTest, MalformedLinesDoNotBreakTheSplit)
 }
 
 }  // namespace
+
+// A second start with the library as the first left it writes nothing again; any change of the records,
+// of what else the files are made of, or of the files themselves makes the next build write them all.
+TEST_F(SongIndexTest, UnchangedLibraryIsNotWrittenAgainAndEveryChangeIsRebuilt)
+{
+    struct Change {
+        const char* name;
+        std::function<void(std::vector<_ITEMINFO>&, QString&, FakeHost&, BOOL&)> apply;
+    };
+    const QString list = QStringLiteral("/lists/Master list.txt");
+    const std::vector<Change> changes{
+        {"a title", [](auto& v, auto&, auto&, auto&) { itemlist::SetText(v[1].szTitle, U("Tomorrow")); }},
+        {"a marked record", [](auto& v, auto&, auto&, auto&) { v[0].dwFlags |= ITEM_MARKED; }},
+        {"a record no longer shown", [](auto& v, auto&, auto&, auto&) { v[2].dwFlags &= ~(ITEM_SHOWN | ITEM_FILTERED_OUT); }},
+        {"two records swapped", [](auto& v, auto&, auto&, auto&) { std::swap(v[0], v[1]); }},
+        {"a record removed", [](auto& v, auto&, auto&, auto&) { v.pop_back(); }},
+        {"a record added", [](auto& v, auto&, auto&, auto&) { v.push_back(Item("000099", "New", "Band", "n.mp3", "eng")); }},
+        {"a setting", [](auto& v, auto&, auto&, auto&) { v[3].nSettings[0] = 3; }},
+        {"the list file", [](auto&, auto& path, auto&, auto&) { path = QStringLiteral("/lists/Other.txt"); }},
+        {"the list title", [](auto&, auto&, auto& host, auto&) { host.strTitle = QStringLiteral("Other.txt"); }},
+        {"the version", [](auto&, auto&, auto& host, auto&) { host.strVersion = QStringLiteral("3.0.2"); }},
+        {"a forced build", [](auto&, auto&, auto&, auto& force) { force = TRUE; }},
+        {"the web songbook step", [](auto&, auto&, auto& host, auto&) { host.bTouch = true; }},
+        {"songbook.dat removed", [this](auto&, auto&, auto&, auto&) { QFile::remove(Work("index/songbook.dat")); }},
+        {"a History copy rewritten",
+         [](auto&, auto&, auto&, auto&) {
+             ASSERT_TRUE(kttest::WriteAll(NativePath(GetDocumentsAppPath(QStringLiteral("History/qtrakinfo.idx"))), "x"));
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        CSongIndexBuilder builder(&m_tables, &host);
+        builder.m_strConverterScript = m_pBuilder->m_strConverterScript;
+        auto items = Library();
+        QString path = list;
+        ASSERT_EQ(builder.BuildSongIndex(items, path, FALSE), Work("index/songbook.dat"));
+        const QByteArray book = kttest::ReadAll(Work("index/songbook.dat"));
+        const QByteArray info2 = kttest::ReadAll(Work("Temp/qtrakinfo2.dat"));
+
+        // The same library again: nothing is made, the files stay, the view state and favourites follow.
+        host.progress.clear();
+        ASSERT_EQ(builder.BuildSongIndex(items, path, FALSE), Work("index/songbook.dat"));
+        EXPECT_TRUE(host.progress.isEmpty()) << qPrintable(host.progress.join(u'\n'));
+        EXPECT_EQ(kttest::ReadAll(Work("index/songbook.dat")), book);
+        EXPECT_EQ(kttest::ReadAll(Work("Temp/qtrakinfo2.dat")), info2);
+        EXPECT_EQ(builder.State().nIndexBound, 100001);
+        EXPECT_EQ(builder.State().nNumberedFiles, 2);
+        EXPECT_EQ(host.favourites, (QStringList{list, list}));
+        EXPECT_EQ(host.nOpen, 2);
+        EXPECT_EQ(host.nClose, 2);
+
+        BOOL bForce = FALSE;
+        c.apply(items, path, host, bForce);
+        host.progress.clear();
+        builder.BuildSongIndex(items, path, bForce);
+        EXPECT_FALSE(host.progress.isEmpty());
+        // What was written is what a build from nothing writes.
+        const QByteArray rebuilt = kttest::ReadAll(Work("index/songbook.dat"));
+        const QByteArray playlist = kttest::ReadAll(Work("index/qtrakplaylist.txt"));
+        for (const QString& f : QDir(m_strHome).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(m_strHome + u'/' + f).removeRecursively();
+        FakeHost fresh = host;
+        fresh.profile.clear();
+        CSongIndexBuilder other(&m_tables, &fresh);
+        other.m_strConverterScript = m_pBuilder->m_strConverterScript;
+        other.BuildSongIndex(items, path, FALSE);
+        EXPECT_EQ(rebuilt, kttest::ReadAll(Work("index/songbook.dat")));
+        EXPECT_EQ(playlist, kttest::ReadAll(Work("index/qtrakplaylist.txt")));
+        for (const QString& f : QDir(m_strHome).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(m_strHome + u'/' + f).removeRecursively();
+    }
+}

@@ -400,6 +400,105 @@ TEST(Search, FastSearchEqualsAFullSearchOnRandomWords)
     }
 }
 
+namespace {
+
+// The rows of the rules over every record that can be searched, in list order.
+std::vector<int> SearchableReference(const CSongList& list, int nField, const QString& text)
+{
+    std::vector<int> rows = ReferenceSearch(list, nField, text);
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](int r) { return (list.ItemAt(r)->dwAttributes & ITEM_ATTR_NO_SEARCH) != 0; }),
+               rows.end());
+    return rows;
+}
+
+// Every record that can be searched carries the flags of its place in the result.
+void ExpectFlagsOfResult(const CSongList& list)
+{
+    std::vector<char> passing(static_cast<size_t>(list.GetItemCount()), 0);
+    for (int r : list.FilterRows())
+        passing[static_cast<size_t>(r)] = 1;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const _ITEMINFO& item = *list.ItemAt(i);
+        if (item.dwAttributes & ITEM_ATTR_NO_SEARCH)
+            continue;
+        ASSERT_EQ(item.dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED),
+                  passing[static_cast<size_t>(i)] ? ITEM_SHOWN : ITEM_FILTERED_OUT)
+            << i;
+    }
+}
+
+}  // namespace
+
+// The list changed between keystrokes (a field edited through any of its ways in, records inserted,
+// removed, appended, sorted, excluded from search, the search ended): the next keystroke gives the
+// rows of the rules over the list as it is now. Characters that fold to plain letters from above
+// U+00FF, blanks and empty texts are among the words.
+TEST(Search, FastSearchFollowsEditsBetweenKeystrokes)
+{
+    static const char* const vocabulary[] = {"love", "LOVE", "song", "Song", "é", "Été", "\u03A9mega", "\u03C9mega",
+                                             "\u212Aing", "king", "歌", "lo", "of", "x-lo", "star", "  ", ""};
+    std::mt19937 rng(77);
+    auto word = [&] { return QString::fromUtf8(vocabulary[rng() % std::size(vocabulary)]); };
+    auto phrase = [&](int nMax) {
+        QString s = word();
+        for (int n = static_cast<int>(rng() % nMax); n > 0; --n)
+            s += QStringLiteral(" ") + word();
+        return s;
+    };
+    CSongList list(0);
+    std::vector<_ITEMINFO> items;
+    for (int i = 0; i < 20000; ++i)
+        items.push_back(Song(QString::asprintf("%06d", i + 1), phrase(4), phrase(2)));
+    list.AppendItems(std::move(items));
+    enum Edit { TITLE_BY_ROW, ARTIST_IN_PLACE, THROUGH_ROW_POINTER, INSERT, REMOVE, APPEND, SORT_SHOWN, SORT_ALL,
+                EXCLUDE, HIGHLIGHT, CLEAR, EDIT_COUNT };
+    for (int nCase = 0; nCase < 40; ++nCase) {
+        const int nField = (nCase % 3 == 0) ? SEARCH_TITLE : (nCase % 3 == 1) ? SEARCH_ARTIST : SEARCH_TITLE_ARTIST;
+        const QString typed = QStringLiteral(" ") + phrase(3) + QStringLiteral(" ");
+        const int nEdit = nCase % EDIT_COUNT;
+        list.ClearSearch();
+        for (qsizetype n = 0; n <= typed.size(); ++n) {
+            const int nPos = static_cast<int>(rng() % static_cast<unsigned>(list.GetItemCount()));
+            const int nRow = list.GetShownCount() ? static_cast<int>(rng() % static_cast<unsigned>(list.GetShownCount())) : 0;
+            if (n % 3 == 2) {
+                switch (nEdit) {
+                case TITLE_BY_ROW: list.SetItemField(nRow, FIELD_TITLE, phrase(3)); break;
+                case ARTIST_IN_PLACE: SetText(list.MutableItemAt(nPos)->szArtist, phrase(2)); break;
+                case THROUGH_ROW_POINTER:
+                    if (_ITEMINFO* p = list.GetItemAtRow(nRow))
+                        SetText(p->szTitle, typed);
+                    break;
+                case INSERT: list.InsertItem(nPos, Song(QStringLiteral("900000"), typed, phrase(2))); break;
+                case REMOVE: list.RemoveItems({nPos, list.MapRowToItem(nRow)}); break;
+                case APPEND: list.AppendItem(Song(QStringLiteral("900001"), phrase(2), typed)); break;
+                case SORT_SHOWN: list.SortByColumn(FIELD_TITLE, n % 2 == 0); break;
+                case SORT_ALL: {
+                    const QString text = list.GetSearchText();
+                    list.ClearSearch();
+                    list.SortByColumn(FIELD_ARTIST, n % 2 == 0);
+                    list.SearchItems(nField, text);
+                    break;
+                }
+                case EXCLUDE: list.MutableItemAt(nPos)->dwAttributes ^= ITEM_ATTR_NO_SEARCH; break;
+                case HIGHLIGHT: list.HighlightNumber(static_cast<int>(1 + rng() % 20000)); break;
+                case CLEAR: list.ClearSearch(); break;
+                }
+            }
+            list.SearchItems(nField, typed.left(n));
+            ASSERT_EQ(list.FilterRows(), SearchableReference(list, nField, typed.left(n)))
+                << "case " << nCase << " '" << qPrintable(typed.left(n)) << "' field " << nField;
+        }
+        ExpectFlagsOfResult(list);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    // The end of the search gives every record the shown flag, those that cannot be searched too.
+    list.ClearSearch();
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        ASSERT_EQ(list.ItemAt(i)->dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED), ITEM_SHOWN) << i;
+}
+
 // A large list (sorted and moved in several parts at once) comes out in exactly the order of one
 // stable sort by the column rules, with every record moved whole.
 TEST(Sort, LargeListsSortLikeOneStableSortByTheRules)

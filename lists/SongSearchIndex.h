@@ -1,0 +1,102 @@
+#pragma once
+// What the text search of a song list reads, kept beside the records: each searched field folded once
+// into one compact buffer, with a mask of the characters and of the character pairs it holds. A
+// keystroke then reads a few megabytes instead of a field in each record of a list that is close to a
+// gigabyte, and most records are passed over on their masks alone.
+//
+// It follows the list: a record changed in place is folded again before the next search (and tells
+// whether its text really changed), inserted, removed and moved records move their entries.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QChar>
+
+#include "lists/ItemInfo.h"
+
+namespace songlist {
+
+// A character as search and sort compare it: lower-cased, surrogates as they are.
+inline char16_t FoldChar(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return c;
+    return static_cast<char16_t>(QChar::toLower(static_cast<char32_t>(c)));
+}
+
+}  // namespace songlist
+
+class CSongSearchIndex {
+public:
+    // Fields of a text search (the list's search fields 1-4, 6, 7).
+    static bool IsTextField(int nField);
+
+    // Everything is folded again when next searched.
+    void Invalidate();
+    // The record at the position may have changed in place.
+    void MarkChanged(int nPos);
+    // A record was inserted at the position (the list has its new size).
+    void Inserted(int nPos);
+    // Records were appended at the end, making nNewCount.
+    void Appended(size_t nNewCount);
+    // Records were removed: newIndex gives each former position its new one, -1 when removed.
+    void Removed(const std::vector<int>& newIndex, size_t nNewCount);
+    // Record j took record order[j].
+    void Permuted(const std::vector<int>& order);
+
+    // Brings the fields the search field reads up to date with the records. Returns true when the
+    // searched text or the no-search attribute of some record changed since the last refresh.
+    bool Refresh(const std::vector<_ITEMINFO>& items, int nField);
+
+    struct Result {
+        std::vector<int> candidates;  // records holding every word, in list order
+        std::vector<int> rows;        // records passing, in list order
+        std::vector<int> excluded;    // records with the no-search attribute that were visited
+    };
+    // The search rules over the folded fields: a record passes when its field holds the whole text or,
+    // for two words and more, the first occurrence of each word starts a word. Only the records of
+    // pWithin are looked at when given. Refresh must have run for the field.
+    void Search(const std::vector<_ITEMINFO>& items, int nField, const std::u16string& text,
+                const std::vector<std::u16string>& words, const std::vector<int>* pWithin, Result& out) const;
+
+private:
+    enum Kind { KIND_TITLE, KIND_ARTIST, KIND_FILENAME, KIND_ALBUM, KIND_GENRE, KIND_COUNT };
+    using Pairs = std::array<std::uint64_t, 2>;
+    // A record's field: where its folded text lies, the pairs it holds, its bits.
+    struct Entry {
+        Pairs pairs{};
+        std::uint32_t off = 0;
+        std::uint16_t len = 0;
+        std::uint8_t bits = 0;
+    };
+    // The character masks apart from the rest: a first keystroke reads only those.
+    struct Field {
+        bool bBuilt = false;
+        std::vector<std::uint64_t> chars;
+        std::vector<Entry> entries;
+        void Resize(size_t n);
+    };
+    struct Mask {
+        std::uint64_t chars = 0;
+        Pairs pairs{};
+    };
+    static int KindsOf(int nField, Kind (&kinds)[2]);
+    // Folds every record into the fields that are built and those asked for, the fields of one
+    // record side by side in the text.
+    void Build(unsigned nKinds, const std::vector<_ITEMINFO>& items);
+    // Folds one record into the field (appending its text); true when text or bits changed.
+    bool Store(Kind kind, const _ITEMINFO& item, size_t nPos);
+    int Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, const Mask& need,
+              std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord) const;
+    static Mask MaskOf(std::u16string_view s);
+
+    Field m_fields[KIND_COUNT];
+    std::vector<char16_t> m_text;
+    size_t m_nGarbage = 0;
+    std::vector<int> m_changed;
+    // The parts of a search, kept for the next one.
+    mutable std::vector<Result> m_parts;
+};
