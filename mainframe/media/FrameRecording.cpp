@@ -13,6 +13,7 @@
 #include "engines/encode/BladeEnc.h"
 #include "library/recording/RecordingView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/media/RecordingMix.h"
 #include "browser/list/DirListView.h"
 #include "browser/list/DirListing.h"
 #include "browser/views/DirectoryView.h"
@@ -150,17 +151,8 @@ void CMainFrame::EncodeRecording(CMediaSource* pHead, bool bDrain)
             if (!pMusic || FAILED(pMusic->Read(m_recordMusic.data(), nVoice, &nMusic)))
                 nMusic = 0;
             std::fill(m_recordMusic.begin() + nMusic, m_recordMusic.begin() + nVoice, 0);
-            auto* pA = reinterpret_cast<int16_t*>(m_recordMusic.data());
-            const auto* pB = reinterpret_cast<const int16_t*>(m_recordVoice.data());
-            for (DWORD i = 0; i < nVoice / 2; ++i) {
-                const int a = pA[i], b = pB[i];
-                // Measured from the bottom of the range, two signed samples are "loud together"
-                // except at the very top, so music and voice are nearly always summed; a quiet
-                // singer does not silence the music.
-                const double m = (a - 32768) / 32768.0, v = (b - 32768) / 32768.0;
-                const int r = std::abs(m * v) > 0.25 ? a + b : (std::abs(m) > std::abs(v) ? b : a);
-                pA[i] = static_cast<int16_t>(std::clamp(r, -32768, 32767));
-            }
+            MixMusicAndVoice(reinterpret_cast<int16_t*>(m_recordMusic.data()),
+                             reinterpret_cast<const int16_t*>(m_recordVoice.data()), nVoice / 2);
             pHead->m_pRecorder->WritePcm(m_recordMusic.data(), nVoice);
         } else {
             pHead->m_pRecorder->WritePcm(m_recordVoice.data(), nVoice);
