@@ -173,8 +173,11 @@ TEST_F(MixerRoad, TheMixerSettingsShowTheLinkAndSwitchingItOffClosesIt)
     EXPECT_FALSE(Frame()->m_pMixerView->IsLinkOpen());
     EXPECT_FALSE(ValuesKnown());
     // The server hears that no mixer is linked any more, and mixer commands go nowhere.
-    ASSERT_TRUE(RunUntil([&] { return !m_server.ReceivedOf(0x208).empty(); }, 10000));
-    EXPECT_EQ(m_server.ReceivedOf(0x208).back().payload.size(), 16);
+    // (A state the player sent while the dialog was open may come first.)
+    EXPECT_TRUE(RunUntil([&] {
+        const auto states = m_server.ReceivedOf(0x208);
+        return !states.empty() && states.back().payload.size() == 16;
+    }, 10000));
     m_mixer.m_arrLines.clear();
     ServerKey(640, 20);
     Pump(1000);
