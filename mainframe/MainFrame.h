@@ -470,6 +470,8 @@ public:
     int GetEntryKindCode() const;
     int m_nTypedNumber = 0;
     int m_nEntrySource = 0;
+    QChar m_chEntryDrive;     // the drive letter of a disc source; none for the jukebox or a file source
+    bool m_bTrayOpen = false;  // key 85 last opened the entry drive's tray
     QStringList m_arrEntrySources;
     std::vector<unsigned> m_arrQueueNumbers;
     QString m_strLookupText;
@@ -958,6 +960,9 @@ public:
     QString FormatSelectNotice() const;
     // Key 97: the next number-entry source (jukebox numbers, numbered files, discs), then the notice.
     void StepEntrySource();
+    // Opens (true) or closes the tray of the first disc source's drive.
+    void EjectDisc(bool bEject);
+    void ShowDriveInBrowser(QChar chDrive);
     // A next-song row that gives no song: the cursor moves past it, with a log line (and a status-bar
     // message when nothing else said why), so the list goes on with the row after it.
     void PassOverSong(int nRow, const QString& strWhy, bool bStatusBar);

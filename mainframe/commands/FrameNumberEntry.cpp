@@ -2,11 +2,23 @@
 // that key 97 steps through, and the touch lists' select notice.
 #include <algorithm>
 
+#include "disc/scsi/DiscWriter.h"
 #include "library/hosts/ServerView.h"
 #include "lists/ItemInfo.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "shell/Log.h"
+
+namespace {
+
+// "0 (D:) ...": the character after the first "(", none when there is none.
+QChar DriveOfEntry(const QString& strEntry)
+{
+    const qsizetype i = strEntry.indexOf(u'(');
+    return i >= 0 && i + 1 < strEntry.size() ? strEntry[i + 1] : QChar();
+}
+
+}  // namespace
 
 void CMainFrame::SyncTypedNumber()
 {
@@ -41,6 +53,21 @@ int CMainFrame::FileSongNumber(int nNumber, int nMatch) const
     return 0;
 }
 
+void CMainFrame::EjectDisc(bool bEject)
+{
+    int nDrive = 0;
+    for (const QString& strEntry : m_arrEntrySources) {
+        if (strEntry.contains(QLatin1String("Filename")) || DriveOfEntry(strEntry).isNull())
+            continue;
+        m_chEntryDrive = DriveOfEntry(strEntry);
+        nDrive = LeadingNumber(strEntry);
+        break;
+    }
+    // The drive object moves the tray itself: no outside disc tool is needed.
+    const bool bDone = m_pDiscWriter && m_pDiscWriter->EjectTray(nDrive, bEject);
+    PrintMessage("EjectDisc : drive %d %s%s\n", nDrive, bEject ? "eject" : "inject", bDone ? "" : " failed");
+}
+
 QString CMainFrame::FormatSelectNotice() const
 {
     const int nMatch = m_pServerView ? m_pServerView->GetMatchCursor() : 0;
@@ -52,10 +79,15 @@ QString CMainFrame::FormatSelectNotice() const
 void CMainFrame::StepEntrySource()
 {
     if (!m_arrEntrySources.isEmpty()) {
-        if (m_nEntrySource < m_arrEntrySources.size())
-            ++m_nEntrySource;
-        else
+        if (m_nEntrySource < m_arrEntrySources.size()) {
+            const QString& strEntry = m_arrEntrySources[m_nEntrySource++];
+            m_chEntryDrive = strEntry == QLatin1String("[Filename]") ? QChar() : DriveOfEntry(strEntry);
+            if (!m_chEntryDrive.isNull())
+                ShowDriveInBrowser(m_chEntryDrive);
+        } else {
             m_nEntrySource = 0;
+            m_chEntryDrive = QChar();
+        }
         PrintMessage("OnHotKey : number entry source %d of %d\n", m_nEntrySource,
                      static_cast<int>(m_arrEntrySources.size()));
     }

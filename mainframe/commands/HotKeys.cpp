@@ -250,6 +250,17 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         // F9, F10, F11: the Playlist, Picture and Message folders of the source tree.
         SelectVirtualFolder(nCode - 19, QString());
         break;
+    case 85:
+        // The disc the numbers come from changes by hand: the tray opens or closes.
+        if (GetEntryKindCode() & 2) {
+            const bool bWasOpen = m_bTrayOpen;
+            m_bTrayOpen = !m_bTrayOpen;
+            SetRemoteNotice(bWasOpen ? QStringLiteral("Inject") : QStringLiteral("Eject"));
+            EjectDisc(m_bTrayOpen);
+        } else {
+            SetRemoteNotice(QStringLiteral("Juke"));
+        }
+        break;
     case 97:
         StepEntrySource();
         break;

@@ -16,6 +16,7 @@
 #include "disc/tools/FileCapture.h"
 #include "disc/tools/FileEncoder.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/adapters/FrameAnnounceViews.h"
 #include "mainframe/adapters/FrameBrowserServices.h"
 #include "shell/Log.h"
 
@@ -190,4 +191,13 @@ void CMainFrame::WireBrowserMedia(CDirListView& list)
     list.m_fnRipDialog = [this, &listing](int nKind, const DirRow& row, EncodeJobParams& params) {
         return RunRipDialog(nKind, row, listing, params);
     };
+}
+
+void CMainFrame::ShowDriveInBrowser(QChar chDrive)
+{
+    // The browser shows the disc the song numbers now come from.
+    const QString strRoot = QStringLiteral("%1:\\").arg(chDrive);
+    if (m_pDirectoryView && m_pAnnounceViews &&
+        m_pDirectoryView->List().Listing().GetDirectory().compare(strRoot, Qt::CaseInsensitive) != 0)
+        m_pAnnounceViews->SelectSourcePath(QStringLiteral("My Computer\\") + strRoot);
 }

@@ -179,6 +179,39 @@ TEST_F(SongKinds, AVideoSongShowsItsPictureOnTheKaraokeScreenWhileItsSoundPlays)
     EXPECT_EQ(Frame()->m_nScreenKind, 0);
 }
 
+TEST_F(SongKinds, TheJukeKeyTakesNumbersFromTheDiscAndTheEjectKeyMovesItsTray)
+{
+    InsertCdgDisc("karaoke", 4);
+    Start();
+    const int nDrive = Frame()->DriveIndexForPath("D:\\");
+    ASSERT_EQ(Frame()->ReadDiscToc(nDrive), 1);
+    // The number sources as the song index names them: numbered files, then the disc in D:.
+    Frame()->m_arrEntrySources = {"[Filename]", "Disc 1 (D:)"};
+    struct Step {
+        int nKey;
+        const char* pszNotice;
+        int nKind;          // the entry kind code's low bits after the key
+        char chDrive;       // the entry drive after the key, 0 for none
+        bool bDiscReadable;
+    };
+    const Step steps[] = {
+        {85, "Juke", 0, 0, true},    // no disc source yet: the tray stays
+        {97, "File", 1, 0, true},
+        {97, "Disc", 2, 'D', true},
+        {85, "Eject", 2, 'D', false},
+        {85, "Inject", 2, 'D', true},
+        {97, "Juke", 0, 0, true},    // back to the jukebox numbers
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszNotice);
+        Frame()->OnHotKey(step.nKey, 0);
+        EXPECT_EQ(Frame()->m_strRemoteNotice, QString(step.pszNotice));
+        EXPECT_EQ(Frame()->GetEntryKindCode() & 3, step.nKind);
+        EXPECT_EQ(Frame()->m_chEntryDrive, step.chDrive ? QChar(step.chDrive) : QChar());
+        EXPECT_EQ(Frame()->ReadDiscToc(nDrive) == 1, step.bDiscReadable);
+    }
+}
+
 TEST_F(SongKinds, AnAudioCdWithGraphicsInTheDrivePlaysItsSoundAndItsPicture)
 {
     InsertCdgDisc("karaoke", 4);
