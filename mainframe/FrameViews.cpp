@@ -6,6 +6,7 @@
 #include <QStatusBar>
 
 #include <QFileInfo>
+#include <utility>
 
 #include "announce/AdvertiseView.h"
 #include "announce/MessageView.h"
@@ -228,7 +229,8 @@ void CMainFrame::LoadAnnounceLists()
         m_pRecordingView->LoadRecordList();
     if (m_pSublistView)
         m_pSublistView->LoadSavedLists();
-    if (m_pServerView)
+    // The player's own frame loaded the master list a moment ago, in this same stage.
+    if (m_pServerView && !std::exchange(m_bMasterListLoadedInStage, false))
         m_pServerView->LoadMasterList();
     if (m_pRotationView)
         m_pRotationView->UpdateRotationState();

@@ -738,6 +738,9 @@ public:
     // (a frame without one) is made here, hidden, and goes with DestroyLibraryViews.
     void EnsureLibraryViews();
     std::vector<QWidget*> m_arrOwnLibraryViews;
+    // Set when EnsureLibraryViews loaded the master list in this start-up stage, so the stage's list
+    // load does not read the same library file a second time.
+    bool m_bMasterListLoadedInStage = false;
     // Case 12: the rotation tree follows the Queue's singers.
     void UpdateRotationTree(int nCode);
     // Timer 3000: a song that counted as played is charged in the coin-operated mode.

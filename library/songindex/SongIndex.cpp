@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -478,9 +479,15 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
     // A start with the library as it was at the last build finds every file as that build left it,
     // and writes nothing again. The web songbook step keeps its own check and always runs.
     const bool bWebStep = m_pHost && m_pHost->IsTouchInterfaceEnabled() && !m_pHost->IsStartTrellis();
-    const bool bReuse = m_pHost && !bForce && !bWebStep && !stamp.isEmpty() && version == stored
-        && m_pHost->GetProfileString(QStringLiteral("ServerView"), QStringLiteral("IndexStamp"))
-               == stamp + u'|' + FilesSignature(outputs);
+    const bool bMayReuse = m_pHost && !bForce && !bWebStep && !stamp.isEmpty() && version == stored;
+    const QString storedStamp =
+        bMayReuse ? m_pHost->GetProfileString(QStringLiteral("ServerView"), QStringLiteral("IndexStamp")) : QString();
+    bool bReuse = bMayReuse && storedStamp == stamp + u'|' + FilesSignature(outputs);
+    if (bMayReuse && !bReuse && RestoreTempRecordFiles(storedStamp, stamp, outputs)) {
+        m_pHost->WriteProfileString(QStringLiteral("ServerView"), QStringLiteral("IndexStamp"),
+                                    stamp + u'|' + FilesSignature(outputs));
+        bReuse = true;
+    }
     if (!bReuse) {
         QFile::remove(playlist);
         QFile::remove(songbook);
@@ -592,6 +599,44 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
         m_pHost->CloseSortProgress();
     m_bBuilding = false;
     return strResult;
+}
+
+bool CSongIndexBuilder::RestoreTempRecordFiles(const QString& strStored, const QString& strStamp,
+                                               const QStringList& outputs)
+{
+    // The work folder is emptied at every start, which takes the record files' work copies (outputs 3
+    // to 5) with it. Everything else still as the last build left it, and the History copies (outputs
+    // 6 to 8, the same bytes) untouched: the work copies come back from them instead of a new build.
+    const QStringList parts = strStored.split(u'|');
+    const QStringList now = (strStamp + u'|' + FilesSignature(outputs)).split(u'|');
+    if (outputs.size() != 9 || parts.size() != 10 || now.size() != 10)
+        return false;
+    for (int i = 0; i < 10; ++i) {
+        const bool bWork = i >= 4 && i <= 6;
+        if (bWork ? now[i] != QLatin1String("-") || parts[i] == QLatin1String("-") : now[i] != parts[i])
+            return false;
+        // A work copy had the size of its History copy.
+        if (bWork && parts[i].section(u':', 0, 0) != parts[i + 3].section(u':', 0, 0))
+            return false;
+    }
+    QDir().mkpath(QFileInfo(outputs[3]).absolutePath());
+    std::vector<char> ok(3, 0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 3; ++k)
+        threads.emplace_back([&, k] {
+            std::error_code ec;
+            ok[static_cast<size_t>(k)] = std::filesystem::copy_file(QFile::encodeName(outputs[k + 6]).toStdString(),
+                                                                    QFile::encodeName(outputs[k + 3]).toStdString(),
+                                                                    std::filesystem::copy_options::overwrite_existing, ec)
+                && !ec;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    if (std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; }))
+        return true;
+    for (int k = 3; k < 6; ++k)
+        QFile::remove(outputs[k]);
+    return false;
 }
 
 QString CSongIndexBuilder::ScanRecords(const std::vector<_ITEMINFO>& items, const QString& strListFile,

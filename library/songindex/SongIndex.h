@@ -118,6 +118,9 @@ private:
     // Sets the view state from the records and returns the stamp of everything the files are made of.
     QString ScanRecords(const std::vector<_ITEMINFO>& items, const QString& strListFile, const QString& strTitle,
                         const QString& strVersion);
+    // True when the last build's files are all as it left them but for the record files' work copies,
+    // which are then copied back from their History copies.
+    static bool RestoreTempRecordFiles(const QString& strStored, const QString& strStamp, const QStringList& outputs);
     QString TempListPath(const QString& strName) const;
     void ResetWebData();
     void RunWebSongbookStep(const QString& strListFile);

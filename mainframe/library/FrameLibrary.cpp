@@ -146,6 +146,7 @@ void CMainFrame::EnsureLibraryViews()
     }
     // The list file named by [ListLoadFile] CServerView; its index and songbook files follow it.
     m_pServerView->LoadMasterList();
+    m_bMasterListLoadedInStage = true;
     if (!m_pServerList)
         SetServerList(&m_pServerView->GetList()->List());
     m_strServerIndexPath = m_pServerView->GetPlaylistIndexPath();

@@ -824,3 +824,46 @@ TEST_F(SongIndexTest, UnchangedLibraryIsNotWrittenAgainAndEveryChangeIsRebuilt)
             QDir(m_strHome + u'/' + f).removeRecursively();
     }
 }
+
+TEST_F(SongIndexTest, EmptiedWorkFolderGetsTheRecordFilesBackFromTheHistoryCopies)
+{
+    const QString list = QStringLiteral("/lists/Master list.txt");
+    const QStringList work{Work("Temp/qtrakinfo.dat"), Work("Temp/qtrakinfo.idx"), Work("Temp/qtrakinfo2.dat")};
+    for (const bool bHistoryChanged : {false, true}) {
+        SCOPED_TRACE(bHistoryChanged ? "a History copy rewritten" : "History copies untouched");
+        FakeHost host;
+        CSongIndexBuilder builder(&m_tables, &host);
+        builder.m_strConverterScript = m_pBuilder->m_strConverterScript;
+        const auto items = Library();
+        ASSERT_EQ(builder.BuildSongIndex(items, list, FALSE), Work("index/songbook.dat"));
+        std::vector<QByteArray> before;
+        for (const QString& f : work)
+            before.push_back(kttest::ReadAll(f));
+        const QByteArray book = kttest::ReadAll(Work("index/songbook.dat"));
+        ASSERT_FALSE(before[0].isEmpty());
+
+        // The work folder as a start leaves it: empty.
+        ASSERT_TRUE(QDir(QFileInfo(work[0]).absolutePath()).removeRecursively());
+        if (bHistoryChanged)
+            ASSERT_TRUE(kttest::WriteAll(NativePath(GetDocumentsAppPath(QStringLiteral("History/qtrakinfo.idx"))), "x"));
+        host.progress.clear();
+        ASSERT_EQ(builder.BuildSongIndex(items, list, FALSE), Work("index/songbook.dat"));
+        if (bHistoryChanged) {
+            // Rebuilt from the records: the History copy is whole again.
+            EXPECT_FALSE(host.progress.isEmpty());
+            EXPECT_EQ(kttest::ReadAll(NativePath(GetDocumentsAppPath(QStringLiteral("History/qtrakinfo.idx")))).size(),
+                      before[1].size());
+        } else {
+            EXPECT_TRUE(host.progress.isEmpty()) << qPrintable(host.progress.join(u'\n'));
+            for (size_t k = 0; k < work.size(); ++k)
+                EXPECT_EQ(kttest::ReadAll(work[static_cast<qsizetype>(k)]), before[k]) << qPrintable(work[static_cast<qsizetype>(k)]);
+            EXPECT_EQ(kttest::ReadAll(Work("index/songbook.dat")), book);
+        }
+        // The start after that finds every file as it is now and writes nothing.
+        host.progress.clear();
+        builder.BuildSongIndex(items, list, FALSE);
+        EXPECT_TRUE(host.progress.isEmpty()) << qPrintable(host.progress.join(u'\n'));
+        for (const QString& f : QDir(m_strHome).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(m_strHome + u'/' + f).removeRecursively();
+    }
+}
