@@ -133,30 +133,12 @@ void tempochanger::PrepareReference()
 int tempochanger::SeekBestOffsetStereo(const std::int16_t* pRef)
 {
     // Frame 0 of the reference is always 0 (its weight is 0), so the sum may start there.
-    std::int32_t nBest = INT_MIN;
-    int nBestOffset = 0;
-    for (int off = 0; off < m_nSeek; ++off) {
-        const std::int32_t corr = dsp::CorrelateStereo(pRef, m_in.data() + 2 * off, m_nOverlap, m_nOverlapShift);
-        if (corr > nBest) {
-            nBest = corr;
-            nBestOffset = off;
-        }
-    }
-    return nBestOffset;
+    return dsp::BestOffsetStereo(pRef, m_in.data(), m_nSeek, m_nOverlap, m_nOverlapShift);
 }
 
 int tempochanger::SeekBestOffsetMono(const std::int16_t* pRef)
 {
-    std::int32_t nBest = INT_MIN;
-    int nBestOffset = 0;
-    for (int off = 0; off < m_nSeek; ++off) {
-        const std::int32_t corr = dsp::CorrelateMono(pRef, m_in.data() + off, m_nOverlap, m_nOverlapShift);
-        if (corr > nBest) {
-            nBest = corr;
-            nBestOffset = off;
-        }
-    }
-    return nBestOffset;
+    return dsp::BestOffsetMono(pRef, m_in.data(), m_nSeek, m_nOverlap, m_nOverlapShift);
 }
 
 void tempochanger::OverlapStereo(std::int16_t* pOut, const std::int16_t* pIn) const

@@ -357,6 +357,64 @@ TEST(SoundProcessorVector, KernelsMatchThePlainLoops)
     }
 }
 
+// The seek over many offsets at once picks the same offset as one correlation after the other,
+// ties (the first wins) and wrapped sums included.
+TEST(SoundProcessorVector, BestOffsetMatchesThePlainLoop)
+{
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> dist(-32768, 32767);
+    for (int nLevel : {1, 2, 3}) {
+        const int nOld = dsp::SetKernelLevel(nLevel);
+        for (int nFrames : {1, 7, 8, 9, 16, 33, 512}) {
+            for (int nOffsets : {0, 1, 7, 8, 9, 23, 100}) {
+                const size_t nRef = static_cast<size_t>(nFrames) * 2, nIn = nRef + 2 * static_cast<size_t>(nOffsets) + 2;
+                for (int nKind = 0; nKind < 4; ++nKind) {
+                    std::vector<std::int16_t> ref(nRef), in(nIn);
+                    for (auto& x : ref)
+                        x = static_cast<std::int16_t>(dist(rng));
+                    for (auto& x : in)
+                        x = static_cast<std::int16_t>(dist(rng));
+                    if (nKind == 1) {
+                        // Equal windows everywhere: every offset ties, the first must win.
+                        std::fill(in.begin(), in.end(), 1234);
+                    } else if (nKind == 2) {
+                        // Full-scale samples, where the pair sums and the totals wrap.
+                        std::fill(ref.begin(), ref.end(), -32768);
+                        for (auto& x : in)
+                            x = (dist(rng) & 1) ? -32768 : 32767;
+                    } else if (nKind == 3 && nOffsets > 12) {
+                        // The same window twice, the better match at a later offset.
+                        std::copy(ref.begin(), ref.end(), in.begin() + 2 * 3);
+                        std::copy(ref.begin(), ref.end(), in.begin() + 2 * 11);
+                    }
+                    for (int nShift : {0, 3, 4, 9, 12}) {
+                        ASSERT_EQ(dsp::BestOffsetStereo(ref.data(), in.data(), nOffsets, nFrames, nShift),
+                                  dsp::scalar::BestOffsetStereo(ref.data(), in.data(), nOffsets, nFrames, nShift))
+                            << "level " << nLevel << " frames " << nFrames << " offsets " << nOffsets << " kind " << nKind
+                            << " shift " << nShift;
+                        // Mono reads the same arrays as 2 x nFrames samples.
+                        ASSERT_EQ(dsp::BestOffsetMono(ref.data(), in.data(), nOffsets, 2 * nFrames, nShift),
+                                  dsp::scalar::BestOffsetMono(ref.data(), in.data(), nOffsets, 2 * nFrames, nShift))
+                            << "mono, level " << nLevel << " frames " << nFrames << " offsets " << nOffsets << " kind " << nKind
+                            << " shift " << nShift;
+                    }
+                }
+            }
+        }
+        dsp::SetKernelLevel(nOld);
+    }
+    // The plain loop itself: the later, exact copy of the reference beats the earlier noisy one.
+    std::vector<std::int16_t> ref(64), in(2 * 80, 0);
+    for (auto& x : ref)
+        x = static_cast<std::int16_t>(dist(rng) / 64);
+    for (size_t i = 0; i < ref.size(); ++i) {
+        in[2 * 2 + i] = static_cast<std::int16_t>(ref[i] / 2);
+        in[2 * 36 + i] = ref[i];
+    }
+    EXPECT_EQ(dsp::scalar::BestOffsetStereo(ref.data(), in.data(), 40, 32, 4), 36);
+    EXPECT_EQ(dsp::scalar::BestOffsetStereo(ref.data(), in.data(), 0, 32, 4), 0);
+}
+
 TEST(SoundProcessorVector, ChainOutputIsIdenticalWithPlainLoops)
 {
     std::mt19937 rng(3);
