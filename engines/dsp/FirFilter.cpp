@@ -18,8 +18,7 @@ int fir_filter::EvaluateStereo(std::int16_t* pDst, const std::int16_t* pSrc, int
         m_right.resize(nFrames);
     }
     dsp::Deinterleave(pSrc, nFrames, m_left.data(), m_right.data());
-    dsp::FirEvaluate(m_anCoeffs, m_nLength, m_left.data(), nOut, m_nResultShift, pDst, 2);
-    dsp::FirEvaluate(m_anCoeffs, m_nLength, m_right.data(), nOut, m_nResultShift, pDst + 1, 2);
+    dsp::FirEvaluateStereo(m_anCoeffs, m_nLength, m_left.data(), m_right.data(), nOut, m_nResultShift, pDst);
     return nOut;
 }
 

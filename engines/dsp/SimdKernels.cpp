@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -375,6 +376,63 @@ int BestMonoAvx2Any(const std::int16_t* ref, const std::int16_t* in, int nOffset
     }
 }
 
+// Sixteen frames of both channels per step: the even and the odd outputs of a channel each take one
+// multiply-add per coefficient pair (broadcast), so no sum has to be folded across lanes; then the
+// four result vectors are put in frame order and interleaved.
+__attribute__((target("avx2"))) void FirStereoAvx2(const std::int16_t* c, int nTaps, const std::int16_t* left, const std::int16_t* right,
+                                                   int nOut, int nShift, std::int16_t* dst)
+{
+    const __m128i shift = _mm_cvtsi32_si128(nShift);
+    const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13,
+                                           6, 7, 14, 15);
+    int j = 0;
+    for (; j + 16 <= nOut; j += 16) {
+        __m256i el = _mm256_setzero_si256(), ol = el, er = el, orr = el;
+        for (int k = 0; k < nTaps; k += 2) {
+            std::int32_t pair;
+            std::memcpy(&pair, c + k, sizeof pair);
+            const __m256i cp = _mm256_set1_epi32(pair);
+            el = _mm256_add_epi32(el, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + j + k)), cp));
+            ol = _mm256_add_epi32(ol, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + j + 1 + k)), cp));
+            er = _mm256_add_epi32(er, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + j + k)), cp));
+            orr = _mm256_add_epi32(orr, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + j + 1 + k)), cp));
+        }
+        el = _mm256_sra_epi32(el, shift);
+        ol = _mm256_sra_epi32(ol, shift);
+        er = _mm256_sra_epi32(er, shift);
+        orr = _mm256_sra_epi32(orr, shift);
+        // Frames 0-3 | 8-11 and 4-7 | 12-15 of each channel.
+        const __m256i l0 = _mm256_unpacklo_epi32(el, ol), l1 = _mm256_unpackhi_epi32(el, ol);
+        const __m256i r0 = _mm256_unpacklo_epi32(er, orr), r1 = _mm256_unpackhi_epi32(er, orr);
+        // Saturating packs clamp to 16 bits as the plain loop does.
+        const __m256i p = _mm256_shuffle_epi8(_mm256_packs_epi32(l0, r0), order);
+        const __m256i q = _mm256_shuffle_epi8(_mm256_packs_epi32(l1, r1), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * j), _mm256_permute2x128_si256(p, q, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * j + 16), _mm256_permute2x128_si256(p, q, 0x31));
+    }
+    if (j < nOut) {
+        scalar::FirEvaluate(c, nTaps, left + j, nOut - j, nShift, dst + 2 * j, 2);
+        scalar::FirEvaluate(c, nTaps, right + j, nOut - j, nShift, dst + 2 * j + 1, 2);
+    }
+}
+
+__attribute__((target("avx2"))) void DeinterleaveAvx2(const std::int16_t* in, int nFrames, std::int16_t* left, std::int16_t* right)
+{
+    // Within each 128-bit lane: four left samples, then four right.
+    const __m256i split = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7,
+                                           10, 11, 14, 15);
+    int i = 0;
+    for (; i + 16 <= nFrames; i += 16) {
+        const __m256i a = _mm256_permute4x64_epi64(
+            _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i)), split), 0xD8);
+        const __m256i b = _mm256_permute4x64_epi64(
+            _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 16)), split), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + i), _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(right + i), _mm256_permute2x128_si256(a, b, 0x31));
+    }
+    scalar::Deinterleave(in + 2 * i, nFrames - i, left + i, right + i);
+}
+
 std::int32_t CorrStereoSse2(const std::int16_t* ref, const std::int16_t* in, int nFrames, int nShift)
 {
     const __m128i shift = _mm_cvtsi32_si128(nShift);
@@ -472,6 +530,22 @@ int BestOffsetMono(const std::int16_t* ref, const std::int16_t* in, int nOffsets
     }
     return nBestOffset;
 }
+
+void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst, int nStride)
+{
+    for (int j = 0; j < nOut; ++j) {
+        const std::int32_t v = DotProduct16(c, x + j, nTaps) >> nShift;
+        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+    }
+}
+
+void Deinterleave(const std::int16_t* in, int nFrames, std::int16_t* left, std::int16_t* right)
+{
+    for (int i = 0; i < nFrames; ++i) {
+        left[i] = in[2 * i];
+        right[i] = in[2 * i + 1];
+    }
+}
 }  // namespace scalar
 
 bool SetScalarOnly(bool bScalarOnly)
@@ -565,10 +639,26 @@ void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nO
 
 void Deinterleave(const std::int16_t* in, int nFrames, std::int16_t* left, std::int16_t* right)
 {
-    for (int i = 0; i < nFrames; ++i) {
-        left[i] = in[2 * i];
-        right[i] = in[2 * i + 1];
+#ifdef KT_DSP_X86
+    if (HasAvx2()) {
+        DeinterleaveAvx2(in, nFrames, left, right);
+        return;
     }
+#endif
+    scalar::Deinterleave(in, nFrames, left, right);
+}
+
+void FirEvaluateStereo(const std::int16_t* c, int nTaps, const std::int16_t* left, const std::int16_t* right, int nOut, int nShift,
+                       std::int16_t* dst)
+{
+#ifdef KT_DSP_X86
+    if (nTaps % 2 == 0 && HasAvx2()) {
+        FirStereoAvx2(c, nTaps, left, right, nOut, nShift, dst);
+        return;
+    }
+#endif
+    FirEvaluate(c, nTaps, left, nOut, nShift, dst, 2);
+    FirEvaluate(c, nTaps, right, nOut, nShift, dst + 1, 2);
 }
 
 }  // namespace dsp

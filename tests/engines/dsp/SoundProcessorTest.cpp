@@ -415,6 +415,44 @@ TEST(SoundProcessorVector, BestOffsetMatchesThePlainLoop)
     EXPECT_EQ(dsp::scalar::BestOffsetStereo(ref.data(), in.data(), 0, 32, 4), 0);
 }
 
+// Both channels' FIR at once, interleaved, gives what the plain loop gives channel by channel,
+// saturation and wrapped sums included; so does the vector channel split.
+TEST(SoundProcessorVector, StereoFirAndSplitMatchThePlainLoops)
+{
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> dist(-32768, 32767);
+    for (int nLevel : {1, 2, 3}) {
+        const int nOld = dsp::SetKernelLevel(nLevel);
+        for (int nTaps : {2, 16, 30, 32, 128}) {
+            for (int nOut : {0, 1, 15, 16, 17, 47, 300}) {
+                for (int nKind = 0; nKind < 3; ++nKind) {
+                    std::vector<std::int16_t> c(nTaps);
+                    for (auto& x : c)
+                        x = static_cast<std::int16_t>(nKind == 0 ? dist(rng) / 16 : dist(rng));
+                    const int nFrames = nOut + nTaps;
+                    std::vector<std::int16_t> inter(2 * static_cast<size_t>(nFrames));
+                    for (auto& x : inter)
+                        x = static_cast<std::int16_t>(nKind == 2 ? ((dist(rng) & 1) ? -32768 : 32767) : dist(rng));
+                    std::vector<std::int16_t> l(nFrames), r(nFrames), l0(nFrames), r0(nFrames);
+                    dsp::Deinterleave(inter.data(), nFrames, l.data(), r.data());
+                    dsp::scalar::Deinterleave(inter.data(), nFrames, l0.data(), r0.data());
+                    ASSERT_EQ(l, l0);
+                    ASSERT_EQ(r, r0);
+                    for (int nShift : {0, 7, 13, 15}) {
+                        std::vector<std::int16_t> got(2 * static_cast<size_t>(nOut) + 2, 77), want(got);
+                        dsp::FirEvaluateStereo(c.data(), nTaps, l.data(), r.data(), nOut, nShift, got.data());
+                        dsp::scalar::FirEvaluate(c.data(), nTaps, l0.data(), nOut, nShift, want.data(), 2);
+                        dsp::scalar::FirEvaluate(c.data(), nTaps, r0.data(), nOut, nShift, want.data() + 1, 2);
+                        ASSERT_EQ(got, want) << "level " << nLevel << " taps " << nTaps << " out " << nOut << " kind " << nKind
+                                             << " shift " << nShift;
+                    }
+                }
+            }
+        }
+        dsp::SetKernelLevel(nOld);
+    }
+}
+
 TEST(SoundProcessorVector, ChainOutputIsIdenticalWithPlainLoops)
 {
     std::mt19937 rng(3);
