@@ -10,6 +10,8 @@
 tempochanger::tempochanger()
 {
     SetParameters(41000);
+    // Room for 2048-frame blocks at 48 kHz and any tempo, made here rather than in the first block.
+    m_in.resize(2 * 32768);
 }
 
 void tempochanger::CompactInput()
