@@ -6,7 +6,7 @@
 #include "engines/dsp/SimdKernels.h"
 
 
-fir_filter::fir_filter(int nLength) : m_nLength(nLength), m_nLength8(nLength / 8) {}
+fir_filter::fir_filter(int nLength) : m_nLength(nLength), m_nLength8(nLength / 8), m_left(8192), m_right(8192) {}
 
 int fir_filter::EvaluateStereo(std::int16_t* pDst, const std::int16_t* pSrc, int nFrames)
 {
@@ -18,8 +18,7 @@ int fir_filter::EvaluateStereo(std::int16_t* pDst, const std::int16_t* pSrc, int
         m_right.resize(nFrames);
     }
     dsp::Deinterleave(pSrc, nFrames, m_left.data(), m_right.data());
-    dsp::FirEvaluate(m_anCoeffs, m_nLength, m_left.data(), nOut, m_nResultShift, pDst, 2);
-    dsp::FirEvaluate(m_anCoeffs, m_nLength, m_right.data(), nOut, m_nResultShift, pDst + 1, 2);
+    dsp::FirEvaluateStereo(m_anCoeffs, m_nLength, m_left.data(), m_right.data(), nOut, m_nResultShift, pDst);
     return nOut;
 }
 

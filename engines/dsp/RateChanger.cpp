@@ -7,7 +7,12 @@ namespace {
 constexpr std::int32_t kScale = 10000;
 }
 
-ratechanger::ratechanger() = default;
+ratechanger::ratechanger()
+{
+    // Enough for 2048-frame blocks at any key, so the first block does not have to allocate.
+    m_store.resize(2 * 8192);
+    m_filtered.resize(2 * 8192);
+}
 
 void ratechanger::Clear()
 {

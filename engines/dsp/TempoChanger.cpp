@@ -10,11 +10,30 @@
 tempochanger::tempochanger()
 {
     SetParameters(41000);
+    // Room for 2048-frame blocks at 48 kHz and any tempo, made here rather than in the first block.
+    m_in.resize(2 * 32768);
+}
+
+void tempochanger::CompactInput()
+{
+    if (m_nInStart == 0)
+        return;
+    std::memmove(m_in.data(), InFrames(), sizeof(std::int16_t) * static_cast<size_t>(m_nInFrames) * m_nChannels);
+    m_nInStart = 0;
+}
+
+void tempochanger::DropInput(int nFrames)
+{
+    m_nInStart += nFrames;
+    m_nInFrames -= nFrames;
+    if (m_nInFrames == 0)
+        m_nInStart = 0;
 }
 
 void tempochanger::Clear()
 {
     m_nOutFrames = m_nOutRead = 0;
+    m_nInStart = 0;
     m_nInFrames = 0;
     m_nNextIn = 0;
     m_bOverlapValid = false;
@@ -59,7 +78,8 @@ void tempochanger::EnterPassThrough()
     if (m_bOverlapValid && !m_bSeedOverlap)
         AppendOutput(m_overlap.data(), m_nOverlap);
     const int nFrom = std::clamp(m_bSeedOverlap ? 0 : m_nNextIn, 0, m_nInFrames);
-    AppendOutput(m_in.data() + static_cast<size_t>(nFrom) * c, m_nInFrames - nFrom);
+    AppendOutput(InFrames() + static_cast<size_t>(nFrom) * c, m_nInFrames - nFrom);
+    m_nInStart = 0;
     m_nInFrames = 0;
     m_nNextIn = 0;
     m_bOverlapValid = false;
@@ -102,6 +122,7 @@ void tempochanger::SetChannels(int nChannels)
     if (nChannels == m_nChannels || nChannels < 1 || nChannels > 2)
         return;
     // Buffered samples stay; their frame counts are read anew for the new layout.
+    CompactInput();
     m_nNextIn = (nChannels == 1) ? m_nNextIn * 2 : m_nNextIn / 2;
     if (nChannels == 1) {
         m_nInFrames *= 2;
@@ -133,30 +154,12 @@ void tempochanger::PrepareReference()
 int tempochanger::SeekBestOffsetStereo(const std::int16_t* pRef)
 {
     // Frame 0 of the reference is always 0 (its weight is 0), so the sum may start there.
-    std::int32_t nBest = INT_MIN;
-    int nBestOffset = 0;
-    for (int off = 0; off < m_nSeek; ++off) {
-        const std::int32_t corr = dsp::CorrelateStereo(pRef, m_in.data() + 2 * off, m_nOverlap, m_nOverlapShift);
-        if (corr > nBest) {
-            nBest = corr;
-            nBestOffset = off;
-        }
-    }
-    return nBestOffset;
+    return dsp::BestOffsetStereo(pRef, InFrames(), m_nSeek, m_nOverlap, m_nOverlapShift);
 }
 
 int tempochanger::SeekBestOffsetMono(const std::int16_t* pRef)
 {
-    std::int32_t nBest = INT_MIN;
-    int nBestOffset = 0;
-    for (int off = 0; off < m_nSeek; ++off) {
-        const std::int32_t corr = dsp::CorrelateMono(pRef, m_in.data() + off, m_nOverlap, m_nOverlapShift);
-        if (corr > nBest) {
-            nBest = corr;
-            nBestOffset = off;
-        }
-    }
-    return nBestOffset;
+    return dsp::BestOffsetMono(pRef, InFrames(), m_nSeek, m_nOverlap, m_nOverlapShift);
 }
 
 void tempochanger::OverlapStereo(std::int16_t* pOut, const std::int16_t* pIn) const
@@ -220,17 +223,19 @@ int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFram
         m_bSeedOverlap = true;
     }
     if (nFrames > 0) {
+        if (static_cast<size_t>(m_nInStart + m_nInFrames + nFrames) * c > m_in.size())
+            CompactInput();
         const size_t need = static_cast<size_t>(m_nInFrames + nFrames) * c;
+        // Room for several blocks beyond the stretch's need, so the move to the front is rare.
         if (m_in.size() < need)
-            m_in.resize(need);
-        std::memmove(m_in.data() + static_cast<size_t>(m_nInFrames) * c, pIn, sizeof(std::int16_t) * static_cast<size_t>(nFrames) * c);
+            m_in.resize(need + static_cast<size_t>(4 * (m_nRequired + nFrames)) * c);
+        std::memmove(InFrames() + static_cast<size_t>(m_nInFrames) * c, pIn, sizeof(std::int16_t) * static_cast<size_t>(nFrames) * c);
         m_nInFrames += nFrames;
     }
 
     if (m_bSeedOverlap && m_nInFrames >= L) {
-        std::memcpy(m_overlap.data(), m_in.data(), sizeof(std::int16_t) * static_cast<size_t>(L) * c);
-        std::memmove(m_in.data(), m_in.data() + static_cast<size_t>(L) * c, sizeof(std::int16_t) * static_cast<size_t>(m_nInFrames - L) * c);
-        m_nInFrames -= L;
+        std::memcpy(m_overlap.data(), InFrames(), sizeof(std::int16_t) * static_cast<size_t>(L) * c);
+        DropInput(L);
         m_bSeedOverlap = false;
         m_bOverlapValid = true;
         m_nNextIn = 0;
@@ -250,7 +255,7 @@ int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFram
         PrepareReference();
         const int off = (c == 2) ? SeekBestOffsetStereo(m_ref.data()) : SeekBestOffsetMono(m_ref.data());
         std::int16_t* pDst = m_out.data() + static_cast<size_t>(m_nOutFrames) * c;
-        const std::int16_t* pSrc = m_in.data() + static_cast<size_t>(off) * c;
+        const std::int16_t* pSrc = InFrames() + static_cast<size_t>(off) * c;
         if (c == 2)
             OverlapStereo(pDst, pSrc);
         else
@@ -262,9 +267,7 @@ int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFram
 
         const int nSkip = static_cast<int>(static_cast<std::int64_t>(m_nSequence - L) * m_nTempo / 10000);
         const int nDrop = std::min(nSkip, m_nInFrames);
-        std::memmove(m_in.data(), m_in.data() + static_cast<size_t>(nDrop) * c,
-                     sizeof(std::int16_t) * static_cast<size_t>(m_nInFrames - nDrop) * c);
-        m_nInFrames -= nDrop;
+        DropInput(nDrop);
         m_nNextIn = off + m_nSequence - nDrop;
         m_bOverlapValid = true;
     }

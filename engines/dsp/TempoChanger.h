@@ -1,6 +1,7 @@
 #pragma once
 // Time-stretch by overlap-add at the best-matching offset: sequences of 82 ms, a 28 ms seek window and
 // a 12 ms (power of two) overlap. Tempo is an integer x 10000.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,11 +50,17 @@ private:
     // Unity tempo: the unstretched remainder (overlap, then unread input) joins the output.
     void EnterPassThrough();
     void AppendOutput(const std::int16_t* p, int nFrames);
+    std::int16_t* InFrames() { return m_in.data() + static_cast<size_t>(m_nInStart) * m_nChannels; }
+    void CompactInput();
+    void DropInput(int nFrames);
 
     std::vector<std::int16_t> m_out;   // output frames; those before m_nOutRead are already handed out
     int m_nOutFrames = 0;
     int m_nOutRead = 0;
+    // Input frames from m_nInStart on; used frames are skipped over, and the rest moved to the front
+    // only when an append would not fit, so a sequence does not move the whole input.
     std::vector<std::int16_t> m_in;
+    int m_nInStart = 0;
     int m_nInFrames = 0;
     int m_nChannels = 2;
     int m_nRequired = 0;

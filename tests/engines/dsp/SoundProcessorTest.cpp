@@ -357,6 +357,102 @@ TEST(SoundProcessorVector, KernelsMatchThePlainLoops)
     }
 }
 
+// The seek over many offsets at once picks the same offset as one correlation after the other,
+// ties (the first wins) and wrapped sums included.
+TEST(SoundProcessorVector, BestOffsetMatchesThePlainLoop)
+{
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> dist(-32768, 32767);
+    for (int nLevel : {1, 2, 3}) {
+        const int nOld = dsp::SetKernelLevel(nLevel);
+        for (int nFrames : {1, 7, 8, 9, 16, 33, 512}) {
+            for (int nOffsets : {0, 1, 7, 8, 9, 23, 100}) {
+                const size_t nRef = static_cast<size_t>(nFrames) * 2, nIn = nRef + 2 * static_cast<size_t>(nOffsets) + 2;
+                for (int nKind = 0; nKind < 4; ++nKind) {
+                    std::vector<std::int16_t> ref(nRef), in(nIn);
+                    for (auto& x : ref)
+                        x = static_cast<std::int16_t>(dist(rng));
+                    for (auto& x : in)
+                        x = static_cast<std::int16_t>(dist(rng));
+                    if (nKind == 1) {
+                        // Equal windows everywhere: every offset ties, the first must win.
+                        std::fill(in.begin(), in.end(), 1234);
+                    } else if (nKind == 2) {
+                        // Full-scale samples, where the pair sums and the totals wrap.
+                        std::fill(ref.begin(), ref.end(), -32768);
+                        for (auto& x : in)
+                            x = (dist(rng) & 1) ? -32768 : 32767;
+                    } else if (nKind == 3 && nOffsets > 12) {
+                        // The same window twice, the better match at a later offset.
+                        std::copy(ref.begin(), ref.end(), in.begin() + 2 * 3);
+                        std::copy(ref.begin(), ref.end(), in.begin() + 2 * 11);
+                    }
+                    for (int nShift : {0, 3, 4, 9, 12}) {
+                        ASSERT_EQ(dsp::BestOffsetStereo(ref.data(), in.data(), nOffsets, nFrames, nShift),
+                                  dsp::scalar::BestOffsetStereo(ref.data(), in.data(), nOffsets, nFrames, nShift))
+                            << "level " << nLevel << " frames " << nFrames << " offsets " << nOffsets << " kind " << nKind
+                            << " shift " << nShift;
+                        // Mono reads the same arrays as 2 x nFrames samples.
+                        ASSERT_EQ(dsp::BestOffsetMono(ref.data(), in.data(), nOffsets, 2 * nFrames, nShift),
+                                  dsp::scalar::BestOffsetMono(ref.data(), in.data(), nOffsets, 2 * nFrames, nShift))
+                            << "mono, level " << nLevel << " frames " << nFrames << " offsets " << nOffsets << " kind " << nKind
+                            << " shift " << nShift;
+                    }
+                }
+            }
+        }
+        dsp::SetKernelLevel(nOld);
+    }
+    // The plain loop itself: the later, exact copy of the reference beats the earlier noisy one.
+    std::vector<std::int16_t> ref(64), in(2 * 80, 0);
+    for (auto& x : ref)
+        x = static_cast<std::int16_t>(dist(rng) / 64);
+    for (size_t i = 0; i < ref.size(); ++i) {
+        in[2 * 2 + i] = static_cast<std::int16_t>(ref[i] / 2);
+        in[2 * 36 + i] = ref[i];
+    }
+    EXPECT_EQ(dsp::scalar::BestOffsetStereo(ref.data(), in.data(), 40, 32, 4), 36);
+    EXPECT_EQ(dsp::scalar::BestOffsetStereo(ref.data(), in.data(), 0, 32, 4), 0);
+}
+
+// Both channels' FIR at once, interleaved, gives what the plain loop gives channel by channel,
+// saturation and wrapped sums included; so does the vector channel split.
+TEST(SoundProcessorVector, StereoFirAndSplitMatchThePlainLoops)
+{
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> dist(-32768, 32767);
+    for (int nLevel : {1, 2, 3}) {
+        const int nOld = dsp::SetKernelLevel(nLevel);
+        for (int nTaps : {2, 16, 30, 32, 128}) {
+            for (int nOut : {0, 1, 15, 16, 17, 47, 300}) {
+                for (int nKind = 0; nKind < 3; ++nKind) {
+                    std::vector<std::int16_t> c(nTaps);
+                    for (auto& x : c)
+                        x = static_cast<std::int16_t>(nKind == 0 ? dist(rng) / 16 : dist(rng));
+                    const int nFrames = nOut + nTaps;
+                    std::vector<std::int16_t> inter(2 * static_cast<size_t>(nFrames));
+                    for (auto& x : inter)
+                        x = static_cast<std::int16_t>(nKind == 2 ? ((dist(rng) & 1) ? -32768 : 32767) : dist(rng));
+                    std::vector<std::int16_t> l(nFrames), r(nFrames), l0(nFrames), r0(nFrames);
+                    dsp::Deinterleave(inter.data(), nFrames, l.data(), r.data());
+                    dsp::scalar::Deinterleave(inter.data(), nFrames, l0.data(), r0.data());
+                    ASSERT_EQ(l, l0);
+                    ASSERT_EQ(r, r0);
+                    for (int nShift : {0, 7, 13, 15}) {
+                        std::vector<std::int16_t> got(2 * static_cast<size_t>(nOut) + 2, 77), want(got);
+                        dsp::FirEvaluateStereo(c.data(), nTaps, l.data(), r.data(), nOut, nShift, got.data());
+                        dsp::scalar::FirEvaluate(c.data(), nTaps, l0.data(), nOut, nShift, want.data(), 2);
+                        dsp::scalar::FirEvaluate(c.data(), nTaps, r0.data(), nOut, nShift, want.data() + 1, 2);
+                        ASSERT_EQ(got, want) << "level " << nLevel << " taps " << nTaps << " out " << nOut << " kind " << nKind
+                                             << " shift " << nShift;
+                    }
+                }
+            }
+        }
+        dsp::SetKernelLevel(nOld);
+    }
+}
+
 TEST(SoundProcessorVector, ChainOutputIsIdenticalWithPlainLoops)
 {
     std::mt19937 rng(3);
@@ -547,5 +643,144 @@ INSTANTIATE_TEST_SUITE_P(Table, SoundProcessorFlush,
                          ::testing::Values(FlushCase{0, 0, 1.0}, FlushCase{3, 0, 1.0}, FlushCase{-6, 0, 1.0},
                                            FlushCase{0, -25, 4.0 / 3.0}, FlushCase{6, 50, 1.0 / 1.5},
                                            FlushCase{-6, -25, 4.0 / 3.0}));
+
+}  // namespace
+
+namespace {
+
+// Output fingerprints of the chain as it was before its inner loops were reworked: every faster
+// form must give these same samples, at every kernel level. The input is made with integers only,
+// so it is the same on any libm.
+std::vector<std::int16_t> IntegerMusic(int nFrames, int nChannels, std::uint32_t nSeed)
+{
+    std::vector<std::int16_t> v(static_cast<size_t>(nFrames) * nChannels);
+    std::uint32_t lcg = nSeed;
+    std::uint32_t ph[3] = {0, 0x40000000u, 0x12345678u};
+    std::uint32_t inc[3] = {21424000u, 53560000u, 14990000u};
+    auto parabola = [](std::uint32_t p) {
+        // One period of a sine-like parabola, -8192 .. 8192.
+        const std::int32_t x = static_cast<std::int32_t>(p >> 16) - 32768;
+        const std::int32_t ax = x < 0 ? -x : x;
+        return static_cast<std::int32_t>((static_cast<std::int64_t>(x) * (32768 - ax)) >> 15);
+    };
+    for (int i = 0; i < nFrames; ++i) {
+        if (i % 512 == 0) {
+            // Slow wander of the pitches, so the best overlap offsets move about.
+            inc[0] += ((i / 512) % 40 < 20) ? 9000u : -9000u;
+            inc[1] -= ((i / 512) % 26 < 13) ? 15000u : -15000u;
+        }
+        for (int k = 0; k < 3; ++k)
+            ph[k] += inc[k];
+        lcg = lcg * 1664525u + 1013904223u;
+        const std::int32_t noise = static_cast<std::int32_t>(lcg >> 22) - 512;
+        const std::int32_t l = parabola(ph[0]) * 2 + parabola(ph[1]) + noise;
+        const std::int32_t r = parabola(ph[2]) * 2 - parabola(ph[1]) / 2 + noise / 2;
+        // Loud passages reach the 16-bit limits.
+        const std::int32_t gain = ((i / 44100) % 3 == 2) ? 3 : 1;
+        v[static_cast<size_t>(i) * nChannels] = static_cast<std::int16_t>(std::clamp(l * gain, -32768, 32767));
+        if (nChannels == 2)
+            v[static_cast<size_t>(i) * nChannels + 1] = static_cast<std::int16_t>(std::clamp(r * gain, -32768, 32767));
+    }
+    return v;
+}
+
+std::uint64_t Fingerprint(const std::vector<std::int16_t>& v)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::int16_t s : v) {
+        h ^= static_cast<std::uint16_t>(s);
+        h *= 1099511628211ull;
+    }
+    return h ^ v.size();
+}
+
+struct GoldenCase {
+    float fKey;
+    float fTempo;
+    int nChannels;
+    bool bEqualizer;
+    int nBlock;
+    std::uint64_t nExpected;
+};
+
+class SoundProcessorGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+std::vector<std::int16_t> RunGolden(const GoldenCase& c)
+{
+    CSoundProcessor p;
+    p.SetPitch(c.fKey);
+    p.SetTempo(c.fTempo);
+    if (c.bEqualizer) {
+        const float gains[8] = {4, -3, 6, 0, -8, 2, 9, -5};
+        p.SetBandGains(gains);
+        p.SetEqualizerEnabled(true);
+        p.SetAutoGainEnabled(true);
+    }
+    const int nFrames = kRate * 5 + 321;
+    const auto in = IntegerMusic(nFrames, c.nChannels, 99);
+    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> buf(65536);
+    // Uneven blocks now and then, as a song's last block or a seek gives them.
+    for (int pos = 0, nBlock = 0; pos < nFrames; pos += nBlock) {
+        nBlock = std::min(((pos / c.nBlock) % 7 == 3) ? c.nBlock / 3 + 1 : c.nBlock, nFrames - pos);
+        std::copy(in.begin() + static_cast<long>(pos) * c.nChannels, in.begin() + static_cast<long>(pos + nBlock) * c.nChannels,
+                  buf.begin());
+        const int m = p.Process(buf.data(), nBlock, 2, c.nChannels, kRate);
+        out.insert(out.end(), buf.begin(), buf.begin() + static_cast<long>(m) * c.nChannels);
+    }
+    for (int n; (n = p.Flush(buf.data(), 8192)) > 0;)
+        out.insert(out.end(), buf.begin(), buf.begin() + static_cast<long>(n) * c.nChannels);
+    return out;
+}
+
+TEST_P(SoundProcessorGolden, OutputIsTheSameSampleForSample)
+{
+    const GoldenCase& c = GetParam();
+    for (int nLevel : {0, 1, 2, 3}) {
+        const int nOld = dsp::SetKernelLevel(nLevel);
+        const auto out = RunGolden(c);
+        dsp::SetKernelLevel(nOld);
+        EXPECT_EQ(Fingerprint(out), c.nExpected) << "level " << nLevel << ", " << out.size() << " samples";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, SoundProcessorGolden,
+    ::testing::Values(GoldenCase{-6, -25, 2, false, 2048, 1254479045970047289ull}, GoldenCase{-6, 0, 2, false, 2048, 17214426900358628348ull},
+                      GoldenCase{-6, 50, 2, false, 2048, 7984181066456475058ull}, GoldenCase{3, -25, 2, false, 2048, 1723033107384969373ull},
+                      GoldenCase{3, 0, 2, false, 2048, 11440064580202501588ull}, GoldenCase{3, 50, 2, false, 2048, 9959822438167434312ull},
+                      GoldenCase{6, -25, 2, false, 2048, 2574082046046571764ull}, GoldenCase{6, 0, 2, false, 2048, 4743218938306026183ull},
+                      GoldenCase{6, 50, 2, false, 2048, 7514093078647077092ull}, GoldenCase{0, -25, 2, false, 2048, 16695497325309659652ull},
+                      GoldenCase{0, 50, 2, false, 2048, 6974916533352232458ull}, GoldenCase{-2, 15, 2, true, 2048, 10226287965707234345ull},
+                      GoldenCase{5, -10, 2, true, 1000, 10507999076901822654ull}, GoldenCase{-6, -25, 1, false, 2048, 8686167401010335678ull},
+                      GoldenCase{3, 50, 1, false, 2048, 59631399054123989ull}, GoldenCase{-1, 7, 1, true, 777, 4766028373974593906ull},
+                      GoldenCase{4, 20, 2, false, 100, 14443089217565834080ull}, GoldenCase{-3, -20, 2, false, 4096, 11291271287247702588ull}));
+
+// Key and tempo changed while the song plays, through the neutral settings and back.
+TEST(SoundProcessorGolden, ChangesMidStreamGiveTheSameSamples)
+{
+    auto run = [](int nLevel) {
+        const int nOld = dsp::SetKernelLevel(nLevel);
+        CSoundProcessor p;
+        const auto in = IntegerMusic(kRate * 8, 2, 5);
+        std::vector<std::int16_t> out;
+        std::vector<std::int16_t> buf(65536);
+        const float keys[] = {3, 0, -6, -6, 0, 6, 2};
+        const float tempos[] = {0, 0, 30, -25, 0, 50, -5};
+        for (int pos = 0, b = 0; pos + 2048 <= kRate * 8; pos += 2048, ++b) {
+            if (b % 25 == 0) {
+                p.SetPitch(keys[(b / 25) % 7]);
+                p.SetTempo(tempos[(b / 25) % 7]);
+            }
+            std::copy(in.begin() + pos * 2L, in.begin() + (pos + 2048) * 2L, buf.begin());
+            const int m = p.Process(buf.data(), 2048, 2, 2, kRate);
+            out.insert(out.end(), buf.begin(), buf.begin() + 2L * m);
+        }
+        dsp::SetKernelLevel(nOld);
+        return out;
+    };
+    for (int nLevel : {0, 1, 2, 3})
+        EXPECT_EQ(Fingerprint(run(nLevel)), 2863972770088668073ull) << "level " << nLevel;
+}
 
 }  // namespace
