@@ -108,8 +108,9 @@ TEST_P(SettingsRoad, TheWebBackEndFollowsItsSwitchesAfterOk)
             // The link finds the back end again.
             EXPECT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
         }
-        if (pidBefore && (c.bRestarted || !c.bRunsAfter))
+        if (pidBefore && (c.bRestarted || !c.bRunsAfter)) {
             EXPECT_TRUE(RunUntil([&] { return !ProcessRuns(pidBefore); }, 20000)) << "the old back end still runs";
+        }
         EXPECT_EQ(CaptureWidth() != 0, c.bRegionWritten);
         EXPECT_EQ(StopPlayer(), 0);
     }
