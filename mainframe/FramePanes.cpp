@@ -26,8 +26,6 @@ void CMainFrame::CreateControlPane()
 {
     if (m_pControlDock)
         return;
-    if (!m_pSettingsServices)
-        m_pSettingsServices = std::make_unique<CFrameSettingsServices>(*this);
     CNewPaneDialog::ChildMakers makers;
     makers.fnPreview = [](QWidget* pParent) -> QWidget* {
         auto* p = new CDrawDialog(pParent);
@@ -53,7 +51,7 @@ void CMainFrame::CreateControlPane()
     // Docked for good: it can be resized, not floated, hidden or closed.
     m_pControlDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_pControlDock->setAllowedAreas(Qt::TopDockWidgetArea);
-    m_pControlPane = new CNewPaneDialog(m_pSettingsServices->Panel(), makers, m_pControlDock);
+    m_pControlPane = new CNewPaneDialog(SettingsServices().Panel(), makers, m_pControlDock);
     m_pControlPane->setMinimumHeight(150);
     m_pControlDock->setWidget(m_pControlPane);
     addDockWidget(Qt::TopDockWidgetArea, m_pControlDock);

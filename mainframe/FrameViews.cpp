@@ -58,8 +58,6 @@ bool CMainFrame::OnCreateClient()
     m_pBrowserServices = std::make_unique<CFrameBrowserServices>(*this);
     m_pAnnounceViews = std::make_unique<CFrameAnnounceViews>(*this);
     m_pLibraryServices = std::make_unique<CFrameLibraryServices>(*this);
-    if (!m_pSettingsServices)
-        m_pSettingsServices = std::make_unique<CFrameSettingsServices>(*this);
 
     // The main splitter's two columns hold the other two splitters themselves (one view each).
     m_pMainSplitter = new CDirSplitterView(this);
@@ -120,7 +118,7 @@ bool CMainFrame::OnCreateClient()
         return m_pAdvertiseView = new CAdvertiseView(&announce, &announce.Services(), p);
     });
     m_arrUpperViewIds[UPPER_MIXER] = m_pRightSplitter->AddView(0, 0, [this](QWidget* p) {
-        return m_pMixerView = new CMixerView(&m_pSettingsServices->Mixer(), p);
+        return m_pMixerView = new CMixerView(&SettingsServices().Mixer(), p);
     });
 
     // Lower row: the file browser host first, its id the base of the lower ids.

@@ -707,6 +707,8 @@ public:
     std::unique_ptr<CFrameAnnounceViews> m_pAnnounceViews;
     std::unique_ptr<CFrameLibraryServices> m_pLibraryServices;
     std::unique_ptr<CFrameSettingsServices> m_pSettingsServices;
+    // Made at first use: the views, the control pane and the Tools dialogs each may come first.
+    CFrameSettingsServices& SettingsServices();
     // The devices the settings choose from: outputs and captures ("id|description", the default
     // first), and the video and audio inputs of the capture tool.
     QStringList m_arrSoundDevices, m_arrCaptureDevices, m_arrVideoInputs, m_arrAudioInputs, m_arrWebcams;

@@ -88,6 +88,13 @@ bool CMainFrame::AskYesNo(const QString& strText)
     return QMessageBox::question(this, windowTitle(), strText, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+CFrameSettingsServices& CMainFrame::SettingsServices()
+{
+    if (!m_pSettingsServices)
+        m_pSettingsServices = std::make_unique<CFrameSettingsServices>(*this);
+    return *m_pSettingsServices;
+}
+
 bool CMainFrame::CheckSettingPassword()
 {
     CTunedeckApp* pApp = TheApp();
@@ -131,8 +138,6 @@ void CMainFrame::OnSettings()
         m_bEditFocus = false;
         return;
     }
-    if (!m_pSettingsServices)
-        m_pSettingsServices = std::make_unique<CFrameSettingsServices>(*this);
     CPrefsSettings s;
     s.Read(*pIni);
     LoadPrefsFromApp(s, *pApp);
@@ -145,7 +150,7 @@ void CMainFrame::OnSettings()
     const int bWebServerBefore = pApp->m_bEnableWebServer, bStreamingBefore = pApp->m_bEnableStreaming;
     int nAccepted = 0;
     {
-        CPreferences prefs(s, m_pSettingsServices->Prefs(), this);
+        CPreferences prefs(s, SettingsServices().Prefs(), this);
         nAccepted = prefs.DoModal();
     }
     if (nAccepted != QDialog::Accepted) {
@@ -230,9 +235,7 @@ void CMainFrame::OnSerialSettings()
 {
     if (!CheckSettingPassword())
         return;
-    if (!m_pSettingsServices)
-        m_pSettingsServices = std::make_unique<CFrameSettingsServices>(*this);
-    CSerialDialog dlg(m_pSettingsServices->Comm(), this);
+    CSerialDialog dlg(SettingsServices().Comm(), this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     ReadCommSettings();
@@ -277,9 +280,7 @@ void CMainFrame::OnSongCounter()
 {
     if (!CheckSettingPassword())
         return;
-    if (!m_pSettingsServices)
-        m_pSettingsServices = std::make_unique<CFrameSettingsServices>(*this);
-    CSongDialog dlg(m_pSettingsServices->Comm(), this);
+    CSongDialog dlg(SettingsServices().Comm(), this);
     dlg.exec();
 }
 

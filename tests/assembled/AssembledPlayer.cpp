@@ -159,6 +159,20 @@ void PlayerFixture::CountLoudBlocks()
     });
 }
 
+QByteArray Utf16z(const QString& s)
+{
+    QByteArray b(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    b.append(2, '\0');
+    return b;
+}
+
+QString FileText(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("\xFF\xFE"))
+        return QString::fromUtf8(bytes);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+}
+
 QAction* MenuAction(QMainWindow* pWindow, const QString& strMenu, const QString& strAction)
 {
     for (QAction* pMenu : pWindow->menuBar()->actions()) {

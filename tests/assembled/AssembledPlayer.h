@@ -64,6 +64,11 @@ private:
     std::unique_ptr<CPlayerInstance> m_player;
 };
 
+// A text as the companions send it: UTF-16 with its terminating null.
+QByteArray Utf16z(const QString& s);
+// A text file the player wrote: UTF-16 after its byte-order mark, else UTF-8.
+QString FileText(const QByteArray& bytes);
+
 // The action of a menu of the window's menu bar, by their texts without "&"; null when missing.
 QAction* MenuAction(QMainWindow* pWindow, const QString& strMenu, const QString& strAction);
 // Runs fnOpen, which shows a modal dialog, and hands that dialog to fnDrive once it is up (a test

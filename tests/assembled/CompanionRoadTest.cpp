@@ -27,13 +27,6 @@ const std::vector<RoadSong> kSongs = {
     {103, "Red Lantern", "Night Owls", 40.0},
 };
 
-QByteArray Utf16(const QString& s)
-{
-    QByteArray b(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
-    b.append(2, '\0');
-    return b;
-}
-
 class CompanionRoad : public PlayerFixture {
 protected:
     void Start()
@@ -56,7 +49,7 @@ protected:
         Pump(30);
         return bSent && r == 0;
     }
-    bool Send(UINT_PTR nCode, const QString& s) { return Send(nCode, Utf16(s)); }
+    bool Send(UINT_PTR nCode, const QString& s) { return Send(nCode, Utf16z(s)); }
 
     QStringList QueueTitles() const
     {

@@ -547,7 +547,7 @@ TEST_F(PlayerFixture, FavouritesIndexRanksTheMostPlayedSongsPerLanguage)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = FileText(bytes);
     const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1 + 1 + 20);
     EXPECT_EQ(lines.front(), QString("en|3|Often|Artist|x"));

@@ -106,12 +106,11 @@ TEST_F(LinkAndDiscGaps, PhonesSeeTheLinkedMixerWithItsValuesAndTheirClicksMoveIt
 {
     CSimSerialMixer mixer;
     ASSERT_TRUE(mixer.IsOpen());
-    // Master -20 dB, music -30, MIC -18, key 7 (the mixer's raw table).
-    mixer.m_anRaw = {41, 0, 31, 33, 37, 25, 41, 31, 32, 33, 34, 35, 54, 46, 1, 2, 3, 4, 7, 0};
+    mixer.m_anRaw = CSimSerialMixer::kMasterAtMinus20;
     ASSERT_TRUE(m_peer.Listen());
     SetIni("Settings", "strLocalHost", "127.0.0.1");
     SetIni("Settings", "strLocalPort", QString::number(m_peer.Port()));
-    SetIni("Mixer-Settings", "SerialPort", "Enable, " + mixer.SlaveName() + ": baud=38400 data=8 parity=0 stop=0 flow=0");
+    SetIni("Mixer-Settings", "SerialPort", mixer.SettingsLine());
     // Input 2; every control shown but the key (bit 18).
     SetIni("Mixer-Settings", "SerialValue", "2,0x3ffff");
     ASSERT_TRUE(StartPlayer());

@@ -26,13 +26,6 @@ using namespace assembled;
 
 namespace {
 
-QByteArray Utf16(const QString& s)
-{
-    QByteArray b(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
-    b.append(2, '\0');
-    return b;
-}
-
 class MixerRoad : public PlayerFixture {
 protected:
     // The player with the network mixer of the settings and the reservation server connected.
@@ -61,7 +54,7 @@ protected:
         const HWND hPlayer = platform::FindWindow(QString::fromLatin1(CMainFrame::kszWindowClass));
         if (!hPlayer)
             return false;
-        const QByteArray bytes = Utf16(strText);
+        const QByteArray bytes = Utf16z(strText);
         platform::COPYDATASTRUCT cds;
         cds.dwData = 1004;
         cds.cbData = static_cast<DWORD>(bytes.size());
@@ -191,9 +184,8 @@ TEST_F(MixerRoad, AServerKeyStepsTheSerialMixerAndTheServerHearsTheNewLevel)
 {
     CSimSerialMixer serial;
     ASSERT_TRUE(serial.IsOpen());
-    // Master -20 dB.
-    serial.m_anRaw = {41, 0, 31, 33, 37, 25, 41, 31, 32, 33, 34, 35, 54, 46, 1, 2, 3, 4, 7, 0};
-    SetIni("Mixer-Settings", "SerialPort", "Enable, " + serial.SlaveName() + ": baud=38400 data=8 parity=0 stop=0 flow=0");
+    serial.m_anRaw = CSimSerialMixer::kMasterAtMinus20;
+    SetIni("Mixer-Settings", "SerialPort", serial.SettingsLine());
     SetIni("Mixer-Settings", "SerialValue", "1,0x7ffff");
     ASSERT_TRUE(m_server.Listen());
     ASSERT_TRUE(StartPlayer());

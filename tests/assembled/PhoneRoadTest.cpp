@@ -219,9 +219,8 @@ TEST_F(PhoneRoad, AWebMixerButtonStepsTheMixerAndThePhonesHearTheNewLevel)
 {
     CSimSerialMixer mixer;
     ASSERT_TRUE(mixer.IsOpen());
-    // Master -20 dB.
-    mixer.m_anRaw = {41, 0, 31, 33, 37, 25, 41, 31, 32, 33, 34, 35, 54, 46, 1, 2, 3, 4, 7, 0};
-    SetIni("Mixer-Settings", "SerialPort", "Enable, " + mixer.SlaveName() + ": baud=38400 data=8 parity=0 stop=0 flow=0");
+    mixer.m_anRaw = CSimSerialMixer::kMasterAtMinus20;
+    SetIni("Mixer-Settings", "SerialPort", mixer.SettingsLine());
     SetIni("Mixer-Settings", "SerialValue", "0,0x7ffff");
     StartWithBackEnd();
     ASSERT_TRUE(RunUntil([&] { return Frame()->MixerLinkKind() == 1; }, 15000)) << "the serial mixer was not read out";

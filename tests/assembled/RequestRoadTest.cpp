@@ -170,7 +170,7 @@ TEST_F(RequestRoadTest, AReserveKeyQueuesTheTypedSongForTheSingerInTheCustomerFi
         if (!f.open(QIODevice::ReadOnly))
             return false;
         const QByteArray b = f.readAll();
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + 2), (b.size() - 2) / 2).contains("(0,0,Remote)");
+        return FileText(b).contains("(0,0,Remote)");
     }, 20000));
 }
 
@@ -255,7 +255,7 @@ TEST_F(RequestRoadTest, AServerReservationIsQueuedWithItsSingerKeyAndTempoAndPla
     QFile favourites(GetSystemDriveAppPath("index/favorite.txt"));
     ASSERT_TRUE(favourites.open(QIODevice::ReadOnly));
     const QByteArray bytes = favourites.readAll();
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = FileText(bytes);
     EXPECT_TRUE(text.startsWith("eng|1|Title102|Artist|")) << qUtf8Printable(text);
     EXPECT_TRUE(QFile::exists(GetSystemDriveAppPath("index/favorite/[History] Library.txt")));
 }
@@ -293,7 +293,7 @@ TEST_F(RequestRoadTest, AQueueStoppedMidSongComesBackAtTheNextStartAndPlays)
     QFile saved(Root() + "/History/Queue.txt");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = FileText(bytes);
     EXPECT_TRUE(text.contains("000102|Title102")) << qUtf8Printable(text);
     EXPECT_TRUE(text.contains("000103|Title103")) << qUtf8Printable(text);
 

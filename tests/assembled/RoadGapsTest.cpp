@@ -257,9 +257,7 @@ TEST_F(RoadGaps, TheAdvertViewsSaveAndNewWorkOnTheAdvertListShown)
     QFile saved(strSaved);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
-    const QString strText = bytes.startsWith("\xFF\xFE")
-                                ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2)
-                                : QString::fromUtf8(bytes);
+    const QString strText = FileText(bytes);
     EXPECT_TRUE(strText.contains("Sale.png")) << qUtf8Printable(strText);
     // The view's New asks the frame for an empty list of its own kind.
     pFrame->m_pAdvertiseView->OnNew();

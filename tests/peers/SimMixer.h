@@ -27,6 +27,15 @@ public:
 
     // Raw parameter values (the player's table numbering) reported in the dump blocks.
     std::array<int, 20> m_anRaw{};
+    // A mixer as the tests set it up: master -20 dB (raw 41), music -30 (31), MIC -18 (33), key 7,
+    // MIC1-5 -20 (31).
+    static constexpr std::array<int, 20> kMasterAtMinus20 = {41, 0, 31, 33, 37, 25, 41, 31, 32, 33,
+                                                             34, 35, 54, 46, 1, 2, 3, 4, 7, 0};
+    // The "SerialPort" setting that links the player to this mixer.
+    QString SettingsLine() const
+    {
+        return QStringLiteral("Enable, ") + m_strSlave + QStringLiteral(": baud=38400 data=8 parity=0 stop=0 flow=0");
+    }
     // Answer key frames and 0x70 with "Z", and the read-out commands with device frames.
     bool m_bAnswer = true;
     // Frames the player wrote, as lower-case hexadecimal text, in order.

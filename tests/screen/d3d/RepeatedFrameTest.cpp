@@ -29,6 +29,16 @@ void FillBackground(QImage& img, int nShift)
     }
 }
 
+// The background picture of a karaoke screen, as a file in a new temporary folder; empty when it
+// could not be written.
+QString BackgroundPictureFile(const QString& strFolder, QSize size)
+{
+    const QString strPath = kttest::MakeTempFolder(strFolder) + QStringLiteral("/bg.png");
+    QImage bg(size, QImage::Format_RGB32);
+    FillBackground(bg, 0);
+    return bg.save(strPath) ? strPath : QString();
+}
+
 class RepeatedFrameTest : public ::testing::Test {
 protected:
     void Open(QSize size)
@@ -166,12 +176,8 @@ TEST_F(RepeatedFrameTest, OutlinedTextsEqualFreshDrawsWhileThePixelsUnderThemCha
 TEST(RepeatedScreenFrames, AScreenDrawingFrameAfterFrameShowsWhatANewScreenShows)
 {
     screentest::FakeFrame frame;
-    const QString strPicture = kttest::MakeTempFolder(QStringLiteral("repeated")) + QStringLiteral("/bg.png");
-    {
-        QImage bg(200, 150, QImage::Format_RGB32);
-        FillBackground(bg, 0);
-        ASSERT_TRUE(bg.save(strPicture));
-    }
+    const QString strPicture = BackgroundPictureFile(QStringLiteral("repeated"), QSize(200, 150));
+    ASSERT_FALSE(strPicture.isEmpty());
     ScreenFrameState& s = frame.state;
     screentest::PlayingWithTexts(s, 3, QStringLiteral("My Way|Frank Sinatra"));
     CTextBand& band = s.m_arrTextBands[0];
@@ -232,12 +238,8 @@ TEST(RepeatedScreenFrames, AScreenDrawingFrameAfterFrameShowsWhatANewScreenShows
 TEST(RepeatedScreenFrames, CopyWindowsShowingFrameAfterFrameShowWhatNewOnesShow)
 {
     screentest::FakeFrame frame;
-    const QString strPicture = kttest::MakeTempFolder(QStringLiteral("repeatedcopy")) + QStringLiteral("/bg.png");
-    {
-        QImage bg(320, 180, QImage::Format_RGB32);
-        FillBackground(bg, 0);
-        ASSERT_TRUE(bg.save(strPicture));
-    }
+    const QString strPicture = BackgroundPictureFile(QStringLiteral("repeatedcopy"), QSize(320, 180));
+    ASSERT_FALSE(strPicture.isEmpty());
     ScreenFrameState& s = frame.state;
     screentest::PlayingWithTexts(s, 3, QStringLiteral("My Way|Frank Sinatra"));
     CTextBand& band = s.m_arrTextBands[0];

@@ -32,8 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_sim.IsOpen());
-        // Master -20 dB (raw 41), music -30 (31), MIC -18 (33), key 7, MIC1-5 -20 (31).
-        m_sim.m_anRaw = {41, 0, 31, 33, 37, 25, 41, 31, 32, 33, 34, 35, 54, 46, 1, 2, 3, 4, 7, 0};
+        m_sim.m_anRaw = CSimSerialMixer::kMasterAtMinus20;
         m_view.SetFrameServices(&m_frame);
         m_view.SetClock([this] { return m_dwNow; });
     }
@@ -531,7 +530,7 @@ TEST(MixerSerialHangUp, AVanishedMixerGivesOneErrorAndNoWait)
     CMixerView view(&frame);
     auto sim = std::make_unique<CSimSerialMixer>();
     ASSERT_TRUE(sim->IsOpen());
-    ini.Write("SerialPort", "Enable, " + sim->SlaveName() + ": baud=38400 data=8 parity=0 stop=0 flow=0");
+    ini.Write("SerialPort", sim->SettingsLine());
     ini.Write("SerialValue", "0,0x7ffff");
     view.OpenFromSettings();
     ASSERT_TRUE(WaitFor([&] { return view.m_nHandshake == 0x50; }));
