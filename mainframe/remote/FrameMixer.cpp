@@ -5,23 +5,9 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/remote/FrameRemote.h"
 #include "settings/mixer/MixerPort.h"
+#include "settings/mixer/MixerSettings.h"
 #include "settings/mixer/MixerView.h"
 #include "shell/Log.h"
-
-namespace {
-
-// "0x3f111" or "3f111": the hexadecimal number, 0 when there is none.
-uint32_t HexOf(const QString& strText)
-{
-    QString s = strText.trimmed();
-    if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        s = s.mid(2);
-    bool bOk = false;
-    const uint32_t n = s.toUInt(&bOk, 16);
-    return bOk ? n : 0;
-}
-
-}  // namespace
 
 int CMainFrame::MixerLinkKind() const
 {
@@ -56,10 +42,10 @@ QByteArray CMainFrame::MixerStateBytes() const
     uint32_t nMask = 0;
     if (nKind == 1) {
         b.append(static_cast<char>(strValue.left(iComma).trimmed().toInt()));
-        nMask = iComma < 0 ? 0 : HexOf(strValue.mid(iComma + 1));
+        nMask = iComma < 0 ? 0 : mixersettings::HexMaskOf(strValue.mid(iComma + 1));
     } else {
         b.append('\0');
-        nMask = HexOf(strValue);
+        nMask = mixersettings::HexMaskOf(strValue);
     }
     char mask[4];
     qToLittleEndian(nMask, mask);

@@ -109,6 +109,14 @@ void SerialSettings::ParsePort(const QString& strText)
     nFlow = nFl == 1 || nFl == 2 ? nFl : 0;
 }
 
+unsigned HexMaskOf(const QString& strText)
+{
+    QString hex = strText.trimmed();
+    if (hex.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        hex = hex.mid(2);
+    return hex.toUInt(nullptr, 16);
+}
+
 void SerialSettings::ParseValue(const QString& strText)
 {
     if (strText.isEmpty())
@@ -117,10 +125,7 @@ void SerialSettings::ParseValue(const QString& strText)
     const int comma = strText.indexOf(QLatin1Char(','));
     if (comma < 0)
         return;
-    QString hex = strText.mid(comma + 1).trimmed();
-    if (hex.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        hex = hex.mid(2);
-    const unsigned nMask = hex.toUInt(nullptr, 16);
+    const unsigned nMask = HexMaskOf(strText.mid(comma + 1));
     for (int n = 0; n < 19; ++n)
         abShow[n] = (nMask >> n) & 1u;
 }

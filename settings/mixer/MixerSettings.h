@@ -74,6 +74,8 @@ struct ClientSettings {
 
 // The four bytes of a dotted IPv4 address; false when the text is not one.
 bool ParseAddress(const QString& strText, std::array<int, 4>& anAddress);
+// A mask as the settings keep it, "0x3f111" or "3f111"; 0 when the text is no hexadecimal number.
+unsigned HexMaskOf(const QString& strText);
 // The network page's boxes from a client mask: a box with a range of bits is on when any is set.
 std::array<int, 12> ClientBoxesOfMask(unsigned nMask);
 
