@@ -1,6 +1,7 @@
 // The frame's periodic steps that act on what others see: the cloud service hears of a played
-// catalogue song, the touch lists see an overlay end, the web clients' notice runs out, the pointer is parked off a screen that covers the desktop, and a monitor that came
-// or went has the windows placed again.
+// catalogue song, the touch lists see an overlay end, the web clients' notice runs out, the pointer
+// is parked off a screen that covers the desktop, and a monitor that came or went has the windows
+// placed again.
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>

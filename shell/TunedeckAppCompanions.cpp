@@ -31,16 +31,6 @@
 namespace {
 int g_msWaitStep = 1000;
 
-// Waits one step while the program's own windows go on receiving their messages.
-void WaitOneStep()
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < g_msWaitStep) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(std::min<qint64>(10, std::max<qint64>(1, g_msWaitStep - t.elapsed())));
-    }
-}
 
 QString L(const char* psz)
 {
@@ -61,6 +51,16 @@ void SetCompanionWaitStep(int msStep)
 int CompanionWaitStep()
 {
     return g_msWaitStep;
+}
+
+void WaitServingMessages(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(std::min<qint64>(10, std::max<qint64>(1, ms - t.elapsed())));
+    }
 }
 
 int ServerModeFromDescription(const QString& strDescription)
@@ -265,7 +265,7 @@ void CTunedeckApp::CloseReservationServer()
         return;
     platform::PostMessage(h, WM_CLOSE, 0, 0);
     for (int i = 0; i < 5 && platform::IsWindow(h); ++i)
-        WaitOneStep();
+        WaitServingMessages(g_msWaitStep);
 }
 
 void CTunedeckApp::RestartReservationServer()
@@ -275,7 +275,7 @@ void CTunedeckApp::RestartReservationServer()
     // never held without end; the start then finds it and starts nothing.
     const QString strClass = ServerWindowClass(m_nServerMode);
     for (int i = 0; i < 10 && platform::FindWindow(strClass); ++i)
-        WaitOneStep();
+        WaitServingMessages(g_msWaitStep);
     StartReservationServer();
 }
 

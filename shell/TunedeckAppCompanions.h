@@ -44,6 +44,8 @@ int PhysicalMemoryLoad();
 // How long each wait for a companion window to go lasts (1000 ms; tests make it shorter).
 void SetCompanionWaitStep(int msStep);
 int CompanionWaitStep();
+// Waits this long while the program's own windows go on receiving their messages.
+void WaitServingMessages(int ms);
 
 // The touch lists: started when "Utility/Tapboard" exists and no window of its class answers.
 // Returns the process id, or 0 when nothing was started.

@@ -1,12 +1,9 @@
 // Help's update and restart commands: the online self-update from the maker's update lists, the
 // restart of the player, and the restarts of the reservation server, the camera streamer and the
 // customer interface.
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
-#include <QThread>
 #include <QTimer>
 
 #include "mainframe/MainFrame.h"
@@ -25,17 +22,6 @@
 #include "upgrader/UpgradeProcesses.h"
 
 namespace {
-
-// One wait step of the companion restarts; the frame keeps serving its messages meanwhile.
-void WaitServingMessages(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
 
 // A window that will not go is given this many steps; the command never holds the frame without end.
 constexpr int kMaxWindowWaitSteps = 10;

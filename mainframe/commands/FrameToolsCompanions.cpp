@@ -1,10 +1,5 @@
 // What the preferences' OK restarts: the web back end and the server companion when their address
 // or switch changed, then the camera streamer, and the customer browser or the touch lists.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
-
 #include "mainframe/MainFrame.h"
 #include "mainframe/remote/FrameRemote.h"
 #include "remote/companions/CompanionPrograms.h"
@@ -14,22 +9,6 @@
 #include "shell/Log.h"
 #include "shell/TunedeckApp.h"
 #include "shell/TunedeckAppCompanions.h"
-
-namespace {
-
-// A companion is given a moment to let go of its port and windows; the frame keeps serving its
-// messages meanwhile.
-void WaitCompanionStep()
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < CompanionWaitStep()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
-
-}  // namespace
 
 void CMainFrame::RestartWebBackendAfterSettings(bool bSwitchesChanged, bool bAddressChanged)
 {
@@ -42,7 +21,7 @@ void CMainFrame::RestartWebBackendAfterSettings(bool bSwitchesChanged, bool bAdd
         return;
     pApp->StopWebBackend();
     if (pApp->m_bEnableWebServer) {
-        WaitCompanionStep();
+        WaitServingMessages(CompanionWaitStep());
         if (!StartWebBackend(*pApp))
             PrintMessage("CMainFrame : the web back end is not running (no usable node)\n");
     }
@@ -66,7 +45,7 @@ void CMainFrame::RestartChangedCompanions(const CPrefsSettings& before, const CP
             const QString strClass = pApp->m_nServerMode == 2 ? QStringLiteral("KT420MiniServerClassName")
                                                               : QStringLiteral("ZemoRsvSysClass2");
             for (int i = 0; i < 10 && platform::FindWindow(strClass); ++i)
-                WaitCompanionStep();
+                WaitServingMessages(CompanionWaitStep());
         }
         if (m_pRemote && m_pRemote->WebSocketThread())
             m_pRemote->WebSocketThread()->SetServerUrl(pApp->m_strLocalHost, pApp->m_strLocalPort);
@@ -95,7 +74,7 @@ void CMainFrame::RestartChangedCompanions(const CPrefsSettings& before, const CP
     if (m_pRemote && (bServerRestarted || s.m_bCameraStreaming != before.m_bCameraStreaming)) {
         if (before.m_bCameraStreaming) {
             StopCameraStreamer(m_pRemote->Companions(), m_pRemote->m_streamer);
-            WaitCompanionStep();
+            WaitServingMessages(CompanionWaitStep());
         }
         if (s.m_bTrellis && s.m_bCameraStreaming)
             StartCameraStreamer(*pApp, m_pRemote->Companions(), m_pRemote->m_streamer);
@@ -108,7 +87,7 @@ void CMainFrame::RestartChangedCompanions(const CPrefsSettings& before, const CP
             if (s.m_bWebBrowser) {
                 if (bServerRestarted) {
                     pApp->CloseCustomerBrowser();
-                    WaitCompanionStep();
+                    WaitServingMessages(CompanionWaitStep());
                 }
                 pApp->StartCustomerBrowser();
             } else {
