@@ -5,3 +5,4 @@ KT_SANITIZER_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$KT_SANITIZER_DIR/lsan.supp:print_suppressions=0"
+export KT_TEST_WAIT_SCALE=${KT_TEST_WAIT_SCALE:-4}  # road tests wait longer for a state, never for a figure

@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "common/TestUtil.h"
 #include "engines/audio/SoundManager.h"
 #include "lists/PlaylistView.h"
 #include "lists/RevListView.h"
@@ -90,10 +91,11 @@ int PlayerFixture::StopPlayer()
 
 bool PlayerFixture::RunUntil(const std::function<bool()>& fnDone, int msLimit)
 {
+    const int msWait = kttest::WaitLimitMs(msLimit);
     QElapsedTimer t;
     t.start();
     while (!fnDone()) {
-        if (t.elapsed() > msLimit)
+        if (t.elapsed() > msWait)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);

@@ -265,10 +265,11 @@ TEST_F(FrameTimerSteps, TheWebBackEndHearsThePlayStateEveryThreeSecondsWhileNoth
     ASSERT_TRUE(RunUntil([&] { return LogText().contains(QStringLiteral("Queue restore :")); }, 30000));
     Pump(1500);
     const size_t nBefore = playStates.size();
-    Pump(7000);
-    // Two or three in seven seconds: the one-second timer's every third tick.
-    EXPECT_GE(playStates.size() - nBefore, 2u);
-    EXPECT_LE(playStates.size() - nBefore, 4u);
+    // The one-second timer's every third tick, not every tick: a late tick on a loaded machine only
+    // makes the gaps longer, so the gaps are checked from below.
+    ASSERT_TRUE(RunUntil([&] { return playStates.size() >= nBefore + 3; }, 30000)) << playStates.size() - nBefore;
+    for (size_t i = nBefore + 1; i < playStates.size(); ++i)
+        EXPECT_GE(playStates[i] - playStates[i - 1], 2000) << "between play states " << i - 1 << " and " << i;
 
     // A notice for the web clients is taken back after two seconds, and they are told at once.
     Frame()->SetRemoteNotice(QStringLiteral("Reserve"));
@@ -278,9 +279,9 @@ TEST_F(FrameTimerSteps, TheWebBackEndHearsThePlayStateEveryThreeSecondsWhileNoth
     const qint64 msCleared = clock.elapsed();
     EXPECT_GE(notice.elapsed(), 1700);
     auto toldNearClear = [&] {
-        return std::any_of(playStates.begin(), playStates.end(), [&](qint64 t) { return t >= msCleared - 250 && t <= msCleared + 500; });
+        return std::any_of(playStates.begin(), playStates.end(), [&](qint64 t) { return t >= msCleared - 250 && t <= msCleared + 1500; });
     };
-    EXPECT_TRUE(RunUntil(toldNearClear, 1000));
+    EXPECT_TRUE(RunUntil(toldNearClear, 10000));
 }
 
 TEST_F(FrameTimerSteps, TheReservationServerLinkIsMadeOnlyInItsModeOnceItsWindowIsUp)

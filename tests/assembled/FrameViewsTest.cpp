@@ -115,7 +115,7 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
         QTreeWidgetItem* pNode = ChildByText(pRoot, k.szNode);
         ASSERT_NE(pNode, nullptr) << k.szNode;
         pTree->setCurrentItem(pNode);
-        Pump(20);
+        RunUntil([&] { return upper[static_cast<size_t>(k.nView)]->isVisible(); }, 5000);
         EXPECT_EQ(f->CurrentUpperView(), upper[static_cast<size_t>(k.nView)]) << k.szNode;
         EXPECT_EQ(f->m_nPanelMode, k.nView) << k.szNode;
         EXPECT_TRUE(upper[static_cast<size_t>(k.nView)]->isVisible()) << k.szNode;
@@ -136,7 +136,7 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
             pNode = ChildByText(pNode, s.szChild);
         ASSERT_NE(pNode, nullptr) << s.szChild;
         pSources->setCurrentItem(pNode);
-        Pump(20);
+        RunUntil([&] { return lower[static_cast<size_t>(s.nLower)]->isVisible(); }, 5000);
         EXPECT_EQ(f->m_nLowerViewId, f->m_nDirectoryViewId + s.nLower) << s.szRoot;
         EXPECT_EQ(f->CurrentLowerView(), lower[static_cast<size_t>(s.nLower)]) << s.szRoot;
         EXPECT_TRUE(lower[static_cast<size_t>(s.nLower)]->isVisible()) << s.szRoot;
@@ -147,14 +147,14 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
     ASSERT_NE(pBrowser, nullptr);
     f->SelectExtraView(3);
     pBrowser->trigger();
-    Pump(20);
+    RunUntil([&] { return !f->m_pServerView->isVisible(); }, 5000);
     EXPECT_EQ(f->m_bShowFileBrowser, 0);
     EXPECT_EQ(f->CurrentLowerView(), nullptr);
     EXPECT_FALSE(f->m_pServerView->isVisible());
     f->SelectExtraView(2);
     EXPECT_EQ(f->m_nLowerViewId, f->m_nDirectoryViewId + 3);
     pBrowser->trigger();
-    Pump(20);
+    RunUntil([&] { return f->m_pServerView->isVisible(); }, 5000);
     EXPECT_EQ(f->m_bShowFileBrowser, 1);
     EXPECT_EQ(f->CurrentLowerView(), f->m_pServerView);
     EXPECT_TRUE(f->m_pServerView->isVisible());

@@ -13,9 +13,12 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "assembled/AssembledPlayer.h"
 #include "browser/list/DirListView.h"
@@ -275,11 +278,16 @@ TEST_F(LinkAndDiscGaps, ASeekWhileRecordingStartsTheMicrophoneAfreshAndTheRecord
     auto* pDevice = dynamic_cast<platform::NullAudioDevice*>(Frame()->GetSoundManager()->GetDevice());
     ASSERT_NE(pDevice, nullptr);
     ASSERT_TRUE(pDevice->HasCapture());
-    // The singer: a steady tone.
-    pDevice->SetCaptureSource([](const WAVEFORMATEX& wfx, BYTE* pBytes, DWORD nBytes) {
+    // The singer: a steady tone whose lowest bit marks what was sung before the seek (odd samples)
+    // and after it (even), so the check below asks where the samples come from, not how many came.
+    auto pAfterSeek = std::make_shared<std::atomic<bool>>(false);
+    pDevice->SetCaptureSource([pAfterSeek](const WAVEFORMATEX& wfx, BYTE* pBytes, DWORD nBytes) {
         auto* p = reinterpret_cast<int16_t*>(pBytes);
-        for (DWORD i = 0; i < nBytes / 2; ++i)
-            p[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 330 * (i / 2) / wfx.nSamplesPerSec));
+        const bool bAfter = pAfterSeek->load();
+        for (DWORD i = 0; i < nBytes / 2; ++i) {
+            const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 330 * (i / 2) / wfx.nSamplesPerSec));
+            p[i] = static_cast<int16_t>(bAfter ? (v & ~1) : (v | 1));
+        }
     });
     CRecordingView* pView = Frame()->m_pRecordingView;
     ASSERT_NE(pView, nullptr);
@@ -297,14 +305,23 @@ TEST_F(LinkAndDiscGaps, ASeekWhileRecordingStartsTheMicrophoneAfreshAndTheRecord
         CMediaSource* pHead = Frame()->GetHead();
         ASSERT_NE(pHead, nullptr);
         QThread::msleep(500);
+        pAfterSeek->store(true);
         ASSERT_EQ(Frame()->SeekSoundFile(0, 5), S_OK);
         Frame()->ApplyPendingSettings(pHead);
-        // What was sung before the seek is gone; the microphone runs again for the new position.
+        // What was sung before the seek is gone; the microphone runs again for the new position, so
+        // every sample waiting now was sung after it, however much the capture thread took since.
         CSoundCapture* pCapture = Frame()->m_pCapture.get();
         ASSERT_NE(pCapture, nullptr);
         pCapture->ReadCaptured();
-        const DWORD nQuarter = pHead->m_pSound->GetSource()->GetFormat()->nAvgBytesPerSec / 4;
-        EXPECT_LT(pCapture->GetRing()->GetAvailable(), nQuarter);
+        std::vector<int16_t> waiting(pCapture->GetRing()->GetSize() / 2);
+        DWORD nRead = 0;
+        if (SUCCEEDED(pCapture->GetRing()->Read(reinterpret_cast<BYTE*>(waiting.data()),
+                                                static_cast<DWORD>(waiting.size() * 2), &nRead)))
+            waiting.resize(nRead / 2);
+        else
+            waiting.clear();
+        const auto nSungBefore = std::count_if(waiting.begin(), waiting.end(), [](int16_t v) { return (v & 1) != 0; });
+        EXPECT_EQ(nSungBefore, 0) << "of " << waiting.size() << " samples waiting after the seek";
         EXPECT_EQ(Frame()->m_bRecording.load(), 1);
     }
     ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 30000));

@@ -131,6 +131,7 @@ TEST_F(MixerRoad, BeforeTheMixerValuesAreReadClientCommandsAreNotPassedOn)
     ASSERT_TRUE(TouchListSays("Mixer(640-30)"));
     m_server.ClearReceived();
     m_server.Send(peers::ReservationServerPeer::Header("ZEM2", 0x20A, 0, 0));
+    RunUntil([&] { return !m_mixer.m_arrLines.isEmpty(); }, 10000);
     Pump(1500);
     EXPECT_EQ(m_mixer.m_arrLines, QStringList{"*GALL!"});
     EXPECT_FALSE(ValuesKnown());

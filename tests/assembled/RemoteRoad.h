@@ -19,6 +19,7 @@
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "mainframe/playback/MediaSource.h"
+#include "common/TestUtil.h"
 
 namespace assembled {
 
@@ -100,7 +101,7 @@ inline bool WaitForProgram(QProcess& p, int msLimit)
     QElapsedTimer t;
     t.start();
     while (p.state() != QProcess::NotRunning) {
-        if (t.elapsed() > msLimit)
+        if (t.elapsed() > kttest::WaitLimitMs(msLimit))
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);

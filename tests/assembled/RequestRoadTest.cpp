@@ -441,7 +441,7 @@ TEST_F(RequestRoadTest, InRotationAQueuedSongAsksForItsSingerInTheQueueEntryDial
     EXPECT_EQ(itemlist::Text(Queue().ItemAt(0)->szCustomer), QString("Kim"));
     EXPECT_EQ(itemlist::GetSetting(*Queue().ItemAt(0), SET_PITCH), 2);
     // The rotation tree names the new singer.
-    Pump(200);
+    RunUntil([&] { return pFrame->ListServices().GetNextSinger() == QString("Kim"); }, 10000);
     EXPECT_EQ(pFrame->ListServices().GetNextSinger(), QString("Kim"));
 }
 
@@ -457,9 +457,9 @@ TEST_F(RequestRoadTest, InCoinModeATypedSongWaitsForCreditAndIsChargedWhenPlayed
     ASSERT_EQ(pFrame->m_comm.nKaraoke, 2);
     Type("101");
     Press(Qt::Key_Return);
+    EXPECT_TRUE(RunUntil([&] { return pFrame->m_bInsertMoney; }, 10000));
     Pump(1000);
     EXPECT_EQ(pFrame->m_nPlayState, 0);
-    EXPECT_TRUE(pFrame->m_bInsertMoney);
     // Two coins pay a song (a song without lyrics is charged as music, here at the same price).
     pFrame->UpdateCoinCredit(1, 2);
     EXPECT_FALSE(pFrame->m_bInsertMoney);

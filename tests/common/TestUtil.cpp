@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/DataRoot.h"
 
 namespace kttest {
@@ -16,6 +19,16 @@ QString MakeTempFolder(const QString& strName)
     QDir(path).removeRecursively();
     QDir().mkpath(path);
     return path;
+}
+
+int WaitLimitMs(int msLimit)
+{
+    static const int nScale = [] {
+        bool bOk = false;
+        const int n = qEnvironmentVariableIntValue("KT_TEST_WAIT_SCALE", &bOk);
+        return bOk ? std::clamp(n, 1, 20) : 1;
+    }();
+    return msLimit > std::numeric_limits<int>::max() / nScale ? std::numeric_limits<int>::max() : msLimit * nScale;
 }
 
 QByteArray ReadAll(const QString& strPath)

@@ -12,6 +12,10 @@ QString DataRoot();
 QString MakeTempFolder(const QString& strName);
 
 QByteArray ReadAll(const QString& strPath);
+
+// A wait's upper limit for this build: KT_TEST_WAIT_SCALE (1 to 20) times msLimit. A sanitizer build on
+// a loaded machine runs several times slower, and a limit only costs time when the wait fails.
+int WaitLimitMs(int msLimit);
 bool WriteAll(const QString& strPath, const QByteArray& bytes);
 
 }  // namespace kttest

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Messages.h"
+#include "common/TestUtil.h"
 
 namespace remotetest {
 
@@ -20,7 +21,7 @@ inline bool WaitFor(const std::function<bool()>& fnDone, int msLimit = 10000)
     QElapsedTimer t;
     t.start();
     while (!fnDone()) {
-        if (t.elapsed() > msLimit)
+        if (t.elapsed() > kttest::WaitLimitMs(msLimit))
             return fnDone();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);

@@ -126,6 +126,10 @@ TEST_F(AppTest, StartUpRoadInOrderWithBothNotices)
         EXPECT_EQ(app.GetStartupMarker(), QString("App::End OK"));
         ASSERT_EQ(m_frames.size(), 1u);
         EXPECT_TRUE(m_frames[0]->isVisible());
+        QElapsedTimer waited;
+        waited.start();
+        while (m_frames[0]->m_notices.size() < 2 && waited.elapsed() < kttest::WaitLimitMs(10000))
+            Pump(10);
         Pump(100);
         ASSERT_EQ(m_frames[0]->m_notices.size(), 2u);
         EXPECT_EQ(m_frames[0]->m_notices[0], std::make_pair(WPARAM(1), LPARAM(0)));

@@ -3,6 +3,7 @@
 #include "UpgradeTestUtil.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QProgressBar>
 
@@ -425,7 +426,9 @@ TEST_F(UpgradeRunTest, ProgramInstallsAndRestartsThePlayer)
         return out;
     };
     bool bRestarted = false;
-    for (int i = 0; i < 400 && !bRestarted; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!bRestarted && waited.elapsed() < kttest::WaitLimitMs(10000)) {
         bRestarted = starts().size() >= 2;
         if (!bRestarted)
             QThread::msleep(25);
