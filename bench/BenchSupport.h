@@ -12,7 +12,9 @@
 #include <random>
 #include <vector>
 
+#include "lists/ItemLine.h"
 #include "platform/DataRoot.h"
+#include "shell/SongListTextFile.h"
 
 namespace bench {
 
@@ -49,6 +51,34 @@ inline std::vector<std::int16_t> MusicLikeStereo(int nRate, int nSeconds)
         s[2 * i + 1] = static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
     }
     return s;
+}
+
+// A library list file of nSongs songs as the list writer saves them (titles and artists of common
+// words, the folder shared), in the temporary folder; its path.
+inline QString LibraryFile(int nSongs)
+{
+    static const char* const words[] = {"love", "song", "night", "heart", "blue", "dream", "fire", "rain",
+                                        "dance", "moon", "river", "home", "light", "road", "summer", "baby"};
+    std::mt19937 rng(7);
+    auto word = [&] { return QString::fromLatin1(words[rng() % std::size(words)]); };
+    QStringList lines;
+    lines.reserve(nSongs);
+    for (int i = 0; i < nSongs; ++i) {
+        SongListRecord r;
+        r.strIndex = QString::asprintf("%06d", i + 1);
+        r.strTitle = word() + u' ' + word() + u' ' + word();
+        r.strArtist = word() + u' ' + word();
+        r.strFileName = QString::asprintf("%06d.mp3;%06d.cdg", i + 1, i + 1);
+        r.strFolder = QStringLiteral("D:\\Karaoke\\Songs");
+        r.strAlbum = QStringLiteral("Album %1").arg(i % 500);
+        r.nDuration = 120 + i % 200;
+        r.nYear = 1960 + i % 60;
+        r.strLanguage = QStringLiteral("eng");
+        lines << FormatItemInfoLine(r);
+    }
+    const QString p = QDir::tempPath() + QStringLiteral("/kt420-library-%1-%2.txt").arg(nSongs).arg(QCoreApplication::applicationPid());
+    SaveListFileLines(p, TRUE, 0, lines);
+    return p;
 }
 
 }  // namespace bench

@@ -48,29 +48,7 @@ struct StartupFrame : CServerFrameServices {
 // The library file: 200,000 songs as the list writer saves them.
 QString LibraryFile()
 {
-    static const QString path = [] {
-        static const char* const words[] = {"love", "song", "night", "heart", "blue", "dream", "fire", "rain",
-                                            "dance", "moon", "river", "home", "light", "road", "summer", "baby"};
-        std::mt19937 rng(7);
-        auto word = [&] { return QString::fromLatin1(words[rng() % std::size(words)]); };
-        QStringList lines;
-        for (int i = 0; i < 200000; ++i) {
-            SongListRecord r;
-            r.strIndex = QString::asprintf("%06d", i + 1);
-            r.strTitle = word() + u' ' + word() + u' ' + word();
-            r.strArtist = word() + u' ' + word();
-            r.strFileName = QString::asprintf("%06d.mp3;%06d.cdg", i + 1, i + 1);
-            r.strFolder = QStringLiteral("D:\\Karaoke\\Songs");
-            r.strAlbum = QStringLiteral("Album %1").arg(i % 500);
-            r.nDuration = 120 + i % 200;
-            r.nYear = 1960 + i % 60;
-            r.strLanguage = QStringLiteral("eng");
-            lines << FormatItemInfoLine(r);
-        }
-        const QString p = QDir::tempPath() + QStringLiteral("/kt420-startup-%1.txt").arg(QCoreApplication::applicationPid());
-        SaveListFileLines(p, TRUE, 0, lines);
-        return p;
-    }();
+    static const QString path = bench::LibraryFile(200000);
     return path;
 }
 

@@ -1074,6 +1074,11 @@ private:
     int m_nFrameCount = 0;
     qint64 m_msFrameCountStart = 0;
     int m_nRenders = 0;
+    // The idle screen last drawn: its state's key (0 while it moves), the render events seen, and when.
+    quint64 IdleSceneKey(const CFrameLayers& layers);
+    quint64 m_nLastIdleScene = 0;
+    int m_nLastRenderEvents = -1;
+    qint64 m_msLastDrawn = 0;
 
     // Serialises the internal command message, the panel commands and the play-state update.
     std::recursive_mutex m_hFrameMutex;

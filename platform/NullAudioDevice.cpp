@@ -1,6 +1,7 @@
 #include "platform/NullAudioDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
@@ -17,6 +18,7 @@ struct NullAudioDevice::State {
     CaptureSource fnSource;
     std::condition_variable wake;
     bool bStop = false;
+    std::atomic<unsigned> nPlays{0};  // counts Play calls, so a resting clock notices one
 };
 
 namespace {
@@ -72,6 +74,8 @@ protected:
         // The clock starts at play, so the first period counts from here.
         m_nMicros = 0;
         m_nFrames = 0;
+        ++m_pState->nPlays;
+        m_pState->wake.notify_all();
         return S_OK;
     }
 
@@ -151,7 +155,21 @@ void NullAudioDevice::RealTimeLoop()
     auto last = clock::now();
     std::unique_lock<std::mutex> lock(m_pState->lock);
     while (!m_pState->bStop) {
-        m_pState->wake.wait_for(lock, std::chrono::milliseconds(5));
+        // With nothing playing the clock rests until a buffer plays (the 200 ms only bound a missed wake).
+        const bool bPlaying = std::any_of(m_pState->buffers.begin(), m_pState->buffers.end(), [](NullBuffer* p) {
+            DWORD dwStatus = 0;
+            p->GetStatus(&dwStatus);
+            return (dwStatus & kAudioStatusPlaying) != 0;
+        });
+        if (bPlaying) {
+            m_pState->wake.wait_for(lock, std::chrono::milliseconds(5));
+        } else {
+            const unsigned nPlays = m_pState->nPlays.load();
+            m_pState->wake.wait_for(lock, std::chrono::milliseconds(200),
+                                    [&] { return m_pState->bStop || m_pState->nPlays.load() != nPlays; });
+            // A buffer's clock starts at its play: the rest before it is no time played.
+            last = clock::now();
+        }
         if (m_pState->bStop)
             break;
         const auto now = clock::now();

@@ -1,6 +1,7 @@
 #include "platform/PeriodicTimer.h"
 
 #include <pthread.h>
+#include <chrono>
 #include <sched.h>
 #include <time.h>
 
@@ -36,13 +37,37 @@ bool PeriodicTimer::Start(UINT msPeriod, std::function<void()> fnTick)
     m_fnTick = std::move(fnTick);
     m_bStop = false;
     m_nTicks = 0;
+    {
+        std::lock_guard guard(m_restLock);
+        m_msRest = 0;
+        m_bWoken = false;
+    }
     m_thread = std::thread([this, msPeriod] { Run(msPeriod); });
     return true;
+}
+
+void PeriodicTimer::Rest(UINT msLongest)
+{
+    std::lock_guard guard(m_restLock);
+    if (m_bWoken)
+        m_bWoken = false;  // woken between the tick's look and its rest: no rest
+    else
+        m_msRest = msLongest;
+}
+
+void PeriodicTimer::Wake()
+{
+    {
+        std::lock_guard guard(m_restLock);
+        m_bWoken = true;
+    }
+    m_restWake.notify_all();
 }
 
 void PeriodicTimer::Stop()
 {
     m_bStop = true;
+    Wake();
     if (m_thread.joinable()) {
         if (m_thread.get_id() == std::this_thread::get_id())
             return;
@@ -71,6 +96,17 @@ void PeriodicTimer::Run(UINT msPeriod)
             break;
         m_fnTick();
         ++m_nTicks;
+        {
+            std::unique_lock guard(m_restLock);
+            if (m_msRest > 0 && !m_bWoken && !m_bStop.load()) {
+                m_bResting = true;
+                m_restWake.wait_for(guard, std::chrono::milliseconds(m_msRest), [this] { return m_bWoken || m_bStop.load(); });
+                m_bResting = false;
+                clock_gettime(CLOCK_MONOTONIC, &next);
+            }
+            m_msRest = 0;
+            m_bWoken = false;
+        }
         AddNs(next, nPeriodNs);
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -233,11 +234,18 @@ BOOL CTunedeckApp::InitInstance()
     m_pIniFile = new CIniFile(strIniPath, 1024);
     SetAppIniFile(m_pIniFile);
 
-    // 12-13: one player at a time.
-    if (m_msStartPause > 0)
-        QThread::msleep(static_cast<unsigned long>(m_msStartPause));
+    // 12-13: one player at a time. A restarting player may still be letting its lock go, so a held lock
+    // is asked again for up to m_msStartPause before the start is refused; a free one is taken at once.
     const bool bRestart = m_strCommandLine.contains(QLatin1String("-restart_whdump"));
-    const auto lock = m_instanceLock.Acquire(L(kszMutexName));
+    auto lock = m_instanceLock.Acquire(L(kszMutexName));
+    if (lock == platform::CInstanceLock::Result::HeldElsewhere && m_msStartPause > 0) {
+        QElapsedTimer waited;
+        waited.start();
+        while (lock == platform::CInstanceLock::Result::HeldElsewhere && waited.elapsed() < m_msStartPause) {
+            QThread::msleep(50);
+            lock = m_instanceLock.Acquire(L(kszMutexName));
+        }
+    }
     if (lock == platform::CInstanceLock::Result::HeldElsewhere) {
         if (!bRestart)
             ShowMessage(L(kszSecondInstance));

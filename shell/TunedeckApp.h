@@ -192,7 +192,7 @@ public:
     // ---- what a run can change (tests, headless runs) ----
     // The local log viewer's port on 127.0.0.1; 0: no log socket.
     unsigned short m_nLogSocketPort = 2000;
-    // The pause before the single-instance lock is taken.
+    // How long a lock held by another player is asked again before the start is refused (a restart lets go).
     int m_msStartPause = 1000;
     // Shows a message box; without a display the text goes to the log and stderr.
     std::function<void(const QString&)> m_fnMessageBox;

@@ -85,10 +85,14 @@ int CAudioManager::Initialize(bool bStartTimer)
 
 int CAudioManager::AddSong(CAudioMusic* pSong)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const int n = static_cast<int>(m_songs.size());
-    if (pSong)
-        m_songs.push_back(pSong);
+    int n = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        n = static_cast<int>(m_songs.size());
+        if (pSong)
+            m_songs.push_back(pSong);
+    }
+    m_timer.Wake();
     return n;
 }
 
@@ -113,6 +117,8 @@ int CAudioManager::OnTimer()
     for (CAudioMusic* p : m_songs)
         if (p->m_bPlaying.load())
             p->OnTimer();
+    if (m_songs.empty())
+        m_timer.Rest(1000);
     return 1;
 }
 

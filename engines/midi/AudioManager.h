@@ -26,6 +26,9 @@ public:
     bool Start(UINT msPeriod, std::function<void()> fnCallback);
     void Stop();
     bool IsRunning() const { return m_timer.IsRunning(); }
+    // While no song is open the sequencer's 1 ms tick has nothing to do, so it rests until one is added.
+    void Rest(UINT msLongest) { m_timer.Rest(msLongest); }
+    void Wake() { m_timer.Wake(); }
 
     std::atomic<int> m_bEnabled{0};
     int m_bStarted = 0;

@@ -1,5 +1,7 @@
 // The loops that keep a playing song moving: the 10 ms sound timer tick, the decode-and-render thread
 // and the render step; and the play-state update that decides what follows the end of a song.
+#include <QHash>
+
 #include <chrono>
 #include <cmath>
 
@@ -141,6 +143,10 @@ void CMainFrame::OnVedoradavaTimer()
         }
     }
     ++m_nTickCount;
+    // Nothing open, nothing to refill: no 10 ms wake-ups until a song is opened (AppendMediaSource wakes
+    // it; the second is only a backstop).
+    if (m_arrMediaSource.empty())
+        m_vedoradavaTimer.Rest(1000);
 }
 
 void CMainFrame::ApplyPendingSettings(CMediaSource* pHead)
@@ -286,8 +292,18 @@ DWORD CMainFrame::RenderFrame(int)
     }
     UpdateCameraLayer(layers);
     FeedScreenState(layers);
-    m_pScreen->RenderLayers(layers);
-    // Frames per second, for the load display.
+    // An idle screen drawn again from the same state is the same picture: it is drawn when the state or
+    // a render event changed, and once a second besides, so a player that waits costs nothing.
+    const quint64 nScene = IdleSceneKey(layers);
+    const int nEvents = m_nRenderEvents.load();
+    const qint64 msDrawnAt = std::chrono::duration_cast<std::chrono::milliseconds>(t0.time_since_epoch()).count();
+    if (nScene == 0 || nScene != m_nLastIdleScene || nEvents != m_nLastRenderEvents || msDrawnAt - m_msLastDrawn >= 1000) {
+        m_nLastIdleScene = nScene;
+        m_nLastRenderEvents = nEvents;
+        m_msLastDrawn = msDrawnAt;
+        m_pScreen->RenderLayers(layers);
+    }
+    // Frames per second, for the load display (a frame not drawn again is still the current picture).
     ++m_nFrameCount;
     const qint64 msNow = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -298,6 +314,27 @@ DWORD CMainFrame::RenderFrame(int)
     }
     return static_cast<DWORD>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+}
+
+quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
+{
+    const ScreenFrameState& s = m_screenState;
+    // 0: something on the screen moves by itself (a song, a video or camera, a countdown, a blink).
+    if (layers.nPlayState != 0 || layers.pCdgDecoder || layers.pScore || layers.pVideo || layers.pCamera ||
+        layers.bOutsidePicture || s.m_bPowerPrompt || s.m_bScoreShown || s.m_bNextSingerShown || s.m_nBackgroundMode == 2)
+        return 0;
+    for (const CTextBand& band : s.m_arrTextBands)
+        if (band.m_bActive)
+            return 0;
+    size_t h = qHashMulti(0, s.m_nScreenKind, s.m_nBackgroundMode, s.m_bForeground, s.m_nZoomFilter, s.m_nBackgroundFit,
+                          s.m_strCustomBackground, s.m_bRenderEnabled, s.m_bScoreOverlay, s.m_bProgramMode);
+    h = qHashMulti(h, s.m_bNonSongPlayback, s.m_bSuppressStandby, s.m_bReserveMode, s.m_bNotice, s.m_strNotice,
+                   s.m_nSelectedNumber, s.m_strSongText, s.m_strStandbyText, s.m_nHighlightLine, s.m_bHighlight);
+    h = qHashMulti(h, s.m_bCoinMode, s.m_bInsertMoney, s.m_nCredits, s.m_bCreditChanged, s.m_nCoinsPerSong,
+                   s.m_dKaraokePrice, s.m_dJukeboxPrice, s.m_bRecording, s.m_nHighestSongNumber, GetSelectPrompt());
+    h = qHashRange(s.m_arrQueuedNumbers.begin(), s.m_arrQueuedNumbers.end(), h);
+    h = qHashMulti(h, m_strBackgroundFile, FormatSongNumber(s.m_nSelectedNumber));
+    return static_cast<quint64>(h) | 1;  // never 0
 }
 
 // ---- play-state update ------------------------------------------------------------------------------------

@@ -57,8 +57,12 @@ CMediaSource* CMainFrame::GetHead() const
 
 void CMainFrame::AppendMediaSource(CMediaSource* pSource)
 {
-    std::lock_guard lock(m_csMediaSource);
-    m_arrMediaSource.push_back(pSource);
+    {
+        std::lock_guard lock(m_csMediaSource);
+        m_arrMediaSource.push_back(pSource);
+    }
+    // The sound timer rests while nothing is open.
+    m_vedoradavaTimer.Wake();
 }
 
 int CMainFrame::PopMediaSource()

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -68,6 +69,53 @@ TEST(PeriodicTimer, RejectsZeroPeriodAndRestarts)
     timer.Stop();
     ASSERT_TRUE(timer.Start(2, [&] { ++n; }));
     timer.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& fnDone, int msLimit = 20000)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!fnDone()) {
+        if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(msLimit))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(PeriodicTimer, ARestingTimerTicksNoMoreUntilWokenOrStopped)
+{
+    platform::PeriodicTimer timer;
+    std::atomic<int> nTicks{0};
+    std::atomic<bool> bIdle{true};
+    ASSERT_TRUE(timer.Start(5, [&] {
+        ++nTicks;
+        if (bIdle.load())
+            timer.Rest(60000);
+    }));
+    ASSERT_TRUE(WaitUntil([&] { return timer.IsResting(); }));
+    const int nResting = nTicks.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(nTicks.load(), nResting);  // twenty periods passed without a tick
+    // Work comes: a wake from another thread ends the rest at once and the period runs again.
+    bIdle = false;
+    timer.Wake();
+    ASSERT_TRUE(WaitUntil([&] { return nTicks.load() >= nResting + 5; }));
+    // Idle again: each rest lasts until the next wake.
+    bIdle = true;
+    ASSERT_TRUE(WaitUntil([&] { return timer.IsResting(); }));
+    timer.Wake();
+    const int nWoken = nTicks.load();
+    ASSERT_TRUE(WaitUntil([&] { return nTicks.load() > nWoken; }));
+    // Stop ends a rest too.
+    ASSERT_TRUE(WaitUntil([&] { return timer.IsResting(); }));
+    const auto t0 = std::chrono::steady_clock::now();
+    timer.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_FALSE(timer.IsRunning());
 }
 
 }  // namespace

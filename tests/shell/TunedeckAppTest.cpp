@@ -7,9 +7,12 @@
 #include <QThread>
 #include <QWidget>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "common/TestUtil.h"
+#include "platform/InstanceLock.h"
 #include "platform/Messages.h"
 #include "platform/RegistryStore.h"
 #include "shell/AboutDlg.h"
@@ -218,6 +221,51 @@ TEST_F(AppTest, SecondStartEndsWithTheMessageAndWritesNothing)
     first.ExitInstance();
     EXPECT_TRUE(IniText().contains("bRotation=1"));
     TearFrames();
+}
+
+TEST_F(AppTest, AHeldLockIsAskedAgainWhileAnOldPlayerLetsGoAndAFreeOneIsTakenAtOnce)
+{
+    // A free lock: the start takes it without the pause.
+    {
+        CTunedeckApp app;
+        Prepare(app);
+        app.m_msStartPause = 120000;
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_LT(t.elapsed(), 60000);  // two minutes of pause would show even on a slow machine
+        app.ExitInstance();
+        TearFrames();
+    }
+    // The old player lets go 200 ms into the new start: the new one runs.
+    {
+        platform::CInstanceLock old;
+        ASSERT_EQ(old.Acquire(CTunedeckApp::kszMutexName), platform::CInstanceLock::Result::Acquired);
+        std::thread letGo([&old] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            old.Release();
+        });
+        CTunedeckApp app;
+        Prepare(app);
+        app.m_msStartPause = 5000;
+        const BOOL bStarted = app.InitInstance();
+        letGo.join();
+        EXPECT_TRUE(bStarted);
+        EXPECT_TRUE(m_boxes.isEmpty());
+        app.ExitInstance();
+        TearFrames();
+    }
+    // Held all along: refused with the message once the pause is over.
+    {
+        platform::CInstanceLock held;
+        ASSERT_EQ(held.Acquire(CTunedeckApp::kszMutexName), platform::CInstanceLock::Result::Acquired);
+        CTunedeckApp app;
+        Prepare(app);
+        app.m_msStartPause = 300;
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(m_boxes, QStringList{"The program already is in the process of executing."});
+        app.ExitInstance();
+    }
 }
 
 TEST_F(AppTest, RunThatDidNotCompleteItsStartWritesNoSettings)

@@ -1,0 +1,254 @@
+// The real program as a user meets it: KT420Mini started as a child process (headless, the null sound
+// device, a data root of its own with a 200,000-song library named in the settings) and measured from
+// outside. The clock starts at exec; the program's own log lines, read as they arrive, say when the
+// library view holds its rows ("Library : N songs") and when the library is ready for typed numbers
+// ("songbook of N songs"). Memory and processor time come from /proc. Each figure is reported as the
+// worst and the median of the runs.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "shell/IniFile.h"
+#include "shell/TunedeckApp.h"
+
+#if defined(KT_PLAYER_PROGRAM) && defined(KT_DEMO_SONGS_PROGRAM)
+namespace {
+
+constexpr int kSongs = 200000;
+
+struct Figures {
+    std::vector<double> values;
+    void Add(double v) { values.push_back(v); }
+    double Worst() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+    double Median() const
+    {
+        if (values.empty())
+            return 0;
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    void Report(benchmark::State& state, const std::string& strName) const
+    {
+        state.counters[strName + "_worst"] = Worst();
+        state.counters[strName + "_median"] = Median();
+    }
+};
+
+// Processor time of a process so far, in ms (user and system).
+double CpuMs(qint64 nPid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(nPid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = f.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    const double nTicks = fields[11].toDouble() + fields[12].toDouble();
+    return nTicks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double RssMb(qint64 nPid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(nPid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// One run of the program on a data root; the root is kept between runs of one benchmark so that the
+// second start finds what the first one left (the later-start case).
+class ChildPlayer {
+public:
+    explicit ChildPlayer(const QString& strRoot, const QStringList& arrArgs = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KT420_HOME"), strRoot);
+        env.insert(QStringLiteral("KT420_NULL_AUDIO"), QStringLiteral("1"));
+        env.insert(QStringLiteral("KT420_LOG_SOCKET_PORT"), QStringLiteral("0"));
+        env.insert(QStringLiteral("KT420_LOG_TO_TERMINAL"), QStringLiteral("1"));
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_clock.start();
+        // KT420_BENCH_PLAYER measures another build of the program beside this one (a reference).
+        const QString strProgram = qEnvironmentVariable("KT420_BENCH_PLAYER", QStringLiteral(KT_PLAYER_PROGRAM));
+        m_process.start(strProgram, arrArgs);
+    }
+    ~ChildPlayer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(15000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+    qint64 Pid() const { return m_process.processId(); }
+    // Ms from exec until a log line holding the text arrived; -1 when it did not within the limit.
+    double WaitForLine(const QByteArray& text, int msLimit = 120000)
+    {
+        while (m_clock.elapsed() < msLimit) {
+            if (m_process.state() == QProcess::NotRunning && !m_process.bytesAvailable())
+                return -1;
+            m_process.waitForReadyRead(20);
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine();
+                const double ms = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
+                if (line.contains(text))
+                    return ms;
+            }
+        }
+        return -1;
+    }
+    // Lets the program run for ms while its output is drained.
+    void Run(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            m_process.waitForReadyRead(20);
+            m_process.readAll();
+        }
+    }
+
+private:
+    QProcess m_process;
+    QElapsedTimer m_clock;
+};
+
+QString NewRoot(std::unique_ptr<QTemporaryDir>& pRoot)
+{
+    pRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kt420proc-XXXXXX"));
+    CIniFile(pRoot->path() + u'/' + QString::fromLatin1(CTunedeckApp::kszIniName))
+        .WriteString(QStringLiteral("ListLoadFile"), QStringLiteral("CServerView"), bench::LibraryFile(kSongs));
+    return pRoot->path();
+}
+
+const QByteArray kRowsLine = "Library : " + QByteArray::number(kSongs) + " songs";
+const QByteArray kReadyLine = "songbook of " + QByteArray::number(kSongs) + " songs";
+
+// Arg 0: each run on a new data root (the first start: the song index is written); arg 1: each run on
+// the data root the run before left (a later start).
+void BM_ProgramStartup(benchmark::State& state)
+{
+    bench::App();
+    const bool bLater = state.range(0) == 1;
+    std::unique_ptr<QTemporaryDir> pRoot;
+    QString strRoot = NewRoot(pRoot);
+    if (bLater) {
+        ChildPlayer before(strRoot);
+        if (before.WaitForLine(kReadyLine) < 0) {
+            state.SkipWithError("the start before did not get ready");
+            return;
+        }
+        before.Run(2000);  // the index files are written after the songbook
+    }
+    Figures rows, ready;
+    for (auto _ : state) {
+        if (!bLater)
+            strRoot = NewRoot(pRoot);
+        ChildPlayer run(strRoot);
+        const double msRows = run.WaitForLine(kRowsLine);
+        const double msReady = msRows < 0 ? -1 : run.WaitForLine(kReadyLine);
+        if (msRows < 0 || msReady < 0) {
+            state.SkipWithError("the program did not come up with the library");
+            break;
+        }
+        state.SetIterationTime(msReady / 1000.0);
+        rows.Add(msRows);
+        ready.Add(msReady);
+        run.Run(2000);
+    }
+    rows.Report(state, "rows_ms");
+    ready.Report(state, "ready_ms");
+    state.SetLabel(bLater ? "later start" : "first start");
+}
+BENCHMARK(BM_ProgramStartup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// Resident memory and processor time of a waiting player with the library loaded: nothing plays.
+void BM_ProgramIdle(benchmark::State& state)
+{
+    bench::App();
+    std::unique_ptr<QTemporaryDir> pRoot;
+    const QString strRoot = NewRoot(pRoot);
+    Figures rss, cpu;
+    for (auto _ : state) {
+        ChildPlayer run(strRoot);
+        if (run.WaitForLine(kReadyLine) < 0) {
+            state.SkipWithError("the program did not get ready");
+            break;
+        }
+        run.Run(3000);  // the start's late steps are done
+        const double msCpu0 = CpuMs(run.Pid());
+        QElapsedTimer t;
+        t.start();
+        run.Run(10000);
+        const double msCpu = CpuMs(run.Pid()) - msCpu0;
+        cpu.Add(100.0 * msCpu / static_cast<double>(t.elapsed()));
+        rss.Add(RssMb(run.Pid()));
+        state.SetIterationTime(static_cast<double>(t.elapsed()) / 1000.0);
+    }
+    rss.Report(state, "rss_mb");
+    cpu.Report(state, "cpu_percent");
+}
+BENCHMARK(BM_ProgramIdle)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// Processor time while the demo MP3+G song plays on the karaoke screen.
+void BM_ProgramPlaying(benchmark::State& state)
+{
+    bench::App();
+    QTemporaryDir songs(QDir::tempPath() + QStringLiteral("/kt420songs-XXXXXX"));
+    QProcess demo;
+    demo.start(QStringLiteral(KT_DEMO_SONGS_PROGRAM), {songs.path()});
+    demo.waitForFinished(120000);
+    QString strMp3;
+    for (const QString& s : QString::fromLocal8Bit(demo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        if (s.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive))
+            strMp3 = s;
+    if (strMp3.isEmpty()) {
+        state.SkipWithError("no demo MP3+G song");
+        return;
+    }
+    Figures cpu;
+    for (auto _ : state) {
+        std::unique_ptr<QTemporaryDir> pRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kt420proc-XXXXXX"));
+        ChildPlayer run(pRoot->path(), {strMp3});
+        if (run.WaitForLine("PlaySoundFile(", 60000) < 0) {
+            state.SkipWithError("the song did not play");
+            break;
+        }
+        run.Run(1000);
+        const double msCpu0 = CpuMs(run.Pid());
+        QElapsedTimer t;
+        t.start();
+        run.Run(5000);
+        const double msCpu = CpuMs(run.Pid()) - msCpu0;
+        cpu.Add(100.0 * msCpu / static_cast<double>(t.elapsed()));
+        state.SetIterationTime(static_cast<double>(t.elapsed()) / 1000.0);
+    }
+    cpu.Report(state, "cpu_percent");
+}
+BENCHMARK(BM_ProgramPlaying)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+}  // namespace
+#endif
