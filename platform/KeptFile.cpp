@@ -21,11 +21,14 @@ std::function<void(const QString&)> g_fnNotice;
 
 QString ErrnoText(int nErr) { return QString::fromLocal8Bit(std::strerror(nErr)); }
 
-bool WriteAll(int fd, const QByteArray& bytes, int& nErr)
+}  // namespace
+
+bool WriteWholeAt(int fd, const QByteArray& bytes, qint64 nAt, int& nErr)
 {
     qsizetype nDone = 0;
     while (nDone < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + nDone, static_cast<size_t>(bytes.size() - nDone));
+        const ssize_t n = ::pwrite(fd, bytes.constData() + nDone, static_cast<size_t>(bytes.size() - nDone),
+                                   static_cast<off_t>(nAt + nDone));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -36,8 +39,6 @@ bool WriteAll(int fd, const QByteArray& bytes, int& nErr)
     }
     return true;
 }
-
-}  // namespace
 
 void SetKeptFileNotice(std::function<void(const QString&)> fnNotice)
 {
@@ -69,7 +70,7 @@ bool ReplaceKeptFile(const QString& strPath, const QByteArray& bytes, bool bPriv
         return false;
     }
     int nErr = 0;
-    bool bOk = WriteAll(fd, bytes, nErr);
+    bool bOk = WriteWholeAt(fd, bytes, 0, nErr);
     if (bOk && bKeepMode && ::fchmod(fd, old.st_mode & 07777) != 0)
         nErr = errno, bOk = false;
     if (bOk && ::fsync(fd) != 0)

@@ -23,6 +23,10 @@ bool ReplaceKeptFile(const QString& strPath, const QByteArray& bytes, bool bPriv
 // False (and reported) when anything failed, also an earlier write.
 bool CommitKeptFile(QSaveFile& file);
 
+// Writes all the bytes at the offset of an open file (short writes and interruptions retried); false
+// with the errno in nErr.
+bool WriteWholeAt(int fd, const QByteArray& bytes, qint64 nAt, int& nErr);
+
 // Reports a kept file that could not be written (the reason in words).
 void ReportKeptFileFailure(const QString& strPath, const QString& strReason);
 

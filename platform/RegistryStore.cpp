@@ -98,14 +98,9 @@ bool Change(const std::function<void(QSettings&)>& fnChange)
         ReportKeptFileFailure(strPath, QStringLiteral("no room for a temporary file"));
         return false;
     }
-    qsizetype nDone = 0;
-    while (nDone < old.size()) {
-        const ssize_t n = ::write(fd, old.constData() + nDone, static_cast<size_t>(old.size() - nDone));
-        if (n <= 0)
-            break;
-        nDone += n;
-    }
-    const bool bCopied = ::close(fd) == 0 && nDone == old.size();
+    int nErr = 0;
+    const bool bWritten = WriteWholeAt(fd, old, 0, nErr);
+    const bool bCopied = ::close(fd) == 0 && bWritten;
     const QString strScratch = QFile::decodeName(scratch);
     bool bOk = bCopied;
     QByteArray text;

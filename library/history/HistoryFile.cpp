@@ -332,22 +332,6 @@ off_t EndOfLastLine(int fd, off_t nSize, bool& bOk)
     return -1;
 }
 
-bool WriteAt(int fd, const QByteArray& bytes, off_t nAt, int& nErr)
-{
-    qsizetype nDone = 0;
-    while (nDone < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + nDone, static_cast<size_t>(bytes.size() - nDone), nAt + nDone);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            nErr = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        nDone += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool AppendLineDurably(const QString& strPath, const QString& strLine, bool bCreate)
@@ -390,7 +374,7 @@ bool AppendLineDurably(const QString& strPath, const QString& strLine, bool bCre
     }
     // The whole line in one go, synced before this returns; a failed write is taken back, so the
     // file keeps exactly its whole lines.
-    if (bOk && !(WriteAt(fd, bytes, nKeep, nErr) && ::fsync(fd) == 0)) {
+    if (bOk && !(platform::WriteWholeAt(fd, bytes, nKeep, nErr) && ::fsync(fd) == 0)) {
         if (!nErr)
             nErr = errno;
         if (::ftruncate(fd, nKeep) == 0)
