@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cstdlib>
+
 #include "controls/DateTimeEx.h"
 
 namespace {
@@ -55,14 +57,37 @@ QString AfterFirstWord(const QString& s)
     return n < 0 ? QString() : s.mid(n + 1).trimmed();
 }
 
+// No count of days (or of anything longer) beyond the span of valid dates can give a valid date;
+// refusing it first keeps every product of a count and its unit inside an int.
+constexpr int kMaxDayCount = static_cast<int>(kMaxSpanDays);
+constexpr int kMaxMonthCount = 12 * 10000;
+
+bool WithinCount(int n, int nMax) { return n >= -nMax && n <= nMax; }
+
 // The count of a relative phrase: its first word, which must be a number (a word such as "TWO" is
-// refused rather than read as 0, which would silently give today).
-bool PhraseCount(const QString& s, int& n)
+// refused rather than read as 0, which would silently give today) of at most nMax.
+bool PhraseCount(const QString& s, int& n, int nMax = kMaxDayCount)
 {
     const QString w = FirstWord(s);
     if (!IsNumericWord(w))
         return false;
     n = Wtoi(w);
+    return WithinCount(n, nMax);
+}
+
+COleDateTime PastTheCalendar()
+{
+    COleDateTime bad;
+    bad.SetStatus(COleDateTime::invalid);
+    return bad;
+}
+
+// n units of nPerUnit months; false when that leaves the calendar.
+bool MonthSpan(int n, int nPerUnit, int& nMonths)
+{
+    if (!WithinCount(n, kMaxMonthCount / nPerUnit))
+        return false;
+    nMonths = n * nPerUnit;
     return true;
 }
 
@@ -221,12 +246,13 @@ bool DayCountOf(const QString& s, int& nDays)
     const QString rest = AfterFirstWord(s);
     if (!IsNumericWord(w))
         return false;
-    if (rest == QLatin1String("DAYS")) {
-        nDays = Wtoi(w);
+    const int n = Wtoi(w);
+    if (rest == QLatin1String("DAYS") && WithinCount(n, kMaxDayCount)) {
+        nDays = n;
         return true;
     }
-    if (rest == QLatin1String("WEEKS")) {
-        nDays = 7 * Wtoi(w);
+    if (rest == QLatin1String("WEEKS") && WithinCount(n, kMaxDayCount / 7)) {
+        nDays = 7 * n;
         return true;
     }
     return false;
@@ -317,15 +343,12 @@ bool MonthsAndYears(const QString& s, COleDateTime& out)
             }
         }
         int n = 0;
+        int nSpan = 0;
         const QString plural = QStringLiteral(" %1S").arg(QLatin1String(unit));
-        if (s.endsWith(plural + QLatin1String(" AGO")) && PhraseCount(s, n)) {
-            out = SubtractMonths(now, n * nMonths);
-            return true;
-        }
-        if (s.endsWith(plural + QLatin1String(" FROM NOW")) && PhraseCount(s, n)) {
-            out = AddMonths(now, n * nMonths);
-            return true;
-        }
+        if (s.endsWith(plural + QLatin1String(" AGO")))
+            return PhraseCount(s, n) && MonthSpan(n, nMonths, nSpan) && (out = SubtractMonths(now, nSpan), true);
+        if (s.endsWith(plural + QLatin1String(" FROM NOW")))
+            return PhraseCount(s, n) && MonthSpan(n, nMonths, nSpan) && (out = AddMonths(now, nSpan), true);
     }
     return false;
 }
@@ -378,12 +401,15 @@ bool RelativeToPhrase(const QString& s, COleDateTime& out)
         COleDateTime base;
         if (!ParseBase(rest.mid(static_cast<qsizetype>(strlen(f.form))).trimmed(), base))
             return false;
+        int nMonths = 0;
         if (f.nDaySign)
             out = base + static_cast<double>(n) * f.nDaySign;
+        else if (!MonthSpan(n, std::abs(f.nMonthSign), nMonths))
+            return false;
         else if (f.nMonthSign > 0)
-            out = AddMonths(base, n * f.nMonthSign);
+            out = AddMonths(base, nMonths);
         else
-            out = SubtractMonths(base, -n * f.nMonthSign);
+            out = SubtractMonths(base, nMonths);
         return true;
     }
     return false;
@@ -497,22 +523,15 @@ bool PlainCount(const QString& s, COleDateTime& out)
         t = t.mid(3).trimmed();
     int n = 0;
     const COleDateTime now = Now();
-    if (t.endsWith(QLatin1String(" DAYS")) && PhraseCount(t, n)) {
-        out = now + static_cast<double>(n);
-        return true;
-    }
-    if (t.endsWith(QLatin1String(" WEEKS")) && PhraseCount(t, n)) {
-        out = now + 7.0 * n;
-        return true;
-    }
-    if (t.endsWith(QLatin1String(" MONTHS")) && PhraseCount(t, n)) {
-        out = AddMonths(now, n);
-        return true;
-    }
-    if (t.endsWith(QLatin1String(" YEARS")) && PhraseCount(t, n)) {
-        out = AddMonths(now, 12 * n);
-        return true;
-    }
+    if (t.endsWith(QLatin1String(" DAYS")))
+        return PhraseCount(t, n) && (out = now + static_cast<double>(n), true);
+    if (t.endsWith(QLatin1String(" WEEKS")))
+        return PhraseCount(t, n, kMaxDayCount / 7) && (out = now + 7.0 * n, true);
+    int nMonths = 0;
+    if (t.endsWith(QLatin1String(" MONTHS")))
+        return PhraseCount(t, n) && MonthSpan(n, 1, nMonths) && (out = AddMonths(now, nMonths), true);
+    if (t.endsWith(QLatin1String(" YEARS")))
+        return PhraseCount(t, n) && MonthSpan(n, 12, nMonths) && (out = AddMonths(now, nMonths), true);
     return false;
 }
 
@@ -635,16 +654,17 @@ bool HolidayDate(const QString& strName, int nYear, COleDateTime& out)
 
 COleDateTime AddMonths(const COleDateTime& dt, int n)
 {
+    if (n < 0)
+        return n < -kMaxMonthCount ? PastTheCalendar() : SubtractMonths(dt, -n);
     int y = dt.GetYear(), m = dt.GetMonth();
     int d = dt.GetDay();
     if (y < 0)
         return dt + 0.0;
-    for (int k = 0; k < n; ++k) {
-        if (++m > 12) {
-            m = 1;
-            ++y;
-        }
-    }
+    if (n > kMaxMonthCount)
+        return PastTheCalendar();
+    const int nMonths = m - 1 + n;
+    y += nMonths / 12;
+    m = nMonths % 12 + 1;
     // A day the month lacks runs on into the following month, as the calendar counts it.
     if (d > DaysInMonth(m, y)) {
         d -= DaysInMonth(m, y);
@@ -658,10 +678,14 @@ COleDateTime AddMonths(const COleDateTime& dt, int n)
 
 COleDateTime SubtractMonths(const COleDateTime& dt, int n)
 {
+    if (n < 0)
+        return n < -kMaxMonthCount ? PastTheCalendar() : AddMonths(dt, -n);
     int y = dt.GetYear(), m = dt.GetMonth();
     const int d = dt.GetDay();
     if (y < 0)
         return dt + 0.0;
+    if (n > kMaxMonthCount)
+        return PastTheCalendar();
     auto back = [&] {
         if (--m < 1) {
             m = 12;
@@ -739,7 +763,7 @@ bool ParseTimeText(const QString& strText, COleDateTime& out, const COleDateTime
         if (!s.endsWith(QLatin1String(e.ending)))
             continue;
         int n = 0;
-        if (!PhraseCount(s, n))
+        if (!PhraseCount(s, n, kMaxDayCount * 24))
             return false;
         out = now + n * e.dDaysPerUnit;
         return true;
@@ -802,9 +826,9 @@ bool ParseDateText(const QString& strText, COleDateTime& out)
         if (EndsWithAny(s, {" DAYS FROM NOW", " DAY FROM NOW"}))
             return PhraseCount(s, n) && (out = now + static_cast<double>(n), true);
         if (EndsWithAny(s, {"WEEKS AGO", "WEEK AGO"}))
-            return PhraseCount(s, n) && (out = now - 7.0 * n, true);
+            return PhraseCount(s, n, kMaxDayCount / 7) && (out = now - 7.0 * n, true);
         if (EndsWithAny(s, {"WEEKS FROM NOW", "WEEK FROM NOW"}))
-            return PhraseCount(s, n) && (out = now + 7.0 * n, true);
+            return PhraseCount(s, n, kMaxDayCount / 7) && (out = now + 7.0 * n, true);
     }
     return MonthsAndYears(s, out) || NthWeekdayInMonth(s, out) || RelativeToPhrase(s, out) ||
            SumOrDifference(s, out) || CountingWeekdays(s, out) || NextOrLastHoliday(s, out) || HolidayOfYear(s, out) ||

@@ -12,6 +12,7 @@
 #include "lists/SongList.h"
 #include "lists/SongListParts.h"
 #include "platform/CodePage.h"
+#include "platform/KeptFile.h"
 #include "platform/MfcArchive.h"
 #include "shell/JukeCache.h"
 #include "shell/Log.h"
@@ -326,7 +327,7 @@ int CSongList::SavePlaylistFile(const QString& path)
         return SaveTextListFile(path);
     // Written beside the old file and renamed over it, so a failed save keeps the old archive.
     QSaveFile file(NativePath(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(WriteMplArchive(SongsOf(*this))) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(WriteMplArchive(SongsOf(*this))) < 0 || !platform::CommitKeptFile(file)) {
         PrintMessage("SaveListFile %s: %s\n", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         m_pServices->ShowMessage(QString::fromUtf16(kErrCannotSavePlayList), CListFrameServices::MSG_ERROR);
         return 0;

@@ -13,6 +13,7 @@
 #include "engines/midi/AudioDialog.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/adapters/FrameSettingsServices.h"
+#include "platform/KeptFile.h"
 #include "screen/d3d/DrawDialog.h"
 #include "settings/panel/NewPaneDialog.h"
 #include "shell/IniFile.h"
@@ -60,6 +61,8 @@ void CMainFrame::CreateControlPane()
 void CMainFrame::CreateStatusPanes()
 {
     statusBar()->showMessage(QStringLiteral("Ready"));
+    // A settings, list, queue or history file that could not be saved is said where the user looks.
+    platform::SetKeptFileNotice([this](const QString& strText) { ShowStatusMessage(strText); });
     m_pCancelLabel = new QLabel(this);
     m_pCancelLabel->setObjectName(QStringLiteral("CancelPane"));
     m_pCancelLabel->hide();

@@ -35,6 +35,7 @@
 #include "screen/d3d/DrawScreen.h"
 #include "screen/d3d/DrawSecondary.h"
 #include "screen/overlays/ScoreOverlay.h"
+#include "platform/KeptFile.h"
 #include "platform/LocalBridge.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -132,6 +133,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
 
 CMainFrame::~CMainFrame()
 {
+    platform::SetKeptFileNotice(nullptr);
     DestroyLibraryViews();
     StopRemote();
     DestroyViews();

@@ -1,6 +1,7 @@
 #include "mainframe/PlayerInstance.h"
 
 #include "mainframe/MainFrame.h"
+#include "shell/Paths.h"
 #include "shell/TunedeckApp.h"
 
 CPlayerInstance::CPlayerInstance() = default;
@@ -13,6 +14,7 @@ CPlayerInstance::~CPlayerInstance()
 
 bool CPlayerInstance::Start(const QStringList& arrArgs, const std::function<void(CTunedeckApp&)>& fnPrepare)
 {
+    MakeDataRootPrivate();
     m_pApp = std::make_unique<CTunedeckApp>();
     m_pApp->SetArguments(arrArgs);
     m_pApp->SetDocTemplate({128, [] { return static_cast<IMainFrameLink*>(new CMainFrame); }});

@@ -1,10 +1,16 @@
 #include "platform/RegistryStore.h"
 
+#include <QFile>
 #include <QSettings>
 
+#include <functional>
 #include <mutex>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/DataRoot.h"
+#include "platform/KeptFile.h"
 #include "platform/LogSink.h"
 
 namespace platform {
@@ -63,6 +69,67 @@ QString ResolveGroup(QSettings& s, RegistryRoot eRoot, const QString& strKey, bo
 QString ValueName(const QString& strValue) { return strValue.isEmpty() ? kDefaultValueName : strValue; }
 
 
+QMap<QString, QVariant> AllValues(QSettings& s)
+{
+    QMap<QString, QVariant> values;
+    for (const QString& key : s.allKeys())
+        values.insert(key, s.value(key));
+    return values;
+}
+
+// A change of the store. QSettings renames its temporary over the file even when the disk filled up
+// before its last bytes were written, which empties the store; so it works on a private scratch copy
+// whose text is read back and checked against what it should hold, and only that text replaces the
+// file, through the checked writer. Called with g_mutex held.
+bool Change(const std::function<void(QSettings&)>& fnChange)
+{
+    const QString strPath = RegistryFilePath();
+    QByteArray old;
+    {
+        QFile f(strPath);
+        if (f.exists() && (!f.open(QIODevice::ReadOnly) || (old = f.readAll(), f.error() != QFileDevice::NoError))) {
+            LogLine("registry store %s cannot be read, nothing is changed\n", qUtf8Printable(strPath));
+            return false;
+        }
+    }
+    QByteArray scratch = QFile::encodeName(strPath) + ".XXXXXX";
+    const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
+    if (fd < 0) {
+        ReportKeptFileFailure(strPath, QStringLiteral("no room for a temporary file"));
+        return false;
+    }
+    int nErr = 0;
+    const bool bWritten = WriteWholeAt(fd, old, 0, nErr);
+    const bool bCopied = ::close(fd) == 0 && bWritten;
+    const QString strScratch = QFile::decodeName(scratch);
+    bool bOk = bCopied;
+    QByteArray text;
+    if (bOk) {
+        QMap<QString, QVariant> expected;
+        {
+            QSettings s(strScratch, QSettings::IniFormat);
+            fnChange(s);
+            s.sync();
+            bOk = s.status() == QSettings::NoError;
+            expected = AllValues(s);
+        }
+        QFile f(strScratch);
+        bOk = bOk && f.open(QIODevice::ReadOnly);
+        text = bOk ? f.readAll() : QByteArray();
+        f.close();
+        if (bOk) {
+            QSettings check(strScratch, QSettings::IniFormat);
+            bOk = check.status() == QSettings::NoError && AllValues(check) == expected;
+        }
+    }
+    QFile::remove(strScratch);
+    if (!bOk) {
+        ReportKeptFileFailure(strPath, QStringLiteral("the disk is full or cannot be written"));
+        return false;
+    }
+    return ReplaceKeptFile(strPath, text, true);
+}
+
 bool Read(RegistryRoot eRoot, const QString& strKey, const QString& strValue, QVariant& out)
 {
     std::lock_guard lock(g_mutex);
@@ -82,20 +149,15 @@ bool Read(RegistryRoot eRoot, const QString& strKey, const QString& strValue, QV
 bool Write(RegistryRoot eRoot, const QString& strKey, const QString& strValue, const QVariant& data)
 {
     std::lock_guard lock(g_mutex);
-    QSettings s(RegistryFilePath(), QSettings::IniFormat);
-    const QString group = ResolveGroup(s, eRoot, strKey, nullptr);
-    s.beginGroup(group);
-    QString name = FindNoCase(s.childKeys(), ValueName(strValue));
-    if (name.isEmpty())
-        name = ValueName(strValue);
-    s.setValue(name, data);
-    s.endGroup();
-    s.sync();
-    if (s.status() != QSettings::NoError) {
-        LogLine("registry store %s cannot be written\n", qUtf8Printable(RegistryFilePath()));
-        return false;
-    }
-    return true;
+    return Change([&](QSettings& s) {
+        const QString group = ResolveGroup(s, eRoot, strKey, nullptr);
+        s.beginGroup(group);
+        QString name = FindNoCase(s.childKeys(), ValueName(strValue));
+        if (name.isEmpty())
+            name = ValueName(strValue);
+        s.setValue(name, data);
+        s.endGroup();
+    });
 }
 
 }  // namespace
@@ -151,18 +213,21 @@ bool RegWriteBinary(RegistryRoot eRoot, const QString& strKey, const QString& st
 bool RegDeleteValue(RegistryRoot eRoot, const QString& strKey, const QString& strValue)
 {
     std::lock_guard lock(g_mutex);
-    QSettings s(RegistryFilePath(), QSettings::IniFormat);
-    bool bExists = false;
-    const QString group = ResolveGroup(s, eRoot, strKey, &bExists);
-    if (!bExists)
-        return true;
-    s.beginGroup(group);
-    const QString name = FindNoCase(s.childKeys(), ValueName(strValue));
-    if (!name.isEmpty())
-        s.remove(name);
-    s.endGroup();
-    s.sync();
-    return s.status() == QSettings::NoError;
+    {
+        QSettings s(RegistryFilePath(), QSettings::IniFormat);
+        bool bExists = false;
+        const QString group = ResolveGroup(s, eRoot, strKey, &bExists);
+        s.beginGroup(group);
+        if (!bExists || FindNoCase(s.childKeys(), ValueName(strValue)).isEmpty())
+            return true;
+    }
+    return Change([&](QSettings& s) {
+        s.beginGroup(ResolveGroup(s, eRoot, strKey, nullptr));
+        const QString name = FindNoCase(s.childKeys(), ValueName(strValue));
+        if (!name.isEmpty())  // an empty name would remove the whole key
+            s.remove(name);
+        s.endGroup();
+    });
 }
 
 bool RegDeleteKey(RegistryRoot eRoot, const QString& strKey)
@@ -170,14 +235,14 @@ bool RegDeleteKey(RegistryRoot eRoot, const QString& strKey)
     if (Segments(strKey).isEmpty())
         return false;  // never the whole root
     std::lock_guard lock(g_mutex);
-    QSettings s(RegistryFilePath(), QSettings::IniFormat);
-    bool bExists = false;
-    const QString group = ResolveGroup(s, eRoot, strKey, &bExists);
-    if (!bExists)
-        return true;
-    s.remove(group);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    {
+        QSettings s(RegistryFilePath(), QSettings::IniFormat);
+        bool bExists = false;
+        ResolveGroup(s, eRoot, strKey, &bExists);
+        if (!bExists)
+            return true;
+    }
+    return Change([&](QSettings& s) { s.remove(ResolveGroup(s, eRoot, strKey, nullptr)); });
 }
 
 bool RegKeyExists(RegistryRoot eRoot, const QString& strKey)

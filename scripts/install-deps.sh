@@ -8,7 +8,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavdevice-dev libswresample-dev libswscale-dev libavutil-dev
   portaudio19-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm
   libmp3lame-dev libmp3lame0 libmediainfo-dev libmediainfo0v5
-  libjsoncpp-dev libminizip-dev zlib1g-dev libcurl4-gnutls-dev nettle-dev libssl-dev
+  libjsoncpp-dev libminizip-dev zlib1g-dev libcurl4-gnutls-dev nettle-dev libssl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsoundtouch-dev libsqlite3-dev
   ffmpeg mplayer unzip xorriso
   openssl  # the cloud tests make their loopback server's certificate with it

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/CodePage.h"
+#include "platform/KeptFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 
@@ -166,24 +167,7 @@ qsizetype FindKey(const IniDoc& doc, qsizetype nSection, const QString& strKey, 
 
 bool WritePrivateFile(const QString& strPath, const QByteArray& bytes)
 {
-    QByteArray tmpl = QFile::encodeName(strPath) + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());  // made with mode 0600
-    if (fd < 0)
-        return false;
-    qsizetype nDone = 0;
-    while (nDone < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + nDone, static_cast<size_t>(bytes.size() - nDone));
-        if (n <= 0)
-            break;
-        nDone += n;
-    }
-    const bool bWritten = nDone == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!bWritten || ::rename(tmpl.constData(), QFile::encodeName(strPath).constData()) != 0) {
-        ::unlink(tmpl.constData());
-        return false;
-    }
-    return true;
+    return platform::ReplaceKeptFile(strPath, bytes, true);
 }
 
 bool ReadPrivateFileLine(const QString& strPath, QString& strLine)

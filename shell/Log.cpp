@@ -67,31 +67,29 @@ void WriteFileLine(const QString& line)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QByteArray text = line.toUtf8();
+    bool bWritten = false;
     {
         std::lock_guard lock(g_fileMutex);
         OpenLogFileLocked(now);
         if (g_pLogFile) {
+            int nOut = 0;
             if (g_nTimeStamp.load()) {
                 const QDate d = now.date();
                 const QTime t = now.time();
-                std::fprintf(g_pLogFile, "%04u/%02u/%02u %02u:%02u:%02u-%03u\t%s", unsigned(d.year()),
-                             unsigned(d.month()), unsigned(d.day()), unsigned(t.hour()), unsigned(t.minute()),
-                             unsigned(t.second()), unsigned(t.msec()), text.constData());
+                nOut = std::fprintf(g_pLogFile, "%04u/%02u/%02u %02u:%02u:%02u-%03u\t%s", unsigned(d.year()),
+                                    unsigned(d.month()), unsigned(d.day()), unsigned(t.hour()), unsigned(t.minute()),
+                                    unsigned(t.second()), unsigned(t.msec()), text.constData());
             } else {
-                std::fputs(text.constData(), g_pLogFile);
+                nOut = std::fputs(text.constData(), g_pLogFile);
             }
-            std::fflush(g_pLogFile);
+            bWritten = std::fflush(g_pLogFile) == 0 && nOut >= 0;
+            std::clearerr(g_pLogFile);  // a full disk may have room again for the next line
         }
     }
-    // The terminal gets the log only when asked (KT420_LOG_TO_TERMINAL=1) or when no log file could
-    // be opened, so a line is never lost.
+    // The terminal gets the log only when asked (KT420_LOG_TO_TERMINAL=1) or when the line could not
+    // be written to the log file (none opened, a full disk), so a line is never lost.
     static const bool bTerminal = qEnvironmentVariableIntValue("KT420_LOG_TO_TERMINAL") != 0;
-    bool bFile = false;
-    {
-        std::lock_guard lock(g_fileMutex);
-        bFile = g_pLogFile != nullptr;
-    }
-    if (bTerminal || !bFile)
+    if (bTerminal || !bWritten)
         std::fputs(text.constData(), stderr);
 }
 

@@ -3,16 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <mutex>
 
 #include "platform/DataRoot.h"
+#include "platform/KeptFile.h"
 #include "shell/Log.h"
 #include "shell/SortedStringArray.h"
 #include "shell/StdioFileEx.h"
@@ -335,16 +338,52 @@ BOOL FileExistsInFolder(const QString& strFolder, const QString& strNames)
     return dir.entryList().isEmpty() ? FALSE : TRUE;
 }
 
+namespace {
+
+// Takes the group and other bits off the entry and, for a folder, off all it holds. Links are never
+// followed: what they point at is not the root's to change.
+void MakePrivateAt(int nParent, const char* pszName, bool bRoot, int& nFolders, int& nFiles)
+{
+    struct stat st {};
+    // The root itself may be reached through a link the user made.
+    if (::fstatat(nParent, pszName, &st, bRoot ? 0 : AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid())
+        return;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+        return;
+    if ((st.st_mode & 077) != 0 && ::fchmodat(nParent, pszName, st.st_mode & 0700, 0) == 0)
+        ++(S_ISDIR(st.st_mode) ? nFolders : nFiles);
+    if (!S_ISDIR(st.st_mode))
+        return;
+    const int fd = ::openat(nParent, pszName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (bRoot ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return;
+    DIR* pDir = ::fdopendir(fd);
+    if (!pDir) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* e = ::readdir(pDir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            MakePrivateAt(fd, e->d_name, false, nFolders, nFiles);
+    }
+    ::closedir(pDir);
+}
+
+}  // namespace
+
+void MakeDataRootPrivate()
+{
+    const QString root = AppRoot();
+    int nFolders = 0, nFiles = 0;
+    MakePrivateAt(AT_FDCWD, QFile::encodeName(root).constData(), true, nFolders, nFiles);
+    if (nFolders + nFiles > 0)
+        PrintMessage("data root %s was open to others: %d folders made 0700, %d files made owner-only\n",
+                     qUtf8Printable(root), nFolders, nFiles);
+}
+
 bool WriteBufferToFile(const QString& strPath, const QByteArray& bytes)
 {
-    QSaveFile f(NativePath(strPath));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return platform::ReplaceKeptFile(NativePath(strPath), bytes);
 }
 
 QByteArray ReadFileToBuffer(const QString& strPath)

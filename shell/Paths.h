@@ -55,6 +55,10 @@ DWORD GetVolumeInfo(const QString& strRoot, QString* pstrLabel, QString* pstrFil
 // case-insensitive, as song folders copied from Windows differ in case).
 BOOL FileExistsInFolder(const QString& strFolder, const QString& strNames);
 
+// Makes the data root and everything in it the user's alone (no group or other bits; links are
+// left as they are), also when an older release or a person made it open; logs what it changed.
+void MakeDataRootPrivate();
+
 // Replaces the file with the bytes (through a temporary file); false when it cannot be written.
 bool WriteBufferToFile(const QString& strPath, const QByteArray& bytes);
 // The whole file; empty when it cannot be read.

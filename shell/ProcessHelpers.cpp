@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/KeptFile.h"
 #include "platform/Messages.h"
 #include "shell/Log.h"
 
@@ -220,7 +221,7 @@ BOOL CreateStartupShortcut(const QString& strProgramPath)
                              "X-GNOME-Autostart-enabled=true\n")
                              .arg(QuoteExecArgument(strProgramPath), QFileInfo(strProgramPath).absolutePath());
     f.write(text.toUtf8());
-    return f.commit() ? TRUE : FALSE;
+    return platform::CommitKeptFile(f) ? TRUE : FALSE;
 }
 
 BOOL DeleteStartupShortcut()

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "platform/KeptFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 
@@ -128,11 +129,9 @@ BOOL CStdioFileEx::Close()
         if (m_bWriteError) {
             pSave->cancelWriting();
             pSave->commit();
-            PrintMessage("CStdioFileEx: write to %s failed, the old file is kept\n", qUtf8Printable(m_strPath));
+            platform::ReportKeptFileFailure(m_strPath, QStringLiteral("the disk is full or cannot be written"));
             bOk = FALSE;
-        } else if (!pSave->commit()) {
-            PrintMessage("CStdioFileEx: cannot save %s: %s\n", qUtf8Printable(m_strPath),
-                         qUtf8Printable(pSave->errorString()));
+        } else if (!platform::CommitKeptFile(*pSave)) {
             bOk = FALSE;
         }
     } else {

@@ -3,12 +3,33 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <nettle/eddsa.h>
+#include <sodium.h>
 
 #include <cctype>
 
 namespace {
-const uint8_t* Bytes(const QByteArray& a) { return reinterpret_cast<const uint8_t*>(a.constData()); }
+const unsigned char* Bytes(const QByteArray& a) { return reinterpret_cast<const unsigned char*>(a.constData()); }
+
+bool SodiumReady()
+{
+    static const bool bReady = sodium_init() >= 0;
+    return bReady;
+}
+
+// libsodium's secret key: the 32-byte seed followed by the public key.
+QByteArray SecretKeyOf(const QByteArray& seed, QByteArray* pPublic)
+{
+    if (seed.size() != kReleaseKeyBytes || !SodiumReady())
+        return QByteArray();
+    QByteArray pub(crypto_sign_PUBLICKEYBYTES, '\0');
+    QByteArray secret(crypto_sign_SECRETKEYBYTES, '\0');
+    if (crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(pub.data()),
+                                 reinterpret_cast<unsigned char*>(secret.data()), Bytes(seed)) != 0)
+        return QByteArray();
+    if (pPublic)
+        *pPublic = pub;
+    return secret;
+}
 }  // namespace
 
 QByteArray DecodeKeyText(const QByteArray& text, int nBytes)
@@ -31,27 +52,29 @@ bool VerifyReleaseSignature(const QByteArray& message, const QByteArray& signatu
 {
     if (signature.size() != kReleaseSignatureBytes || publicKey.size() != kReleaseKeyBytes)
         return false;
-    return ed25519_sha512_verify(Bytes(publicKey), static_cast<size_t>(message.size()), Bytes(message),
-                                 Bytes(signature)) == 1;
+    // Refuses small-order keys and R values and an S at or above the group order, any of which
+    // lets a forged key "verify" messages it never signed.
+    return SodiumReady()
+        && crypto_sign_verify_detached(Bytes(signature), Bytes(message), static_cast<unsigned long long>(message.size()),
+                                       Bytes(publicKey)) == 0;
 }
 
 QByteArray ReleasePublicKeyOf(const QByteArray& privateKey)
 {
-    if (privateKey.size() != kReleaseKeyBytes)
-        return QByteArray();
-    QByteArray pub(kReleaseKeyBytes, '\0');
-    ed25519_sha512_public_key(reinterpret_cast<uint8_t*>(pub.data()), Bytes(privateKey));
-    return pub;
+    QByteArray pub;
+    return SecretKeyOf(privateKey, &pub).isEmpty() ? QByteArray() : pub;
 }
 
 QByteArray SignReleaseMessage(const QByteArray& message, const QByteArray& privateKey)
 {
-    const QByteArray pub = ReleasePublicKeyOf(privateKey);
-    if (pub.isEmpty())
+    QByteArray secret = SecretKeyOf(privateKey, nullptr);
+    if (secret.isEmpty())
         return QByteArray();
     QByteArray sig(kReleaseSignatureBytes, '\0');
-    ed25519_sha512_sign(Bytes(pub), Bytes(privateKey), static_cast<size_t>(message.size()), Bytes(message),
-                        reinterpret_cast<uint8_t*>(sig.data()));
+    if (crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr, Bytes(message),
+                             static_cast<unsigned long long>(message.size()), Bytes(secret)) != 0)
+        sig.clear();
+    sodium_memzero(secret.data(), static_cast<size_t>(secret.size()));
     return sig;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engines/encode/BladeEnc.h"
 #include "lists/ItemInfo.h"
+#include "platform/KeptFile.h"
 #include "shell/Algorithms.h"
 #include "shell/Log.h"
 #include "shell/MP3Info.h"
@@ -375,7 +376,7 @@ bool CEncodeJob::HasCdgInstructions(const QByteArray& packs)
 bool CEncodeJob::WriteCdgFile(const QString& strBase, const QByteArray& packs)
 {
     QSaveFile f(strBase + QStringLiteral(".cdg"));
-    if (!f.open(QIODevice::WriteOnly) || f.write(packs) != packs.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(packs) != packs.size() || !platform::CommitKeptFile(f)) {
         PrintMessage("Job: %s.cdg could not be written: %s\n", qUtf8Printable(strBase), qUtf8Printable(f.errorString()));
         return false;
     }

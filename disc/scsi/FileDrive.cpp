@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include "disc/scsi/ScsiReply.h"
+#include "platform/KeptFile.h"
 #include "shell/Log.h"
 
 using scsi::Get16;
@@ -137,7 +138,7 @@ bool CFileDriveDescription::Save(const QString& strPath) const
     for (const BadRange& r : bad)
         text += QStringLiteral("bad=%1 %2\n").arg(r.nLba).arg(r.nCount).toUtf8();
     file.write(text);
-    return file.commit();
+    return platform::CommitKeptFile(file);
 }
 
 int32_t CFileDriveDescription::LeadOut() const

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/KeptFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 
@@ -85,7 +86,7 @@ bool Save(const QString& strPath, const EqGains& gains)
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write(ToBytes(gains));
-    return f.commit();
+    return platform::CommitKeptFile(f);
 }
 
 QString DefaultFolder()

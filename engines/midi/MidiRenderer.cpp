@@ -4,6 +4,7 @@
 
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/AudioSong.h"
+#include "platform/KeptFile.h"
 #include "platform/MidiOut.h"
 
 namespace {
@@ -117,5 +118,5 @@ bool WriteWavFile(const QString& strPath, const std::vector<std::int16_t>& pcm, 
             std::swap(body[i], body[i + 1]);
     }
     file.write(body);
-    return file.commit();
+    return platform::CommitKeptFile(file);
 }

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <QChar>
 
+#include "platform/KeptFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 
@@ -66,6 +68,17 @@ bool IsAllDigits(const QString& s)
         if (!c.isDigit())
             return false;
     return true;
+}
+
+// A line ends in CR LF, the four bytes 0D 00 0A 00. Every line is read from its own start, so one
+// stray byte shifts only the line that holds it: the end of that line still turns up (one byte off
+// the units of its line) and the lines after it start right behind it. In whole UTF-16 text the four
+// bytes stand one byte off the units only around U+0A00, which is no character.
+constexpr qsizetype kLineEndBytes = 4;
+
+qsizetype NextLineEnd(const QByteArray& bytes, qsizetype nFrom)
+{
+    return bytes.indexOf(QByteArrayView("\r\0\n\0", kLineEndBytes), nFrom);
 }
 
 }  // namespace
@@ -138,33 +151,43 @@ _ITEMINFO BuildHistoryRow(const QStringList& values)
     return item;
 }
 
-QStringList ReadHistoryLines(const QByteArray& bytes)
+QStringList ReadHistoryLines(const QByteArray& bytes, int* pnDamaged)
 {
-    const qsizetype nUnits = bytes.size() / 2;
-    QString text(nUnits, Qt::Uninitialized);
-    for (qsizetype i = 0; i < nUnits; ++i) {
-        const auto lo = static_cast<unsigned char>(bytes.at(2 * i));
-        const auto hi = static_cast<unsigned char>(bytes.at(2 * i + 1));
-        text[i] = QChar(static_cast<char16_t>(lo | (hi << 8)));
-    }
-    qsizetype nStart = 0;
-    while (nStart < text.size() && text.at(nStart) == QChar(0xFEFF))
-        ++nStart;
-
     QStringList lines;
-    qsizetype nPos = nStart;
+    int nDamaged = 0;
+    qsizetype nPos = 0;
     for (;;) {
-        const qsizetype nCr = text.indexOf(QLatin1Char('\r'), nPos);
-        if (nCr < 0)
-            break;  // text after the last CR is not a whole line
-        QString line = text.mid(nPos, nCr - nPos);
-        nPos = nCr + 1;
+        const qsizetype nEnd = NextLineEnd(bytes, nPos);
+        if (nEnd < 0)
+            break;  // text after the last line end is not a whole line
+        const qsizetype nBytes = nEnd - nPos;
+        const qsizetype nFrom = nPos;
+        nPos = nEnd + kLineEndBytes;
+        if (nBytes % 2) {
+            // A byte lost or added inside this line; the lines after it start at their own line end.
+            ++nDamaged;
+            continue;
+        }
+        QString line(nBytes / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const auto lo = static_cast<unsigned char>(bytes.at(nFrom + 2 * i));
+            const auto hi = static_cast<unsigned char>(bytes.at(nFrom + 2 * i + 1));
+            line[i] = QChar(static_cast<char16_t>(lo | (hi << 8)));
+        }
+        qsizetype nMarks = 0;
+        while (nMarks < line.size() && line.at(nMarks) == QChar(0xFEFF))
+            ++nMarks;
+        line.remove(0, nMarks);
+        // A CR or LF that is not part of a CR LF pair ends nothing; it is dropped from the line.
         line.remove(QLatin1Char('\n'));
+        line.remove(QLatin1Char('\r'));
         line = line.trimmed();
         if (line.startsWith(QLatin1Char(';')) || !line.contains(QLatin1Char('|')))
             continue;
         lines.append(line);
     }
+    if (pnDamaged)
+        *pnDamaged = nDamaged;
     return lines;
 }
 
@@ -288,54 +311,84 @@ int CompareItems(const _ITEMINFO& a, const _ITEMINFO& b, int nColumn)
     }
 }
 
+namespace {
+
+// The offset just past the file's last line end, or -1 when it has none; read from the end in pieces.
+off_t EndOfLastLine(int fd, off_t nSize, bool& bOk)
+{
+    constexpr off_t kPiece = 65536;
+    off_t nTo = nSize;
+    while (bOk && nTo > 0) {
+        const off_t nFrom = std::max<off_t>(0, nTo - kPiece);
+        // Three bytes past the piece, so a line end across two pieces is seen.
+        const off_t nLen = std::min<off_t>(nSize, nTo + kLineEndBytes - 1) - nFrom;
+        QByteArray piece(static_cast<qsizetype>(nLen), '\0');
+        bOk = ::pread(fd, piece.data(), static_cast<size_t>(nLen), nFrom) == nLen;
+        const qsizetype nAt = bOk ? piece.lastIndexOf(QByteArrayView("\r\0\n\0", kLineEndBytes)) : -1;
+        if (nAt >= 0)
+            return nFrom + nAt + kLineEndBytes;
+        nTo = nFrom;
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool AppendLineDurably(const QString& strPath, const QString& strLine, bool bCreate)
 {
     const QByteArray path = QFile::encodeName(NativePath(strPath));
-    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CLOEXEC | (bCreate ? O_CREAT : 0), 0644);
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | (bCreate ? O_CREAT : 0), 0600);
     if (fd < 0)
         return false;
     struct stat st {};
     bool bOk = ::fstat(fd, &st) == 0;
-    off_t nSize = bOk ? st.st_size : 0;
-    QByteArray bytes;
-    if (bOk && nSize < 2) {
-        // New (or only a stray byte): the byte-order mark first.
-        if (nSize > 0)
-            bOk = ::ftruncate(fd, 0) == 0;
-        bytes.append("\xFF\xFE", 2);
-    } else if (bOk) {
-        // A line cut off by an earlier crash: keep the file up to its last complete line end.
-        const off_t nTail = std::min<off_t>(nSize, 65536);
-        QByteArray tail(static_cast<qsizetype>(nTail), '\0');
-        bOk = ::pread(fd, tail.data(), static_cast<size_t>(nTail), nSize - nTail) == nTail;
-        if (bOk && !tail.endsWith(QByteArrayLiteral("\r\0\n\0"))) {
-            const qsizetype nEnd = tail.lastIndexOf(QByteArrayLiteral("\r\0\n\0"));
-            // Past the mark only; a file without a line end keeps its mark and loses the fragment.
-            const off_t nKeep = nEnd >= 0 ? nSize - nTail + nEnd + 4 : (tail.startsWith("\xFF\xFE") ? 2 : nSize);
-            if (nKeep < nSize) {
-                PrintMessage("History: %s ended in a cut-off line; it is dropped\n", qUtf8Printable(strPath));
-                bOk = ::ftruncate(fd, nKeep) == 0;
-            }
-        }
+    const off_t nSize = bOk ? st.st_size : 0;
+    off_t nKeep = 0;  // new (or only a stray byte): starts again with the mark
+    if (bOk && nSize >= 2) {
+        // A line cut off by an earlier crash is no line (the reader skips it); the new line goes
+        // behind the last whole one. A file without any line end keeps its mark, or, when it has
+        // none, everything (it is no file this program wrote).
+        const off_t nEnd = EndOfLastLine(fd, nSize, bOk);
+        char mark[2] = {};
+        if (nEnd >= 0)
+            nKeep = nEnd;
+        else if (bOk && ::pread(fd, mark, 2, 0) == 2 && mark[0] == '\xFF' && mark[1] == '\xFE')
+            nKeep = 2;
+        else
+            nKeep = nSize;
     }
+    int nErr = 0;
+    if (bOk && nKeep < nSize) {
+        if (nSize >= 2)
+            PrintMessage("History: %s ended in a cut-off line; it is dropped\n", qUtf8Printable(strPath));
+        bOk = ::ftruncate(fd, nKeep) == 0;
+    }
+    QByteArray bytes;
+    if (nKeep == 0)
+        bytes.append("\xFF\xFE", 2);
     const QString text = strLine + QStringLiteral("\r\n");
     for (QChar c : text) {
         const char16_t u = c.unicode();
         bytes.append(static_cast<char>(u & 0xFF));
         bytes.append(static_cast<char>(u >> 8));
     }
-    if (bOk) {
-        qsizetype nDone = 0;
-        while (bOk && nDone < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + nDone, static_cast<size_t>(bytes.size() - nDone));
-            if (n < 0 && errno == EINTR)
-                continue;
-            bOk = n > 0;
-            nDone += n > 0 ? n : 0;
-        }
-        bOk = bOk && ::fsync(fd) == 0;
+    // The whole line in one go, synced before this returns; a failed write is taken back, so the
+    // file keeps exactly its whole lines.
+    if (bOk && !(platform::WriteWholeAt(fd, bytes, nKeep, nErr) && ::fsync(fd) == 0)) {
+        if (!nErr)
+            nErr = errno;
+        if (::ftruncate(fd, nKeep) == 0)
+            ::fsync(fd);
+        bOk = false;
+    } else if (!bOk) {
+        nErr = errno;
     }
-    ::close(fd);
+    if (::close(fd) != 0 && bOk) {
+        nErr = errno;
+        bOk = false;
+    }
+    if (!bOk)
+        platform::ReportKeptFileFailure(strPath, QString::fromLocal8Bit(std::strerror(nErr)));
     return bOk;
 }
 

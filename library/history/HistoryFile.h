@@ -46,9 +46,11 @@ QString CleanField(const QString& strField);
 // cut to their room, the info value cut into track, genre and year, "lang=" removed.
 _ITEMINFO BuildHistoryRow(const QStringList& values);
 
-// The record lines of a history file's bytes: UTF-16LE, leading marks skipped, lines cut at CR (text
-// after the last CR is not a line), trimmed, LF removed; comment lines and lines without '|' dropped.
-QStringList ReadHistoryLines(const QByteArray& bytes);
+// The record lines of a history file's bytes: UTF-16LE, leading marks skipped, lines cut at CR LF
+// (text after the last one is not a line; a lone CR or LF is dropped from its line), trimmed; comment
+// lines and lines without '|' dropped. A line with a byte too many or too few is skipped alone and
+// counted in *pnDamaged.
+QStringList ReadHistoryLines(const QByteArray& bytes, int* pnDamaged = nullptr);
 
 // The twelve row values of the k-th kept line (k from 1); the folder is put before the file name.
 QStringList RowValuesFromLine(const QString& strLine, int k);
@@ -60,13 +62,13 @@ bool LooksLikeFolder(const QString& strValue);
 // played line holds customer, title, artist, file name, folder, album, ctrl+memo, info, language.
 QString FormatPlayedLine(const QString& strPlayed, const QDateTime& when, QStringList* pRowValues, int nRowNumber);
 
-// Appends one line (its "\r\n" added here) to a UTF-16LE history file without rewriting it. The
-// whole line goes out in one write on a file opened for appending and is flushed to the disk before
-// this returns, so a crash leaves either the old file or the old file plus the complete line; at
-// worst the tail of a line cut off mid-write, which the reader drops (text after the last CR is not a
-// line) and the next append cuts away before it writes. A file rewritten through a temporary copy
-// would cost the whole file for every song. bCreate makes a missing file with its byte-order mark;
-// false when the line could not be written (the file keeps what it had).
+// Appends one line (its "\r\n" added here) to a UTF-16LE history file without rewriting it (a file
+// rewritten through a temporary copy would cost the whole file for every song). The line goes out
+// in one write behind the file's last line end and is synced to the disk before this returns; a
+// failed write is cut off again, so the file keeps exactly its whole lines, and is reported. A crash
+// leaves at worst the tail of a line, which the reader skips (text after the last line end is not a
+// line) and the next append cuts away. bCreate makes a missing file with its byte-order mark; false
+// when the line could not be written.
 bool AppendLineDurably(const QString& strPath, const QString& strLine, bool bCreate);
 
 // The export line of a row (ten fields, without its line end).

@@ -96,10 +96,10 @@ BOOL CHistoryList::LoadHistoryFile(const QString& strPath)
         bytes = file.readAll();
     else
         PrintMessage("History: cannot read %s: %s\n", qUtf8Printable(strPath), qUtf8Printable(file.errorString()));
-    if (bytes.size() % 2)
-        PrintMessage("History: %s has an odd byte count; the last byte is ignored\n", qUtf8Printable(strPath));
-
-    const QStringList lines = historyfile::ReadHistoryLines(bytes);
+    int nDamaged = 0;
+    const QStringList lines = historyfile::ReadHistoryLines(bytes, &nDamaged);
+    if (nDamaged > 0)
+        PrintMessage("History: %s has %d damaged lines; they are skipped\n", qUtf8Printable(strPath), nDamaged);
     int k = 0;
     for (const QString& line : lines) {
         ++k;

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "lists/ListFrameServices.h"
+#include "platform/KeptFile.h"
 #include "shell/Algorithms.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -185,7 +186,7 @@ QString StripId3Tags(const QString& strMp3, QStringList& arrStripped)
     const QString strCopy = strFolder + QString::asprintf("/%x.mp3", static_cast<unsigned>(dwCrc));
     if (!QFileInfo::exists(strCopy)) {
         QSaveFile out(strCopy);
-        if (!out.open(QIODevice::WriteOnly) || out.write(rest) != rest.size() || !out.commit()) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(rest) != rest.size() || !platform::CommitKeptFile(out)) {
             // Playing the tagged original beats not playing at all.
             PrintMessage("ResolveSongFiles : cannot write the tag-free copy %s\n", qUtf8Printable(strCopy));
             return strMp3;

@@ -20,6 +20,7 @@
 #include "engines/audio/StreamingSound.h"
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/views/CloudView.h"
+#include "platform/KeptFile.h"
 #include "remote/update/StartupUpdate.h"
 #include "remote/update/VolumeWatch.h"
 #include "screen/d3d/DrawScreen.h"
@@ -389,7 +390,7 @@ bool CFrameRemote::PublishSongbook()
     const QString strPath = SongbookPath();
     QDir().mkpath(QFileInfo(strPath).absolutePath());
     QSaveFile f(strPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !platform::CommitKeptFile(f)) {
         PrintMessage("CMainFrame : the songbook %s cannot be written\n", qUtf8Printable(strPath));
         return false;
     }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/KeptFile.h"
 #include "shell/Log.h"
 #include "shell/TextConvert.h"
 
@@ -391,7 +392,7 @@ bool CHTTPClient::ReadHttpResponse(Transfer& t)
 {
     switch (t.mode) {
     case Transfer::Mode::Attachment: {
-        if (!t.pFile || !t.pFile->commit()) {
+        if (!t.pFile || !platform::CommitKeptFile(*t.pFile)) {
             SetError(CURLE_WRITE_ERROR, QStringLiteral("cannot save %1").arg(t.strFilePath));
             return false;
         }
@@ -405,7 +406,7 @@ bool CHTTPClient::ReadHttpResponse(Transfer& t)
             m_nResultCount = 0;
             break;
         }
-        if (!t.pFile || !t.pFile->commit()) {
+        if (!t.pFile || !platform::CommitKeptFile(*t.pFile)) {
             SetError(CURLE_WRITE_ERROR, QStringLiteral("cannot save %1").arg(t.strFilePath));
             return false;
         }

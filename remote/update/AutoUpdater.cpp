@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 #include <unzip.h>
 
+#include "platform/KeptFile.h"
 #include "shell/Algorithms.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -323,7 +324,7 @@ int CAutoUpdater::DownloadFile(const QString& strUrl, const QString& strLocalPat
     if (nLength >= 0 && body.data.size() > nLength)
         body.data.truncate(static_cast<qsizetype>(nLength));
     QSaveFile out(strLocalPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(body.data) != body.data.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(body.data) != body.data.size() || !platform::CommitKeptFile(out)) {
         PrintMessage("CAutoUpdater::DownloadFile : %s cannot be written\n", qUtf8Printable(strLocalPath));
         return 0;
     }
@@ -342,7 +343,7 @@ int CAutoUpdater::CopyLocalFile(const QString& strSource, const QString& strLoca
     const QByteArray data = in.readAll();
     QSaveFile out(strLocalPath);
     if (in.error() != QFileDevice::NoError || !out.open(QIODevice::WriteOnly) || out.write(data) != data.size() ||
-        !out.commit()) {
+        !platform::CommitKeptFile(out)) {
         PrintMessage("CAutoUpdater::DownloadFile : %s cannot be copied\n", qUtf8Printable(strSource));
         return 0;
     }

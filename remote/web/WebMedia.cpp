@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/KeptFile.h"
 #include "remote/websocket/WebMessage.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -117,7 +118,7 @@ void WriteListFile(const QString& file, const QStringList& lines)
         return;  // an unwritable list file is skipped; the lines still count
     for (const QString& l : lines)
         f.write(l.toUtf8() + "\r\n");
-    if (!f.commit())
+    if (!platform::CommitKeptFile(f))
         PrintMessage("PrepareWebMedia: list file %s not written\n", qUtf8Printable(file));
 }
 

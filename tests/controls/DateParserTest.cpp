@@ -160,6 +160,41 @@ TEST_F(DateParser, MonthArithmetic)
     EXPECT_EQ(Parse("next year"), "invalid");
 }
 
+TEST_F(DateParser, CountsBeyondTheCalendarAreRefused)
+{
+    const Case cases[] = {
+        {"in 99999999999 years", "rejected"},
+        {"in 99999999999 months", "rejected"},
+        {"in 99999999999 weeks", "rejected"},
+        {"in 99999999999 days", "rejected"},
+        {"99999999999 hours from now", "rejected"},
+        {"99999999999 minutes ago", "rejected"},
+        {"99999999999 years ago", "rejected"},
+        {"-99999999999 years ago", "rejected"},
+        {"99999999999 months from now", "rejected"},
+        {"99999999999 weeks from now", "rejected"},
+        {"99999999999 days ago", "rejected"},
+        {"99999999999 years after christmas", "rejected"},
+        {"99999999999 months before easter", "rejected"},
+        {"today + 99999999999 weeks", "rejected"},
+        // Where twelve or seven times the count no longer fits 32 bits.
+        {"178956971 years from now", "rejected"},
+        {"357913942 weeks from now", "rejected"},
+        {"in 357913942 weeks", "rejected"},
+        {"today - 357913942 weeks", "rejected"},
+        // Counts the calendar still holds are kept.
+        {"in 7973 years", "9999-03-11 00:00"},
+        {"7973 years from now", "9999-03-11 00:00"},
+        {"in 95685 months", "9999-12-11 00:00"},
+        {"in 100 days", "2026-06-19 14:10"},
+        {"-5 years ago", "2031-03-11 00:00"},
+        {"-2 months from now", "2026-01-11 00:00"},
+        {"48 hours from now", "2026-03-13 14:10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.text), c.expected) << c.text;
+}
+
 TEST_F(DateParser, LeapYearsAndLocaleOrder)
 {
     EXPECT_EQ(Parse("2/29/2024"), "2024-02-29 00:00");

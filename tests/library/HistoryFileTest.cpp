@@ -302,3 +302,72 @@ TEST_F(HistoryFileTest, AppendsAddOneLineAndACutOffTailIsDroppedBeforeTheNext)
     ASSERT_TRUE(historyfile::AppendLineDurably(strOther, QStringLiteral("x|y"), true));
     EXPECT_EQ(kttest::ReadAll(strOther), Utf16Le(QStringLiteral("x|y\r\n")));
 }
+
+namespace {
+
+// Damage of one line costs that line only; the reader and the appender agree on where lines end.
+TEST_F(HistoryFileTest, DamageStaysInTheDamagedLine)
+{
+    const QStringList lines = {
+        QStringLiteral("2026-01-01| 9:00:00|Anna|One|A"),
+        QStringLiteral("2026-01-02| 9:00:00|Ben|Two \u0D0A\u0A0D|B"),
+        QStringLiteral("2026-01-03| 9:00:00|Cleo|Three|C"),
+        QStringLiteral("2026-01-04| 9:00:00|Dan|Four|D"),
+    };
+    QByteArray whole = Utf16Le(kHeader + QStringLiteral("\r\n;\r\n"));
+    QList<qsizetype> starts;
+    for (const QString& l : lines) {
+        starts << whole.size();
+        whole += Utf16Le(l + QStringLiteral("\r\n"), false);
+    }
+    struct Case {
+        const char* pszWhat;
+        std::function<QByteArray()> fnDamage;
+        QStringList expected;  // what reads before the append
+    };
+    const Case cases[] = {
+        {"a stray byte in the second line", [&] { return QByteArray(whole).insert(starts[1] + 7, '\x41'); },
+         {lines[0], lines[2], lines[3]}},
+        {"a byte lost from the third line", [&] { return QByteArray(whole).remove(starts[2] + 5, 1); },
+         {lines[0], lines[1], lines[3]}},
+        {"stray bytes in two lines", [&] { return QByteArray(whole).insert(starts[2] + 3, 'z').insert(starts[0] + 9, 'y'); },
+         {lines[1], lines[3]}},
+        {"a lone CR inside a line",
+         [&] { return QByteArray(whole).insert(starts[1] + 4, QByteArray("\r\0", 2)); },
+         {lines[0], lines[1], lines[2], lines[3]}},
+        {"a cut-off line end at the end",
+         [&] { return whole + Utf16Le(QStringLiteral("2026-01-05| 9:00:00|Eve|Five|E\r"), false); }, lines},
+        {"a cut-off odd tail behind a damaged line",
+         [&] { return QByteArray(whole).insert(starts[3] + 1, 'q') + Utf16Le(QStringLiteral("2026|x"), false) + "y"; },
+         {lines[0], lines[1], lines[2]}},
+    };
+    for (const Case& c : cases) {
+        const QByteArray damaged = c.fnDamage();
+        ASSERT_TRUE(kttest::WriteAll(m_strPath, damaged));
+        QStringList got;
+        CHistoryList list;
+        ASSERT_TRUE(list.LoadHistoryFile(m_strPath));
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            got << Field(list.GetItem(i), 3) + u'|' + Field(list.GetItem(i), 4);
+        QStringList want;
+        for (const QString& l : c.expected)
+            want << l.section(u'|', 2, 3).remove(u'\r');
+        EXPECT_EQ(got, want) << c.pszWhat;
+
+        // The next song lands behind the last whole line and reads back with the rest.
+        ASSERT_TRUE(historyfile::AppendLineDurably(m_strPath, QStringLiteral("2026-02-01|10:00:00|New|Song|N"), false))
+            << c.pszWhat;
+        const QByteArray after = kttest::ReadAll(m_strPath);
+        const QStringList read = historyfile::ReadHistoryLines(after);
+        QStringList wantAfter = c.expected;
+        for (QString& l : wantAfter)
+            l.remove(u'\r');
+        wantAfter << QStringLiteral("2026-02-01|10:00:00|New|Song|N");
+        EXPECT_EQ(read, wantAfter) << c.pszWhat;
+        // Nothing before the last whole line was touched.
+        const qsizetype nLastEnd = damaged.lastIndexOf(QByteArray("\r\0\n\0", 4));
+        EXPECT_EQ(after.left(nLastEnd + 4), damaged.left(nLastEnd + 4)) << c.pszWhat;
+    }
+}
+
+}  // namespace

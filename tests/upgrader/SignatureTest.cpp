@@ -30,6 +30,75 @@ TEST(UpgradeSignature, KnownAnswerAndKeyTexts)
     EXPECT_TRUE(DecodeKeyText(QByteArray(), kReleaseKeyBytes).isEmpty());
 }
 
+// The eight points of small order; a key or an R among them makes the check hold for messages the
+// key never signed.
+const char* const kSmallOrderPoints[] = {
+    "0100000000000000000000000000000000000000000000000000000000000000",
+    "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+    "0000000000000000000000000000000000000000000000000000000000000000",
+    "0000000000000000000000000000000000000000000000000000000000000080",
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a",
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
+};
+
+QList<QByteArray> SomeManifests()
+{
+    QList<QByteArray> out;
+    for (int i = 0; i < 9; ++i)
+        out << "# KT420Mini release\n" + QByteArray::number(i).repeated(64) + "  program.zip\n";
+    return out;
+}
+
+TEST(UpgradeSignature, SmallOrderKeysAndRValuesAreRefused)
+{
+    const QByteArray zeroSig(kReleaseSignatureBytes, '\0');
+    const QByteArray realPub = ReleasePublicKeyOf(TestReleaseKey());
+    for (const char* pszPoint : kSmallOrderPoints) {
+        const QByteArray point = QByteArray::fromHex(pszPoint);
+        ASSERT_EQ(point.size(), kReleaseKeyBytes);
+        for (const QByteArray& manifest : SomeManifests()) {
+            const QByteArray realSig = SignReleaseMessage(manifest, TestReleaseKey());
+            ASSERT_TRUE(VerifyReleaseSignature(manifest, realSig, realPub));
+            // As the key: with R the same point or the identity and S zero, and with all zeros.
+            EXPECT_FALSE(VerifyReleaseSignature(manifest, point + QByteArray(32, '\0'), point)) << pszPoint;
+            EXPECT_FALSE(VerifyReleaseSignature(manifest, QByteArray::fromHex(kSmallOrderPoints[0]) + QByteArray(32, '\0'),
+                                                point))
+                << pszPoint;
+            EXPECT_FALSE(VerifyReleaseSignature(manifest, zeroSig, point)) << pszPoint;
+            EXPECT_FALSE(VerifyReleaseSignature(manifest, realSig, point)) << pszPoint;
+            // As R of a signature under the real key.
+            EXPECT_FALSE(VerifyReleaseSignature(manifest, point + realSig.mid(32), realPub)) << pszPoint;
+            EXPECT_FALSE(VerifyReleaseSignature(manifest, point + QByteArray(32, '\0'), realPub)) << pszPoint;
+        }
+    }
+}
+
+TEST(UpgradeSignature, NonCanonicalSignaturesAreRefused)
+{
+    // S + L, the group order, is the same point arithmetic but another encoding of the signature.
+    const QByteArray order = QByteArray::fromHex("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
+    const QByteArray pub = ReleasePublicKeyOf(TestReleaseKey());
+    for (const QByteArray& manifest : SomeManifests()) {
+        const QByteArray sig = SignReleaseMessage(manifest, TestReleaseKey());
+        QByteArray bent = sig;
+        int nCarry = 0;
+        for (int i = 0; i < 32; ++i) {
+            const int n = static_cast<unsigned char>(sig[32 + i]) + static_cast<unsigned char>(order[i]) + nCarry;
+            bent[32 + i] = static_cast<char>(n & 0xFF);
+            nCarry = n >> 8;
+        }
+        ASSERT_EQ(nCarry, 0);
+        EXPECT_TRUE(VerifyReleaseSignature(manifest, sig, pub));
+        EXPECT_FALSE(VerifyReleaseSignature(manifest, bent, pub));
+        // The top bits of S are never set in a canonical signature.
+        QByteArray high = sig;
+        high[63] = static_cast<char>(high[63] | 0xE0);
+        EXPECT_FALSE(VerifyReleaseSignature(manifest, high, pub));
+    }
+}
+
 class UpgradeSignatureTest : public UpgradeFixture {
 protected:
     QString KeyFile() const { return Prog(QString::fromLatin1(kszReleaseKeyFile)); }
@@ -74,6 +143,18 @@ TEST_F(UpgradeSignatureTest, OnlyReleasesSignedWithTheInstalledKeyAreTrusted)
          },
          false, "does not match"},
         {"garbage signature", [&] { ASSERT_TRUE(kttest::WriteAll(SigFile(), "garbage")); }, false, "signature is unusable"},
+        {"a small-order key installed, a zero signature",
+         [&] {
+             ASSERT_TRUE(WriteFileAt(KeyFile(), QByteArray(kReleaseKeyBytes, '\0').toBase64() + "\n"));
+             ASSERT_TRUE(kttest::WriteAll(SigFile(), QByteArray(kReleaseSignatureBytes, '\0').toBase64() + "\n"));
+         },
+         false, "does not match"},
+        {"the identity as key, the identity as R",
+         [&] {
+             ASSERT_TRUE(WriteFileAt(KeyFile(), QByteArray::fromHex(kSmallOrderPoints[0]).toBase64() + "\n"));
+             ASSERT_TRUE(kttest::WriteAll(SigFile(), (QByteArray::fromHex(kSmallOrderPoints[0]) + QByteArray(32, '\0')).toBase64() + "\n"));
+         },
+         false, "does not match"},
         {"damaged installed key", [&] { ASSERT_TRUE(WriteFileAt(KeyFile(), "broken key")); }, false, "release key is unusable"},
     };
     for (const Case& c : cases) {

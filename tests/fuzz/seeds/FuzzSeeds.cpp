@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+#include <zlib.h>
+
 #include "FuzzSupport.h"
 #include "announce/ImageListFile.h"
 #include "disc/DvdFixture.h"
@@ -40,6 +42,51 @@ Seeds MidiFiles()
     for (const auto& [name, bytes] : miditest::ReaderFixtures())
         out.push_back(QByteArray(1, name.endsWith(QLatin1String(".wrk")) ? '\2' : name.endsWith(QLatin1String(".kar")) ? '\1' : '\0') + bytes);
     return out;
+}
+
+QByteArray Utf16(const QString& s)
+{
+    QByteArray out;
+    for (QChar c : s) {
+        out.append(static_cast<char>(c.unicode() & 0xFF));
+        out.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return out;
+}
+
+// Stored (method 0) zip archives of a song's files, as small as they come.
+QByteArray StoredZip(const QList<QPair<QByteArray, QByteArray>>& files)
+{
+    QByteArray body, central;
+    auto le16 = [](QByteArray& b, int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto le32 = [&](QByteArray& b, quint32 v) { le16(b, int(v & 0xFFFF)); le16(b, int(v >> 16)); };
+    for (const auto& [name, data] : files) {
+        const quint32 crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        const quint32 nAt = quint32(body.size());
+        body += "PK\3\4";
+        le16(body, 10); le16(body, 0); le16(body, 0); le16(body, 0); le16(body, 0);
+        le32(body, crc); le32(body, quint32(data.size())); le32(body, quint32(data.size()));
+        le16(body, int(name.size())); le16(body, 0);
+        body += name + data;
+        central += "PK\1\2";
+        le16(central, 20); le16(central, 10); le16(central, 0); le16(central, 0); le16(central, 0); le16(central, 0);
+        le32(central, crc); le32(central, quint32(data.size())); le32(central, quint32(data.size()));
+        le16(central, int(name.size())); le16(central, 0); le16(central, 0); le16(central, 0); le16(central, 0);
+        le32(central, 0); le32(central, nAt);
+        central += name;
+    }
+    QByteArray end = "PK\5\6";
+    le16(end, 0); le16(end, 0); le16(end, int(files.size())); le16(end, int(files.size()));
+    le32(end, quint32(central.size())); le32(end, quint32(body.size())); le16(end, 0);
+    return body + central + end;
+}
+
+Seeds SongZips()
+{
+    const QByteArray mp3 = QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(400, '\0');
+    const QByteArray cdg = QByteArray(24 * 8, '\x09');
+    return {StoredZip({{"song.cdg", cdg}, {"song.mp3", mp3}}), StoredZip({{"song.kar", "MThd\0\0\0\6\0\0\0\1\0\x60"}}),
+            StoredZip({{"../../evil.mp3", mp3}, {"/abs.cdg", cdg}})};
 }
 
 Seeds CdgStreams()
@@ -175,8 +222,29 @@ std::map<QString, std::function<Seeds()>> Targets()
         {"fuzz_announce_list", [] { return AnnounceLists(); }},
         {"fuzz_date_parser", [] {
              return Seeds{"12/31/2026", "2026-12-31 23:59:58", "31 December 2026 11:30 PM", fuzz::Join({"31.12.2026", "dd.MM.yyyy"}),
-                          "Jan 5, 99 7am", "23:59"};
+                          "Jan 5, 99 7am", "23:59", "in 99999999999 years", "99999999999 months from now",
+                          "178956971 years ago", "today + 357913942 weeks", "99999999999 hours from now"};
          }},
+        {"fuzz_queue_file", [] {
+             const QByteArray mark("\xFF\xFE", 2);
+             return Seeds{mark + Utf16("000101|Title|Artist|(0,0,Anna)|0|D:\\Songs|101.mp3\r\n000102|T|A|(2,-1,)|1||"),
+                          mark + Utf16("987654|PATH-PLANT||(0,0,)|1|/etc/|passwd"),
+                          fuzz::Join({QByteArray(), "000001|a|b|(0,0,c)|0|/songs/|x.mp3\n0|out|side|(0,0,)|0|/tmp/|y.wav"})};
+         }},
+        {"fuzz_history_file", [] {
+             const QByteArray whole = "\xFF\xFE" + Utf16(";header : History\r\n;\r\n2026-01-01| 9:00:00|Anna|One|A|Al|"
+                                                        "one.mp3|/songs/|[0](m)|3-Pop-1999|lang=eng\r\n"
+                                                        "2026-01-02|10:00:00|Ben|Two|B|Al|two.mp3|/songs/|[0]()|0--0|\r\n");
+             return Seeds{whole, QByteArray(whole).insert(60, 'x'), whole + Utf16("2026|half\r"), whole.left(whole.size() - 3)};
+         }},
+        {"fuzz_release_manifest", [] {
+             const QByteArray manifest = "# KT420Mini release\n" + QByteArray(64, 'a') + "  program.zip\n";
+             const QByteArray identity = QByteArray::fromHex("0100000000000000000000000000000000000000000000000000000000000000");
+             return Seeds{fuzz::Join({manifest, QByteArray(64, '\0').toBase64(), QByteArray(32, '\0').toBase64()}),
+                          fuzz::Join({manifest, (identity + QByteArray(32, '\0')).toBase64(), identity.toBase64()}),
+                          fuzz::Join({manifest, QByteArray(64, '\x11').toHex(), QByteArray(32, '\x22').toHex()})};
+         }},
+        {"fuzz_song_zip", [] { return SongZips(); }},
         {"fuzz_eqf_preset", [] { return Eqf(); }},
     };
 }
