@@ -11,6 +11,8 @@ export QT_QPA_PLATFORM=offscreen
 # Each stage names the free disk too: a full disk makes a compiler die without a word.
 stamp() { echo "== $1 ($(date -u +%H:%M:%S), ${SECONDS}s, $(df -h --output=avail . | tail -1 | tr -d ' ') free)"; }
 
+stamp "format"
+bash scripts/format-check.sh
 stamp "build"
 KT_SANITIZE=OFF bash scripts/build.sh
 stamp "suite"
