@@ -13,6 +13,7 @@
 #include "browser/tree/DirTreeView.h"
 #include "engines/eq/EqualizerDialog.h"
 #include "engines/midi/AudioDialog.h"
+#include "mainframe/FrameDrawScreen.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/adapters/FrameSettingsServices.h"
 #include "screen/d3d/DrawDialog.h"
@@ -29,9 +30,11 @@ void CMainFrame::CreateControlPane()
     if (m_pControlDock)
         return;
     CNewPaneDialog::ChildMakers makers;
-    makers.fnPreview = [](QWidget* pParent) -> QWidget* {
+    makers.fnPreview = [this](QWidget* pParent) -> QWidget* {
         auto* p = new CDrawDialog(pParent);
         p->OnInitDialog();
+        if (m_pScreenLayers)
+            m_pScreenLayers->SetPreview(p);
         return p;
     };
     makers.fnEqualizer = [this](QWidget* pParent) -> QWidget* {
