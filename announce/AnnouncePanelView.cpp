@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "shell/controls/ApplicationFont.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorButton.h"
 
 CAnnouncePanelView::CAnnouncePanelView(CAnnounceViewFrame* pFrame, COLORREF crBackground, QWidget* pParent)
@@ -54,14 +55,14 @@ void CAnnouncePanelView::LayoutControls()
 {
     int x = 2;
     for (const BarControl& c : m_arrLeft) {
-        c.pWidget->setGeometry(x, 0, c.nWidth, kButtonHeight);
-        x += c.nWidth;
+        const int w = ctl::BarWidth(c.pWidget, c.nWidth);
+        c.pWidget->setGeometry(x, 0, w, kButtonHeight);
+        x += w;
     }
-    x = width() - 2;
-    for (const BarControl& c : m_arrRight) {
-        x -= c.nWidth;
-        c.pWidget->setGeometry(x, 0, c.nWidth, kButtonHeight);
-    }
+    std::vector<std::pair<QWidget*, int>> right;
+    for (const BarControl& c : m_arrRight)
+        right.emplace_back(c.pWidget, c.nWidth);
+    ctl::PlaceLeftward(width() - 2, 0, kButtonHeight, right);
     if (m_pList)
         m_pList->setGeometry(0, kButtonHeight, width(), std::max(0, height() - kButtonHeight));
     OnLayout();

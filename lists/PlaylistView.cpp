@@ -23,6 +23,7 @@
 #include "shell/SongListTextFile.h"
 #include "shell/StdioFileEx.h"
 #include "shell/controls/AdvCheckBox.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorButton.h"
 #include "shell/controls/ColorComboBox.h"
 #include "shell/controls/ColorSplitButton.h"
@@ -406,23 +407,13 @@ void CPlaylistView::LayoutControls()
     int x = 20 + 4;
     m_pCustomField->setGeometry(x, 0, 3 * u, h);
     x += 3 * u;
-    m_pAdd->setGeometry(x, 0, u / 2, h);
-    x += u / 2;
-    m_pDel->setGeometry(x, 0, u / 2, h);
-    int right = cx - 2;
-    const auto place = [&](QWidget* p, int w) {
-        right -= w;
-        p->setGeometry(right, 0, w, h);
-    };
-    place(m_pAppend, u);
-    place(m_pSaveAs, u);
-    place(m_pSave, u);
-    place(m_pLoad, u);
-    place(m_pOpen, u);
-    place(m_pNew, u);
-    place(m_pSearchButton, u * 3 / 2);
-    place(m_pAll, u / 2);
-    place(m_pSearchField, 2 * u);
+    const int nAdd = ctl::BarWidth(m_pAdd, u / 2);
+    m_pAdd->setGeometry(x, 0, nAdd, h);
+    x += nAdd;
+    m_pDel->setGeometry(x, 0, ctl::BarWidth(m_pDel, u / 2), h);
+    ctl::PlaceLeftward(cx - 2, 0, h,
+                       {{m_pAppend, u}, {m_pSaveAs, u}, {m_pSave, u}, {m_pLoad, u}, {m_pOpen, u}, {m_pNew, u},
+                        {m_pSearchButton, u * 3 / 2}, {m_pAll, u / 2}, {m_pSearchField, 2 * u}});
     m_pWriteGroup->setGeometry(0, 0, cx, h);
     m_pDevice->setGeometry(2, 0, 3 * u, h);
     m_pMedia->setGeometry(3 * u + 4, 0, 3 * u, h);

@@ -6,12 +6,18 @@
 #include "engines/video/VideoStream.h"
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
+#include "screen/d3d/DrawDialog.h"
 #include "screen/d3d/DrawScreen.h"
 #include "screen/d3d/DrawSecondary.h"
 
 bool CDrawScreenLayers::IsReady() const
 {
     return m_pScreen && m_pScreen->GetD3DHelper() && !m_pScreen->isMinimized();
+}
+
+void CDrawScreenLayers::SetPreview(CDrawDialog* pPreview)
+{
+    m_pPreview = pPreview;
 }
 
 void CDrawScreenLayers::RenderLayers(const CFrameLayers& layers)
@@ -59,6 +65,8 @@ void CDrawScreenLayers::RenderLayers(const CFrameLayers& layers)
     if (layers.pCamera)
         DrawCamera(*layers.pCamera);
     m_pScreen->Render();
+    if (m_pPreview && m_pPreview->GetD3DHelper() && !m_pPreview->IsBusy())
+        m_pPreview->PresentSurface(m_pScreen->GetCopySurface());
     if (m_pSecondary && m_pSecondary->isVisible() && !m_pSecondary->IsBusy())
         m_pSecondary->PresentSurface(m_pScreen->GetCopySurface());
 }

@@ -3,7 +3,9 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
 
@@ -11,6 +13,7 @@
 #include "browser/tree/DirTreeView.h"
 #include "engines/eq/EqualizerDialog.h"
 #include "engines/midi/AudioDialog.h"
+#include "mainframe/FrameDrawScreen.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/adapters/FrameSettingsServices.h"
 #include "platform/KeptFile.h"
@@ -28,9 +31,11 @@ void CMainFrame::CreateControlPane()
     if (m_pControlDock)
         return;
     CNewPaneDialog::ChildMakers makers;
-    makers.fnPreview = [](QWidget* pParent) -> QWidget* {
+    makers.fnPreview = [this](QWidget* pParent) -> QWidget* {
         auto* p = new CDrawDialog(pParent);
         p->OnInitDialog();
+        if (m_pScreenLayers)
+            m_pScreenLayers->SetPreview(p);
         return p;
     };
     makers.fnEqualizer = [this](QWidget* pParent) -> QWidget* {
@@ -127,12 +132,97 @@ void CMainFrame::RestoreWindowPlacement()
     }
     setGeometry(r);
     const QString strBars = pIni->ReadString(QStringLiteral("DockBarState"), QStringLiteral("State"));
-    if (!strBars.isEmpty() && !restoreState(QByteArray::fromBase64(strBars.toLatin1())))
-        PrintMessage("settings [DockBarState] State not usable, the bars keep their places\n");
+    // The bar state holds the dock's height beside the central area's: it comes back right only once
+    // the window's new geometry has been laid out.
+    QMetaObject::invokeMethod(this, [this, strBars] { RestoreBarState(strBars); }, Qt::QueuedConnection);
     if (m_pMainSplitter)
         ApplyDefaultSplitterSizes();
     if (pIni->GetInt(QStringLiteral("CMainFrame"), QStringLiteral("WndStatus"), 1) == 3)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CMainFrame::RestoreBarState(const QString& strBars)
+{
+    if (layout())
+        layout()->activate();
+    if (!strBars.isEmpty() && !restoreState(QByteArray::fromBase64(strBars.toLatin1())))
+        PrintMessage("settings [DockBarState] State not usable, the bars keep their places\n");
+    LoadSplitterState();
+}
+
+namespace {
+
+// Sizes of a splitter's shown panes so each gets at least its minimum and together they fill the
+// splitter: what a short pane lacks comes from the largest ones. Hidden panes keep their value.
+QList<int> ClampedSizes(const QSplitter& splitter, const QList<int>& arrMinimum)
+{
+    QList<int> s = splitter.sizes();
+    QList<int> shown;
+    int nTotal = 0, nMinimum = 0;
+    for (int i = 0; i < s.size(); ++i) {
+        if (!splitter.widget(i) || splitter.widget(i)->isHidden())
+            continue;
+        shown << i;
+        nTotal += std::max(s[i], 0);
+        nMinimum += arrMinimum.value(i, arrMinimum.isEmpty() ? 0 : arrMinimum.last());
+    }
+    const int nExtent = splitter.orientation() == Qt::Horizontal ? splitter.width() : splitter.height();
+    const int nSpace = nExtent > 0 ? nExtent - splitter.handleWidth() * std::max<int>(shown.size() - 1, 0) : nTotal;
+    if (shown.isEmpty() || nSpace <= 0)
+        return s;
+    auto minimumOf = [&](int i) {
+        const int m = arrMinimum.value(i, arrMinimum.isEmpty() ? 0 : arrMinimum.last());
+        // A window too small for every minimum shares its space by the minimums' proportions.
+        return nMinimum > nSpace ? m * nSpace / std::max(nMinimum, 1) : m;
+    };
+    int nSum = 0;
+    for (int i : shown) {
+        s[i] = std::clamp(s[i], minimumOf(i), nSpace);
+        nSum += s[i];
+    }
+    while (nSum > nSpace) {
+        int nLargest = -1;
+        for (int i : shown)
+            if (s[i] > minimumOf(i) && (nLargest < 0 || s[i] - minimumOf(i) > s[nLargest] - minimumOf(nLargest)))
+                nLargest = i;
+        if (nLargest < 0)
+            break;
+        const int nTake = std::min(nSum - nSpace, s[nLargest] - minimumOf(nLargest));
+        s[nLargest] -= nTake;
+        nSum -= nTake;
+    }
+    if (nSum < nSpace)
+        s[shown.last()] += nSpace - nSum;
+    return s;
+}
+
+}  // namespace
+
+void CMainFrame::ClampPaneSizes()
+{
+    // The dock keeps its panel's own height at least and leaves most of the window to the lists.
+    if (m_pControlDock && m_pControlDock->isVisible()) {
+        const int nLeast = std::max(m_pControlDock->minimumSizeHint().height(), m_pControlDock->minimumHeight());
+        const int nMost = std::max(nLeast, height() * 2 / 5);
+        const int nHeight = m_pControlDock->height();
+        if (nHeight < nLeast || nHeight > nMost)
+            resizeDocks({m_pControlDock}, {std::clamp(nHeight, nLeast, nMost)}, Qt::Vertical);
+        if (layout())
+            layout()->activate();
+    }
+    // The source tree, rotation and favourites rows; the list host and the file browser beside them.
+    // The left column never takes more than half the window.
+    const int nListsWidth = m_pMainSplitter ? std::max(400, m_pMainSplitter->width() / 2) : 400;
+    const std::pair<QSplitter*, QList<int>> splitters[] = {{m_pMainSplitter, {160, nListsWidth}},
+                                                           {m_pLeftSplitter, {100, 80, 150}},
+                                                           {m_pRightSplitter, {150, 130}}};
+    for (const auto& [pSplitter, arrMinimum] : splitters) {
+        if (!pSplitter)
+            continue;
+        const QList<int> s = ClampedSizes(*pSplitter, arrMinimum);
+        if (s != pSplitter->sizes())
+            pSplitter->setSizes(s);
+    }
 }
 
 void CMainFrame::ApplyFileBrowserRow()
@@ -143,6 +233,7 @@ void CMainFrame::ApplyFileBrowserRow()
         if (m_pRightSplitter->HiddenRow() == 1)
             m_pRightSplitter->ShowRow();
         m_pRightSplitter->ShowPane(m_nLowerViewId);
+        ClampPaneSizes();
     } else if (m_pRightSplitter->HiddenRow() != 1) {
         m_pRightSplitter->HideRow();
     }
@@ -166,4 +257,5 @@ void CMainFrame::LoadSplitterState()
         m_pRightSplitter->LoadState(QStringLiteral("RightSplitter"));
     if (m_pMainSplitter)
         m_pMainSplitter->LoadState(QStringLiteral("MainSplitter"));
+    ClampPaneSizes();
 }

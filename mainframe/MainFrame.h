@@ -652,6 +652,10 @@ public:
     // Left column 220 wide, its first two rows 150 high, the upper right row half of what is left.
     void ApplyDefaultSplitterSizes();
     void LoadSplitterState();
+    // The saved bar state once the window's layout has its size, then the splitters again, every
+    // pane held to a usable size.
+    void RestoreBarState(const QString& strBars);
+    void ClampPaneSizes();
     // ---- frame utilities and favourites ----
     void CheckNetworkAdapters();
     QStringList m_arrLocalAddresses;

@@ -14,6 +14,7 @@
 #include "shell/Paths.h"
 #include "shell/SongListTextFile.h"
 #include "shell/controls/ApplicationFont.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorButton.h"
 #include "shell/controls/ColorComboBox.h"
 
@@ -159,23 +160,21 @@ void CDirectoryView::LayoutControls(int cx, int cy)
 {
     m_pList->setGeometry(0, 0, cx, std::max(0, cy - kBarHeight));
     const int y = cy - kBarHeight;
-    Control(IDC_SELECT_ALL)->setGeometry(2, y + 5, 18, 18);
-    Control(IDC_SELECT_NONE)->setGeometry(20, y + 5, 18, 18);
+    Control(IDC_SELECT_ALL)->setGeometry(2, y + 4, 18, 20);
+    Control(IDC_SELECT_NONE)->setGeometry(20, y + 4, 18, 20);
     int x = 38;
     m_pFilter->setGeometry(x, y, 104, kBarHeight);
     x += 104;
-    Control(IDC_ENCODE)->setGeometry(x, y, kButtonWidth, kBarHeight);
-    x += kButtonWidth;
-    Control(IDC_PLAYLIST)->setGeometry(x, y, kButtonWidth, kBarHeight);
-    int r = cx;
-    for (int id : {IDC_APPEND, IDC_SAVE_AS, IDC_SAVE, IDC_LOADTAG, IDC_LOADTEXT, IDC_FILENAMING}) {
-        r -= kButtonWidth + 2;
-        Control(id)->setGeometry(r, y, kButtonWidth, kBarHeight);
-    }
-    r -= 78 + 2;
-    m_pSearchButton->setGeometry(r, y, 78, kBarHeight);
-    r -= 32;
-    Control(IDC_ALL)->setGeometry(r, y, 32, kBarHeight);
+    const int nEncode = ctl::BarWidth(Control(IDC_ENCODE), kButtonWidth);
+    Control(IDC_ENCODE)->setGeometry(x, y, nEncode, kBarHeight);
+    x += nEncode;
+    Control(IDC_PLAYLIST)->setGeometry(x, y, ctl::BarWidth(Control(IDC_PLAYLIST), kButtonWidth), kBarHeight);
+    int r = ctl::PlaceLeftward(cx - 2, y, kBarHeight,
+                               {{Control(IDC_APPEND), kButtonWidth}, {Control(IDC_SAVE_AS), kButtonWidth},
+                                {Control(IDC_SAVE), kButtonWidth}, {Control(IDC_LOADTAG), kButtonWidth},
+                                {Control(IDC_LOADTEXT), kButtonWidth}, {Control(IDC_FILENAMING), kButtonWidth}},
+                               2);
+    r = ctl::PlaceLeftward(r, y, kBarHeight, {{m_pSearchButton, 78}, {Control(IDC_ALL), 32}});
     r -= 104;
     m_pSearch->setGeometry(r, y, 104, kBarHeight);
     m_pList->AutoSizeColumns();

@@ -107,6 +107,8 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
     m_pPresets = new CColorComboBox(this);
     m_pPresets->setProperty("ctrlId", 1065);
     m_pPresets->setGeometry(Dlu(166, 27, 32, 12));
+    // The list's own frame needs a few pixels more than the template's line.
+    m_pPresets->resize(m_pPresets->width(), std::max(m_pPresets->height(), m_pPresets->minimumSizeHint().height()));
     m_pLoad = new CColorButton(QStringLiteral("Load"), this);
     m_pLoad->setProperty("ctrlId", 1063);
     m_pLoad->setGeometry(Dlu(166, 44, 32, 12));

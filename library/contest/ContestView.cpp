@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -61,6 +62,8 @@ CContestView::CContestView(CScoreSettings& settings, CContestFrameServices* pSer
     m_pScoringLog = new CColorListBox(this);
     m_pRankingLog = new CColorListBox(this);
 
+    // The options on the left, the screen texts beside them, the buttons and the two logs below; on a
+    // short pane the whole scrolls rather than squeezing the rows.
     auto* pGrid = new QGridLayout;
     int r = 0;
     pGrid->addWidget(m_pEnable, r++, 0, 1, 2);
@@ -72,11 +75,18 @@ CContestView::CContestView(CScoreSettings& settings, CContestFrameServices* pSer
     pGrid->addWidget(m_pWaiting, r++, 1);
     pGrid->addWidget(m_pNoMultiple, r, 0);
     pGrid->addWidget(m_pAllowMultiple, r++, 1);
+    pGrid->setRowStretch(r, 1);
+    auto* pTexts = new QGridLayout;
     for (int i = 0; i < CScoreSettings::kTextCount; ++i) {
         const QString label = i < 6 ? QStringLiteral("%1 stars").arg(i) : (i == 6 ? QStringLiteral("Call") : QStringLiteral("Gong"));
-        pGrid->addWidget(new QLabel(label, this), r, 0);
-        pGrid->addWidget(m_pTexts[i], r++, 1);
+        pTexts->addWidget(new QLabel(label, this), i % 4, (i / 4) * 2);
+        pTexts->addWidget(m_pTexts[i], i % 4, (i / 4) * 2 + 1);
     }
+    pTexts->setColumnStretch(1, 1);
+    pTexts->setColumnStretch(3, 1);
+    auto* pTop = new QHBoxLayout;
+    pTop->addLayout(pGrid);
+    pTop->addLayout(pTexts, 1);
     auto* pButtons = new QHBoxLayout;
     for (CColorButton* p : {m_pApply, m_pSave, m_pCancel, m_pCall, m_pEndCall, m_pGong, m_pRanking, m_pClear})
         pButtons->addWidget(p);
@@ -89,10 +99,20 @@ CContestView::CContestView(CScoreSettings& settings, CContestFrameServices* pSer
     pRanking->addWidget(m_pRankingLog);
     pLogs->addLayout(pScoring);
     pLogs->addLayout(pRanking);
-    auto* pMain = new QVBoxLayout(this);
-    pMain->addLayout(pGrid);
+    for (CColorListBox* p : {m_pScoringLog, m_pRankingLog})
+        p->setMinimumHeight(70);
+    auto* pPage = new QWidget;
+    auto* pMain = new QVBoxLayout(pPage);
+    pMain->addLayout(pTop);
     pMain->addLayout(pButtons);
     pMain->addLayout(pLogs, 1);
+    auto* pScroll = new QScrollArea(this);
+    pScroll->setFrameShape(QFrame::NoFrame);
+    pScroll->setWidgetResizable(true);
+    pScroll->setWidget(pPage);
+    auto* pOuter = new QVBoxLayout(this);
+    pOuter->setContentsMargins(0, 0, 0, 0);
+    pOuter->addWidget(pScroll);
 
     connect(m_pEnable, &QCheckBox::clicked, this, &CContestView::EnableContestControls);
     connect(m_pStart, &QComboBox::currentIndexChanged, this, [this] {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "shell/Paths.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorButton.h"
 #include "shell/controls/ColorComboBox.h"
 #include "shell/controls/ColorSplitButton.h"
@@ -181,18 +182,9 @@ void CBackgroundView::resizeEvent(QResizeEvent*)
     m_pAutoStart->setGeometry(kUnit + 6, 0, 2 * kUnit, kBar);
     m_pLastPosition->setGeometry(3 * kUnit + 6, 0, 2 * kUnit, kBar);
     m_pPicture->setGeometry(5 * kUnit + 6, 0, kUnit, kBar);
-    int x = cx - 2 - kUnit;
-    m_pSaveAs->setGeometry(x, 0, kUnit, kBar);
-    for (QWidget* p : std::initializer_list<QWidget*>{m_pSave, m_pLoad, m_pOpen, m_pNew}) {
-        x -= kUnit;
-        p->setGeometry(x, 0, kUnit, kBar);
-    }
-    x -= kUnit + kUnit / 2;
-    m_pSearch->setGeometry(x, 0, kUnit + kUnit / 2, kBar);
-    x -= kUnit / 2;
-    m_pAll->setGeometry(x, 0, kUnit / 2, kBar);
-    x -= 2 * kUnit;
-    m_pSearchBox->setGeometry(x, 0, 2 * kUnit, kBar);
+    ctl::PlaceLeftward(cx - 2, 0, kBar,
+                       {{m_pSaveAs, kUnit}, {m_pSave, kUnit}, {m_pLoad, kUnit}, {m_pOpen, kUnit}, {m_pNew, kUnit},
+                        {m_pSearch, kUnit + kUnit / 2}, {m_pAll, kUnit / 2}, {m_pSearchBox, 2 * kUnit}});
     m_pList->setGeometry(0, kBar, cx, std::max(0, cy - kBar));
     m_pList->AutoSizeColumns();
 }

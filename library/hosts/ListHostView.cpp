@@ -9,6 +9,7 @@
 #include "shell/Paths.h"
 #include "shell/SongFileTags.h"
 #include "shell/SongListTextFile.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorButton.h"
 #include "shell/controls/ColorComboBox.h"
 #include "shell/controls/ColorSplitButton.h"
@@ -373,18 +374,9 @@ void CListHostView::OnViewSearch(int nField, const QString& strText)
 void CListHostView::LayoutBottomBar(int cx, int cy)
 {
     const int y = cy - kBar;
-    int x = cx - 2 - kUnit;
-    m_pSaveAs->setGeometry(x, y, kUnit, kBar);
-    for (CColorButton* p : {m_pSave, m_pLoad, m_pNew}) {
-        x -= kUnit;
-        p->setGeometry(x, y, kUnit, kBar);
-    }
-    x -= kUnit + kUnit / 2;
-    m_pSearch->setGeometry(x, y, kUnit + kUnit / 2, kBar);
-    x -= kUnit / 2;
-    m_pAll->setGeometry(x, y, kUnit / 2, kBar);
-    x -= 2 * kUnit;
-    m_pSearchBox->setGeometry(x, y, 2 * kUnit, kBar);
+    ctl::PlaceLeftward(cx - 2, y, kBar,
+                       {{m_pSaveAs, kUnit}, {m_pSave, kUnit}, {m_pLoad, kUnit}, {m_pNew, kUnit},
+                        {m_pSearch, kUnit + kUnit / 2}, {m_pAll, kUnit / 2}, {m_pSearchBox, 2 * kUnit}});
 }
 
 void CListHostView::paintEvent(QPaintEvent*)

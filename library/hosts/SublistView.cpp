@@ -81,7 +81,8 @@ int CSublistView::GetSelectedTab() const
 QRect CSublistView::ListRect() const
 {
     const QRect rc = m_pTabArea->rect();
-    return QRect(rc.left(), rc.top() + 22, std::max(0, rc.width() - 2), std::max(0, rc.height() - 22));
+    const int nTabs = m_pTab ? m_pTab->height() : 22;
+    return QRect(rc.left(), rc.top() + nTabs, std::max(0, rc.width() - 2), std::max(0, rc.height() - nTabs));
 }
 
 void CSublistView::SelectList(int n)
@@ -195,7 +196,7 @@ void CSublistView::resizeEvent(QResizeEvent*)
     const int cy = height();
     LayoutBottomBar(cx, cy);
     m_pTabArea->setGeometry(0, 0, cx, std::max(0, cy - kBar));
-    m_pTab->setGeometry(0, 0, cx, 22);
+    m_pTab->setGeometry(0, 0, cx, std::max(22, m_pTab->minimumSizeHint().height()));
     if (m_pCurrentList) {
         m_pCurrentList->setGeometry(ListRect());
         m_pCurrentList->AutoSizeColumns();

@@ -11,6 +11,7 @@
 
 #include "shell/Log.h"
 #include "shell/Paths.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorButton.h"
 #include "shell/controls/ColorComboBox.h"
 #include "shell/controls/ControlTypes.h"
@@ -397,19 +398,13 @@ void CRecordingView::LayoutControls()
     const int nModeWidth = m_bCaptureTool ? 2 * kUnit : 3 * kUnit;
     int x = 2 * kUnit + 2;
     for (QRadioButton* p : m_pMode) {
-        p->setGeometry(x, y, nModeWidth, kBar);
-        x += nModeWidth;
+        const int w = ctl::BarWidth(p, nModeWidth);
+        p->setGeometry(x, y, w, kBar);
+        x += w;
     }
-    x = cx - 2 - kUnit;
-    m_pClear->setGeometry(x, y, kUnit, kBar);
-    x -= kUnit;
-    m_pDelete->setGeometry(x, y, kUnit, kBar);
-    x -= kUnit;
-    m_pMp4->setGeometry(x, y, kUnit, kBar);
-    x -= 24 + kUnit;
-    m_pCutoffBox->setGeometry(x, y, kUnit, kBar);
-    x -= 2 * kUnit - 10;
-    m_pCutoffCheck->setGeometry(x, y, 2 * kUnit - 10, kBar);
+    x = ctl::PlaceLeftward(cx - 2, y, kBar, {{m_pClear, kUnit}, {m_pDelete, kUnit}, {m_pMp4, kUnit}});
+    x -= 24;
+    x = ctl::PlaceLeftward(x, y, kBar, {{m_pCutoffBox, kUnit}, {m_pCutoffCheck, 2 * kUnit - 10}});
     m_pList->setGeometry(0, 0, cx, std::max(0, y));
     m_pList->resizeColumnToContents(2);
     m_pList->resizeColumnToContents(3);

@@ -10,6 +10,7 @@
 #include "shell/Paths.h"
 #include "shell/TunedeckApp.h"
 #include "shell/controls/AdvCheckBox.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorButton.h"
 #include "shell/controls/ColorStatic.h"
 #include "shell/controls/ColorComboBox.h"
@@ -203,16 +204,9 @@ void CCloudView::resizeEvent(QResizeEvent* pEvent)
     CListHostView::resizeEvent(pEvent);
     const int cx = width(), cy = height();
     const int y = cy - kBar;
-    int x = cx - 2 - kUnit;
-    m_pSetting->setGeometry(x, y, kUnit, kBar);
-    x -= kUnit + kUnit / 2;
-    m_pSearch->setGeometry(x, y, kUnit + kUnit / 2, kBar);
-    x -= kUnit / 2;
-    m_pAll->setGeometry(x, y, kUnit / 2, kBar);
-    x -= 2 * kUnit;
-    m_pSearchBox->setGeometry(x, y, 2 * kUnit, kBar);
-    x -= 2 * kUnit;
-    m_pServerAppend->setGeometry(x, y, 2 * kUnit, kBar);
+    const int x = ctl::PlaceLeftward(cx - 2, y, kBar,
+                                     {{m_pSetting, kUnit}, {m_pSearch, kUnit + kUnit / 2}, {m_pAll, kUnit / 2},
+                                      {m_pSearchBox, 2 * kUnit}, {m_pServerAppend, 2 * kUnit}});
     m_pStatus->setGeometry(0, y, std::max(0, x - 4), kBar);
     m_pList->setGeometry(0, 0, cx, std::max(0, cy - kBar));
 }

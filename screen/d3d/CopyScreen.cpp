@@ -13,6 +13,9 @@
 CCopyScreen::CCopyScreen(QWidget* pParent, Qt::WindowFlags flags, const char* pszName, const QString& strClass)
     : QDialog(pParent, flags), m_pszName(pszName)
 {
+    // A dialog made with a parent is a window of its own unless told to be a child.
+    if ((flags & Qt::WindowType_Mask) == Qt::Widget)
+        setWindowFlags(flags);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setModal(false);
     CreateMessageWindow(this, {strClass, QString(), pParent == nullptr});

@@ -1,6 +1,9 @@
 #include "settings/panel/PanelDialog.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QSpinBox>
 
 #include "settings/panel/PanelCommands.h"
 #include "settings/panel/PanelServices.h"
@@ -36,7 +39,7 @@ const CPanelDialog::StepRow CPanelDialog::kRows[5] = {
 CPanelDialog::CPanelDialog(CPanelFrameServices& services, QWidget* pParent) : QWidget(pParent), m_services(services)
 {
     setObjectName(QStringLiteral("CPanelDialog"));
-    setFixedSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorOf(kBackground));
@@ -54,12 +57,12 @@ CColorButton* CPanelDialog::AddButton(int nId, const QString& strCaption, const 
 {
     auto* pButton = new CColorButton(strCaption, this);
     pButton->setObjectName(QString::number(nId));
-    pButton->setGeometry(rc);
     pButton->setFocusPolicy(Qt::NoFocus);
     // The template's small dialog font, so that the captions fit the narrow buttons.
     QFont font = pButton->font();
     font.setPixelSize(10);
     pButton->setFont(font);
+    pButton->setFixedSize(rc.size().expandedTo(pButton->minimumSizeHint()));
     if (!strTip.isEmpty())
         pButton->setToolTip(strTip);
     connect(pButton, &QAbstractButton::clicked, this, [this, nId] { OnCommand(nId); });
@@ -72,7 +75,10 @@ CColorSlider* CPanelDialog::AddSlider(int nId, Qt::Orientation o, int nMax, int 
 {
     auto* pSlider = new CColorSlider(o, this);
     pSlider->setObjectName(QString::number(nId));
-    pSlider->setGeometry(rc);
+    if (o == Qt::Vertical)
+        pSlider->setFixedSize(rc.size().expandedTo(pSlider->minimumSizeHint()));
+    else
+        pSlider->setFixedHeight(std::max(rc.height(), pSlider->minimumSizeHint().height()));
     pSlider->setRange(0, nMax);
     pSlider->setSingleStep(nLine);
     pSlider->setPageStep(nPage);
@@ -106,7 +112,7 @@ void CPanelDialog::OnInitDialog()
     // Status panel: time, mode words and the scrolling banner (its own default banner).
     m_pStatus = new CPanelStatic(this);
     m_pStatus->setObjectName(QStringLiteral("1005"));
-    m_pStatus->setGeometry(2, 2, 206, 36);
+    m_pStatus->setFixedSize(206, 36);
     m_pStatus->m_strFaceName = QStringLiteral("MS Shell Dlg");
     m_mapControls.insert(1005, m_pStatus);
 
@@ -171,7 +177,7 @@ void CPanelDialog::OnInitDialog()
     }
     m_pSilence = new CAdvCheckBox(QStringLiteral("Silence"), ctl::BS_AUTOCHECKBOX, this);
     m_pSilence->setObjectName(QStringLiteral("1085"));
-    m_pSilence->setGeometry(84, 117, 62, 13);
+    m_pSilence->setMinimumSize(62, 13);
     m_pSilence->SetState(m_bSilenceEnable);
     connect(m_pSilence, &QAbstractButton::clicked, this, [this] { OnSilenceCheck(); });
     m_mapControls.insert(1085, m_pSilence);
@@ -179,14 +185,14 @@ void CPanelDialog::OnInitDialog()
     m_pSilenceText = new CColorStatic(this);
     m_pSilenceText->setObjectName(QStringLiteral("1087"));
     m_pSilenceText->m_crBackground = kBackground;
-    m_pSilenceText->setGeometry(148, 117, 18, 13);
+    m_pSilenceText->setMinimumSize(18, 13);
     m_mapControls.insert(1087, m_pSilenceText);
 
     m_pSilenceSpin = new QSpinBox(this);
     m_pSilenceSpin->setObjectName(QStringLiteral("1083"));
     m_pSilenceSpin->setRange(-5, 5);
     m_pSilenceSpin->setValue(m_nSilencePos);
-    m_pSilenceSpin->setGeometry(168, 114, 40, 16);
+    m_pSilenceSpin->setMinimumWidth(40);
     m_pSilenceSpin->setToolTip(QStringLiteral("-5 ~ +5"));
     m_pSilenceSpin->setEnabled(m_bSilenceEnable != 0);
     connect(m_pSilenceSpin, &QSpinBox::valueChanged, this, [this](int n) { OnSilenceSpin(n); });
@@ -199,6 +205,50 @@ void CPanelDialog::OnInitDialog()
         m_mapControls.insert(nId, pHidden);
     }
     OnSilenceCheck();
+    LayOutControls();
+}
+
+void CPanelDialog::LayOutControls()
+{
+    auto* pMain = new QHBoxLayout(this);
+    pMain->setContentsMargins(2, 2, 2, 2);
+    pMain->setSpacing(4);
+    // Left: the status display, the position slider and the button block with the silence row.
+    auto* pLeft = new QVBoxLayout;
+    pLeft->setSpacing(2);
+    pLeft->addWidget(m_pStatus);
+    pLeft->addWidget(m_mapControls.value(1007));
+    auto* pGrid = new QGridLayout;
+    pGrid->setSpacing(1);
+    const int buttons[4][5] = {{1012, 1038, 1015, 1013, 1014},
+                               {1031, 1016, 1022, 1032, 1020},
+                               {1021, 1124, 1039, 1123, 1034},
+                               {1035, 1036, 0, 0, 0}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c)
+            if (QWidget* p = m_mapControls.value(buttons[r][c]))
+                pGrid->addWidget(p, r, c);
+    auto* pSilence = new QHBoxLayout;
+    pSilence->setSpacing(2);
+    pSilence->addWidget(m_pSilence);
+    pSilence->addWidget(m_pSilenceText);
+    pSilence->addWidget(m_pSilenceSpin);
+    pGrid->addLayout(pSilence, 3, 2, 1, 3);
+    pLeft->addLayout(pGrid);
+    pLeft->addStretch(1);
+    pMain->addLayout(pLeft);
+    // Right: the five slider columns, each caption, "+", slider and "-".
+    for (const StepRow& row : kRows) {
+        auto* pColumn = new QVBoxLayout;
+        pColumn->setSpacing(1);
+        pColumn->addWidget(m_mapControls.value(row.nCaption));
+        pColumn->addWidget(m_mapControls.value(row.nPlus));
+        pColumn->addWidget(m_mapControls.value(row.nSlider), 1, Qt::AlignHCenter);
+        pColumn->addWidget(m_mapControls.value(row.nMinus));
+        pMain->addLayout(pColumn);
+    }
+    // The pane places the panel by its width: it keeps the size its controls need.
+    pMain->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 CColorSlider* CPanelDialog::GetSlider(int nId) const

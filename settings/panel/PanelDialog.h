@@ -82,6 +82,9 @@ private:
     static const StepRow kRows[5];
 
     void OnInitDialog();
+    // The controls in rows and columns in the template's order and proportions, each at least its
+    // template size and as large as its caption needs.
+    void LayOutControls();
     CColorButton* AddButton(int nId, const QString& strCaption, const QString& strTip, const QRect& rc);
     CColorSlider* AddSlider(int nId, Qt::Orientation o, int nMax, int nLine, int nPage, int nStart,
                             const QString& strTip, const QRect& rc);

@@ -1,5 +1,6 @@
 #include "settings/panel/SearchDialog.h"
 
+#include <QGridLayout>
 #include <QRadioButton>
 
 #include "settings/panel/PanelCommands.h"
@@ -17,7 +18,7 @@ const QString kSection = QStringLiteral("CSearchDialog");
 CSearchDialog::CSearchDialog(CPanelFrameServices& services, QWidget* pParent) : QWidget(pParent), m_services(services)
 {
     setObjectName(QStringLiteral("CSearchDialog"));
-    setFixedSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ctl::ToQColor(kBackground));
@@ -68,7 +69,6 @@ void CSearchDialog::OnInitDialog()
     for (int i = 0; i < 5; ++i) {
         auto* pRadio = new QRadioButton(QString::fromLatin1(kCaptions[i]), this);
         pRadio->setObjectName(QString::number(1055 + i));
-        pRadio->setGeometry(4, 4 + i * 17, 100, 16);
         m_kinds.addButton(pRadio, i);
         m_apKind[i] = pRadio;
         connect(pRadio, &QAbstractButton::clicked, this, [this, i] { OnKind(i); });
@@ -78,29 +78,43 @@ void CSearchDialog::OnInitDialog()
 
     m_pNumber = new CColorEdit(this);
     m_pNumber->setObjectName(QStringLiteral("1053"));
-    m_pNumber->setGeometry(104, 72, 42, 16);
+    m_pNumber->setFixedWidth(42);
     m_pNumber->SetColors(0x000000, 0xFFFFFF, 0x000000, 0xEFE9E5);
     m_pNumber->setText(QString::number(m_nFanfareNum));
 
     m_pPlay = new CColorButton(QStringLiteral("Play"), this);
     m_pPlay->setObjectName(QStringLiteral("1012"));
-    m_pPlay->setGeometry(4, 92, 70, 18);
+    m_pPlay->setMinimumSize(70, 18);
     connect(m_pPlay, &QAbstractButton::clicked, this, [this] { OnPlay(); });
     m_pStop = new CColorButton(QStringLiteral("Stop"), this);
     m_pStop->setObjectName(QStringLiteral("1015"));
-    m_pStop->setGeometry(76, 92, 70, 18);
+    m_pStop->setMinimumSize(70, 18);
     connect(m_pStop, &QAbstractButton::clicked, this, [this] { OnStop(); });
 
     m_pScore = new CAdvCheckBox(QStringLiteral("Score"), ctl::BS_AUTOCHECKBOX, this);
     m_pScore->setObjectName(QStringLiteral("1066"));
-    m_pScore->setGeometry(4, 113, 66, 14);
+    m_pScore->setMinimumSize(66, 14);
     m_pScore->SetState(m_bFanfareScore ? 1 : 0);
     connect(m_pScore, &QAbstractButton::clicked, this, [this] { OnScore(); });
     m_pExtend = new CAdvCheckBox(QStringLiteral("Extend"), ctl::BS_AUTOCHECKBOX, this);
     m_pExtend->setObjectName(QStringLiteral("1052"));
-    m_pExtend->setGeometry(76, 113, 66, 14);
+    m_pExtend->setMinimumSize(66, 14);
     m_pExtend->SetState(m_bFanfareExtend ? 1 : 0);
     connect(m_pExtend, &QAbstractButton::clicked, this, [this] { OnExtend(); });
+
+    // The template's column of choices, the number beside the last, the buttons and options below.
+    auto* pGrid = new QGridLayout(this);
+    pGrid->setContentsMargins(4, 2, 4, 2);
+    pGrid->setHorizontalSpacing(2);
+    pGrid->setVerticalSpacing(0);
+    for (int i = 0; i < 5; ++i)
+        pGrid->addWidget(m_apKind[i], i, 0, 1, i == 4 ? 1 : 2);
+    pGrid->addWidget(m_pNumber, 4, 1, Qt::AlignRight);
+    pGrid->addWidget(m_pPlay, 5, 0);
+    pGrid->addWidget(m_pStop, 5, 1);
+    pGrid->addWidget(m_pScore, 6, 0);
+    pGrid->addWidget(m_pExtend, 6, 1);
+    pGrid->setSizeConstraint(QLayout::SetFixedSize);
 
     // The contest has its own scoring: the two options are not offered meanwhile.
     if (m_services.IsContestEnabled()) {

@@ -32,6 +32,12 @@ QSize CColorButton::sizeHint() const
     return size.expandedTo(QSize(75, 23));
 }
 
+QSize CColorButton::minimumSizeHint() const
+{
+    const QFontMetrics fm(font());
+    return QSize(fm.horizontalAdvance(QString(text()).remove(u'&')) + 6, fm.height() + 4);
+}
+
 void CColorButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

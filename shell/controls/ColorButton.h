@@ -13,6 +13,9 @@ public:
     explicit CColorButton(const QString& strText, QWidget* pParent = nullptr);
 
     QSize sizeHint() const override;
+    // What the caption needs inside the two-pixel edge (and the pushed shift); a compact panel may
+    // give it no more.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;

@@ -25,6 +25,15 @@ QSize CColorSlider::sizeHint() const
     return orientation() == Qt::Horizontal ? QSize(120, 28) : QSize(28, 120);
 }
 
+QSize CColorSlider::minimumSizeHint() const
+{
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const int nThick = style()->pixelMetric(QStyle::PM_SliderThickness, &opt, this);
+    const int nLength = style()->pixelMetric(QStyle::PM_SliderLength, &opt, this) * 2;
+    return orientation() == Qt::Horizontal ? QSize(nLength, nThick) : QSize(nThick, nLength);
+}
+
 void CColorSlider::SetBarValue(int nValue)
 {
     m_nBarValue = nValue;

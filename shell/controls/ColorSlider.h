@@ -42,6 +42,8 @@ public:
     bool m_bHasToolTip = false;
 
     QSize sizeHint() const override;
+    // Room for the thumb across and for two thumbs along.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;

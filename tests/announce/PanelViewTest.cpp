@@ -10,6 +10,7 @@
 #include "announce/PictureView.h"
 #include "common/TestUtil.h"
 #include "shell/controls/AdvCheckBox.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorComboBox.h"
 
 using namespace announcetest;
@@ -303,8 +304,11 @@ TEST_F(AdvertiseViewTest, LayoutOfTheBar)
     EXPECT_EQ(view->Button(V::ID_PREV)->geometry(), QRect(2, 0, 52, 28));
     EXPECT_EQ(view->Button(V::ID_PLAY)->x(), 54);
     EXPECT_EQ(view->Control(V::ID_LAST_POSITION)->geometry(), QRect(2 + 4 * 52, 0, 104, 28));
-    EXPECT_EQ(view->Button(V::ID_APPEND)->geometry(), QRect(800 - 2 - 52, 0, 52, 28));
-    EXPECT_EQ(view->Button(V::ID_NEW)->x(), 800 - 2 - 6 * 52);
+    // The right-hand buttons from the edge leftwards, each as wide as its caption needs, 52 at least.
+    auto w = [&](int nId) { return ctl::BarWidth(view->Button(nId), 52); };
+    EXPECT_EQ(view->Button(V::ID_APPEND)->geometry(), QRect(800 - 2 - w(V::ID_APPEND), 0, w(V::ID_APPEND), 28));
+    EXPECT_EQ(view->Button(V::ID_NEW)->x(),
+              800 - 2 - w(V::ID_APPEND) - w(V::ID_SAVE_AS) - w(V::ID_SAVE) - w(V::ID_LOAD) - w(V::ID_OPEN) - w(V::ID_NEW));
     EXPECT_EQ(view->List()->geometry(), QRect(0, 28, 800, 272));
     EXPECT_EQ(view->LastPositionBox()->toolTip(), QStringLiteral("Last Position"));
 }
@@ -517,8 +521,9 @@ TEST_F(MessageViewTest, LayoutOfTheBar)
     EXPECT_EQ(view->Control(V::ID_QUEUE)->x(), 210);
     EXPECT_EQ(view->Control(V::ID_QUEUE_SIZE)->x(), 262);
     EXPECT_EQ(view->Control(V::ID_QUEUE_AUTO)->geometry(), QRect(314, 0, 156, 28));
-    EXPECT_EQ(view->Button(V::ID_APPEND)->x(), 900 - 2 - 52);
-    EXPECT_EQ(view->Button(V::ID_NEW)->x(), 900 - 2 - 5 * 52);
+    auto w = [&](int nId) { return ctl::BarWidth(view->Button(nId), 52); };
+    EXPECT_EQ(view->Button(V::ID_APPEND)->x(), 900 - 2 - w(V::ID_APPEND));
+    EXPECT_EQ(view->Button(V::ID_NEW)->x(), 900 - 2 - w(V::ID_APPEND) - w(V::ID_SAVE_AS) - w(V::ID_SAVE) - w(V::ID_LOAD) - w(V::ID_NEW));
     EXPECT_EQ(view->List()->y(), 28);
 }
 

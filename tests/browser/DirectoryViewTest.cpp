@@ -9,6 +9,7 @@
 #include "browser/views/DirectoryView.h"
 #include "common/TestUtil.h"
 #include "shell/SongListTextFile.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorComboBox.h"
 
 namespace {
@@ -65,9 +66,15 @@ TEST(DirectoryView, EncodeOnlyForCdFoldersWithRowsAndListButtonsWithAListFile)
     EXPECT_TRUE(v.Control(CDirectoryView::IDC_PLAYLIST)->isEnabled());
     // The bar: the list above it, the right-hand buttons from the edge leftwards.
     EXPECT_EQ(v.List().geometry(), QRect(0, 0, 900, 372));
-    EXPECT_EQ(v.Control(CDirectoryView::IDC_APPEND)->geometry(), QRect(900 - 60, 372, 58, 28));
-    EXPECT_EQ(v.Control(CDirectoryView::IDC_FILENAMING)->geometry(), QRect(900 - 360, 372, 58, 28));
-    EXPECT_EQ(v.Control(CDirectoryView::IDC_ENCODE)->geometry(), QRect(142, 372, 58, 28));
+    // Each button as wide as its caption needs, 58 at least, 2 apart.
+    auto w = [&v](int nId) { return ctl::BarWidth(v.Control(nId), 58); };
+    EXPECT_EQ(v.Control(CDirectoryView::IDC_APPEND)->geometry(), QRect(900 - 2 - w(CDirectoryView::IDC_APPEND), 372, w(CDirectoryView::IDC_APPEND), 28));
+    int x = 900;
+    for (int nId : {CDirectoryView::IDC_APPEND, CDirectoryView::IDC_SAVE_AS, CDirectoryView::IDC_SAVE, CDirectoryView::IDC_LOADTAG,
+                    CDirectoryView::IDC_LOADTEXT, CDirectoryView::IDC_FILENAMING})
+        x -= w(nId) + 2;
+    EXPECT_EQ(v.Control(CDirectoryView::IDC_FILENAMING)->geometry(), QRect(x, 372, w(CDirectoryView::IDC_FILENAMING), 28));
+    EXPECT_EQ(v.Control(CDirectoryView::IDC_ENCODE)->geometry(), QRect(142, 372, w(CDirectoryView::IDC_ENCODE), 28));
 }
 
 TEST(DirectoryView, TypeFilterAndSearches)

@@ -7,6 +7,7 @@
 #include "common/TestUtil.h"
 #include "library/hosts/BackgroundView.h"
 #include "shell/SongListTextFile.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorButton.h"
 
 namespace {
@@ -154,9 +155,13 @@ TEST_F(BackgroundViewTest, BarSitsAtTheTop)
     EXPECT_EQ(m_pView->GetExtraControl(CBackgroundView::IDC_ON_OFF)->geometry(), QRect(2, 0, 52, 28));
     EXPECT_EQ(m_pView->GetExtraControl(CBackgroundView::IDC_AUTO_START)->geometry(), QRect(58, 0, 104, 28));
     EXPECT_EQ(m_pView->GetExtraControl(CBackgroundView::IDC_PICTURE)->geometry().left(), 58 + 208);
-    EXPECT_EQ(m_pView->GetExtraControl(1219)->geometry(), QRect(900 - 54, 0, 52, 28));
-    EXPECT_EQ(m_pView->GetExtraControl(CBackgroundView::IDC_OPEN)->geometry().left(), 900 - 54 - 3 * 52);
-    EXPECT_EQ(m_pView->GetExtraControl(1198)->geometry().left(), 900 - 54 - 4 * 52);
+    // The right-hand buttons from the edge leftwards, each as wide as its caption needs, 52 at least.
+    auto w = [this](int nId) { return ctl::BarWidth(m_pView->GetExtraControl(nId), 52); };
+    EXPECT_EQ(m_pView->GetExtraControl(1219)->geometry(), QRect(900 - 2 - w(1219), 0, w(1219), 28));
+    EXPECT_EQ(m_pView->GetExtraControl(CBackgroundView::IDC_OPEN)->geometry().left(),
+              900 - 2 - w(1219) - w(1200) - w(1199) - w(CBackgroundView::IDC_OPEN));
+    EXPECT_EQ(m_pView->GetExtraControl(1198)->geometry().left(),
+              900 - 2 - w(1219) - w(1200) - w(1199) - w(CBackgroundView::IDC_OPEN) - w(1198));
     EXPECT_EQ(m_pView->GetList()->geometry(), QRect(0, 28, 900, 272));
 }
 

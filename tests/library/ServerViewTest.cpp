@@ -13,6 +13,7 @@
 #include "platform/DataRoot.h"
 #include "shell/Paths.h"
 #include "shell/SongListTextFile.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorButton.h"
 #include "shell/controls/ColorStatic.h"
 #include "settings/panel/SerachInfo.h"
@@ -459,8 +460,13 @@ TEST_F(ServerViewTest, BarLayout)
     m_pView->show();
     QWidget* pSaveAs = m_pView->GetControl(CServerView::IDC_SAVE_AS);
     QWidget* pBox = m_pView->GetControl(CServerView::IDC_SEARCH_BOX);
-    EXPECT_EQ(pSaveAs->geometry(), QRect(800 - 2 - 52, 300 - 28, 52, 28));
-    EXPECT_EQ(pBox->geometry(), QRect(800 - 2 - 4 * 52 - 78 - 26 - 104, 272, 104, 28));
+    // From the edge leftwards, each as wide as its caption needs and the template's width at least.
+    int x = 800 - 2;
+    for (int nId : {CServerView::IDC_SAVE_AS, CServerView::IDC_SAVE, CServerView::IDC_LOAD, CServerView::IDC_NEW})
+        x -= ctl::BarWidth(m_pView->GetControl(nId), 52);
+    x -= ctl::BarWidth(m_pView->GetControl(CServerView::IDC_SEARCH), 78) + ctl::BarWidth(m_pView->GetControl(CServerView::IDC_ALL), 26);
+    EXPECT_EQ(pSaveAs->geometry(), QRect(800 - 2 - ctl::BarWidth(pSaveAs, 52), 300 - 28, ctl::BarWidth(pSaveAs, 52), 28));
+    EXPECT_EQ(pBox->geometry(), QRect(x - 104, 272, 104, 28));
     EXPECT_EQ(m_pView->GetFileNameStatic()->geometry(), QRect(0, 272, pBox->x() - 5, 28));
     EXPECT_EQ(m_pView->GetList()->geometry(), QRect(0, 0, 800, 272));
 }

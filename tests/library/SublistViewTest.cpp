@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include "library/hosts/SublistView.h"
 #include "shell/Paths.h"
 #include "shell/SongListTextFile.h"
+#include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorButton.h"
 #include "shell/controls/ColorTabCtrl.h"
 
@@ -205,11 +207,17 @@ TEST_F(SublistViewTest, SearchBoxMenuAndDialogAnswer)
 TEST_F(SublistViewTest, BarSitsAtTheBottomRight)
 {
     m_pView->show();
-    EXPECT_EQ(m_pView->GetControl(1219)->geometry(), QRect(900 - 54, 372, 52, 28));
-    EXPECT_EQ(m_pView->GetControl(1198)->geometry(), QRect(900 - 54 - 3 * 52, 372, 52, 28));
-    EXPECT_EQ(m_pView->GetControl(1217)->geometry().width(), 78);
+    // From the edge leftwards, each as wide as its caption needs and 52 at least.
+    auto w = [this](int nId) { return ctl::BarWidth(m_pView->GetControl(nId), 52); };
+    EXPECT_EQ(m_pView->GetControl(1219)->geometry(), QRect(900 - 2 - w(1219), 372, w(1219), 28));
+    EXPECT_EQ(m_pView->GetControl(1198)->geometry(), QRect(900 - 2 - w(1219) - w(1200) - w(1199) - w(1198), 372, w(1198), 28));
+    EXPECT_EQ(m_pView->GetControl(1217)->geometry().width(), ctl::BarWidth(m_pView->GetControl(1217), 78));
     EXPECT_EQ(m_pView->GetControl(1216)->geometry().width(), 104);
-    EXPECT_EQ(m_pView->GetCurrentList()->geometry().top(), 22);
+    // The list starts under the tab row, which is as high as its tabs need.
+    const QTabBar* pTabs = m_pView->findChild<QTabBar*>();
+    ASSERT_NE(pTabs, nullptr);
+    EXPECT_EQ(pTabs->height(), std::max(22, pTabs->minimumSizeHint().height()));
+    EXPECT_EQ(m_pView->GetCurrentList()->geometry().top(), pTabs->height());
 }
 
 }  // namespace
