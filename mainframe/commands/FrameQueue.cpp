@@ -93,6 +93,9 @@ bool CMainFrame::RestoreQueue()
         }
     }
     PrintMessage("Queue restore : %d of %d songs\n", nRestored, static_cast<int>(entries.size()));
+    // The phones see the restored queue too.
+    if (nRestored > 0)
+        m_listServices.ResendQueueToWeb();
     if (nRestored < static_cast<int>(entries.size())) {
         // The next save replaces the file; what could not come back is kept beside it.
         const QString strKeep = strPath + QStringLiteral(".unrestored");
