@@ -138,6 +138,8 @@ public:
     void SendQueueInsert(const _ITEMINFO& item) override;
     void SendQueueDelete(const _ITEMINFO& item) override;
     void SendQueueOrder(const std::vector<LONGLONG>& ids) override;
+    // The whole Queue again for the back end: rows it was never told of are announced, then the order.
+    void ResendQueueToWeb() override;
     // A list file dropped on a list opens in its own view, once the drop has ended.
     void SelectVirtualFolder(int nKind, const QString& path) override;
 

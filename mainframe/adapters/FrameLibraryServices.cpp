@@ -2,7 +2,14 @@
 
 #include "engines/audio/SoundManager.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/playback/MediaSource.h"
+#include "mainframe/remote/FrameRemote.h"
 #include "mainframe/views/CloudView.h"
+#include "remote/companions/SharedScreenMemory.h"
+#include "settings/panel/NewPaneDialog.h"
+#include "settings/panel/PanelDialog.h"
+#include "settings/panel/SearchDialog.h"
+#include "shell/Log.h"
 #include "screen/overlays/ScoreOverlay.h"
 #include "shell/IniFile.h"
 #include "shell/Paths.h"
@@ -186,6 +193,29 @@ bool CFrameContestServices::IsShowingScore() const
     return m_frame.m_nFanfareState >= 0;
 }
 
+DWORD CFrameContestServices::GetMediaKindFlags() const
+{
+    return static_cast<DWORD>(m_frame.m_nSourceKindFlags & 0xFFFF);
+}
+
+int CFrameContestServices::GetCallBaseTime() const
+{
+    return m_frame.m_nContestDisplaySeconds;
+}
+
+int CFrameContestServices::QueryCallTime2()
+{
+    std::lock_guard lock(m_frame.MediaSourceLock());
+    const CMediaSource* pHead = m_frame.GetHead();
+    return pHead && m_frame.m_nPlayState != 0 ? pHead->m_nDuration / 100 : 0;
+}
+
+int CFrameContestServices::QueryCallTime0()
+{
+    const int nLast = QueryCallTime2();
+    return nLast > 0 ? std::max(0, nLast - m_frame.ListServices().GetPlayingRemainingSeconds()) : 0;
+}
+
 bool CFrameContestServices::GetGongFlag() const
 {
     return m_frame.m_bGongShown;
@@ -248,6 +278,43 @@ void CFrameContestServices::StopSoundFile(int nReason, int nFlags)
 void CFrameContestServices::SetRenderEvent()
 {
     m_frame.SetRenderEvent();
+}
+
+void CFrameContestServices::CopyOverlayToShared(int nKind, int nState)
+{
+    CFrameRemote* pRemote = m_frame.GetRemote();
+    SharedScreenMemory* pShared = pRemote ? pRemote->SharedMemory() : nullptr;
+    CScoreOverlay* pOverlay = m_frame.GetScoreOverlay();
+    if (!pShared || !pOverlay || !pOverlay->Surface())
+        return;
+    // The reader takes 640x480 words of 0xAARRGGBB, rows packed.
+    const QImage picture = pOverlay->Surface()->convertToFormat(QImage::Format_ARGB32).scaled(
+        CScoreOverlay::kWidth, CScoreOverlay::kHeight);
+    QByteArray bytes;
+    bytes.reserve(CScoreOverlay::kWidth * CScoreOverlay::kHeight * 4);
+    for (int y = 0; y < picture.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(picture.constScanLine(y)), picture.width() * 4);
+    if (!pShared->WriteSlot(3, bytes.constData(), static_cast<std::size_t>(bytes.size()), nKind, nState))
+        PrintMessage("CopyOverlayToShared : slot 3 not written\n");
+}
+
+void CFrameContestServices::SetSharedState(int nState)
+{
+    CFrameRemote* pRemote = m_frame.GetRemote();
+    if (SharedScreenMemory* pShared = pRemote ? pRemote->SharedMemory() : nullptr)
+        pShared->MarkSlot(3, nState);
+}
+
+void CFrameContestServices::ShowPanelControl(int nId, bool bShow)
+{
+    CNewPaneDialog* pPane = m_frame.GetControlPane();
+    if (!pPane)
+        return;
+    QWidget* pControl = pPane->GetPanel() ? pPane->GetPanel()->GetDlgItem(nId) : nullptr;
+    if (!pControl && pPane->GetFanfare())
+        pControl = pPane->GetFanfare()->GetDlgItem(nId);
+    if (pControl)
+        pControl->setVisible(bShow);
 }
 
 void CFrameContestServices::SaveScoreSettings(int nFlags)

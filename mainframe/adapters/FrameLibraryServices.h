@@ -80,6 +80,12 @@ public:
     // The after-song overlay of the frame: score wait, fanfare, gong and ranking.
     bool IsAfterSong() const override;
     bool IsShowingScore() const override;
+    DWORD GetMediaKindFlags() const override;
+    // The call for scores lasts the waiting time and what is left of the song: the base, the song's
+    // last second and the second it plays.
+    int GetCallBaseTime() const override;
+    int QueryCallTime2() override;
+    int QueryCallTime0() override;
     bool GetGongFlag() const override;
     void SetGongFlag(bool b) override;
     bool GetRankingFlag() const override;
@@ -92,6 +98,11 @@ public:
     void ResetScoring() override;
     void StopSoundFile(int nReason, int nFlags) override;
     void SetRenderEvent() override;
+    // Slot 3 of the touch list's screen memory: the overlay picture, or its state alone.
+    void CopyOverlayToShared(int nKind, int nState) override;
+    void SetSharedState(int nState) override;
+    // A control of the panel strip (the fanfare panel's own score check, 1066).
+    void ShowPanelControl(int nId, bool bShow) override;
     void SaveScoreSettings(int nFlags) override;
 
 private:

@@ -13,6 +13,7 @@
 #include "lists/RotationView.h"
 #include "mainframe/MainFrame.h"
 #include "shell/IniFile.h"
+#include "shell/TunedeckApp.h"
 
 CFrameMixerServices::CFrameMixerServices(CMainFrame& frame) : CMixerFrameServices(frame.GetSafeHwnd()), m_frame(frame) {}
 
@@ -94,8 +95,9 @@ int& CFramePanelServices::LightState()
 
 bool CFramePanelServices::IsContestEnabled() const
 {
-    const CIniFile* pIni = GetAppIniFile();
-    return pIni && pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bContestEnable"), 0) != 0;
+    // The contest view's " Enable Contest" switch.
+    const CTunedeckApp* pApp = TheApp();
+    return pApp && pApp->m_score.m_nEnableScore != 0;
 }
 
 // ---- preference pages ----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "settings/mixer/MixerView.h"
 #include "mainframe/commands/QueueFile.h"
 #include "shell/Log.h"
+#include "shell/TunedeckApp.h"
 
 void CMainFrame::SendToTapboard(int nCode, const QString& strText, int nFlags)
 {
@@ -21,6 +22,9 @@ void CMainFrame::SendToTapboard(int nCode, const QString& strText, int nFlags)
         if (!(nFlags & (1 << i)))
             continue;
         const HWND hWnd = platform::FindWindow(QString::fromLatin1(aszClasses[i]));
+        // The upcoming-songs list counts from the top while the touch list shows them.
+        if (i == 0)
+            m_listServices.m_bTapboardPresent = hWnd != nullptr;
         if (!hWnd)
             continue;
         platform::COPYDATASTRUCT cds;
@@ -37,13 +41,25 @@ void CMainFrame::SendToTapboard(int nCode, const QString& strText, int nFlags)
 
 QString CMainFrame::FormatDeviceState(int nPlayState, int nPlayKind, const QString& strTag) const
 {
-    // The touch list's own switches and the credit values belong to settings that are not read here
-    // yet; they go out as off. No password ever travels in this line.
-    QString s = QString::asprintf(
-        "%s;Setting(%d,%d,%s)%d,%d,%d,%d,%d,%d,Ctrl(%d,%d,%d,%d),RGMode(%d,%d,%d,%d,%d),Bill(%d,%d,%d,%d,%d),"
-        "Coin(%d,%d,%d)",
-        (nPlayState != 0 && nPlayKind == 0) ? "Play" : "Stop", 0, 0, "", 0, 0, 0, 0, 0, 0, m_nPitchSteps,
-        m_nTempoSteps, m_nVocalPos, 0, 0, 0, m_listServices.IsRequestEnabled() ? 1 : 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const CTunedeckApp* pApp = TheApp();
+    const auto app = [pApp](int CTunedeckApp::*pMember) { return pApp ? pApp->*pMember : 0; };
+    // The quit password travels only as the digest the settings keep, never as typed.
+    const QString strQuit = pApp && pApp->m_bQuitPassword ? QString::fromUtf16(pApp->m_szPassword.data()) : QString();
+    const int nKeyboard = app(&CTunedeckApp::m_bEnableKeyboard) ? 1 + app(&CTunedeckApp::m_bOSK) : 0;
+    const int nIndex = app(&CTunedeckApp::m_nIndexPosition);
+    const int nIndexPosition = (nIndex & 0xF) == 0 ? 0 : ((nIndex >> 4) & 0xF) + 1;
+    QString s = QString::asprintf("%s;Setting(%d,%d,", (nPlayState != 0 && nPlayKind == 0) ? "Play" : "Stop",
+                                  app(&CTunedeckApp::m_bControlPanel), app(&CTunedeckApp::m_bCancelButton));
+    s += strQuit;
+    s += QString::asprintf(
+        ")%d,%d,%d,%d,%d,%d,Ctrl(%d,%d,%d,%d),RGMode(%d,%d,%d,%d,%d),Bill(%d,%d,%d,%d,%d),Coin(%d,%d,%d)", nKeyboard,
+        app(&CTunedeckApp::m_bDisplayLyric), m_bZoomFilter, nIndexPosition, app(&CTunedeckApp::m_bControlButton),
+        app(&CTunedeckApp::m_bNewControlPanel), m_nPitchSteps, m_nTempoSteps, m_nVocalPos, RecordMode(), m_bRxMode,
+        RecordSwitch() ? 1 : 0, m_listServices.IsRequestEnabled() ? 1 : 0, m_bPrivateCollection, m_bShowScreen,
+        m_comm.bBillAcceptor ? 1 : 0, m_comm.nCredit, m_comm.nKaraoke, m_comm.nMusic, m_comm.nDisc, m_nCredit,
+        m_bInsertMoney ? 1 : 0, m_bSongPaid ? 1 : 0);
+    if (m_comm.bPowerMode)
+        s += QStringLiteral("Power(%1,0,%2)").arg(m_bPowerEntry ? 1 : 0).arg(m_strPowerDigits);
     const int nMixer = MixerLinkKind();
     s += QString::asprintf("Mixer(%d,%d,", nMixer, strTag == QLatin1String("Mixer") ? 1 : 0);
     if (m_pMixerView)
@@ -93,6 +109,9 @@ bool CMainFrame::RestoreQueue()
         }
     }
     PrintMessage("Queue restore : %d of %d songs\n", nRestored, static_cast<int>(entries.size()));
+    // The phones see the restored queue too.
+    if (nRestored > 0)
+        m_listServices.ResendQueueToWeb();
     if (nRestored < static_cast<int>(entries.size())) {
         // The next save replaces the file; what could not come back is kept beside it.
         const QString strKeep = strPath + QStringLiteral(".unrestored");

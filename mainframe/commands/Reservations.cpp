@@ -5,6 +5,7 @@
 #include "mainframe/MainFrame.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
+#include "shell/TunedeckApp.h"
 
 namespace {
 
@@ -73,6 +74,12 @@ void CMainFrame::RebuildQueueNumbers()
                                                           : itemlist::Text(item.szIndex);
         m_arrQueueNumbers.push_back(DecodeQueueNumber(strIndex));
     }
+    // A jukebox that plays on by itself starts whatever the Queue holds once nothing else plays (a
+    // queue restored at start, a reservation made while stopped).
+    CTunedeckApp* pApp = TheApp();
+    if ((m_nPlayKind == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart
+        && pApp->m_bAutoContinuous && m_pQueueList->GetItemCount() > 0)
+        OnHotKey(3, 0);
 }
 
 int CMainFrame::ReserveSong(int nSongNumber, int nKey, int nTempo, const QString& strSinger, int bFirst, int nMatch)

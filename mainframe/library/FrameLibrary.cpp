@@ -3,6 +3,7 @@
 // favourites index, the list services that read the frame's play modes, and the pastes into the
 // Queue and the Write list.
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +49,32 @@ bool CMainFrameListServices::IsServerLinked() const
     return m_pFrame->IsServerConnected() && m_pFrame->LibraryItemCount() > 0;
 }
 int CMainFrameListServices::GetLibraryItemCount() const { return m_pFrame->LibraryItemCount(); }
+
+void CMainFrameListServices::ResendQueueToWeb()
+{
+    CPlaylistView* pHost = m_pFrame->GetPlaylistView();
+    CRevListView* pView = pHost ? pHost->GetList(CPlaylistView::kQueueTab) : nullptr;
+    if (!pView || !IsWebSocketConnected())
+        return;
+    CSongList* pQueue = &pView->List();
+    // Ids are times in milliseconds; rows announced together count on from one time.
+    LONGLONG llNextId = QDateTime::currentMSecsSinceEpoch();
+    std::vector<LONGLONG> ids;
+    for (int i = 0; i < pQueue->GetItemCount(); ++i) {
+        _ITEMINFO* p = pQueue->MutableItemAt(i);
+        if (!p)
+            continue;
+        if (p->llUniqueId == 0) {
+            p->llUniqueId = llNextId++;
+            p->nPosition = 199;
+            const int nNumber = itemlist::SongNumber(*p);
+            itemlist::SetText(p->szSourceTag, nNumber > 0 ? QString::asprintf("%06d", nNumber) : QStringLiteral("LocalData"));
+            SendQueueInsert(*p);
+        }
+        ids.push_back(p->llUniqueId);
+    }
+    SendQueueOrder(ids);
+}
 
 void CMainFrameListServices::SetRotation(bool bOn)
 {

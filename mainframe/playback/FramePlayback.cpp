@@ -14,6 +14,7 @@
 #include "engines/midi/AudioSong.h"
 #include "engines/video/VideoStream.h"
 #include "lists/SongList.h"
+#include "library/contest/ContestView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/playback/SongFiles.h"
@@ -609,6 +610,8 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
     }
     SendToTapboard(1007, FormatDeviceState(1, nKind, QStringLiteral("Play")), 3);
     m_nPlayState = 1;
+    if (m_pContestView)
+        m_pContestView->UpdateControls();
     // Copies made for the songs before this one are no longer needed once this one runs.
     if (!m_arrStrippedMp3.isEmpty())
         SetTimer(7100, 3000);
@@ -807,6 +810,8 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
 
     m_nPlayState = 0;
     m_nScreenKind = 0;
+    if (m_pContestView)
+        m_pContestView->UpdateControls();
     PrintMessage("StopSoundFile(%p, %p, %p)\n", static_cast<void*>(pHead->m_pSound), static_cast<void*>(pHead->m_pScore),
                  static_cast<void*>(pHead->m_pMidiSong));
     if (pHead->m_pScore)

@@ -266,7 +266,8 @@ bool CFrameRemote::RestoreWebQueue()
         return false;
     }
     PrintMessage("Queue restore : %d songs from the web back end\n", QueueCount(m_frame));
-    return true;
+    // A back end that keeps no queue of its own (its first run) leaves the file's queue to come back.
+    return QueueCount(m_frame) > 0;
 }
 
 void CFrameRemote::OnSecondTick()

@@ -158,7 +158,23 @@ void CFrameWebServices::ReorderWebQueue(const std::string& strJson)
 
 void CFrameWebServices::LoadWebQueue()
 {
+    CSongList* pQueue = m_frame.m_pQueueList;
+    const std::vector<_ITEMINFO> kept = pQueue ? pQueue->Items() : std::vector<_ITEMINFO>();
     m_frame.m_pRemote->WebQueue().LoadWebQueue(0);
+    // A back end with no queue of its own (its first run) must not empty the Queue the player
+    // restored: the player's rows stay and the back end is told of them.
+    if (!pQueue || pQueue->GetItemCount() > 0 || kept.empty())
+        return;
+    for (_ITEMINFO item : kept) {
+        item.pObject = nullptr;
+        item.pBlock = nullptr;
+        item.llUniqueId = 0;
+        pQueue->InsertItemAt(pQueue->GetItemCount(), item);
+    }
+    PrintMessage("Queue restore : the web back end holds no queue; %d songs kept\n", pQueue->GetItemCount());
+    pQueue->RefreshList();
+    m_frame.m_listServices.ResendQueueToWeb();
+    m_frame.RebuildQueueNumbers();
 }
 
 CSongList* CFrameWebServices::GetQueueList()

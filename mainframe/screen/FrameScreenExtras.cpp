@@ -331,6 +331,8 @@ void CMainFrame::OnSongLength(int nDuration100ths)
     if (m_nContestCallSecond != 0) {
         m_nContestCallState = 1;
         m_nContestDisplaySeconds = pApp->m_score.m_nWaitingScore;
+        if (m_pContestView)
+            m_pContestView->UpdateControls();
     }
 }
 
