@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <memory>
 
@@ -97,10 +99,16 @@ public:
     void RefreshQueueList() override;
     void PostCloudResult(const QString& strEvent, _ITEMINFO* pItem) override;
 
+    // Once a second: a web back end that should run and does not (it ended by itself, or could not
+    // be started) is named with its reason in the status bar and the log, once for each start.
+    void WatchWebBackend();
+
     bool m_bRemoteEdit = false;
 
 private:
     CMainFrame& m_frame;
+    pid_t m_pidBackendReported = 0;
+    int m_nBackendMissingTicks = 0;
 };
 
 // The playing song's PCM for the phones' live listening: through the link while it runs.

@@ -1,6 +1,6 @@
-// A singer's phone: the player starts its own web back end, the phone page (in a real browser) finds
-// songs in the songbook, requests them with a name, and the player queues and plays them; bad frames
-// on the link are dropped and the link stays up.
+// A singer's phone: the player starts its own web back end, the phone page (in a real browser at a
+// phone's size, from the back end's root address) finds songs in the songbook, requests them with a
+// name, and the player queues and plays them; bad frames on the link are dropped and the link stays up.
 #include <QDir>
 #include <QNetworkRequest>
 #include <QProcess>
@@ -17,6 +17,7 @@
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/remote/FrameRemote.h"
 #include "peers/SimMixer.h"
+#include "remote/web/WebQueue.h"
 #include "settings/mixer/MixerPort.h"
 #include "settings/mixer/MixerView.h"
 #include "platform/Messages.h"
@@ -32,6 +33,8 @@ const std::vector<RoadSong> kSongs = {
     {101, "Blue Harbour", "The Testers", 4.0},
     {102, "Green Valley", "The Testers", 3.0},
     {103, "Red Lantern", "Night Owls", 30.0},
+    // A title and an artist longer than a phone's width, which the page must wrap.
+    {104, "Supercalifragilisticexpialidocious-and-then-some-more-without-a-single-break", "The Extraordinarily Long Band Name Orchestra", 3.0},
 };
 
 class PhoneRoad : public PlayerFixture {
@@ -90,7 +93,13 @@ TEST_F(PhoneRoad, APhoneFindsASongRequestsItWithANameAndThePlayerQueuesAndPlaysI
     browser.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray out;
     QObject::connect(&browser, &QProcess::readyRead, [&] { out += browser.readAll(); });
-    browser.start(strNode, {"phone-road.js", Url("/phone.html"), strShots});
+    // The phone opens the back end's own address; the page's old address stays.
+    for (const char* pszPath : {"/", "/phone.html"}) {
+        std::string strPage;
+        EXPECT_EQ(HttpGetText(Url(QString::fromLatin1(pszPath)), {}, strPage), 200) << pszPath;
+        EXPECT_NE(strPage.find("Request a song"), std::string::npos) << pszPath;
+    }
+    browser.start(strNode, {"phone-road.js", Url("/"), strShots});
     ASSERT_TRUE(browser.waitForStarted(10000));
 
     // Alice's song starts at once (nothing played); Bob's waits in the Queue behind it.
@@ -102,8 +111,8 @@ TEST_F(PhoneRoad, APhoneFindsASongRequestsItWithANameAndThePlayerQueuesAndPlaysI
     out += browser.readAll();
     EXPECT_EQ(browser.exitCode(), 0) << out.constData();
     EXPECT_TRUE(out.contains("step: done")) << out.constData();
-    EXPECT_TRUE(QFile::exists(strShots + "/phone-queued.png"));
-    EXPECT_TRUE(QFile::exists(strShots + "/phone-playing.png"));
+    for (const char* pszShot : {"phone-opened.png", "phone-queued.png", "phone-queued-full.png", "phone-playing.png", "phone-playing-full.png"})
+        EXPECT_TRUE(QFile::exists(strShots + u'/' + QString::fromLatin1(pszShot))) << pszShot;
     EXPECT_EQ(StopPlayer(), 0);
 }
 
