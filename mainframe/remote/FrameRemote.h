@@ -3,13 +3,12 @@
 // song media and web queue; the companion programs (touch lists, remote control, camera streamer,
 // staff call) with their window messages, the shared screen block and the back end's watchdog.
 // Each adapter holds the frame and is the only place that reaches into it for its subsystem.
+#include <QByteArray>
 #include <QObject>
 #include <QThread>
 #include <QSize>
 #include <QString>
 #include <QTimer>
-
-#include <sys/types.h>
 
 #include <atomic>
 #include <memory>
@@ -107,7 +106,7 @@ public:
 
 private:
     CMainFrame& m_frame;
-    pid_t m_pidBackendReported = 0;
+    QByteArray m_backendReported;
     int m_nBackendMissingTicks = 0;
 };
 

@@ -427,10 +427,11 @@ void CFrameWebServices::WatchWebBackend()
     QString strText;
     if (CWebRedirector* pBackend = p->m_pWebRedirector) {
         m_nBackendMissingTicks = 0;
-        const pid_t pid = pBackend->ChildProcessId();
-        if (pBackend->IsRunning() || pid == m_pidBackendReported)
+        // Each start has a key of its own: one report for each start that ended.
+        const QByteArray start = CWebRedirector::PlayerKey();
+        if (pBackend->IsRunning() || start == m_backendReported)
             return;
-        m_pidBackendReported = pid;
+        m_backendReported = start;
         const QString strReason = pBackend->GetFailure();
         strText = strReason.isEmpty() ? QStringLiteral("The web back end for phones stopped (see %1)").arg(CWebRedirector::LogPath())
                                       : QStringLiteral("The web back end for phones could not start: %1").arg(strReason);

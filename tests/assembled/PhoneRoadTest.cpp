@@ -37,26 +37,14 @@ const std::vector<RoadSong> kSongs = {
     {104, "Supercalifragilisticexpialidocious-and-then-some-more-without-a-single-break", "The Extraordinarily Long Band Name Orchestra", 3.0},
 };
 
-class PhoneRoad : public PlayerFixture {
+class PhoneRoad : public BackEndRoad {
 protected:
     void StartWithBackEnd()
     {
-        ASSERT_TRUE(WriteSongbook(Root(), kSongs));
-        m_nPort = FreeLoopbackPort();
-        ASSERT_NE(m_nPort, 0);
-        SetIni("Settings", "bEnableWebServer", "1");
-        SetIni("Settings", "strLocalHost", "127.0.0.1");
-        SetIni("Settings", "strLocalPort", QString::number(m_nPort));
+        PrepareBackEnd(kSongs);
         SetIni("Settings", "bAutoContinuous", "1");
-        ASSERT_TRUE(StartPlayer());
-        ASSERT_NE(App()->m_pWebRedirector, nullptr) << "the player did not start its web back end";
-        // The link is up once the back end listens (the link tries every few seconds).
-        ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
-        // Start-up stage 5 has taken the back end's queue as the player's.
-        ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2; }, 30000));
+        StartLinked();
     }
-
-    QString Url(const QString& strPath) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_nPort).arg(strPath); }
 
     // The Queue's entries as "title (singer)".
     QStringList QueueTexts() const
@@ -68,8 +56,6 @@ protected:
     }
 
     QString PlayingTitle() const { return assembled::PlayingTitle(Frame()); }
-
-    quint16 m_nPort = 0;
 };
 
 }  // namespace
@@ -119,17 +105,8 @@ TEST_F(PhoneRoad, APhoneFindsASongRequestsItWithANameAndThePlayerQueuesAndPlaysI
 TEST_F(PhoneRoad, BadFramesOnTheLinkAreDroppedAndALaterRequestStillWorks)
 {
     StartWithBackEnd();
-    // A phone: the page's own origin and the link's sub-protocol.
-    QWebSocketHandshakeOptions options;
-    options.setSubprotocols({QStringLiteral("ws-connect")});
-    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_nPort)));
-    request.setRawHeader("Origin", Url(QString()).toUtf8());
-    auto openPhone = [&](QWebSocket& ws) {
-        ws.open(request, options);
-        return RunUntil([&] { return ws.state() == QAbstractSocket::ConnectedState; }, 10000);
-    };
     QWebSocket ws;
-    ASSERT_TRUE(openPhone(ws));
+    ASSERT_TRUE(OpenPhone(ws));
 
     const int nBefore = static_cast<int>(QueueTexts().size());
     // Not JSON, JSON of the wrong shape, records of wrong types, and a huge text: the player drops
@@ -157,7 +134,7 @@ TEST_F(PhoneRoad, BadFramesOnTheLinkAreDroppedAndALaterRequestStillWorks)
 
     // The back end may drop a phone that sent too much; the phone comes again.
     QWebSocket again;
-    ASSERT_TRUE(openPhone(again));
+    ASSERT_TRUE(OpenPhone(again));
     again.sendTextMessage(QStringLiteral(
         R"({"clientId":"phone-x","key":"queue","operation":"insert","data":{"rank":99,"number":"103","title":"Red Lantern","artist":"Night Owls","customer":"Carol","pitch":2,"tempo":-1}})"));
     ASSERT_TRUE(RunUntil([&] { return QueueTexts().contains("Red Lantern (Carol)"); }, 20000)) << QueueTexts().join(", ").toStdString();
@@ -197,10 +174,6 @@ TEST_F(PhoneRoad, WithLiveListeningOnAPhoneHearsTheSongThatPlays)
 {
     SetIni("Settings", "bAudioStreaming", "1");
     StartWithBackEnd();
-    QWebSocketHandshakeOptions options;
-    options.setSubprotocols({QStringLiteral("ws-connect")});
-    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_nPort)));
-    request.setRawHeader("Origin", Url(QString()).toUtf8());
     QWebSocket phone;
     qint64 nPcmBytes = 0;
     QByteArray source;
@@ -209,8 +182,7 @@ TEST_F(PhoneRoad, WithLiveListeningOnAPhoneHearsTheSongThatPlays)
         if (s.contains("\"client\""))
             source = s.toUtf8();
     });
-    phone.open(request, options);
-    ASSERT_TRUE(RunUntil([&] { return phone.state() == QAbstractSocket::ConnectedState; }, 10000));
+    ASSERT_TRUE(OpenPhone(phone));
     phone.sendTextMessage(QStringLiteral(
         R"({"key":"queue","operation":"insert","data":{"rank":99,"number":"103","title":"Red Lantern","artist":"Night Owls","customer":"Eve","pitch":0,"tempo":0}})"));
     ASSERT_TRUE(RunUntil([&] { return PlayingTitle().contains("Red Lantern"); }, 20000));
@@ -233,15 +205,10 @@ TEST_F(PhoneRoad, AWebMixerButtonStepsTheMixerAndThePhonesHearTheNewLevel)
     SetIni("Mixer-Settings", "SerialValue", "0,0x7ffff");
     StartWithBackEnd();
     ASSERT_TRUE(RunUntil([&] { return Frame()->MixerLinkKind() == 1; }, 15000)) << "the serial mixer was not read out";
-    QWebSocketHandshakeOptions options;
-    options.setSubprotocols({QStringLiteral("ws-connect")});
-    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_nPort)));
-    request.setRawHeader("Origin", Url(QString()).toUtf8());
     QWebSocket phone;
     QStringList heard;
     QObject::connect(&phone, &QWebSocket::textMessageReceived, [&](const QString& s) { heard << s; });
-    phone.open(request, options);
-    ASSERT_TRUE(RunUntil([&] { return phone.state() == QAbstractSocket::ConnectedState; }, 10000));
+    ASSERT_TRUE(OpenPhone(phone));
     mixer.m_arrFrames.clear();
     platform::PostMessage(Frame()->GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0,
                           platform::MakePayload<QByteArray>(QByteArray(

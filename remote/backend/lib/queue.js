@@ -84,13 +84,17 @@ class QueueStore {
       if (!Array.isArray(arr)) throw new Error('root is not an array');
       const seen = new Set();
       const list = [];
+      let cleaned = false;
       for (const e of arr) {
         if (!e || typeof e !== 'object') continue;
         const rec = cleanRecord(e);
         if (e.played === true) rec.played = true;
+        cleaned = cleaned || PLAYER_MEMBERS.some((m) => e[m] !== undefined && rec[m] === undefined);
         if (rec.id && !seen.has(rec.id) && seen.add(rec.id)) list.push(rec);
       }
       this.setEntries(list.slice(0, MAX_ENTRIES));
+      // A file of an older back end that kept what phones sent: written again without it.
+      if (cleaned) this.changed();
     } catch (e) {
       // Keep the unreadable file for a person to look at; start empty.
       this.log(`queue file ${this.file} unreadable (${e.message}); kept as .bad`);

@@ -13,7 +13,8 @@
 //
 // Fair shares: a phone may have so many songs waiting (phoneSongs), and all phones of one network
 // address together a few times that, so no phone fills the queue for everyone else; a phone that
-// asks for more is told why in a "command" "refused" message.
+// asks for more is told why in a "command" "refused" message. So is one that asks for a song the
+// player's published songbook does not have: the player would never play it.
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
@@ -141,6 +142,7 @@ class Backend {
     this.entryAddress = new Map(); // entry id -> network address of the phone that queued it
     this.opened = null; // { key, time } of the song the player's play state last showed open
     this.lastDeleted = null; // { shown, number, at } of the entry the player took out last
+    this.songbook = null; // { stamp, numbers } of the songbook file last read
     this.origins = new Set();
     this.dataDir = path.join(this.root, 'data');
     this.mediaDir = path.join(this.root, 'media');
@@ -485,7 +487,7 @@ class Backend {
   fromBrowser(conn, key, op, data) {
     const id = conn.clientId;
     if (key === 'queue' && op === 'insert' && isObject(data)) {
-      const refusal = this.insertRefusal(conn);
+      const refusal = this.insertRefusal(conn, data);
       if (refusal) {
         this.sendTo(conn, envelope(id, 'command', 'refused', refusal));
         return this.refuse(conn, `insert (${refusal.reason})`);
@@ -522,8 +524,36 @@ class Backend {
     this.refuse(conn, `"${key.slice(0, 32)}" "${op.slice(0, 32)}"`);
   }
 
-  // Why this phone may not queue one more song now, or null when it may.
-  insertRefusal(conn) {
+  // The song numbers of the songbook the player published for the phones (media/songbook), read
+  // again when the file changes; null while there is none to read.
+  songbookNumbers() {
+    const file = path.join(this.mediaDir, 'songbook', 'songbook.json');
+    let st;
+    try {
+      st = fs.statSync(file);
+    } catch {
+      this.songbook = null;
+      return null;
+    }
+    const stamp = `${st.mtimeMs}|${st.size}`;
+    if (this.songbook && this.songbook.stamp === stamp) return this.songbook.numbers;
+    let numbers = null;
+    try {
+      const book = JSON.parse(fs.readFileSync(file, 'utf8'));
+      if (book && Array.isArray(book.songs)) numbers = new Set(book.songs.map((x) => toNumber(x && x.number)).filter((n) => n > 0));
+    } catch (e) {
+      this.log(`songbook ${file} unreadable (${e.message}); requests are not checked against it`);
+    }
+    this.songbook = { stamp, numbers };
+    return numbers;
+  }
+
+  // Why this phone may not queue the song now, or null when it may.
+  insertRefusal(conn, data) {
+    const numbers = this.songbookNumbers();
+    if (numbers && !numbers.has(toNumber(data.number))) {
+      return { reason: 'songbook', text: 'That song is not in the songbook.' };
+    }
     if (this.queue.full) return { reason: 'full', text: 'The queue is full. Please try again later.' };
     const mine = this.queue.waiting((e) => e.clientId === conn.clientId);
     if (mine >= this.phoneSongs) {

@@ -71,6 +71,29 @@ test('a phone\'s files, folders and songs outside the songbook are never kept as
   assert.deepEqual(q.map((e) => [e.id, e.file, e.path]), [[1, undefined, undefined], [2, 'b.mp3', '/music']]);
 });
 
+test('a song the published songbook lacks is refused; the songbook is read again when it changes', async (t) => {
+  const root = tempRoot();
+  const b = await startBackend(root);
+  t.after(() => b.close());
+  const p = await phone(b);
+  // With no songbook published yet, the player is the judge.
+  assert.equal((await request(p, song({ number: '555' }))).operation, 'insert');
+  const dir = path.join(root, 'media', 'songbook');
+  fs.mkdirSync(dir, { recursive: true });
+  const publish = (numbers) => fs.writeFileSync(path.join(dir, 'songbook.json'),
+    JSON.stringify({ title: 'Songs', songs: numbers.map((n) => ({ number: n, title: `S${n}`, artist: 'A' })) }));
+  publish([101, 102]);
+  for (const [number, kept] of [['101', true], ['0102', true], ['987654', false], ['LocalData', false], ['', false], [101, true]]) {
+    const got = await request(p, song({ number }));
+    assert.equal(got.operation, kept ? 'insert' : 'refused', String(number));
+    if (kept) p.send({ key: 'queue', operation: 'delete', data: { id: got.data.id } });
+    else assert.equal(got.data.reason, 'songbook');
+  }
+  publish([101, 102, 987654]);
+  assert.equal((await request(p, song({ number: '987654' }))).operation, 'insert');
+  assert.ok(b.logLines.some((l) => /insert \(songbook\) refused/.test(l)));
+});
+
 test('texts are cut to their bounds, never inside an escape or a character', async (t) => {
   const b = await startBackend();
   t.after(() => b.close());
