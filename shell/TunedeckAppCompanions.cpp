@@ -469,8 +469,13 @@ QStringList WebBackendArguments(const CTunedeckApp& app)
     const QString strPort = app.m_strLocalPort.trimmed().isEmpty() ? QStringLiteral("5000") : app.m_strLocalPort.trimmed();
     // The "name=value" form keeps a value that starts with "--" from being read as another option.
     // The player key follows on the back end's input, where no other user can read it.
-    return {QStringLiteral("./backend/index.js"), QStringLiteral("--host=") + strHost, QStringLiteral("--port=") + strPort,
-            QStringLiteral("--key-stdin")};
+    QStringList args{QStringLiteral("./backend/index.js"), QStringLiteral("--host=") + strHost, QStringLiteral("--port=") + strPort,
+                     QStringLiteral("--key-stdin")};
+    // [Settings] nPhoneSongs: how many songs one phone may have waiting; unset, the back end's own.
+    const int nPhoneSongs = app.m_pIniFile ? app.m_pIniFile->GetInt(QStringLiteral("Settings"), QStringLiteral("nPhoneSongs"), 0) : 0;
+    if (nPhoneSongs > 0)
+        args.insert(3, QStringLiteral("--phone-songs=%1").arg(nPhoneSongs));
+    return args;
 }
 
 QString WebBackendNodePath()

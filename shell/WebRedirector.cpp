@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include <chrono>
+#include <cstring>
 
 #include "shell/RedirectorLog.h"
 
@@ -65,6 +66,12 @@ QString CWebRedirector::GetPidList() const
     return m_strPidList;
 }
 
+QString CWebRedirector::GetFailure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_strFailure;
+}
+
 void CWebRedirector::WriteStdOut(const char* pszOutput)
 {
     if (!m_bLogging.load())
@@ -79,6 +86,9 @@ void CWebRedirector::WriteStdOut(const char* pszOutput)
         for (qsizetype n = m_strPending.indexOf(u'\n'); n >= 0; n = m_strPending.indexOf(u'\n')) {
             const QString line = m_strPending.left(n);
             m_strPending.remove(0, n + 1);
+            const qsizetype nFailure = line.indexOf(QLatin1String(kszFailurePrefix));
+            if (nFailure >= 0)
+                m_strFailure = line.mid(nFailure + static_cast<qsizetype>(std::strlen(kszFailurePrefix))).trimmed().left(300);
             const qsizetype nPid = line.indexOf(QLatin1String("PID: "));
             if (nPid >= 0) {
                 QString id = line.mid(nPid + 5);

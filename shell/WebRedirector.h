@@ -26,6 +26,10 @@ public:
 
     // The ids the back end reported, "," separated.
     QString GetPidList() const;
+    // Why the back end could not serve: the text of its last line that began with kszFailurePrefix
+    // (also one written before its "PID: " line); empty when it said none.
+    QString GetFailure() const;
+    static constexpr const char* kszFailurePrefix = "cannot start: ";
 
     static constexpr const char* kPlayerKeyHeader = "X-KT420-Player-Key";
     // A new random key (64 hex digits).
@@ -48,6 +52,7 @@ protected:
 private:
     mutable std::mutex m_mutex;
     QString m_strPidList;
+    QString m_strFailure;
     QString m_strPending;
     qint64 m_msLastProgress = 0;
 };

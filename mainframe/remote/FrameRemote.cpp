@@ -273,6 +273,7 @@ bool CFrameRemote::RestoreWebQueue()
 void CFrameRemote::OnSecondTick()
 {
     m_companionMessages.OnSecondTimer();
+    m_web.WatchWebBackend();
     CTunedeckApp* pApp = TheApp();
     // The back end's watchdog runs only while the player runs it or a server companion is watched.
     if (pApp && (pApp->m_pWebRedirector || (pApp->m_nServerMode != 0 && pApp->m_bServerStart)))

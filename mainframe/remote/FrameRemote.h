@@ -3,6 +3,7 @@
 // song media and web queue; the companion programs (touch lists, remote control, camera streamer,
 // staff call) with their window messages, the shared screen block and the back end's watchdog.
 // Each adapter holds the frame and is the only place that reaches into it for its subsystem.
+#include <QByteArray>
 #include <QObject>
 #include <QThread>
 #include <QSize>
@@ -97,10 +98,16 @@ public:
     void RefreshQueueList() override;
     void PostCloudResult(const QString& strEvent, _ITEMINFO* pItem) override;
 
+    // Once a second: a web back end that should run and does not (it ended by itself, or could not
+    // be started) is named with its reason in the status bar and the log, once for each start.
+    void WatchWebBackend();
+
     bool m_bRemoteEdit = false;
 
 private:
     CMainFrame& m_frame;
+    QByteArray m_backendReported;
+    int m_nBackendMissingTicks = 0;
 };
 
 // The playing song's PCM for the phones' live listening: through the link while it runs.

@@ -19,6 +19,8 @@
 #include "shell/PasswordDigest.h"
 #include "shell/Paths.h"
 #include "shell/TunedeckApp.h"
+#include "shell/TunedeckAppCompanions.h"
+#include "shell/WebRedirector.h"
 
 namespace {
 CTunedeckApp* App()
@@ -410,6 +412,52 @@ void CFrameWebServices::ClearCloudViewPassword(const QString& strCompany)
     // A refused login: the view forgets the password (the handler empties its settings).
     if (CCloudView* pView = m_frame.GetCloudView(strCompany))
         pView->ForgetPassword();
+}
+
+// ---- the back end's failures ------------------------------------------------------------------------
+
+namespace {
+// A start that found nothing to run is said after a few ticks, so that a restart in progress (the
+// settings' OK stops the back end and starts it again) is not taken for one.
+constexpr int kMissingTicksBeforeReport = 3;
+
+// Why no back end runs although the settings ask for one.
+QString MissingBackendReason()
+{
+    if (WebBackendNodePath().isEmpty())
+        return QStringLiteral("node.js was not found (install the nodejs package)");
+    const QString strFolder = GetSystemDriveAppPath(QStringLiteral("Lyriva"));
+    if (!QFileInfo(strFolder + QStringLiteral("/backend/index.js")).isFile())
+        return QStringLiteral("its program is missing from %1").arg(strFolder);
+    return QStringLiteral("node.js could not run it");
+}
+}  // namespace
+
+void CFrameWebServices::WatchWebBackend()
+{
+    CTunedeckApp* p = App();
+    if (!p || !p->m_bEnableWebServer) {
+        m_nBackendMissingTicks = 0;
+        return;
+    }
+    QString strText;
+    if (CWebRedirector* pBackend = p->m_pWebRedirector) {
+        m_nBackendMissingTicks = 0;
+        // Each start has a key of its own: one report for each start that ended.
+        const QByteArray start = CWebRedirector::PlayerKey();
+        if (pBackend->IsRunning() || start == m_backendReported)
+            return;
+        m_backendReported = start;
+        const QString strReason = pBackend->GetFailure();
+        strText = strReason.isEmpty() ? QStringLiteral("The web back end for phones stopped (see %1)").arg(CWebRedirector::LogPath())
+                                      : QStringLiteral("The web back end for phones could not start: %1").arg(strReason);
+    } else {
+        if (++m_nBackendMissingTicks != kMissingTicksBeforeReport)
+            return;
+        strText = QStringLiteral("The web back end for phones could not start: %1").arg(MissingBackendReason());
+    }
+    PrintMessage("CMainFrame : %s\n", qUtf8Printable(strText));
+    m_frame.ShowStatusMessage(strText);
 }
 
 // ---- the library view's web side ------------------------------------------------------------------------

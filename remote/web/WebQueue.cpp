@@ -189,13 +189,14 @@ int CWebQueue::InsertWebQueueEntry(const std::string& strJson, bool bRefresh)
             }
         }
         entry = *pCatalogue;
-    } else if (bRefresh) {
-        // A phone asks for songs of the songbook only: its record's own file and folder never name
-        // what the player opens.
-        PrintMessage("InsertWebQueueEntry: song \"%s\" is not in the songbook; request dropped\n", qUtf8Printable(strNumber.left(16)));
+    } else if (bRefresh || strClientId != kszWebClientId) {
+        // A phone asks for songs of the songbook only, live or in a queue the player takes over: no
+        // file or folder of its record ever names what the player opens.
+        PrintMessage("InsertWebQueueEntry: song \"%s\" is not in the songbook; %s dropped\n", qUtf8Printable(strNumber.left(16)),
+                     bRefresh ? "request" : "phone's entry");
         return 1;
     } else {
-        // An entry from the record's own texts. It is built here rather than through the list's
+        // The player's own entry from the record's own texts. It is built here rather than through the list's
         // own field insertion, which would announce it to the back end again as a new entry.
         const QString strFirstFile = strFile.section(u';', 0, 0);
         QString strFull = strPath;

@@ -50,7 +50,8 @@ class CWebQueue {
 public:
     explicit CWebQueue(IWebQueueFrame* pFrame) : m_pFrame(pFrame) {}
 
-    // A browser's insert (bRefresh) or one record of a whole-queue load; returns 1.
+    // A browser's insert (bRefresh) or one record of a whole-queue load; returns 1. Only the player's
+    // own records (client id "localhost") may name a song outside the songbook by its file.
     int InsertWebQueueEntry(const std::string& strJson, bool bRefresh);
     // Updates the entry with the record's id; returns 1.
     int UpdateWebQueueEntry(const std::string& strJson, bool bCopyClientId);

@@ -43,22 +43,9 @@ bool WriteFile(const QString& strPath, const QByteArray& data)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
 
-// The run's log file stays open for the whole test program while the data root of the test that
-// opened it may be gone: it is read through the open descriptor.
-QByteArray ReadLog()
-{
-    const QString strLog = GetLogFilePath();
-    if (strLog.isEmpty())
-        return {};
-    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
-        if (fd.symLinkTarget().startsWith(strLog))
-            return ReadFile(fd.absoluteFilePath());
-    return ReadFile(strLog);
-}
-
 int CountInLog(const QByteArray& line)
 {
-    return static_cast<int>(ReadLog().count(line));
+    return static_cast<int>(RunLog().count(line));
 }
 
 // A program that writes its arguments, one a line, into a file and ends.

@@ -1,6 +1,6 @@
-// A singer's phone: the player starts its own web back end, the phone page (in a real browser) finds
-// songs in the songbook, requests them with a name, and the player queues and plays them; bad frames
-// on the link are dropped and the link stays up.
+// A singer's phone: the player starts its own web back end, the phone page (in a real browser at a
+// phone's size, from the back end's root address) finds songs in the songbook, requests them with a
+// name, and the player queues and plays them; bad frames on the link are dropped and the link stays up.
 #include <QDir>
 #include <QNetworkRequest>
 #include <QProcess>
@@ -17,6 +17,7 @@
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/remote/FrameRemote.h"
 #include "peers/SimMixer.h"
+#include "remote/web/WebQueue.h"
 #include "settings/mixer/MixerPort.h"
 #include "settings/mixer/MixerView.h"
 #include "platform/Messages.h"
@@ -32,28 +33,18 @@ const std::vector<RoadSong> kSongs = {
     {101, "Blue Harbour", "The Testers", 4.0},
     {102, "Green Valley", "The Testers", 3.0},
     {103, "Red Lantern", "Night Owls", 30.0},
+    // A title and an artist longer than a phone's width, which the page must wrap.
+    {104, "Supercalifragilisticexpialidocious-and-then-some-more-without-a-single-break", "The Extraordinarily Long Band Name Orchestra", 3.0},
 };
 
-class PhoneRoad : public PlayerFixture {
+class PhoneRoad : public BackEndRoad {
 protected:
     void StartWithBackEnd()
     {
-        ASSERT_TRUE(WriteSongbook(Root(), kSongs));
-        m_nPort = FreeLoopbackPort();
-        ASSERT_NE(m_nPort, 0);
-        SetIni("Settings", "bEnableWebServer", "1");
-        SetIni("Settings", "strLocalHost", "127.0.0.1");
-        SetIni("Settings", "strLocalPort", QString::number(m_nPort));
+        PrepareBackEnd(kSongs);
         SetIni("Settings", "bAutoContinuous", "1");
-        ASSERT_TRUE(StartPlayer());
-        ASSERT_NE(App()->m_pWebRedirector, nullptr) << "the player did not start its web back end";
-        // The link is up once the back end listens (the link tries every few seconds).
-        ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
-        // Start-up stage 5 has taken the back end's queue as the player's.
-        ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2; }, 30000));
+        StartLinked();
     }
-
-    QString Url(const QString& strPath) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_nPort).arg(strPath); }
 
     // The Queue's entries as "title (singer)".
     QStringList QueueTexts() const
@@ -65,8 +56,6 @@ protected:
     }
 
     QString PlayingTitle() const { return assembled::PlayingTitle(Frame()); }
-
-    quint16 m_nPort = 0;
 };
 
 }  // namespace
@@ -90,7 +79,13 @@ TEST_F(PhoneRoad, APhoneFindsASongRequestsItWithANameAndThePlayerQueuesAndPlaysI
     browser.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray out;
     QObject::connect(&browser, &QProcess::readyRead, [&] { out += browser.readAll(); });
-    browser.start(strNode, {"phone-road.js", Url("/phone.html"), strShots});
+    // The phone opens the back end's own address; the page's old address stays.
+    for (const char* pszPath : {"/", "/phone.html"}) {
+        std::string strPage;
+        EXPECT_EQ(HttpGetText(Url(QString::fromLatin1(pszPath)), {}, strPage), 200) << pszPath;
+        EXPECT_NE(strPage.find("Request a song"), std::string::npos) << pszPath;
+    }
+    browser.start(strNode, {"phone-road.js", Url("/"), strShots});
     ASSERT_TRUE(browser.waitForStarted(10000));
 
     // Alice's song starts at once (nothing played); Bob's waits in the Queue behind it.
@@ -102,25 +97,16 @@ TEST_F(PhoneRoad, APhoneFindsASongRequestsItWithANameAndThePlayerQueuesAndPlaysI
     out += browser.readAll();
     EXPECT_EQ(browser.exitCode(), 0) << out.constData();
     EXPECT_TRUE(out.contains("step: done")) << out.constData();
-    EXPECT_TRUE(QFile::exists(strShots + "/phone-queued.png"));
-    EXPECT_TRUE(QFile::exists(strShots + "/phone-playing.png"));
+    for (const char* pszShot : {"phone-opened.png", "phone-queued.png", "phone-queued-full.png", "phone-playing.png", "phone-playing-full.png"})
+        EXPECT_TRUE(QFile::exists(strShots + u'/' + QString::fromLatin1(pszShot))) << pszShot;
     EXPECT_EQ(StopPlayer(), 0);
 }
 
 TEST_F(PhoneRoad, BadFramesOnTheLinkAreDroppedAndALaterRequestStillWorks)
 {
     StartWithBackEnd();
-    // A phone: the page's own origin and the link's sub-protocol.
-    QWebSocketHandshakeOptions options;
-    options.setSubprotocols({QStringLiteral("ws-connect")});
-    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_nPort)));
-    request.setRawHeader("Origin", Url(QString()).toUtf8());
-    auto openPhone = [&](QWebSocket& ws) {
-        ws.open(request, options);
-        return RunUntil([&] { return ws.state() == QAbstractSocket::ConnectedState; }, 10000);
-    };
     QWebSocket ws;
-    ASSERT_TRUE(openPhone(ws));
+    ASSERT_TRUE(OpenPhone(ws));
 
     const int nBefore = static_cast<int>(QueueTexts().size());
     // Not JSON, JSON of the wrong shape, records of wrong types, and a huge text: the player drops
@@ -148,7 +134,7 @@ TEST_F(PhoneRoad, BadFramesOnTheLinkAreDroppedAndALaterRequestStillWorks)
 
     // The back end may drop a phone that sent too much; the phone comes again.
     QWebSocket again;
-    ASSERT_TRUE(openPhone(again));
+    ASSERT_TRUE(OpenPhone(again));
     again.sendTextMessage(QStringLiteral(
         R"({"clientId":"phone-x","key":"queue","operation":"insert","data":{"rank":99,"number":"103","title":"Red Lantern","artist":"Night Owls","customer":"Carol","pitch":2,"tempo":-1}})"));
     ASSERT_TRUE(RunUntil([&] { return QueueTexts().contains("Red Lantern (Carol)"); }, 20000)) << QueueTexts().join(", ").toStdString();
@@ -188,10 +174,6 @@ TEST_F(PhoneRoad, WithLiveListeningOnAPhoneHearsTheSongThatPlays)
 {
     SetIni("Settings", "bAudioStreaming", "1");
     StartWithBackEnd();
-    QWebSocketHandshakeOptions options;
-    options.setSubprotocols({QStringLiteral("ws-connect")});
-    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_nPort)));
-    request.setRawHeader("Origin", Url(QString()).toUtf8());
     QWebSocket phone;
     qint64 nPcmBytes = 0;
     QByteArray source;
@@ -200,8 +182,7 @@ TEST_F(PhoneRoad, WithLiveListeningOnAPhoneHearsTheSongThatPlays)
         if (s.contains("\"client\""))
             source = s.toUtf8();
     });
-    phone.open(request, options);
-    ASSERT_TRUE(RunUntil([&] { return phone.state() == QAbstractSocket::ConnectedState; }, 10000));
+    ASSERT_TRUE(OpenPhone(phone));
     phone.sendTextMessage(QStringLiteral(
         R"({"key":"queue","operation":"insert","data":{"rank":99,"number":"103","title":"Red Lantern","artist":"Night Owls","customer":"Eve","pitch":0,"tempo":0}})"));
     ASSERT_TRUE(RunUntil([&] { return PlayingTitle().contains("Red Lantern"); }, 20000));
@@ -224,15 +205,10 @@ TEST_F(PhoneRoad, AWebMixerButtonStepsTheMixerAndThePhonesHearTheNewLevel)
     SetIni("Mixer-Settings", "SerialValue", "0,0x7ffff");
     StartWithBackEnd();
     ASSERT_TRUE(RunUntil([&] { return Frame()->MixerLinkKind() == 1; }, 15000)) << "the serial mixer was not read out";
-    QWebSocketHandshakeOptions options;
-    options.setSubprotocols({QStringLiteral("ws-connect")});
-    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_nPort)));
-    request.setRawHeader("Origin", Url(QString()).toUtf8());
     QWebSocket phone;
     QStringList heard;
     QObject::connect(&phone, &QWebSocket::textMessageReceived, [&](const QString& s) { heard << s; });
-    phone.open(request, options);
-    ASSERT_TRUE(RunUntil([&] { return phone.state() == QAbstractSocket::ConnectedState; }, 10000));
+    ASSERT_TRUE(OpenPhone(phone));
     mixer.m_arrFrames.clear();
     platform::PostMessage(Frame()->GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0,
                           platform::MakePayload<QByteArray>(QByteArray(

@@ -1,25 +1,33 @@
 #pragma once
 // What the remote roads share: a songbook of short generated songs in the player's master list, a
-// free loopback port, and waiting on another program while the player serves its events.
+// free loopback port, waiting on another program while the player serves its events, and a player
+// that runs its own web back end with a phone's link to it.
+#include <QAccessible>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QTcpServer>
+#include <QNetworkRequest>
 #include <QThread>
+#include <QWebSocket>
+#include <QWebSocketHandshakeOptions>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "assembled/AssembledPlayer.h"
+#include "common/TestUtil.h"
 #include "lists/PlaylistView.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "mainframe/playback/MediaSource.h"
-#include "common/TestUtil.h"
+#include "shell/Log.h"
 
 namespace assembled {
 
@@ -108,5 +116,81 @@ inline bool WaitForProgram(QProcess& p, int msLimit)
     }
     return true;
 }
+
+// What this run logged so far. The log file stays open for the whole test program while the data
+// root of the test that opened it may be gone: it is read through the open descriptor.
+inline QByteArray RunLog()
+{
+    const QString strLog = GetLogFilePath();
+    if (strLog.isEmpty())
+        return {};
+    QString strPath = strLog;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget().startsWith(strLog))
+            strPath = fd.absoluteFilePath();
+    QFile f(strPath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The rows a list view shows, each its cells' texts joined by " | ", as assistive technology reads them.
+inline QStringList ShownRows(QAbstractItemView* pView)
+{
+    QStringList rows;
+    QAccessibleInterface* pTable = pView ? QAccessible::queryAccessibleInterface(pView) : nullptr;
+    QAccessibleTableInterface* pCells = pTable ? pTable->tableInterface() : nullptr;
+    if (!pCells)
+        return rows;
+    for (int r = 0; r < pCells->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < pCells->columnCount(); ++c)
+            if (QAccessibleInterface* pCell = pCells->cellAt(r, c))
+                cells << pCell->text(QAccessible::Name);
+        rows << cells.join(QStringLiteral(" | "));
+    }
+    return rows;
+}
+
+// A player that starts its own web back end on a free loopback port with the songs as its songbook.
+class BackEndRoad : public PlayerFixture {
+protected:
+    // The songbook and the settings that start the back end, on the given port text (empty: a free port).
+    void PrepareBackEnd(const std::vector<RoadSong>& songs, const QString& strPort = QString())
+    {
+        ASSERT_TRUE(WriteSongbook(Root(), songs));
+        if (strPort.isEmpty()) {
+            m_nPort = FreeLoopbackPort();
+            ASSERT_NE(m_nPort, 0);
+        }
+        SetIni("Settings", "bEnableWebServer", "1");
+        SetIni("Settings", "strLocalHost", "127.0.0.1");
+        SetIni("Settings", "strLocalPort", strPort.isEmpty() ? QString::number(m_nPort) : strPort);
+    }
+
+    // Starts the player and waits until its link is up and start-up stage 5 took the back end's
+    // queue as the player's.
+    void StartLinked()
+    {
+        ASSERT_TRUE(StartPlayer());
+        ASSERT_NE(App()->m_pWebRedirector, nullptr) << "the player did not start its web back end";
+        // The link is up once the back end listens (the link tries every few seconds).
+        ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
+        ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2; }, 30000));
+    }
+
+    QString Url(const QString& strPath) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_nPort).arg(strPath); }
+
+    // A phone's link: the page's own origin and the link's sub-protocol; false when it did not open.
+    bool OpenPhone(QWebSocket& ws) const
+    {
+        QWebSocketHandshakeOptions options;
+        options.setSubprotocols({QStringLiteral("ws-connect")});
+        QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_nPort)));
+        request.setRawHeader("Origin", Url(QString()).toUtf8());
+        ws.open(request, options);
+        return RunUntil([&] { return ws.state() == QAbstractSocket::ConnectedState; }, 10000);
+    }
+
+    quint16 m_nPort = 0;
+};
 
 }  // namespace assembled

@@ -473,6 +473,17 @@ TEST_F(CompanionProgramsTest, WebBackendArgumentsFromSettings)
                                QStringLiteral("--key-stdin")}))
             << c.host << " " << c.port;
     }
+    // The songs one phone may have waiting go along when the settings name them.
+    m_app.m_strLocalHost = QStringLiteral("127.0.0.1");
+    m_app.m_strLocalPort = QStringLiteral("5000");
+    for (const auto& [pszValue, strWant] : {std::pair{"8", QStringLiteral("--phone-songs=8")}, std::pair{"0", QString()},
+                                            std::pair{"-3", QString()}, std::pair{"many", QString()}}) {
+        m_ini->WriteString(QStringLiteral("Settings"), QStringLiteral("nPhoneSongs"), QString::fromLatin1(pszValue));
+        QStringList want{"./backend/index.js", "--host=127.0.0.1", "--port=5000", "--key-stdin"};
+        if (!strWant.isEmpty())
+            want.insert(3, strWant);
+        EXPECT_EQ(WebBackendArguments(m_app), want) << pszValue;
+    }
 }
 
 TEST(WebBackend, RefreshCopiesMissingAndNewerFilesOnly)

@@ -56,12 +56,19 @@ _ITEMINFO CatalogueItem(const QString& number, const QString& folder, const QStr
     return item;
 }
 
-std::string Record(int64_t id, int rank, const std::string& number, const std::string& extra = {})
+std::string Record(int64_t id, int rank, const std::string& number, const std::string& extra = {},
+                   const std::string& owner = "web-7")
 {
     return "{\"id\":" + std::to_string(id) + ",\"rank\":" + std::to_string(rank) +
            ",\"pitch\":-2,\"tempo\":300,\"number\":\"" + number +
-           "\",\"title\":\"Tom &amp; Jerry\",\"artist\":\"A &lt;B&gt;\",\"customer\":\"Ann\",\"clientId\":\"web-7\"" +
+           "\",\"title\":\"Tom &amp; Jerry\",\"artist\":\"A &lt;B&gt;\",\"customer\":\"Ann\",\"clientId\":\"" + owner + "\"" +
            extra + "}";
+}
+
+// One of the player's own entries, as the back end returns it.
+std::string OwnRecord(int64_t id, int rank, const std::string& extra = {})
+{
+    return Record(id, rank, "LocalData", extra, "localhost");
 }
 
 bool WriteQueueFile(const QString& root, const QByteArray& json)
@@ -106,8 +113,8 @@ TEST(WebQueueEntry, OwnFieldsBuildTheFullPathOfTheFirstFile)
     QFile(dir + QStringLiteral("/x.mp3")).open(QIODevice::WriteOnly);
     CWebQueue wq(&frame);
     const std::string extra = ",\"file\":\"x.mp3;x.cdg\",\"path\":\"" + dir.toStdString() + "/\",\"album\":\"R&amp;B\"";
-    wq.InsertWebQueueEntry(Record(5, 2, "LocalData", extra), false);
-    wq.InsertWebQueueEntry(Record(6, 3, "LocalData", ",\"file\":\"gone.mp3\",\"path\":\"/nowhere\""), false);
+    wq.InsertWebQueueEntry(OwnRecord(5, 2, extra), false);
+    wq.InsertWebQueueEntry(OwnRecord(6, 3, ",\"file\":\"gone.mp3\",\"path\":\"/nowhere\""), false);
     ASSERT_EQ(frame.queue.GetItemCount(), 2);
     const _ITEMINFO& e = *frame.queue.ItemAt(0);
     EXPECT_EQ(e.llUniqueId, 5);
@@ -117,6 +124,25 @@ TEST(WebQueueEntry, OwnFieldsBuildTheFullPathOfTheFirstFile)
     EXPECT_TRUE(e.dwFlags & ITEM_FILE_FOUND);
     EXPECT_FALSE(frame.queue.ItemAt(1)->dwFlags & ITEM_FILE_FOUND);
     EXPECT_EQ(frame.nRefreshes, 0);
+}
+
+TEST(WebQueueEntry, APhonesEntryIsTheSongbooksOrNothing)
+{
+    FakeQueueFrame frame;
+    frame.server.push_back(CatalogueItem(QStringLiteral("101"), QStringLiteral("/songs"), QStringLiteral("101.wav"), QString()));
+    CWebQueue wq(&frame);
+    const std::string planted = ",\"file\":\"passwd\",\"path\":\"/etc/\"";
+    // Outside the songbook: dropped, live or in a queue the player takes over, whoever it names.
+    struct Case { std::string strNumber, strOwner; bool bRefresh; };
+    for (const Case& c : {Case{"987654", "web-7", false}, Case{"987654", "web-7", true}, Case{"LocalData", "web-7", false},
+                          Case{"LocalData", "", false}, Case{"LocalData", "localhost", true}})
+        wq.InsertWebQueueEntry(Record(9, 1, c.strNumber, planted, c.strOwner), c.bRefresh);
+    EXPECT_EQ(frame.queue.GetItemCount(), 0);
+    // In the songbook: the songbook's file, never the record's.
+    wq.InsertWebQueueEntry(Record(10, 2, "101", planted), false);
+    ASSERT_EQ(frame.queue.GetItemCount(), 1);
+    EXPECT_EQ(Text(frame.queue.ItemAt(0)->szFolder), QStringLiteral("/songs"));
+    EXPECT_EQ(Text(frame.queue.ItemAt(0)->szFileName), QStringLiteral("101.wav"));
 }
 
 TEST(WebQueueEntry, CloudEntryNotOnDiskAsksForTheFile)
@@ -147,11 +173,12 @@ TEST(WebQueueEntry, BadRecordsChangeNothing)
         EXPECT_EQ(wq.InsertWebQueueEntry(bad, true), 1) << bad;
     EXPECT_EQ(frame.queue.GetItemCount(), 0);
     // Wrong member types read as missing.
-    wq.InsertWebQueueEntry("{\"id\":\"x\",\"rank\":[],\"title\":5,\"number\":{}}", false);
+    frame.server.push_back(CatalogueItem(QStringLiteral("12"), QStringLiteral("/songs"), QStringLiteral("12.mp3"), QString()));
+    wq.InsertWebQueueEntry("{\"id\":\"x\",\"rank\":[],\"title\":5,\"number\":{},\"clientId\":\"localhost\"}", false);
     ASSERT_EQ(frame.queue.GetItemCount(), 1);
     EXPECT_EQ(frame.queue.ItemAt(0)->llUniqueId, 0);
     // Over-long client ids are cut to 31 bytes.
-    wq.InsertWebQueueEntry("{\"id\":3,\"clientId\":\"" + std::string(80, 'c') + "\"}", false);
+    wq.InsertWebQueueEntry("{\"id\":3,\"number\":\"12\",\"clientId\":\"" + std::string(80, 'c') + "\"}", false);
     EXPECT_EQ(webqueue::GetRequesterClientId(*frame.queue.ItemAt(1)), std::string(31, 'c'));
 }
 
@@ -159,7 +186,8 @@ TEST(WebQueueUpdate, UpdatesTheMatchingEntryOnly)
 {
     FakeQueueFrame frame;
     CWebQueue wq(&frame);
-    wq.InsertWebQueueEntry(Record(1, 1, "LocalData", ",\"file\":\"a.mp3\",\"path\":\"/s\""), false);
+    frame.server.push_back(CatalogueItem(QStringLiteral("555"), QStringLiteral("/songs"), QStringLiteral("555.mp3"), QString()));
+    wq.InsertWebQueueEntry(OwnRecord(1, 1, ",\"file\":\"a.mp3\",\"path\":\"/s\""), false);
     wq.InsertWebQueueEntry(Record(2, 2, "555"), false);
     const std::string upd = "{\"id\":2,\"rank\":9,\"pitch\":3,\"tempo\":-4,\"title\":\"X &amp; Y\",\"artist\":\"Z\","
                             "\"customer\":\"Bo\",\"clientId\":\"localhost\"}";
@@ -186,7 +214,7 @@ TEST(WebQueueOrder, ReordersByIds)
     FakeQueueFrame frame;
     CWebQueue wq(&frame);
     for (int id : {10, 20, 30})
-        wq.InsertWebQueueEntry(Record(id, id, "LocalData"), false);
+        wq.InsertWebQueueEntry(OwnRecord(id, id), false);
     wq.ReorderWebQueue("[30,10,20]");
     std::vector<int64_t> got;
     for (const auto& e : frame.queue.Items())
@@ -213,7 +241,7 @@ TEST(WebQueueLoad, NoBackEndLeavesTheQueue)
     probe.close();  // a port that nobody listens on now
     FakeQueueFrame frame;
     CWebQueue wq(&frame);
-    wq.InsertWebQueueEntry(Record(1, 1, "LocalData"), false);
+    wq.InsertWebQueueEntry(OwnRecord(1, 1), false);
     wq.m_strLocalPort = port;
     EXPECT_FALSE(wq.LoadWebQueue());
     EXPECT_EQ(frame.queue.GetItemCount(), 1);
@@ -224,7 +252,8 @@ TEST(WebQueueLoad, RebuildsFromTheBackEnd)
 {
     const QString root = kttest::MakeTempFolder(QStringLiteral("lyriva"));
     const std::string arr = "[" + Record(41, 1, "1234") + "," +
-                            Record(42, 2, "LocalData", ",\"file\":\"b.mp3;c.mp3\",\"path\":\"/music\"") + "]";
+                            OwnRecord(42, 2, ",\"file\":\"b.mp3;c.mp3\",\"path\":\"/music\"") + "," +
+                            Record(43, 3, "LocalData", ",\"file\":\"passwd\",\"path\":\"/etc\"") + "]";
     ASSERT_TRUE(WriteQueueFile(root, QByteArray::fromStdString(arr)));
     remotetest::BackendProcess backend;
     if (!backend.Start(root))
@@ -235,7 +264,7 @@ TEST(WebQueueLoad, RebuildsFromTheBackEnd)
                                          QStringLiteral("Alb")));
     CWebQueue wq(&frame);
     wq.m_strLocalPort = backend.port;
-    wq.InsertWebQueueEntry(Record(1, 1, "LocalData"), false);  // replaced by the load
+    wq.InsertWebQueueEntry(OwnRecord(1, 1), false);  // replaced by the load
     ASSERT_TRUE(wq.LoadWebQueue());
     ASSERT_EQ(frame.queue.GetItemCount(), 2);
     EXPECT_EQ(frame.queue.ItemAt(0)->llUniqueId, 41);
@@ -267,7 +296,7 @@ TEST(WebQueueLoad, EmptyQueueEmptiesTheList)
     FakeQueueFrame frame;
     CWebQueue wq(&frame);
     wq.m_strLocalPort = backend.port;
-    wq.InsertWebQueueEntry(Record(1, 1, "LocalData"), false);
+    wq.InsertWebQueueEntry(OwnRecord(1, 1), false);
     ASSERT_TRUE(wq.LoadWebQueue());
     EXPECT_EQ(frame.queue.GetItemCount(), 0);
     EXPECT_EQ(frame.nRebuilds, 1);

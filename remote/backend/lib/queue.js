@@ -3,34 +3,58 @@
 // gathered and written together at most once per save delay, to a temporary file beside the queue
 // that is renamed over it, so a crash leaves the old queue or the new one, never half of either.
 // flush() writes what is pending at once (the back end calls it when it ends).
+//
+// Every text of an entry is bounded, so a full queue stays a file of a few megabytes that one write
+// handles quickly. Files and folders ("album", "file", "path") belong to the player's own entries
+// only: a phone names a song of the songbook by its number, and whatever else it sends is dropped.
 const fs = require('node:fs');
 const path = require('node:path');
 
-const TEXT_MEMBERS = ['number', 'title', 'artist', 'customer', 'clientId', 'album', 'file', 'path'];
+const PLAYER_ID = 'localhost';
+// Bounds in characters, about what the player's own fields hold. Texts travel HTML-escaped, so a
+// bound leaves room for the escapes of a long title.
+const TEXT_LIMITS = {
+  number: 32, title: 300, artist: 300, customer: 80, clientId: 64, album: 300, file: 1024, path: 1024,
+};
+const PHONE_MEMBERS = ['number', 'title', 'artist', 'customer'];
+const PLAYER_MEMBERS = ['album', 'file', 'path'];
 // What an update may change; the song, its files and its owner stay as they were queued.
 const EDITABLE = ['pitch', 'tempo', 'title', 'artist', 'customer'];
-const MAX_TEXT = 2048;
 const MAX_ENTRIES = 5000;
-const SAVE_DELAY_MS = 250;
+const SAVE_DELAY_MS = 1000;
 
 function toInt(v, dflt = 0) {
   const n = typeof v === 'string' && v.trim() !== '' ? Number(v) : v;
   return Number.isSafeInteger(n) ? n : (typeof n === 'number' && Number.isFinite(n) ? Math.trunc(n) : dflt);
 }
 
+// The text cut to n characters, never inside a surrogate pair or an HTML escape.
+function cutText(v, n) {
+  let s = String(v);
+  if (s.length <= n) return s;
+  s = s.slice(0, n);
+  if (/[\uD800-\uDBFF]$/.test(s)) s = s.slice(0, -1);
+  const amp = s.lastIndexOf('&');
+  if (amp >= 0 && s.indexOf(';', amp) < 0 && s.length - amp <= 10) s = s.slice(0, amp);
+  return s;
+}
+
 // A queue record from outside input: known members only, of the right types and bounded sizes.
-function cleanRecord(data) {
+// Only the player's own records keep files and folders.
+function cleanRecord(data, owner = data.clientId) {
   const rec = {
     id: toInt(data.id),
     rank: toInt(data.rank),
     pitch: toInt(data.pitch),
     tempo: toInt(data.tempo),
   };
-  for (const m of TEXT_MEMBERS) {
+  const members = owner === PLAYER_ID ? [...PHONE_MEMBERS, ...PLAYER_MEMBERS] : PHONE_MEMBERS;
+  for (const m of members) {
     if (data[m] === undefined || data[m] === null) continue;
-    rec[m] = String(data[m]).slice(0, MAX_TEXT);
+    rec[m] = cutText(data[m], TEXT_LIMITS[m]);
   }
-  for (const m of ['number', 'title', 'artist', 'customer', 'clientId']) if (rec[m] === undefined) rec[m] = '';
+  for (const m of PHONE_MEMBERS) if (rec[m] === undefined) rec[m] = '';
+  rec.clientId = cutText(owner === undefined || owner === null ? '' : owner, TEXT_LIMITS.clientId);
   return rec;
 }
 
@@ -59,8 +83,18 @@ class QueueStore {
       const arr = JSON.parse(text);
       if (!Array.isArray(arr)) throw new Error('root is not an array');
       const seen = new Set();
-      this.setEntries(arr.filter((e) => e && typeof e === 'object').map(cleanRecord)
-        .filter((e) => e.id && !seen.has(e.id) && seen.add(e.id)).slice(0, MAX_ENTRIES));
+      const list = [];
+      let cleaned = false;
+      for (const e of arr) {
+        if (!e || typeof e !== 'object') continue;
+        const rec = cleanRecord(e);
+        if (e.played === true) rec.played = true;
+        cleaned = cleaned || PLAYER_MEMBERS.some((m) => e[m] !== undefined && rec[m] === undefined);
+        if (rec.id && !seen.has(rec.id) && seen.add(rec.id)) list.push(rec);
+      }
+      this.setEntries(list.slice(0, MAX_ENTRIES));
+      // A file of an older back end that kept what phones sent: written again without it.
+      if (cleaned) this.changed();
     } catch (e) {
       // Keep the unreadable file for a person to look at; start empty.
       this.log(`queue file ${this.file} unreadable (${e.message}); kept as .bad`);
@@ -102,6 +136,14 @@ class QueueStore {
 
   list() { return this.entries.slice(); }
   find(id) { return this.byId.get(toInt(id)); }
+  get full() { return this.entries.length >= MAX_ENTRIES; }
+
+  // The entries not sung yet that the predicate holds for.
+  waiting(pred) {
+    let n = 0;
+    for (const e of this.entries) if (!e.played && pred(e)) n++;
+    return n;
+  }
 
   // A fresh id unique in this queue that survives a JSON round trip (below 2^53).
   newId() {
@@ -112,14 +154,13 @@ class QueueStore {
     return id;
   }
 
-  // Adds a record at the end, giving it a rank and, when it has none or a taken one, an id; the
-  // stored record, or null when the queue is full.
-  insert(data, clientId) {
-    if (this.entries.length >= MAX_ENTRIES) return null;
-    const rec = cleanRecord(data);
+  // Adds a record of the owner at the end, giving it a rank and, when it has none or a taken one, an
+  // id; the stored record, or null when the queue is full.
+  insert(data, owner) {
+    if (this.full) return null;
+    const rec = cleanRecord(data, String(owner));
     if (!rec.id || this.byId.has(rec.id)) rec.id = this.newId();
     rec.rank = ++this.maxRank;
-    rec.clientId = String(clientId).slice(0, MAX_TEXT);
     this.entries.push(rec);
     this.byId.set(rec.id, rec);
     this.changed();
@@ -136,6 +177,12 @@ class QueueStore {
     for (const m of EDITABLE) rec[m] = upd[m];
     this.changed();
     return rec;
+  }
+
+  // The entry has been opened for singing; it no longer waits.
+  markPlayed(rec) {
+    rec.played = true;
+    this.changed();
   }
 
   remove(id) {
@@ -168,4 +215,4 @@ class QueueStore {
   ids() { return this.entries.map((e) => e.id); }
 }
 
-module.exports = { QueueStore, cleanRecord, MAX_ENTRIES, MAX_TEXT };
+module.exports = { QueueStore, cleanRecord, cutText, PLAYER_ID, MAX_ENTRIES, TEXT_LIMITS };

@@ -8,7 +8,13 @@
 // at start, every other connection is a phone (any browser). A phone's client id is the server's
 // (derived from the page's client cookie, else fresh per connection), never read from a message, and
 // a phone may only queue songs, edit or remove its own entries and ask for song media. A phone is
-// told its id in a "command" "hello" message when it connects.
+// told its id in a "command" "hello" message when it connects. The id is a one-way digest of the
+// cookie: whoever reads it in the queue cannot turn it back into the cookie that acts.
+//
+// Fair shares: a phone may have so many songs waiting (phoneSongs), and all phones of one network
+// address together a few times that, so no phone fills the queue for everyone else; a phone that
+// asks for more is told why in a "command" "refused" message. So is one that asks for a song the
+// player's published songbook does not have: the player would never play it.
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
@@ -16,9 +22,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { performance } = require('node:perf_hooks');
 const { WebSocketServer } = require('ws');
-const { QueueStore } = require('./queue');
+const { QueueStore, PLAYER_ID } = require('./queue');
 
-const PLAYER_ID = 'localhost';
 const SUBPROTOCOL = 'ws-connect';
 // The header in which the player's link presents its key on the websocket upgrade.
 const PLAYER_KEY_HEADER = 'x-kt420-player-key';
@@ -34,6 +39,13 @@ const MAX_REQUEST_TEXT = 64;
 const MAX_BACKLOG = 8 * 1024 * 1024;
 const REFUSALS_LOGGED = 5;
 const SLOW_MESSAGE_MS = 100;
+// Songs one phone may have waiting unless told otherwise, and how many phones' worth one network
+// address may have (phones behind one router share an address; a phone that drops its cookie
+// to look new does not get past it).
+const PHONE_SONGS = 5;
+const PHONES_PER_ADDRESS = 4;
+// How long after the player took an entry out its song's opening is still that entry's.
+const RECENT_DELETE_MS = 10000;
 // Members of the player's connect state that are the player's secrets; phones get them empty.
 const PLAYER_SECRETS = ['lockString', 'inputCode', 'joinString'];
 
@@ -55,6 +67,8 @@ function safeSegment(s) {
     !/[\\/\0]/.test(s);
 }
 
+// The leading whole number of a song number ("0123", 123, "123 (x)"), 0 when there is none.
+const toNumber = (v) => { const m = /^\s*(\d{1,15})/.exec(String(v)); return m ? Number(m[1]) : 0; };
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const digest = (s) => crypto.createHash('sha256').update(String(s)).digest();
 
@@ -77,6 +91,20 @@ function cookieValue(header, name) {
   }
   return '';
 }
+
+// A queue text as the page shows it (texts travel HTML-escaped).
+function unescapeHtml(s) {
+  return String(s || '').replace(/&(#x[0-9a-f]+|#[0-9]+|amp|lt|gt|quot|apos);/gi, (m, e) => {
+    const named = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" }[e.toLowerCase()];
+    if (named) return named;
+    const n = e[1] === 'x' || e[1] === 'X' ? parseInt(e.slice(2), 16) : parseInt(e.slice(1), 10);
+    return n > 0 && n <= 0x10ffff ? String.fromCodePoint(n) : m;
+  });
+}
+
+// An entry as the player's play state names the song it plays: "title - artist (singer)".
+const shownTitle = (e) => `${unescapeHtml(e.title)} - ${unescapeHtml(e.artist)}` +
+  (e.customer ? ` (${unescapeHtml(e.customer)})` : '');
 
 const validToken = (t) => /^[A-Za-z0-9_-]{22,64}$/.test(t);
 // A phone's id as the player and the queue see it; it names the client without giving its cookie.
@@ -101,14 +129,20 @@ function readListFile(file) {
 class Backend {
   // playerKey: the key the player presents on its websocket upgrade (none: no connection is the
   // player); hostNames: further names (or name:port) browsers reach the back end by.
+  // phoneSongs: the songs one phone may have waiting.
   constructor({ root, host = '127.0.0.1', port = 5000, playerKey = '', hostNames = [], saveDelayMs,
-    log = (s) => process.stdout.write(s + '\n') } = {}) {
+    phoneSongs = PHONE_SONGS, log = (s) => process.stdout.write(s + '\n') } = {}) {
     this.root = path.resolve(root);
     this.host = host;
     this.port = port;
     this.log = log;
     this.playerKeyDigest = playerKey ? digest(playerKey) : null;
     this.hostNames = hostNames;
+    this.phoneSongs = Number.isSafeInteger(phoneSongs) && phoneSongs > 0 ? phoneSongs : PHONE_SONGS;
+    this.entryAddress = new Map(); // entry id -> network address of the phone that queued it
+    this.opened = null; // { key, time } of the song the player's play state last showed open
+    this.lastDeleted = null; // { shown, number, at } of the entry the player took out last
+    this.songbook = null; // { stamp, numbers } of the songbook file last read
     this.origins = new Set();
     this.dataDir = path.join(this.root, 'data');
     this.mediaDir = path.join(this.root, 'media');
@@ -216,7 +250,8 @@ class Backend {
     } catch {
       return this.send(res, 400, 'text/plain', 'bad address');
     }
-    if (rel === '/' || rel === '') rel = '/index.html';
+    // The phone page is what a phone gets at the back end's address.
+    if (rel === '/' || rel === '' || rel === '/index.html') rel = '/phone.html';
     const parts = rel.split('/').filter(Boolean);
     if (!parts.every(safeSegment)) return this.send(res, 400, 'text/plain', 'bad address');
     // A page gets the browser's client cookie, by which its websocket is known across reloads.
@@ -414,7 +449,12 @@ class Backend {
         this.sendTo(conn, out); // the echo tells the player the rank given to its entry
       } else if (op === 'delete') {
         const id = Number.isSafeInteger(msg.id) ? msg.id : isObject(data) && data.id;
-        if (this.queue.remove(id)) this.toBrowsers(envelope(PLAYER_ID, 'queue', 'delete', { id }, id));
+        const rec = this.queue.find(id);
+        if (rec && this.remove(rec.id)) {
+          // In request mode the player takes an entry out of the queue as it opens it.
+          this.lastDeleted = { shown: shownTitle(rec), number: toNumber(rec.number), at: Date.now() };
+          this.toBrowsers(envelope(PLAYER_ID, 'queue', 'delete', { id: rec.id }, rec.id));
+        }
       } else if (op === 'order' && Array.isArray(data)) {
         this.queue.order(data);
         const out = envelope(PLAYER_ID, 'queue', 'order', this.queue.ids());
@@ -437,6 +477,7 @@ class Backend {
       shown = { ...msg, data: { ...data } };
       for (const m of PLAYER_SECRETS) if (data[m] !== undefined) shown.data[m] = '';
     }
+    if (kind === 'text:play') this.notePlaying(data);
     const text = JSON.stringify(shown) + '\n';
     if (['text:connect', 'text:play', 'mixer', 'client'].includes(kind)) this.stateCache.set(kind, text);
     this.toBrowsers(text);
@@ -446,8 +487,13 @@ class Backend {
   fromBrowser(conn, key, op, data) {
     const id = conn.clientId;
     if (key === 'queue' && op === 'insert' && isObject(data)) {
+      const refusal = this.insertRefusal(conn, data);
+      if (refusal) {
+        this.sendTo(conn, envelope(id, 'command', 'refused', refusal));
+        return this.refuse(conn, `insert (${refusal.reason})`);
+      }
       const rec = this.queue.insert({ ...data, id: 0 }, id);
-      if (!rec) return this.refuse(conn, 'insert into a full queue');
+      this.entryAddress.set(rec.id, conn.remoteAddress);
       const out = envelope(id, 'queue', 'insert', rec, rec.id);
       this.toPlayers(out);
       this.toBrowsers(out);
@@ -459,7 +505,7 @@ class Backend {
       if (rec.clientId !== id) return this.refuse(conn, `${op} of another client's entry`);
       const out = op === 'update'
         ? envelope(id, 'queue', 'update', this.queue.update(data))
-        : (this.queue.remove(rec.id), envelope(id, 'queue', 'delete', { id: rec.id }));
+        : (this.remove(rec.id), envelope(id, 'queue', 'delete', { id: rec.id }));
       this.toPlayers(out);
       this.toBrowsers(out);
       return;
@@ -476,6 +522,87 @@ class Backend {
       return;
     }
     this.refuse(conn, `"${key.slice(0, 32)}" "${op.slice(0, 32)}"`);
+  }
+
+  // The song numbers of the songbook the player published for the phones (media/songbook), read
+  // again when the file changes; null while there is none to read.
+  songbookNumbers() {
+    const file = path.join(this.mediaDir, 'songbook', 'songbook.json');
+    let st;
+    try {
+      st = fs.statSync(file);
+    } catch {
+      this.songbook = null;
+      return null;
+    }
+    const stamp = `${st.mtimeMs}|${st.size}`;
+    if (this.songbook && this.songbook.stamp === stamp) return this.songbook.numbers;
+    let numbers = null;
+    try {
+      const book = JSON.parse(fs.readFileSync(file, 'utf8'));
+      if (book && Array.isArray(book.songs)) numbers = new Set(book.songs.map((x) => toNumber(x && x.number)).filter((n) => n > 0));
+    } catch (e) {
+      this.log(`songbook ${file} unreadable (${e.message}); requests are not checked against it`);
+    }
+    this.songbook = { stamp, numbers };
+    return numbers;
+  }
+
+  // Why this phone may not queue the song now, or null when it may.
+  insertRefusal(conn, data) {
+    const numbers = this.songbookNumbers();
+    if (numbers && !numbers.has(toNumber(data.number))) {
+      return { reason: 'songbook', text: 'That song is not in the songbook.' };
+    }
+    if (this.queue.full) return { reason: 'full', text: 'The queue is full. Please try again later.' };
+    const mine = this.queue.waiting((e) => e.clientId === conn.clientId);
+    if (mine >= this.phoneSongs) {
+      return { reason: 'phone', limit: this.phoneSongs,
+        text: `You have ${mine} songs waiting, as many as one phone may. Request more once one has played.` };
+    }
+    const addr = conn.remoteAddress;
+    const ours = this.queue.waiting((e) => this.entryAddress.get(e.id) === addr);
+    if (ours >= this.phoneSongs * PHONES_PER_ADDRESS) {
+      return { reason: 'address', limit: this.phoneSongs * PHONES_PER_ADDRESS,
+        text: 'The phones of your network have as many songs waiting as they may. Please wait until one has played.' };
+    }
+    return null;
+  }
+
+  remove(id) {
+    const rec = this.queue.find(id);
+    if (!rec || !this.queue.remove(rec.id)) return false;
+    this.entryAddress.delete(rec.id);
+    return true;
+  }
+
+  // The player's play state names the open song by its number and "title - artist (singer)". When
+  // a song has been opened since the last state (another song, or the same one from its start
+  // again), the first waiting entry of it is the one being sung: it no longer waits, and the phones
+  // see it among the played ones.
+  notePlaying(d) {
+    const state = String(d.state || '');
+    if (state !== 'Play' && state !== 'Pause') {
+      this.opened = null;
+      return;
+    }
+    const number = toNumber(d.songNumber);
+    const title = String(d.songTitle || '');
+    const key = `${number}|${title}`;
+    const time = Number(d.time) || 0;
+    const last = this.opened;
+    this.opened = { key, time };
+    if (last && last.key === key && !(time + 2 < last.time && time < 5)) return;
+    // The entry the player just took out for this song is the one that plays.
+    const gone = this.lastDeleted;
+    this.lastDeleted = null;
+    if (gone && Date.now() - gone.at < RECENT_DELETE_MS && (gone.shown === title || (number > 0 && gone.number === number))) return;
+    const waiting = this.queue.entries.filter((e) => !e.played);
+    const rec = waiting.find((e) => shownTitle(e) === title) ||
+      (number > 0 ? waiting.find((e) => toNumber(e.number) === number) : undefined);
+    if (!rec) return;
+    this.queue.markPlayed(rec);
+    this.toBrowsers(envelope(PLAYER_ID, 'queue', 'update', rec, rec.id));
   }
 
   writeConfig(obj) {

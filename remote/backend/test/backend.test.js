@@ -5,6 +5,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const { Backend, isLoopback, safeSegment, clientIdOfToken } = require('../lib/server');
+const { TEXT_LIMITS } = require('../lib/queue');
 const { tempRoot, startBackend, connect, connectPlayer, httpGet, sleep, waitFor } = require('./helpers');
 
 function rawGet(port, p) {
@@ -165,7 +166,8 @@ test('a phone queues songs and edits or removes only its own entries', async (t)
   assert.equal(ins.clientId, browser.id);
   assert.equal(ins.data.clientId, browser.id);
   assert.ok(Number.isSafeInteger(ins.data.id) && ins.data.id !== 5);
-  assert.equal(ins.data.file, 'a.mp3');
+  // A phone names a song by its number; files and folders of its own are not kept.
+  assert.deepEqual([ins.data.file, ins.data.path], [undefined, undefined]);
   const mine = ins.data.id;
   other.send({ key: 'queue', operation: 'insert', data: entry({ title: 'Theirs' }) });
   const theirs = (await player.next((m) => m.operation === 'insert' && m.data.id !== mine)).data.id;
@@ -182,7 +184,7 @@ test('a phone queues songs and edits or removes only its own entries', async (t)
   browser.send({ key: 'queue', operation: 'update', data: { id: mine, title: 'New', pitch: -1, clientId: other.id, file: '/etc/passwd', rank: 7 } });
   const upd = await player.next((m) => m.operation === 'update');
   assert.deepEqual([upd.clientId, upd.data.id, upd.data.title, upd.data.pitch, upd.data.rank, upd.data.clientId, upd.data.file],
-    [browser.id, mine, 'New', -1, 1, browser.id, 'a.mp3']);
+    [browser.id, mine, 'New', -1, 1, browser.id, undefined]);
   browser.send({ key: 'queue', operation: 'delete', data: { id: mine } });
   const del = await player.next((m) => m.operation === 'delete');
   assert.deepEqual([del.clientId, del.data.id], [browser.id, mine]);
@@ -307,7 +309,7 @@ test('bad input: not JSON is ignored; oversized messages close that connection o
   await next.next((m) => m.id === 1);
   // Texts of an accepted message are cut to their bound.
   next.send({ key: 'queue', operation: 'insert', data: entry({ title: 't'.repeat(5000) }) });
-  assert.equal((await player.next((m) => m.operation === 'insert' && m.clientId === next.id)).data.title.length, 2048);
+  assert.equal((await player.next((m) => m.operation === 'insert' && m.clientId === next.id)).data.title.length, TEXT_LIMITS.title);
 });
 
 test('a 3 MB order of 1.5 million ids is answered at once', async (t) => {
@@ -348,7 +350,7 @@ test('a 3 MB order of 1.5 million ids is answered at once', async (t) => {
 });
 
 test('1,000 inserts write the queue file a few times, each write whole', async (t) => {
-  const b = await startBackend();
+  const b = await startBackend(tempRoot(), { phoneSongs: 500, saveDelayMs: 100 });
   t.after(() => b.close());
   const { player, browser } = await pair(b);
   const file = path.join(b.root, 'data', 'queue.json');
@@ -468,6 +470,8 @@ function startScript(root, extra = []) {
   const child = spawn(process.execPath, [path.join(__dirname, '..', 'index.js'), '--root', root, '--port', '0', ...extra],
     { env: { ...process.env, KT420_WEB_HOST: '127.0.0.1' } });
   child.out = '';
+  child.err = '';
+  child.stderr.on('data', (d) => { child.err += d; });
   child.exited = new Promise((resolve) => child.on('exit', (c) => resolve(c)));
   child.port = new Promise((resolve, reject) => {
     child.on('exit', () => reject(new Error('ended: ' + child.out)));
@@ -495,9 +499,23 @@ test('the entry script reports its pid, listens where it is told and ends on SIG
   assert.equal(await child.exited, 0);
   assert.deepEqual(JSON.parse(fs.readFileSync(path.join(root, 'data', 'queue.json'), 'utf8')).map((e) => e.title), ['Last']);
 
-  const bad = startScript(root, ['--port', 'x']);
-  bad.port.catch(() => {});
-  assert.equal(await bad.exited, 2);
+  // A back end that cannot serve says why on a line of its own and ends.
+  const held = http.createServer();
+  await new Promise((resolve) => held.listen(0, '127.0.0.1', resolve));
+  const heldPort = held.address().port;
+  const cases = [
+    [['--port', 'x'], 2, 'cannot start: the port "x" is not a number from 1 to 65535'],
+    [['--port=5e3'], 2, 'cannot start: the port "5e3" is not a number from 1 to 65535'],
+    [['--port=70000'], 2, 'cannot start: the port "70000" is not a number from 1 to 65535'],
+    [[`--port=${heldPort}`], 1, `cannot start: port ${heldPort} on 127.0.0.1 is in use by another program`],
+  ];
+  for (const [extra, code, line] of cases) {
+    const bad = startScript(root, extra);
+    bad.port.catch(() => {});
+    assert.equal(await bad.exited, code, extra.join(' '));
+    assert.ok(bad.err.split('\n').includes(line), bad.err);
+  }
+  held.close();
 });
 
 test('the entry script takes the player key from its input, never its arguments, and ends on ".exit" with the queue written', async () => {

@@ -33,10 +33,12 @@ function headersOf({ origin, key, cookie }) {
 }
 
 // A websocket client; resolves once the handshake is done. Collects text messages (parsed) and
-// binary ones. Options: origin, key (the player key header), cookie, protocol.
-function connect(port, { protocol = 'ws-connect', ...rest } = {}) {
+// binary ones. Options: origin, key (the player key header), cookie, protocol, from (a loopback
+// address of its own, as another device on the network would have).
+function connect(port, { protocol = 'ws-connect', from, ...rest } = {}) {
   return new Promise((resolve, reject) => {
-    const ws = new WebSocket(`ws://127.0.0.1:${port}/`, protocol ? [protocol] : [], { headers: headersOf(rest) });
+    const ws = new WebSocket(`ws://127.0.0.1:${port}/`, protocol ? [protocol] : [],
+      { headers: headersOf(rest), ...(from ? { localAddress: from } : {}) });
     const conn = { ws, texts: [], binaries: [], waiters: [] };
     ws.on('message', (data, isBinary) => {
       if (isBinary) { conn.binaries.push(data); return; }
