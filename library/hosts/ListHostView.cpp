@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -385,6 +386,17 @@ void CListHostView::LayoutBottomBar(int cx, int cy)
     m_pAll->setGeometry(x, y, kUnit / 2, kBar);
     x -= 2 * kUnit;
     m_pSearchBox->setGeometry(x, y, 2 * kUnit, kBar);
+}
+
+void CListHostView::keyPressEvent(QKeyEvent* pEvent)
+{
+    const bool bBoxKey = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter || pEvent->key() == Qt::Key_Delete;
+    QWidget* pFocus = focusWidget();
+    if (bBoxKey && pFocus && (pFocus == m_pSearchBox || m_pSearchBox->isAncestorOf(pFocus))) {
+        pEvent->accept();
+        return;
+    }
+    QWidget::keyPressEvent(pEvent);
 }
 
 void CListHostView::paintEvent(QPaintEvent*)

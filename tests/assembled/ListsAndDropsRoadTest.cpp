@@ -1,0 +1,293 @@
+// The song lists as a person uses them: the rows each pane draws, the library's context menu and
+// search box, drops on the singer tree, the source tree and the playlists, and the file browser's
+// folders. Everything is done through the widgets and read back as a screen reader reads it.
+#include "assembled/AssembledPlayer.h"
+
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "browser/tree/DirTreeView.h"
+#include "library/hosts/BackgroundView.h"
+#include "library/hosts/ServerView.h"
+#include "library/hosts/SublistView.h"
+#include "lists/PlaylistView.h"
+#include "lists/QueTreeView.h"
+#include "lists/RevListView.h"
+#include "lists/RotationView.h"
+#include "lists/QueueIteminfo.h"
+#include "shell/SongListTextFile.h"
+
+using namespace assembled;
+
+namespace {
+
+// The table's accessibility interface as a screen reader that starts reading now gets it. Without a
+// desktop reader the toolkit sends no model-change notices to the cached interface, so a stale one is
+// dropped first.
+QAccessibleInterface* FreshInterface(QAbstractItemView* pView)
+{
+    if (!pView)
+        return nullptr;
+    if (QAccessibleInterface* pOld = QAccessible::queryAccessibleInterface(pView))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(pOld));
+    return QAccessible::queryAccessibleInterface(pView);
+}
+
+// The rows of a table that are on screen, each as the texts of its visible cells, read through the
+// accessibility interface.
+QList<QStringList> VisibleRows(QAbstractItemView* pView)
+{
+    QList<QStringList> rows;
+    QAccessibleInterface* pIface = FreshInterface(pView);
+    QAccessibleTableInterface* pTable = pIface ? pIface->tableInterface() : nullptr;
+    if (!pTable || !pView->isVisible())
+        return rows;
+    const QRect area(pView->viewport()->mapToGlobal(QPoint(0, 0)), pView->viewport()->size());
+    for (int r = 0; r < pTable->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < pTable->columnCount(); ++c) {
+            QAccessibleInterface* pCell = pTable->cellAt(r, c);
+            if (!pCell)
+                continue;
+            const QRect rc = pCell->rect();
+            if (!rc.isEmpty() && area.intersects(rc))
+                cells << pCell->text(QAccessible::Name);
+        }
+        if (!cells.isEmpty())
+            rows << cells;
+    }
+    return rows;
+}
+
+// Whether a visible row has a cell with this text.
+bool ShowsCell(QAbstractItemView* pView, const QString& strText)
+{
+    for (const QStringList& row : VisibleRows(pView))
+        if (row.contains(strText))
+            return true;
+    return false;
+}
+
+// The visible row that has a cell with this text, -1 when none.
+int VisibleRowWith(QAbstractItemView* pView, const QString& strText)
+{
+    const QList<QStringList> rows = VisibleRows(pView);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].contains(strText))
+            return static_cast<int>(i);
+    return -1;
+}
+
+QTreeWidgetItem* Child(QTreeWidgetItem* pParent, const QString& strText)
+{
+    for (int i = 0; pParent && i < pParent->childCount(); ++i)
+        if (pParent->child(i)->text(0).trimmed() == strText || pParent->child(i)->text(0).startsWith(strText))
+            return pParent->child(i);
+    return nullptr;
+}
+
+void ClickItem(QTreeWidget* pTree, QTreeWidgetItem* pItem)
+{
+    ASSERT_NE(pItem, nullptr);
+    pTree->scrollToItem(pItem);
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualItemRect(pItem).center());
+}
+
+// Clicks the row of a table whose cell shows the text (Ctrl adds it to the selection).
+void ClickRow(QAbstractItemView* pView, const QString& strText, Qt::KeyboardModifiers mods = {})
+{
+    QAccessibleInterface* pIface = FreshInterface(pView);
+    ASSERT_NE(pIface, nullptr);
+    QAccessibleTableInterface* pTable = pIface->tableInterface();
+    ASSERT_NE(pTable, nullptr);
+    for (int r = 0; r < pTable->rowCount(); ++r)
+        for (int c = 0; c < pTable->columnCount(); ++c)
+            if (QAccessibleInterface* pCell = pTable->cellAt(r, c); pCell && pCell->text(QAccessible::Name) == strText) {
+                const QRect rc = pCell->rect();
+                ASSERT_FALSE(rc.isEmpty()) << qPrintable(strText);
+                const QPoint at = pView->viewport()->mapFromGlobal(rc.center());
+                QTest::mouseClick(pView->viewport(), Qt::LeftButton, mods, at);
+                return;
+            }
+    FAIL() << "no row shows " << qPrintable(strText);
+}
+
+// Opens the context menu over a point of a widget and chooses the item with this text.
+void ChooseFromContextMenu(QWidget* pWidget, QPoint at, const QString& strItem)
+{
+    bool bChosen = false;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!qobject_cast<QMenu*>(QApplication::activePopupWidget()) && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!pMenu)
+            return;
+        for (QAction* pAction : pMenu->actions())
+            if (pAction->text() == strItem && pAction->isEnabled()) {
+                pMenu->setActiveAction(pAction);
+                QTest::keyClick(pMenu, Qt::Key_Return);
+                bChosen = true;
+                return;
+            }
+        pMenu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, pWidget->mapToGlobal(at));
+    QApplication::sendEvent(pWidget, &event);
+    EXPECT_TRUE(bChosen) << qPrintable(strItem);
+}
+
+// Drops data on a point of a widget as the desktop delivers a drop.
+void DropOn(QWidget* pTarget, QPoint at, QMimeData* pData, Qt::DropAction action = Qt::CopyAction)
+{
+    QDragEnterEvent enter(at, action, pData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &enter);
+    QDragMoveEvent move(at, action, pData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &move);
+    QDropEvent drop(QPointF(at), action, pData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &drop);
+}
+
+class ListsRoad : public PlayerFixture {
+protected:
+    // A song list file of n songs "<stem> i" by "Artist i" in the folder, written in the Unicode form.
+    QString WriteList(const QString& strName, const QString& strStem, int n, const QString& strSongFolder,
+                      const QStringList& files = {})
+    {
+        QStringList lines;
+        for (int i = 0; i < n; ++i) {
+            SongListRecord r;
+            r.strIndex = QString::asprintf("%06d", i + 1);
+            r.strTitle = QStringLiteral("%1 %2").arg(strStem).arg(i);
+            r.strArtist = QStringLiteral("Artist %1").arg(i);
+            r.strFileName = i < files.size() ? QFileInfo(files[i]).fileName() : QString::asprintf("%06d.mp3", i + 1);
+            r.strFolder = strSongFolder;
+            lines << FormatItemInfoLine(r);
+        }
+        const QString path = Folder("Lists") + "/" + strName;
+        EXPECT_TRUE(SaveListFileLines(path, TRUE, 0, lines));
+        return path;
+    }
+    QTreeWidget* TreeWithRoot(const QString& strRoot) const
+    {
+        for (CDirTreeView* p : Frame()->findChildren<CDirTreeView*>())
+            if (p->topLevelItemCount() && p->FindTopLevel(strRoot))
+                return p;
+        return nullptr;
+    }
+    QTreeWidgetItem* SourceNode(const QString& strRoot) const
+    {
+        QTreeWidget* p = TreeWithRoot(strRoot);
+        for (int i = 0; p && i < p->topLevelItemCount(); ++i)
+            if (p->topLevelItem(i)->text(0) == strRoot)
+                return p->topLevelItem(i);
+        return nullptr;
+    }
+    void ClickSource(const QString& strRoot) { ClickItem(TreeWithRoot(strRoot), SourceNode(strRoot)); }
+    void ClickKaraoke(const QString& strNode)
+    {
+        ClickItem(TreeWithRoot("ZEMO Karaoke"), Child(SourceNode("ZEMO Karaoke"), strNode));
+    }
+    template <class T>
+    T* View() const
+    {
+        return Frame()->findChild<T*>();
+    }
+    // The Queue as the Playlist pane shows it.
+    CRevListView* ShownQueue()
+    {
+        ClickKaraoke("Playlist");
+        CPlaylistView* pHost = View<CPlaylistView>();
+        return pHost ? pHost->GetList(CPlaylistView::kQueueTab) : nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(ListsRoad, LibraryPlaylistAndInterludePanesDrawTheRowsTheyLoad)
+{
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 40, Root() + "/Songs"));
+    SetIni("ListLoadFile", "CSubListView0", WriteList("Party.txt", "Party", 12, Root() + "/Songs"));
+    SetIni("ListLoadFile", "CBackgroundView", WriteList("Breaks.txt", "Break", 5, Root() + "/Songs"));
+    ASSERT_TRUE(StartPlayer());
+
+    ClickSource("My Server");
+    CServerView* pServer = View<CServerView>();
+    ASSERT_NE(pServer, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pServer->GetList(), "Song 0"); }, 10000));
+    EXPECT_TRUE(ShowsCell(pServer->GetList(), "Artist 1"));
+
+    ClickSource("My Playlist");
+    CSublistView* pSub = View<CSublistView>();
+    ASSERT_NE(pSub, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pSub->GetCurrentList(), "Party 11"); }, 10000));
+
+    ClickKaraoke("Interlude");
+    CBackgroundView* pBreaks = View<CBackgroundView>();
+    ASSERT_NE(pBreaks, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return VisibleRows(pBreaks->GetCurrentList()).size() == 5; }, 10000));
+    EXPECT_TRUE(ShowsCell(pBreaks->GetCurrentList(), "Break 4"));
+
+    // Select all marks the rows that are drawn.
+    ClickSource("My Server");
+    pServer->GetList()->setFocus();
+    QTest::keyClick(pServer->GetList(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(pServer->GetList()->selectionModel()->selectedRows().size(), 40);
+}
+
+TEST_F(ListsRoad, TheLibrarysQueueCommandAddsTheSelectedSongsAndEnterInItsSearchBoxOnlySearches)
+{
+    const QStringList songs = DemoSongs(Folder("Songs"));
+    ASSERT_GE(songs.size(), 3);
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs", songs));
+    ASSERT_TRUE(StartPlayer());
+    ClickSource("My Server");
+    CRevListView* pLibrary = View<CServerView>()->GetList();
+    ASSERT_TRUE(RunUntil([&] { return ShowsCell(pLibrary, "Song 2"); }, 10000));
+
+    ClickRow(pLibrary, "Song 0");
+    ClickRow(pLibrary, "Song 2", Qt::ControlModifier);
+    const QRect rc = pLibrary->visualRect(pLibrary->model()->index(0, 2));
+    ChooseFromContextMenu(pLibrary->viewport(), rc.center(), "Queue");
+    CRevListView* pQueue = ShownQueue();
+    ASSERT_NE(pQueue, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return VisibleRows(pQueue).size() == 2; }, 10000));
+    EXPECT_TRUE(ShowsCell(pQueue, "Song 0"));
+    EXPECT_TRUE(ShowsCell(pQueue, "Song 2"));
+    EXPECT_FALSE(ShowsCell(pQueue, "Song 1"));
+
+    // Enter in the search box filters the library; the Queue does not start.
+    ClickSource("My Server");
+    CountLoudBlocks();
+    auto* pBox = qobject_cast<QComboBox*>(View<CServerView>()->GetControl(CServerView::IDC_SEARCH_BOX));
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_NE(pBox->lineEdit(), nullptr);
+    pBox->lineEdit()->setFocus();
+    QTest::keyClicks(pBox->lineEdit(), "Song 1");
+    QTest::keyClick(pBox->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(RunUntil([&] { return VisibleRows(pLibrary).size() == 1; }, 10000));
+    EXPECT_TRUE(ShowsCell(pLibrary, "Song 1"));
+    Pump(1500);
+    EXPECT_EQ(m_nLoudBlocks.load(), 0);
+    // Enter on the window itself does start it.
+    Frame()->activateWindow();
+    Frame()->setFocus();
+    QTest::keyClick(Frame(), Qt::Key_Return);
+    EXPECT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 0; }, 20000));
+}
