@@ -17,10 +17,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "browser/views/DirectoryView.h"
 #include "browser/tree/DirTreeView.h"
 #include "library/hosts/BackgroundView.h"
 #include "library/hosts/ServerView.h"
@@ -72,6 +74,16 @@ QList<QStringList> VisibleRows(QAbstractItemView* pView)
             rows << cells;
     }
     return rows;
+}
+
+// The visible row whose first cell starts with the text, -1 when none.
+int VisibleRowStarting(QAbstractItemView* pView, const QString& strText)
+{
+    const QList<QStringList> rows = VisibleRows(pView);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!rows[i].isEmpty() && rows[i].first().startsWith(strText))
+            return static_cast<int>(i);
+    return -1;
 }
 
 // Whether a visible row has a cell with this text.
@@ -209,6 +221,17 @@ protected:
     {
         return Frame()->findChild<T*>();
     }
+    // Songs of the library put in the Queue with the library's context menu.
+    void QueueFromLibrary(const QStringList& titles)
+    {
+        ClickSource("My Server");
+        CRevListView* pLibrary = View<CServerView>()->GetList();
+        ASSERT_TRUE(RunUntil([&] { return ShowsCell(pLibrary, titles.first()); }, 10000));
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            ClickRow(pLibrary, titles[i], i ? Qt::ControlModifier : Qt::NoModifier);
+        const QRect rc = pLibrary->visualRect(pLibrary->model()->index(pLibrary->selectionModel()->selectedRows().first().row(), 2));
+        ChooseFromContextMenu(pLibrary->viewport(), rc.center(), "Queue");
+    }
     // The Queue as the Playlist pane shows it.
     CRevListView* ShownQueue()
     {
@@ -290,4 +313,54 @@ TEST_F(ListsRoad, TheLibrarysQueueCommandAddsTheSelectedSongsAndEnterInItsSearch
     Frame()->setFocus();
     QTest::keyClick(Frame(), Qt::Key_Return);
     EXPECT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 0; }, 20000));
+}
+
+TEST_F(ListsRoad, TheFileBrowserOpensFoldersByDoubleClickAndEnterAndListsTheHomeFolder)
+{
+    const QString home = Folder("home");
+    QDir().mkpath(home + "/Karaoke/Inner");
+    QFile song(home + "/Karaoke/Tune.mp3");
+    ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+    song.close();
+    struct HomeGuard {
+        QByteArray saved = qgetenv("HOME");
+        ~HomeGuard() { qputenv("HOME", saved); }
+    } guard;
+    qputenv("HOME", home.toUtf8());
+    const QStringList songs = DemoSongs(Folder("Songs"));
+    ASSERT_GE(songs.size(), 3);
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs", songs));
+    ASSERT_TRUE(StartPlayer());
+    QueueFromLibrary({"Song 0"});
+    CountLoudBlocks();
+
+    ClickSource("My Computer");
+    CDirectoryView* pBrowser = View<CDirectoryView>();
+    ASSERT_NE(pBrowser, nullptr);
+    auto* pList = pBrowser->findChild<QTableView*>();
+    ASSERT_NE(pList, nullptr);
+
+    ASSERT_TRUE(RunUntil([&] { return VisibleRowStarting(pList, home) >= 0; }, 10000));
+    // The desktop's media folders and the system's own mounts are told apart.
+    EXPECT_LT(VisibleRowStarting(pList, "/etc"), 0);
+    EXPECT_LT(VisibleRowStarting(pList, "/proc"), 0);
+
+    // A double-click on the home folder lists it.
+    {
+        const int nRow = VisibleRowStarting(pList, home);
+        const QPoint at = pList->visualRect(pList->model()->index(nRow, 0)).center();
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(pList->viewport(), Qt::LeftButton, {}, at);
+    }
+    ASSERT_TRUE(RunUntil([&] { return ShowsCell(pList, "Karaoke"); }, 10000));
+
+    // Enter on a folder opens it, Enter on ".." goes back; the Queue never starts.
+    ClickRow(pList, "Karaoke");
+    QTest::keyClick(pList, Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return ShowsCell(pList, "Tune.mp3") && ShowsCell(pList, "Inner"); }, 10000));
+    ClickRow(pList, "..");
+    QTest::keyClick(pList, Qt::Key_Return);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pList, "Karaoke") && !ShowsCell(pList, "Tune.mp3"); }, 10000));
+    Pump(1500);
+    EXPECT_EQ(m_nLoudBlocks.load(), 0);
 }
