@@ -12,16 +12,19 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "announce/PictureView.h"
 #include "browser/views/DirectoryView.h"
 #include "browser/tree/DirTreeView.h"
 #include "library/hosts/BackgroundView.h"
@@ -33,6 +36,7 @@
 #include "lists/RotationView.h"
 #include "lists/QueueIteminfo.h"
 #include "shell/SongListTextFile.h"
+#include "shell/controls/ColorButton.h"
 
 using namespace assembled;
 
@@ -232,6 +236,37 @@ protected:
         const QRect rc = pLibrary->visualRect(pLibrary->model()->index(pLibrary->selectionModel()->selectedRows().first().row(), 2));
         ChooseFromContextMenu(pLibrary->viewport(), rc.center(), "Queue");
     }
+    // The queue-entry dialogs that are open now.
+    QList<CQueueIteminfo*> EntryDialogs() const
+    {
+        QList<CQueueIteminfo*> out;
+        for (CQueueIteminfo* p : Frame()->findChildren<CQueueIteminfo*>())
+            if (p->isVisible())
+                out << p;
+        return out;
+    }
+    // Answers an open queue-entry dialog with the singer (kept when empty) and OK.
+    void AnswerEntryDialog(const QString& strSinger)
+    {
+        ASSERT_TRUE(RunUntil([&] { return !EntryDialogs().isEmpty(); }, 10000));
+        const qsizetype nOpen = EntryDialogs().size();
+        CQueueIteminfo* p = EntryDialogs().first();
+        if (!strSinger.isEmpty()) {
+            p->CustomerEdit()->clear();
+            QTest::keyClicks(p->CustomerEdit(), strSinger);
+        }
+        QTest::mouseClick(static_cast<QWidget*>(p->OkButton()), Qt::LeftButton);
+        ASSERT_TRUE(RunUntil([&] { return EntryDialogs().size() < nOpen; }, 10000));
+    }
+    // The library's rows with these titles, as a drag from it carries them.
+    QMimeData* DragFromLibrary(const QStringList& titles)
+    {
+        ClickSource("My Server");
+        CRevListView* pLibrary = View<CServerView>()->GetList();
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            ClickRow(pLibrary, titles[i], i ? Qt::ControlModifier : Qt::NoModifier);
+        return pLibrary->model()->mimeData(pLibrary->selectionModel()->selectedIndexes());
+    }
     // The Queue as the Playlist pane shows it.
     CRevListView* ShownQueue()
     {
@@ -363,4 +398,84 @@ TEST_F(ListsRoad, TheFileBrowserOpensFoldersByDoubleClickAndEnterAndListsTheHome
     EXPECT_TRUE(RunUntil([&] { return ShowsCell(pList, "Karaoke") && !ShowsCell(pList, "Tune.mp3"); }, 10000));
     Pump(1500);
     EXPECT_EQ(m_nLoudBlocks.load(), 0);
+}
+
+TEST_F(ListsRoad, SongsDroppedOnASingerOfTheRotationTreeAreQueuedForThatSinger)
+{
+    SetIni("Settings", "bRotation", "1");
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs"));
+    ASSERT_TRUE(StartPlayer());
+    // Anna's first song goes in through the library's Queue command and its dialog.
+    QueueFromLibrary({"Song 0"});
+    AnswerEntryDialog("Anna");
+    CRotationView* pRotation = View<CRotationView>();
+    ASSERT_NE(pRotation, nullptr);
+    CQueTreeView* pTree = pRotation->Tree();
+    QTreeWidgetItem* pAnna = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (pAnna = Child(pTree->RootEntry(), "[1] Anna")) != nullptr; }, 10000));
+
+    // A drag of two library songs onto her entry asks once per song, with her name preset.
+    std::unique_ptr<QMimeData> pData(DragFromLibrary({"Song 1", "Song 2"}));
+    pTree->scrollToItem(pAnna);
+    DropOn(pTree->viewport(), pTree->visualItemRect(pAnna).center(), pData.get());
+    ASSERT_TRUE(RunUntil([&] { return EntryDialogs().size() == 2; }, 10000));
+    for (CQueueIteminfo* p : EntryDialogs())
+        EXPECT_EQ(p->CustomerEdit()->text(), QString("Anna"));
+    AnswerEntryDialog(QString());
+    AnswerEntryDialog(QString());
+    CRevListView* pQueue = ShownQueue();
+    ASSERT_TRUE(RunUntil([&] { return VisibleRows(pQueue).size() == 3; }, 10000));
+    for (const char* szTitle : {"Song 0", "Song 1", "Song 2"})
+        EXPECT_GE(VisibleRowWith(pQueue, szTitle), 0) << szTitle;
+    // All three are hers, and the Queue numbers every entry alike: position and song number.
+    EXPECT_TRUE(RunUntil([&] { return Child(pTree->RootEntry(), "[3] Anna") != nullptr; }, 10000));
+    EXPECT_EQ(pTree->RootEntry()->childCount(), 1);
+    const QRegularExpression queueIndex(QStringLiteral("^\\d+ \\(\\d{6}\\)$"));
+    for (const QStringList& row : VisibleRows(pQueue))
+        EXPECT_TRUE(queueIndex.match(row.first()).hasMatch()) << qPrintable(row.first());
+}
+
+TEST_F(ListsRoad, ThePopUpOptionAsksForTheSingerWithoutRotation)
+{
+    SetIni("Settings", "bPopupWindow", "1");
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs"));
+    ASSERT_TRUE(StartPlayer());
+    QueueFromLibrary({"Song 1"});
+    AnswerEntryDialog("Bob");
+    CRevListView* pQueue = ShownQueue();
+    ASSERT_TRUE(RunUntil([&] { return VisibleRows(pQueue).size() == 1; }, 10000));
+    EXPECT_TRUE(VisibleRows(pQueue).first().contains("Song 1"));
+    EXPECT_TRUE(RunUntil([&] { return Child(View<CRotationView>()->Tree()->RootEntry(), "[1] Bob") != nullptr; }, 10000));
+}
+
+TEST_F(ListsRoad, DropsOnThePlaylistAndPictureNodesAddTheDraggedSongsAndFiles)
+{
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs"));
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString pictureFile = Folder("Pictures") + "/Slide.png";
+    ASSERT_TRUE(picture.save(pictureFile));
+    ASSERT_TRUE(StartPlayer());
+    QTreeWidget* pKaraoke = TreeWithRoot("ZEMO Karaoke");
+    ASSERT_NE(pKaraoke, nullptr);
+
+    // The library's records go into the playlist pane's list as they are (no file is read).
+    std::unique_ptr<QMimeData> pData(DragFromLibrary({"Song 2"}));
+    QTreeWidgetItem* pPlaylist = Child(SourceNode("ZEMO Karaoke"), "Playlist");
+    ASSERT_NE(pPlaylist, nullptr);
+    pData->setUrls({QUrl::fromLocalFile(Root() + "/Songs/000003.mp3")});
+    DropOn(pKaraoke->viewport(), pKaraoke->visualItemRect(pPlaylist).center(), pData.get());
+    CPlaylistView* pHost = View<CPlaylistView>();
+    ASSERT_NE(pHost, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pHost->CurrentList(), "Song 2") && ShowsCell(pHost->CurrentList(), "Artist 2"); }, 10000));
+
+    // A picture file dropped on the Picture node joins the picture list.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(pictureFile)});
+    QTreeWidgetItem* pPicture = Child(SourceNode("ZEMO Karaoke"), "Picture");
+    ASSERT_NE(pPicture, nullptr);
+    DropOn(pKaraoke->viewport(), pKaraoke->visualItemRect(pPicture).center(), &files);
+    CPictureView* pPictures = View<CPictureView>();
+    ASSERT_NE(pPictures, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pPictures->List(), pictureFile); }, 10000));
 }
