@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "lists/FrameMessageServices.h"
+#include "platform/FfmpegDecoder.h"
 #include "platform/Messages.h"
 #include "screen/overlays/Picture.h"
 #include "shell/Log.h"
@@ -54,6 +55,7 @@ int ProbeMediaDuration100ths(const QString& path)
 {
     AVFormatContext* pFormat = nullptr;
     const QByteArray file = NativePath(path).toUtf8();
+    platform::RouteFfmpegLog();
     if (avformat_open_input(&pFormat, file.constData(), nullptr, nullptr) < 0)
         return -1;
     int nResult = -1;

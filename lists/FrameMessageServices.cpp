@@ -20,3 +20,14 @@ void CFrameMessageServices::PostCloudResult(const QString& what, const _ITEMINFO
     if (!platform::PostMessage(m_hFrame, WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CListCloudRequest>(request)))
         PrintMessage("Song list: cloud request \"%s\" not posted, no main frame\n", qUtf8Printable(what));
 }
+
+void CFrameMessageServices::SetDragSource(const QString& text, const std::vector<_ITEMINFO>& items)
+{
+    m_strDragSource = text;
+    m_arrDragItems = items;
+    // The copies own nothing: the attachments stay with the source list's records.
+    for (_ITEMINFO& item : m_arrDragItems) {
+        item.pObject = nullptr;
+        item.pBlock = nullptr;
+    }
+}

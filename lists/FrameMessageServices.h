@@ -55,6 +55,14 @@ public:
     void PostThreadNotify(int nCase, int nCode, LPARAM lParam, const QString& text = QString()) override;
     void PostCloudResult(const QString& what, const _ITEMINFO& item) override;
 
+    // The drag-source text and the drag-record array: every drag or copy of a list refills them and
+    // the drop targets (lists, the singer tree, the history) read them.
+    void SetDragSource(const QString& text, const std::vector<_ITEMINFO>& items) override;
+    QString GetDragSourceText() const override { return m_strDragSource; }
+    std::vector<_ITEMINFO> GetDragItems() const override { return m_arrDragItems; }
+
 private:
     HWND m_hFrame;
+    QString m_strDragSource;
+    std::vector<_ITEMINFO> m_arrDragItems;
 };

@@ -257,7 +257,9 @@ bool CQueTreeView::MoveEntry(int nFrom, int nBefore)
 int CQueTreeView::DropSongsOnEntry(QTreeWidgetItem* pTarget)
 {
     const QString customer = pTarget && pTarget != RootEntry() ? quetree::SingerOfLabel(pTarget->text(0)) : QString();
-    const QString source = m_pServices->GetDragSourceText();
+    // The source's class: the first 16 characters of the drag-source text without the list id.
+    const QString source = m_pServices->GetDragSourceText().left(16).trimmed();
+    const QString sourceName = source.section(u'(', 0, 0);
     PrintMessage("%s, Please wait...\n", "File Menu - Begin dropped.");
     const std::vector<_ITEMINFO> items = m_pServices->GetDragItems();
     int nOpened = 0;
@@ -270,7 +272,7 @@ int CQueTreeView::DropSongsOnEntry(QTreeWidgetItem* pTarget)
             copy.pObject = nullptr;
             copy.pBlock = nullptr;
             SetText(copy.szCustomer, customer);
-            if (m_pServices->OpenQueueEntryDialog(source.section(u';', 0, 0), QString(), &copy))
+            if (m_pServices->OpenQueueEntryDialog(sourceName, QString(), &copy))
                 ++nOpened;
         }
     }

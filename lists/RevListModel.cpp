@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMimeData>
 
 #include "lists/HeaderLayout.h"
 #include "lists/ListColors.h"
+#include "lists/RevListView.h"
 
 using namespace itemlist;
 
@@ -69,6 +71,16 @@ QVariant CRevListModel::headerData(int section, Qt::Orientation orientation, int
     if (role == Qt::CheckStateRole && section == 0 && m_list.HasCheckBoxes())
         return m_bCheckAll ? Qt::Checked : Qt::Unchecked;
     return {};
+}
+
+QStringList CRevListModel::mimeTypes() const
+{
+    return {QString::fromLatin1(kListItemsMimeType), QStringLiteral("text/uri-list")};
+}
+
+QMimeData* CRevListModel::mimeData(const QModelIndexList& indexes) const
+{
+    return m_fnMakeMime ? m_fnMakeMime() : QAbstractTableModel::mimeData(indexes);
 }
 
 Qt::ItemFlags CRevListModel::flags(const QModelIndex& index) const

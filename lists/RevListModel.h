@@ -3,6 +3,8 @@
 // list creates no items), with the list's texts, alignment and colours.
 #include <QAbstractTableModel>
 
+#include <functional>
+
 #include "lists/SongList.h"
 
 class CRevListModel : public QAbstractTableModel {
@@ -22,6 +24,10 @@ public:
     // Only the texts or colours changed.
     void RepaintAll();
     void SetRequestEnabled(bool bOn) { m_bRequestEnabled = bOn; }
+    // The drag data of the rows: the view that shows them makes it (and tells the frame what is dragged).
+    void SetMimeMaker(std::function<QMimeData*()> fnMake) { m_fnMakeMime = std::move(fnMake); }
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
     void SetCheckAllState(bool bOn) { m_bCheckAll = bOn; }
 
 signals:
@@ -32,4 +38,5 @@ private:
     CSongList& m_list;
     bool m_bRequestEnabled = false;
     bool m_bCheckAll = false;
+    std::function<QMimeData*()> m_fnMakeMime;
 };

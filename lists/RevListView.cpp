@@ -20,6 +20,7 @@
 #include "lists/ItemLine.h"
 #include "lists/ListColors.h"
 #include "shell/Log.h"
+#include "shell/StaticTables.h"
 #include "shell/StdioFileEx.h"
 #include "shell/controls/ColorHeaderCtrl.h"
 #include "shell/controls/InPlaceEdit.h"
@@ -75,7 +76,14 @@ CRevListView::CRevListView(int nListId, CListFrameServices* pServices, QWidget* 
 {
     m_list.SetServices(pServices);
     m_list.SetFileMode(nListId == LIST_ID_SUBLIST || nListId == LIST_ID_LIBRARY || nListId == LIST_ID_CLOUD);
-    m_list.SetChangeHook([this] { m_model.Reset(); });
+    m_list.SetChangeHook([this] {
+        m_model.Reset();
+        emit ListChanged();
+    });
+    m_model.SetMimeMaker([this] {
+        TellDragSource();
+        return MakeMimeData();
+    });
     setModel(&m_model);
     CreateMessageWindow(this, {QStringLiteral("CRevListView"), QString()});
     connect(&m_model, &CRevListModel::cellEdited, this,
@@ -814,83 +822,154 @@ void CRevListView::PasteFromClipboard()
     OnDropData(pData, bInternal, -1);
 }
 
+namespace {
+// "CRevListView(10)" gives the name and the list id; without "(n)" the id is -1.
+QString SplitSourceTag(const QString& source, int* pnListId)
+{
+    const qsizetype open = source.indexOf(u'(');
+    if (pnListId)
+        *pnListId = open >= 0 ? LeadingNumber(source.mid(open + 1)) : -1;
+    return open >= 0 ? source.left(open) : source;
+}
+}  // namespace
+
 bool CRevListView::OnDropData(const QMimeData* pData, bool bInternal, int nDropRow)
 {
     if (!pData)
         return false;
     const QString type = QString::fromLatin1(kListItemsMimeType);
-    PrintMessage("Playlist - Begin drop.\n");
-    int nAdded = 0;
+    QStringList lines;
+    QString tag;
     if (pData->hasFormat(type)) {
-        QStringList lines = QString::fromUtf8(pData->data(type)).split(u'\n');
-        const QString source = lines.isEmpty() ? QString() : lines.takeFirst().left(16).trimmed();
-        int nSourceId = -1;
-        QString sourceName = source;
-        const qsizetype open = source.indexOf(u'(');
-        if (open >= 0) {
-            nSourceId = LeadingNumber(source.mid(open + 1));
-            sourceName = source.left(open);
-        }
+        lines = QString::fromUtf8(pData->data(type)).split(u'\n');
+        // The song lists put their tag first; other views give the lines alone.
+        if (!lines.isEmpty() && !lines.first().contains(u'|') && lines.first().startsWith(u'C'))
+            tag = lines.takeFirst().left(16).trimmed();
         lines.removeAll(QString());
-        if (bInternal) {
-            m_state.nDropRow = nDropRow;
-            m_state.nSourceListId = nSourceId;
-            m_state.strSourceName = sourceName;
-            if (nDropRow >= 0 && m_state.selectedRows.empty())
-                m_state.selectedRows = SelectedRows();
-            nAdded = m_list.AddItemsFromLines(true, lines, m_state);
-        } else {
-            // Songs from another list: copies of its records, by the source's rules.
-            const QString customer = m_list.IsQueue() ? m_list.Services().GetPlaylistEntryText() : QString();
-            int nNumber = m_list.GetMaxIndexNumber();
-            for (const QString& line : lines) {
-                _ITEMINFO item;
-                const QStringList fields = line.contains(u'|') && line.count(u'|') >= 8
-                    ? ItemLineToInsertFields(line, nullptr)
-                    : QStringList();
-                if (fields.isEmpty() || !BuildItemFromFields(fields, nSourceId, false, item))
-                    continue;
-                if (m_list.InsertItemFromSource(sourceName, m_list.GetItemCount(), item, customer)) {
-                    ++nAdded;
-                    if (!m_list.IsQueue()) {
-                        _ITEMINFO* p = m_list.MutableItemAt(m_list.GetItemCount() - 1);
-                        SetText(p->szIndex, QString::asprintf("%06d", ++nNumber));
-                    }
-                }
-            }
-            RefreshList();
-        }
-    } else if (pData->hasUrls()) {
-        QStringList names;
-        for (const QUrl& url : pData->urls()) {
-            if (!url.isLocalFile())
-                continue;
-            const QString path = url.toLocalFile();
-            const QString ext = path.right(4).toLower();
-            if (ext == u".mpl") {
-                m_list.Services().SelectVirtualFolder(0, path);
-                return true;
-            }
-            if (ext == u".zml") {
-                m_list.Services().SelectVirtualFolder(1, path);
-                return true;
-            }
-            if (ext == u".txt" && IsSingerCallList(path)) {
-                m_list.Services().SelectVirtualFolder(2, path);
-                return true;
-            }
-            names << path;
-        }
-        m_state.nDropRow = -1;
-        nAdded = m_list.AddItemsFromLines(false, names, m_state);
-    } else {
-        return false;
     }
-    AutoSizeColumns();
-    PrintMessage("Playlist - End drop. %d added\n", nAdded);
-    if (m_list.Services().IsRequestEnabled())
+    QStringList names;
+    for (const QUrl& url : pData->urls())
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    if (!pData->hasFormat(type) && names.isEmpty())
+        return false;
+    int nAdded = 0;
+    if (bInternal) {
+        PrintMessage("%s, Please wait...\n", "Playlist - Begin drop.");
+        m_state.nDropRow = nDropRow;
+        m_state.strSourceName = SplitSourceTag(tag, &m_state.nSourceListId);
+        if (nDropRow >= 0 && m_state.selectedRows.empty())
+            m_state.selectedRows = SelectedRows();
+        nAdded = m_list.AddItemsFromLines(true, lines, m_state);
+        RefreshList();
+        AutoSizeColumns();
+        PrintMessage("%s, OK (%d added)\n", "Playlist - End drop.", nAdded);
+    } else {
+        // Data that one of the program's views made: the frame keeps its drag-source text and records.
+        const bool bOurs = pData->hasFormat(type) || pData->hasFormat(tables::MultiFilerMimeType());
+        nAdded = DropNames(names.isEmpty() ? lines : names, bOurs, tag);
+    }
+    if (nAdded >= 0 && m_list.Services().IsRequestEnabled())
         m_list.Services().PostThreadNotify(10, 6, 0);
     return true;
+}
+
+int CRevListView::DropNames(QStringList names, bool bOurs, const QString& fallbackSource)
+{
+    CListFrameServices& services = m_list.Services();
+    for (const QString& path : names) {
+        const QString ext = path.right(4).toLower();
+        const int nKind = ext == u".mpl" ? 0 : ext == u".zml" ? 1 : ext == u".txt" && IsSingerCallList(LocalPath(path)) ? 2 : -1;
+        if (nKind >= 0) {
+            services.SelectVirtualFolder(nKind, path);
+            return -1;
+        }
+    }
+    const QString sourceText = bOurs ? services.GetDragSourceText() : QString();
+    const QString source = sourceText.isEmpty() ? fallbackSource : sourceText.left(16).trimmed();
+    const QString sourceName = SplitSourceTag(source, nullptr);
+    PrintMessage("%s, Please wait...\n", "Playlist - Begin drop.");
+    int nAdded = 0;
+    std::vector<_ITEMINFO> records = bOurs ? services.GetDragItems() : std::vector<_ITEMINFO>();
+    if (!records.empty()) {
+        nAdded = AddDraggedRecords(sourceName, records, names);
+    } else if (sourceText.mid(16).contains(u';')) {
+        // File-drop lines of the source carry the titles and settings of the names dropped.
+        const QStringList dropLines = sourceText.mid(16).split(u';', Qt::SkipEmptyParts);
+        QStringList byLine;
+        for (const QString& name : names) {
+            for (const QString& line : dropLines) {
+                if (line.section(u'|', 0, 0).compare(name, Qt::CaseInsensitive) == 0) {
+                    byLine << line;
+                    break;
+                }
+            }
+        }
+        if (byLine.size() == names.size())
+            names = byLine;
+    }
+    if (!names.isEmpty()) {
+        m_state.nDropRow = -1;
+        nAdded += m_list.AddItemsFromLines(false, names, m_state);
+    }
+    RefreshList();
+    AutoSizeColumns();
+    PrintMessage("%s, OK (%d added)\n", "Playlist - End drop.", nAdded);
+    return nAdded;
+}
+
+int CRevListView::AddDraggedRecords(const QString& sourceName, std::vector<_ITEMINFO> records, QStringList& names)
+{
+    CListFrameServices& services = m_list.Services();
+    names.clear();
+    // Cloud songs not on the disk yet go to the frame to be fetched instead.
+    for (auto it = records.begin(); it != records.end();) {
+        if (!(it->dwFlags & ITEM_CLOUD)) {
+            ++it;
+            continue;
+        }
+        const QString found = m_list.ResolveMediaFileName(*it);
+        if (!found.isEmpty()) {
+            SetText(it->szFileName, found);
+            it->dwFlags |= ITEM_FILE_FOUND;
+            ++it;
+        } else {
+            it->dwFlags &= ~ITEM_FILE_FOUND;
+            services.PostCloudResult(QStringLiteral("queue"), *it);
+            it = records.erase(it);
+        }
+    }
+    if (m_list.IsQueue() && (services.IsRotation() || services.IsPopupWindow())) {
+        // Each song asks for its singer, key and tempo first; the dialog adds it.
+        const QString singer = services.GetSelectedSinger();
+        for (auto it = records.rbegin(); it != records.rend(); ++it) {
+            if (Length(it->szFileName) == 0)
+                continue;
+            _ITEMINFO copy = *it;
+            SetText(copy.szCustomer, singer);
+            services.OpenQueueEntryDialog(sourceName, QString(), &copy);
+        }
+        return 0;
+    }
+    const QString customer = m_list.IsQueue() ? services.GetPlaylistEntryText() : QString();
+    int nNumber = m_list.GetMaxIndexNumber();
+    int nAdded = 0;
+    for (const _ITEMINFO& record : records) {
+        if (Length(record.szFileName) == 0) {
+            // A folder: its songs are added by name.
+            QString folder = Text(record.szFolder);
+            if (!folder.isEmpty() && !folder.endsWith(u'\\') && !folder.endsWith(u'/'))
+                folder += folder.contains(u'/') ? u'/' : u'\\';
+            names << folder;
+            continue;
+        }
+        if (!m_list.InsertItemFromSource(sourceName, m_list.GetItemCount(), record, customer))
+            continue;
+        ++nAdded;
+        if (!m_list.IsQueue())
+            SetText(m_list.MutableItemAt(m_list.GetItemCount() - 1)->szIndex, QString::asprintf("%06d", ++nNumber));
+    }
+    return nAdded;
 }
 
 void CRevListView::startDrag(Qt::DropActions supportedActions)
@@ -899,10 +978,9 @@ void CRevListView::startDrag(Qt::DropActions supportedActions)
         return;
     m_state.selectedRows = SelectedRows();
     m_state.nSourceListId = GetListId();
-    TellDragSource();
     m_list.Services().SetStatusText(QStringLiteral("Playlist - Begin drag."));
     auto* pDrag = new QDrag(this);
-    pDrag->setMimeData(MakeMimeData());
+    pDrag->setMimeData(m_model.mimeData(selectedIndexes()));
     const Qt::DropAction action = pDrag->exec(supportedActions | Qt::MoveAction, Qt::CopyAction);
     if (action == Qt::MoveAction && m_list.IsFileMode())
         m_list.DeleteRows(SelectedPositions(), false);

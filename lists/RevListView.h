@@ -170,6 +170,10 @@ public:
     void PasteFromClipboard();
     // A drop or paste: bInternal for data this view made itself. Returns whether anything was handled.
     bool OnDropData(const QMimeData* pData, bool bInternal, int nDropRow = -1);
+    // Names dropped from elsewhere (files, or the item lines of a list without files). With bOurs the
+    // frame's drag-source text and records say what was dragged (fallbackSource names the source
+    // when the frame holds no text). The number added; -1 when a list file was opened instead.
+    int DropNames(QStringList names, bool bOurs, const QString& fallbackSource = QString());
     int GetPastePosition() const { return m_state.nPastePos; }
     // The effect of dropping files from elsewhere.
     Qt::DropAction DropActionForFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers) const;
@@ -181,6 +185,10 @@ public:
 
     // WM_QUEUE_ADD_ITEM and WM_LIST_SET_REQUEST_ROW arrive here.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+signals:
+    // The records changed shape; the table has already been told. Hosts update their buttons here.
+    void ListChanged();
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -201,6 +209,8 @@ private:
     std::vector<int> SelectedPositions() const;
     // The drag-source tag and the dragged records, kept by the frame for the drop handlers.
     void TellDragSource();
+    // A drop from another view: copies of the records that were dragged (folders go to names).
+    int AddDraggedRecords(const QString& sourceName, std::vector<_ITEMINFO> records, QStringList& names);
 
     struct ColumnState {
         bool bShown = true;

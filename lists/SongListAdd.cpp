@@ -251,6 +251,11 @@ bool CSongList::OnQueueAddItem(const QString& text, const _ITEMINFO* pItem)
     } else {
         const QStringList fields = ItemLineToInsertFields(text, &customer);
         bAdded = InsertItemFromFields(GetItemCount(), fields, customer, !customer.isEmpty());
+        // A line from another list carries that list's index: the Queue's own form is its position
+        // and the song number.
+        _ITEMINFO* pAdded = bAdded ? MutableItemAt(GetItemCount() - 1) : nullptr;
+        if (pAdded && !Text(pAdded->szIndex).contains(u'('))
+            SetText(pAdded->szIndex, QString::asprintf("%d (%06d)", GetItemCount(), SongNumber(*pAdded)));
     }
     m_strQueueCustomer = customer;
     m_pServices->PostThreadNotify(12, 1, 0, m_strQueueCustomer);

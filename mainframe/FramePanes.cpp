@@ -17,14 +17,12 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/adapters/FrameSettingsServices.h"
 #include "platform/KeptFile.h"
+#include "remote/cloud/ServerSettings.h"
 #include "screen/d3d/DrawDialog.h"
 #include "settings/panel/NewPaneDialog.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
-
-namespace {
-constexpr const char* kszVersion = "3.0.1.564";
-}
+#include "shell/Version.h"
 
 void CMainFrame::CreateControlPane()
 {
@@ -97,14 +95,10 @@ void CMainFrame::ShowStatusMessage(const QString& strText)
 
 QString CMainFrame::FrameTitle() const
 {
-    QString strScheme = QStringLiteral("https"), strHost = QStringLiteral("www.kt420mini.com");
-    if (const CIniFile* pIni = GetAppIniFile()) {
-        strScheme = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("strServerScheme"), strScheme);
-        strHost = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("strServerName"), strHost);
-    }
-    const QString strAddress = QStringLiteral("%1://%2").arg(strScheme, strHost);
+    // The server the player updates from and its cloud talks to; the version is the build's, as About shows.
+    const QString strAddress = QStringLiteral("%1://%2").arg(GetUpdateServerScheme(), GetUpdateServerName());
     return QStringLiteral("%1 - %2 ").arg(strAddress, QStringLiteral("KT420 Mini")) + QStringLiteral("Cloud v")
-           + QString::fromLatin1(kszVersion);
+           + GetBuildVersionString();
 }
 
 void CMainFrame::OnUpdateFrameTitle()

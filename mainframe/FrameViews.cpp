@@ -164,8 +164,8 @@ void CMainFrame::InitViews()
     m_pDirTreeView->ShowAdvertisementNode(pApp ? pApp->m_bAdvertisement : 0);
     const int nCloudSet = pApp ? pApp->m_nCloudCatalogEnable & 3 : 0;
     m_pDirectoryTree->Tree()->AddSourceRoots(nCloudSet);
+    // Only the source tree holds My Computer's nodes: the browser list's folder opens go through it.
     m_pDirectoryTree->Tree()->SetBrowserList(&m_pDirectoryView->List());
-    m_pDirTreeView->SetBrowserList(&m_pDirectoryView->List());
     m_pDirectoryTree->OnInitialUpdate();
     m_pRotationView->SetPlaylistHost(m_pPlaylistView);
     m_pSublistView->SetSourceTree(m_pDirectoryTree->Tree());

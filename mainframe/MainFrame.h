@@ -121,6 +121,8 @@ public:
     bool IsRotation() const override;
     void SetRotation(bool bOn) override;
     bool IsRequestEnabled() const override;
+    // The settings' pop-up option ([Settings] bPopupWindow) as the application holds it.
+    bool IsPopupWindow() const override;
     bool IsServerLinked() const override;
     int GetLibraryItemCount() const override;
     void PasteIntoList(int nListId, const QStringList& lines) override;

@@ -9,11 +9,41 @@ extern "C" {
 }
 
 #include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/LogSink.h"
 
 namespace platform {
+
+namespace {
+void FfmpegLogCallback(void* pContext, int nLevel, const char* szFormat, va_list args)
+{
+    if (nLevel > AV_LOG_ERROR)
+        return;
+    // FFmpeg may hand one line over in pieces: they are joined per thread until the line ends.
+    thread_local std::string line;
+    thread_local int nPrefix = 1;
+    char buffer[1024];
+    av_log_format_line2(pContext, nLevel, szFormat, args, buffer, sizeof buffer, &nPrefix);
+    line += buffer;
+    if (line.empty() || line.back() != '\n')
+        return;
+    LogLine("FFmpeg : %s", line.c_str());
+    line.clear();
+}
+}  // namespace
+
+void RouteFfmpegLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_ERROR);
+        av_log_set_callback(&FfmpegLogCallback);
+    });
+}
 
 QString AvErrorText(int nError)
 {
@@ -58,6 +88,7 @@ bool FfmpegAudioDecoder::Open(const QString& strPath, const Options& options)
     m_bErrorEnd = false;
     m_nBadPackets = 0;
     m_strError.clear();
+    RouteFfmpegLog();
     m_pFormat = avformat_alloc_context();
     if (!m_pFormat) {
         m_strError = QStringLiteral("out of memory");

@@ -22,6 +22,11 @@ namespace platform {
 // FFmpeg's text for one of its error numbers.
 QString AvErrorText(int nError);
 
+// FFmpeg's own messages go to the program's log instead of the terminal, errors and worse only
+// (its warnings about every ordinary file are noise). Installed once; every FFmpeg user calls it
+// before it opens a file.
+void RouteFfmpegLog();
+
 class FfmpegAudioDecoder {
 public:
     struct Options {

@@ -205,7 +205,12 @@ void CDirListView::keyPressEvent(QKeyEvent* pEvent)
         OnRenameSelected();
     else if (key == Qt::Key_Delete && mods == Qt::NoModifier)
         OnDeleteFiles();
-    else
+    else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        // Enter opens the current folder as a double-click does; it is the list's key, not the window's.
+        if (currentIndex().isValid())
+            OpenRow(currentIndex().row(), DIRCOL_FILENAME);
+        pEvent->accept();
+    } else
         QTableView::keyPressEvent(pEvent);
 }
 
@@ -306,7 +311,10 @@ void CDirListView::OpenRow(int nRow, int nColumn)
             ShellExecuteProgram(player, args);
         return;
     }
-    const QString target = CDirListing::OpenFolderTarget(m_pListing->GetDirectory(), row.Name());
+    // A drive row of My Computer carries its mount point; folder rows are opened by name.
+    const bool bDrive = m_pListing->IsDriveList() && !row.strPath.isEmpty();
+    const QString target = bDrive ? QDir::cleanPath(row.strPath)
+                                  : CDirListing::OpenFolderTarget(m_pListing->GetDirectory(), row.Name());
     if (m_fnSelectTreePath)
         m_fnSelectTreePath(QStringLiteral("My Computer/") + target);
     else

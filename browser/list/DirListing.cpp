@@ -184,10 +184,47 @@ void DirTagFields::Apply(const QStringList& arrTags)
 
 // ---- construction ----
 
+namespace {
+// What "My Computer" lists: the home folder, the removable media the desktop mounts (/media,
+// /run/media/<user>, /mnt) and the other mounted volumes that are folders a person browses (not the
+// system's own mounts or single files bound into place).
+QStringList BrowserVolumeRoots()
+{
+    QStringList roots;
+    auto add = [&roots](const QString& path) {
+        const QString clean = QDir::cleanPath(path);
+        if (!clean.isEmpty() && QFileInfo(clean).isDir() && !roots.contains(clean))
+            roots << clean;
+    };
+    add(QDir::homePath());
+    add(QStringLiteral("/"));
+    const QString user = qEnvironmentVariable("USER", QDir(QDir::homePath()).dirName());
+    for (const QString& base : {QStringLiteral("/media"), QStringLiteral("/media/") + user,
+                                QStringLiteral("/run/media/") + user, QStringLiteral("/mnt")}) {
+        const QDir dir(base);
+        for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            if (dir.filePath(name) != QStringLiteral("/media/") + user)
+                add(dir.filePath(name));
+    }
+    static const QStringList kSystem = {QStringLiteral("/boot"), QStringLiteral("/dev"), QStringLiteral("/etc"),
+                                        QStringLiteral("/proc"), QStringLiteral("/run"), QStringLiteral("/snap"),
+                                        QStringLiteral("/sys"), QStringLiteral("/tmp"), QStringLiteral("/usr"),
+                                        QStringLiteral("/var")};
+    for (const QString& mount : GetVolumeRoots()) {
+        const bool bSystem = std::any_of(kSystem.begin(), kSystem.end(), [&mount](const QString& s) {
+            return mount == s || mount.startsWith(s + u'/');
+        });
+        if (!bSystem)
+            add(mount);
+    }
+    return roots;
+}
+}  // namespace
+
 CDirListing::CDirListing(CBrowserFrameServices* pFrame, QObject* pParent)
     : QObject(pParent), m_pFrame(pFrame ? pFrame : &m_ownFrame)
 {
-    m_fnDriveRoots = [] { return GetVolumeRoots(); };
+    m_fnDriveRoots = [] { return BrowserVolumeRoots(); };
     m_pOwnDvd = std::make_unique<CDVD>();
     m_pDvd = m_pOwnDvd.get();
     m_fnIsOpticalPath = [](const QString& strPath) {
@@ -490,6 +527,7 @@ void CDirListing::ListSelectDirectory(QString strPath, int bIntermediate)
     DirectoryLog("strDirectory = %s\n", qUtf8Printable(strPath));
     QStringList arrJukeLines;
 
+    m_bShowingDrives = bDriveList;
     if (bDriveList) {
         ListDrives();
     } else {

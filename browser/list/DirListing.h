@@ -124,6 +124,8 @@ public:
     const DirRow* Row(int i) const { return m_rows[static_cast<size_t>(i)].get(); }
     int IndexOf(const DirRow* pRow) const;
     QString GetDirectory() const { return m_strDirectory; }
+    // The rows are My Computer's volumes (each row's path is its mount point).
+    bool IsDriveList() const { return m_bShowingDrives; }
     QString GetJukeListPath() const { return m_strJukeListPath; }
     int GetJukeListEncoding() const { return m_nJukeListEncoding; }
     // The list file a save goes to (the host view's "Save as").
@@ -172,7 +174,8 @@ public:
     int SortColumn() const { return m_nSortColumn; }
     bool SortAscending() const { return m_bSortAscending != 0; }
 
-    // Seams: the volume roots (default GetVolumeRoots) and the tree mirror of folder rows.
+    // Seams: the volume roots (default: the home folder, removable media and mounted volumes) and the
+    // tree mirror of folder rows.
     std::function<QStringList()> m_fnDriveRoots;
     // Called for each folder row of a listing, in order (name, icon, selected icon).
     std::function<void(const QStringList& arrNames)> m_fnMirrorFolders;
@@ -213,6 +216,7 @@ private:
     QString m_strDirectory;
     QStringList m_arrDrives;
     bool m_bDrivesListed = false;
+    bool m_bShowingDrives = false;
     int m_bSubFolder = 0;
     int m_bNewFolderPending = 0;
     int m_nSortColumn = 0;

@@ -55,6 +55,7 @@ bool CVideoDecoder::Open(const QString& strPath, const char* szFormat, AVDiction
             return false;
         }
     }
+    platform::RouteFfmpegLog();
     m_pFormat = avformat_alloc_context();
     if (!m_pFormat) {
         m_strError = QStringLiteral("out of memory");

@@ -21,7 +21,7 @@ CBackgroundView::CBackgroundView(CInterludeFrameServices* pServices, QWidget* pP
     m_strSearchCaption = QStringLiteral("Search - Interlude");
     m_bBarOnTop = true;
     m_pList = new CRevListView(LIST_ID_INTERLUDE, pServices, this);
-    m_pList->List().SetChangeHook([this] { UpdateButtons(); });
+    connect(m_pList, &CRevListView::ListChanged, this, [this] { UpdateButtons(); });
     SetCurrentList(m_pList);
     m_bMultipleAdd = true;
     m_pOnOff = new CColorButton(QStringLiteral("Off"), this);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -377,6 +378,17 @@ void CListHostView::LayoutBottomBar(int cx, int cy)
     ctl::PlaceLeftward(cx - 2, y, kBar,
                        {{m_pSaveAs, kUnit}, {m_pSave, kUnit}, {m_pLoad, kUnit}, {m_pNew, kUnit},
                         {m_pSearch, kUnit + kUnit / 2}, {m_pAll, kUnit / 2}, {m_pSearchBox, 2 * kUnit}});
+}
+
+void CListHostView::keyPressEvent(QKeyEvent* pEvent)
+{
+    const bool bBoxKey = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter || pEvent->key() == Qt::Key_Delete;
+    QWidget* pFocus = focusWidget();
+    if (bBoxKey && pFocus && (pFocus == m_pSearchBox || m_pSearchBox->isAncestorOf(pFocus))) {
+        pEvent->accept();
+        return;
+    }
+    QWidget::keyPressEvent(pEvent);
 }
 
 void CListHostView::paintEvent(QPaintEvent*)

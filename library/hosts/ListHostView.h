@@ -82,6 +82,9 @@ protected:
     CListFrameServices& Services() const;
     QString StartFolder(const QString& strPath, const QString& strFallback) const;
     void paintEvent(QPaintEvent* pEvent) override;
+    // Enter and Delete that the search box let through end here: they are the box's keys, not the
+    // window's (Enter would otherwise reach the frame's play key).
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
     CListFrameServices* m_pServices;
     CRevListView* m_pCurrentList = nullptr;

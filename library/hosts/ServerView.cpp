@@ -72,7 +72,7 @@ CServerView::CServerView(CServerFrameServices* pServices, QWidget* pParent)
     m_bClearBoxOnAll = true;
     m_pList = new CRevListView(LIST_ID_LIBRARY, pServices, this);
     m_pList->List().SetFileMode(true);
-    m_pList->List().SetChangeHook([this] { UpdateButtons(); });
+    connect(m_pList, &CRevListView::ListChanged, this, [this] { UpdateButtons(); });
     SetCurrentList(m_pList);
     m_pFileName = new CColorStatic(this);
     m_pFileName->SetText(QStringLiteral("Filename"));

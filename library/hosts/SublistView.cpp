@@ -47,7 +47,7 @@ CSublistView::CSublistView(CListFrameServices* pServices, QWidget* pParent) : CL
         auto* pList = new CRevListView(LIST_ID_SUBLIST, pServices, m_pTabArea);
         pList->List().SetFileMode(true);
         pList->hide();
-        pList->List().SetChangeHook([this] { UpdateButtons(); });
+        connect(pList, &CRevListView::ListChanged, this, [this] { UpdateButtons(); });
         m_lists[n] = pList;
     }
     connect(m_pTab, &QTabBar::currentChanged, this, [this](int n) {

@@ -1,7 +1,6 @@
 #include "mainframe/adapters/FrameBrowserServices.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QStatusBar>
 
 #include "announce/AdvertiseView.h"
@@ -40,12 +39,23 @@ void CFrameBrowserServices::OpenKaraokeList(int nIndex, const QString& strListFi
         if (m_frame.m_pPlaylistView && m_frame.m_pPlaylistView->CurrentList())
             m_frame.m_pPlaylistView->CurrentList()->LoadListFile(strListFile);
         break;
+    case 1:
+        if (m_frame.m_pPictureView)
+            m_frame.m_pPictureView->Pictures().OpenListFile(strListFile);
+        break;
+    case 2:
+        if (m_frame.m_pMessageView)
+            m_frame.m_pMessageView->Messages().OpenListFile(strListFile);
+        break;
     case 5:
         if (m_frame.m_pBackgroundView && m_frame.m_pBackgroundView->GetCurrentList())
             m_frame.m_pBackgroundView->GetCurrentList()->LoadListFile(strListFile);
         break;
+    case 7:
+        if (m_frame.m_pAdvertiseView)
+            m_frame.m_pAdvertiseView->Adverts().OpenListFile(strListFile);
+        break;
     default:
-        // The picture, message and advert lists open their files through their own Load.
         break;
     }
     m_frame.RefreshPanelViews();
@@ -59,13 +69,22 @@ void CFrameBrowserServices::SelectPersonalPlaylist(int nTab)
 
 void CFrameBrowserServices::DropOnKaraokeView(int nIndex, const QStringList& arrFiles)
 {
-    if (nIndex == 0 && m_frame.m_pPlaylistView && m_frame.m_pPlaylistView->CurrentList()) {
-        CSongList& list = m_frame.m_pPlaylistView->CurrentList()->List();
-        for (const QString& f : arrFiles) {
-            const QFileInfo fi(f);
-            list.AddMediaFile(fi.fileName(), fi.absolutePath());
-        }
-        m_frame.m_pPlaylistView->CurrentList()->RefreshList();
+    switch (nIndex) {
+    case 0:
+        // The records a song list or the browser dragged go in as they are; other files by name.
+        if (m_frame.m_pPlaylistView && m_frame.m_pPlaylistView->CurrentList())
+            m_frame.m_pPlaylistView->CurrentList()->DropNames(arrFiles, true);
+        break;
+    case 1:
+        if (m_frame.m_pPictureView)
+            m_frame.m_pPictureView->Pictures().AddFiles(false, arrFiles);
+        break;
+    case 2:
+        if (m_frame.m_pMessageView)
+            m_frame.m_pMessageView->Messages().AddFiles(false, arrFiles);
+        break;
+    default:
+        break;
     }
 }
 

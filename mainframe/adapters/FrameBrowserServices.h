@@ -16,6 +16,7 @@ public:
     void OpenKaraokeList(int nIndex, const QString& strListFile, bool bFollows) override;
     void SelectPersonalPlaylist(int nTab) override;
     void DropOnKaraokeView(int nIndex, const QStringList& arrFiles) override;
+    void CopyFilesToListedFolder(const QStringList& arrFiles, bool bMove) override;
     void SetDragSource(const QString& strText, const std::vector<_ITEMINFO>& arrItems) override;
     void SetStatusText(const QString& strText) override;
     void OpenPlaylistFolder(int nList, const QString& strCommand) override;

@@ -44,6 +44,11 @@ bool CMainFrameListServices::IsRotation() const
     return m_pFrame->m_bRotation != 0;
 }
 bool CMainFrameListServices::IsRequestEnabled() const { return m_pFrame->m_bRequest != 0; }
+bool CMainFrameListServices::IsPopupWindow() const
+{
+    const CTunedeckApp* pApp = TheApp();
+    return pApp ? pApp->m_bPopupWindow != 0 : m_bPopupWindow;
+}
 bool CMainFrameListServices::IsServerLinked() const
 {
     return m_pFrame->IsServerConnected() && m_pFrame->LibraryItemCount() > 0;

@@ -36,6 +36,12 @@ bool CFrameBrowserServices::ReadAudioCdToc(const QString& strPath, std::vector<C
     return true;
 }
 
+void CFrameBrowserServices::CopyFilesToListedFolder(const QStringList& arrFiles, bool bMove)
+{
+    if (m_frame.m_pDirectoryView)
+        m_frame.m_pDirectoryView->List().CopyFilesToFolder(bMove, arrFiles);
+}
+
 CDiscAudio* CFrameBrowserServices::AudioDisc()
 {
     return m_frame.m_pDiscAudio.get();

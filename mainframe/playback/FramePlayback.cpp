@@ -428,10 +428,12 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             for (int i = 0; i < SET_COUNT; ++i)
                 strSettings += QString::number(itemlist::GetSetting(item, i)) + u',';
             strSettings += QString::number(item.nDuration) + QStringLiteral("](") + Text(item.szSettings) + u')';
-            m_strHistoryLine = QStringList{strSinger, strTitle, strArtist, Text(item.szFileName), Text(item.szFolder),
-                                           Text(item.szIndex), strSettings,
-                                           QString::asprintf("%d-%s-%d", item.nYear, qUtf8Printable(Text(item.szGenre)),
-                                                             item.nTrack)}
+            // The history file's field order: customer, title, artist, album, file name, folder,
+            // ctrl+memo, track-genre-year.
+            m_strHistoryLine = QStringList{strSinger, strTitle, strArtist, Text(item.szAlbum), Text(item.szFileName),
+                                           Text(item.szFolder), strSettings,
+                                           QString::asprintf("%d-%s-%d", item.nTrack, qUtf8Printable(Text(item.szGenre)),
+                                                             item.nYear)}
                                    .join(u'|');
             if (itemlist::Length(item.szLanguage))
                 m_strHistoryLine += QStringLiteral("|lang=") + Text(item.szLanguage);

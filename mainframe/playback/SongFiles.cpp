@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "lists/ListFrameServices.h"
+#include "platform/FfmpegDecoder.h"
 #include "platform/KeptFile.h"
 #include "shell/Algorithms.h"
 #include "shell/Log.h"
@@ -38,6 +39,7 @@ void InspectStreams(const QString& strPath, bool& bAudio, bool& bVideo)
     bAudio = bVideo = false;
     AVFormatContext* pCtx = nullptr;
     const QByteArray local = QFile::encodeName(itemlist::LocalPath(strPath));
+    platform::RouteFfmpegLog();
     if (avformat_open_input(&pCtx, local.constData(), nullptr, nullptr) < 0)
         return;
     if (avformat_find_stream_info(pCtx, nullptr) >= 0) {

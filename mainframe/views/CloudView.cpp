@@ -26,7 +26,7 @@ CCloudView::CCloudView(CListFrameServices* pServices, QString strCompany, QWidge
     m_strSearchCaption = QStringLiteral("Search - My Cloud");
     m_bClearBoxOnAll = true;
     m_pList = new CRevListView(LIST_ID_CLOUD, pServices, this);
-    m_pList->List().SetChangeHook([this] { UpdateButtons(); });
+    connect(m_pList, &CRevListView::ListChanged, this, [this] { UpdateButtons(); });
     SetCurrentList(m_pList);
     m_pCatalog = std::make_unique<CCloudCatalog>(static_cast<ICloudCatalogHost*>(this), &m_pList->List(), m_strCompany);
     // The catalogue is read only: the list-file buttons of the host have no use here.

@@ -190,7 +190,7 @@ TEST_F(PlayerFixture, ControlPaneStatusBarTitleAndPlacement)
     EXPECT_NE(f->GetSoundManager(), nullptr);
     EXPECT_NE(f->GetAudioManager(), nullptr);
     // The title names the update server and the version.
-    EXPECT_EQ(f->windowTitle(), QString("https://www.kt420mini.com - KT420 Mini Cloud v3.0.1.564"));
+    EXPECT_EQ(f->windowTitle(), QString("https://update.kt420mini.net - KT420 Mini Cloud v") + QString(KT_VERSION_STRING));
     // The window opens where the settings put it.
     EXPECT_EQ(f->geometry().size(), QSize(1000, 700));
     // The load figures stay within 0..100 whatever the counters read.

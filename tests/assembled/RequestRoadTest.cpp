@@ -140,6 +140,8 @@ TEST_F(RequestRoadTest, TypedNumberIsShownQueuedPlayedAndWrittenToTheHistory)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains("|Title101|Artist|")) << qUtf8Printable(lines[0]);
     EXPECT_TRUE(lines[0].contains("song101.wav")) << qUtf8Printable(lines[0]);
+    // The history's own field order: album, file name and folder after the artist.
+    EXPECT_TRUE(lines[0].contains("|Title101|Artist|Album|song101.wav|")) << qUtf8Printable(lines[0]);
 }
 
 TEST_F(RequestRoadTest, AReserveKeyQueuesTheTypedSongForTheSingerInTheCustomerField)

@@ -1,0 +1,481 @@
+// The song lists as a person uses them: the rows each pane draws, the library's context menu and
+// search box, drops on the singer tree, the source tree and the playlists, and the file browser's
+// folders. Everything is done through the widgets and read back as a screen reader reads it.
+#include "assembled/AssembledPlayer.h"
+
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "announce/PictureView.h"
+#include "browser/views/DirectoryView.h"
+#include "browser/tree/DirTreeView.h"
+#include "library/hosts/BackgroundView.h"
+#include "library/hosts/ServerView.h"
+#include "library/hosts/SublistView.h"
+#include "lists/PlaylistView.h"
+#include "lists/QueTreeView.h"
+#include "lists/RevListView.h"
+#include "lists/RotationView.h"
+#include "lists/QueueIteminfo.h"
+#include "shell/SongListTextFile.h"
+#include "shell/controls/ColorButton.h"
+
+using namespace assembled;
+
+namespace {
+
+// The table's accessibility interface as a screen reader that starts reading now gets it. Without a
+// desktop reader the toolkit sends no model-change notices to the cached interface, so a stale one is
+// dropped first.
+QAccessibleInterface* FreshInterface(QAbstractItemView* pView)
+{
+    if (!pView)
+        return nullptr;
+    if (QAccessibleInterface* pOld = QAccessible::queryAccessibleInterface(pView))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(pOld));
+    return QAccessible::queryAccessibleInterface(pView);
+}
+
+// The rows of a table that are on screen, each as the texts of its visible cells, read through the
+// accessibility interface.
+QList<QStringList> VisibleRows(QAbstractItemView* pView)
+{
+    QList<QStringList> rows;
+    QAccessibleInterface* pIface = FreshInterface(pView);
+    QAccessibleTableInterface* pTable = pIface ? pIface->tableInterface() : nullptr;
+    if (!pTable || !pView->isVisible())
+        return rows;
+    const QRect area(pView->viewport()->mapToGlobal(QPoint(0, 0)), pView->viewport()->size());
+    for (int r = 0; r < pTable->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < pTable->columnCount(); ++c) {
+            QAccessibleInterface* pCell = pTable->cellAt(r, c);
+            if (!pCell)
+                continue;
+            const QRect rc = pCell->rect();
+            if (!rc.isEmpty() && area.intersects(rc))
+                cells << pCell->text(QAccessible::Name);
+        }
+        if (!cells.isEmpty())
+            rows << cells;
+    }
+    return rows;
+}
+
+// The visible row whose first cell starts with the text, -1 when none.
+int VisibleRowStarting(QAbstractItemView* pView, const QString& strText)
+{
+    const QList<QStringList> rows = VisibleRows(pView);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!rows[i].isEmpty() && rows[i].first().startsWith(strText))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Whether a visible row has a cell with this text.
+bool ShowsCell(QAbstractItemView* pView, const QString& strText)
+{
+    for (const QStringList& row : VisibleRows(pView))
+        if (row.contains(strText))
+            return true;
+    return false;
+}
+
+// The visible row that has a cell with this text, -1 when none.
+int VisibleRowWith(QAbstractItemView* pView, const QString& strText)
+{
+    const QList<QStringList> rows = VisibleRows(pView);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].contains(strText))
+            return static_cast<int>(i);
+    return -1;
+}
+
+QTreeWidgetItem* Child(QTreeWidgetItem* pParent, const QString& strText)
+{
+    for (int i = 0; pParent && i < pParent->childCount(); ++i)
+        if (pParent->child(i)->text(0).trimmed() == strText || pParent->child(i)->text(0).startsWith(strText))
+            return pParent->child(i);
+    return nullptr;
+}
+
+void ClickItem(QTreeWidget* pTree, QTreeWidgetItem* pItem)
+{
+    ASSERT_NE(pItem, nullptr);
+    pTree->scrollToItem(pItem);
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualItemRect(pItem).center());
+}
+
+// Clicks the row of a table whose cell shows the text (Ctrl adds it to the selection).
+void ClickRow(QAbstractItemView* pView, const QString& strText, Qt::KeyboardModifiers mods = {})
+{
+    QAccessibleInterface* pIface = FreshInterface(pView);
+    ASSERT_NE(pIface, nullptr);
+    QAccessibleTableInterface* pTable = pIface->tableInterface();
+    ASSERT_NE(pTable, nullptr);
+    for (int r = 0; r < pTable->rowCount(); ++r)
+        for (int c = 0; c < pTable->columnCount(); ++c)
+            if (QAccessibleInterface* pCell = pTable->cellAt(r, c); pCell && pCell->text(QAccessible::Name) == strText) {
+                const QRect rc = pCell->rect();
+                ASSERT_FALSE(rc.isEmpty()) << qPrintable(strText);
+                const QPoint at = pView->viewport()->mapFromGlobal(rc.center());
+                QTest::mouseClick(pView->viewport(), Qt::LeftButton, mods, at);
+                return;
+            }
+    FAIL() << "no row shows " << qPrintable(strText);
+}
+
+// Opens the context menu over a point of a widget and chooses the item with this text.
+void ChooseFromContextMenu(QWidget* pWidget, QPoint at, const QString& strItem)
+{
+    bool bChosen = false;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!qobject_cast<QMenu*>(QApplication::activePopupWidget()) && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!pMenu)
+            return;
+        for (QAction* pAction : pMenu->actions())
+            if (pAction->text() == strItem && pAction->isEnabled()) {
+                pMenu->setActiveAction(pAction);
+                QTest::keyClick(pMenu, Qt::Key_Return);
+                bChosen = true;
+                return;
+            }
+        pMenu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, pWidget->mapToGlobal(at));
+    QApplication::sendEvent(pWidget, &event);
+    EXPECT_TRUE(bChosen) << qPrintable(strItem);
+}
+
+// Drops data on a point of a widget as the desktop delivers a drop.
+void DropOn(QWidget* pTarget, QPoint at, QMimeData* pData, Qt::DropAction action = Qt::CopyAction)
+{
+    QDragEnterEvent enter(at, action, pData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &enter);
+    QDragMoveEvent move(at, action, pData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &move);
+    QDropEvent drop(QPointF(at), action, pData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &drop);
+}
+
+class ListsRoad : public PlayerFixture {
+protected:
+    // A song list file of n songs "<stem> i" by "Artist i" in the folder, written in the Unicode form.
+    QString WriteList(const QString& strName, const QString& strStem, int n, const QString& strSongFolder,
+                      const QStringList& files = {})
+    {
+        QStringList lines;
+        for (int i = 0; i < n; ++i) {
+            SongListRecord r;
+            r.strIndex = QString::asprintf("%06d", i + 1);
+            r.strTitle = QStringLiteral("%1 %2").arg(strStem).arg(i);
+            r.strArtist = QStringLiteral("Artist %1").arg(i);
+            r.strFileName = i < files.size() ? QFileInfo(files[i]).fileName() : QString::asprintf("%06d.mp3", i + 1);
+            r.strFolder = strSongFolder;
+            lines << FormatItemInfoLine(r);
+        }
+        const QString path = Folder("Lists") + "/" + strName;
+        EXPECT_TRUE(SaveListFileLines(path, TRUE, 0, lines));
+        return path;
+    }
+    QTreeWidget* TreeWithRoot(const QString& strRoot) const
+    {
+        for (CDirTreeView* p : Frame()->findChildren<CDirTreeView*>())
+            if (p->topLevelItemCount() && p->FindTopLevel(strRoot))
+                return p;
+        return nullptr;
+    }
+    QTreeWidgetItem* SourceNode(const QString& strRoot) const
+    {
+        QTreeWidget* p = TreeWithRoot(strRoot);
+        for (int i = 0; p && i < p->topLevelItemCount(); ++i)
+            if (p->topLevelItem(i)->text(0) == strRoot)
+                return p->topLevelItem(i);
+        return nullptr;
+    }
+    void ClickSource(const QString& strRoot) { ClickItem(TreeWithRoot(strRoot), SourceNode(strRoot)); }
+    void ClickKaraoke(const QString& strNode)
+    {
+        ClickItem(TreeWithRoot("ZEMO Karaoke"), Child(SourceNode("ZEMO Karaoke"), strNode));
+    }
+    template <class T>
+    T* View() const
+    {
+        return Frame()->findChild<T*>();
+    }
+    // Songs of the library put in the Queue with the library's context menu.
+    void QueueFromLibrary(const QStringList& titles)
+    {
+        ClickSource("My Server");
+        CRevListView* pLibrary = View<CServerView>()->GetList();
+        ASSERT_TRUE(RunUntil([&] { return ShowsCell(pLibrary, titles.first()); }, 10000));
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            ClickRow(pLibrary, titles[i], i ? Qt::ControlModifier : Qt::NoModifier);
+        const QRect rc = pLibrary->visualRect(pLibrary->model()->index(pLibrary->selectionModel()->selectedRows().first().row(), 2));
+        ChooseFromContextMenu(pLibrary->viewport(), rc.center(), "Queue");
+    }
+    // The queue-entry dialogs that are open now.
+    QList<CQueueIteminfo*> EntryDialogs() const
+    {
+        QList<CQueueIteminfo*> out;
+        for (CQueueIteminfo* p : Frame()->findChildren<CQueueIteminfo*>())
+            if (p->isVisible())
+                out << p;
+        return out;
+    }
+    // Answers an open queue-entry dialog with the singer (kept when empty) and OK.
+    void AnswerEntryDialog(const QString& strSinger)
+    {
+        ASSERT_TRUE(RunUntil([&] { return !EntryDialogs().isEmpty(); }, 10000));
+        const qsizetype nOpen = EntryDialogs().size();
+        CQueueIteminfo* p = EntryDialogs().first();
+        if (!strSinger.isEmpty()) {
+            p->CustomerEdit()->clear();
+            QTest::keyClicks(p->CustomerEdit(), strSinger);
+        }
+        QTest::mouseClick(static_cast<QWidget*>(p->OkButton()), Qt::LeftButton);
+        ASSERT_TRUE(RunUntil([&] { return EntryDialogs().size() < nOpen; }, 10000));
+    }
+    // The library's rows with these titles, as a drag from it carries them.
+    QMimeData* DragFromLibrary(const QStringList& titles)
+    {
+        ClickSource("My Server");
+        CRevListView* pLibrary = View<CServerView>()->GetList();
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            ClickRow(pLibrary, titles[i], i ? Qt::ControlModifier : Qt::NoModifier);
+        return pLibrary->model()->mimeData(pLibrary->selectionModel()->selectedIndexes());
+    }
+    // The Queue as the Playlist pane shows it.
+    CRevListView* ShownQueue()
+    {
+        ClickKaraoke("Playlist");
+        CPlaylistView* pHost = View<CPlaylistView>();
+        return pHost ? pHost->GetList(CPlaylistView::kQueueTab) : nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(ListsRoad, LibraryPlaylistAndInterludePanesDrawTheRowsTheyLoad)
+{
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 40, Root() + "/Songs"));
+    SetIni("ListLoadFile", "CSubListView0", WriteList("Party.txt", "Party", 12, Root() + "/Songs"));
+    SetIni("ListLoadFile", "CBackgroundView", WriteList("Breaks.txt", "Break", 5, Root() + "/Songs"));
+    ASSERT_TRUE(StartPlayer());
+
+    ClickSource("My Server");
+    CServerView* pServer = View<CServerView>();
+    ASSERT_NE(pServer, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pServer->GetList(), "Song 0"); }, 10000));
+    EXPECT_TRUE(ShowsCell(pServer->GetList(), "Artist 1"));
+
+    ClickSource("My Playlist");
+    CSublistView* pSub = View<CSublistView>();
+    ASSERT_NE(pSub, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pSub->GetCurrentList(), "Party 11"); }, 10000));
+
+    ClickKaraoke("Interlude");
+    CBackgroundView* pBreaks = View<CBackgroundView>();
+    ASSERT_NE(pBreaks, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return VisibleRows(pBreaks->GetCurrentList()).size() == 5; }, 10000));
+    EXPECT_TRUE(ShowsCell(pBreaks->GetCurrentList(), "Break 4"));
+
+    // Select all marks the rows that are drawn.
+    ClickSource("My Server");
+    pServer->GetList()->setFocus();
+    QTest::keyClick(pServer->GetList(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(pServer->GetList()->selectionModel()->selectedRows().size(), 40);
+}
+
+TEST_F(ListsRoad, TheLibrarysQueueCommandAddsTheSelectedSongsAndEnterInItsSearchBoxOnlySearches)
+{
+    const QStringList songs = DemoSongs(Folder("Songs"));
+    ASSERT_GE(songs.size(), 3);
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs", songs));
+    ASSERT_TRUE(StartPlayer());
+    ClickSource("My Server");
+    CRevListView* pLibrary = View<CServerView>()->GetList();
+    ASSERT_TRUE(RunUntil([&] { return ShowsCell(pLibrary, "Song 2"); }, 10000));
+
+    ClickRow(pLibrary, "Song 0");
+    ClickRow(pLibrary, "Song 2", Qt::ControlModifier);
+    const QRect rc = pLibrary->visualRect(pLibrary->model()->index(0, 2));
+    ChooseFromContextMenu(pLibrary->viewport(), rc.center(), "Queue");
+    CRevListView* pQueue = ShownQueue();
+    ASSERT_NE(pQueue, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return VisibleRows(pQueue).size() == 2; }, 10000));
+    EXPECT_TRUE(ShowsCell(pQueue, "Song 0"));
+    EXPECT_TRUE(ShowsCell(pQueue, "Song 2"));
+    EXPECT_FALSE(ShowsCell(pQueue, "Song 1"));
+
+    // Enter in the search box filters the library; the Queue does not start.
+    ClickSource("My Server");
+    CountLoudBlocks();
+    auto* pBox = qobject_cast<QComboBox*>(View<CServerView>()->GetControl(CServerView::IDC_SEARCH_BOX));
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_NE(pBox->lineEdit(), nullptr);
+    pBox->lineEdit()->setFocus();
+    QTest::keyClicks(pBox->lineEdit(), "Song 1");
+    QTest::keyClick(pBox->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(RunUntil([&] { return VisibleRows(pLibrary).size() == 1; }, 10000));
+    EXPECT_TRUE(ShowsCell(pLibrary, "Song 1"));
+    Pump(1500);
+    EXPECT_EQ(m_nLoudBlocks.load(), 0);
+    // Enter on the window itself does start it.
+    Frame()->activateWindow();
+    Frame()->setFocus();
+    QTest::keyClick(Frame(), Qt::Key_Return);
+    EXPECT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 0; }, 20000));
+}
+
+TEST_F(ListsRoad, TheFileBrowserOpensFoldersByDoubleClickAndEnterAndListsTheHomeFolder)
+{
+    const QString home = Folder("home");
+    QDir().mkpath(home + "/Karaoke/Inner");
+    QFile song(home + "/Karaoke/Tune.mp3");
+    ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+    song.close();
+    struct HomeGuard {
+        QByteArray saved = qgetenv("HOME");
+        ~HomeGuard() { qputenv("HOME", saved); }
+    } guard;
+    qputenv("HOME", home.toUtf8());
+    const QStringList songs = DemoSongs(Folder("Songs"));
+    ASSERT_GE(songs.size(), 3);
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs", songs));
+    ASSERT_TRUE(StartPlayer());
+    QueueFromLibrary({"Song 0"});
+    CountLoudBlocks();
+
+    ClickSource("My Computer");
+    CDirectoryView* pBrowser = View<CDirectoryView>();
+    ASSERT_NE(pBrowser, nullptr);
+    auto* pList = pBrowser->findChild<QTableView*>();
+    ASSERT_NE(pList, nullptr);
+
+    ASSERT_TRUE(RunUntil([&] { return VisibleRowStarting(pList, home) >= 0; }, 10000));
+    // The desktop's media folders and the system's own mounts are told apart.
+    EXPECT_LT(VisibleRowStarting(pList, "/etc"), 0);
+    EXPECT_LT(VisibleRowStarting(pList, "/proc"), 0);
+
+    // A double-click on the home folder lists it.
+    {
+        const int nRow = VisibleRowStarting(pList, home);
+        const QPoint at = pList->visualRect(pList->model()->index(nRow, 0)).center();
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(pList->viewport(), Qt::LeftButton, {}, at);
+    }
+    ASSERT_TRUE(RunUntil([&] { return ShowsCell(pList, "Karaoke"); }, 10000));
+
+    // Enter on a folder opens it, Enter on ".." goes back; the Queue never starts.
+    ClickRow(pList, "Karaoke");
+    QTest::keyClick(pList, Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return ShowsCell(pList, "Tune.mp3") && ShowsCell(pList, "Inner"); }, 10000));
+    ClickRow(pList, "..");
+    QTest::keyClick(pList, Qt::Key_Return);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pList, "Karaoke") && !ShowsCell(pList, "Tune.mp3"); }, 10000));
+    Pump(1500);
+    EXPECT_EQ(m_nLoudBlocks.load(), 0);
+}
+
+TEST_F(ListsRoad, SongsDroppedOnASingerOfTheRotationTreeAreQueuedForThatSinger)
+{
+    SetIni("Settings", "bRotation", "1");
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs"));
+    ASSERT_TRUE(StartPlayer());
+    // Anna's first song goes in through the library's Queue command and its dialog.
+    QueueFromLibrary({"Song 0"});
+    AnswerEntryDialog("Anna");
+    CRotationView* pRotation = View<CRotationView>();
+    ASSERT_NE(pRotation, nullptr);
+    CQueTreeView* pTree = pRotation->Tree();
+    QTreeWidgetItem* pAnna = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (pAnna = Child(pTree->RootEntry(), "[1] Anna")) != nullptr; }, 10000));
+
+    // A drag of two library songs onto her entry asks once per song, with her name preset.
+    std::unique_ptr<QMimeData> pData(DragFromLibrary({"Song 1", "Song 2"}));
+    pTree->scrollToItem(pAnna);
+    DropOn(pTree->viewport(), pTree->visualItemRect(pAnna).center(), pData.get());
+    ASSERT_TRUE(RunUntil([&] { return EntryDialogs().size() == 2; }, 10000));
+    for (CQueueIteminfo* p : EntryDialogs())
+        EXPECT_EQ(p->CustomerEdit()->text(), QString("Anna"));
+    AnswerEntryDialog(QString());
+    AnswerEntryDialog(QString());
+    CRevListView* pQueue = ShownQueue();
+    ASSERT_TRUE(RunUntil([&] { return VisibleRows(pQueue).size() == 3; }, 10000));
+    for (const char* szTitle : {"Song 0", "Song 1", "Song 2"})
+        EXPECT_GE(VisibleRowWith(pQueue, szTitle), 0) << szTitle;
+    // All three are hers, and the Queue numbers every entry alike: position and song number.
+    EXPECT_TRUE(RunUntil([&] { return Child(pTree->RootEntry(), "[3] Anna") != nullptr; }, 10000));
+    EXPECT_EQ(pTree->RootEntry()->childCount(), 1);
+    const QRegularExpression queueIndex(QStringLiteral("^\\d+ \\(\\d{6}\\)$"));
+    for (const QStringList& row : VisibleRows(pQueue))
+        EXPECT_TRUE(queueIndex.match(row.first()).hasMatch()) << qPrintable(row.first());
+}
+
+TEST_F(ListsRoad, ThePopUpOptionAsksForTheSingerWithoutRotation)
+{
+    SetIni("Settings", "bPopupWindow", "1");
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs"));
+    ASSERT_TRUE(StartPlayer());
+    QueueFromLibrary({"Song 1"});
+    AnswerEntryDialog("Bob");
+    CRevListView* pQueue = ShownQueue();
+    ASSERT_TRUE(RunUntil([&] { return VisibleRows(pQueue).size() == 1; }, 10000));
+    EXPECT_TRUE(VisibleRows(pQueue).first().contains("Song 1"));
+    EXPECT_TRUE(RunUntil([&] { return Child(View<CRotationView>()->Tree()->RootEntry(), "[1] Bob") != nullptr; }, 10000));
+}
+
+TEST_F(ListsRoad, DropsOnThePlaylistAndPictureNodesAddTheDraggedSongsAndFiles)
+{
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs"));
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString pictureFile = Folder("Pictures") + "/Slide.png";
+    ASSERT_TRUE(picture.save(pictureFile));
+    ASSERT_TRUE(StartPlayer());
+    QTreeWidget* pKaraoke = TreeWithRoot("ZEMO Karaoke");
+    ASSERT_NE(pKaraoke, nullptr);
+
+    // The library's records go into the playlist pane's list as they are (no file is read).
+    std::unique_ptr<QMimeData> pData(DragFromLibrary({"Song 2"}));
+    QTreeWidgetItem* pPlaylist = Child(SourceNode("ZEMO Karaoke"), "Playlist");
+    ASSERT_NE(pPlaylist, nullptr);
+    pData->setUrls({QUrl::fromLocalFile(Root() + "/Songs/000003.mp3")});
+    DropOn(pKaraoke->viewport(), pKaraoke->visualItemRect(pPlaylist).center(), pData.get());
+    CPlaylistView* pHost = View<CPlaylistView>();
+    ASSERT_NE(pHost, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pHost->CurrentList(), "Song 2") && ShowsCell(pHost->CurrentList(), "Artist 2"); }, 10000));
+
+    // A picture file dropped on the Picture node joins the picture list.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(pictureFile)});
+    QTreeWidgetItem* pPicture = Child(SourceNode("ZEMO Karaoke"), "Picture");
+    ASSERT_NE(pPicture, nullptr);
+    DropOn(pKaraoke->viewport(), pKaraoke->visualItemRect(pPicture).center(), &files);
+    CPictureView* pPictures = View<CPictureView>();
+    ASSERT_NE(pPictures, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pPictures->List(), pictureFile); }, 10000));
+}
