@@ -154,6 +154,8 @@ CMainFrame::~CMainFrame()
     }
     DropServerSocket();
     m_pAudioManager.reset();
+    // The bell's buffer belongs to the device that goes here.
+    m_pEffectSound.reset();
     m_pSoundManager.reset();
     FreeDiscObjects();
     m_pScoreOverlay.reset();
@@ -168,6 +170,7 @@ HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
     // A song may not play on the device that goes away.
     if (m_pSoundManager && m_nPlayState != 0)
         StopSoundFile(100, 0);
+    m_pEffectSound.reset();
     m_pSoundManager.reset();
     QString strOutput = strDevice, strCapture;
     if (strOutput.isEmpty()) {
@@ -276,10 +279,20 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
             m_stages.push_back(nCase);
         }
         PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage %d (%ld)\n", nCase, static_cast<long>(lParam));
-        if (nCase == 1)
+        if (nCase == 11 && m_bInStage3) {
+            // The frame mutex lets its own thread in again: stage 4 waits until stage 3 is through.
+            m_bStage4Deferred = true;
+            return 0;
+        }
+        if (nCase == 1) {
+            m_bInStage3 = true;
             OnStartupStage3();
-        else
+            m_bInStage3 = false;
+            if (std::exchange(m_bStage4Deferred, false))
+                PostMessage(WM_USER_THREAD_NOTIFY, 11, 1);
+        } else {
             OnStartupStage4();
+        }
         return 0;
     }
     case 3:
@@ -345,6 +358,7 @@ void CMainFrame::OnStartupStage3()
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();
     PostPanelPositions();
+    ShowPanelSettings();
     RefreshListFonts();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
@@ -353,7 +367,11 @@ void CMainFrame::OnStartupStage3()
     if (m_nBackgroundMode == 3 && m_arrWebcams.isEmpty())
         m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
+    SetForegroundLayer(m_bForeground);
+    SetVocalMode(m_nVocalPos);
+    ShowPanelStates();
     CreateRemote();
+    InstallEffectSounds();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.START OK\n");
 }
 
@@ -380,8 +398,9 @@ void CMainFrame::OnStartupStage4()
     // Songs named on the command line are queued and the first starts.
     if (pApp && pApp->GetMainFrame() == this) {
         const QStringList songs = CommandLineSongs(pApp->Arguments());
+        // Posted: the first song plays after the slider positions stage 3 posted are applied.
         if (QueueSongFiles(songs) > 0 && m_nPlayState == 0)
-            DispatchPanelCommand(3, 0);
+            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 3), 0);
     }
     PrintMessage("USER_NOTIFY_START : 4. START OK\n");
 }
