@@ -23,6 +23,7 @@
 #include "disc/scsi/DiscAudio.h"
 #include "disc/scsi/DiscWriter.h"
 #include "mainframe/FrameDrawScreen.h"
+#include "mainframe/FrameGlobalKeys.h"
 #include "screen/d3d/DrawSecondary.h"
 #include "screen/overlays/ScoreOverlay.h"
 #include "mainframe/adapters/FrameAnnounceViews.h"
@@ -127,11 +128,15 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     else
         PrintMessage("CMainFrame : the sound timer did not start\n");
     m_decodeThread = std::thread([this] { DecodeAndRender(); });
+    // The keys reach the player while another program is in front, where the desktop allows it.
+    m_pGlobalKeys = std::make_unique<CGlobalHotKeys>([this](int nCode) { OnHotKey(nCode, 0); });
+    m_pGlobalKeys->Register();
     m_bCreated = true;
 }
 
 CMainFrame::~CMainFrame()
 {
+    m_pGlobalKeys.reset();
     DestroyLibraryViews();
     StopRemote();
     DestroyViews();
@@ -357,6 +362,10 @@ void CMainFrame::OnStartupStage3()
     }
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();
+    // The karaoke screen as the last run left it.
+    if (const CIniFile* pIni = GetAppIniFile();
+        pIni && (pIni->GetInt(QStringLiteral("PanelControl"), QStringLiteral("bShowScreen"), 1) != 0) != (m_bShowScreen != 0))
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 12), 0);
     PostPanelPositions();
     ShowPanelSettings();
     RefreshListFonts();

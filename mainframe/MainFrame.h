@@ -55,6 +55,7 @@ class CDrawScreenLayers;
 class CDrawSecondary;
 class CScoreOverlay;
 class CSound;
+class CGlobalHotKeys;
 class IPanelView;
 class CFrameGrabber;
 class CPlaylistView;
@@ -407,6 +408,7 @@ public:
     bool m_bEffectStopped = false;
     int m_nBellCounter = 0;
     std::optional<QPoint> m_ptStoredPointer;
+    std::unique_ptr<CGlobalHotKeys> m_pGlobalKeys;
     // Keys 11 and 36-41: the control panel's Fore.G, volume, tempo and key buttons.
     void RunPanelButton(int nCode);
     // Enter or F5 with a typed number and nothing playing: the library's song of that number plays.

@@ -376,9 +376,18 @@ bool CMainFrame::PlayTypedNumber(int nNumber, int nMatch)
     const int nSong = FileSongNumber(nNumber, nMatch);
     if (pLibrary && nSong != 0) {
         CSongList& list = pLibrary->List();
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            if (itemlist::SongNumber(*list.ItemAt(i)) == nSong)
-                return pLibrary->PlayItem(list.MapItemToRow(i));
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            if (itemlist::SongNumber(*list.ItemAt(i)) != nSong)
+                continue;
+            if (!pLibrary->PlayItem(list.MapItemToRow(i))) {
+                PrintMessage("OnHotKey : song %d (row %d) does not play\n", nSong, list.MapItemToRow(i));
+                return false;
+            }
+            // The library is no play list: its song plays by its path, with its record for the title.
+            m_pendingPlayItem = *list.ItemAt(i);
+            DispatchPanelCommand(2, 0, list.GetLastPath());
+            return true;
+        }
     }
     PrintMessage("OnHotKey : no song numbered %d to play\n", nNumber);
     return false;

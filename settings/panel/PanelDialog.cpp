@@ -298,11 +298,6 @@ void CPanelDialog::OnStep(const StepRow& row, int nDir)
     CColorSlider* pSlider = GetSlider(row.nSlider);
     int nPos = pSlider ? pSlider->value() : 0;
     nPos = std::clamp(nPos + nDir, 0, row.nMax);
-    // The thumb moves at once, so a second step before the frame answered goes on from here.
-    if (pSlider) {
-        const QSignalBlocker block(pSlider);
-        pSlider->setValue(nPos);
-    }
     Post(row.nCode, SliderLParam(1, nPos));
 }
 
