@@ -257,6 +257,7 @@ void CMainFrame::PostPanelPositions()
     auto post = [this](int nCode, int nPosition) {
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, nCode), static_cast<LPARAM>(MAKELONG(1, nPosition)));
     };
+    m_nQuietPositions = 5;
     post(32, 100 - m_nVolumePos);
     post(104, 100 - m_nInterludePos);
     post(35, 75);

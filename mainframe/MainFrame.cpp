@@ -23,6 +23,7 @@
 #include "disc/scsi/DiscAudio.h"
 #include "disc/scsi/DiscWriter.h"
 #include "mainframe/FrameDrawScreen.h"
+#include "mainframe/FrameGlobalKeys.h"
 #include "screen/d3d/DrawSecondary.h"
 #include "screen/overlays/ScoreOverlay.h"
 #include "mainframe/adapters/FrameAnnounceViews.h"
@@ -128,12 +129,16 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     else
         PrintMessage("CMainFrame : the sound timer did not start\n");
     m_decodeThread = std::thread([this] { DecodeAndRender(); });
+    // The keys reach the player while another program is in front, where the desktop allows it.
+    m_pGlobalKeys = std::make_unique<CGlobalHotKeys>([this](int nCode) { OnHotKey(nCode, 0); });
+    m_pGlobalKeys->Register();
     m_bCreated = true;
 }
 
 CMainFrame::~CMainFrame()
 {
     platform::SetKeptFileNotice(nullptr);
+    m_pGlobalKeys.reset();
     DestroyLibraryViews();
     StopRemote();
     DestroyViews();
@@ -156,6 +161,8 @@ CMainFrame::~CMainFrame()
     }
     DropServerSocket();
     m_pAudioManager.reset();
+    // The bell's buffer belongs to the device that goes here.
+    m_pEffectSound.reset();
     m_pSoundManager.reset();
     FreeDiscObjects();
     m_pScoreOverlay.reset();
@@ -170,6 +177,7 @@ HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
     // A song may not play on the device that goes away.
     if (m_pSoundManager && m_nPlayState != 0)
         StopSoundFile(100, 0);
+    m_pEffectSound.reset();
     m_pSoundManager.reset();
     QString strOutput = strDevice, strCapture;
     if (strOutput.isEmpty()) {
@@ -278,10 +286,20 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
             m_stages.push_back(nCase);
         }
         PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage %d (%ld)\n", nCase, static_cast<long>(lParam));
-        if (nCase == 1)
+        if (nCase == 11 && m_bInStage3) {
+            // The frame mutex lets its own thread in again: stage 4 waits until stage 3 is through.
+            m_bStage4Deferred = true;
+            return 0;
+        }
+        if (nCase == 1) {
+            m_bInStage3 = true;
             OnStartupStage3();
-        else
+            m_bInStage3 = false;
+            if (std::exchange(m_bStage4Deferred, false))
+                PostMessage(WM_USER_THREAD_NOTIFY, 11, 1);
+        } else {
             OnStartupStage4();
+        }
         return 0;
     }
     case 3:
@@ -346,7 +364,12 @@ void CMainFrame::OnStartupStage3()
     }
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.1 Screen OK\n");
     ReadPanelSettings();
+    // The karaoke screen as the last run left it.
+    if (const CIniFile* pIni = GetAppIniFile();
+        pIni && (pIni->GetInt(QStringLiteral("PanelControl"), QStringLiteral("bShowScreen"), 1) != 0) != (m_bShowScreen != 0))
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 12), 0);
     PostPanelPositions();
+    ShowPanelSettings();
     RefreshListFonts();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.2 Control OK\n");
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
@@ -355,7 +378,11 @@ void CMainFrame::OnStartupStage3()
     if (m_nBackgroundMode == 3 && m_arrWebcams.isEmpty())
         m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
+    SetForegroundLayer(m_bForeground);
+    SetVocalMode(m_nVocalPos);
+    ShowPanelStates();
     CreateRemote();
+    InstallEffectSounds();
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.START OK\n");
 }
 
@@ -382,8 +409,9 @@ void CMainFrame::OnStartupStage4()
     // Songs named on the command line are queued and the first starts.
     if (pApp && pApp->GetMainFrame() == this) {
         const QStringList songs = CommandLineSongs(pApp->Arguments());
+        // Posted: the first song plays after the slider positions stage 3 posted are applied.
         if (QueueSongFiles(songs) > 0 && m_nPlayState == 0)
-            DispatchPanelCommand(3, 0);
+            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 3), 0);
     }
     PrintMessage("USER_NOTIFY_START : 4. START OK\n");
 }

@@ -54,6 +54,9 @@ class CDrawScreen;
 class CDrawScreenLayers;
 class CDrawSecondary;
 class CScoreOverlay;
+class CSound;
+class CGlobalHotKeys;
+class IPanelView;
 class CFrameGrabber;
 class CPlaylistView;
 class CPictureView;
@@ -359,6 +362,7 @@ public:
     // ---- panel commands beyond the play road ----------------------------------------------------------
     // Codes 1, 7, 9-16, 26, 31-35, 72-74, 80 and 104; false for a code it does not know.
     bool DispatchPanelCommandMore(int nCode, LPARAM lParam, const QString& strText);
+    bool DispatchModeCommand(int nCode, LPARAM lParam, const QString& strText);
     void SetVocalMode(int nMode);
     void SetForegroundLayer(int bOn);
     // The web play state's one-shot notice: given only while m_bModeNotice is set.
@@ -387,6 +391,38 @@ public:
     std::array<float, 8> m_arrBandGains{};
     std::array<int, 6> m_arrMidiParts{};
     std::atomic<int> m_bMidiPartsPending{0};
+    // The control panel the frame writes its state back into; null before the pane is made.
+    IPanelView* PanelView() const;
+    // The status panel's lamps, recording state and play mode from the frame's state.
+    void ShowPanelStates();
+    // A song starts: the part mixer for a MIDI song, the equaliser again for the next other song.
+    void ShowSongPanels(bool bMidi);
+    // Start-up's slider positions, applied without a notice on the karaoke screen.
+    int m_nQuietPositions = 0;
+    // Start-up stage 3's writes into the panel: play mode, record button, light caption.
+    void ShowPanelSettings();
+    bool m_bInStage3 = false;
+    bool m_bStage4Deferred = false;
+    // ---- effect sounds (the bell) -------------------------------------------------------------------
+    HRESULT LoadEffectSound(const QString& strPath);
+    HRESULT ToggleEffectSound();
+    // The bell's wave files into the data folder's "Utility" when missing, from beside the program.
+    static void InstallEffectSounds();
+    std::unique_ptr<CSound> m_pEffectSound;
+    bool m_bEffectStopped = false;
+    int m_nBellCounter = 0;
+    std::optional<QPoint> m_ptStoredPointer;
+    std::unique_ptr<CGlobalHotKeys> m_pGlobalKeys;
+    // Keys 11 and 36-41: the control panel's Fore.G, volume, tempo and key buttons.
+    void RunPanelButton(int nCode);
+    // Enter or F5 with a typed number and nothing playing: the library's song of that number plays.
+    bool PlayTypedNumber(int nNumber, int nMatch);
+    // Ctrl+M: the karaoke screen to the main monitor (shown when hidden).
+    void PlaceScreenWindow();
+    // Ctrl+Shift+M: the bell, on the next monitor in turn.
+    void RingBell();
+    // Key 94 of the key panels: a left click where the pointer is.
+    void ClickAtPointer();
 
     // ---- internal command message cases ---------------------------------------------------------------
     // Case 5: the subcode block of a playing disc into the head's CD+G decoder; the records taken.

@@ -462,8 +462,8 @@ void CServerView::OpenSortProgress()
     m_pProgressText->clear();
     m_pProgressBar->setRange(0, 100);
     m_pProgressBar->setValue(0);
-    // Repaint only: a click must not start another command while the build runs.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Repaint only: neither a click nor a posted command may run while the build runs.
+    m_pProgress->repaint();
 }
 
 void CServerView::ShowSortProgress(int nPercent, const QString& strText)
@@ -473,7 +473,7 @@ void CServerView::ShowSortProgress(int nPercent, const QString& strText)
     m_pProgressText->setText(strText.left(1024));
     if (nPercent != -1)
         m_pProgressBar->setValue(nPercent);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_pProgress->repaint();
 }
 
 void CServerView::CloseSortProgress()
@@ -485,5 +485,4 @@ void CServerView::CloseSortProgress()
     delete m_pProgress;
     m_pProgressText = nullptr;
     m_pProgressBar = nullptr;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -117,6 +117,9 @@ bool CFrameBrowserServices::IsLowerRowShown() const
 
 void CFrameBrowserServices::PumpMessages()
 {
+    // Start-up lists the first folder before its own posted commands may run.
+    if (m_frame.m_bInStage3)
+        return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
 }
 

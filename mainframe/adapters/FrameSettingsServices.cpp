@@ -12,6 +12,8 @@
 #include "lists/PlaylistView.h"
 #include "lists/RotationView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/remote/FrameRemote.h"
+#include "screen/overlays/ScoreOverlay.h"
 #include "shell/IniFile.h"
 #include "shell/TunedeckApp.h"
 
@@ -91,6 +93,19 @@ int& CFramePanelServices::RememberedLevel(int nWhich)
 int& CFramePanelServices::LightState()
 {
     return m_frame.m_nControlLight;
+}
+
+void CFramePanelServices::CommandString(const QString& strCommand, int nValue)
+{
+    // The room light is the remote-control program's: it hears the command on its display channel.
+    if (CFrameRemote* pRemote = m_frame.GetRemote())
+        pRemote->CompanionMessages().CommandString(strCommand, nValue);
+}
+
+int CFramePanelServices::GetShownScore() const
+{
+    const CScoreOverlay* pOverlay = m_frame.GetScoreOverlay();
+    return pOverlay ? pOverlay->m_nScore : CPanelFrameServices::GetShownScore();
 }
 
 bool CFramePanelServices::IsContestEnabled() const

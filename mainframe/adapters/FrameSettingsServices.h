@@ -35,6 +35,8 @@ public:
     int& RememberedLevel(int nWhich) override;
     int& LightState() override;
     bool IsContestEnabled() const override;
+    void CommandString(const QString& strCommand, int nValue) override;
+    int GetShownScore() const override;
 
 private:
     CMainFrame& m_frame;

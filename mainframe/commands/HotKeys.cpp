@@ -1,13 +1,24 @@
 // The hot keys: one key code per jukebox key, from the program's own windows, the key panels and
 // the reservation server; the power-code entry and the typed song number.
-#include <QLabel>
+#include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
 
+#include "engines/audio/Sound.h"
 #include "library/hosts/ServerView.h"
+#include "lists/RevListView.h"
 #include "lists/PlaylistView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "screen/d3d/DrawScreen.h"
+#include "screen/d3d/DrawSecondary.h"
+#include "settings/panel/NewPaneDialog.h"
+#include "settings/panel/PanelDialog.h"
+#include "shell/Paths.h"
+#include "shell/ProcessHelpers.h"
 #include "shell/Log.h"
 #include "shell/PasswordDigest.h"
 
@@ -129,18 +140,13 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             const int nNumber = m_nTypedNumber;
             const int nMatch = TypedMatchIndex();
             m_nTypedNumber = 0;
-            // A song plays: Play resumes or restarts it. Interlude music and a heard background
-            // video give way to the typed song.
+            // A song plays: the number is dropped and Play acts on that song. Interlude music and a
+            // heard background video give way to the typed song.
             if (m_nPlayState != 0 && m_nPlayKind != 2 && m_nPlayKind != 4) {
                 DispatchPanelCommand(3, 0);
                 break;
             }
-            // The numbered song plays at once: it goes to the top of the Queue and the road takes it,
-            // when the credit pays for it in the coin-operated mode.
-            if (!CheckCoinCredit(0))
-                break;
-            if (ReserveSongAt(FileSongNumber(nNumber, nMatch), m_nPitchSteps, m_nTempoSteps, QString(), true, -1, false))
-                DispatchPanelCommand(3, 0);
+            PlayTypedNumber(nNumber, nMatch);
             break;
         }
         SetRemoteNotice(QStringLiteral("Play"));
@@ -184,23 +190,44 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         DispatchPanelCommand(16, 0);
         break;
     case 11:
-        m_bNoticePending = true;
-        DispatchPanelCommand(11, 0);
-        break;
     case 36:
     case 37:
-        m_bNoticePending = true;
-        DispatchPanelCommand(32, Slider(100 - std::clamp(m_nVolumePos + (nCode == 37 ? 5 : -5), 0, 100)));
-        break;
     case 38:
     case 39:
-        m_bNoticePending = true;
-        DispatchPanelCommand(33, Slider(10 - std::clamp(m_nTempoSteps + (nCode == 39 ? 1 : -1), -10, 10)));
-        break;
     case 40:
     case 41:
+        // The panel's own buttons: a key moves the slider as a click does.
         m_bNoticePending = true;
-        DispatchPanelCommand(34, Slider(6 - std::clamp(m_nPitchSteps + (nCode == 41 ? 1 : -1), -6, 6)));
+        RunPanelButton(nCode);
+        break;
+    case 27:
+        PlaceScreenWindow();
+        break;
+    case 30:
+        ForceForegroundWindow(this);
+        if (m_ptStoredPointer)
+            QCursor::setPos(*std::exchange(m_ptStoredPointer, std::nullopt));
+        break;
+    case 48:
+        RingBell();
+        break;
+    case 49:
+        SetRemoteNotice(QStringLiteral("Home"));
+        PrintMessage("KEY_PANEL_HOME %d, EditFocue %d, PlayState %x, m_bMainActivate %x, m_bScreenFocus %x\n", nCode,
+                     m_bEditFocus ? 1 : 0, static_cast<unsigned>(m_nPlayState), isActiveWindow() ? 1u : 0u,
+                     m_pDrawScreen && m_pDrawScreen->isActiveWindow() ? 1u : 0u);
+        m_bEditFocus = false;
+        if (m_pDrawScreen) {
+            if (!(m_pDrawScreen->windowFlags() & Qt::WindowStaysOnTopHint))
+                m_pDrawScreen->RequestToggleTopmost();
+            ForceForegroundWindow(m_pDrawScreen.get());
+        }
+        break;
+    case 94:
+        ClickAtPointer();
+        break;
+    case 100:
+        CDrawScreen::RunPortprobe();
         break;
     case 44:
     case 84: {
@@ -324,6 +351,99 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     SyncTypedNumber();
     UpdateNumberPrompt();
     Q_UNUSED(lParam);
+}
+
+void CMainFrame::RunPanelButton(int nCode)
+{
+    CPanelDialog* pPanel = m_pControlPane ? m_pControlPane->GetPanel() : nullptr;
+    if (!pPanel)
+        return;
+    switch (nCode) {
+    case 11: pPanel->OnForeGround(); break;
+    case 36: pPanel->OnVolumeDown(); break;
+    case 37: pPanel->OnVolumeUp(); break;
+    case 38: pPanel->OnTempoDown(); break;
+    case 39: pPanel->OnTempoUp(); break;
+    case 40: pPanel->OnPitchDown(); break;
+    case 41: pPanel->OnPitchUp(); break;
+    default: break;
+    }
+}
+
+bool CMainFrame::PlayTypedNumber(int nNumber, int nMatch)
+{
+    CRevListView* pLibrary = m_pServerView ? m_pServerView->GetCurrentList() : nullptr;
+    const int nSong = FileSongNumber(nNumber, nMatch);
+    if (pLibrary && nSong != 0) {
+        CSongList& list = pLibrary->List();
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            if (itemlist::SongNumber(*list.ItemAt(i)) != nSong)
+                continue;
+            if (!pLibrary->PlayItem(list.MapItemToRow(i))) {
+                PrintMessage("OnHotKey : song %d (row %d) does not play\n", nSong, list.MapItemToRow(i));
+                return false;
+            }
+            // The library is no play list: its song plays by its path, with its record for the title.
+            m_pendingPlayItem = *list.ItemAt(i);
+            DispatchPanelCommand(2, 0, list.GetLastPath());
+            return true;
+        }
+    }
+    PrintMessage("OnHotKey : no song numbered %d to play\n", nNumber);
+    return false;
+}
+
+void CMainFrame::PlaceScreenWindow()
+{
+    if (!m_pDrawScreen)
+        return;
+    if (!m_bShowScreen) {
+        OnViewScreen();
+        return;
+    }
+    m_pDrawScreen->MoveToMainMonitor(this);
+    const CTunedeckApp* pApp = TheApp();
+    if (pApp && pApp->m_bEnableSecondary && m_pDrawSecondary) {
+        // The secondary window to the lower left quarter of the desktop.
+        const QRect desk = screen() ? screen()->virtualGeometry() : QRect();
+        const int w = desk.width() / 4, h = desk.height() / 4;
+        m_pDrawSecondary->setGeometry(desk.adjusted(w, h, -w, -h).translated(-w, h));
+        SetRenderEvent();
+    }
+}
+
+void CMainFrame::RingBell()
+{
+    const int nMonitors = m_pDrawScreen ? m_pDrawScreen->MonitorCount() : 0;
+    if (m_nBellCounter >= nMonitors)
+        return;
+    QString strPath = GetDocumentsAppPath(QStringLiteral("Utility/BELL2.wav"));
+    // The pointer goes to the middle of the rung monitor; Ctrl+N brings it back.
+    ScreenRect rc;
+    m_pDrawScreen->GetMonitorRect(m_nBellCounter, rc);
+    if (!m_ptStoredPointer)
+        m_ptStoredPointer = QCursor::pos();
+    QCursor::setPos(static_cast<int>(rc.left + rc.Width() / 2), static_cast<int>(rc.top + rc.Height() / 2));
+    m_nBellCounter = (m_nBellCounter + 1) % nMonitors;
+    if (m_pEffectSound && m_pEffectSound->IsSoundPlaying())
+        return;
+    if (m_nBellCounter % 2 == 0)
+        strPath = GetDocumentsAppPath(QStringLiteral("Utility/doorbell.wav"));
+    if (FAILED(LoadEffectSound(strPath)) || FAILED(ToggleEffectSound()))
+        PrintMessage("OnHotKey : the bell %s does not sound\n", qUtf8Printable(strPath));
+}
+
+void CMainFrame::ClickAtPointer()
+{
+    const QPoint pt = QCursor::pos();
+    QWidget* pTarget = QApplication::widgetAt(pt);
+    if (!pTarget)
+        return;
+    const QPointF local = pTarget->mapFromGlobal(QPointF(pt));
+    QMouseEvent down(QEvent::MouseButtonPress, local, QPointF(pt), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, local, QPointF(pt), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pTarget, &down);
+    QCoreApplication::sendEvent(pTarget, &up);
 }
 
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -7,8 +7,11 @@
 
 #include "engines/dsp/EquFilter.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/playback/MediaSource.h"
 #include "shell/IniFile.h"
 #include "screen/d3d/DrawScreen.h"
+#include "settings/panel/NewPaneDialog.h"
+#include "settings/panel/PanelDialog.h"
 #include "settings/prefs/CommSettings.h"
 #include "shell/Log.h"
 
@@ -20,6 +23,18 @@ const char* OnOff(bool b) { return b ? "On" : "Off"; }
 bool SliderReleased(LPARAM lParam) { return (lParam & 0xFFFF) != 0; }
 int SliderPosition(LPARAM lParam) { return static_cast<int>((static_cast<unsigned long>(lParam) >> 16) & 0xFFFF); }
 
+// While the thumb is dragged only the tooltip follows; on release the applied value shows.
+template <typename Fn>
+void ShowStepSlider(IPanelView* pPanel, int nSlider, bool bReleased, const QString& strTip, Fn fnShow)
+{
+    if (!pPanel)
+        return;
+    if (bReleased)
+        fnShow();
+    else
+        pPanel->ShowSliderTip(nSlider, strTip);
+}
+
 int NumberAfter(const QString& strValue, const char* szKey, int nDefault)
 {
     const qsizetype n = strValue.indexOf(QLatin1String(szKey), 0, Qt::CaseInsensitive);
@@ -29,6 +44,50 @@ int NumberAfter(const QString& strValue, const char* szKey, int nDefault)
 }
 
 }  // namespace
+
+IPanelView* CMainFrame::PanelView() const
+{
+    return m_pControlPane ? m_pControlPane->GetPanel() : nullptr;
+}
+
+void CMainFrame::ShowPanelStates()
+{
+    IPanelView* pPanel = PanelView();
+    if (!pPanel)
+        return;
+    const int nRecording = m_bRecording ? 2 : RecordSwitch() ? 1 : 0;
+    pPanel->ShowStates({m_bShowScreen ? 1 : 0, std::clamp(m_nBackgroundMode, 0, 3), m_bForeground ? 1 : 0,
+                        m_nVocalPos + (m_bMidiPanel ? 3 : 0), m_nRepeatMode, m_bRandom ? 1 : 0},
+                       nRecording);
+    pPanel->SetPlayModeText(m_bSinglePlay);
+}
+
+void CMainFrame::ShowPanelSettings()
+{
+    IPanelView* pPanel = PanelView();
+    const CTunedeckApp* pApp = TheApp();
+    if (!pPanel)
+        return;
+    pPanel->SetPlayModeText(m_bSinglePlay);
+    if (pApp && pApp->m_bEnableRecord)
+        pPanel->SetRecordMode(1);
+    if (!pApp || pApp->m_bEnableLightAuto)
+        pPanel->ShowLightState(m_nControlLight);
+}
+
+void CMainFrame::ShowSongPanels(bool bMidi)
+{
+    CNewPaneDialog* pPane = GetControlPane();
+    if (!pPane)
+        return;
+    if (bMidi) {
+        pPane->SelectTab(CNewPaneDialog::TAB_AUDIO);
+    } else if (m_bMidiPanel) {
+        pPane->SelectTab(CNewPaneDialog::TAB_EQUALIZER);
+    }
+    // The vocal modes follow the kind of song: two for MIDI, three for audio.
+    m_bMidiPanel = bMidi ? 1 : 0;
+}
 
 void CMainFrame::GiveModeNotice(const QString& strNotice)
 {
@@ -56,6 +115,20 @@ void CMainFrame::SetForegroundLayer(int bOn)
 
 bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QString& strText)
 {
+    const bool bTaken = DispatchModeCommand(nCode, lParam, strText);
+    // A rebuilt or watched panel shows what the command left.
+    ShowPanelStates();
+    return bTaken;
+}
+
+bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& strText)
+{
+    IPanelView* pPanel = PanelView();
+    // The positions start-up puts the sliders at are no change a singer should see announced.
+    const bool bQuiet = SliderReleased(lParam) && m_nQuietPositions > 0
+                        && (nCode == 32 || nCode == 33 || nCode == 34 || nCode == 35 || nCode == 104);
+    if (bQuiet)
+        --m_nQuietPositions;
     switch (nCode) {
     case 1:
         if (m_nPlayState != 0)
@@ -118,8 +191,19 @@ bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QStrin
     case 31: {
         const int nSecond = SliderPosition(lParam);
         m_strSliderTip = QString::asprintf("%d:%02d", nSecond / 60, nSecond % 60);
-        if (SliderReleased(lParam) && nSecond > 0 && m_nPlayState != 0)
-            SeekSoundFile(m_nPlayState == 1 ? 1 : 0, nSecond);
+        if (!SliderReleased(lParam)) {
+            if (pPanel)
+                pPanel->ShowSliderTip(1007, m_strSliderTip);
+        } else if (nSecond > 0) {
+            if (pPanel)
+                pPanel->ShowPosition(nSecond);
+            if (m_nPlayState != 0)
+                SeekSoundFile(m_nPlayState == 1 ? 1 : 0, nSecond);
+        } else if (pPanel) {
+            // A step of the slider puts it back where the song is.
+            const CMediaSource* pHead = m_nPlayState != 0 ? GetHead() : nullptr;
+            pPanel->ShowPosition(pHead ? static_cast<int>(pHead->m_nPosition / 100) : 0);
+        }
         return true;
     }
     case 32:
@@ -133,7 +217,15 @@ bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QStrin
                 nPosition >= 100 ? QStringLiteral("Mute") : QString::asprintf("%d.Vol", nValue);
         }
         m_strSliderTip = QString::number(nValue);
-        if (nCode == 32)
+        if (pPanel) {
+            if (!SliderReleased(lParam))
+                pPanel->ShowSliderTip(nCode == 32 ? 1008 : 1028, m_strSliderTip);
+            else if (nCode == 32)
+                pPanel->ShowVolume(100 - nValue);
+            else
+                pPanel->ShowInterludeVolume(100 - nValue);
+        }
+        if (nCode == 32 && !bQuiet)
             GiveModeNotice(QStringLiteral("Volume|%1").arg(nValue));
         return true;
     }
@@ -145,7 +237,9 @@ bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QStrin
             NotifyClientCommand(QStringLiteral("tempo"), -1);
         }
         m_strSliderTip = QString::asprintf("%+d", std::clamp(nSteps, -10, 10));
-        GiveModeNotice(QStringLiteral("Tempo|") + m_strSliderTip);
+        ShowStepSlider(pPanel, 1010, SliderReleased(lParam), m_strSliderTip, [&] { pPanel->ShowTempo(10 - m_nTempoSteps); });
+        if (!bQuiet)
+            GiveModeNotice(QStringLiteral("Tempo|") + m_strSliderTip);
         return true;
     }
     case 34: {
@@ -159,7 +253,9 @@ bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QStrin
             NotifyClientCommand(QStringLiteral("pitch"), -1);
         }
         m_strSliderTip = QString::asprintf("%+d", nSteps);
-        GiveModeNotice(QStringLiteral("Pitch|") + m_strSliderTip);
+        ShowStepSlider(pPanel, 1009, SliderReleased(lParam), m_strSliderTip, [&] { pPanel->ShowPitch(6 - m_nPitchSteps); });
+        if (!bQuiet)
+            GiveModeNotice(QStringLiteral("Pitch|") + m_strSliderTip);
         return true;
     }
     case 35: {
@@ -171,6 +267,7 @@ bool CMainFrame::DispatchPanelCommandMore(int nCode, LPARAM lParam, const QStrin
             m_strSyncButton = nSteps == 0 ? QStringLiteral("Sync") : QString::asprintf("%d.Sync", nSteps);
         }
         m_strSliderTip = QString::asprintf("%+d", nSteps);
+        ShowStepSlider(pPanel, 1011, SliderReleased(lParam), m_strSliderTip, [&] { pPanel->ShowSync(75 - m_nSyncSteps); });
         return true;
     }
     case 72:

@@ -14,6 +14,7 @@
 #include "mainframe/playback/MediaSource.h"
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
+#include "settings/panel/PanelView.h"
 #include "shell/Log.h"
 
 void CMainFrame::PostPlayState(int nCode, LPARAM lParam)
@@ -359,6 +360,8 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
             CMediaSource* pHead = GetHead();
             return pHead ? (pHead->m_nDuration - static_cast<int>(lParam)) / 100 : 0;
         }());
+        if (IPanelView* pPanel = PanelView())
+            pPanel->ShowPosition(static_cast<int>(lParam / 100));
         OnSongSecond(static_cast<int>(lParam / 100), [&] {
             CMediaSource* pHead = GetHead();
             return pHead ? pHead->m_nDuration / 100 : 0;
@@ -366,13 +369,23 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
         SendToTapboard(1006, QString::asprintf("PLAY_TIME:%d", static_cast<int>(lParam / 100)), 3);
         break;
     case PLAYSTATE_DURATION:
+        if (IPanelView* pPanel = PanelView()) {
+            pPanel->SetPositionRange(static_cast<int>(lParam / 100));
+            pPanel->ShowPosition(0);
+        }
         OnSongLength(static_cast<int>(lParam));
         SendToTapboard(1006, QString::asprintf("PLAY_DURATION:%d,%s", static_cast<int>(lParam / 100),
                                                qUtf8Printable(m_strCurrentSong)),
                        3);
         break;
+    case PLAYSTATE_TITLE:
+        if (IPanelView* pPanel = PanelView())
+            pPanel->ShowTitle(strText);
+        break;
     case PLAYSTATE_STATE: {
         const QString strWord = strText.section(u'-', 0, 0);
+        if (IPanelView* pPanel = PanelView())
+            pPanel->ShowModeText(strWord);
         if (strWord.compare(QLatin1String("EOS"), Qt::CaseInsensitive) == 0) {
             // Only the end of the song that is still the head counts: a report that crossed a stop or
             // the start of the next song is late.

@@ -21,6 +21,7 @@
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 #include "shell/DvdRedirector.h"
+#include "settings/panel/PanelView.h"
 #include "shell/Log.h"
 #include "shell/SongFileTags.h"
 
@@ -222,7 +223,10 @@ int CMainFrame::ApplySongSettings(int nKind, int nDurationSeconds, const _ITEMIN
         m_savedSync.reset();
     }
     m_fSyncOffset = static_cast<float>(m_nSyncSteps);
-    const int nIntro = GetSetting(item, SET_SILENCE);
+    int nIntro = GetSetting(item, SET_SILENCE);
+    // The panel's silence, when switched on, stands for every song's own.
+    if (const IPanelView* pPanel = PanelView(); pPanel && pPanel->IsSilenceEnabled())
+        nIntro = pPanel->GetSilenceValue();
     if (nIntro >= -5 && nIntro <= 5)
         m_nIntroMode = (nIntro & 0xFF) | 0x100;
     const int nStart = GetSetting(item, SET_ON_TIME);
@@ -601,6 +605,8 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         }
     }
     pHead->m_nDuration = nDuration;
+    if (nKind == 0 || nKind == 2)
+        ShowSongPanels(pHead->m_pMidiSong != nullptr);
 
     PostPlayState(PLAYSTATE_DURATION, nDuration);
     PostPlayStateText(m_bRecording ? "(R)Play" : "Play");

@@ -12,6 +12,7 @@
 #include "library/hosts/BackgroundView.h"
 #include "lists/SongList.h"
 #include "mainframe/FrameDrawScreen.h"
+#include "library/recording/RecordingView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/adapters/FrameAnnounceViews.h"
 #include "mainframe/playback/MediaSource.h"
@@ -511,7 +512,12 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
         StartFanfare(true, static_cast<int>(lParam));
         return true;
     case 86:
-        GiveModeNotice(QStringLiteral("Record|") + (m_bRecording ? QStringLiteral("On") : QStringLiteral("Off")));
+        // The recording view's switch: the next song is recorded (or no longer).
+        if (m_pRecordingView)
+            m_pRecordingView->OnRecord();
+        if (IsServerConnected())
+            NotifyClientCommand(QStringLiteral("record"), -1);
+        GiveModeNotice(QStringLiteral("Record|") + (RecordSwitch() ? QStringLiteral("On") : QStringLiteral("Off")));
         return true;
     case 108:
         if (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) {

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 #include "screen/d3d/DrawScreen.h"
@@ -604,6 +605,8 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
     const bool bSong = s.m_nPlayState == 1 || s.m_nPlayState == 2;
 
     bool bPowerDrawn = false;
+    // The lowest line the top-left texts (power code, typed song, reserve counter) took: a notice goes below.
+    int yTopUsed = 0;
     if (s.m_bPowerPrompt && s.m_bPowerShown) {
         style(0, white, blue, 2);
         item.DrawAt(xLeft, yTop, QStringLiteral("Power"));
@@ -621,6 +624,7 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
                                                            .arg(s.m_strPowerCode));
         ++s.m_nPowerBlink;
         bPowerDrawn = true;
+        yTopUsed = yTop + extent(QStringLiteral("Power")).Height();
     }
 
     auto songInfoPlaying = [&]() -> bool {
@@ -630,6 +634,7 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
         style(1, yellow, black7, 3);
         item.DrawAt(xLeft, yTop, strNumber);
         const int x2 = xLeft + extent(strNumber).Width() + 8;
+        yTopUsed = std::max(yTopUsed, yTop + static_cast<int>(extent(strNumber).Height()));
         style(0, cyan, black7, 2);
         item.DrawAt(x2, yTop, s.m_strSongText.section(QLatin1Char('|'), 0, 0));
         return true;
@@ -641,6 +646,7 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
         const int x0 = static_cast<int>(0.05 * W);
         item.DrawAt(x0, yTop, strCount);
         const ScreenRect rcCount = extent(strCount);
+        yTopUsed = std::max(yTopUsed, yTop + static_cast<int>(rcCount.Height()));
         const int nKeep = QString::number(s.m_nHighestSongNumber).size() >= 6 ? 6 : 5;
         style(0, yellow, black7, 2);
         int x = x0 + rcCount.Width() + 8;
@@ -744,11 +750,12 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
             coinState();
     }
     if (s.m_bNotice) {
+        const int yNotice = yTopUsed > 0 ? yTopUsed + yTop / 2 : yTop;
         style(0, Col(1, 0, 1, 0.5f), Col(0, 0, 0, 0.5f), 2);
         const QString strFirst = s.m_strNotice.section(QLatin1Char('|'), 0, 0);
-        item.DrawAt(xLeft, yTop, strFirst);
+        item.DrawAt(xLeft, yNotice, strFirst);
         style(0, white, blue, 2);
-        item.DrawAt(xLeft + extent(strFirst).Width() + 8, yTop, s.m_strNotice.section(QLatin1Char('|'), 1, 1));
+        item.DrawAt(xLeft + extent(strFirst).Width() + 8, yNotice, s.m_strNotice.section(QLatin1Char('|'), 1, 1));
     }
     pSprite->End();
 }

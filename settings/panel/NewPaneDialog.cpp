@@ -1,5 +1,7 @@
 #include "settings/panel/NewPaneDialog.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimerEvent>
@@ -83,7 +85,8 @@ void CNewPaneDialog::OnSize(int cx)
     case 2:
         m_pEqualizer->move(b, 0);
         m_pAudio->move(b, 0);
-        m_pFanfare->move(b + m_pAudio->width() + 6, 0);
+        // The left slot holds the equaliser or the part mixer: the fanfare panel goes past the wider.
+        m_pFanfare->move(b + std::max(m_pAudio->width(), m_pEqualizer->width()) + 6, 0);
         ShowEqualizerLayout();
         break;
     default:

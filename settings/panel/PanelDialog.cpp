@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QSpinBox>
+#include <QStringList>
 
 #include "settings/panel/PanelCommands.h"
 #include "settings/panel/PanelServices.h"
@@ -114,6 +115,11 @@ void CPanelDialog::OnInitDialog()
     m_pStatus->setObjectName(QStringLiteral("1005"));
     m_pStatus->setFixedSize(206, 36);
     m_pStatus->m_strFaceName = QStringLiteral("MS Shell Dlg");
+    m_pStatus->setAccessibleName(QString::fromLatin1(CPanelStatic::kDefaultBanner));
+    // Screen on, picture background, foreground on: the frame writes its own state in once it runs.
+    m_pStatus->m_nLamp[CPanelStatic::LAMP_SCREEN] = 1;
+    m_pStatus->m_nLamp[CPanelStatic::LAMP_BACKGROUND] = 1;
+    m_pStatus->m_nLamp[CPanelStatic::LAMP_FOREGROUND] = 1;
     m_mapControls.insert(1005, m_pStatus);
 
     AddSlider(1007, Qt::Horizontal, 180, 1, 3, 0, QStringLiteral("0"), QRect(2, 40, 206, 18));
@@ -205,6 +211,7 @@ void CPanelDialog::OnInitDialog()
         m_mapControls.insert(nId, pHidden);
     }
     OnSilenceCheck();
+    DescribeStatus();
     LayOutControls();
 }
 
@@ -398,7 +405,7 @@ void CPanelDialog::OnMessageButton()
 void CPanelDialog::OnSilenceCheck()
 {
     m_bSilenceEnable = m_pSilence->m_nState == 1 ? 1 : 0;
-    m_pSilenceText->SetText(m_bSilenceEnable ? QString::number(m_nSilencePos) : QStringLiteral("."));
+    ShowSilenceText(m_bSilenceEnable ? QString::number(m_nSilencePos) : QStringLiteral("."));
     m_pSilenceText->setEnabled(m_bSilenceEnable != 0);
     m_pSilenceSpin->setEnabled(m_bSilenceEnable != 0);
 }
@@ -406,7 +413,14 @@ void CPanelDialog::OnSilenceCheck()
 void CPanelDialog::OnSilenceSpin(int nValue)
 {
     m_nSilencePos = std::clamp(nValue, -5, 5);
-    m_pSilenceText->SetText(QString::number(m_nSilencePos));
+    ShowSilenceText(QString::number(m_nSilencePos));
+}
+
+void CPanelDialog::ShowSilenceText(const QString& strText)
+{
+    m_pSilenceText->SetText(strText);
+    // The painted text is what a screen reader reads too.
+    m_pSilenceText->setAccessibleName(strText);
 }
 
 void CPanelDialog::ShowSlider(int nId, int nPos, const QString& strTip)
@@ -427,11 +441,59 @@ void CPanelDialog::SetPositionRange(int nSeconds)
         const QSignalBlocker block(pSlider);
         pSlider->setRange(0, std::max(0, nSeconds));
     }
+    m_pStatus->m_nDuration = std::max(0, nSeconds);
+    m_pStatus->m_nElapsed = 0;
+    m_pStatus->update();
+    DescribeStatus();
 }
 
 void CPanelDialog::ShowPosition(int nSeconds)
 {
     ShowSlider(1007, nSeconds, QString::asprintf("%d:%02d", nSeconds / 60, nSeconds % 60));
+    m_pStatus->m_nElapsed = std::max(0, nSeconds);
+    m_pStatus->update();
+    DescribeStatus();
+}
+
+void CPanelDialog::ShowTitle(const QString& strTitle)
+{
+    m_strTitle = strTitle;
+    m_pStatus->SetWelcomeText(strTitle);
+    DescribeStatus();
+}
+
+void CPanelDialog::ShowStates(const std::array<int, 6>& anLamps, int nRecording)
+{
+    for (size_t i = 0; i < anLamps.size(); ++i)
+        m_pStatus->m_nLamp[i] = anLamps[i];
+    m_pStatus->m_nRecording = nRecording;
+    m_pStatus->update();
+}
+
+void CPanelDialog::ShowSliderTip(int nSlider, const QString& strTip)
+{
+    if (CColorSlider* pSlider = GetSlider(nSlider))
+        pSlider->UpdateToolTipText(strTip);
+}
+
+void CPanelDialog::ShowLightState(int nState)
+{
+    if (QAbstractButton* pButton = GetButton(1036))
+        pButton->setText(nState == 0 ? QStringLiteral("Light Auto")
+                                     : nState == 1 ? QStringLiteral("Light Off") : QStringLiteral("Light On"));
+}
+
+void CPanelDialog::DescribeStatus()
+{
+    const QString strTitle = m_strTitle.isEmpty() ? QString::fromLatin1(CPanelStatic::kDefaultBanner) : m_strTitle;
+    if (m_pStatus->accessibleName() != strTitle)
+        m_pStatus->setAccessibleName(strTitle);
+    const QString strState = QStringList{m_pStatus->ElapsedText(), m_pStatus->RemainingText(),
+                                         m_pStatus->m_nPlayMode ? QStringLiteral("Single") : QStringLiteral("Continue"),
+                                         m_pStatus->GetModeText()}
+                                 .join(u' ');
+    if (m_pStatus->accessibleDescription() != strState)
+        m_pStatus->setAccessibleDescription(strState);
 }
 
 void CPanelDialog::ShowVolume(int nPos)
@@ -472,12 +534,16 @@ void CPanelDialog::ShowSync(int nPos)
 void CPanelDialog::ShowModeText(const QString& strModes)
 {
     m_pStatus->SetModeText(strModes);
+    DescribeStatus();
 }
 
 void CPanelDialog::SetPlayModeText(int bSingle)
 {
     update();
     GetButton(1039)->setText(bSingle ? QStringLiteral("Single") : QStringLiteral("Continue"));
+    m_pStatus->m_nPlayMode = bSingle ? 1 : 0;
+    m_pStatus->update();
+    DescribeStatus();
 }
 
 void CPanelDialog::SetRecordMode(int bRecord)

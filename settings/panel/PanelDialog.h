@@ -62,6 +62,10 @@ public:
     void ShowPitch(int nPos) override;
     void ShowSync(int nPos) override;
     void ShowModeText(const QString& strModes) override;
+    void ShowTitle(const QString& strTitle) override;
+    void ShowStates(const std::array<int, 6>& anLamps, int nRecording) override;
+    void ShowSliderTip(int nSlider, const QString& strTip) override;
+    void ShowLightState(int nState) override;
     void SetPlayModeText(int bSingle) override;
     void SetRecordMode(int bRecord) override;
     int IsSilenceEnabled() const override { return m_bSilenceEnable; }
@@ -94,7 +98,11 @@ private:
     void OnMessageButton();
     void OnSilenceCheck();
     void OnSilenceSpin(int nValue);
+    void ShowSilenceText(const QString& strText);
     void ShowSlider(int nId, int nPos, const QString& strTip);
+    // What a screen reader reads of the status panel: the title as its name, the times, the play
+    // mode and the state word as its description.
+    void DescribeStatus();
     void Post(WORD nCode, LPARAM lParam);
 
     CPanelFrameServices& m_services;
@@ -104,6 +112,7 @@ private:
     int m_bSilenceEnable = 0;
     int m_nSilencePos = 0;
     bool m_bDestroyed = false;
+    QString m_strTitle;
     CPanelStatic* m_pStatus = nullptr;
     CAdvCheckBox* m_pSilence = nullptr;
     QSpinBox* m_pSilenceSpin = nullptr;

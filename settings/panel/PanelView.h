@@ -3,11 +3,14 @@
 // a rebuilt panel shows the same thing. Positions are slider positions, as the commands carry them.
 #include <QString>
 
+#include <array>
+
 class IPanelView {
 public:
     virtual ~IPanelView() = default;
 
-    // Play position slider: range 0..nSeconds when a song starts, and the current second.
+    // Play position slider: range 0..nSeconds when a song starts, and the current second; the status
+    // panel's elapsed and remaining times follow them.
     virtual void SetPositionRange(int nSeconds) = 0;
     virtual void ShowPosition(int nSeconds) = 0;
     // Master and interlude volume (volume = 100 - position; 100 is "Mute").
@@ -19,6 +22,15 @@ public:
     virtual void ShowSync(int nPos) = 0;
     // The mode words of the status panel.
     virtual void ShowModeText(const QString& strModes) = 0;
+    // The song's title in the status panel's banner (empty: the panel's own banner).
+    virtual void ShowTitle(const QString& strTitle) = 0;
+    // The status panel's lamps (screen, background, foreground, channel, repeat, random) and the
+    // recording state (0 off, 1 armed, 2 recording).
+    virtual void ShowStates(const std::array<int, 6>& anLamps, int nRecording) = 0;
+    // Only the tooltip of a slider (while the user drags it).
+    virtual void ShowSliderTip(int nSlider, const QString& strTip) = 0;
+    // The light button's caption for the light state (0 auto, 1 off, 2 on).
+    virtual void ShowLightState(int nState) = 0;
     // 1 single, 0 continuous.
     virtual void SetPlayModeText(int bSingle) = 0;
     // Non-zero: button 1022 reads "Record"; else "Fore.G".

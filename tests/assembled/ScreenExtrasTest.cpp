@@ -209,11 +209,13 @@ TEST_F(ScreenExtrasTest, AKeyChangeShowsItsNotice)
     CMainFrame* pFrame = Frame();
     ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
     const QImage before = ScreenImage(pFrame);
-    // The key-up key of the jukebox, pressed twice.
+    // The key-up key of the jukebox steps the panel's slider; the second press goes on from the first.
     pFrame->OnHotKey(41, 0);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPitchSteps == 1; }, 10000));
     pFrame->OnHotKey(41, 0);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNotice != 0; }, 10000));
-    EXPECT_EQ(pFrame->ScreenState().m_strNotice, QString("Pitch|+2"));
+    ASSERT_TRUE(RunUntil([&] {
+        return pFrame->ScreenState().m_bNotice != 0 && pFrame->ScreenState().m_strNotice == QLatin1String("Pitch|+2");
+    }, 10000));
     EXPECT_EQ(pFrame->m_nPitchSteps, 2);
     // The notice's corner of the screen changes.
     const QRect corner(0, 0, before.width() / 3, before.height() / 8);

@@ -2,6 +2,8 @@
 // selection rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "settings/panel/NewPaneDialog.h"
 #include "settings/panel/PanelDialog.h"
 #include "settings/panel/PanelTestUtil.h"
@@ -93,7 +95,9 @@ TEST_F(PaneTest, PlacesThePreviewAndThePanel)
     m_pane.resize(b + 2 * kEqWidth, 130);
     EXPECT_EQ(m_pane.GetLayout(), 2);
     EXPECT_EQ(m_pane.GetAudio()->pos(), QPoint(b, 0));
-    EXPECT_EQ(m_pane.GetFanfare()->pos(), QPoint(b + kAudioWidth + 6, 0));
+    // The left slot holds either dialog: the fanfare panel stands past the wider of the two.
+    EXPECT_EQ(m_pane.GetFanfare()->pos(), QPoint(b + std::max(kAudioWidth, kEqWidth) + 6, 0));
+    EXPECT_FALSE(m_pane.GetFanfare()->geometry().intersects(m_pane.GetEqualizer()->geometry()));
 
     m_pane.resize(b + 2 * kEqWidth - 1, 130);
     EXPECT_EQ(m_pane.GetLayout(), 1);

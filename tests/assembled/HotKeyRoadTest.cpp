@@ -1,0 +1,161 @@
+// The jukebox keys pressed on the assembled player's window: the bell through the sound device, a
+// typed number played, the karaoke screen placed and the window brought back; and the order in which
+// the start-up stages run, as the run's log shows it.
+#include "assembled/AssembledPlayer.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include "assembled/RemoteRoad.h"
+#include "library/hosts/ServerView.h"
+#include "screen/d3d/DrawScreen.h"
+#include "shell/Log.h"
+
+using namespace assembled;
+
+namespace {
+
+QString StatusTitle(CMainFrame* pFrame)
+{
+    QWidget* pPanel = pFrame->findChild<QWidget*>(QStringLiteral("CPanelDialog"));
+    QWidget* pStatus = pPanel ? pPanel->findChild<QWidget*>(QStringLiteral("1005")) : nullptr;
+    QAccessibleInterface* p = pStatus ? QAccessible::queryAccessibleInterface(pStatus) : nullptr;
+    return p ? p->text(QAccessible::Name) : QString();
+}
+
+class HotKeyRoad : public PlayerFixture {
+protected:
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::keyClick(Frame(), key, modifiers);
+    }
+    // The process's log file as it stands: reached through its open descriptor, since it lives in
+    // the data folder of the process's first run, which may be gone.
+    static QString LogFile()
+    {
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+            if (fd.symLinkTarget().contains(QLatin1String("_discreacode.log")))
+                return fd.filePath();
+        return QString();
+    }
+    static qint64 LogSize()
+    {
+        QFile file(LogFile());
+        return file.open(QIODevice::ReadOnly) ? file.size() : 0;
+    }
+    static QString LogSince(qint64 nOffset)
+    {
+        QFile file(LogFile());
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(nOffset))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }
+};
+
+}  // namespace
+
+TEST_F(HotKeyRoad, TheBellRingsThroughThePlayersSoundDevice)
+{
+    ASSERT_TRUE(StartPlayer());
+    // The shipped sounds are in the data folder, where the bell key looks.
+    EXPECT_TRUE(QFile::exists(Root() + "/Utility/BELL2.wav"));
+    EXPECT_TRUE(QFile::exists(Root() + "/Utility/doorbell.wav"));
+    CountLoudBlocks();
+    Pump(300);
+    ASSERT_EQ(m_nLoudBlocks.load(), 0) << "nothing plays before the bell";
+    Key(Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() >= 3; }, 20000));
+    // It dies away on its own.
+    EXPECT_TRUE(RunUntil([&] {
+        const int n = m_nLoudBlocks.load();
+        Pump(500);
+        return m_nLoudBlocks.load() == n;
+    }, 20000));
+}
+
+TEST_F(HotKeyRoad, ATypedNumberPlaysWhenIdleAndIsDroppedWhileASongPlays)
+{
+    ASSERT_TRUE(WriteSongbook(Root(), {{12, "Moon River", "Andy", 8.0}, {34, "Blue Bayou", "Roy", 8.0}}));
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* pFrame = Frame();
+    ASSERT_TRUE(RunUntil([&] { return pFrame->m_pServerView && pFrame->m_pServerView->GetList()->List().GetItemCount() == 2; }));
+    Type("12");
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return StatusTitle(pFrame).contains(QLatin1String("Moon River")); }, 20000))
+        << StatusTitle(pFrame).toStdString();
+    // Played at once, not queued.
+    EXPECT_EQ(Queue().GetItemCount(), 0);
+    // While it plays another number and F5 leave the song playing.
+    Type("34");
+    Key(Qt::Key_F5);
+    Pump(1500);
+    EXPECT_TRUE(StatusTitle(pFrame).contains(QLatin1String("Moon River")));
+    EXPECT_EQ(Queue().GetItemCount(), 0);
+    // The number went with the key: a later F5 with no number plays on.
+    Key(Qt::Key_F5);
+    Pump(500);
+    EXPECT_FALSE(StatusTitle(pFrame).contains(QLatin1String("Blue Bayou")));
+}
+
+TEST_F(HotKeyRoad, CtrlMShowsAndPlacesTheKaraokeScreenAndCtrlNBringsTheWindowBack)
+{
+    SetIni("Settings", "SavePosition", "1");
+    SetIni("PanelControl", "bShowScreen", "0");
+    ASSERT_TRUE(StartPlayer());
+    CDrawScreen* pScreen = Frame()->GetDrawScreen();
+    ASSERT_NE(pScreen, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !pScreen->isVisible(); }));
+    Key(Qt::Key_M, Qt::ControlModifier);
+    ASSERT_TRUE(RunUntil([&] { return pScreen->isVisible(); }));
+    // Shown, it goes back onto the main monitor from wherever it was put.
+    const QRect rcMain = QGuiApplication::primaryScreen()->geometry();
+    pScreen->move(rcMain.right() + 500, rcMain.bottom() + 500);
+    ASSERT_TRUE(RunUntil([&] { return !rcMain.contains(pScreen->geometry().center()); }));
+    Key(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(RunUntil([&] { return rcMain.contains(pScreen->geometry().center()); }))
+        << pScreen->geometry().x() << "," << pScreen->geometry().y();
+    // Another window in front, Ctrl+N brings the operator's window forward.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another program"));
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == &other; }));
+    Key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(RunUntil([&] { return QApplication::activeWindow() == Frame(); }));
+}
+
+TEST_F(HotKeyRoad, TheFirstSongPlaysOnlyAfterStartUpStageThreeHasSetEverythingUp)
+{
+    const QStringList songs = DemoSongs(Root() + "/Demo");
+    ASSERT_EQ(songs.size(), 3);
+    // A library to load and a song to play at start: the stages that read them must not overlap.
+    ASSERT_TRUE(WriteSongbook(Root(), {{12, "Moon River", "Andy", 8.0}, {34, "Blue Bayou", "Roy", 8.0}}));
+    const qint64 nLogStart = LogSize();
+    ASSERT_TRUE(StartPlayer({songs[2]}));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 30000));
+    StopPlayer();
+    const QString log = LogSince(nLogStart);
+    const QStringList order = {"3.1 Screen OK", "3.2 Control OK", "3.4 ListLoad", "3.START OK", "4.1 SerialPort",
+                               "4. START OK", "PlaySoundFile(0)"};
+    qsizetype nLast = -1;
+    for (const QString& s : order) {
+        const qsizetype n = log.indexOf(s);
+        ASSERT_GE(n, 0) << s.toStdString();
+        EXPECT_GT(n, nLast) << s.toStdString() << " comes too early";
+        nLast = n;
+    }
+    // Each stage ran once.
+    EXPECT_EQ(log.count(QStringLiteral("3.START OK")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("4. START OK")), 1);
+    // The desktop's key grabs: none without X11, and the log says so.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        EXPECT_TRUE(log.contains(QStringLiteral("Global hot keys : none registered on the \"%1\" desktop")
+                                     .arg(QGuiApplication::platformName())));
+    }
+}
