@@ -578,8 +578,14 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         nDuration = pHead->m_nDuration;
         m_nScreenKind = 2;
     } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
-        if (m_pAudioManager)
+        if (m_pAudioManager) {
             m_pAudioManager->OpenSongPorts(pSong, m_nMidiDriverIndex);
+            // The song still runs (lyrics and score go on), but silently: say why.
+            if (const QString strWhy = m_pAudioManager->PortFailure(pSong); !strWhy.isEmpty())
+                ReportSongErrorWith(QStringLiteral("No MIDI output: %1").arg(strWhy),
+                                    "PlaySoundFile : no MIDI output for %s (%s)\n", qUtf8Printable(pHead->m_strAudioFile),
+                                    qUtf8Printable(strWhy));
+        }
         int nStart = m_nStartSecond != 0 ? m_nStartSecond : -1;
         if ((m_nIntroMode & 0x100) && pSong->m_nFirstNoteMs >= 0)
             nStart = std::max(0, (pSong->m_nFirstNoteMs + 500) / 1000 + static_cast<signed char>(m_nIntroMode & 0xFF));
