@@ -17,6 +17,8 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/playback/SongFiles.h"
+#include "mainframe/remote/FrameRemote.h"
+#include "remote/cloud/CloudWorker.h"
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 #include "shell/DvdRedirector.h"
@@ -118,7 +120,10 @@ HRESULT CMainFrame::ResolveSongFiles(const QString& strPath, QString& strAudio, 
     QByteArray graphics;
     const HRESULT hr = strPath.endsWith(QLatin1String(".scdg"), Qt::CaseInsensitive)
                            ? ResolveSongDiscSong(strPath, strAudio, graphics)
-                           : ResolveSongFileSet(strPath, strAudio, strPicture, &graphics);
+                           : ResolveSongFileSet(strPath, strAudio, strPicture, &graphics, [this](const QString& strFile) {
+                                 CCloudWorker* pWorker = m_pRemote ? m_pRemote->CloudWorker() : nullptr;
+                                 return pWorker ? pWorker->DecipherSong(itemlist::LocalPath(strFile)) : QString();
+                             });
     if (!graphics.isEmpty())
         SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()), static_cast<DWORD>(graphics.size()));
     if (strAudio.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))

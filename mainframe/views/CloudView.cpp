@@ -25,7 +25,8 @@ CCloudView::CCloudView(CListFrameServices* pServices, QString strCompany, QWidge
     m_strSearchCaption = QStringLiteral("Search - My Cloud");
     m_bClearBoxOnAll = true;
     m_pList = new CRevListView(LIST_ID_CLOUD, pServices, this);
-    m_pList->List().SetChangeHook([this] { UpdateButtons(); });
+    // The change hook is the list view's own (it resets the rows shown); the counts follow the content.
+    m_pList->List().SetContentHook([this] { UpdateButtons(); });
     SetCurrentList(m_pList);
     m_pCatalog = std::make_unique<CCloudCatalog>(static_cast<ICloudCatalogHost*>(this), &m_pList->List(), m_strCompany);
     // The catalogue is read only: the list-file buttons of the host have no use here.

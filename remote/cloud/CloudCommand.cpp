@@ -1,8 +1,12 @@
 #include "remote/cloud/CloudCommand.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "remote/websocket/WebMessage.h"
+#include "shell/Log.h"
 
 namespace cloud {
 
@@ -199,6 +203,44 @@ QString MaskSecrets(const QString& strText)
     QString out = strText;
     out.replace(re, QStringLiteral("\\1***"));
     return out;
+}
+
+QString RunScript(const CloudConfig& cfg, const CloudCommand& cmd, int msLimit)
+{
+    const QString node = cfg.strNodePath.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("node")) : cfg.strNodePath;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(cfg.strLyrivaFolder);
+    p.start(node.isEmpty() ? QStringLiteral("node") : node, cmd.arrArgs);
+    if (!p.waitForStarted(10000)) {
+        PrintMessage("Redirect console error: %x\r\n", static_cast<unsigned>(p.error()));
+        return QString();
+    }
+    p.write(cmd.secrets);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(msLimit)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    QString text = QString::fromUtf8(p.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+QString DecipherSong(const CloudConfig& cfg, const QString& strFile, const CloudCredentials& cred)
+{
+    const QString out = RunScript(cfg, BuildDecode(cfg, strFile, cred));
+    const CloudReply r = ReadReply(out, QStringLiteral("Decode"));
+    const bool bSuccess = r.bFound && !r.bError && r.bParsed && r.json.isMember("Success") &&
+                          (r.json["Success"].isBool() ? r.json["Success"].asBool()
+                                                      : r.json["Success"].isIntegral() && r.json["Success"].asInt() != 0);
+    const QString strPlain = bSuccess && r.json["File"].isString() ? QString::fromStdString(r.json["File"].asString())
+                                                                    : QString();
+    if (strPlain.isEmpty() || !QFileInfo(strPlain).isFile()) {
+        PrintMessage("Cloud : %s did not decipher: %s\n", qUtf8Printable(strFile), qUtf8Printable(MaskSecrets(out.trimmed())));
+        return QString();
+    }
+    return strPlain;
 }
 
 }  // namespace cloud
