@@ -122,7 +122,8 @@ HRESULT CMainFrame::ResolveSongFiles(const QString& strPath, QString& strAudio, 
                            ? ResolveSongDiscSong(strPath, strAudio, graphics)
                            : ResolveSongFileSet(strPath, strAudio, strPicture, &graphics, [this](const QString& strFile) {
                                  CCloudWorker* pWorker = m_pRemote ? m_pRemote->CloudWorker() : nullptr;
-                                 return pWorker ? pWorker->DecipherSong(itemlist::LocalPath(strFile)) : QString();
+                                 return pWorker ? cloud::DecodedFile(pWorker->DecodeCloudSong(itemlist::LocalPath(strFile)))
+                                                : QString();
                              });
     if (!graphics.isEmpty())
         SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()), static_cast<DWORD>(graphics.size()));

@@ -1,6 +1,5 @@
 #include "remote/cloud/CloudCommand.h"
 
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -227,20 +226,32 @@ QString RunScript(const CloudConfig& cfg, const CloudCommand& cmd, int msLimit)
     return text;
 }
 
-QString DecipherSong(const CloudConfig& cfg, const QString& strFile, const CloudCredentials& cred)
+QString RunDecode(const CloudConfig& cfg, const QString& strFile, const CloudCredentials& cred)
 {
     const QString out = RunScript(cfg, BuildDecode(cfg, strFile, cred));
-    const CloudReply r = ReadReply(out, QStringLiteral("Decode"));
-    const bool bSuccess = r.bFound && !r.bError && r.bParsed && r.json.isMember("Success") &&
-                          (r.json["Success"].isBool() ? r.json["Success"].asBool()
-                                                      : r.json["Success"].isIntegral() && r.json["Success"].asInt() != 0);
-    const QString strPlain = bSuccess && r.json["File"].isString() ? QString::fromStdString(r.json["File"].asString())
-                                                                    : QString();
-    if (strPlain.isEmpty() || !QFileInfo(strPlain).isFile()) {
+    if (DecodedFile(out).isEmpty())
         PrintMessage("Cloud : %s did not decipher: %s\n", qUtf8Printable(strFile), qUtf8Printable(MaskSecrets(out.trimmed())));
+    return out;
+}
+
+QString DecodedFile(const QString& strOutput)
+{
+    QString text = CutAtCompany(strOutput);
+    const int last = text.lastIndexOf(u'}');
+    if (last < 0)
         return QString();
-    }
-    return strPlain;
+    text.truncate(last + 1);
+    const int dec = text.indexOf(QLatin1String("Decode "));
+    if (dec < 0)
+        return QString();
+    QByteArray json = text.mid(dec + 7).toUtf8();
+    json.replace('\n', "").replace('\r', "");
+    Json::Value root;
+    if (!webmsg::ParseJson(json, root) || !root.isObject())
+        return QString();
+    const Json::Value& ok = root["Success"];
+    const bool bOk = ok.isBool() ? ok.asBool() : (ok.isNumeric() ? ok.asDouble() != 0 : false);
+    return bOk ? QString::fromStdString(webmsg::GetString(root, "File")) : QString();
 }
 
 }  // namespace cloud

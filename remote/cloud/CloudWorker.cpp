@@ -424,10 +424,10 @@ QString CCloudWorker::RunSync(const CloudCommand& cmd)
     return cloud::RunScript(m_cfg, cmd);
 }
 
-QString CCloudWorker::DecipherSong(const QString& strFile) const
+QString CCloudWorker::DecodeCloudSong(const QString& strFile) const
 {
     const QString strTag = QFileInfo(strFile).fileName().left(3);
-    return cloud::DecipherSong(m_cfg, strFile, m_pFrame->GetCredentials(strTag));
+    return cloud::RunDecode(m_cfg, strFile, m_pFrame->GetCredentials(strTag));
 }
 
 void CCloudWorker::CloudLogout()

@@ -59,8 +59,8 @@ public:
     bool TestCloudLogin(const QString& strCompany, const CloudCredentials& cred, QString& strError);
     void CloudLogout();
     // Deciphers a downloaded song with its catalogue's login, on the caller's thread (the song is
-    // opened when it returns); the deciphered file, or empty.
-    QString DecipherSong(const QString& strFile) const;
+    // opened when it returns); the script's output, which names the deciphered file.
+    QString DecodeCloudSong(const QString& strFile) const;
     // Ends a running child and hands the object to the thread that will delete it. Called on the
     // worker's own thread before that thread ends.
     void Shutdown(QThread* pOwner);
