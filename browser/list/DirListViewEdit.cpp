@@ -306,6 +306,11 @@ void CDirListView::OpenRow(int nRow, int nColumn)
             ShellExecuteProgram(player, args);
         return;
     }
+    // An optical drive opens at its own root, with a disc mounted or not.
+    if (m_pListing->IsOpticalDriveRoot(row.strPath)) {
+        ListSelectDirectory(row.strPath);
+        return;
+    }
     const QString target = CDirListing::OpenFolderTarget(m_pListing->GetDirectory(), row.Name());
     if (m_fnSelectTreePath)
         m_fnSelectTreePath(QStringLiteral("My Computer/") + target);
