@@ -178,6 +178,8 @@ HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
     if (m_pSoundManager && m_nPlayState != 0)
         StopSoundFile(100, 0);
     m_pEffectSound.reset();
+    if (m_pAudioManager)
+        m_pAudioManager->AttachAudioDevice(nullptr);
     m_pSoundManager.reset();
     QString strOutput = strDevice, strCapture;
     if (strOutput.isEmpty()) {
@@ -207,6 +209,8 @@ HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
     if (m_bCaptureReady)
         PrintMessage("CaptureSound()\n");
     m_pSoundManager = std::move(p);
+    if (m_pAudioManager)
+        m_pAudioManager->AttachAudioDevice(m_pSoundManager->GetDevice());
     return S_OK;
 }
 
@@ -229,7 +233,11 @@ HRESULT CMainFrame::InitDirectSound(std::unique_ptr<platform::AudioDevice> pDevi
         PrintMessage("InitDirectSound : %x\n", static_cast<unsigned>(hr));
         return hr;
     }
+    if (m_pAudioManager)
+        m_pAudioManager->AttachAudioDevice(nullptr);
     m_pSoundManager = std::move(p);
+    if (m_pAudioManager)
+        m_pAudioManager->AttachAudioDevice(m_pSoundManager->GetDevice());
     return S_OK;
 }
 
@@ -238,6 +246,9 @@ HRESULT CMainFrame::InitDirectAudio(std::unique_ptr<platform::IMidiOutProvider> 
     m_pAudioManager.reset();
     m_pAudioManager = std::make_unique<CAudioManager>(std::move(pProvider));
     m_pAudioManager->Initialize(bStartTimer);
+    // The built-in synthesiser plays through the player's own sound device.
+    if (m_pSoundManager)
+        m_pAudioManager->AttachAudioDevice(m_pSoundManager->GetDevice());
     // The chosen MIDI output row; one beyond the list is the default row.
     const CIniFile* pIni = GetAppIniFile();
     const int n = pIni ? ReadCheckedInt(*pIni, QStringLiteral("Settings"), QStringLiteral("nMidiDriverIndex"), 0) : 0;

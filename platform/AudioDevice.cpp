@@ -168,6 +168,11 @@ void AudioBuffer::Render(BYTE* pOut, DWORD nBytes)
     DWORD c = m_nCursor.load(std::memory_order_acquire);
     DWORD nDone = 0;
     const bool bLoop = m_bLooping.load(std::memory_order_relaxed);
+    if (m_fnSource) {
+        m_fnSource(pOut, nBytes);
+        nDone = nBytes;
+        c = static_cast<DWORD>((c + static_cast<ULONGLONG>(nBytes)) % m_nSize);
+    }
     while (nDone < nBytes) {
         const DWORD n = std::min(nBytes - nDone, m_nSize - c);
         std::memcpy(pOut + nDone, m_pData.get() + c, n);

@@ -51,6 +51,9 @@ public:
     HRESULT GetPan(LONG* pnHundredthsDb) const;
     // Calls fnNotify (off the sound card's thread) each time the cursor passes one of the offsets.
     HRESULT SetNotificationPositions(std::vector<DWORD> positions, std::function<void()> fnNotify);
+    // An output whose sound is made as it is played (a synthesiser): each block the device plays
+    // comes from fnSource instead of the ring, so nothing waits a buffer's length. Set it before Play.
+    void SetRenderSource(std::function<void(BYTE*, DWORD)> fnSource) { m_fnSource = std::move(fnSource); }
 
     // Device side, real-time safe (no locks, no allocation, no logging).
     void Render(BYTE* pOut, DWORD nBytes);
@@ -82,6 +85,7 @@ private:
     std::mutex m_notifyLock;
     std::vector<DWORD> m_notifyPositions;
     std::function<void()> m_fnNotify;
+    std::function<void(BYTE*, DWORD)> m_fnSource;
     ULONGLONG m_nNotifiedTotal = 0;
 };
 

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <cstring>
 
+#include "platform/AudioDevice.h"
 #include "platform/LogSink.h"
 
 namespace platform {
@@ -393,11 +395,17 @@ public:
         if (nId <= 1) {
             if (!m_synth) {
                 auto synth = std::make_shared<FluidSynthOut>();
-                if (!synth->Open(DefaultSoundFontPath(), true)) {
+                // With the player's sound device the synthesiser plays through it (and whatever taps
+                // that device hears it); only without one does it look for a driver of its own.
+                if (!synth->Open(DefaultSoundFontPath(), m_pDevice == nullptr, kSynthRate)) {
                     strError = synth->LastError();
                     return nullptr;
                 }
                 m_synth = synth;
+                if (m_pDevice && !StartOutput(strError)) {
+                    m_synth.reset();
+                    return nullptr;
+                }
             }
             return std::make_unique<SynthPort>(m_synth, nId == 1 ? 16 : 0);
         }
@@ -413,9 +421,50 @@ public:
         return port;
     }
 
+    void AttachAudioDevice(AudioDevice* pDevice) override
+    {
+        m_pOutput.reset();
+        m_pDevice = pDevice;
+        QString strError;
+        if (m_synth && m_pDevice && !StartOutput(strError))
+            LogLine("MIDI: the synthesiser has no sound output: %s\n", qUtf8Printable(strError));
+    }
+
 private:
+    static constexpr DWORD kSynthRate = 44100;
+
+    // A looping output on the device whose every block the synthesiser renders as it is played.
+    bool StartOutput(QString& strError)
+    {
+        WAVEFORMATEX wfx{};
+        wfx.wFormatTag = 1;
+        wfx.nChannels = 2;
+        wfx.nSamplesPerSec = kSynthRate;
+        wfx.wBitsPerSample = 16;
+        wfx.nBlockAlign = 4;
+        wfx.nAvgBytesPerSec = kSynthRate * 4;
+        std::unique_ptr<AudioBuffer> pBuffer;
+        if (FAILED(m_pDevice->CreateBuffer(wfx, wfx.nAvgBytesPerSec / 4, &pBuffer)) || !pBuffer) {
+            strError = QStringLiteral("The sound device refused the synthesiser's output");
+            return false;
+        }
+        std::shared_ptr<FluidSynthOut> synth = m_synth;
+        pBuffer->SetRenderSource([synth](BYTE* pOut, DWORD nBytes) {
+            if (!synth->Render(reinterpret_cast<std::int16_t*>(pOut), static_cast<int>(nBytes / 4)))
+                std::memset(pOut, 0, nBytes);
+        });
+        if (FAILED(pBuffer->Play(kAudioPlayLooping))) {
+            strError = QStringLiteral("The sound device did not start the synthesiser's output");
+            return false;
+        }
+        m_pOutput = std::move(pBuffer);
+        return true;
+    }
+
     std::vector<AlsaSeqPortInfo> m_ports;
     std::shared_ptr<FluidSynthOut> m_synth;
+    AudioDevice* m_pDevice = nullptr;
+    std::unique_ptr<AudioBuffer> m_pOutput;  // before m_synth goes, as it renders from it
 };
 
 // The provider hands out a port whose recording lives on in the provider for the test to read.

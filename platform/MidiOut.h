@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class AudioDevice;
+
 // One opened MIDI-out port. Sends may come from the sequencer's timer thread and from the UI thread.
 class IMidiOut {
 public:
@@ -43,11 +45,15 @@ public:
     virtual QString MapperName() = 0;
     // Opens a device; on failure returns null and sets strError.
     virtual std::unique_ptr<IMidiOut> Open(int nId, QString& strError) = 0;
+    // The player's sound device, which a synthesiser plays through (null before it goes away).
+    // default: ports that are not synthesisers make no sound of their own to route
+    virtual void AttachAudioDevice(AudioDevice* /*pDevice*/) {}
 };
 
 // The system provider: ids 0 and 1 are the two 16-channel halves of one FluidSynth synthesiser with
-// the General MIDI sound font, playing through its own audio driver (the default device -1 is the
-// first half); ids 2.. are the writable ALSA sequencer ports present when the list was taken.
+// the General MIDI sound font (the default device -1 is the first half), playing through the attached
+// sound device, else its own audio driver; ids 2.. are the writable ALSA sequencer ports present when
+// the list was taken.
 std::unique_ptr<IMidiOutProvider> CreateSystemMidiOutProvider();
 
 // The sound font the built-in synthesiser loads ($KT420_SOUNDFONT overrides the Debian one).

@@ -63,6 +63,9 @@ public:
     virtual bool ReadAudioCdToc(const QString& strPath, std::vector<CCDDBTrackPosition>& arrPositions) { return false; }
     // The main window's audio-disc model and CD fields; null: the listing keeps its own.
     virtual CDiscAudio* AudioDisc() { return nullptr; }
+    // Every optical drive, with a disc or without, mounted or not, as "<letter>|<name>".
+    // default: a listing without the main window knows only the mounted volumes
+    virtual QStringList ListOpticalDrives() { return {}; }
     virtual CdDiscFields* CdFields() { return nullptr; }
     virtual bool InternetReachable();
 

@@ -311,6 +311,11 @@ void CDirListView::OpenRow(int nRow, int nColumn)
             ShellExecuteProgram(player, args);
         return;
     }
+    // An optical drive opens at its own root, with a disc mounted or not.
+    if (m_pListing->IsOpticalDriveRoot(row.strPath)) {
+        ListSelectDirectory(row.strPath);
+        return;
+    }
     // A drive row of My Computer carries its mount point; folder rows are opened by name.
     const bool bDrive = m_pListing->IsDriveList() && !row.strPath.isEmpty();
     const QString target = bDrive ? QDir::cleanPath(row.strPath)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QHash>
 #include <QSet>
 #include <QStandardPaths>
@@ -535,7 +536,7 @@ void CDirListing::ListSelectDirectory(QString strPath, int bIntermediate)
         m_strJukeListPath.clear();
         m_nJukeListEncoding = 0;
         const QString dir = WithSlash(strPath);
-        const bool bOnCd = m_fnIsOpticalPath && m_fnIsOpticalPath(strPath);
+        const bool bOnCd = IsOpticalDriveRoot(strPath) || (m_fnIsOpticalPath && m_fnIsOpticalPath(strPath));
         if (bOnCd)
             DirectoryLog("dwFileSystemFlags = %x, %s\n", GetVolumeInfo(strPath, nullptr, nullptr), qUtf8Printable(strPath));
         if (bOnCd && IsAudioCd(strPath) && ListAudioCd(strPath) != 0) {
@@ -690,6 +691,30 @@ void CDirListing::ListDrives()
         const QString type = info.isValid() ? QString::fromUtf8(info.fileSystemType()) : QString();
         AddDriveRow(DriveRowText(root), root, type, nIcon, nIcon);
     }
+    ListOpticalDrives();
+}
+
+void CDirListing::ListOpticalDrives()
+{
+    for (const QString& drive : m_pFrame->ListOpticalDrives()) {
+        const QString letter = drive.section(u'|', 0, 0);
+        const QString name = drive.section(u'|', 1).trimmed();
+        const QString root = letter + QStringLiteral(":\\");
+        const int nIcon = CShGetFileInfo::GetIconIndex(root);
+        AddDriveRow(QStringLiteral("%1 (%2:)").arg(name.isEmpty() ? QStringLiteral("CD Drive") : name, letter), root,
+                    QStringLiteral("CDFS"), nIcon, nIcon);
+    }
+}
+
+bool CDirListing::IsOpticalDriveRoot(const QString& strPath)
+{
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z]):[\\\\/]?$"));
+    const QRegularExpressionMatch m = re.match(strPath);
+    if (!m.hasMatch())
+        return false;
+    const QString letter = m.captured(1).toUpper();
+    const QStringList drives = m_pFrame->ListOpticalDrives();
+    return std::any_of(drives.begin(), drives.end(), [&](const QString& d) { return d.section(u'|', 0, 0) == letter; });
 }
 
 void CDirListing::ListFolder(const QString& strPath)

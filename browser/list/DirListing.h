@@ -46,6 +46,11 @@ public:
     int AddNewFolderRow(const QString& strFullPath);
 
     void ListDrives();
+    // A row for each optical drive ("<name> (D:)", root "D:\\"): an audio CD is never mounted, so the
+    // volumes alone would not show it.
+    void ListOpticalDrives();
+    // Whether a path is the root of an optical drive row ("D:", "D:\\", "D:/").
+    bool IsOpticalDriveRoot(const QString& strPath);
     void ListFolder(const QString& strPath);
     void ListSongFolderIndex(QString strPath);
     void ListJukeFolder(QString strPath);

@@ -260,3 +260,11 @@ bool ReadMidiFileBytes(const QString& strPath, QByteArray& bytes)
     bytes = file.readAll();
     return !bytes.isEmpty();
 }
+
+bool CAudioFile::HoldsMusic() const
+{
+    if (m_nEndTick > 0)
+        return true;
+    PrintMessage("MIDI: %s holds nothing to play\n", qUtf8Printable(m_strPath));
+    return false;
+}

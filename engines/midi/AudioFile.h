@@ -103,6 +103,10 @@ public:
 
     // Notes whether markers of the section-repeat mode exist ("P" then part digits 1-8 and E, F, I).
     void NotePartMarkers();
+    // After Load: whether the song has a length; false with a log line (a file that declares tracks
+    // it does not hold, or holds only junk, would play nothing for 0 s). A silent song of some
+    // length is a song.
+    bool HoldsMusic() const;
 
     std::unique_ptr<CAudioClock> m_pClock;
     std::unique_ptr<CAudioChannel> m_pChannel;

@@ -139,7 +139,8 @@ int CAudioManager::LoadSong(CAudioSong** ppSong, const QString& strPath)
     }
     if (!reader->Open(strPath))
         return 0;
-    reader->Load();
+    if (!reader->Load())
+        return 0;
     auto* song = new CAudioSong(std::move(reader));
     song->Prepare();
     song->Rewind();
@@ -171,4 +172,14 @@ int CAudioManager::OpenSongPorts(CAudioSong* pSong, int nDriverIndex)
         count = 2;
     pSong->Channel()->OpenPorts(m_midiOut, id, count);
     return count;
+}
+
+QString CAudioManager::PortFailure(CAudioSong* pSong) const
+{
+    const CMidiOutDevice* pPort = pSong ? pSong->Channel()->Port(0) : nullptr;
+    if (!pPort)
+        return QStringLiteral("no MIDI output is chosen");
+    if (pPort->m_bOpen)
+        return QString();
+    return pPort->m_strLastError.isEmpty() ? QStringLiteral("the MIDI output did not open") : pPort->m_strLastError;
 }

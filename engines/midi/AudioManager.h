@@ -63,6 +63,11 @@ public:
     // carries the same device name, else one. Returns the port count opened (0 for a bad row).
     int OpenSongPorts(CAudioSong* pSong, int nDriverIndex);
     int SongCount() const;
+    // The player's sound device, which the built-in synthesiser plays through; null detaches it
+    // (before the device goes away).
+    void AttachAudioDevice(platform::AudioDevice* pDevice) { m_pProvider->AttachAudioDevice(pDevice); }
+    // Why the song's first port has no device to play on; empty when it has one.
+    QString PortFailure(CAudioSong* pSong) const;
 
     CAudioPosition m_defaultPosition;
     QStringList m_arrMidiInNames;

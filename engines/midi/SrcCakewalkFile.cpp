@@ -351,5 +351,5 @@ int CSrcCakewalkFile::Load()
     m_pClock->SetEndTick(m_nEndTick);
     m_data.clear();
     NotePartMarkers();
-    return 1;
+    return HoldsMusic() ? 1 : 0;
 }

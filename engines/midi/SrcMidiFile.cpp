@@ -80,7 +80,7 @@ int CSrcMidiFile::Load()
     m_pClock->SetEndTick(m_nEndTick);
     m_data.clear();
     NotePartMarkers();
-    return 1;
+    return HoldsMusic() ? 1 : 0;
 }
 
 void CSrcMidiFile::ReadChunk(const SmfTrackResult& result, int nChunk, Mode mode)

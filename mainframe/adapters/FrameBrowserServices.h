@@ -26,6 +26,8 @@ public:
     // The audio CD under a path through the frame's drives, and the frame's track table.
     bool ReadAudioCdToc(const QString& strPath, std::vector<CCDDBTrackPosition>& arrPositions) override;
     CDiscAudio* AudioDisc() override;
+    // The frame's drives: the optical drives of the machine, or the file-backed ones of the settings.
+    QStringList ListOpticalDrives() override;
     bool InternetReachable() override;
 
 private:

@@ -42,6 +42,24 @@ void CFrameBrowserServices::CopyFilesToListedFolder(const QStringList& arrFiles,
         m_frame.m_pDirectoryView->List().CopyFilesToFolder(bMove, arrFiles);
 }
 
+QStringList CFrameBrowserServices::ListOpticalDrives()
+{
+    QStringList out;
+    CDiscWriter* pWriter = m_frame.m_pDiscWriter.get();
+    if (!pWriter)
+        return out;
+    std::lock_guard lock(pWriter->Lock());
+    for (int i = 0; i < pWriter->GetDeviceCount(); ++i) {
+        const SCSIDEVICE* p = pWriter->GetDevice(i);
+        if (!p || !p->letter)
+            continue;
+        const QString strModel = QStringLiteral("%1 %2").arg(QString::fromLatin1(p->vendor).trimmed(),
+                                                            QString::fromLatin1(p->product).trimmed()).trimmed();
+        out << QString(QChar(p->letter)) + u'|' + (strModel.isEmpty() ? p->Name() : strModel);
+    }
+    return out;
+}
+
 CDiscAudio* CFrameBrowserServices::AudioDisc()
 {
     return m_frame.m_pDiscAudio.get();

@@ -18,6 +18,8 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/playback/SongFiles.h"
+#include "mainframe/remote/FrameRemote.h"
+#include "remote/cloud/CloudWorker.h"
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 #include "shell/DvdRedirector.h"
@@ -124,7 +126,11 @@ HRESULT CMainFrame::ResolveSongFiles(const QString& strPath, QString& strAudio, 
     QByteArray graphics;
     const HRESULT hr = strPath.endsWith(QLatin1String(".scdg"), Qt::CaseInsensitive)
                            ? ResolveSongDiscSong(strPath, strAudio, graphics)
-                           : ResolveSongFileSet(strPath, strAudio, strPicture, &graphics);
+                           : ResolveSongFileSet(strPath, strAudio, strPicture, &graphics, [this](const QString& strFile) {
+                                 CCloudWorker* pWorker = m_pRemote ? m_pRemote->CloudWorker() : nullptr;
+                                 return pWorker ? cloud::DecodedFile(pWorker->DecodeCloudSong(itemlist::LocalPath(strFile)))
+                                                : QString();
+                             });
     if (!graphics.isEmpty())
         SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()), static_cast<DWORD>(graphics.size()));
     if (strAudio.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
@@ -589,8 +595,14 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         nDuration = pHead->m_nDuration;
         m_nScreenKind = 2;
     } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
-        if (m_pAudioManager)
+        if (m_pAudioManager) {
             m_pAudioManager->OpenSongPorts(pSong, m_nMidiDriverIndex);
+            // The song still runs (lyrics and score go on), but silently: say why.
+            if (const QString strWhy = m_pAudioManager->PortFailure(pSong); !strWhy.isEmpty())
+                ReportSongErrorWith(QStringLiteral("No MIDI output: %1").arg(strWhy),
+                                    "PlaySoundFile : no MIDI output for %s (%s)\n", qUtf8Printable(pHead->m_strAudioFile),
+                                    qUtf8Printable(strWhy));
+        }
         int nStart = m_nStartSecond != 0 ? m_nStartSecond : -1;
         if ((m_nIntroMode & 0x100) && pSong->m_nFirstNoteMs >= 0)
             nStart = std::max(0, (pSong->m_nFirstNoteMs + 500) / 1000 + static_cast<signed char>(m_nIntroMode & 0xFF));

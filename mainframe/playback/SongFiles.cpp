@@ -72,7 +72,8 @@ HRESULT ResolveArchive(const QString& strPath, QString& strAudio, QByteArray* pG
 
 }  // namespace
 
-HRESULT ResolveSongFileSet(const QString& strPath, QString& strAudio, QString& strPicture, QByteArray* pGraphics)
+HRESULT ResolveSongFileSet(const QString& strPath, QString& strAudio, QString& strPicture, QByteArray* pGraphics,
+                           const SongDecipher& fnDecipher)
 {
     strAudio.clear();
     strPicture.clear();
@@ -122,6 +123,15 @@ HRESULT ResolveSongFileSet(const QString& strPath, QString& strAudio, QString& s
     }
     if (e == ".zip")
         return ResolveArchive(strPath, strAudio, pGraphics);
+    if (e == ".enc") {
+        const QString strPlain = fnDecipher ? fnDecipher(strPath) : QString();
+        if (strPlain.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+            return ResolveArchive(strPlain, strAudio, pGraphics);
+        if (strPlain.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive) ||
+            QFileInfo(strPlain).fileName().startsWith(QLatin1String("del.")))
+            strAudio = strPicture = strPlain;
+        return S_OK;
+    }
     if (e == ".wrk" || e == ".mid" || e == ".kar") {
         strAudio = strPath;
         return E_FAIL;

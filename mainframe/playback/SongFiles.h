@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "platform/WinTypes.h"
 
 // A ".bin" at least this large is a raw disc image that carries its own sound.
@@ -15,8 +17,12 @@ constexpr int kMaxStrippedMp3 = 16;
 
 // 0 for a sound-file song (audio opened with a sound engine, picture beside it); E_FAIL for a MIDI
 // song (audio set), a DVD-Video or VCD item (picture set), or an archive that could not be unpacked.
-// Graphics taken from an archive go to *pGraphics. Tag stripping is not done here.
-HRESULT ResolveSongFileSet(const QString& strPath, QString& strAudio, QString& strPicture, QByteArray* pGraphics);
+// Graphics taken from an archive go to *pGraphics. Tag stripping is not done here. A cloud song
+// (".enc") is deciphered by fnDecipher, which gives the deciphered file or empty; it then resolves as
+// its archive, or as a video that is sound and picture both.
+using SongDecipher = std::function<QString(const QString&)>;
+HRESULT ResolveSongFileSet(const QString& strPath, QString& strAudio, QString& strPicture, QByteArray* pGraphics,
+                           const SongDecipher& fnDecipher = {});
 
 // Whether the media file holds a sound stream (false when it does not open).
 bool MediaHasAudioStream(const QString& strPath);

@@ -92,6 +92,9 @@ public:
 
     // IWebMediaFrame
     bool IsWebKaraokeMode() const override;
+    QString ExtractDiscSong(const QString& strFolder, int nSongNumber) override;
+    QString ExtractZipSong(const QString& strPath) override;
+    QString DecodeCloudFile(const QString& strPath) override;
 
     // IWebQueueFrame
     CSongList* GetQueueList() override;

@@ -10,10 +10,13 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/adapters/FrameLibraryServices.h"
 #include "mainframe/playback/MediaSource.h"
+#include "mainframe/playback/SongFiles.h"
 #include "lists/FrameMessageServices.h"
 #include "mainframe/remote/FrameRemote.h"
 #include "mainframe/views/CloudView.h"
 #include "platform/Messages.h"
+#include "remote/cloud/CloudWorker.h"
+#include "screen/cdg/SuperCdg.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/PasswordDigest.h"
@@ -202,6 +205,34 @@ _ITEMINFO* CFrameWebServices::FindServerItemByNumber(int nNumber)
             return p;
     }
     return nullptr;
+}
+
+QString CFrameWebServices::ExtractDiscSong(const QString& strFolder, int nSongNumber)
+{
+    CSuperCdg* pDisc = m_frame.SongDiscReader();
+    pDisc->OpenDisc(itemlist::LocalPath(strFolder));
+    if (nSongNumber <= 0 || static_cast<uint32_t>(nSongNumber) > pDisc->m_nEntryCount)
+        return QString();
+    // The music and the graphics as two files, "music;graphics".
+    QString strBoth;
+    if (!pDisc->GetTempFile(strBoth) || !pDisc->ExtractSong(nSongNumber, strBoth, 1))
+        return QString();
+    return strBoth;
+}
+
+QString CFrameWebServices::ExtractZipSong(const QString& strPath)
+{
+    // The phones take the music only: the archive's graphics are not handed to the frame, where the
+    // next song opened without a picture would show them.
+    QString strAudio, strPicture;
+    ResolveSongFileSet(itemlist::LocalPath(strPath), strAudio, strPicture, nullptr);
+    return strAudio;
+}
+
+QString CFrameWebServices::DecodeCloudFile(const QString& strPath)
+{
+    CCloudWorker* pWorker = m_frame.m_pRemote ? m_frame.m_pRemote->CloudWorker() : nullptr;
+    return pWorker ? pWorker->DecodeCloudSong(itemlist::LocalPath(strPath)) : QString();
 }
 
 QString CFrameWebServices::ResolveMediaFileName(const _ITEMINFO& item)

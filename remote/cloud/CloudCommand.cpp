@@ -1,8 +1,11 @@
 #include "remote/cloud/CloudCommand.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "remote/websocket/WebMessage.h"
+#include "shell/Log.h"
 
 namespace cloud {
 
@@ -199,6 +202,56 @@ QString MaskSecrets(const QString& strText)
     QString out = strText;
     out.replace(re, QStringLiteral("\\1***"));
     return out;
+}
+
+QString RunScript(const CloudConfig& cfg, const CloudCommand& cmd, int msLimit)
+{
+    const QString node = cfg.strNodePath.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("node")) : cfg.strNodePath;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(cfg.strLyrivaFolder);
+    p.start(node.isEmpty() ? QStringLiteral("node") : node, cmd.arrArgs);
+    if (!p.waitForStarted(10000)) {
+        PrintMessage("Redirect console error: %x\r\n", static_cast<unsigned>(p.error()));
+        return QString();
+    }
+    p.write(cmd.secrets);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(msLimit)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    QString text = QString::fromUtf8(p.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+QString RunDecode(const CloudConfig& cfg, const QString& strFile, const CloudCredentials& cred)
+{
+    const QString out = RunScript(cfg, BuildDecode(cfg, strFile, cred));
+    if (DecodedFile(out).isEmpty())
+        PrintMessage("Cloud : %s did not decipher: %s\n", qUtf8Printable(strFile), qUtf8Printable(MaskSecrets(out.trimmed())));
+    return out;
+}
+
+QString DecodedFile(const QString& strOutput)
+{
+    QString text = CutAtCompany(strOutput);
+    const int last = text.lastIndexOf(u'}');
+    if (last < 0)
+        return QString();
+    text.truncate(last + 1);
+    const int dec = text.indexOf(QLatin1String("Decode "));
+    if (dec < 0)
+        return QString();
+    QByteArray json = text.mid(dec + 7).toUtf8();
+    json.replace('\n', "").replace('\r', "");
+    Json::Value root;
+    if (!webmsg::ParseJson(json, root) || !root.isObject())
+        return QString();
+    const Json::Value& ok = root["Success"];
+    const bool bOk = ok.isBool() ? ok.asBool() : (ok.isNumeric() ? ok.asDouble() != 0 : false);
+    return bOk ? QString::fromStdString(webmsg::GetString(root, "File")) : QString();
 }
 
 }  // namespace cloud

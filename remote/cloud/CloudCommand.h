@@ -77,4 +77,14 @@ CloudReply ReadReply(const QString& strOutput, const QString& strMarker);
 // The output with every session token, password and key value replaced by "***", for the log.
 QString MaskSecrets(const QString& strText);
 
+// Runs the script with node in the Lyriva folder, its secrets on standard input, and returns all it
+// printed (CRLF made LF); empty when node did not start. A run past msLimit is ended.
+QString RunScript(const CloudConfig& cfg, const CloudCommand& cmd, int msLimit = 60000);
+// The decipher run of a downloaded song ("kca_N.zip.enc", "ptk_N.mp4.enc" in the cloud database
+// folder) with the login of the catalogue its name begins with: all the script printed.
+QString RunDecode(const CloudConfig& cfg, const QString& strFile, const CloudCredentials& cred);
+// The deciphered file that a decipher run's output names: the JSON after "Decode " (from "company:"
+// on, up to the last "}") when its "Success" is true or not 0; else empty.
+QString DecodedFile(const QString& strOutput);
+
 }  // namespace cloud

@@ -1,6 +1,7 @@
 #include "remote/cloud/CloudWorker.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -420,24 +421,13 @@ void CCloudWorker::HandleReply(const QString& strOutput)
 
 QString CCloudWorker::RunSync(const CloudCommand& cmd)
 {
-    const QString node = m_cfg.strNodePath.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("node")) : m_cfg.strNodePath;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.setWorkingDirectory(m_cfg.strLyrivaFolder);
-    p.start(node.isEmpty() ? QStringLiteral("node") : node, cmd.arrArgs);
-    if (!p.waitForStarted(10000)) {
-        PrintMessage("Redirect console error: %x\r\n", static_cast<unsigned>(p.error()));
-        return QString();
-    }
-    p.write(cmd.secrets);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-    QString text = QString::fromUtf8(p.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
+    return cloud::RunScript(m_cfg, cmd);
+}
+
+QString CCloudWorker::DecodeCloudSong(const QString& strFile) const
+{
+    const QString strTag = QFileInfo(strFile).fileName().left(3);
+    return cloud::RunDecode(m_cfg, strFile, m_pFrame->GetCredentials(strTag));
 }
 
 void CCloudWorker::CloudLogout()

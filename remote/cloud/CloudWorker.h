@@ -58,6 +58,9 @@ public:
     // serves its own events until the run is over.
     bool TestCloudLogin(const QString& strCompany, const CloudCredentials& cred, QString& strError);
     void CloudLogout();
+    // Deciphers a downloaded song with its catalogue's login, on the caller's thread (the song is
+    // opened when it returns); the script's output, which names the deciphered file.
+    QString DecodeCloudSong(const QString& strFile) const;
     // Ends a running child and hands the object to the thread that will delete it. Called on the
     // worker's own thread before that thread ends.
     void Shutdown(QThread* pOwner);

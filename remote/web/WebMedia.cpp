@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/KeptFile.h"
+#include "remote/cloud/CloudCommand.h"
 #include "remote/websocket/WebMessage.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -182,23 +183,7 @@ bool CWebMedia::IsSafeNumber(const QString& strNumber)
 
 QString CWebMedia::ParseDecodeOutput(const QString& strOutput)
 {
-    QString text = strOutput;
-    const int company = text.indexOf(QLatin1String("company:"));
-    if (company >= 0)
-        text = text.mid(company);
-    const int last = text.lastIndexOf(u'}');
-    if (last < 0)
-        return QString();
-    text.truncate(last + 1);
-    const int dec = text.indexOf(QLatin1String("Decode "));
-    if (dec < 0)
-        return QString();
-    Json::Value root;
-    if (!webmsg::ParseJson(text.mid(dec + 7).toUtf8(), root) || !root.isObject())
-        return QString();
-    const Json::Value& ok = root["Success"];
-    const bool bOk = ok.isBool() ? ok.asBool() : (ok.isNumeric() ? ok.asDouble() != 0 : false);
-    return bOk ? QString::fromStdString(webmsg::GetString(root, "File")) : QString();
+    return cloud::DecodedFile(strOutput);
 }
 
 HRESULT CWebMedia::ResolveWebSongFiles(const QString& strPath, QString& strMusic, QString& strLyric)

@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "assembled/RemoteRoad.h"
+#include "assembled/ScreenExtras.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
+#include "mainframe/playback/MediaSource.h"
 #include "mainframe/views/CloudView.h"
 #include "remote/cloud/CloudDialog.h"
 #include "shell/TunedeckAppCompanions.h"
@@ -37,8 +40,9 @@ protected:
             qunsetenv("NODE_EXTRA_CA_CERTS");
     }
 
-    // The stand-in cloud server (beside the test with the back end), serving the given catalogue.
-    void StartCloudServer(const QByteArray& catalog)
+    // The stand-in cloud server (beside the test with the back end), serving the given catalogue
+    // and, when given, a song (enciphered by the server, its key under the song's name).
+    void StartCloudServer(const QByteArray& catalog, const QString& strSong = QString(), const QString& strSongName = QString())
     {
         const QString strNode = WebBackendNodePath();
         ASSERT_FALSE(strNode.isEmpty()) << "no node";
@@ -50,7 +54,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(catalog);
         f.close();
-        m_server.start(strNode, {strScript, strDir, f.fileName()});
+        QStringList args{strScript, strDir, f.fileName()};
+        if (!strSong.isEmpty())
+            args << strSong << strSongName;
+        m_server.start(strNode, args);
         ASSERT_TRUE(m_server.waitForStarted(10000));
         QByteArray out;
         ASSERT_TRUE(RunUntil([&] {
@@ -94,9 +101,9 @@ protected:
         return bTyped;
     }
 
-    void StartWithCloud()
+    void StartWithCloud(const QString& strSong = QString(), const QString& strSongName = QString())
     {
-        StartCloudServer(R"({"items":[[4711,0,"Cloud Song","Cloud Singer","3:10",0,0,2020]]})");
+        StartCloudServer(R"({"items":[[4711,0,"Cloud Song","Cloud Singer","3:10",0,0,2020]]})", strSong, strSongName);
         // The web back end brings its copy (with the cloud script) into the songbook folder.
         ASSERT_TRUE(WriteSongbook(Root(), {{101, "Blue Harbour", "The Testers", 4.0}}));
         SetIni("Settings", "bEnableWebServer", "1");
@@ -174,4 +181,54 @@ TEST_F(CloudRoad, ARefusedLoginShowsTheServicesErrorAndKeepsNothing)
     EXPECT_TRUE(pView->Catalog().m_strPassword.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(IniPath()).absoluteDir().filePath(QStringLiteral("CloudPassword_CCloudView_ptk"))));
     EXPECT_FALSE(IniText().contains(QStringLiteral("wrong-guess")));
+}
+
+TEST_F(CloudRoad, ACloudSongIsDownloadedDecipheredAndPlayedWithItsSoundAndPicture)
+{
+    // The song the catalogue sells: a red picture with a tone.
+    const QString strClip = Root() + QStringLiteral("/cloud-song.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=4",
+                                           "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4", "-shortest",
+                                           "-pix_fmt", "yuv420p", strClip});
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().constData();
+    StartWithCloud(strClip, QStringLiteral("ptk_4711.mp4.enc"));
+    CountLoudBlocks();
+    CCloudView* pView = Frame()->m_pCloudViewPtk;
+    ASSERT_NE(pView, nullptr);
+    ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("secret")));
+    ASSERT_TRUE(RunUntil([&] { return pView->List()->List().GetItemCount() == 1; }, 60000)) << "the catalogue did not arrive";
+
+    // The singer brings the catalogue's view up and double-clicks the song's number.
+    Frame()->SelectExtraView(5);
+    CRevListView* pList = pView->List();
+    QRect cell;
+    ASSERT_TRUE(RunUntil([&] {
+        cell = pList->visualRect(pList->model()->index(0, itemlist::FIELD_INDEX));
+        return pList->isVisible() && cell.isValid() && pList->viewport()->rect().contains(cell.center());
+    }, 10000)) << pList->isVisible() << " " << cell.x() << "," << cell.y() << " " << cell.width() << "x" << cell.height()
+               << " in " << pList->viewport()->width() << "x" << pList->viewport()->height() << " rows " << pList->model()->rowCount();
+    QWidget* pViewport = pList->viewport();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+        const bool bUp = t == QEvent::MouseButtonRelease;
+        QMouseEvent e(t, QPointF(cell.center()), QPointF(pViewport->mapToGlobal(cell.center())), Qt::LeftButton,
+                      bUp ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pViewport, &e);
+    }
+    ASSERT_TRUE(RunUntil([&] {
+        CMediaSource* pHead = Frame()->GetHead();
+        return Frame()->m_nPlayState == 1 && pHead && pHead->m_strPictureFile.endsWith(QStringLiteral("ptk_4711.mp4"));
+    }, 60000)) << "the cloud song did not play";
+    // Only the deciphered copy is played; the download stays enciphered beside it.
+    const QString strDatabase = QFileInfo(Frame()->GetHead()->m_strPictureFile).absolutePath();
+    QFile enc(strDatabase + QStringLiteral("/ptk_4711.mp4.enc"));
+    ASSERT_TRUE(enc.open(QIODevice::ReadOnly));
+    QFile plain(strClip);
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_NE(enc.read(64), plain.read(64));
+    // Its tone is heard and its red fills the karaoke screen.
+    EXPECT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 10; }, 20000));
+    EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(Frame()), qRgb(255, 0, 0), 48) > 0.5; }, 20000));
+    EXPECT_EQ(StopPlayer(), 0);
 }

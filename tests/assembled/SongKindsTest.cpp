@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "disc/cdg/SubcodeEncoder.h"
 #include "disc/scsi/ScsiTestPort.h"
 #include "browser/list/DirListView.h"
+#include "browser/list/DirListModel.h"
 #include "browser/list/DirListing.h"
 #include "browser/views/DirectoryView.h"
 #include "disc/tools/BurnSetting.h"
@@ -146,6 +148,18 @@ protected:
         SetIni("Settings", "DiscDriveFiles", scsitest::MakeDiscImage(Folder("drive"), strName, desc, nSectors, &subcode));
     }
 };
+
+// A double click as the mouse gives it.
+void DoubleClick(QWidget* pWidget, QPoint pos)
+{
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+        const bool bUp = t == QEvent::MouseButtonRelease;
+        QMouseEvent e(t, QPointF(pos), QPointF(pWidget->mapToGlobal(pos)), Qt::LeftButton, bUp ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(pWidget, &e);
+    }
+}
 
 // The length of a sound file in seconds as ffprobe reads it; -1 when it does not read.
 double ProbeSeconds(const QString& strPath)
@@ -455,10 +469,22 @@ TEST_F(SongKinds, ARipStartedFromTheBrowserReadsTheCdTrackIntoAnMp3)
     CDirListView& list = Frame()->m_pDirectoryView->List();
     CDirListing& listing = list.Listing();
     listing.m_fnCddbGet = [](const QString&, QByteArray&) { return false; };  // no disc titles server here
-    // The browser opens on the computer's volumes; the disc's listing replaces them.
-    listing.StopMediaInfoAndClear();
-    ASSERT_EQ(listing.ListAudioCd("D:\\"), 1);
-    ASSERT_EQ(listing.RowCount(), 1);
+    // My Computer lists the drive though its audio disc is mounted nowhere; a double click on it
+    // lists the disc's track.
+    Frame()->SelectExtraView(0);
+    list.ListSelectDirectory("My Computer");
+    int nDrive = -1;
+    for (int i = 0; i < listing.RowCount(); ++i)
+        if (listing.Row(i)->Name().endsWith("(D:)"))
+            nDrive = i;
+    ASSERT_GE(nDrive, 0) << "no optical drive in My Computer";
+    QRect cell;
+    ASSERT_TRUE(RunUntil([&] {
+        cell = list.visualRect(list.model()->index(nDrive, DIRCOL_FILENAME));
+        return list.isVisible() && cell.isValid() && list.viewport()->rect().contains(cell.center());
+    }, 10000));
+    DoubleClick(list.viewport(), cell.center());
+    ASSERT_TRUE(RunUntil([&] { return listing.RowCount() == 1 && listing.Row(0)->Name() == "Track 01.cda"; }, 20000));
     list.OnSelectAll();
     // The operator takes the capture dialog's settings as they stand.
     bool bDialogShown = false;

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QThread>
 
@@ -17,7 +16,6 @@
 
 #include "common/TestUtil.h"
 #include "platform/MessageQueue.h"
-#include "shell/CloudRedirector.h"
 #include "shell/DvdRedirector.h"
 #include "shell/RecRedirector.h"
 #include "shell/Redirector.h"
@@ -273,28 +271,6 @@ TEST(WebRedirector, CloseEndsTheBackEndGroupNotTheIdsItReports)
     EXPECT_TRUE(ProcessAlive(bystanderPid));
     bystander.kill();
     bystander.waitForFinished();
-}
-
-TEST(CloudRedirector, CollectsTextWithCrLfAndWholeCharacters)
-{
-    CCloudRedirector r;
-    ASSERT_TRUE(r.Open("sh", {"-c", "printf 'caf\\303'; sleep 0.2; printf '\\251\\r'; sleep 0.2; printf '\\nx\\ry\\n'"}));
-    ASSERT_TRUE(WaitUntil([&] { return !r.IsRunning(); }));
-    EXPECT_EQ(r.GetOutput(), QString::fromUtf8("caf\xc3\xa9\r\nx\r\ny\r\n"));
-}
-
-TEST(CloudRedirector, OutputAlsoAppearsInItsTextBox)
-{
-    QPlainTextEdit edit;
-    edit.setPlainText("before\n");
-    CCloudRedirector r;
-    r.m_pEdit = &edit;
-    ASSERT_TRUE(r.Open("printf", {"one\ntwo\n"}));
-    ASSERT_TRUE(WaitUntil([&] { return !r.IsRunning() && edit.toPlainText().contains("two"); }));
-    // The box is changed on its own thread only, at the end of what it held.
-    EXPECT_EQ(edit.toPlainText(), QString("before\none\ntwo\n"));
-    r.ClearOutput();
-    EXPECT_TRUE(r.GetOutput().isEmpty());
 }
 
 TEST(RecRedirector, EncoderOutputGoesToTheLog)

@@ -1,8 +1,11 @@
 'use strict';
 // A stand-in cloud server on loopback https with a certificate made for the run. Used by the cloud
 // client's tests and, run as a program, by the player's road test:
-//   node cloudFakeServer.js <folder>   prints "PORT <n>" and "CA <file>" and serves until stdin ends.
+//   node cloudFakeServer.js <folder> [<catalogue file> [<song file> <song name>]]
+// prints "PORT <n>" and "CA <file>" and serves until stdin ends; a song file is served enciphered
+// (AES-256-GCM, tag after the data) to both catalogues, with its key under the song name.
 const { execFileSync } = require('node:child_process');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const https = require('node:https');
 const os = require('node:os');
@@ -71,8 +74,9 @@ function startCloudServer(folder, options = {}) {
         }
         return json(res, 401, { success: false, code: 401, string: 'Unauthorized', details: 'Wrong name or password' });
       }
-      const loggedIn = company === 'kca'
-        ? state.accounts.kca && state.accounts.kca[name] === body.password
+      // A key is asked for with the account's login, not a session.
+      const loggedIn = company === 'kca' || what === 'key'
+        ? state.accounts[company] && state.accounts[company][name] === body.password
         : state.tokens.has(body.sessionToken);
       if (state.mode === 'expired' || !loggedIn) {
         if (company === 'ptk') return json(res, 401, { success: false, expired: true });
@@ -109,7 +113,17 @@ if (require.main === module) {
   const folder = process.argv[2] || fs.mkdtempSync(path.join(os.tmpdir(), 'kt-cloud-'));
   const catalogFile = process.argv[3];
   const catalogs = catalogFile ? { ptk: fs.readFileSync(catalogFile), kca: fs.readFileSync(catalogFile) } : {};
-  startCloudServer(folder, { catalogs }).then((s) => {
+  const songs = {};
+  const keys = {};
+  if (process.argv[4] && process.argv[5]) {
+    const key = crypto.randomBytes(32);
+    const iv = crypto.randomBytes(12);
+    const c = crypto.createCipheriv('aes-256-gcm', key, iv);
+    const sealed = Buffer.concat([c.update(fs.readFileSync(process.argv[4])), c.final(), c.getAuthTag()]);
+    songs.kca = songs.ptk = sealed;
+    keys[process.argv[5]] = { key: key.toString('hex'), iv: iv.toString('hex') };
+  }
+  startCloudServer(folder, { catalogs, songs, keys }).then((s) => {
     process.stdout.write(`PORT ${s.port}\nCA ${s.ca}\n`);
     process.stdin.resume();
     process.stdin.on('end', () => { s.server.closeAllConnections(); s.server.close(() => process.exit(0)); });
