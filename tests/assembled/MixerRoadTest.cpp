@@ -111,7 +111,10 @@ TEST_F(MixerRoad, ClientsSetMixerValuesAndTheServerHearsTheNewOnes)
     ASSERT_TRUE(RunUntil([&] { return !m_server.ReceivedOf(0x20A).empty(); }, 10000));
     EXPECT_EQ(static_cast<uint8_t>(m_server.ReceivedOf(0x20A).back().payload[6]), 30);
     Frame()->SendServerState();
-    ASSERT_TRUE(RunUntil([&] { return !m_server.ReceivedOf(0x208).empty(); }, 10000));
+    ASSERT_TRUE(RunUntil([&] {
+        const auto states = m_server.ReceivedOf(0x208);
+        return !states.empty() && states.back().payload.size() == 54 && static_cast<uint8_t>(states.back().payload[22]) == 30;
+    }, 10000)) << "no state packet with the mixer's value";
     const QByteArray state = m_server.ReceivedOf(0x208).back().payload;
     ASSERT_EQ(state.size(), 54);
     EXPECT_EQ(static_cast<uint8_t>(state[16]), 2);
@@ -211,7 +214,12 @@ TEST_F(MixerRoad, AServerKeyStepsTheSerialMixerAndTheServerHearsTheNewLevel)
     EXPECT_EQ(static_cast<uint8_t>(packet[1]), 1) << "the input of the settings";
     EXPECT_EQ(qFromLittleEndian<uint32_t>(packet.constData() + 2), 0x7ffffu);
     Frame()->SendServerState();
-    ASSERT_TRUE(RunUntil([&] { return !m_server.ReceivedOf(0x208).empty(); }, 10000));
+    // A state packet sent before the mixer's new level may still be on its way: wait for the newest
+    // one to carry the level.
+    ASSERT_TRUE(RunUntil([&] {
+        const auto states = m_server.ReceivedOf(0x208);
+        return !states.empty() && states.back().payload.size() == 41 && static_cast<int8_t>(states.back().payload[22]) == -17;
+    }, 10000)) << "no state packet with the mixer's new level";
     const QByteArray state = m_server.ReceivedOf(0x208).back().payload;
     ASSERT_EQ(state.size(), 41);
     EXPECT_EQ(static_cast<uint8_t>(state[16]), 1);
