@@ -129,7 +129,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
         PrintMessage("CMainFrame : the sound timer did not start\n");
     m_decodeThread = std::thread([this] { DecodeAndRender(); });
     // The keys reach the player while another program is in front, where the desktop allows it.
-    m_pGlobalKeys = std::make_unique<CGlobalHotKeys>([this](int nCode) { OnHotKey(nCode, 0); });
+    m_pGlobalKeys = std::make_unique<CGlobalHotKeys>(*this);
     m_pGlobalKeys->Register();
     m_bCreated = true;
 }
