@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "mainframe/MainFrame.h"
 #include "shell/Log.h"
 
 namespace {
@@ -43,7 +44,7 @@ struct FreeReply {
 
 }  // namespace
 
-CGlobalHotKeys::CGlobalHotKeys(std::function<void(int)> fnKey) : m_fnKey(std::move(fnKey)) {}
+CGlobalHotKeys::CGlobalHotKeys(CMainFrame& frame) : m_frame(frame) {}
 
 CGlobalHotKeys::~CGlobalHotKeys()
 {
@@ -137,8 +138,8 @@ bool CGlobalHotKeys::nativeEventFilter(const QByteArray& eventType, void* pMessa
     for (const Grab& g : m_grabs) {
         if (g.nKeycode != pKey->detail || g.nModifiers != (pKey->state & 0xff))
             continue;
-        if (nType == XCB_KEY_PRESS && m_fnKey)
-            m_fnKey(g.nId);
+        if (nType == XCB_KEY_PRESS)
+            m_frame.OnHotKey(g.nId, 0);
         return true;
     }
     return false;

@@ -5,15 +5,15 @@
 #include <QAbstractNativeEventFilter>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+class CMainFrame;
 struct xcb_connection_t;
 
 class CGlobalHotKeys : public QAbstractNativeEventFilter {
 public:
-    // fnKey gets the hot-key id (the key code of the frame's hot-key handler).
-    explicit CGlobalHotKeys(std::function<void(int)> fnKey);
+    // A grabbed key goes to the frame's hot-key handler as its key code.
+    explicit CGlobalHotKeys(CMainFrame& frame);
     ~CGlobalHotKeys() override;
     CGlobalHotKeys(const CGlobalHotKeys&) = delete;
     CGlobalHotKeys& operator=(const CGlobalHotKeys&) = delete;
@@ -30,7 +30,7 @@ private:
     };
     void Unregister();
 
-    std::function<void(int)> m_fnKey;
+    CMainFrame& m_frame;
     std::vector<Grab> m_grabs;
     xcb_connection_t* m_pConnection = nullptr;
     uint32_t m_root = 0;

@@ -130,7 +130,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
         PrintMessage("CMainFrame : the sound timer did not start\n");
     m_decodeThread = std::thread([this] { DecodeAndRender(); });
     // The keys reach the player while another program is in front, where the desktop allows it.
-    m_pGlobalKeys = std::make_unique<CGlobalHotKeys>([this](int nCode) { OnHotKey(nCode, 0); });
+    m_pGlobalKeys = std::make_unique<CGlobalHotKeys>(*this);
     m_pGlobalKeys->Register();
     m_bCreated = true;
 }
@@ -292,16 +292,17 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
     switch (nCase) {
     case 1:
     case 11: {
+        if (nCase == 11 && m_bInStage3) {
+            // The frame mutex lets its own thread in again: stage 4 waits until stage 3 is through.
+            PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage 11 waits for stage 1\n");
+            m_bStage4Deferred = true;
+            return 0;
+        }
         {
             std::lock_guard lock(m_mutex);
             m_stages.push_back(nCase);
         }
         PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage %d (%ld)\n", nCase, static_cast<long>(lParam));
-        if (nCase == 11 && m_bInStage3) {
-            // The frame mutex lets its own thread in again: stage 4 waits until stage 3 is through.
-            m_bStage4Deferred = true;
-            return 0;
-        }
         if (nCase == 1) {
             m_bInStage3 = true;
             OnStartupStage3();
@@ -412,6 +413,9 @@ void CMainFrame::OnStartupStage4()
     // The background layer's first item.
     PostMessage(kWmBackgroundLayer, 110, 0);
     m_dwStartTime = Now();
+    // What stage 3 posted (the panel's slider positions, the views' own requests) is served now,
+    // before anything of this stage acts on it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // After the window is shown: stage 5, the queue restore, follows in three seconds.
     SetTimer(8000, 3000);
     SetTimer(5000, 10000);

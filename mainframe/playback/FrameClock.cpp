@@ -386,6 +386,8 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
         const QString strWord = strText.section(u'-', 0, 0);
         if (IPanelView* pPanel = PanelView())
             pPanel->ShowModeText(strWord);
+        // A song that starts or stops may start or end its recording.
+        ShowPanelStates();
         if (strWord.compare(QLatin1String("EOS"), Qt::CaseInsensitive) == 0) {
             // Only the end of the song that is still the head counts: a report that crossed a stop or
             // the start of the next song is late.

@@ -129,7 +129,7 @@ TEST_F(CompanionRoad, TheTouchListShowsThePlayersListsAndScreenAndItsNextButtonP
     tapboard.Announce();
     ASSERT_TRUE(RunUntil([&] { return tapboard.SongList()->count() == 3; }, 10000)) << tapboard.SongList()->count();
 
-    // Two songs into the Queue from the touch list's Reserve, the first plays at once.
+    // The touch list's Reserve plays its song at once; a second song is reserved into the Queue.
     tapboard.SongList()->setCurrentRow(0);
     QPushButton* pReserve = nullptr;
     QPushButton* pNext = nullptr;
@@ -145,9 +145,10 @@ TEST_F(CompanionRoad, TheTouchListShowsThePlayersListsAndScreenAndItsNextButtonP
     ASSERT_TRUE(RunUntil([&] { return PlayingTitle().contains("Blue Harbour"); }, 20000));
     ASSERT_TRUE(Frame()->ReserveSong(102, 0, 0, QStringLiteral("Dora")));
     Frame()->PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 1), 0);
-    // The touch list's Queue shows what the player's has.
-    ASSERT_TRUE(RunUntil([&] { return tapboard.QueueList()->count() == 2; }, 10000)) << tapboard.QueueList()->count();
-    EXPECT_TRUE(tapboard.QueueList()->item(1)->text().contains("Green Valley"));
+    // The touch list's Queue shows what the player's has: the song it played came from the library at
+    // once, the reserved one waits.
+    ASSERT_TRUE(RunUntil([&] { return tapboard.QueueList()->count() == 1; }, 10000)) << tapboard.QueueList()->count();
+    EXPECT_TRUE(tapboard.QueueList()->item(0)->text().contains("Green Valley"));
 
     // The karaoke screen reaches the touch list through the shared block.
     ASSERT_TRUE(RunUntil([&] { return !tapboard.ScreenPicture().isNull(); }, 10000));

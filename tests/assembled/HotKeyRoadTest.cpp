@@ -11,7 +11,11 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cstring>
+#include <vector>
+
 #include "assembled/RemoteRoad.h"
+#include "assembled/ScreenExtras.h"
 #include "library/hosts/ServerView.h"
 #include "screen/d3d/DrawScreen.h"
 #include "shell/Log.h"
@@ -56,6 +60,19 @@ protected:
         return QString::fromUtf8(file.readAll());
     }
 };
+
+// The rows of the picture's top quarter in which the two pictures differ.
+std::vector<int> ChangedTopRows(const QImage& a, const QImage& b)
+{
+    std::vector<int> rows;
+    if (a.size() != b.size())
+        return rows;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    for (int r = 0; r < x.height() / 4; ++r)
+        if (std::memcmp(x.constScanLine(r), y.constScanLine(r), static_cast<size_t>(x.bytesPerLine())) != 0)
+            rows.push_back(r);
+    return rows;
+}
 
 }  // namespace
 
@@ -158,4 +175,31 @@ TEST_F(HotKeyRoad, TheFirstSongPlaysOnlyAfterStartUpStageThreeHasSetEverythingUp
         EXPECT_TRUE(log.contains(QStringLiteral("Global hot keys : none registered on the \"%1\" desktop")
                                      .arg(QGuiApplication::platformName())));
     }
+}
+
+TEST_F(HotKeyRoad, AKeyNoticeIsDrawnBelowTheReserveCounter)
+{
+    ASSERT_TRUE(QDir().mkpath(Root() + "/Utility"));
+    ASSERT_TRUE(WriteSolidPicture(Root() + "/Utility/ScreenBG.bmp", 320, 240, kBackgroundColour));
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* pFrame = Frame();
+    ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
+    Pump(500);
+    const QImage idle = ScreenImage(pFrame);
+    // A digit puts the reserve counter in the top left corner.
+    Type("7");
+    ASSERT_TRUE(RunUntil([&] { return !ChangedTopRows(idle, ScreenImage(pFrame)).empty(); }, 10000));
+    Pump(500);
+    const QImage counter = ScreenImage(pFrame);
+    const std::vector<int> counterRows = ChangedTopRows(idle, counter);
+    ASSERT_FALSE(counterRows.empty());
+    // The key-up notice comes below it and leaves it whole.
+    Key(Qt::Key_Up);
+    ASSERT_TRUE(RunUntil([&] { return !ChangedTopRows(counter, ScreenImage(pFrame)).empty(); }, 10000));
+    Pump(300);
+    const std::vector<int> noticeRows = ChangedTopRows(counter, ScreenImage(pFrame));
+    ASSERT_FALSE(noticeRows.empty());
+    EXPECT_GT(noticeRows.front(), counterRows.back())
+        << "the notice starts at row " << noticeRows.front() << ", the counter ends at row " << counterRows.back();
+    SaveShot(pFrame, "notice-below-counter");
 }

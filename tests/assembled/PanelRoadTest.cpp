@@ -1,6 +1,7 @@
 // The control panel as an operator uses it on the assembled player: it shows the playing song and
 // the player's state, its sliders follow the keys, and its own buttons reach what they drive.
 #include "assembled/AssembledPlayer.h"
+#include "assembled/RemoteRoad.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -8,6 +9,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <cstring>
+
+#include "library/hosts/ServerView.h"
 #include "lists/RevListView.h"
 #include "platform/Messages.h"
 #include "remote/companions/CompanionMessages.h"
@@ -165,6 +169,38 @@ TEST_F(PanelRoad, SilenceIsSwitchedAndSetOnThePanelAndKeptForTheNextStart)
     // Switched off, the value is hidden again.
     Click(1085);
     EXPECT_EQ(Name(Control(1087)), QString("."));
+}
+
+TEST_F(PanelRoad, WithSilenceOnASongStartsAtItsFirstSound)
+{
+    // Song 12 opens with eight seconds of silence before its tone.
+    ASSERT_TRUE(WriteSongbook(Root(), {{12, "Quiet Start", "Nobody", 3.0}}));
+    {
+        const QString strPath = Root() + "/Songs/12.wav";
+        QFile f(strPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray wav = f.readAll();
+        f.close();
+        // 22050 Hz mono 16-bit: the header is 44 bytes, then the samples.
+        const QByteArray silence(8 * 22050 * 2, '\0');
+        wav.insert(44, silence);
+        const auto patch = [&wav](int nOffset, uint32_t v) { std::memcpy(wav.data() + nOffset, &v, 4); };
+        patch(4, static_cast<uint32_t>(wav.size() - 8));
+        patch(40, static_cast<uint32_t>(wav.size() - 44));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(wav), wav.size());
+    }
+    ASSERT_TRUE(StartPlayer());
+    ASSERT_TRUE(PanelSettled());
+    Click(1085);
+    ASSERT_EQ(Name(Control(1087)), QString("0"));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->m_pServerView && Frame()->m_pServerView->GetList()->List().GetItemCount() == 1; }));
+    Type("12");
+    Key(Qt::Key_Return);
+    QAbstractSlider* pPosition = Slider(1007);
+    ASSERT_TRUE(RunUntil([&] { return pPosition->value() > 0; }, 30000));
+    // The first second the slider shows is where the tone begins, not one of the silent ones.
+    EXPECT_GE(pPosition->value(), 6);
 }
 
 TEST_F(PanelRoad, TheLightButtonDrivesTheRoomLightThroughTheRemoteControl)
