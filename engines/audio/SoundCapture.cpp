@@ -51,3 +51,10 @@ HRESULT CSoundCapture::Stop()
     const HRESULT hr = ReadCaptured();
     return FAILED(hr) ? hr : S_OK;
 }
+
+void CSoundCapture::DiscardUnread()
+{
+    DWORD dwRead = 0;
+    if (m_pBuffer && SUCCEEDED(m_pBuffer->GetCurrentPosition(nullptr, &dwRead)))
+        m_dwNextOffset = dwRead;
+}

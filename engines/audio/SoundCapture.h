@@ -15,6 +15,9 @@ public:
     HRESULT ReadCaptured();
     // Stops capturing and takes what remains.
     HRESULT Stop();
+    // Passes over what the stopped buffer holds and was not read (less than one notify block), so a
+    // restart reads only what is captured after it.
+    void DiscardUnread();
 
     CPcmRing* GetRing() const { return m_pRing.get(); }
     platform::AudioBuffer* GetBuffer() const { return m_pBuffer.get(); }

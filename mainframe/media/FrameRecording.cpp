@@ -125,7 +125,10 @@ void CMainFrame::RestartCaptureAfterSeek()
     std::lock_guard lock(m_csMediaSource);
     if (!m_pCapture)
         return;
+    // What was sung before the seek belongs to the old position: neither the ring nor the part of a
+    // block the stop left in the buffer goes into the recording of the new one.
     m_pCapture->GetRing()->Reset();
+    m_pCapture->DiscardUnread();
     if (SUCCEEDED(m_pCapture->Start()))
         m_bRecording = 1;
     else

@@ -2,7 +2,9 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "engines/audio/SoundManager.h"
 #include "engines/audio/WaveFile.h"
@@ -276,6 +278,31 @@ TEST_F(StreamingFixture, MicrophoneIsCapturedIntoTheRing)
     ASSERT_EQ(n, 5 * q);
     for (DWORD i = 0; i < n; ++i)
         ASSERT_EQ(got[i], static_cast<BYTE>(i & 0xFF)) << i;
+}
+
+TEST_F(StreamingFixture, ARestartAfterDiscardingReadsOnlyWhatCameAfterIt)
+{
+    // Bytes captured before the stop are 1, after the restart 2.
+    std::atomic<BYTE> nMark{1};
+    m_pDevice->SetCaptureSource([&](const WAVEFORMATEX&, BYTE* p, DWORD n) { std::memset(p, nMark.load(), n); });
+    const WAVEFORMATEX wfx = platform::MakePcmFormat(kRate, 2, 16);
+    const DWORD q = StreamingNotifySize(wfx);
+    std::unique_ptr<CSoundCapture> pCap;
+    ASSERT_EQ(m_manager.CreateCaptureBuffer(&pCap, &wfx, q, [] {}), S_OK);
+    ASSERT_EQ(pCap->Start(), S_OK);
+    m_pDevice->AdvanceMs(400);  // one whole block and most of the next, which the stop leaves unread
+    ASSERT_EQ(pCap->Stop(), S_OK);
+    pCap->GetRing()->Reset();
+    pCap->DiscardUnread();
+    nMark = 2;
+    ASSERT_EQ(pCap->Start(), S_OK);
+    m_pDevice->AdvanceMs(300);
+    ASSERT_EQ(pCap->ReadCaptured(), S_OK);
+    std::vector<BYTE> got(16 * q);
+    DWORD n = 0;
+    ASSERT_EQ(pCap->GetRing()->Read(got.data(), 16 * q, &n), S_OK);
+    ASSERT_EQ(n, q);
+    EXPECT_EQ(std::count(got.begin(), got.begin() + n, BYTE{1}), 0);
 }
 
 }  // namespace
