@@ -77,6 +77,23 @@ QMap<QString, QVariant> AllValues(QSettings& s)
     return values;
 }
 
+// A private file beside the store holding the bytes; false (and none left) when it cannot be written.
+bool WriteScratch(const QString& strPath, const QByteArray& bytes, QString& strScratch)
+{
+    QByteArray name = QFile::encodeName(strPath) + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int nErr = 0;
+    const bool bWritten = WriteWholeAt(fd, bytes, 0, nErr);
+    if (::close(fd) != 0 || !bWritten) {
+        ::unlink(name.constData());
+        return false;
+    }
+    strScratch = QFile::decodeName(name);
+    return true;
+}
+
 // A change of the store. QSettings renames its temporary over the file even when the disk filled up
 // before its last bytes were written, which empties the store; so it works on a private scratch copy
 // whose text is read back and checked against what it should hold, and only that text replaces the
@@ -92,17 +109,8 @@ bool Change(const std::function<void(QSettings&)>& fnChange)
             return false;
         }
     }
-    QByteArray scratch = QFile::encodeName(strPath) + ".XXXXXX";
-    const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
-    if (fd < 0) {
-        ReportKeptFileFailure(strPath, QStringLiteral("no room for a temporary file"));
-        return false;
-    }
-    int nErr = 0;
-    const bool bWritten = WriteWholeAt(fd, old, 0, nErr);
-    const bool bCopied = ::close(fd) == 0 && bWritten;
-    const QString strScratch = QFile::decodeName(scratch);
-    bool bOk = bCopied;
+    QString strScratch;
+    bool bOk = WriteScratch(strPath, old, strScratch);
     QByteArray text;
     if (bOk) {
         QMap<QString, QVariant> expected;
@@ -117,12 +125,17 @@ bool Change(const std::function<void(QSettings&)>& fnChange)
         bOk = bOk && f.open(QIODevice::ReadOnly);
         text = bOk ? f.readAll() : QByteArray();
         f.close();
-        if (bOk) {
-            QSettings check(strScratch, QSettings::IniFormat);
+        // Read back under a name of its own: QSettings keeps what it parsed of a path it has seen.
+        QString strCheck;
+        if (bOk && (bOk = WriteScratch(strPath, text, strCheck))) {
+            QSettings check(strCheck, QSettings::IniFormat);
             bOk = check.status() == QSettings::NoError && AllValues(check) == expected;
         }
+        if (!strCheck.isEmpty())
+            QFile::remove(strCheck);
     }
-    QFile::remove(strScratch);
+    if (!strScratch.isEmpty())
+        QFile::remove(strScratch);
     if (!bOk) {
         ReportKeptFileFailure(strPath, QStringLiteral("the disk is full or cannot be written"));
         return false;

@@ -1,6 +1,7 @@
 #include "library/history/HistoryFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,8 +341,9 @@ bool AppendLineDurably(const QString& strPath, const QString& strLine, bool bCre
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | (bCreate ? O_CREAT : 0), 0600);
     if (fd < 0)
         return false;
+    // The line goes at an offset of its own choosing, so two writers must not find the same end.
     struct stat st {};
-    bool bOk = ::fstat(fd, &st) == 0;
+    bool bOk = ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0;
     const off_t nSize = bOk ? st.st_size : 0;
     off_t nKeep = 0;  // new (or only a stray byte): starts again with the mark
     if (bOk && nSize >= 2) {

@@ -43,9 +43,10 @@ protected:
     }
     void TearDown() override
     {
+        if (!m_bMounted)
+            return;  // skipped before the fixture was set up
         PlayerFixture::TearDown();
-        if (m_bMounted)
-            ::umount2(QFile::encodeName(Root()).constData(), MNT_DETACH);
+        ::umount2(QFile::encodeName(Root()).constData(), MNT_DETACH);
     }
     // Writes a filler file until nothing more fits.
     void FillTheDisk()
