@@ -268,6 +268,14 @@ bool CSAPrefsDialog::ShowPage(int nIndex)
     }
     pStack->setCurrentWidget(r.pPage);
     r.pPage->show();
+    // A page made after the dialog opened may need more room than the dialog has.
+    m_pPageFrame->setMinimumSize(m_pPageFrame->minimumSize().expandedTo(pStack->minimumSize()));
+    if (layout()) {
+        layout()->activate();
+        const QSize need = size().expandedTo(minimumSizeHint());
+        if (need != size())
+            resize(need);
+    }
     r.pPage->setFocus();
     if (QTreeWidgetItem* pItem = m_mapItems.value(r.pPage)) {
         const QSignalBlocker block(m_pTree);
