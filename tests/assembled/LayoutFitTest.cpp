@@ -22,7 +22,9 @@
 
 #include "announce/AdvertiseDialog.h"
 #include "browser/tree/DirTreeView.h"
+#include "browser/views/DirectoryView.h"
 #include "controls/MiniCalendarCtrl.h"
+#include "lists/PlaylistView.h"
 #include "shell/controls/ColorButton.h"
 
 using namespace assembled;
@@ -237,6 +239,23 @@ TEST_P(LayoutFit, TheAdvertScheduleShowsAllTwelveMonthsAndItsArrows)
         EXPECT_TRUE(dialog.rect().contains(pCalendar->geometry()));
         dialog.reject();
     });
+}
+
+TEST_P(LayoutFit, TheWindowStillFitsAfterASaveAndARestart)
+{
+    EXPECT_EQ(StopPlayer(), 0);
+    ASSERT_TRUE(StartPlayer());
+    Pump(300);
+    EXPECT_EQ(Frame()->size(), GetParam());
+    EXPECT_FITS(Frame());
+    // Each pane shows a few rows at least.
+    const QList<QWidget*> panes{Frame()->findChild<CDirTreeView*>(), Frame()->findChild<CPlaylistView*>(),
+                                Frame()->findChild<CDirectoryView*>()};
+    for (QWidget* p : panes) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_GE(p->height(), 80) << Name(p).toStdString();
+        EXPECT_GE(p->width(), 150) << Name(p).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, LayoutFit, ::testing::Values(QSize(1280, 800), QSize(1920, 1080)),
