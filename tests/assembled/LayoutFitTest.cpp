@@ -82,12 +82,6 @@ std::pair<QRect, QString> TextArea(const QWidget* w)
     if (auto* p = qobject_cast<const QGroupBox*>(w)) {
         if (p->title().isEmpty())
             return {};
-        QStyleOptionGroupBox opt;
-        opt.initFrom(p);
-        opt.text = p->title();
-        opt.subControls = QStyle::SC_GroupBoxLabel;
-        if (p->isCheckable())
-            opt.subControls |= QStyle::SC_GroupBoxCheckBox;
         // The title may take the box's whole width but its caption line only.
         return {QRect(0, 0, p->width() - 8, p->fontMetrics().height()), ShownText(p->title())};
     }
