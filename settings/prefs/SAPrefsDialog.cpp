@@ -232,6 +232,15 @@ void CSAPrefsDialog::OnInitDialog()
         m_mapItems.insert(r.pPage, pItem);
     }
     m_pTree->expandAll();
+    // Every page's name in full.
+    int nWidest = 0;
+    for (QTreeWidgetItemIterator it(m_pTree); *it; ++it) {
+        int nDepth = 1;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++nDepth;
+        nWidest = std::max(nWidest, m_pTree->fontMetrics().horizontalAdvance((*it)->text(0)) + nDepth * m_pTree->indentation());
+    }
+    m_pTree->setMinimumWidth(std::max(150, nWidest + 2 * m_pTree->frameWidth() + 8));
     // The tree's own selection work ends first; the page changes after it.
     connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* pItem) {
         QMetaObject::invokeMethod(this, [this, pItem] { OnSelChanged(pItem); }, Qt::QueuedConnection);
