@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -99,63 +101,66 @@ CAdvertiseDialog::~CAdvertiseDialog()
 
 void CAdvertiseDialog::CreateControls()
 {
+    // The template's order and proportions: the display and date groups side by side, the daily
+    // times under them, the calendar (made with the schedule) and the buttons at the bottom.
     resize(640, 660);
-    auto label = [this](const QString& text, int x, int y, int w) {
-        auto* p = new QLabel(text, this);
-        p->setGeometry(x, y, w, 20);
-        return p;
-    };
     auto* pDisplay = new QGroupBox(QStringLiteral("Display"), this);
-    pDisplay->setGeometry(8, 4, 300, 80);
-    label(QStringLiteral("Interval (Secounds)"), 16, 24, 120);
+    auto* pDisplayGrid = new QGridLayout(pDisplay);
+    pDisplayGrid->addWidget(new QLabel(QStringLiteral("Interval (Secounds)"), pDisplay), 0, 0);
     m_pInterval = new QComboBox(this);
     m_pInterval->setObjectName(CtlName(IDC_INTERVAL));
-    m_pInterval->setGeometry(140, 22, 80, 22);
-    label(QStringLiteral("Priority"), 16, 52, 120);
+    pDisplayGrid->addWidget(m_pInterval, 0, 1);
+    pDisplayGrid->addWidget(new QLabel(QStringLiteral("Priority"), pDisplay), 1, 0);
     m_pPriority = new QComboBox(this);
     m_pPriority->setObjectName(CtlName(IDC_PRIORITY));
-    m_pPriority->setGeometry(140, 50, 80, 22);
+    pDisplayGrid->addWidget(m_pPriority, 1, 1);
 
     auto* pRange = new QGroupBox(QStringLiteral("Range of dates"), this);
-    pRange->setGeometry(316, 4, 316, 80);
+    auto* pRangeGrid = new QGridLayout(pRange);
     m_pDatesOn = new CAdvCheckBox(QStringLiteral("Start on"), 0x3, this);
     m_pDatesOn->setObjectName(CtlName(IDC_DATES_ON));
-    m_pDatesOn->setGeometry(324, 24, 80, 20);
+    m_pDatesOn->setMinimumSize(80, 20);
+    pRangeGrid->addWidget(m_pDatesOn, 0, 0);
     m_pFirstDay = new CFPSDateTimeCtrl(this);
     m_pFirstDay->setObjectName(CtlName(IDC_FIRST_DAY));
-    m_pFirstDay->setGeometry(410, 22, 110, 22);
-    label(QStringLiteral("Ends by"), 324, 52, 80);
+    pRangeGrid->addWidget(new QLabel(QStringLiteral("Ends by"), pRange), 1, 0);
     m_pLastDay = new CFPSDateTimeCtrl(this);
     m_pLastDay->setObjectName(CtlName(IDC_LAST_DAY));
-    m_pLastDay->setGeometry(410, 50, 110, 22);
-    for (CFPSDateTimeCtrl* p : {m_pFirstDay, m_pLastDay})
+    for (CFPSDateTimeCtrl* p : {m_pFirstDay, m_pLastDay}) {
         p->SetFormat(kRangeFormat);
+        p->setMinimumWidth(110);
+    }
+    pRangeGrid->addWidget(m_pFirstDay, 0, 1);
+    pRangeGrid->addWidget(m_pLastDay, 1, 1);
+    // Room for the calendar button each edit keeps at its right.
+    pRangeGrid->setColumnMinimumWidth(2, 20);
 
     m_pDailyGroup = new QGroupBox(QStringLiteral("Daily"), this);
     m_pDailyGroup->setObjectName(CtlName(IDC_DAILY_GROUP));
-    m_pDailyGroup->setGeometry(8, 90, 624, 80);
+    auto* pDailyGrid = new QGridLayout(m_pDailyGroup);
     m_pModes = new QButtonGroup(this);
     m_pModes->setExclusive(true);
     const struct {
         int nId;
         const char* szText;
-        int x, y, w;
-    } radios[] = {{IDC_ALL_DAY, "All day", 16, 110, 70},           {IDC_AM, "A.M", 90, 110, 50},
-                  {IDC_PM, "P.M", 144, 110, 50},                   {IDC_TIME, "Time", 198, 110, 60},
-                  {IDC_EVERY_15, "Every 15 Minutes", 16, 140, 130}, {IDC_EVERY_30, "Every 30 Minutes", 150, 140, 130},
-                  {IDC_EVERY_60, "Every 1 Hour", 284, 140, 110},    {IDC_EVERY_120, "Every 2 Hours", 398, 140, 110}};
+        int nRow, nColumn;
+    } radios[] = {{IDC_ALL_DAY, "All day", 0, 0},          {IDC_AM, "A.M", 0, 1},
+                  {IDC_PM, "P.M", 0, 2},                   {IDC_TIME, "Time", 0, 3},
+                  {IDC_EVERY_15, "Every 15 Minutes", 1, 0}, {IDC_EVERY_30, "Every 30 Minutes", 1, 1},
+                  {IDC_EVERY_60, "Every 1 Hour", 1, 2},    {IDC_EVERY_120, "Every 2 Hours", 1, 3}};
     for (const auto& r : radios) {
         auto* p = new QRadioButton(QString::fromLatin1(r.szText), this);
         p->setObjectName(CtlName(r.nId));
-        p->setGeometry(r.x, r.y, r.w, 22);
+        pDailyGrid->addWidget(p, r.nRow, r.nColumn);
         m_pModes->addButton(p, r.nId);
     }
     m_pFromHour = new QComboBox(this);
     m_pFromHour->setObjectName(CtlName(IDC_FROM_HOUR));
-    m_pFromHour->setGeometry(262, 110, 110, 22);
+    pDailyGrid->addWidget(m_pFromHour, 0, 4);
     m_pToHour = new QComboBox(this);
     m_pToHour->setObjectName(CtlName(IDC_TO_HOUR));
-    m_pToHour->setGeometry(380, 110, 110, 22);
+    pDailyGrid->addWidget(m_pToHour, 0, 5);
+    pDailyGrid->setColumnStretch(6, 1);
 
     auto* pClear = new QPushButton(QStringLiteral("Clear"), this);
     pClear->setObjectName(CtlName(IDC_CLEAR));
@@ -164,9 +169,20 @@ void CAdvertiseDialog::CreateControls()
     pOk->setDefault(true);
     auto* pCancel = new QPushButton(QStringLiteral("Cancel"), this);
     pCancel->setObjectName(QStringLiteral("ctl2"));
-    pClear->setGeometry(width() - 264, height() - 40, 76, 28);
-    pOk->setGeometry(width() - 176, height() - 40, 76, 28);
-    pCancel->setGeometry(width() - 92, height() - 40, 76, 28);
+
+    auto* pTop = new QHBoxLayout;
+    pTop->addWidget(pDisplay);
+    pTop->addWidget(pRange);
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addStretch(1);
+    for (QPushButton* p : {pClear, pOk, pCancel})
+        pButtons->addWidget(p);
+    m_pMainLayout = new QVBoxLayout(this);
+    m_pMainLayout->setContentsMargins(8, 4, 8, 8);
+    m_pMainLayout->addLayout(pTop);
+    m_pMainLayout->addWidget(m_pDailyGroup);
+    m_pMainLayout->addStretch(1);
+    m_pMainLayout->addLayout(pButtons);
 
     connect(pOk, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -278,8 +294,6 @@ bool CAdvertiseDialog::OnInitDialog()
         m_pCalendar->setObjectName(CtlName(IDC_CALENDAR));
         connect(m_pCalendar, &CFPSMiniCalendarCtrl::notify, this, &CAdvertiseDialog::OnCalendarNotify);
     }
-    const int nTop = m_pDailyGroup->geometry().bottom() + 1 + 12;
-    m_pCalendar->setGeometry(QRect(QPoint(12, nTop), QPoint(width() - 24 - 1, height() - 60 - 1)));
     m_pCalendar->m_nCurrentMonth = 1;
     const int nYear = COleDateTime::GetCurrentTime().GetYear();
     if (nYear >= 100 && nYear <= 9999)
@@ -292,6 +306,12 @@ bool CAdvertiseDialog::OnInitDialog()
     m_pCalendar->AllocateMonthCells();
     if (m_pCalendar->m_bAutoSize)
         m_pCalendar->AutoSize();
+    // Below the daily group, all twelve months and both arrows in view: the dialog grows to hold them.
+    m_pCalendar->setMinimumSize(m_pCalendar->ContentSize());
+    if (m_pMainLayout->indexOf(m_pCalendar) < 0) {
+        m_pMainLayout->insertSpacing(2, 12 - m_pMainLayout->spacing());
+        m_pMainLayout->insertWidget(3, m_pCalendar, 1);
+    }
     m_pCalendar->show();
 
     // An interval beyond the list (a camera's 9999) is offered as an entry of its own so that OK

@@ -23,6 +23,7 @@ class CAdvCheckBox;
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
+class QVBoxLayout;
 class QPushButton;
 class QRadioButton;
 
@@ -121,6 +122,7 @@ private:
     QComboBox* m_pToHour = nullptr;
     CAdvCheckBox* m_pDatesOn = nullptr;
     QGroupBox* m_pDailyGroup = nullptr;
+    QVBoxLayout* m_pMainLayout = nullptr;
     QButtonGroup* m_pModes = nullptr;
 
     int m_nIntervalIndex = 1;

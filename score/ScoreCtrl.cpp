@@ -88,6 +88,7 @@ void CScoreCtrl::Initialize(bool bSurfaces, const QPaintDevice* pReference)
             m_scorePage.m_nMode = 1;
         }
         m_lines.clear();
+        m_nLyricPos = -1;
         m_lyricPage.m_nSmallFont = m_pModel->LayoutLyricLines(m_pDisplay.get(), m_lines);
         m_lyricPage.m_nItemCount = int(m_lines.size());
         if (!m_lines.empty()) {
@@ -550,9 +551,22 @@ void CScoreCtrl::DrawNextLyricLine()
     p.m_nLinesDrawn++;
 }
 
+QString CScoreCtrl::CurrentLyricLine() const
+{
+    const tagUsText* pCurrent = nullptr;
+    for (const tagUsText* pFirst : m_lines) {
+        const int nStart = SyllablePos(pFirst);
+        if (nStart < 0 || nStart > m_nLyricPos)
+            break;
+        pCurrent = pFirst;
+    }
+    return pCurrent && m_nLyricPos >= 0 ? LineText(pCurrent).trimmed() : QString();
+}
+
 int CScoreCtrl::TrackLyrics(int pos)
 {
     CScorePage& p = m_lyricPage;
+    m_nLyricPos = pos;
     if (!p.m_nMode)
         return 0;
     int changed = 0;

@@ -166,6 +166,8 @@ public:
     const std::vector<tagUsText*>& LyricLines() const { return m_lines; }
     int MeasureStartPos(int n) const;
     int SyllablePos(const tagUsText* u) const;
+    // The words of the lyric line being sung at the last tracked position; empty before the first.
+    QString CurrentLyricLine() const;
 
 protected:
     virtual void Invalidate() {}
@@ -208,6 +210,7 @@ protected:
     int m_nRunState = 0;
     CScorePage m_scorePage;
     CScorePage m_lyricPage;
+    int m_nLyricPos = -1;  // the position the lyrics were last tracked to
     std::vector<tagUsText*> m_lines;
     int m_nStem[4] = {-4, -4, 20, 22};  // flag down, flag up, stem down, stem up
     int m_nNotationColor = 0;

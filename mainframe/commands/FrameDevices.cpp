@@ -10,6 +10,8 @@
 #include "lists/SongList.h"
 #include "mainframe/FrameDrawScreen.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/playback/MediaSource.h"
+#include "score/ScoreCtrl.h"
 #include "screen/d3d/DrawScreen.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -25,6 +27,11 @@ HRESULT CMainFrame::InitDirectDraw()
         return S_OK;  // the player runs on without a karaoke screen
     }
     m_pDrawScreen = std::move(pScreen);
+    // What a screen reader hears of the screen while a song with words plays.
+    m_pDrawScreen->m_fnLyricLine = [this] {
+        const CMediaSource* pHead = m_nPlayState != 0 ? GetHead() : nullptr;
+        return pHead && pHead->m_pScore ? pHead->m_pScore->CurrentLyricLine() : QString();
+    };
     m_pScreenLayers = std::make_unique<CDrawScreenLayers>(m_pDrawScreen.get());
     // The jukebox keys work in the karaoke screen as in the frame.
     m_pDrawScreen->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
+#include "shell/controls/AccessibleText.h"
 
 namespace {
 
@@ -103,6 +104,19 @@ bool DecodePlacementStruct(const QString& strText, ScreenPlacement& wp)
     return true;
 }
 
+QString CDrawScreen::NumberEntryText() const
+{
+    IScreenFrame* pFrame = GetScreenFrame();
+    if (!pFrame)
+        return QString();
+    const ScreenFrameState& s = pFrame->ScreenState();
+    QStringList parts{pFrame->GetSelectPrompt(), pFrame->FormatSongNumber(s.m_nSelectedNumber)};
+    if (s.m_nSelectedNumber > 0)
+        parts << s.m_strSongText.section(QLatin1Char('|'), 0, 0);
+    parts.removeAll(QString());
+    return parts.join(u' ');
+}
+
 CDrawScreen::CDrawScreen() : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -115,6 +129,14 @@ CDrawScreen::CDrawScreen() : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHi
     pal.setColor(QPalette::Window, Qt::black);  // the black background brush
     setPalette(pal);
     CreateMessageWindow(this, {QStringLiteral("CDrawScreen"), QStringLiteral("CDG Screen"), true});
+    ctl::SetAccessibleText(this, QAccessible::Canvas, [this](QAccessible::Text t) {
+        switch (t) {
+        case QAccessible::Name: return windowTitle();
+        case QAccessible::Value: return m_fnLyricLine ? m_fnLyricLine() : QString();
+        case QAccessible::Description: return NumberEntryText();
+        default: return QString();
+        }
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState s) { OnActivateApp(s == Qt::ApplicationActive); });
 }

@@ -7,6 +7,8 @@
 //
 // User-interface thread only.
 #include <QDialog>
+
+#include <functional>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -90,6 +92,13 @@ public:
     void OnExitSizeMove();
     void OnActivateApp(bool bActive);
     void OnTimer(UINT_PTR nIDEvent) override;
+
+    // The words of the lyric line being sung (set by the frame; empty when nothing is sung), which the
+    // screen's accessible text gives beside the song number being typed.
+    std::function<QString()> m_fnLyricLine;
+    // What a screen reader is told the screen shows: the prompt and the number typed, and the song
+    // chosen with it.
+    QString NumberEntryText() const;
 
     // State the frame and the other screens read.
     CD3DHelper9* GetD3DHelper() const { return m_pD3DHelper.get(); }

@@ -1,6 +1,7 @@
 #include "settings/prefs/PrefPages.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QComboBox>
 #include <QHeaderView>
@@ -315,6 +316,23 @@ void CPage3::OnOK()
 
 void CPage4::BuildControls()
 {
+    // Two columns: the server's switches and address on the left, the join codes on the right.
+    QVBoxLayout* pPage = m_pLayout;
+    auto* pColumns = new QHBoxLayout;
+    auto* pLeft = new QVBoxLayout;
+    auto* pRight = new QVBoxLayout;
+    pColumns->addLayout(pLeft, 3);
+    pColumns->addLayout(pRight, 2);
+    pPage->addLayout(pColumns);
+    // A row of controls side by side inside the current column.
+    auto row = [this](QVBoxLayout* pColumn) {
+        auto* pRow = new QVBoxLayout;
+        pRow->setDirection(QBoxLayout::LeftToRight);
+        pColumn->addLayout(pRow);
+        m_pLayout = pRow;
+    };
+
+    m_pLayout = pLeft;
     AddCheck(1288, QStringLiteral("Start Trellis"));
     connect(AddCheck(1291, QStringLiteral("Start Audio Streaming")), &QCheckBox::clicked, this, [this] {
         for (int nId : {1054, 1202, 1293})
@@ -322,6 +340,7 @@ void CPage4::BuildControls()
     });
     AddCheck(1293, QStringLiteral("For All"));
     AddCheck(1292, QStringLiteral("Enable Video Streaming For All"));
+    row(pLeft);
     connect(AddCheck(1295, QStringLiteral("Maximum Number of Connections")), &QCheckBox::clicked, this, [this] {
         EnableItem(1220, IsChecked(1295));
         EnableItem(1256, IsChecked(1295));
@@ -329,16 +348,26 @@ void CPage4::BuildControls()
     AddSpin(1256, 0, 32);
     // The buddy pair is one spin box here; 1220 names the same control for enabling.
     GetDlgItem(1256)->setProperty("kt_buddy", 1220);
+    m_pLayout = pLeft;
     AddCheck(1068, QStringLiteral("Auto Start in Continuous mode"));
+    row(pLeft);
     AddLabel(QStringLiteral("Address"));
     auto* pAddress = AddCombo(1287);
     pAddress->setEditable(true);
-    AddEdit(1255);
+    pAddress->setMinimumContentsLength(15);
+    AddEdit(1255)->setMaximumWidth(80);
+    m_pLayout = pLeft;
     AddCheck(1052, QStringLiteral("Enable Customer Interface"));
     AddCheck(1147, QStringLiteral("Enable Controls (PLAY,STOP, ... PITCH,TEMPO,VOCAL)"));
     AddCheck(1151, QStringLiteral("Hide Reserve Control."));
     AddCheck(1150, QStringLiteral("Hide Mixer Control."));
     AddCheck(1149, QStringLiteral("Preview Time Duration Unlimited."));
+    AddCheck(1066, QStringLiteral("Start Lyriva Server"));
+    AddCheck(1290, QStringLiteral("Enable Karaoke mode in Player"));
+    AddSpin(1054, 0, 100);
+    pLeft->addStretch(1);
+
+    m_pLayout = pRight;
     connect(AddCheck(1067, QStringLiteral("Enable Join Code")), &QCheckBox::clicked, this, &CPage4::OnJoinCheck);
     AddEdit(1053);
     m_pJoinList = new QTableWidget(0, 2, this);
@@ -349,16 +378,20 @@ void CPage4::BuildControls()
     m_pJoinList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pJoinList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pJoinList->verticalHeader()->hide();
+    m_pJoinList->setMinimumHeight(120);
     AddRow(m_pJoinList);
+    row(pRight);
     connect(AddButton(1037, QStringLiteral("Generate")), &QPushButton::clicked, this, &CPage4::OnGenerate);
     connect(AddButton(1038, QStringLiteral("Add")), &QPushButton::clicked, this, &CPage4::OnAdd);
+    row(pRight);
     connect(AddButton(1039, QStringLiteral("Delete")), &QPushButton::clicked, this, &CPage4::OnDelete);
     connect(AddButton(1040, QStringLiteral("Delete All")), &QPushButton::clicked, this, &CPage4::OnDeleteAll);
+    m_pLayout = pRight;
     AddEdit(1055);
-    connect(AddButton(1041, QStringLiteral("SendMail")), &QPushButton::clicked, this, &CPage4::OnSendMail);
-    AddCheck(1066, QStringLiteral("Start Lyriva Server"));
-    AddCheck(1290, QStringLiteral("Enable Karaoke mode in Player"));
-    AddSpin(1054, 0, 100);
+    AddButton(1041, QStringLiteral("SendMail"));
+    connect(qobject_cast<QPushButton*>(GetDlgItem(1041)), &QPushButton::clicked, this, &CPage4::OnSendMail);
+    pRight->addStretch(1);
+    m_pLayout = pPage;
 }
 
 void CPage4::OnInitDialog()

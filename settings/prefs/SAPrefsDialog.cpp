@@ -232,6 +232,15 @@ void CSAPrefsDialog::OnInitDialog()
         m_mapItems.insert(r.pPage, pItem);
     }
     m_pTree->expandAll();
+    // Every page's name in full.
+    int nWidest = 0;
+    for (QTreeWidgetItemIterator it(m_pTree); *it; ++it) {
+        int nDepth = 1;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++nDepth;
+        nWidest = std::max(nWidest, m_pTree->fontMetrics().horizontalAdvance((*it)->text(0)) + nDepth * m_pTree->indentation());
+    }
+    m_pTree->setMinimumWidth(std::max(150, nWidest + 2 * m_pTree->frameWidth() + 8));
     // The tree's own selection work ends first; the page changes after it.
     connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* pItem) {
         QMetaObject::invokeMethod(this, [this, pItem] { OnSelChanged(pItem); }, Qt::QueuedConnection);
@@ -268,6 +277,14 @@ bool CSAPrefsDialog::ShowPage(int nIndex)
     }
     pStack->setCurrentWidget(r.pPage);
     r.pPage->show();
+    // A page made after the dialog opened may need more room than the dialog has.
+    m_pPageFrame->setMinimumSize(m_pPageFrame->minimumSize().expandedTo(pStack->minimumSize()));
+    if (layout()) {
+        layout()->activate();
+        const QSize need = size().expandedTo(minimumSizeHint());
+        if (need != size())
+            resize(need);
+    }
     r.pPage->setFocus();
     if (QTreeWidgetItem* pItem = m_mapItems.value(r.pPage)) {
         const QSignalBlocker block(m_pTree);

@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 
 #include "shell/Log.h"
+#include "shell/controls/AccessibleText.h"
 #include "shell/controls/ApplicationFont.h"
 #include "shell/controls/BitmapDC.h"
 #include "shell/controls/ColorStatic.h"
@@ -15,6 +16,23 @@ CPanelStatic::CPanelStatic(QWidget* pParent) : QWidget(pParent), m_crDim(ctl::Ge
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_strBanner = QString::fromLatin1(kDefaultBanner);
+    // A screen reader gets the title as the name and the bottom row as the value, as painted.
+    ctl::SetAccessibleText(this, QAccessible::StatusBar, [this](QAccessible::Text t) {
+        switch (t) {
+        case QAccessible::Name:
+            return (m_bBannerSet ? m_strBannerSource : QString::fromLatin1(kDefaultBanner)).simplified();
+        case QAccessible::Value:
+        case QAccessible::Description: {
+            QStringList parts{ElapsedText()};
+            if (m_nRecording == 2)
+                parts << QStringLiteral("Rec");
+            parts << (m_nPlayMode ? QStringLiteral("Single") : QStringLiteral("Continue")) << m_strMode << RemainingText();
+            return parts.join(u' ');
+        }
+        default:
+            return QString();
+        }
+    });
 }
 
 QSize CPanelStatic::sizeHint() const

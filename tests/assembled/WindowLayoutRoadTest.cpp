@@ -162,3 +162,27 @@ TEST_F(WindowLayoutRoad, SizesAPersonDraggedComeBackAfterARestart)
     EXPECT_NEAR(pAgain->height(), nDragged, 2);
     ExpectUsable(ReadPanes(Frame()), "after the drag");
 }
+
+TEST_F(WindowLayoutRoad, AControlPaneAPersonMadeTallerComesBackAfterARestart)
+{
+    SetIni("Settings", "SavePosition", "1");
+    ASSERT_TRUE(StartAt(QSize(1280, 800)));
+    auto* pDock = Frame()->findChild<QDockWidget*>(QStringLiteral("ControlPane"));
+    ASSERT_NE(pDock, nullptr);
+    // The separator under the pane, dragged 60 pixels down.
+    const int nBefore = pDock->height();
+    const QPoint grip(Frame()->width() / 2, pDock->geometry().bottom() + 3);
+    QTest::mousePress(Frame(), Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(Frame(), grip + QPoint(0, 60));
+    // The window moves its separator on its next turn of the event loop.
+    Pump(100);
+    QTest::mouseRelease(Frame(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, 60));
+    Pump(100);
+    const int nDragged = pDock->height();
+    ASSERT_NEAR(nDragged, nBefore + 60, 3);
+    Restart();
+    auto* pAgain = Frame()->findChild<QDockWidget*>(QStringLiteral("ControlPane"));
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_NEAR(pAgain->height(), nDragged, 2);
+    ExpectUsable(ReadPanes(Frame()), "after the drag");
+}

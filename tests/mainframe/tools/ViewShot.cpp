@@ -2,16 +2,24 @@
 // of the main window and writes the window to a PNG, for a person to look at every view:
 //   kt_view_shot VIEW [out.png]      VIEW: Playlist Picture Message History Homepage Interlude Contest
 //                                    Advertisement Mixer Browser MyPlaylist Record Server CloudKca CloudPtk
-//   kt_view_shot all [folder]        one PNG per view
+//   kt_view_shot all [folder]        one PNG per view, per page of Tools > Setting and of the advert
+//                                    schedule dialog
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 
+#include "announce/AdvertiseDialog.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/PlayerInstance.h"
 #include "platform/DataRoot.h"
@@ -64,6 +72,55 @@ bool Shoot(CMainFrame& frame, const QString& strName, const QString& strOut)
     return true;
 }
 
+// Runs fnOpen, which shows a modal dialog, and hands the dialog to fnShoot once it is up.
+void WithModal(const std::function<void()>& fnOpen, const std::function<void(QDialog&)>& fnShoot)
+{
+    std::function<void()> poll = [&] {
+        if (auto* p = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            Pump(200);
+            fnShoot(*p);
+            p->reject();
+            return;
+        }
+        QTimer::singleShot(20, poll);
+    };
+    QTimer::singleShot(20, poll);
+    fnOpen();
+}
+
+bool ShootDialogs(CMainFrame& frame, const QString& strFolder)
+{
+    bool bOk = true;
+    QAction* pSetting = nullptr;
+    for (QAction* pMenu : frame.menuBar()->actions())
+        if (pMenu->menu() && pMenu->text().remove(u'&') == QLatin1String("Tools"))
+            for (QAction* a : pMenu->menu()->actions())
+                if (a->text().remove(u'&') == QLatin1String("Setting"))
+                    pSetting = a;
+    if (pSetting) {
+        WithModal([pSetting] { pSetting->trigger(); }, [&](QDialog& d) {
+            auto* pTree = d.findChild<QTreeWidget*>();
+            for (QTreeWidgetItemIterator it(pTree); pTree && *it; ++it) {
+                pTree->setCurrentItem(*it);
+                Pump(200);
+                QString strName = (*it)->text(0);
+                strName.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+                const QString strOut = strFolder + QStringLiteral("/setting-%1.png").arg(strName);
+                bOk = d.grab().save(strOut) && bOk;
+                std::printf("%s\n", qUtf8Printable(strOut));
+            }
+        });
+    }
+    CAdvertiseDialog advert(&frame);
+    advert.m_strExchange = QStringLiteral("10,");
+    WithModal([&advert] { advert.DoModal(); }, [&](QDialog& d) {
+        const QString strOut = strFolder + QStringLiteral("/dialog-AdvertSchedule.png");
+        bOk = d.grab().save(strOut) && bOk;
+        std::printf("%s\n", qUtf8Printable(strOut));
+    });
+    return bOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -109,6 +166,7 @@ int main(int argc, char** argv)
             bOk = Shoot(*pFrame, QString::fromLatin1(s), strFolder + QStringLiteral("/view-%1.png").arg(QLatin1String(s))) && bOk;
         for (const char* s : kLower)
             bOk = Shoot(*pFrame, QString::fromLatin1(s), strFolder + QStringLiteral("/view-%1.png").arg(QLatin1String(s))) && bOk;
+        bOk = ShootDialogs(*pFrame, strFolder) && bOk;
     } else {
         bOk = Shoot(*pFrame, strView, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("view.png"));
     }
