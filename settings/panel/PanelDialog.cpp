@@ -6,6 +6,8 @@
 #include <QSpinBox>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "settings/panel/PanelCommands.h"
 #include "settings/panel/PanelServices.h"
 #include "shell/IniFile.h"
@@ -71,6 +73,18 @@ CColorButton* CPanelDialog::AddButton(int nId, const QString& strCaption, const 
     return pButton;
 }
 
+void CPanelDialog::SetCaption(QAbstractButton* pButton, const QString& strCaption)
+{
+    if (!pButton)
+        return;
+    pButton->setText(strCaption);
+    // A caption that changes while the player runs ("Light Auto", "100.Vol") may need more room than
+    // the one the button was made with; it grows and never shrinks, so the panel does not jump.
+    const int nNeed = pButton->minimumSizeHint().width();
+    if (nNeed > pButton->width() || nNeed > pButton->minimumWidth())
+        pButton->setFixedWidth(std::max({nNeed, pButton->width(), pButton->minimumWidth()}));
+}
+
 CColorSlider* CPanelDialog::AddSlider(int nId, Qt::Orientation o, int nMax, int nLine, int nPage, int nStart,
                                       const QString& strTip, const QRect& rc)
 {
@@ -115,7 +129,6 @@ void CPanelDialog::OnInitDialog()
     m_pStatus->setObjectName(QStringLiteral("1005"));
     m_pStatus->setFixedSize(206, 36);
     m_pStatus->m_strFaceName = QStringLiteral("MS Shell Dlg");
-    m_pStatus->setAccessibleName(QString::fromLatin1(CPanelStatic::kDefaultBanner));
     // Screen on, picture background, foreground on: the frame writes its own state in once it runs.
     m_pStatus->m_nLamp[CPanelStatic::LAMP_SCREEN] = 1;
     m_pStatus->m_nLamp[CPanelStatic::LAMP_BACKGROUND] = 1;
@@ -211,7 +224,6 @@ void CPanelDialog::OnInitDialog()
         m_mapControls.insert(nId, pHidden);
     }
     OnSilenceCheck();
-    DescribeStatus();
     LayOutControls();
 }
 
@@ -386,19 +398,19 @@ void CPanelDialog::OnMessageButton()
     QAbstractButton* pButton = GetButton(1036);
     if (!m_services.IsLightAuto()) {
         m_services.SelectKaraokeFolder(QStringLiteral("ZEMO Karaoke/Message/"), 2);
-        pButton->setText(QStringLiteral("Message"));
+        SetCaption(pButton, QStringLiteral("Message"));
         return;
     }
     int& nState = m_services.LightState();
     nState = (nState + 1) % 3;
     if (nState == 1) {
         m_services.CommandString(QStringLiteral("HI00"), 50);
-        pButton->setText(QStringLiteral("Light Off"));
+        SetCaption(pButton, QStringLiteral("Light Off"));
     } else if (nState == 2) {
         m_services.CommandString(QStringLiteral("HI01"), 50);
-        pButton->setText(QStringLiteral("Light On"));
+        SetCaption(pButton, QStringLiteral("Light On"));
     } else {
-        pButton->setText(QStringLiteral("Light Auto"));
+        SetCaption(pButton, QStringLiteral("Light Auto"));
     }
 }
 
@@ -444,7 +456,6 @@ void CPanelDialog::SetPositionRange(int nSeconds)
     m_pStatus->m_nDuration = std::max(0, nSeconds);
     m_pStatus->m_nElapsed = 0;
     m_pStatus->update();
-    DescribeStatus();
 }
 
 void CPanelDialog::ShowPosition(int nSeconds)
@@ -452,14 +463,12 @@ void CPanelDialog::ShowPosition(int nSeconds)
     ShowSlider(1007, nSeconds, QString::asprintf("%d:%02d", nSeconds / 60, nSeconds % 60));
     m_pStatus->m_nElapsed = std::max(0, nSeconds);
     m_pStatus->update();
-    DescribeStatus();
 }
 
 void CPanelDialog::ShowTitle(const QString& strTitle)
 {
     m_strTitle = strTitle;
     m_pStatus->SetWelcomeText(strTitle);
-    DescribeStatus();
 }
 
 void CPanelDialog::ShowStates(const std::array<int, 6>& anLamps, int nRecording)
@@ -479,71 +488,57 @@ void CPanelDialog::ShowSliderTip(int nSlider, const QString& strTip)
 void CPanelDialog::ShowLightState(int nState)
 {
     if (QAbstractButton* pButton = GetButton(1036))
-        pButton->setText(nState == 0 ? QStringLiteral("Light Auto")
+        SetCaption(pButton, nState == 0 ? QStringLiteral("Light Auto")
                                      : nState == 1 ? QStringLiteral("Light Off") : QStringLiteral("Light On"));
 }
 
-void CPanelDialog::DescribeStatus()
-{
-    const QString strTitle = m_strTitle.isEmpty() ? QString::fromLatin1(CPanelStatic::kDefaultBanner) : m_strTitle;
-    if (m_pStatus->accessibleName() != strTitle)
-        m_pStatus->setAccessibleName(strTitle);
-    const QString strState = QStringList{m_pStatus->ElapsedText(), m_pStatus->RemainingText(),
-                                         m_pStatus->m_nPlayMode ? QStringLiteral("Single") : QStringLiteral("Continue"),
-                                         m_pStatus->GetModeText()}
-                                 .join(u' ');
-    if (m_pStatus->accessibleDescription() != strState)
-        m_pStatus->setAccessibleDescription(strState);
-}
 
 void CPanelDialog::ShowVolume(int nPos)
 {
     const int nVolume = 100 - nPos;
-    GetButton(1017)->setText(nPos == 100 ? QStringLiteral("Mute") : QString::asprintf("%d.Vol", nVolume));
+    SetCaption(GetButton(1017), nPos == 100 ? QStringLiteral("Mute") : QString::asprintf("%d.Vol", nVolume));
     ShowSlider(1008, nPos, QString::number(nVolume));
 }
 
 void CPanelDialog::ShowInterludeVolume(int nPos)
 {
     const int nVolume = 100 - nPos;
-    GetButton(1030)->setText(nPos == 100 ? QStringLiteral("Mute") : QString::asprintf("%d.Vol", nVolume));
+    SetCaption(GetButton(1030), nPos == 100 ? QStringLiteral("Mute") : QString::asprintf("%d.Vol", nVolume));
     ShowSlider(1028, nPos, QString::number(nVolume));
 }
 
 void CPanelDialog::ShowTempo(int nPos)
 {
     const int n = 10 - nPos;
-    GetButton(1019)->setText(n == 0 ? QStringLiteral("Tempo") : QString::asprintf("%d.Temp", n));
+    SetCaption(GetButton(1019), n == 0 ? QStringLiteral("Tempo") : QString::asprintf("%d.Temp", n));
     ShowSlider(1010, nPos, QString::asprintf("%+d", n));
 }
 
 void CPanelDialog::ShowPitch(int nPos)
 {
     const int n = 6 - nPos;
-    GetButton(1018)->setText(n == 0 ? QStringLiteral("Pitch") : QString::asprintf("%d.Pitch", n));
+    SetCaption(GetButton(1018), n == 0 ? QStringLiteral("Pitch") : QString::asprintf("%d.Pitch", n));
     ShowSlider(1009, nPos, QString::asprintf("%+d", n));
 }
 
 void CPanelDialog::ShowSync(int nPos)
 {
     const int n = 75 - nPos;
-    GetButton(1027)->setText(n == 0 ? QStringLiteral("Sync") : QString::asprintf("%d.Sync", n));
+    SetCaption(GetButton(1027), n == 0 ? QStringLiteral("Sync") : QString::asprintf("%d.Sync", n));
     ShowSlider(1011, nPos, QString::asprintf("%+d", n));
 }
 
 void CPanelDialog::ShowModeText(const QString& strModes)
 {
     m_pStatus->SetModeText(strModes);
-    DescribeStatus();
 }
 
 void CPanelDialog::SetPlayModeText(int bSingle)
 {
     update();
-    GetButton(1039)->setText(bSingle ? QStringLiteral("Single") : QStringLiteral("Continue"));
+    SetCaption(GetButton(1039), bSingle ? QStringLiteral("Single") : QStringLiteral("Continue"));
     m_pStatus->m_nPlayMode = bSingle ? 1 : 0;
     m_pStatus->update();
-    DescribeStatus();
 }
 
 void CPanelDialog::SetRecordMode(int bRecord)
@@ -551,10 +546,10 @@ void CPanelDialog::SetRecordMode(int bRecord)
     QAbstractButton* pButton = GetButton(1022);
     pButton->setToolTip(QString());
     if (bRecord) {
-        pButton->setText(QStringLiteral("Record"));
+        SetCaption(pButton, QStringLiteral("Record"));
         pButton->setToolTip(QStringLiteral("Record On/Off (Shift+F6)"));
     } else {
-        pButton->setText(QStringLiteral("Fore.G"));
+        SetCaption(pButton, QStringLiteral("Fore.G"));
         pButton->setToolTip(QStringLiteral("Foreground Graphic On/Off (Shift+F6)"));
     }
 }

@@ -90,6 +90,8 @@ private:
     // template size and as large as its caption needs.
     void LayOutControls();
     CColorButton* AddButton(int nId, const QString& strCaption, const QString& strTip, const QRect& rc);
+    // Sets a button's caption and widens the button when the caption needs it.
+    void SetCaption(QAbstractButton* pButton, const QString& strCaption);
     CColorSlider* AddSlider(int nId, Qt::Orientation o, int nMax, int nLine, int nPage, int nStart,
                             const QString& strTip, const QRect& rc);
     void OnCommand(int nId);
@@ -100,9 +102,6 @@ private:
     void OnSilenceSpin(int nValue);
     void ShowSilenceText(const QString& strText);
     void ShowSlider(int nId, int nPos, const QString& strTip);
-    // What a screen reader reads of the status panel: the title as its name, the times, the play
-    // mode and the state word as its description.
-    void DescribeStatus();
     void Post(WORD nCode, LPARAM lParam);
 
     CPanelFrameServices& m_services;

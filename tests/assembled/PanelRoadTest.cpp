@@ -101,11 +101,12 @@ TEST_F(PanelRoad, TheStatusPanelAndThePositionSliderFollowThePlayingSong)
     EXPECT_NE(nLength, 180);
     const QStringList words = AccText(pStatus, QAccessible::Description).split(u' ');
     ASSERT_EQ(words.size(), 4) << words.join(u' ').toStdString();
+    // As painted: elapsed, play mode, state, remaining.
     EXPECT_GE(Seconds(words[0]), 2);
-    EXPECT_TRUE(words[1].startsWith(u'-'));
-    EXPECT_EQ(Seconds(words[0]) + Seconds(words[1]), nLength);
-    EXPECT_EQ(words[2], QString("Continue"));
-    EXPECT_EQ(words[3], QString("Play"));
+    EXPECT_TRUE(words[3].startsWith(u'-'));
+    EXPECT_EQ(Seconds(words[0]) + Seconds(words[3]), nLength);
+    EXPECT_EQ(words[1], QString("Continue"));
+    EXPECT_EQ(words[2], QString("Play"));
     // Single play: the button and the status panel say so.
     Click(1039);
     EXPECT_TRUE(RunUntil([&] { return Name(Control(1039)) == QLatin1String("Single"); }));
