@@ -1,7 +1,11 @@
-// Recording a performance: while a song plays, the microphone (mixed with the played music in mode 1)
-// is encoded to MP3 beside it; when the song stops the file is filed in the recordings view.
+// Recording a performance: while a song plays, the microphone (mixed with the played music in modes 1
+// and 2) is encoded to MP3 beside it; with the capture tool, modes 1 and 2 also record the picture of
+// the karaoke screen or the camera, joined to the sound at the end. When the song stops the file is
+// filed in the recordings view.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -9,17 +13,22 @@
 #include "engines/audio/SoundCapture.h"
 #include "engines/audio/SoundManager.h"
 #include "engines/audio/StreamingSound.h"
+#include "engines/capture/CameraDevices.h"
 #include "engines/capture/FrameGrabber.h"
 #include "engines/encode/BladeEnc.h"
 #include "library/recording/RecordingView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/media/RecordingMix.h"
+#include "mainframe/media/VideoRecording.h"
 #include "browser/list/DirListView.h"
 #include "browser/list/DirListing.h"
 #include "browser/views/DirectoryView.h"
 #include "mainframe/playback/MediaSource.h"
+#include "shell/CommandRunner.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
+#include "shell/RecRedirector.h"
+#include "screen/d3d/DrawScreen.h"
 
 void CMainFrame::EnsureMediaViews()
 {
@@ -66,6 +75,63 @@ void CMainFrame::PrepareRecording(CMediaSource* pSource, const QString& strTitle
     pSource->m_strRecordLine = QStringList{strSinger, strTitle, strArtist}.join(u'|');
     pSource->m_pRecorder = pEncoder.release();
     PrintMessage("Recording : %s\n", qUtf8Printable(strFinal));
+    // With the capture tool, modes 1 and 2 record the karaoke screen or the camera beside the sound.
+    if (m_pRecordingView->m_bCaptureTool && RecordMode() >= 1)
+        PrepareVideoRecording(strTitle, strArtist, strSinger);
+}
+
+void CMainFrame::PrepareVideoRecording(const QString& strTitle, const QString& strArtist, const QString& strSinger)
+{
+    m_arrVideoArgs.clear();
+    QStringList arrInput;
+    QString strWhy;
+    if (RecordMode() == 1) {
+        const QRect region = m_pDrawScreen ? m_pDrawScreen->frameGeometry() : QRect();
+        arrInput = videorec::ScreenInput(region, &strWhy);
+    } else {
+        CameraDevice camera;
+        if (FindWebcamFilter(m_nWebcamDriverIndex > 0 && m_nWebcamDriverIndex < m_arrWebcams.size() ? m_nWebcamDriverIndex : 0,
+                             &camera))
+            arrInput = videorec::CameraInput(camera);
+        else
+            strWhy = QStringLiteral("there is no camera");
+    }
+    if (arrInput.isEmpty()) {
+        PrintMessage("Recording : no picture is recorded (%s); the sound is recorded alone\n", qUtf8Printable(strWhy));
+        return;
+    }
+    m_bVideoMp4 = m_pRecordingView->m_bEnableMp4;
+    const QString strExt = m_bVideoMp4 ? QStringLiteral(".mp4") : QStringLiteral(".avi");
+    const QDir temp(GetSystemDriveAppPath(QStringLiteral("Temp")));
+    m_strVideoTarget = temp.filePath(m_pRecordingView->BuildRecordFileName(strExt, strTitle, strArtist, strSinger));
+    m_strVideoPicture = temp.filePath(QFileInfo(m_strVideoTarget).completeBaseName() + QStringLiteral(".picture") + strExt);
+    m_arrVideoArgs = videorec::RecordArgs(arrInput, m_bVideoMp4, m_pRecordingView->m_fCutoffSeconds, m_strVideoPicture);
+}
+
+QString CMainFrame::FinishVideoRecording(const QString& strSound)
+{
+    m_arrVideoArgs.clear();
+    if (!m_pVideoRecorder)
+        return strSound;
+    // ffmpeg ends its file when it reads "q".
+    m_pVideoRecorder->Printf("q");
+    QElapsedTimer wait;
+    wait.start();
+    while (m_pVideoRecorder->IsRunning() && wait.elapsed() < 10000)
+        QThread::msleep(20);
+    m_pVideoRecorder.reset();
+    const QString strFfmpeg = GetScreenRecorderFfmpegPath(QStringLiteral("ffmpeg"));
+    QFile::remove(m_strVideoTarget);
+    const QString strOut = RunCommandCapture(strFfmpeg, videorec::JoinArgs(m_strVideoPicture, strSound, m_bVideoMp4, m_strVideoTarget),
+                                             QString(), 120000);
+    QFile::remove(m_strVideoPicture);
+    if (QFileInfo(m_strVideoTarget).size() <= 0) {
+        PrintMessage("Recording : the picture and the sound were not joined (%s); the sound is kept\n",
+                     qUtf8Printable(strOut.trimmed()));
+        return strSound;
+    }
+    QFile::remove(strSound);
+    return m_strVideoTarget;
 }
 
 HRESULT CMainFrame::StartRecording(CMediaSource* pHead)
@@ -92,6 +158,13 @@ HRESULT CMainFrame::StartRecording(CMediaSource* pHead)
     m_recordMusic.assign(pwfx->nAvgBytesPerSec / 4 + 4, 0);
     m_recordVoice.assign(pwfx->nAvgBytesPerSec / 4 + 4, 0);
     m_bRecording = 1;
+    if (!m_arrVideoArgs.isEmpty()) {
+        m_pVideoRecorder = std::make_unique<CRecRedirector>();
+        if (!m_pVideoRecorder->Open(GetScreenRecorderFfmpegPath(QStringLiteral("ffmpeg")), m_arrVideoArgs)) {
+            PrintMessage("Recording : the picture recorder did not start; the sound is recorded alone\n");
+            m_pVideoRecorder.reset();
+        }
+    }
     return S_OK;
 }
 
@@ -146,7 +219,8 @@ void CMainFrame::EncodeRecording(CMediaSource* pHead, bool bDrain)
         if (FAILED(pVoice->Read(m_recordVoice.data(), nQuarter, &nVoice)) || nVoice == 0)
             break;
         nVoice &= ~3u;
-        if (RecordMode() == 1) {
+        // The performance: the voice with the music (every mode but the microphone alone).
+        if (RecordMode() >= 1) {
             DWORD nMusic = 0;
             if (!pMusic || FAILED(pMusic->Read(m_recordMusic.data(), nVoice, &nMusic)))
                 nMusic = 0;
@@ -173,7 +247,7 @@ void CMainFrame::FinishRecording(CMediaSource* pHead)
         delete pHead->m_pRecorder;
         pHead->m_pRecorder = nullptr;
     }
-    const QString strFile = pHead->m_strRecordFile;
+    const QString strFile = FinishVideoRecording(pHead->m_strRecordFile);
     pHead->m_strRecordFile.clear();
     const QString strLine = pHead->m_strItemText.isEmpty() ? pHead->m_strRecordLine : pHead->m_strItemText;
     if (!m_pRecordingView || !m_pRecordingView->StoreRecording(strFile, strLine))
