@@ -36,6 +36,7 @@
 #include "screen/d3d/DrawSecondary.h"
 #include "screen/overlays/ScoreOverlay.h"
 #include "platform/LocalBridge.h"
+#include "engines/audio/PcmRing.h"
 #include "shell/RecRedirector.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"

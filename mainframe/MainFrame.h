@@ -41,6 +41,7 @@ class CRecordingView;
 class CFrameRecordingServices;
 class CSoundCapture;
 class CRecRedirector;
+class CPcmRing;
 class CFrameGrabber;
 class CDirListView;
 class CDirListing;
@@ -948,6 +949,8 @@ public:
     // (the encoder log gets its output), the picture file and the file listed once the sound is joined.
     void PrepareVideoRecording(const QString& strTitle, const QString& strArtist, const QString& strSinger);
     QString FinishVideoRecording(const QString& strSound);
+    // The synthesiser's sound while a MIDI song is recorded (the sound songs have their own tap).
+    std::unique_ptr<CPcmRing> m_pMidiTap;
     QStringList m_arrVideoArgs;
     std::unique_ptr<CRecRedirector> m_pVideoRecorder;
     QString m_strVideoPicture, m_strVideoTarget;

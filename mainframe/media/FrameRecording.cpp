@@ -14,6 +14,7 @@
 #include "engines/audio/SoundManager.h"
 #include "engines/audio/StreamingSound.h"
 #include "engines/capture/CameraDevices.h"
+#include "engines/midi/AudioManager.h"
 #include "engines/capture/FrameGrabber.h"
 #include "engines/encode/BladeEnc.h"
 #include "library/recording/RecordingView.h"
@@ -46,16 +47,38 @@ int CMainFrame::RecordMode() const
     return m_pRecordingView ? m_pRecordingView->m_nRecordMode : 0;
 }
 
+namespace {
+
+// The format of what a song plays: its sound's, or the synthesiser's for a MIDI song.
+const WAVEFORMATEX* PlayedFormat(const CMediaSource* pSource)
+{
+    if (pSource->m_pSound)
+        return pSource->m_pSound->GetSource()->GetFormat();
+    static const WAVEFORMATEX synth = [] {
+        WAVEFORMATEX wfx{};
+        wfx.wFormatTag = 1;
+        wfx.nChannels = 2;
+        wfx.nSamplesPerSec = platform::kSynthSampleRate;
+        wfx.wBitsPerSample = 16;
+        wfx.nBlockAlign = 4;
+        wfx.nAvgBytesPerSec = platform::kSynthSampleRate * 4;
+        return wfx;
+    }();
+    return pSource->m_pMidiSong ? &synth : nullptr;
+}
+
+}  // namespace
+
 void CMainFrame::PrepareRecording(CMediaSource* pSource, const QString& strTitle, const QString& strArtist,
                                   const QString& strSinger)
 {
-    if (!RecordSwitch() || !pSource->m_pSound)
+    if (!RecordSwitch() || !PlayedFormat(pSource))
         return;
     // A recording played back is not recorded again.
     const QString strRecords = QDir::cleanPath(CRecordingView::RecordFolder());
     if (QDir::cleanPath(QFileInfo(pSource->m_strAudioFile).absoluteFilePath()).startsWith(strRecords + u'/'))
         return;
-    const WAVEFORMATEX* pwfx = pSource->m_pSound->GetSource()->GetFormat();
+    const WAVEFORMATEX* pwfx = PlayedFormat(pSource);
     auto pEncoder = std::make_unique<CBladeEnc>();
     if (!pEncoder->LoadEncoder()) {
         PrintMessage("Recording : no MP3 encoder, the song plays without recording\n");
@@ -137,9 +160,9 @@ QString CMainFrame::FinishVideoRecording(const QString& strSound)
 HRESULT CMainFrame::StartRecording(CMediaSource* pHead)
 {
     m_pCapture.reset();
-    if (!pHead->m_pRecorder || !pHead->m_pSound || !m_pSoundManager)
+    if (!pHead->m_pRecorder || !PlayedFormat(pHead) || !m_pSoundManager)
         return S_OK;
-    const WAVEFORMATEX* pwfx = pHead->m_pSound->GetSource()->GetFormat();
+    const WAVEFORMATEX* pwfx = PlayedFormat(pHead);
     const DWORD dwNotify = std::max<DWORD>(pwfx->nBlockAlign, pwfx->nAvgBytesPerSec / 4 / pwfx->nBlockAlign * pwfx->nBlockAlign);
     HRESULT hr = m_pSoundManager->CreateCaptureBuffer(&m_pCapture, pwfx, dwNotify,
                                                       [this] { m_decodeEvents.Set(CFrameEvents::kEncode); });
@@ -153,8 +176,14 @@ HRESULT CMainFrame::StartRecording(CMediaSource* pHead)
         return hr;
     }
     // The music tapped before the microphone started is not part of the performance.
-    if (CPcmRing* pTap = pHead->m_pSound->GetSource()->GetTapRing())
-        pTap->Reset();
+    if (pHead->m_pSound) {
+        if (CPcmRing* pTap = pHead->m_pSound->GetSource()->GetTapRing())
+            pTap->Reset();
+    } else if (m_pAudioManager) {
+        m_pMidiTap = std::make_unique<CPcmRing>(16 * dwNotify);
+        CPcmRing* pRing = m_pMidiTap.get();
+        m_pAudioManager->SetSoundTap([pRing](const BYTE* p, DWORD n) { pRing->Write(n, p); });
+    }
     m_recordMusic.assign(pwfx->nAvgBytesPerSec / 4 + 4, 0);
     m_recordVoice.assign(pwfx->nAvgBytesPerSec / 4 + 4, 0);
     m_bRecording = 1;
@@ -207,11 +236,11 @@ void CMainFrame::RestartCaptureAfterSeek()
 
 void CMainFrame::EncodeRecording(CMediaSource* pHead, bool bDrain)
 {
-    if ((!m_bRecording && !bDrain) || !pHead || !pHead->m_pRecorder || !pHead->m_pSound || !m_pCapture)
+    if ((!m_bRecording && !bDrain) || !pHead || !pHead->m_pRecorder || !PlayedFormat(pHead) || !m_pCapture)
         return;
     m_pCapture->ReadCaptured();
     CPcmRing* pVoice = m_pCapture->GetRing();
-    CPcmRing* pMusic = pHead->m_pSound->GetSource()->GetTapRing();
+    CPcmRing* pMusic = pHead->m_pSound ? pHead->m_pSound->GetSource()->GetTapRing() : m_pMidiTap.get();
     const DWORD nQuarter = static_cast<DWORD>(m_recordVoice.size()) - 4;
     // Every quarter second the microphone gave goes out; the music fills the same length.
     for (;;) {
@@ -243,6 +272,9 @@ void CMainFrame::FinishRecording(CMediaSource* pHead)
         std::lock_guard lock(m_csMediaSource);
         EncodeRecording(pHead, true);
         m_pCapture.reset();
+        if (m_pMidiTap && m_pAudioManager)
+            m_pAudioManager->SetSoundTap({});
+        m_pMidiTap.reset();
         pHead->m_pRecorder->Close();
         delete pHead->m_pRecorder;
         pHead->m_pRecorder = nullptr;
