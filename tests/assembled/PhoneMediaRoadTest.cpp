@@ -138,21 +138,8 @@ TEST_F(PhoneMediaRoad, APhoneGetsTheMusicOfAnArchiveSongAndOfASongDiscSong)
     const QString strSongs = Folder("Songs");
     ASSERT_TRUE(WriteZip(strSongs + "/archive song.zip", {{"Song.cdg", cdg}, {"Song.mp3", mp3}}));
     // A song disc whose first song is the same music with its graphics.
-    QByteArray audio = mp3;
-    audio.resize((audio.size() + 4095) / 4096 * 4096, '\0');
-    QByteArray graphics = cdg;
-    graphics.resize((graphics.size() + 4095) / 4096 * 4096, '\0');
-    disctest::Disc disc;
-    disctest::Entry e;
-    e.nStart = 2;
-    e.nGraphics = static_cast<uint32_t>(graphics.size() / 4096);
-    e.nAudio = static_cast<uint32_t>(audio.size() / 4096);
-    e.title = "DISC SONG";
-    e.artist = "TESTER";
-    disc.AddEntry(e);
-    disc.PutData(1, 2, graphics + audio);
     const QString strDisc = Folder("ZEMO_MCG");
-    ASSERT_TRUE(disc.Write(strDisc));
+    ASSERT_TRUE(disctest::WriteOneSongDisc(strDisc, cdg, mp3, "DISC SONG", "TESTER"));
     ASSERT_TRUE(WriteMediaSongbook(Root(), {{301, strSongs, "archive song.zip"}, {302, strDisc, "000001.scdg"}}));
     StartWithBackEnd();
 
