@@ -112,9 +112,10 @@ void CMainFrame::PrepareVideoRecording(const QString& strTitle, const QString& s
         const QRect region = m_pDrawScreen ? m_pDrawScreen->frameGeometry() : QRect();
         arrInput = videorec::ScreenInput(region, &strWhy);
     } else {
+        // The chosen camera's entry begins with its number in the system's camera list.
         CameraDevice camera;
-        if (FindWebcamFilter(m_nWebcamDriverIndex > 0 && m_nWebcamDriverIndex < m_arrWebcams.size() ? m_nWebcamDriverIndex : 0,
-                             &camera))
+        if (!m_arrWebcams.isEmpty() &&
+            FindWebcamFilter(m_arrWebcams.value(m_nWebcamDriverIndex, m_arrWebcams.first()).section(u' ', 0, 0).toInt(), &camera))
             arrInput = videorec::CameraInput(camera);
         else
             strWhy = QStringLiteral("there is no camera");
