@@ -38,6 +38,8 @@
 #include "screen/overlays/ScoreOverlay.h"
 #include "platform/KeptFile.h"
 #include "platform/LocalBridge.h"
+#include "engines/audio/PcmRing.h"
+#include "shell/RecRedirector.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"

@@ -40,6 +40,8 @@ class CSuperCdg;
 class CRecordingView;
 class CFrameRecordingServices;
 class CSoundCapture;
+class CRecRedirector;
+class CPcmRing;
 class CFrameGrabber;
 class CDirListView;
 class CDirListing;
@@ -987,6 +989,16 @@ public:
     void EncodeRecording(CMediaSource* pHead, bool bDrain = false);
     std::unique_ptr<CSoundCapture> m_pCapture;
     std::vector<BYTE> m_recordMusic, m_recordVoice;
+    // A video recording's picture: ffmpeg's arguments (made at open), its run while the song plays
+    // (the encoder log gets its output), the picture file and the file listed once the sound is joined.
+    void PrepareVideoRecording(const QString& strTitle, const QString& strArtist, const QString& strSinger);
+    QString FinishVideoRecording(const QString& strSound);
+    // The synthesiser's sound while a MIDI song is recorded (the sound songs have their own tap).
+    std::unique_ptr<CPcmRing> m_pMidiTap;
+    QStringList m_arrVideoArgs;
+    std::unique_ptr<CRecRedirector> m_pVideoRecorder;
+    QString m_strVideoPicture, m_strVideoTarget;
+    bool m_bVideoMp4 = false;
     // The singer camera layer: the cameras that open into m_arrWebcams ("%d : %s"), the chosen one
     // (m_nWebcamDriverIndex, [Settings] nWebcamDriverIndex) and its grabber while the background shows it.
     int InitCameraDerive();

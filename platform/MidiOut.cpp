@@ -430,8 +430,18 @@ public:
             LogLine("MIDI: the synthesiser has no sound output: %s\n", qUtf8Printable(strError));
     }
 
+    void SetSoundTap(std::function<void(const BYTE*, DWORD)> fnTap) override
+    {
+        std::lock_guard<std::mutex> guard(m_pTap->lock);
+        m_pTap->fn = std::move(fnTap);
+    }
+
 private:
-    static constexpr DWORD kSynthRate = 44100;
+    static constexpr DWORD kSynthRate = kSynthSampleRate;
+    struct Tap {
+        std::mutex lock;
+        std::function<void(const BYTE*, DWORD)> fn;
+    };
 
     // A looping output on the device whose every block the synthesiser renders as it is played.
     bool StartOutput(QString& strError)
@@ -449,9 +459,13 @@ private:
             return false;
         }
         std::shared_ptr<FluidSynthOut> synth = m_synth;
-        pBuffer->SetRenderSource([synth](BYTE* pOut, DWORD nBytes) {
+        std::shared_ptr<Tap> tap = m_pTap;
+        pBuffer->SetRenderSource([synth, tap](BYTE* pOut, DWORD nBytes) {
             if (!synth->Render(reinterpret_cast<std::int16_t*>(pOut), static_cast<int>(nBytes / 4)))
                 std::memset(pOut, 0, nBytes);
+            std::lock_guard<std::mutex> guard(tap->lock);
+            if (tap->fn)
+                tap->fn(pOut, nBytes);
         });
         if (FAILED(pBuffer->Play(kAudioPlayLooping))) {
             strError = QStringLiteral("The sound device did not start the synthesiser's output");
@@ -464,6 +478,7 @@ private:
     std::vector<AlsaSeqPortInfo> m_ports;
     std::shared_ptr<FluidSynthOut> m_synth;
     AudioDevice* m_pDevice = nullptr;
+    std::shared_ptr<Tap> m_pTap = std::make_shared<Tap>();
     std::unique_ptr<AudioBuffer> m_pOutput;  // before m_synth goes, as it renders from it
 };
 

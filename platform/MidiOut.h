@@ -48,7 +48,14 @@ public:
     // The player's sound device, which a synthesiser plays through (null before it goes away).
     // default: ports that are not synthesisers make no sound of their own to route
     virtual void AttachAudioDevice(AudioDevice* /*pDevice*/) {}
+    // What the synthesiser plays also goes to fnTap (16-bit stereo at kSynthSampleRate, on the sound
+    // device's thread); an empty function ends that, and no call runs once this has returned.
+    // default: ports that are not synthesisers make no sound the program could take
+    virtual void SetSoundTap(std::function<void(const BYTE*, DWORD)> /*fnTap*/) {}
 };
+
+// The rate of the built-in synthesiser's sound.
+inline constexpr DWORD kSynthSampleRate = 44100;
 
 // The system provider: ids 0 and 1 are the two 16-channel halves of one FluidSynth synthesiser with
 // the General MIDI sound font (the default device -1 is the first half), playing through the attached

@@ -66,6 +66,8 @@ public:
     // The player's sound device, which the built-in synthesiser plays through; null detaches it
     // (before the device goes away).
     void AttachAudioDevice(platform::AudioDevice* pDevice) { m_pProvider->AttachAudioDevice(pDevice); }
+    // The synthesiser's sound for a recording (see the provider's SetSoundTap).
+    void SetSoundTap(std::function<void(const BYTE*, DWORD)> fnTap) { m_pProvider->SetSoundTap(std::move(fnTap)); }
     // Why the song's first port has no device to play on; empty when it has one.
     QString PortFailure(CAudioSong* pSong) const;
 

@@ -23,6 +23,11 @@ int CMainFrame::InitCameraDerive()
     }
     if (m_nWebcamDriverIndex < 0 || m_nWebcamDriverIndex >= m_arrWebcams.size())
         m_nWebcamDriverIndex = 0;
+    // The video inputs of a recording: the screen recorder (ffmpeg's grab of the karaoke screen), then
+    // the cameras; the recordings view offers "Audio+Camera" only with a camera behind the first.
+    m_arrVideoInputs = QStringList{QStringLiteral("screen-capture-recorder")};
+    for (const QString& s : m_arrWebcams)
+        m_arrVideoInputs << s.mid(4);
     PrintMessage("m_bWebcamState(%d, %d)\n", std::max(0, nCount), static_cast<int>(m_arrWebcams.size()));
     return 0;
 }

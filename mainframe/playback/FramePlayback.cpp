@@ -611,6 +611,8 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         nDuration = pSong->GetDuration();
         pHead->m_bEndReported = false;
         pSong->Play();
+        if (pHead->m_pRecorder && FAILED(StartRecording(pHead)))
+            PrintMessage("PlaySoundFile : the performance is not recorded\n");
         if (pHead->HasScorePage()) {
             m_nScreenKind = 1;
             pHead->m_pScore->Start();

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "assembled/PhonePeer.h"
 #include "assembled/RemoteRoad.h"
 #include "assembled/ScreenExtras.h"
 #include "lists/RevListView.h"
@@ -101,14 +102,20 @@ protected:
         return bTyped;
     }
 
-    void StartWithCloud(const QString& strSong = QString(), const QString& strSongName = QString())
+    // The songbook: its rows when given, else one generated song.
+    void StartWithCloud(const QString& strSong = QString(), const QString& strSongName = QString(),
+                        const std::vector<SongbookRow>& arrSongbook = {})
     {
         StartCloudServer(R"({"items":[[4711,0,"Cloud Song","Cloud Singer","3:10",0,0,2020]]})", strSong, strSongName);
         // The web back end brings its copy (with the cloud script) into the songbook folder.
-        ASSERT_TRUE(WriteSongbook(Root(), {{101, "Blue Harbour", "The Testers", 4.0}}));
+        if (arrSongbook.empty())
+            ASSERT_TRUE(WriteSongbook(Root(), {{101, "Blue Harbour", "The Testers", 4.0}}));
+        else
+            ASSERT_TRUE(WriteSongbookRows(Root(), arrSongbook));
+        m_nWebPort = FreeLoopbackPort();
         SetIni("Settings", "bEnableWebServer", "1");
         SetIni("Settings", "strLocalHost", "127.0.0.1");
-        SetIni("Settings", "strLocalPort", QString::number(FreeLoopbackPort()));
+        SetIni("Settings", "strLocalPort", QString::number(m_nWebPort));
         SetIni("Cloud", "strServerUrl", QStringLiteral("https://127.0.0.1:%1").arg(m_nPort));
         // An older release left the other catalogue's password in the settings file.
         SetIni("CCloudView\\kca", "strPassword", "old-plain-secret");
@@ -121,8 +128,48 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    // The song the catalogue sells (a red picture with a tone, made into strClip) bought as the singer
+    // does: the login through the view's dialog, then a double click on the song's number, until it plays.
+    void PlayCloudSong(const QString& strClip, const std::vector<SongbookRow>& arrSongbook = {})
+    {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=4",
+                                               "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4", "-shortest",
+                                               "-pix_fmt", "yuv420p", strClip});
+        ASSERT_TRUE(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().constData();
+        StartWithCloud(strClip, QStringLiteral("ptk_4711.mp4.enc"), arrSongbook);
+        CountLoudBlocks();
+        CCloudView* pView = Frame()->m_pCloudViewPtk;
+        ASSERT_NE(pView, nullptr);
+        ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("secret")));
+        ASSERT_TRUE(RunUntil([&] { return pView->List()->List().GetItemCount() == 1; }, 60000)) << "the catalogue did not arrive";
+
+        // The singer brings the catalogue's view up and double-clicks the song's number.
+        Frame()->SelectExtraView(5);
+        CRevListView* pList = pView->List();
+        QRect cell;
+        ASSERT_TRUE(RunUntil([&] {
+            cell = pList->visualRect(pList->model()->index(0, itemlist::FIELD_INDEX));
+            return pList->isVisible() && cell.isValid() && pList->viewport()->rect().contains(cell.center());
+        }, 10000)) << pList->isVisible() << " " << cell.x() << "," << cell.y() << " " << cell.width() << "x" << cell.height()
+                   << " in " << pList->viewport()->width() << "x" << pList->viewport()->height() << " rows " << pList->model()->rowCount();
+        QWidget* pViewport = pList->viewport();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                               QEvent::MouseButtonRelease}) {
+            const bool bUp = t == QEvent::MouseButtonRelease;
+            QMouseEvent e(t, QPointF(cell.center()), QPointF(pViewport->mapToGlobal(cell.center())), Qt::LeftButton,
+                          bUp ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(pViewport, &e);
+        }
+        ASSERT_TRUE(RunUntil([&] {
+            CMediaSource* pHead = Frame()->GetHead();
+            return Frame()->m_nPlayState == 1 && pHead && pHead->m_strPictureFile.endsWith(QStringLiteral("ptk_4711.mp4"));
+        }, 60000)) << "the cloud song did not play";
+    }
+
     QProcess m_server;
     int m_nPort = 0;
+    quint16 m_nWebPort = 0;
     QString m_strCa;
     bool m_bCaSet = false;
 };
@@ -185,41 +232,8 @@ TEST_F(CloudRoad, ARefusedLoginShowsTheServicesErrorAndKeepsNothing)
 
 TEST_F(CloudRoad, ACloudSongIsDownloadedDecipheredAndPlayedWithItsSoundAndPicture)
 {
-    // The song the catalogue sells: a red picture with a tone.
     const QString strClip = Root() + QStringLiteral("/cloud-song.mp4");
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=4",
-                                           "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4", "-shortest",
-                                           "-pix_fmt", "yuv420p", strClip});
-    ASSERT_TRUE(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().constData();
-    StartWithCloud(strClip, QStringLiteral("ptk_4711.mp4.enc"));
-    CountLoudBlocks();
-    CCloudView* pView = Frame()->m_pCloudViewPtk;
-    ASSERT_NE(pView, nullptr);
-    ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("secret")));
-    ASSERT_TRUE(RunUntil([&] { return pView->List()->List().GetItemCount() == 1; }, 60000)) << "the catalogue did not arrive";
-
-    // The singer brings the catalogue's view up and double-clicks the song's number.
-    Frame()->SelectExtraView(5);
-    CRevListView* pList = pView->List();
-    QRect cell;
-    ASSERT_TRUE(RunUntil([&] {
-        cell = pList->visualRect(pList->model()->index(0, itemlist::FIELD_INDEX));
-        return pList->isVisible() && cell.isValid() && pList->viewport()->rect().contains(cell.center());
-    }, 10000)) << pList->isVisible() << " " << cell.x() << "," << cell.y() << " " << cell.width() << "x" << cell.height()
-               << " in " << pList->viewport()->width() << "x" << pList->viewport()->height() << " rows " << pList->model()->rowCount();
-    QWidget* pViewport = pList->viewport();
-    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                           QEvent::MouseButtonRelease}) {
-        const bool bUp = t == QEvent::MouseButtonRelease;
-        QMouseEvent e(t, QPointF(cell.center()), QPointF(pViewport->mapToGlobal(cell.center())), Qt::LeftButton,
-                      bUp ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(pViewport, &e);
-    }
-    ASSERT_TRUE(RunUntil([&] {
-        CMediaSource* pHead = Frame()->GetHead();
-        return Frame()->m_nPlayState == 1 && pHead && pHead->m_strPictureFile.endsWith(QStringLiteral("ptk_4711.mp4"));
-    }, 60000)) << "the cloud song did not play";
+    ASSERT_NO_FATAL_FAILURE(PlayCloudSong(strClip));
     // Only the deciphered copy is played; the download stays enciphered beside it.
     const QString strDatabase = QFileInfo(Frame()->GetHead()->m_strPictureFile).absolutePath();
     QFile enc(strDatabase + QStringLiteral("/ptk_4711.mp4.enc"));
@@ -230,5 +244,23 @@ TEST_F(CloudRoad, ACloudSongIsDownloadedDecipheredAndPlayedWithItsSoundAndPictur
     // Its tone is heard and its red fills the karaoke screen.
     EXPECT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 10; }, 20000));
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(Frame()), qRgb(255, 0, 0), 48) > 0.5; }, 20000));
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(CloudRoad, APhoneGetsTheDecipheredVideoOfACloudSongOfTheSongbook)
+{
+    // The songbook lists the cloud song by the name it is downloaded under.
+    const QString strClip = Root() + QStringLiteral("/cloud-song.mp4");
+    ASSERT_NO_FATAL_FAILURE(PlayCloudSong(strClip, {{901, Root() + QStringLiteral("/Lyriva/cloud/database"),
+                                                     QStringLiteral("ptk_4711.mp4.enc")}}));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
+    PhonePeer phone(m_nWebPort, &PlayerFixture::RunUntil);
+    ASSERT_TRUE(phone.Connect());
+    // The phone's picture is the deciphered video, byte for byte.
+    const QByteArray video = phone.FetchMedia(901, "lyric");
+    QFile clip(strClip);
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    EXPECT_EQ(video, clip.readAll());
+    phone.Close();
     EXPECT_EQ(StopPlayer(), 0);
 }

@@ -5,7 +5,14 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QAbstractButton>
 #include <QStatusBar>
+
+#include <cmath>
+
+#include "library/recording/RecListView.h"
+#include "library/recording/RecordList.h"
+#include "library/recording/RecordingView.h"
 
 #include "mainframe/playback/MediaSource.h"
 
@@ -76,6 +83,56 @@ TEST_F(MidiRoad, WithoutASoundFontTheStatusBarSaysThereIsNoMidiOutput)
     EXPECT_TRUE(RunUntil([&] { return Frame()->statusBar()->currentMessage().startsWith("No MIDI output"); }, 20000))
         << qUtf8Printable(Frame()->statusBar()->currentMessage());
     EXPECT_TRUE(Frame()->statusBar()->currentMessage().contains("no such font.sf2"));
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+// The loudness (RMS of 16-bit samples) of a sound file as ffmpeg decodes it; -1 when it does not.
+double FileLoudness(const QString& strPath)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-i", strPath, "-f", "s16le", "-ac", "1", "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1;
+    const QByteArray pcm = p.readAllStandardOutput();
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    const qsizetype n = pcm.size() / 2;
+    double sum = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        sum += static_cast<double>(s[i]) * s[i];
+    return n ? std::sqrt(sum / static_cast<double>(n)) : -1;
+}
+
+TEST_F(MidiRoad, ARecordedPerformanceOfAMidiSongHoldsTheSynthesisersMusic)
+{
+    const QString strKar = DemoKaraoke();
+    ASSERT_FALSE(strKar.isEmpty());
+    ASSERT_TRUE(StartPlayer());
+    CountLoudBlocks();
+    CRecordingView* pView = Frame()->m_pRecordingView;
+    ASSERT_NE(pView, nullptr);
+    // The microphone stays silent: whatever the recording holds is the music. Voice with the music
+    // ("MIC Input + Music", or "Audio+TV" where the capture tool is found), then "Record".
+    auto* pMode = qobject_cast<QAbstractButton*>(pView->GetControl(pView->m_bCaptureTool ? CRecordingView::IDC_MODE2
+                                                                                         : CRecordingView::IDC_MODE1));
+    auto* pRecord = qobject_cast<QAbstractButton*>(pView->GetControl(CRecordingView::IDC_RECORD));
+    ASSERT_TRUE(pMode && pRecord);
+    pMode->click();
+    pRecord->click();
+    ASSERT_TRUE(Frame()->RecordSwitch());
+    CRecordList& list = pView->GetListView()->List();
+    const int nBefore = list.GetItemCount();
+
+    ASSERT_EQ(Frame()->QueueSongFiles({strKar}), 1);
+    Frame()->DispatchPanelCommand(3, 0);
+    ASSERT_TRUE(RunUntil([&] { return Playing(".kar"); }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 200; }, 30000)) << m_nLoudBlocks.load();
+    Frame()->DispatchPanelCommand(6, 0);  // Stop
+    ASSERT_TRUE(RunUntil([&] { return list.GetItemCount() == nBefore + 1; }, 30000));
+    const QStringList files = list.RowFiles(list.GetItemCount() - 1);
+    ASSERT_EQ(files.size(), 1);
+    const QString strMp3 = QString(files[0]).replace(u'\\', u'/');
+    EXPECT_TRUE(strMp3.endsWith(".mp3")) << qPrintable(strMp3);
+    EXPECT_GT(FileLoudness(strMp3), 300) << qPrintable(strMp3);
     EXPECT_EQ(StopPlayer(), 0);
 }
 

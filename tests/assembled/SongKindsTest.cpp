@@ -272,23 +272,11 @@ TEST_F(SongKinds, ASongOfASongDiscPlaysFromItsContainers)
     ASSERT_FALSE(strMp3.isEmpty());
     QFile mp3(strMp3);
     ASSERT_TRUE(mp3.open(QIODevice::ReadOnly));
-    QByteArray audio = mp3.readAll();
-    audio.resize((audio.size() + 4095) / 4096 * 4096, '\0');
     const std::vector<uint8_t> cdg = SolidCdg(3, 3);
-    QByteArray graphics(reinterpret_cast<const char*>(cdg.data()), static_cast<qsizetype>(cdg.size()));
-    graphics.resize((graphics.size() + 4095) / 4096 * 4096, '\0');
-
-    disctest::Disc disc;
-    disctest::Entry e;
-    e.nStart = 2;
-    e.nGraphics = static_cast<uint32_t>(graphics.size() / 4096);
-    e.nAudio = static_cast<uint32_t>(audio.size() / 4096);
-    e.title = "BLUE SKY";
-    e.artist = "TESTER";
-    disc.AddEntry(e);
-    disc.PutData(1, 2, graphics + audio);
     const QString strDisc = Folder("ZEMO_MCG");
-    ASSERT_TRUE(disc.Write(strDisc));
+    ASSERT_TRUE(disctest::WriteOneSongDisc(
+        strDisc, QByteArray(reinterpret_cast<const char*>(cdg.data()), static_cast<qsizetype>(cdg.size())), mp3.readAll(),
+        "BLUE SKY", "TESTER"));
 
     Start();
     ASSERT_EQ(Frame()->QueueSongFiles({strDisc + "/000001.scdg"}), 1);

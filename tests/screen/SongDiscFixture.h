@@ -93,6 +93,24 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// A song disc of one song in the folder: its graphics and then its sound, each padded to whole units.
+inline bool WriteOneSongDisc(const QString& strFolder, QByteArray graphics, QByteArray audio, const QByteArray& title,
+                             const QByteArray& artist)
+{
+    audio.resize((audio.size() + 4095) / 4096 * 4096, '\0');
+    graphics.resize((graphics.size() + 4095) / 4096 * 4096, '\0');
+    Disc disc;
+    Entry e;
+    e.nStart = 2;
+    e.nGraphics = static_cast<uint32_t>(graphics.size() / 4096);
+    e.nAudio = static_cast<uint32_t>(audio.size() / 4096);
+    e.title = title;
+    e.artist = artist;
+    disc.AddEntry(e);
+    disc.PutData(1, 2, graphics + audio);
+    return disc.Write(strFolder);
+}
+
 // Bytes that differ from unit to unit, so a wrong offset shows.
 inline QByteArray Pattern(int nBytes, uint8_t nSeed)
 {
