@@ -255,7 +255,8 @@ void CMainFrame::PostPanelPositions()
 {
     // The sliders of the control panel go where the settings put them.
     auto post = [this](int nCode, int nPosition) {
-        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, nCode), static_cast<LPARAM>(MAKELONG(1, nPosition)));
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, nCode),
+                    static_cast<LPARAM>(MAKELONG(1, nPosition)));
     };
     post(32, 100 - m_nVolumePos);
     post(104, 100 - m_nInterludePos);

@@ -132,7 +132,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             // A song plays: Play resumes or restarts it. Interlude music and a heard background
             // video give way to the typed song.
             if (m_nPlayState != 0 && m_nPlayKind != 2 && m_nPlayKind != 4) {
-                DispatchPanelCommand(3, 0);
+                DispatchPanelCommand(panelcmd::PLAY, 0);
                 break;
             }
             // The numbered song plays at once: it goes to the top of the Queue and the road takes it,
@@ -140,33 +140,33 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             if (!CheckCoinCredit(0))
                 break;
             if (ReserveSongAt(FileSongNumber(nNumber, nMatch), m_nPitchSteps, m_nTempoSteps, QString(), true, -1, false))
-                DispatchPanelCommand(3, 0);
+                DispatchPanelCommand(panelcmd::PLAY, 0);
             break;
         }
         SetRemoteNotice(QStringLiteral("Play"));
-        DispatchPanelCommand(3, 1);
+        DispatchPanelCommand(panelcmd::PLAY, 1);
         break;
     case 4:
         SetRemoteNotice(QStringLiteral("Pause"));
-        DispatchPanelCommand(4, 1);
+        DispatchPanelCommand(panelcmd::PAUSE, 1);
         break;
     case 6:
         SetRemoteNotice(QStringLiteral("Stop"));
         m_nTypedNumber = 0;
-        DispatchPanelCommand(6, 1);
+        DispatchPanelCommand(panelcmd::STOP, 1);
         break;
     case 7:
         SetRemoteNotice(QStringLiteral("Prev"));
-        DispatchPanelCommand(7, 1);
+        DispatchPanelCommand(panelcmd::PREV, 1);
         break;
     case 8:
         SetRemoteNotice(QStringLiteral("Next"));
         m_nTypedNumber = 0;
-        DispatchPanelCommand(8, 1);
+        DispatchPanelCommand(panelcmd::NEXT, 1);
         break;
     case 12:
         SetRemoteNotice(QStringLiteral("Screen"));
-        DispatchPanelCommand(12, 0);
+        DispatchPanelCommand(panelcmd::SCREEN, 0);
         break;
     case 9:
     case 10:
@@ -177,30 +177,30 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         break;
     case 46:
         m_bNoticePending = true;
-        DispatchPanelCommand(13, 0);
+        DispatchPanelCommand(panelcmd::VOCAL, 0);
         break;
     case 47:
         m_bNoticePending = true;
-        DispatchPanelCommand(16, 0);
+        DispatchPanelCommand(panelcmd::PLAY_MODE, 0);
         break;
     case 11:
         m_bNoticePending = true;
-        DispatchPanelCommand(11, 0);
+        DispatchPanelCommand(panelcmd::FOREGROUND, 0);
         break;
     case 36:
     case 37:
         m_bNoticePending = true;
-        DispatchPanelCommand(32, Slider(100 - std::clamp(m_nVolumePos + (nCode == 37 ? 5 : -5), 0, 100)));
+        DispatchPanelCommand(panelcmd::VOLUME, Slider(100 - std::clamp(m_nVolumePos + (nCode == 37 ? 5 : -5), 0, 100)));
         break;
     case 38:
     case 39:
         m_bNoticePending = true;
-        DispatchPanelCommand(33, Slider(10 - std::clamp(m_nTempoSteps + (nCode == 39 ? 1 : -1), -10, 10)));
+        DispatchPanelCommand(panelcmd::TEMPO, Slider(10 - std::clamp(m_nTempoSteps + (nCode == 39 ? 1 : -1), -10, 10)));
         break;
     case 40:
     case 41:
         m_bNoticePending = true;
-        DispatchPanelCommand(34, Slider(6 - std::clamp(m_nPitchSteps + (nCode == 41 ? 1 : -1), -6, 6)));
+        DispatchPanelCommand(panelcmd::PITCH, Slider(6 - std::clamp(m_nPitchSteps + (nCode == 41 ? 1 : -1), -6, 6)));
         break;
     case 44:
     case 84: {
@@ -274,9 +274,9 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     case 82:
         if (m_nVolumeMute == -1) {
             m_nVolumeMute = m_nVolumePos;
-            DispatchPanelCommand(32, Slider(100));
+            DispatchPanelCommand(panelcmd::VOLUME, Slider(100));
         } else {
-            DispatchPanelCommand(32, Slider(100 - std::clamp(m_nVolumeMute, 0, 100)));
+            DispatchPanelCommand(panelcmd::VOLUME, Slider(100 - std::clamp(m_nVolumeMute, 0, 100)));
             m_nVolumeMute = -1;
         }
         SetRemoteNotice(QStringLiteral("Mute|") + (m_nVolumeMute == -1 ? QStringLiteral("off") : QStringLiteral("on")));
