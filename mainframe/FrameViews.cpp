@@ -258,11 +258,12 @@ void CMainFrame::PostPanelPositions()
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, nCode),
                     static_cast<LPARAM>(MAKELONG(1, nPosition)));
     };
-    post(32, 100 - m_nVolumePos);
-    post(104, 100 - m_nInterludePos);
-    post(35, 75);
-    post(34, 6);
-    post(33, 10);
+    post(panelcmd::VOLUME, 100 - m_nVolumePos);
+    post(panelcmd::INTERLUDE_VOLUME, 100 - m_nInterludePos);
+    // Sync, key and tempo start at their middle: no offset, no shift, the song's own speed.
+    post(panelcmd::SYNC, 75);
+    post(panelcmd::PITCH, 6);
+    post(panelcmd::TEMPO, 10);
     if (m_pEqualizerDialog)
         m_pEqualizerDialog->PostSettings();
 }
