@@ -9,12 +9,10 @@
 
 #include <cstdint>
 
+#include "platform/ThreadNotify.h"
 #include "platform/WinTypes.h"
 
-// WM_USER_THREAD_NOTIFY cases and codes the lists post.
-constexpr int NOTIFY_PANEL_COMMAND = 4;
-constexpr int NOTIFY_PLAY_FILE = 6;
-constexpr int NOTIFY_SWITCH_VIEW = 8;
+// Panel command codes the lists post (WM_USER_THREAD_NOTIFY case NOTIFY_PANEL_COMMAND).
 constexpr int PANEL_SAVE_LIST = 23;
 constexpr int PANEL_SELECT_LIST = 24;
 constexpr int PANEL_CALL_MESSAGE = 25;

@@ -17,7 +17,13 @@ pkg_check_modules(KT_MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(KT_ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(KT_CURL REQUIRED IMPORTED_TARGET libcurl)
 
+# The warnings of the project's own targets (never of outside code, which keeps its own flags); with
+# KT_WERROR, the default, any of them stops the build.
+option(KT_WERROR "Treat warnings in the project's own code as errors" ON)
 set(KT_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(KT_WERROR)
+  list(APPEND KT_WARNINGS -Werror)
+endif()
 
 # kt_add_library(name [DEPENDS lib...]): a static library of every .cpp/.h under the current folder.
 function(kt_add_library name)
@@ -71,7 +77,7 @@ endfunction()
 function(kt_add_asan_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g)
+  target_compile_options(${name} PRIVATE ${KT_WARNINGS} -fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g)
   target_link_options(${name} PRIVATE -fsanitize=address,undefined)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)

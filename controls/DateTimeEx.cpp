@@ -124,7 +124,6 @@ int COleDateTime::GetHour() const { KT_PART(h); }
 int COleDateTime::GetMinute() const { KT_PART(mi); }
 int COleDateTime::GetSecond() const { KT_PART(s); }
 int COleDateTime::GetDayOfWeek() const { KT_PART(wd); }
-int COleDateTime::GetDayOfYear() const { KT_PART(yd); }
 #undef KT_PART
 
 COleDateTime COleDateTime::DateOnly() const

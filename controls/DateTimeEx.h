@@ -48,7 +48,6 @@ public:
     int GetMinute() const;
     int GetSecond() const;
     int GetDayOfWeek() const;  // 1 Sunday .. 7 Saturday
-    int GetDayOfYear() const;
     // Midnight of the same day.
     COleDateTime DateOnly() const;
 

@@ -200,14 +200,14 @@ void CMainFrame::WatchDisplays()
 
 void CMainFrame::OnStartupStage5()
 {
-    KillTimer(8000);
+    KillTimer(TIMER_STARTUP_STAGE5);
     // The companions first (the remote control is asked to look for its port), then the saved queue.
     OnRemoteStage5();
     if (m_pDrawScreen && m_pDrawScreen->isVisible())
         ForceForegroundWindow(m_pDrawScreen.get());
     PrintMessage("USER_NOTIFY_START : 5 queue restore\n");
     m_nQueueRestore = 1;
-    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 0), 0);
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 0), 0);
     if (m_pRemote)
         m_pRemote->WebSender().SendWebConnectState();
 }

@@ -6,13 +6,13 @@
 
 void CMainFrame::OnViewTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == 3003) {
+    if (nIDEvent == TIMER_DRIVES) {
         // Volumes that came or went since the last look change the tree's "My Computer" nodes.
         if (m_pDirectoryTree && m_pDirectoryTree->Tree())
             m_pDirectoryTree->Tree()->UpdateDrives();
-    } else if (nIDEvent == 7100) {
+    } else if (nIDEvent == TIMER_TEMP_SONGS) {
         // A copy that cannot be removed now stays listed and is tried again after the next song starts.
-        KillTimer(7100);
+        KillTimer(TIMER_TEMP_SONGS);
         RemoveTemporarySongs();
     }
 }

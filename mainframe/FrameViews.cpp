@@ -255,14 +255,16 @@ void CMainFrame::PostPanelPositions()
 {
     // The sliders of the control panel go where the settings put them.
     auto post = [this](int nCode, int nPosition) {
-        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, nCode), static_cast<LPARAM>(MAKELONG(1, nPosition)));
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, nCode),
+                    static_cast<LPARAM>(MAKELONG(1, nPosition)));
     };
     m_nQuietPositions = 5;
-    post(32, 100 - m_nVolumePos);
-    post(104, 100 - m_nInterludePos);
-    post(35, 75);
-    post(34, 6);
-    post(33, 10);
+    post(panelcmd::VOLUME, 100 - m_nVolumePos);
+    post(panelcmd::INTERLUDE_VOLUME, 100 - m_nInterludePos);
+    // Sync, key and tempo start at their middle: no offset, no shift, the song's own speed.
+    post(panelcmd::SYNC, 75);
+    post(panelcmd::PITCH, 6);
+    post(panelcmd::TEMPO, 10);
     if (m_pEqualizerDialog)
         m_pEqualizerDialog->PostSettings();
 }

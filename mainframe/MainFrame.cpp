@@ -117,11 +117,11 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
         PrintMessage("CMainFrame : not reachable by other programs\n");
 
     // The window timers: countdowns, load display, the reservation-server link, redraw after a move.
-    SetTimer(3000, 250);
-    SetTimer(3004, 1000);
-    SetTimer(3003, 3000);
-    SetTimer(4000, 5000);
-    SetTimer(1000, 50);
+    SetTimer(TIMER_QUARTER, 250);
+    SetTimer(TIMER_LOAD, 1000);
+    SetTimer(TIMER_DRIVES, 3000);
+    SetTimer(TIMER_SERVER_LINK, 5000);
+    SetTimer(TIMER_REDRAW, 50);
     WatchDisplays();
     SetScreenFrame(this);
     InstallMidiSongTagReader();
@@ -292,9 +292,9 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
     const int nCode = HIWORD(wParam);
     std::lock_guard frameLock(m_hFrameMutex);
     switch (nCase) {
-    case 1:
-    case 11: {
-        if (nCase == 11 && m_bInStage3) {
+    case NOTIFY_STARTUP_STAGE3:
+    case NOTIFY_STARTUP_STAGE4: {
+        if (nCase == NOTIFY_STARTUP_STAGE4 && m_bInStage3) {
             // The frame mutex lets its own thread in again: stage 4 waits until stage 3 is through.
             PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage 11 waits for stage 1\n");
             m_bStage4Deferred = true;
@@ -305,48 +305,48 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
             m_stages.push_back(nCase);
         }
         PrintMessage("CMainFrame::OnUserThreadNotify : start-up stage %d (%ld)\n", nCase, static_cast<long>(lParam));
-        if (nCase == 1) {
+        if (nCase == NOTIFY_STARTUP_STAGE3) {
             m_bInStage3 = true;
             OnStartupStage3();
             m_bInStage3 = false;
             if (std::exchange(m_bStage4Deferred, false))
-                PostMessage(WM_USER_THREAD_NOTIFY, 11, 1);
+                PostMessage(WM_USER_THREAD_NOTIFY, NOTIFY_STARTUP_STAGE4, 1);
         } else {
             OnStartupStage4();
         }
         return 0;
     }
-    case 3:
+    case NOTIFY_PLAY_STATE:
         UpdatePlayState(nCode, lParam);
         return 0;
-    case 4: {
+    case NOTIFY_PANEL_COMMAND: {
         QString strText;
         if (const CListNoticeText* p = platform::CurrentPayloadAs<CListNoticeText>())
             strText = p->strText;
         DispatchPanelCommand(nCode, lParam, strText);
         return 0;
     }
-    case 5:
+    case NOTIFY_CDG_PACKETS:
         OnCdgPackets();
         return 0;
-    case 6:
+    case NOTIFY_PLAY_FILE:
         OnBackgroundFile(nCode);
         return 0;
-    case 7:
+    case NOTIFY_PROGRESS:
         UpdateProgress(nCode, lParam);
         return 0;
-    case 8:
+    case NOTIFY_SWITCH_VIEW:
         RefreshPanelViews();
         return 0;
-    case 10:
+    case NOTIFY_QUEUE:
         if (m_nQueueRestore == 1 && !RestoreWebQueue())
             RestoreQueue();
         WriteQueueFile();
         return 0;
-    case 12:
+    case NOTIFY_ROTATION_TREE:
         OnRotationNotice(nCode);
         return 0;
-    case 14:
+    case NOTIFY_MIXER_UPDATE:
         OnMixerUpdate(static_cast<int>(lParam));
         return 0;
     default:
@@ -381,7 +381,7 @@ void CMainFrame::OnStartupStage3()
     // The karaoke screen as the last run left it.
     if (const CIniFile* pIni = GetAppIniFile();
         pIni && (pIni->GetInt(QStringLiteral("PanelControl"), QStringLiteral("bShowScreen"), 1) != 0) != (m_bShowScreen != 0))
-        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 12), 0);
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::SCREEN), 0);
     PostPanelPositions();
     ShowPanelSettings();
     RefreshListFonts();
@@ -419,16 +419,16 @@ void CMainFrame::OnStartupStage4()
     // before anything of this stage acts on it.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // After the window is shown: stage 5, the queue restore, follows in three seconds.
-    SetTimer(8000, 3000);
-    SetTimer(5000, 10000);
+    SetTimer(TIMER_STARTUP_STAGE5, 3000);
+    SetTimer(TIMER_AUTO_START, 10000);
     if (pApp && pApp->m_bServerStart)
-        SetTimer(4000, 1000);
+        SetTimer(TIMER_SERVER_LINK, 1000);
     // Songs named on the command line are queued and the first starts.
     if (pApp && pApp->GetMainFrame() == this) {
         const QStringList songs = CommandLineSongs(pApp->Arguments());
         // Posted: the first song plays after the slider positions stage 3 posted are applied.
         if (QueueSongFiles(songs) > 0 && m_nPlayState == 0)
-            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 3), 0);
+            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::PLAY), 0);
     }
     PrintMessage("USER_NOTIFY_START : 4. START OK\n");
 }

@@ -26,7 +26,9 @@
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
 #include "platform/PeriodicTimer.h"
+#include "platform/ThreadNotify.h"
 #include "screen/d3d/ScreenFrame.h"
+#include "settings/panel/PanelCommands.h"
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
@@ -174,7 +176,20 @@ constexpr WPARAM NotifyWParam(int nCase, int nCode)
     return static_cast<WPARAM>((static_cast<unsigned>(nCode) & 0xFFFF) << 16 | (static_cast<unsigned>(nCase) & 0xFFFF));
 }
 
-// Play-state codes of WM_USER_THREAD_NOTIFY case 3.
+// The frame's window timers.
+enum FrameTimerId : UINT_PTR {
+    TIMER_REDRAW = 1000,          // 50 ms: the screen redraw after a move or resize
+    TIMER_DELAYED_SEEK = 2000,    // once: the pause or seek that waited for a fade
+    TIMER_QUARTER = 3000,         // 250 ms: countdowns, banners, the screen's ticks
+    TIMER_DRIVES = 3003,          // 3 s: the file browser's drive nodes
+    TIMER_LOAD = 3004,            // 1 s: the load display and the server watchdog
+    TIMER_SERVER_LINK = 4000,     // the reservation-server link
+    TIMER_AUTO_START = 5000,      // once: adverts and interlude music start by themselves
+    TIMER_TEMP_SONGS = 7100,      // once: the temporary copies of earlier songs are removed
+    TIMER_STARTUP_STAGE5 = 8000,  // once: start-up stage 5
+};
+
+// Play-state codes of WM_USER_THREAD_NOTIFY case NOTIFY_PLAY_STATE.
 enum PlayStateCode {
     PLAYSTATE_POSITION = 1,
     PLAYSTATE_DECODED = 2,
@@ -683,7 +698,6 @@ public:
     bool CheckSettingPassword();
     // With the basic remote mode on, only the remote's basic keys pass (others become 0).
     int FilterLockedKey(int nCode) const;
-    void WriteRemoteButton();
     // Closes the mixer link and opens it from its settings; the disc button follows.
     void ReopenMixer();
     void RefreshListFonts();

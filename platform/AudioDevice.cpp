@@ -137,14 +137,6 @@ HRESULT AudioBuffer::SetPan(LONG nHundredthsDb)
     return S_OK;
 }
 
-HRESULT AudioBuffer::GetPan(LONG* pnHundredthsDb) const
-{
-    if (!pnHundredthsDb)
-        return E_POINTER;
-    *pnHundredthsDb = m_nPan.load();
-    return S_OK;
-}
-
 HRESULT AudioBuffer::SetNotificationPositions(std::vector<DWORD> positions, std::function<void()> fnNotify)
 {
     for (DWORD p : positions)

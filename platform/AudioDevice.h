@@ -48,7 +48,6 @@ public:
     HRESULT SetVolume(LONG nHundredthsDb);
     HRESULT GetVolume(LONG* pnHundredthsDb) const;
     HRESULT SetPan(LONG nHundredthsDb);
-    HRESULT GetPan(LONG* pnHundredthsDb) const;
     // Calls fnNotify (off the sound card's thread) each time the cursor passes one of the offsets.
     HRESULT SetNotificationPositions(std::vector<DWORD> positions, std::function<void()> fnNotify);
     // An output whose sound is made as it is played (a synthesiser): each block the device plays

@@ -3,7 +3,7 @@
 // devices without replaying the song. The song fills it and owns it; this only keeps the data.
 #include <cstddef>
 
-#include "engines/midi/MidiChannel.h"
+#include "score/MidiChannel.h"
 
 // The event readers' positions of the song's tracks, in track order: the first 256 are kept.
 class CTrackPositions {
@@ -29,10 +29,10 @@ public:
     CAudioMeasure() = default;
     virtual ~CAudioMeasure() = default;
 
-    int m_nTrackCount = 0;          // at most 256
-    CTrackPositions m_nTrackPos;    // each track's stream position at the measure start
-    CMidiChannel m_channels[32];    // the two ports' channel states, owned by the snapshot
+    int m_nTrackCount = 0;        // at most 256
+    CTrackPositions m_nTrackPos;  // each track's stream position at the measure start
+    CMidiChannel m_channels[32];  // the two ports' channel states, owned by the snapshot
     int m_nStartTick = 0;
-    int m_nStartMs = 0;             // through the song's tempo map
-    int m_nMeasure = 0;             // 1-based
+    int m_nStartMs = 0;  // through the song's tempo map
+    int m_nMeasure = 0;  // 1-based
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it and runs every test (no display needed); then builds the
+# Installs what the project needs, checks the layout of the C++ files changed since the formatter came in
+# (scripts/format-check.sh), builds it and runs every test (no display needed); then builds the
 # sanitizer folder (build-san/: AddressSanitizer, UndefinedBehaviorSanitizer, leaks), runs the whole
 # suite there and runs every fuzz target for KT_FUZZ_SECONDS (20) seconds. KT_SANITIZE=OFF skips the
 # sanitizer part. Extra arguments go to both suite runs of ctest (e.g. -R IniFile).

@@ -308,11 +308,6 @@ BOOL CStdioFileEx::ReadMultiByteLine(QString& str)
     return TRUE;
 }
 
-QString CStdioFileEx::DecodeMultiByte(const QByteArray& bytes) const
-{
-    return platform::DecodeCodePage(bytes, ResolveCodePage(m_nFileCodePage));
-}
-
 QByteArray CStdioFileEx::EncodeMultiByte(const QString& str) const
 {
     const UINT nCodePage = ResolveCodePage(m_nFileCodePage);

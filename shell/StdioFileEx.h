@@ -84,9 +84,8 @@ public:
     // Bytes of 8-bit text that did not decode in the code page since Open (mixed-encoding files).
     int GetUndecodableCount() const { return m_nUndecodable; }
 
-    // Conversions of this file's 8-bit text (code page -1 means the "ANSI" page). Characters the page
-    // lacks are written as the default character "#".
-    QString DecodeMultiByte(const QByteArray& bytes) const;
+    // This file's 8-bit text (code page -1 means the "ANSI" page). Characters the page lacks are
+    // written as the default character "#".
     QByteArray EncodeMultiByte(const QString& str) const;
 
     // Members as the rest of the program knows them.

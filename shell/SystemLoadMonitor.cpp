@@ -31,10 +31,3 @@ LONG CSystemLoadMonitor::GetProcessorLoad(int n)
         return kCounterValueInvalid;
     return m_counters.GetCounterValue(m_processorIds[static_cast<size_t>(n)]);
 }
-
-LONG CSystemLoadMonitor::GetInterfaceBytesPerSec(int n)
-{
-    if (n < 0 || n >= static_cast<int>(m_interfaceIds.size()))
-        return kCounterValueInvalid;
-    return m_counters.GetCounterValue(m_interfaceIds[static_cast<size_t>(n)]);
-}

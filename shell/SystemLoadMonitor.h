@@ -17,7 +17,6 @@ public:
     int GetProcessorCount() const { return static_cast<int>(m_processorIds.size()); }
     LONG GetProcessorLoad(int n);
     const QStringList& GetInterfaceNames() const { return m_interfaces; }
-    LONG GetInterfaceBytesPerSec(int n);
 
     CPdhCounterList m_counters;
 

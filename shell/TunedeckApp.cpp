@@ -24,6 +24,7 @@ extern "C" {
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
 #include "platform/RegistryStore.h"
+#include "platform/ThreadNotify.h"
 #include "shell/AboutDlg.h"
 #include "shell/CommandLine.h"
 #include "shell/CommandRunner.h"
@@ -364,12 +365,12 @@ BOOL CTunedeckApp::InitInstance()
     // 30: the two start notices to the frame, around showing it.
     const HWND hFrame = m_pMainWnd->FrameHwnd();
     PrintMessage("App::KT-420IV init\n");
-    platform::PostMessage(hFrame, WM_USER_THREAD_NOTIFY, 1, 0);
+    platform::PostMessage(hFrame, WM_USER_THREAD_NOTIFY, NOTIFY_STARTUP_STAGE3, 0);
     QWidget* pFrame = m_pMainWnd->FrameWidget();
     pFrame->show();
     pFrame->update();
     PrintMessage("App::KT-420IV start\n");
-    platform::PostMessage(hFrame, WM_USER_THREAD_NOTIFY, 11, 1);
+    platform::PostMessage(hFrame, WM_USER_THREAD_NOTIFY, NOTIFY_STARTUP_STAGE4, 1);
     SetStartupMarker(L(kszMarkerEndOk));
     m_bStartCompleted = true;
     PrintMessage("App::KT-420IV end OK\n");

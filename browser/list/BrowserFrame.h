@@ -11,11 +11,8 @@
 #include "browser/list/CDDB.h"
 #include "lists/ItemInfo.h"
 
+#include "platform/ThreadNotify.h"
 #include "platform/WinTypes.h"
-
-// WM_USER_THREAD_NOTIFY cases the browser posts.
-constexpr int NOTIFY_PROGRESS = 7;
-constexpr int NOTIFY_LIST_CHANGED = 8;
 
 class CDiscAudio;
 

@@ -116,7 +116,7 @@ int CDirListing::FilterRows(int nMode, const QString& strText)
     }
     m_bFilterMode = true;
     emit rowsFiltered();
-    m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
+    m_pFrame->PostThreadNotify(NOTIFY_SWITCH_VIEW, 1, 0);
     return nShown;
 }
 
@@ -134,7 +134,7 @@ int CDirListing::ShowAllRows()
     m_bFilterMode = false;
     emit rowsFiltered();
     if (nChanged)
-        m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
+        m_pFrame->PostThreadNotify(NOTIFY_SWITCH_VIEW, 1, 0);
     return nChanged;
 }
 
@@ -171,7 +171,7 @@ int CDirListing::ApplyFileFilter(const QString& strNameText, const QString& strT
     }
     if (nCount) {
         emit rowsFiltered();
-        m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
+        m_pFrame->PostThreadNotify(NOTIFY_SWITCH_VIEW, 1, 0);
     }
     return nCount;
 }
@@ -224,7 +224,7 @@ bool CDirListing::ApplyFileNaming(const QStringList& arrParts, const std::vector
         m_pFrame->PumpMessages();
     }
     emit rowsChanged();
-    m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
+    m_pFrame->PostThreadNotify(NOTIFY_SWITCH_VIEW, 1, 0);
     return true;
 }
 

@@ -149,7 +149,7 @@ bool CDirListing::StartJobThread(const EncodeJobParams& params, const QString& s
             Qt::QueuedConnection);
     };
     // After each row the frame hears that the list changed (the row's result is already on its way).
-    pJob->m_fnRowDone = [pFrame = m_pFrame] { pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0); };
+    pJob->m_fnRowDone = [pFrame = m_pFrame] { pFrame->PostThreadNotify(NOTIFY_SWITCH_VIEW, 1, 0); };
     pJob->m_fnRelist = [self] {
         QMetaObject::invokeMethod(
             self.data(),

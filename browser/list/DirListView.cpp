@@ -315,7 +315,7 @@ std::vector<int> CDirListView::SelectedRows() const
 void CDirListView::RedrawAllRows()
 {
     viewport()->update();
-    m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
+    m_pFrame->PostThreadNotify(NOTIFY_SWITCH_VIEW, 1, 0);
 }
 
 void CDirListView::ScrollToTopAndRedraw()

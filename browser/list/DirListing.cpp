@@ -635,7 +635,7 @@ void CDirListing::FinishListing(int bIntermediate, QStringList& arrJukeLines)
         emit rowsReset();
         if (!m_strTypeFilter.isEmpty())
             FilterRows(-1, m_strTypeFilter);
-        m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
+        m_pFrame->PostThreadNotify(NOTIFY_SWITCH_VIEW, 1, 0);
         StartMediaInfo(1);
     } else {
         emit rowsReset();
@@ -1069,7 +1069,7 @@ void CDirListing::ScanMediaInfo(int nMode, bool bForce, std::vector<MediaJob> jo
         m_pFrame->PostThreadNotify(NOTIFY_PROGRESS, 2, 0);
     }
     if (nResult != 0)
-        m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
+        m_pFrame->PostThreadNotify(NOTIFY_SWITCH_VIEW, 1, 0);
     m_bMediaInfoRunning = false;
     QMetaObject::invokeMethod(this, "ApplyMediaResults", Qt::QueuedConnection, Q_ARG(unsigned, nGeneration));
 }
@@ -1223,6 +1223,6 @@ bool CDirListing::EndLabelEdit(int nRow, int nColumn, const QString& strText)
     }
     row.item.dwFlags |= DIR_TAGS_KNOWN;
     emit rowsChanged();
-    m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
+    m_pFrame->PostThreadNotify(NOTIFY_SWITCH_VIEW, 1, 0);
     return true;
 }

@@ -178,7 +178,7 @@ void CEncodeJob::RowDone()
 {
     if (m_fnRowDone)
         m_fnRowDone();
-    m_pFrame->PostThreadNotify(NOTIFY_LIST_CHANGED, 1, 0);
+    m_pFrame->PostThreadNotify(NOTIFY_SWITCH_VIEW, 1, 0);
 }
 
 bool CEncodeJob::RunTool(const QStringList& argv, const QString& strFolder)

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ThreadNotify.h"
 #include "platform/WinTypes.h"
 
 constexpr int kCdgPackBlockHeaderBytes = 8;
-constexpr WORD NOTIFY_CDG_PACKETS = 5;
 
 struct CdgPackBlockHeader {
     int32_t nFirstSector;

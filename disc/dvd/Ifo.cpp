@@ -136,14 +136,6 @@ CCell* CUnitManager::AddAddressCell()
     return p;
 }
 
-const char* CIFO::SlotName(Slot slot)
-{
-    static const char* const names[kSlotCount] = {"MAT", "PTT_SRPT", "PGCI", "MENU_PGCI", "TMAPTI",
-                                                  "MENU_CELL-ADDR", "MENU_VOBU_ADDR_MAP", "TITLE_CELL_ADDR",
-                                                  "TITLE_VOBU_ADDR_MAP"};
-    return names[slot];
-}
-
 int CIFO::ReadTable(DWORD nSector, Slot slot)
 {
     const DWORD nOffset = nSector * kDvdSectorBytes;  // 32-bit on purpose: files past 4 GiB are not IFO files

@@ -137,8 +137,6 @@ public:
     DWORD TableSize(Slot slot) const { return m_sizes[slot]; }
     BYTE Kind() const { return m_nKind; }
 
-    static const char* SlotName(Slot slot);
-
 private:
     void ParseProgramChains(CUnitManager& units) const;
     void ParseCellAddresses(CUnitManager& units) const;

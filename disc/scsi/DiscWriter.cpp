@@ -87,12 +87,6 @@ SCSIDEVICE* CDiscWriter::GetWriteDevice()
     return &WriteDevice();
 }
 
-SCSIDEVICE* CDiscWriter::GetReadDevice()
-{
-    Guard guard(m_lock);
-    return &ReadDevice();
-}
-
 int CDiscWriter::GetDeviceCount()
 {
     Guard guard(m_lock);

@@ -48,7 +48,6 @@ public:
     int GetReadSpeedCount();
     bool SetReadSpeed(int factor);
     SCSIDEVICE* GetWriteDevice();
-    SCSIDEVICE* GetReadDevice();
 
     // The main window's drive check: with bReEnumerate, FreeDevices and Initialize first; then every
     // drive that does not hold a complete disc is dropped. Returns the drives left.

@@ -229,12 +229,6 @@ void CFileDrivePort::FailNextReads(int nCount)
     m_nFailReads = nCount;
 }
 
-int CFileDrivePort::CurrentReadSpeed(ScsiHandle handle) const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return handle >= 0 && handle < int(m_drives.size()) ? m_drives[size_t(handle)].nCurRead : 0;
-}
-
 void CFileDrivePort::Fail(Drive& drive, ScsiSendResult& result, uint8_t nKey, uint8_t nAsc, uint8_t nAscq)
 {
     std::memset(drive.lastSense, 0, sizeof drive.lastSense);

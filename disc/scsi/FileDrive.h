@@ -67,8 +67,6 @@ public:
     void ClearSentCommands();
     // The next nCount READ CD commands fail with a medium error, whatever they ask.
     void FailNextReads(int nCount);
-    // The read speed the drive runs at now (KB/s), as SET CD SPEED left it.
-    int CurrentReadSpeed(ScsiHandle handle) const;
 
 protected:
     ScsiSendResult Send(ScsiHandle handle, const uint8_t* pCdb, int nCdbLength, int nDirection, uint8_t* pBuffer,

@@ -335,8 +335,6 @@ void CFileSearch::StopSearch()
     m_pThread = nullptr;
 }
 
-bool CFileSearch::IsSearching() const { return m_pThread && m_pThread->isRunning(); }
-
 bool CFileSearch::WaitForSearch(int msTimeout)
 {
     if (m_pThread && !m_pThread->wait(QDeadlineTimer(msTimeout)))

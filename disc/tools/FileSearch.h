@@ -121,8 +121,6 @@ public:
     QTreeWidget* FolderList() const { return m_pFolders; }
     CFileSearchList* ResultList() const { return m_pResults; }
     QStringList FolderRows() const;
-    // Whether a search thread is still running.
-    bool IsSearching() const;
     // Waits for the running search (tests); true when it ended within the time.
     bool WaitForSearch(int msTimeout);
 

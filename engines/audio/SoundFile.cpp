@@ -216,12 +216,6 @@ DWORD CSoundFile::GetSecondIndex(DWORD n) const
     return n < m_secondIndex.size() ? m_secondIndex[n] : kUnknownEntry;
 }
 
-DWORD CSoundFile::GetLastIndexEntry() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_nLastIndex < 0 ? 0 : static_cast<DWORD>(m_nLastIndex);
-}
-
 DWORD CSoundFile::UpdateHeardPosition()
 {
     const WAVEFORMATEX* pwfx = GetFormat();

@@ -61,7 +61,6 @@ public:
     // as needed, so outputs of any length (tempo -25 % stretches an hour to 80 minutes) stay inside.
     void SetSecondIndex(DWORD n, DWORD nPosition);
     DWORD GetSecondIndex(DWORD n) const;
-    DWORD GetLastIndexEntry() const;
 
     // Heard position (input bytes) from the bytes played and the second index; stored in the source.
     DWORD UpdateHeardPosition();

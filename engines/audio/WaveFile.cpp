@@ -36,12 +36,6 @@ CWaveFile::~CWaveFile()
     FreeFormat();
 }
 
-bool CWaveFile::FormatIsPcm() const
-{
-    const WAVEFORMATEX* p = GetFormat();
-    return p && p->wFormatTag == WAVE_FORMAT_PCM;
-}
-
 HRESULT CWaveFile::Open(const QString& strPath, void* pArg, SoundEvent)
 {
     return Open(strPath, static_cast<const WAVEFORMATEX*>(pArg), pArg ? WAVEFILE_WRITE : WAVEFILE_READ);

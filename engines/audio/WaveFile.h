@@ -34,7 +34,6 @@ public:
     HRESULT SeekToSecond(DWORD) override { return 0; }
 
     bool IsOpen() const { return m_pFile != nullptr || m_bMemory; }
-    bool FormatIsPcm() const;
 
 private:
     HRESULT ReadHeader();

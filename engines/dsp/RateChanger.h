@@ -42,7 +42,6 @@ private:
     std::int32_t m_nSlope = 0;            // 1/10000 sample
     std::int16_t m_nPrevL = 0;
     std::int16_t m_nPrevR = 0;
-    int m_bFilterEnabled = 1;
     std::uint32_t m_nRate = 10000;
     int m_nChannels = 2;
     int m_nPassLimit = 0x7fffffff;

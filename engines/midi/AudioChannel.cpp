@@ -63,13 +63,6 @@ void CAudioChannel::OpenPorts(CMidiOutDeviceArray& arr, int nFirstId, int nCount
     m_nPortCount = (m_pPort[1] && nCount == 2) ? 2 : 1;
 }
 
-void CAudioChannel::SetPort(int nPort, CMidiOutDevice* pDevice)
-{
-    if (nPort >= 0 && nPort < 2)
-        m_pPort[nPort] = pDevice;
-    m_nPortCount = m_pPort[1] ? 2 : 1;
-}
-
 bool CAudioChannel::SendShortMessage(int nPort, BYTE byStatus, BYTE byData1, BYTE byData2)
 {
     CMidiOutDevice* pDevice = Port(nPort);

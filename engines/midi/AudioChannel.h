@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engines/midi/MidiChannel.h"
+#include "score/MidiChannel.h"
 #include "engines/midi/MidiNote.h"
 #include "platform/MidiOut.h"
 
@@ -45,8 +45,6 @@ public:
     // Opens count devices from first id on as ports 0 and 1 (see the manager for how an index of
     // the names list becomes an id). An id outside the array leaves that port unchanged.
     void OpenPorts(CMidiOutDeviceArray& arr, int nFirstId, int nCount);
-    // Sets a port directly (tests and the manager's own use).
-    void SetPort(int nPort, CMidiOutDevice* pDevice);
     CMidiOutDevice* Port(int nPort) const { return (nPort >= 0 && nPort < 2) ? m_pPort[nPort] : nullptr; }
 
     bool SendShortMessage(int nPort, BYTE byStatus, BYTE byData1, BYTE byData2);

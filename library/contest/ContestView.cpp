@@ -247,11 +247,6 @@ void CContestView::UpdateControls()
     m_pCancel->setEnabled(m_bTextsChanged);
 }
 
-void CContestView::AddScoringLogLine(const QString& strLine)
-{
-    m_pScoringLog->AddString(strLine, 0xFFFFFF);
-}
-
 void CContestView::AddRankingLine(const QString& strLine)
 {
     m_pRankingLog->insertItem(0, strLine);

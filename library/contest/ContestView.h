@@ -75,8 +75,7 @@ public:
     void UpdateControls();
     QWidget* GetControl(int nId) const;
 
-    // The main window's log lines: the scoring log gets them at its end, the ranking log at its top.
-    void AddScoringLogLine(const QString& strLine);
+    // The main window's ranking lines, each at the top of the ranking log.
     void AddRankingLine(const QString& strLine);
     QStringList RankingLines() const;
     // The call-for-scores text shown on the screen.

@@ -103,9 +103,9 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     StopRemote();
     if (m_nPlayState != 0)
         StopSoundFile(100, 0);
-    KillTimer(3000);
-    KillTimer(3004);
-    KillTimer(3003);
+    KillTimer(TIMER_QUARTER);
+    KillTimer(TIMER_LOAD);
+    KillTimer(TIMER_DRIVES);
     DropServerSocket();
     if (CIniFile* pIni = GetAppIniFile())
         SaveFrameSettings(*pIni);

@@ -84,7 +84,7 @@ void CMainFrame::WriteQueueFile()
             lines << FormatQueueFileLine(item);
         WriteQueueFileLines(QueueFilePath(), lines);
     }
-    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(12, 2), 0);
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_ROTATION_TREE, 2), 0);
 }
 
 bool CMainFrame::RestoreQueue()

@@ -121,12 +121,6 @@ int CMainFrame::FilterLockedKey(int nCode) const
     return bPasses ? nCode : 0;
 }
 
-void CMainFrame::WriteRemoteButton()
-{
-    if (CIniFile* pIni = GetAppIniFile())
-        pIni->WriteInt(QStringLiteral("Tools"), QStringLiteral("bRemoteButton"), m_bRemoteButton);
-}
-
 void CMainFrame::OnSettings()
 {
     CTunedeckApp* pApp = TheApp();

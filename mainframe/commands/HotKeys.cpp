@@ -143,36 +143,36 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             // A song plays: the number is dropped and Play acts on that song. Interlude music and a
             // heard background video give way to the typed song.
             if (m_nPlayState != 0 && m_nPlayKind != 2 && m_nPlayKind != 4) {
-                DispatchPanelCommand(3, 0);
+                DispatchPanelCommand(panelcmd::PLAY, 0);
                 break;
             }
             PlayTypedNumber(nNumber, nMatch);
             break;
         }
         SetRemoteNotice(QStringLiteral("Play"));
-        DispatchPanelCommand(3, 1);
+        DispatchPanelCommand(panelcmd::PLAY, 1);
         break;
     case 4:
         SetRemoteNotice(QStringLiteral("Pause"));
-        DispatchPanelCommand(4, 1);
+        DispatchPanelCommand(panelcmd::PAUSE, 1);
         break;
     case 6:
         SetRemoteNotice(QStringLiteral("Stop"));
         m_nTypedNumber = 0;
-        DispatchPanelCommand(6, 1);
+        DispatchPanelCommand(panelcmd::STOP, 1);
         break;
     case 7:
         SetRemoteNotice(QStringLiteral("Prev"));
-        DispatchPanelCommand(7, 1);
+        DispatchPanelCommand(panelcmd::PREV, 1);
         break;
     case 8:
         SetRemoteNotice(QStringLiteral("Next"));
         m_nTypedNumber = 0;
-        DispatchPanelCommand(8, 1);
+        DispatchPanelCommand(panelcmd::NEXT, 1);
         break;
     case 12:
         SetRemoteNotice(QStringLiteral("Screen"));
-        DispatchPanelCommand(12, 0);
+        DispatchPanelCommand(panelcmd::SCREEN, 0);
         break;
     case 9:
     case 10:
@@ -183,11 +183,11 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         break;
     case 46:
         m_bNoticePending = true;
-        DispatchPanelCommand(13, 0);
+        DispatchPanelCommand(panelcmd::VOCAL, 0);
         break;
     case 47:
         m_bNoticePending = true;
-        DispatchPanelCommand(16, 0);
+        DispatchPanelCommand(panelcmd::PLAY_MODE, 0);
         break;
     case 11:
     case 36:
@@ -301,9 +301,9 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     case 82:
         if (m_nVolumeMute == -1) {
             m_nVolumeMute = m_nVolumePos;
-            DispatchPanelCommand(32, Slider(100));
+            DispatchPanelCommand(panelcmd::VOLUME, Slider(100));
         } else {
-            DispatchPanelCommand(32, Slider(100 - std::clamp(m_nVolumeMute, 0, 100)));
+            DispatchPanelCommand(panelcmd::VOLUME, Slider(100 - std::clamp(m_nVolumeMute, 0, 100)));
             m_nVolumeMute = -1;
         }
         SetRemoteNotice(QStringLiteral("Mute|") + (m_nVolumeMute == -1 ? QStringLiteral("off") : QStringLiteral("on")));
@@ -385,7 +385,7 @@ bool CMainFrame::PlayTypedNumber(int nNumber, int nMatch)
             }
             // The library is no play list: its song plays by its path, with its record for the title.
             m_pendingPlayItem = *list.ItemAt(i);
-            DispatchPanelCommand(2, 0, list.GetLastPath());
+            DispatchPanelCommand(panelcmd::OPEN_PLAY, 0, list.GetLastPath());
             return true;
         }
     }

@@ -130,25 +130,25 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
     if (bQuiet)
         --m_nQuietPositions;
     switch (nCode) {
-    case 1:
+    case panelcmd::OPEN:
         if (m_nPlayState != 0)
             StopSoundFile(107, 0);
         OpenSoundFile(0, strText, 0);
         return true;
-    case 7:
+    case panelcmd::PREV:
         if (m_nPlayKind != 2 && SUCCEEDED(PrevSoundFile())) {
             if (m_nPlayState != 0)
                 StopSoundFile(114, 0);
             PlaySoundFile(0);
         }
         return true;
-    case 9: {
+    case panelcmd::REPEAT: {
         m_nRepeatMode = (m_nRepeatMode + 1) % 3;
         static const char* const kWords[] = {"Off", "One", "All"};
         GiveModeNotice(QStringLiteral("Repeat|") + QLatin1String(kWords[m_nRepeatMode]));
         return true;
     }
-    case 10: {
+    case panelcmd::BACKGROUND: {
         // Video and camera backgrounds only when the picture list has such rows ticked.
         const int nModes = 4 - (m_nCheckedVideos > 0 ? 0 : 1) - (m_nCheckedCameras > 0 ? 0 : 1);
         SetBackgroundMode((m_nBackgroundMode + 1) % nModes);
@@ -156,39 +156,39 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         GiveModeNotice(QStringLiteral("Back.G|") + QLatin1String(kWords[std::clamp(m_nBackgroundMode, 0, 3)]));
         return true;
     }
-    case 11:
+    case panelcmd::FOREGROUND:
         SetForegroundLayer(!m_bForeground);
         GiveModeNotice(QStringLiteral("Fore.G|") + QLatin1String(OnOff(m_bForeground)));
         return true;
-    case 12:
+    case panelcmd::SCREEN:
         OnViewScreen();
         GiveModeNotice(QStringLiteral("Screen|") + QLatin1String(OnOff(m_bShowScreen)));
         return true;
-    case 13: {
+    case panelcmd::VOCAL: {
         SetVocalMode((m_nVocalPos + 1) % (m_bMidiPanel ? 2 : 3));
         NotifyClientCommand(QStringLiteral("vocal"), -1);
         static const char* const kWords[] = {"Stereo", "Left", "Right"};
         GiveModeNotice(QStringLiteral("Vocal|") + QLatin1String(kWords[m_nVocalPos]));
         return true;
     }
-    case 14:
+    case panelcmd::RANDOM:
         m_bRandom = !m_bRandom;
         GiveModeNotice(QStringLiteral("Random|") + QLatin1String(OnOff(m_bRandom)));
         return true;
-    case 16:
+    case panelcmd::PLAY_MODE:
         m_bSinglePlay = !m_bSinglePlay;
         // Interlude music belongs to single play.
         if (!m_bSinglePlay)
-            DispatchScreenCommand(78, 0, QString());
+            DispatchScreenCommand(panelcmd::INTERLUDE_OFF, 0, QString());
         GiveModeNotice(QStringLiteral("PlayMode|") + (m_bSinglePlay ? QStringLiteral("Single") : QStringLiteral("Continuous")));
         return true;
-    case 26:
+    case panelcmd::PLAY_MARKED:
         if (m_nPlayState != 0)
             StopSoundFile(106, 0);
         OpenSoundFile(0, strText, 1);
         m_bPlayNextMark = 1;
         return true;
-    case 31: {
+    case panelcmd::POSITION: {
         const int nSecond = SliderPosition(lParam);
         m_strSliderTip = QString::asprintf("%d:%02d", nSecond / 60, nSecond % 60);
         if (!SliderReleased(lParam)) {
@@ -206,30 +206,30 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         }
         return true;
     }
-    case 32:
-    case 104: {
+    case panelcmd::VOLUME:
+    case panelcmd::INTERLUDE_VOLUME: {
         const int nPosition = SliderPosition(lParam);
         const int nValue = std::clamp(100 - nPosition, 0, 100);
         if (SliderReleased(lParam)) {
-            (nCode == 32 ? m_nVolumePos : m_nInterludePos) = nValue;
+            (nCode == panelcmd::VOLUME ? m_nVolumePos : m_nInterludePos) = nValue;
             m_bVolumePending = 1;
-            (nCode == 32 ? m_strVolumeButton : m_strInterludeButton) =
+            (nCode == panelcmd::VOLUME ? m_strVolumeButton : m_strInterludeButton) =
                 nPosition >= 100 ? QStringLiteral("Mute") : QString::asprintf("%d.Vol", nValue);
         }
         m_strSliderTip = QString::number(nValue);
         if (pPanel) {
             if (!SliderReleased(lParam))
-                pPanel->ShowSliderTip(nCode == 32 ? 1008 : 1028, m_strSliderTip);
-            else if (nCode == 32)
+                pPanel->ShowSliderTip(nCode == panelcmd::VOLUME ? 1008 : 1028, m_strSliderTip);
+            else if (nCode == panelcmd::VOLUME)
                 pPanel->ShowVolume(100 - nValue);
             else
                 pPanel->ShowInterludeVolume(100 - nValue);
         }
-        if (nCode == 32 && !bQuiet)
+        if (nCode == panelcmd::VOLUME && !bQuiet)
             GiveModeNotice(QStringLiteral("Volume|%1").arg(nValue));
         return true;
     }
-    case 33: {
+    case panelcmd::TEMPO: {
         const int nSteps = 10 - SliderPosition(lParam);
         if (SliderReleased(lParam)) {
             SetTempoSteps(nSteps);
@@ -242,8 +242,9 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
             GiveModeNotice(QStringLiteral("Tempo|") + m_strSliderTip);
         return true;
     }
-    case 34: {
+    case panelcmd::PITCH: {
         const int nPosition = SliderPosition(lParam);
+        // The key slider runs from +6 at its top (0) to -6 at 12; past its end it means the lowest key.
         const int nSteps = nPosition > 12 ? -6 : 6 - nPosition;
         if (SliderReleased(lParam)) {
             m_nPitchSteps = nSteps;
@@ -258,8 +259,9 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
             GiveModeNotice(QStringLiteral("Pitch|") + m_strSliderTip);
         return true;
     }
-    case 35: {
+    case panelcmd::SYNC: {
         const int nPosition = SliderPosition(lParam);
+        // As the key slider: +75 at the top, -75 at 150 and beyond.
         const int nSteps = nPosition > 150 ? -75 : 75 - nPosition;
         if (SliderReleased(lParam)) {
             m_nSyncSteps = nSteps;
@@ -270,15 +272,15 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         ShowStepSlider(pPanel, 1011, SliderReleased(lParam), m_strSliderTip, [&] { pPanel->ShowSync(75 - m_nSyncSteps); });
         return true;
     }
-    case 72:
+    case panelcmd::EQ_ENABLE:
         m_bEqualizerOn = lParam != 0;
         m_pendingDsp.SetEqualizer(m_bEqualizerOn);
         return true;
-    case 73:
+    case panelcmd::EQ_PREAMP:
         m_bPreampEnable = lParam != 0;
         m_pendingDsp.SetAutoGain(m_bPreampEnable);
         return true;
-    case 74: {
+    case panelcmd::EQ_GAINS: {
         // The band gains travel as the message's own copy, never as an address.
         using Bands = std::array<float, EquFilter::kBands>;
         if (const Bands* p = platform::CurrentPayloadAs<Bands>()) {
@@ -292,7 +294,7 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         }
         return true;
     }
-    case 80: {
+    case panelcmd::MIDI_PARTS: {
         using Parts = std::array<int, 6>;
         if (const Parts* p = platform::CurrentPayloadAs<Parts>()) {
             for (size_t i = 0; i < p->size(); ++i)

@@ -93,7 +93,7 @@ int CMainFrame::ReserveSong(int nSongNumber, int nKey, int nTempo, const QString
     if (m_pPlaylistView)
         m_pPlaylistView->SelectList(CPlaylistView::kQueueTab);
     if (ReserveSongAt(nSongNumber, nKey, nTempo, strSinger.left(79), bFirst != 0, -1, false))
-        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(12, 2), 0);
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_ROTATION_TREE, 2), 0);
     RebuildQueueNumbers();
     return 0;
 }

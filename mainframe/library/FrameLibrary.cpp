@@ -249,7 +249,7 @@ void CMainFrame::OnQueueContentChanged()
     if (m_bQueueSavePending)
         return;
     m_bQueueSavePending = true;
-    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 3), 0);
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 3), 0);
 }
 
 int CMainFrame::PasteIntoList(int nListId, const QStringList& lines)

@@ -19,7 +19,7 @@
 
 void CMainFrame::PostPlayState(int nCode, LPARAM lParam)
 {
-    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(3, nCode), lParam);
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PLAY_STATE, nCode), lParam);
 }
 
 // ---- timer tick ---------------------------------------------------------------------------------------
@@ -436,7 +436,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
     }
     m_bCommandBusy = true;
     switch (nCode) {
-    case 2:
+    case panelcmd::OPEN_PLAY:
         if (m_nPlayState != 0)
             StopSoundFile(108, 0);
         if (m_pPlayList && !strText.isEmpty() && m_pPlayList->GetLastPath() == strText)
@@ -445,7 +445,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
         if (SUCCEEDED(OpenSoundFile(0, strText, 0)))
             PlaySoundFile(0);
         break;
-    case 3:
+    case panelcmd::PLAY:
         if (m_nPlayState != 0 && m_nPlayKind == 2) {
             // The next singer ends the interlude music.
             RememberInterludePosition();
@@ -469,27 +469,28 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
         else
             PopMediaSource();
         break;
-    case 4:
+    case panelcmd::PAUSE:
         if (m_nPlayKind != 2 && m_nPlayKind != 4)
             PauseSoundFile(1);
         break;
-    case 5:
+    case panelcmd::NEXT_AFTER_END:
         if (m_nPlayState != 0)
             StopSoundFile(109, 0);
         PlayNextAfterEnd(5);
         break;
-    case 6:
+    case panelcmd::STOP:
         if (m_nPlayKind == 4 && m_nPlayState != 0) {
-            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 108), 0);
+            // An advert stops through its view, which also forgets where to resume it.
+            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::ADVERT_STOP), 0);
         } else if (m_nPlayKind != 2) {
             if (m_nPlayState == 0 && m_nNextSingerState == 2)
                 ShowNextSingers(QStringLiteral("Stop-stop"));
             StopSoundFile(111, 0);
             if (m_pBackgroundView && m_pBackgroundView->m_bInterludeOn)
-                PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 79), 0);
+                PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::INTERLUDE_NEXT), 0);
         }
         break;
-    case 8:
+    case panelcmd::NEXT:
         if (m_nPlayKind == 2)
             break;
         if (m_nPlayState != 0)
@@ -505,9 +506,9 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == 2000) {
+    if (nIDEvent == TIMER_DELAYED_SEEK) {
         // The fade before a delayed seek or pause has run.
-        KillTimer(2000);
+        KillTimer(TIMER_DELAYED_SEEK);
         if (m_nSeekPending == 0)
             return;
         if (m_nSeekTarget == -1) {
@@ -516,7 +517,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
             m_nSlowFade = m_nSeekPending - 1;
             SeekSoundFile(0, m_nSeekTarget);
         }
-    } else if (nIDEvent == 3000) {
+    } else if (nIDEvent == TIMER_QUARTER) {
         // The history countdown: ten seconds of a song make it a played song.
         if (m_bHistoryArmed) {
             if (m_nHistoryCountdown > 0) {
@@ -530,17 +531,17 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         OnScreenTick();
         OnWebNoticeTick();
         OnReserveCountdownTick();
-    } else if (nIDEvent == 3004) {
+    } else if (nIDEvent == TIMER_LOAD) {
         OnLoadTimer();
         OnLoadTimerSteps();
-    } else if (nIDEvent == 1000) {
+    } else if (nIDEvent == TIMER_REDRAW) {
         if (m_nRedrawCountdown > 0 && --m_nRedrawCountdown == 0)
             SetRenderEvent();
-    } else if (nIDEvent == 5000) {
+    } else if (nIDEvent == TIMER_AUTO_START) {
         OnAutoStartTimer();
-    } else if (nIDEvent == 4000) {
+    } else if (nIDEvent == TIMER_SERVER_LINK) {
         OnServerLinkTimer();
-    } else if (nIDEvent == 8000) {
+    } else if (nIDEvent == TIMER_STARTUP_STAGE5) {
         OnStartupStage5();
     } else {
         OnViewTimer(nIDEvent);

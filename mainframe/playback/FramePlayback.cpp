@@ -455,7 +455,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
                     pRow->dwFlags |= 0x40;
                 // In request mode a song leaves the Queue when it is opened.
                 if (m_listServices.IsRequestEnabled() && m_pQueueList->DeletePlayListCursor())
-                    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 3), 0);
+                    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 3), 0);
             }
             pSource->m_strItemText = m_strHistoryLine;
             pSource->m_Item = item;
@@ -480,7 +480,8 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
     AppendMediaSource(pSource.release());
     PrintMessage("********** open::OpenSoundFile(%d) %s **********\n", ElapsedMs(t0), m_bRecording ? "Recording" : "");
     PostPlayState(PLAYSTATE_DURATION, nDuration);
-    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(3, PLAYSTATE_TITLE), 0, platform::MakePayload<QString>(strShownTitle));
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PLAY_STATE, PLAYSTATE_TITLE), 0,
+                platform::MakePayload<QString>(strShownTitle));
     PostPlayStateText("Open");
     return S_OK;
 }
@@ -636,7 +637,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         m_pContestView->UpdateControls();
     // Copies made for the songs before this one are no longer needed once this one runs.
     if (!m_arrStrippedMp3.isEmpty())
-        SetTimer(7100, 3000);
+        SetTimer(TIMER_TEMP_SONGS, 3000);
     m_strCoverLine = pHead->m_strCoverFile.isEmpty() ? QString()
                                                      : QStringLiteral("%1|%2").arg(pHead->m_strCoverFile).arg(nDuration);
     SetRenderEvent();
@@ -656,7 +657,7 @@ HRESULT CMainFrame::PauseSoundFile(int bFade)
             m_nSeekPending = 1;
             m_nSeekTarget = -1;
             StartFadeOut(pHead, msFade);
-            SetTimer(2000, msFade);
+            SetTimer(TIMER_DELAYED_SEEK, msFade);
             return S_OK;
         }
     }
@@ -707,7 +708,7 @@ HRESULT CMainFrame::SeekSoundFile(int bDelayed, int nSecond)
         m_nSeekPending = m_nSlowFade + 1;
         const DWORD msFade = m_nSlowFade == 1 ? 4500 : 1500;
         StartFadeOut(pHead, msFade);
-        SetTimer(2000, msFade);
+        SetTimer(TIMER_DELAYED_SEEK, msFade);
         return S_OK;
     }
     HRESULT hr = S_OK;

@@ -131,7 +131,7 @@ CSongList* CFrameCloudServices::CloudList(int nListId, const QString& strTag) co
 
 void CFrameCloudServices::RedrawCloudRecord(int, const QString&, int)
 {
-    m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(8, 0), 0);
+    m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_SWITCH_VIEW, 0), 0);
 }
 
 void CFrameCloudServices::PlayCloudRecord(int, const _ITEMINFO& item)

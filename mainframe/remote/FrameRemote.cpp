@@ -114,9 +114,12 @@ void CFrameRemote::Create()
     };
     CreateCloud();
     m_childProgress.m_fnPostStatus = [this](const QString& strText) {
-        m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(7, 1), 0, platform::MakePayload<QString>(strText));
+        m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PROGRESS, 1), 0,
+                            platform::MakePayload<QString>(strText));
     };
-    m_childProgress.m_fnRedrawRow = [this] { m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(8, 0), 0); };
+    m_childProgress.m_fnRedrawRow = [this] {
+        m_frame.PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_SWITCH_VIEW, 0), 0);
+    };
     m_secondTimer.start(1000);
     m_playStateTimer.start(kPlayStateMs < kScreenPublishMs ? kPlayStateMs : kScreenPublishMs);
 }

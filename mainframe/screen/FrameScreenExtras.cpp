@@ -20,7 +20,7 @@
 #include "screen/d3d/DrawSecondary.h"
 #include "screen/overlays/ScoreOverlay.h"
 #include "settings/panel/NewPaneDialog.h"
-#include "settings/panel/SearchDialog.h"
+#include "settings/panel/FanfarePanel.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/SongFileTags.h"
@@ -265,9 +265,9 @@ void CMainFrame::EndFanfare()
         m_nNextSingerState = 1;
     // Posted: this runs inside a panel command, which takes no other one.
     if (nState != 0 && !m_bSinglePlay && m_pPlayList && m_pPlayList->HasNextSong())
-        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 5), 0);
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::NEXT_AFTER_END), 0);
     else if (m_bSinglePlay && InterludeOn(m_pBackgroundView))
-        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 79), 0);
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::INTERLUDE_NEXT), 0);
     SetRenderEvent();
 }
 
@@ -284,13 +284,14 @@ void CMainFrame::OnEndOfSong(const QString& strState)
     if (m_nPlayKind == 0 && m_pScoreOverlay) {
         if (pApp && pApp->m_score.m_nEnableScore && !m_bScoreRequested) {
             // The wait for votes starts once the song has faded out.
-            DispatchPanelCommand(6, 0);
+            DispatchPanelCommand(panelcmd::STOP, 0);
             StartScoreWait();
             return;
         }
         if (CIniFile* pIni = GetAppIniFile(); pIni && pIni->GetInt(QStringLiteral("CSearchDialog"), QStringLiteral("bFanfareScore"), 0)) {
             m_bScoreRequested = 1;
-            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 81), FanfareScore());
+            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::FANFARE_SCORE),
+                        FanfareScore());
             return;
         }
     }
@@ -305,12 +306,12 @@ void CMainFrame::OnEndOfSong(const QString& strState)
         m_strInterludeSong.clear();
         m_nInterludeSecond = 0;
         if (InterludeOn(m_pBackgroundView)) {
-            DispatchPanelCommand(79, 0);
+            DispatchPanelCommand(panelcmd::INTERLUDE_NEXT, 0);
             return;
         }
     }
     if (!m_bSinglePlay)
-        DispatchPanelCommand(5, 0);
+        DispatchPanelCommand(panelcmd::NEXT_AFTER_END, 0);
     else
         DispatchPanelCommand(InterludeOn(m_pBackgroundView) ? 79 : 6, 0);
 }
@@ -355,7 +356,8 @@ void CMainFrame::OnSongSecond(int nSecond, int nLastSecond)
         return;
     m_nContestCallSecond = 0;
     const int nSeconds = std::clamp(m_nContestDisplaySeconds + nLastSecond - nSecond, 0, 0xFFFF);
-    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(3, PLAYSTATE_CONTEST), static_cast<LPARAM>(MAKELONG(1, nSeconds)));
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PLAY_STATE, PLAYSTATE_CONTEST),
+                static_cast<LPARAM>(MAKELONG(1, nSeconds)));
 }
 
 void CMainFrame::ShowContestMessage(int nKind, int nSeconds)
@@ -438,52 +440,53 @@ void CMainFrame::RememberInterludePosition()
 bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& strText)
 {
     switch (nCode) {
-    case 15:
+    case panelcmd::EQ_AUDIO:
         // The equaliser and the MIDI part mixer take turns; from any other tab the equaliser comes.
         if (CNewPaneDialog* pPane = GetControlPane())
             pPane->SelectTab(pPane->GetTab() != CNewPaneDialog::TAB_EQUALIZER ? CNewPaneDialog::TAB_EQUALIZER
                                                                             : CNewPaneDialog::TAB_AUDIO);
         return true;
-    case 28:
+    case panelcmd::FANFARE_TAB:
         if (CNewPaneDialog* pPane = GetControlPane())
             pPane->SelectTab(CNewPaneDialog::TAB_FANFARE);
         return true;
-    case 22:
-    case 23:
-    case 24: {
+    case panelcmd::SELECT_PATH:
+    case panelcmd::SAVE_LIST:
+    case panelcmd::SELECT_LIST: {
         // Saving and the views' own requests (their New sends "C:\dummy") are for the panel shown;
         // a drop names the kind of the list file it found.
-        const bool bPanelRequest = nCode != 24 || strText.endsWith(QStringLiteral("\\dummy"), Qt::CaseInsensitive)
-                                   || lParam < 0 || lParam > 7;
+        const bool bPanelRequest = nCode != panelcmd::SELECT_LIST
+                                   || strText.endsWith(QStringLiteral("\\dummy"), Qt::CaseInsensitive) || lParam < 0
+                                   || lParam > 7;
         const int nKind = bPanelRequest ? PanelFolderKind() : static_cast<int>(lParam);
-        if (nCode == 22)
+        if (nCode == panelcmd::SELECT_PATH)
             SelectVirtualPath(nKind, strText);
-        else if (nCode == 23)
+        else if (nCode == panelcmd::SAVE_LIST)
             SaveVirtualList(nKind, strText);
         else
             SelectVirtualFolder(nKind, strText);
         return true;
     }
-    case 25:
+    case panelcmd::CALL_MESSAGE:
         ShowUpcomingSongs(strText, false);
         if (m_pMessageView)
             m_pMessageView->UpdateButtons();
         SetRenderEvent();
         return true;
-    case 29:
+    case panelcmd::BROWSE_FOLDER:
         if (m_pAnnounceViews)
             m_pAnnounceViews->SelectSourcePath(QStringLiteral("My Computer\\") + strText);
         return true;
-    case 75:
+    case panelcmd::FANFARE_PLAY:
         StartFanfare(lParam != 0, static_cast<int>(lParam));
         return true;
-    case 76:
+    case panelcmd::FANFARE_STOP:
         EndFanfare();
         return true;
-    case 77:
+    case panelcmd::INTERLUDE_PLAY:
         PlayInterlude(strText);
         return true;
-    case 78:
+    case panelcmd::INTERLUDE_OFF:
         if (InterludeOn(m_pBackgroundView)) {
             if (m_nPlayKind == 2 && m_nPlayState != 0)
                 StopSoundFile(105, 0);
@@ -492,7 +495,7 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
             m_pBackgroundView->OnInterludeOff();
         }
         return true;
-    case 79: {
+    case panelcmd::INTERLUDE_NEXT: {
         if (m_nPlayState != 0)
             StopSoundFile(104, 0);
         if (!InterludeOn(m_pBackgroundView))
@@ -506,7 +509,7 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
         PlayInterlude(strPath);
         return true;
     }
-    case 81:
+    case panelcmd::FANFARE_SCORE:
         if (m_nPlayState != 0 && m_nPlayKind != 1)
             StopSoundFile(101, 0);
         StartFanfare(true, static_cast<int>(lParam));
@@ -519,7 +522,7 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
             NotifyClientCommand(QStringLiteral("record"), -1);
         GiveModeNotice(QStringLiteral("Record|") + (RecordSwitch() ? QStringLiteral("On") : QStringLiteral("Off")));
         return true;
-    case 108:
+    case panelcmd::ADVERT_STOP:
         if (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) {
             if (m_nPlayKind == 4 && m_nPlayState != 0)
                 StopSoundFile(106, 0);
@@ -552,10 +555,11 @@ void CMainFrame::OnScreenTick()
     // No score came in time: the stored one is shown.
     if (m_dwScoreDeadline != 0 && !m_bCommandBusy && static_cast<LONG>(Now() - m_dwScoreDeadline) >= 0) {
         m_dwScoreDeadline = 0;
-        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 81), m_nContestScore);
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::FANFARE_SCORE),
+                    m_nContestScore);
     }
     if (m_nFanfareState >= 0 && !m_bFanfarePlaying && !m_bCommandBusy && Now() - m_dwFanfareStart >= kScoreOnlyMs)
-        DispatchPanelCommand(76, 0);
+        DispatchPanelCommand(panelcmd::FANFARE_STOP, 0);
     if (!m_screenState.m_arrTextBands[kUpcomingSlot].m_bActive && m_nNextSongBanner == 1) {
         m_nNextSongBanner = 2;
         if (m_bSinglePlay && m_nPlayState != 0 && m_nPlayKind == 0)
@@ -591,7 +595,7 @@ void CMainFrame::OnScreenTick()
 
 void CMainFrame::OnAutoStartTimer()
 {
-    KillTimer(5000);
+    KillTimer(TIMER_AUTO_START);
     CTunedeckApp* pApp = TheApp();
     const int bAdverts = pApp ? pApp->m_bAdvertisement : 0;
     PrintMessage("ADVERTISE : AutoStart %d, PlayMode %d\n", bAdverts, m_bSinglePlay);

@@ -33,7 +33,7 @@ void CMainFrame::OnServerLinkTimer()
     CTunedeckApp* pApp = TheApp();
     const int nMode = pApp ? pApp->m_nServerMode : 0;
     if (nMode == 2) {
-        KillTimer(4000);
+        KillTimer(TIMER_SERVER_LINK);
         return;
     }
     if (nMode != 1)
@@ -48,7 +48,7 @@ void CMainFrame::OnServerLinkTimer()
 
 int CMainFrame::ConnectServerSocket()
 {
-    KillTimer(4000);
+    KillTimer(TIMER_SERVER_LINK);
     if (m_pServerSocket)
         return 1;
     if (CTunedeckApp* pApp = TheApp()) {
@@ -103,7 +103,7 @@ void CMainFrame::OnServerConnect(bool bConnected)
 {
     if (!bConnected) {
         DropServerSocket();
-        SetTimer(4000, 5000);
+        SetTimer(TIMER_SERVER_LINK, 5000);
         return;
     }
     m_bServerConnected = true;
@@ -125,7 +125,7 @@ void CMainFrame::OnServerClose()
 {
     PrintMessage("Reservation server : link closed\n");
     DropServerSocket();
-    SetTimer(4000, 5000);
+    SetTimer(TIMER_SERVER_LINK, 5000);
 }
 
 bool CMainFrame::SendServerPacket(uint32_t nCommand, uint32_t nArgument, const QByteArray& payload, bool bStateMagic)
@@ -213,12 +213,12 @@ void CMainFrame::HandleServerPacket(const server::Packet& p)
             PrintMessage("OnServerReceive : cancel operation %d unknown\n", c.nOperation);
         }
         if (bChanged)
-            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 3), 0);
+            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 3), 0);
         DpfServerUpdateKey(1, 0, m_pQueueList->GetItemCount());
         break;
     }
     case server::CMD_MIXER:
-        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(14, 0), 0);
+        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_MIXER_UPDATE, 0), 0);
         break;
     case server::CMD_VOTE: {
         server::Vote v;
@@ -300,7 +300,7 @@ void CMainFrame::OnServerQueue(const server::Packet& p)
             }
         }
     }
-    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 3), 0);
+    PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 3), 0);
     CTunedeckApp* pApp = TheApp();
     if ((m_nPlayKind == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart && pApp->m_bAutoContinuous
         && m_pQueueList->GetItemCount() > 0)
@@ -488,7 +488,7 @@ int CMainFrame::RemoveReservation(int nSongNumber)
     } else if (m_pQueueList && nSongNumber > 0) {
         // Without the server the local Queue changes instead.
         if (m_pQueueList->RemoveItemByNumber(nSongNumber, 0))
-            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 5), 0);
+            PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 5), 0);
     }
     RebuildQueueNumbers();
     return nSent;

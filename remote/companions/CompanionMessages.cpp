@@ -330,7 +330,8 @@ void CCompanionMessages::LcdGotoString(int nColumn, int nRow, const QString& str
         PrintMessage("LcdGotoString : %s\n", qUtf8Printable(s));
 }
 
-void CCompanionMessages::ShowLcdField(int nEntry, const QString& strCacheValue, const QString& strShown, int nColumn, int nRow)
+void CCompanionMessages::ShowLcdField(LcdField field, const QString& strCacheValue, const QString& strShown,
+                                      int nColumn, int nRow)
 {
     if (!m_bRemoteEnable)
         return;
@@ -338,28 +339,28 @@ void CCompanionMessages::ShowLcdField(int nEntry, const QString& strCacheValue, 
         ResetRemoteLcd();
     if (!m_lcdCache)
         m_lcdCache.emplace();
-    if ((*m_lcdCache)[nEntry] == strCacheValue)
+    if ((*m_lcdCache)[field] == strCacheValue)
         return;
-    (*m_lcdCache)[nEntry] = strCacheValue;
+    (*m_lcdCache)[field] = strCacheValue;
     LcdGotoString(nColumn, nRow, strShown, kLcdAttribute);
 }
 
 void CCompanionMessages::ShowRemoteSongNumber(const QString& strText)
 {
-    ShowLcdField(0, strText, strText.left(6), 0, 0);
+    ShowLcdField(LCD_SONG_NUMBER, strText, strText.left(6), 0, 0);
 }
 
 void CCompanionMessages::ShowRemoteCredits(int bShown, int nCount)
 {
     const QString s = bShown ? QStringLiteral("%1").arg(nCount, 2, 10, QChar(u'0')) : QStringLiteral("--");
-    ShowLcdField(1, s, s, 7, 0);
+    ShowLcdField(LCD_CREDITS, s, s, 7, 0);
 }
 
 void CCompanionMessages::ShowRemoteTime(int nSeconds, int nFlag)
 {
     const QString s = nFlag == -1 ? QStringLiteral(" --:--")
                                   : QStringLiteral(" %1:%2").arg(nSeconds / 60, 2, 10, QChar(u'0')).arg(nSeconds % 60, 2, 10, QChar(u'0'));
-    ShowLcdField(2, s, s, 10, 0);
+    ShowLcdField(LCD_TIME, s, s, 10, 0);
 }
 
 void CCompanionMessages::ShowRemotePlayState(const QString& strWord)
@@ -372,7 +373,7 @@ void CCompanionMessages::ShowRemotePlayState(const QString& strWord)
     if (strWord.compare(QLatin1String("Stop"), Qt::CaseInsensitive) == 0)
         ShowRemoteTime(0, -1);
     const QString s = strWord.left(5).leftJustified(5, u' ');
-    ShowLcdField(3, s, s, 0, 1);
+    ShowLcdField(LCD_PLAY_STATE, s, s, 0, 1);
 }
 
 void CCompanionMessages::ShowRemoteLookupResult(int nNumber, const QString& strResult)
@@ -387,7 +388,7 @@ void CCompanionMessages::ShowRemoteLookupResult(int nNumber, const QString& strR
     else if (strResult == QLatin1String("Disc not found"))
         strCode = QStringLiteral("dx");
     const QString s = QStringLiteral("%1 %2").arg(m_frame.FormatSongNumber(nNumber), strCode);
-    ShowLcdField(4, s, s, 7, 1);
+    ShowLcdField(LCD_LOOKUP, s, s, 7, 1);
 }
 
 void CCompanionMessages::ResetRemoteLcd()

@@ -125,9 +125,12 @@ public:
     void SendRemotePlayIndicator(const QString& strWord);
     void SendRemotePowerOff();
 
+    // The fields of the remote's two-line LCD, in the order of the cache that keeps what each shows.
+    enum LcdField { LCD_SONG_NUMBER, LCD_CREDITS, LCD_TIME, LCD_PLAY_STATE, LCD_LOOKUP, LCD_FIELD_COUNT };
+
     int m_bRemoteEnable = 0;
     int m_nPendingRequests = 0;
-    std::optional<std::array<QString, 5>> m_lcdCache;
+    std::optional<std::array<QString, LCD_FIELD_COUNT>> m_lcdCache;
     std::array<int, 2> m_nTouchActive{{0, 0}};
     int m_nTouchCountdown = 0;
     bool m_bTouchCountdown = false;
@@ -140,7 +143,7 @@ private:
     void OnStateRequest(const QString& strText);
     void OnRemoteRequest(const QString& strText);
     void OnRemoteKey(const QString& strText);
-    void ShowLcdField(int nEntry, const QString& strCacheValue, const QString& strShown, int nColumn, int nRow);
+    void ShowLcdField(LcdField field, const QString& strCacheValue, const QString& strShown, int nColumn, int nRow);
 
     ICompanionFrame& m_frame;
 };

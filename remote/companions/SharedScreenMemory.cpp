@@ -202,14 +202,6 @@ bool SharedScreenMemory::MarkSlot(int nSlot, int32_t nState)
     return true;
 }
 
-bool SharedScreenMemory::SetSlotTag(int nSlot, int32_t nTag)
-{
-    if (!m_pBase || m_bReadOnly || nSlot < 0 || nSlot >= static_cast<int>(kSlotCount))
-        return false;
-    WriteU32(nSlot, kOffTag, static_cast<uint32_t>(nTag));
-    return true;
-}
-
 bool SharedScreenMemory::PublishOverlay(int nOverlay, const SurfaceDesc& desc, int32_t nPitch, const void* pPixels)
 {
     if (!m_pBase || m_bReadOnly || nOverlay < 0 || nOverlay > 3 || !pPixels || nPitch <= 0)

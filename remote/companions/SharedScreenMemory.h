@@ -67,7 +67,6 @@ public:
     bool WriteSlot(int nSlot, const void* pData, std::size_t nBytes, int32_t nTag, int32_t nState);
     // Sets the state alone (the content stays).
     bool SetSlotState(int nSlot, int32_t nState);
-    bool SetSlotTag(int nSlot, int32_t nTag);
     // Sets the state and bumps the change counter, so that the reader looks again (an overlay ended).
     bool MarkSlot(int nSlot, int32_t nState);
 

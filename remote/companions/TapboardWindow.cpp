@@ -186,12 +186,6 @@ void CTapboardWindow::SenderLoop()
     }
 }
 
-bool CTapboardWindow::FlushToPlayer(int msLimit)
-{
-    std::unique_lock lock(m_sendLock);
-    return m_sendCv.wait_for(lock, std::chrono::milliseconds(msLimit), [this] { return m_sendQueue.empty() && !m_bSending; });
-}
-
 LRESULT CTapboardWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COPYDATA) {

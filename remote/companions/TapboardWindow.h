@@ -65,8 +65,6 @@ public:
     // The same without waiting: the buttons' words and the greeting leave from a sender thread, in
     // order, so this window goes on answering the player while the player answers it.
     void PostToPlayer(UINT_PTR nCode, const QString& strText);
-    // Waits until every posted message has been handed over (tests, the close).
-    bool FlushToPlayer(int msLimit);
     // The start: the setting message for this window and a state request.
     void Announce();
     // Reads the screen block when its picture changed; true when a new picture was taken.

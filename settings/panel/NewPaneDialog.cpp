@@ -7,7 +7,7 @@
 #include <QTimerEvent>
 
 #include "settings/panel/PanelDialog.h"
-#include "settings/panel/SearchDialog.h"
+#include "settings/panel/FanfarePanel.h"
 #include "shell/controls/ControlTypes.h"
 
 CNewPaneDialog::CNewPaneDialog(CPanelFrameServices& services, const ChildMakers& makers, QWidget* pParent)

@@ -26,14 +26,6 @@ CSerachInfo::CSerachInfo(QWidget* pParent) : QDialog(pParent)
     setWindowTitle(QStringLiteral("Search - Dialog"));
 }
 
-int CSerachInfo::FieldOfRadio(int nId)
-{
-    for (const Field& f : kFields)
-        if (f.nId == nId)
-            return f.nCode;
-    return 3;
-}
-
 QRadioButton* CSerachInfo::GetRadio(int nId) const
 {
     for (int i = 0; i < 6; ++i)

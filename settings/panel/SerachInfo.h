@@ -32,9 +32,6 @@ public:
     QRadioButton* GetRadio(int nId) const;
     QLineEdit* GetEdit() const { return m_pEdit; }
 
-    // The field code a radio stands for.
-    static int FieldOfRadio(int nId);
-
     void accept() override;
 
 private:

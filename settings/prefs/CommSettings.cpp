@@ -4,7 +4,7 @@
 
 #include "settings/mixer/MixerSettings.h"
 #include "settings/mixer/SerialWnd.h"
-#include "settings/panel/SearchDialog.h"
+#include "settings/panel/FanfarePanel.h"
 #include "shell/PasswordDigest.h"
 
 namespace commsettings {

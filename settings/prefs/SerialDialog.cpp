@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "settings/mixer/MixerSettings.h"
-#include "settings/panel/SearchDialog.h"
+#include "settings/panel/FanfarePanel.h"
 #include "settings/prefs/CommServices.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"

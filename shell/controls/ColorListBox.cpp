@@ -80,12 +80,6 @@ void CColorListBox::SetItemData(int nIndex, COLORREF crText)
         pItem->setData(kColorRole, uint(crText));
 }
 
-COLORREF CColorListBox::GetItemData(int nIndex) const
-{
-    QListWidgetItem* pItem = item(nIndex);
-    return pItem ? COLORREF(pItem->data(kColorRole).toUInt()) : 0;
-}
-
 void CColorListBox::paintEvent(QPaintEvent* pEvent)
 {
     QListWidget::paintEvent(pEvent);

@@ -15,7 +15,6 @@ public:
 
     int AddString(const QString& strText, COLORREF crText);
     void SetItemData(int nIndex, COLORREF crText);
-    COLORREF GetItemData(int nIndex) const;
     // Entry height: the menu check-mark height, or the font's line height when that is taller.
     int ItemHeight() const;
 

@@ -20,13 +20,6 @@ void SPicBox::SetPicture(const QImage& image)
     update();
 }
 
-void SPicBox::ClearPicture()
-{
-    m_pixels.clear();
-    m_info = SPicBoxInfo();
-    update();
-}
-
 bool SPicBox::HasPicture() const
 {
     return !m_pixels.empty() && m_info.biWidth > 0 && m_info.biHeight != 0;

@@ -29,7 +29,6 @@ public:
 
     // Convenience: take a picture from an image.
     void SetPicture(const QImage& image);
-    void ClearPicture();
     bool HasPicture() const;
     // Where the picture goes in a client of the given size.
     static QRect PlaceRect(const QSize& client, const QSize& picture);

@@ -23,7 +23,8 @@ TEST(ImageListFileAsan, MutatedBytes)
         QStringList paths;
         const ImageListResult result = DecodeImageList(bytes, paths);
         EXPECT_LE(paths.size(), 127);
-        if (result == ImageListResult::Ok)
+        if (result == ImageListResult::Ok) {
             EXPECT_LE(paths.size(), static_cast<unsigned char>(bytes[6]));
+        }
     }
 }

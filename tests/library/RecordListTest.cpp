@@ -139,7 +139,8 @@ TEST_F(RecordListTest, MemoIsCutTo79AndEditsKeepUpTo127)
 
 TEST_F(RecordListTest, SortRenumberAndRemove)
 {
-    const char* titles[] = {"b", "\xEF\xBB\xBF" "C", "a"};
+    // The second title starts with a byte-order mark; the parentheses keep it one element.
+    const char* titles[] = {"b", ("\xEF\xBB\xBF" "C"), "a"};
     for (int i = 0; i < 3; ++i)
         m_list.InsertRecordingRow(i, m_strFolder, QStringLiteral("%1.mp3").arg(i), QString::asprintf("%03d", i + 1),
                                   QString::fromUtf8(titles[i]), {}, {}, {});

@@ -654,8 +654,9 @@ TEST_F(SongIndexTest, JumpTableSteps)
         QStringList out;
         const int n = m_pBuilder->BuildJumpTable(0, lines, out, static_cast<int>(lines.size()));
         ASSERT_EQ(n, (c.nLines + c.nStep - 1) / c.nStep) << c.nLines;
-        if (n > 1)
+        if (n > 1) {
             EXPECT_EQ(out[1], QString::asprintf("%d|%06d", c.nStep, c.nStep + 1)) << c.nLines;
+        }
     }
     QStringList lines;
     for (int i = 0; i < 150; ++i)
@@ -844,8 +845,9 @@ TEST_F(SongIndexTest, EmptiedWorkFolderGetsTheRecordFilesBackFromTheHistoryCopie
 
         // The work folder as a start leaves it: empty.
         ASSERT_TRUE(QDir(QFileInfo(work[0]).absolutePath()).removeRecursively());
-        if (bHistoryChanged)
+        if (bHistoryChanged) {
             ASSERT_TRUE(kttest::WriteAll(NativePath(GetDocumentsAppPath(QStringLiteral("History/qtrakinfo.idx"))), "x"));
+        }
         host.progress.clear();
         ASSERT_EQ(builder.BuildSongIndex(items, list, FALSE), Work("index/songbook.dat"));
         if (bHistoryChanged) {
@@ -855,8 +857,8 @@ TEST_F(SongIndexTest, EmptiedWorkFolderGetsTheRecordFilesBackFromTheHistoryCopie
                       before[1].size());
         } else {
             EXPECT_TRUE(host.progress.isEmpty()) << qPrintable(host.progress.join(u'\n'));
-            for (size_t k = 0; k < work.size(); ++k)
-                EXPECT_EQ(kttest::ReadAll(work[static_cast<qsizetype>(k)]), before[k]) << qPrintable(work[static_cast<qsizetype>(k)]);
+            for (qsizetype k = 0; k < work.size(); ++k)
+                EXPECT_EQ(kttest::ReadAll(work[k]), before[static_cast<size_t>(k)]) << qPrintable(work[k]);
             EXPECT_EQ(kttest::ReadAll(Work("index/songbook.dat")), book);
         }
         // The start after that finds every file as it is now and writes nothing.

@@ -37,8 +37,9 @@ TEST(PlaylistParsersAsan, ArchivesCutAndCorruptedAnywhere)
         QByteArray bytes = good;
         for (int n = 0; n < 4; ++n)
             bytes[static_cast<qsizetype>(rng() % static_cast<unsigned>(bytes.size()))] = static_cast<char>(rng() & 0xFF);
-        if (ReadMplArchive(bytes, out, bOld) != MplReadResult::Ok)
+        if (ReadMplArchive(bytes, out, bOld) != MplReadResult::Ok) {
             EXPECT_TRUE(out.empty());
+        }
         (void)ReadMplArchive(RandomBytes(rng, 300), out, bOld);
     }
     // A huge count with nothing behind it.

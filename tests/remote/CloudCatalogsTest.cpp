@@ -22,8 +22,9 @@ TEST(CloudCatalogs, NextMissingCatalogue)
         EXPECT_EQ(posted, QLatin1String(c.posted)) << c.nEnable << "/" << c.nLoaded;
         EXPECT_EQ(r, c.bResult);
         EXPECT_EQ(bRebuilt, c.bRebuilt);
-        if (c.nEnable && (c.nLoaded & c.nEnable) == c.nEnable)
+        if (c.nEnable && (c.nLoaded & c.nEnable) == c.nEnable) {
             EXPECT_FALSE(s.bChanged);
+        }
     }
 }
 

@@ -171,8 +171,9 @@ TEST(SuperCdgAsan, MutatedContainersAndCatalogues)
             uint32_t a = 0, g = 0;
             reader.GetItemLocation(static_cast<int>(n), &a, &g);
             QString strPath = QStringLiteral("song");
-            if (reader.ExtractSong(static_cast<int>(n), strPath, static_cast<int>(gen() % 3)) == 1)
+            if (reader.ExtractSong(static_cast<int>(n), strPath, static_cast<int>(gen() % 3)) == 1) {
                 ASSERT_LE(reader.m_nGraphicsLength, CSuperCdg::kGraphicsBufferBytes);
+            }
         }
     }
 }

@@ -86,8 +86,9 @@ TEST_F(ParserAsanTest, ListReadersOnDamagedFiles)
         QStringList lines;
         ReadListFile(p, lines);
         const JukeCacheResult r = ConvertListFileToJukeCache(p, m_dir.path());
-        if (r.bOk)
+        if (r.bOk) {
             EXPECT_GE(r.nRecords, 0);
+        }
         GetListFileHeaderType(p);
         std::array<qint16, 9> v{};
         QString memo, customer;

@@ -9,20 +9,6 @@
 
 using namespace scsi;
 
-namespace {
-
-std::vector<uint8_t> Cdb(int (*build)(uint8_t*), int* pnLength = nullptr)
-{
-    uint8_t cdb[16];
-    std::memset(cdb, 0xEE, sizeof cdb);
-    const int n = build(cdb);
-    if (pnLength)
-        *pnLength = n;
-    return std::vector<uint8_t>(cdb, cdb + 12);
-}
-
-}  // namespace
-
 TEST(ScsiCommandBlocks, FixedCommandsMatchTheirLayouts)
 {
     struct Case {

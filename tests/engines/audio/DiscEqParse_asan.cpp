@@ -33,8 +33,9 @@ TEST(DiscEqParseAsan, TrackFileHeadersOfAnyLength)
         LONG nFirst = 0;
         DWORD nCount = 0;
         const bool bOk = CDiscFile::ParseTrackFile(b, &nTrack, &nFirst, &nCount);
-        if (b.size() < 36)
+        if (b.size() < 36) {
             EXPECT_FALSE(bOk);
+        }
     }
 }
 
@@ -44,9 +45,10 @@ TEST(DiscEqParseAsan, PresetBytesOfAnyLength)
     for (int i = 0; i < 3000; ++i) {
         const QByteArray b = RandomBytes(gen, static_cast<int>(gen() % 48));
         EqGains g{};
-        if (eqf::FromBytes(b, &g))
+        if (eqf::FromBytes(b, &g)) {
             for (float f : g)
                 EXPECT_TRUE(f >= -20.0f && f <= 20.0f);
+        }
     }
 }
 

@@ -10,7 +10,7 @@
 #include "platform/Messages.h"
 #include "settings/panel/PanelCommands.h"
 #include "settings/panel/PanelTestUtil.h"
-#include "settings/panel/SearchDialog.h"
+#include "settings/panel/FanfarePanel.h"
 #include "settings/panel/SerachInfo.h"
 #include "shell/controls/AdvCheckBox.h"
 

@@ -7,7 +7,7 @@
 #include "settings/panel/NewPaneDialog.h"
 #include "settings/panel/PanelDialog.h"
 #include "settings/panel/PanelTestUtil.h"
-#include "settings/panel/SearchDialog.h"
+#include "settings/panel/FanfarePanel.h"
 
 using namespace paneltest;
 

@@ -1,6 +1,7 @@
 #pragma once
 // The state of one MIDI channel as the song has set it: controllers, program, pitch bend, RPN/NRPN
-// words and the role bits that decide key shift, melody mute and part levels.
+// words and the role bits that decide key shift, melody mute and part levels. It sits with the score,
+// below the engines, because the score's measure snapshots keep copies of it.
 #include "platform/WinTypes.h"
 
 // Channel flags.

@@ -1,4 +1,4 @@
-#include "settings/panel/SearchDialog.h"
+#include "settings/panel/FanfarePanel.h"
 
 #include <QGridLayout>
 #include <QRadioButton>
