@@ -8,7 +8,7 @@
 #include "remote/companions/SharedScreenMemory.h"
 #include "settings/panel/NewPaneDialog.h"
 #include "settings/panel/PanelDialog.h"
-#include "settings/panel/SearchDialog.h"
+#include "settings/panel/FanfarePanel.h"
 #include "shell/Log.h"
 #include "screen/overlays/ScoreOverlay.h"
 #include "shell/IniFile.h"

@@ -9,7 +9,7 @@
 #include "peers/ReservationServerPeer.h"
 #include "remote/companions/SharedScreenMemory.h"
 #include "settings/panel/NewPaneDialog.h"
-#include "settings/panel/SearchDialog.h"
+#include "settings/panel/FanfarePanel.h"
 #include "shell/controls/AdvCheckBox.h"
 
 using namespace assembled;

@@ -16,7 +16,7 @@
 #include "platform/Messages.h"
 #include "remote/companions/CompanionMessages.h"
 #include "settings/panel/NewPaneDialog.h"
-#include "settings/panel/SearchDialog.h"
+#include "settings/panel/FanfarePanel.h"
 
 using namespace assembled;
 
