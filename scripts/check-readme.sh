@@ -7,8 +7,10 @@
 #  - the user manual that Help > User Manual opens is beside the player, every picture it names with it.
 # Usage: scripts/check-readme.sh [build folder]   (default: KT_BUILD_DIR or build)
 set -euo pipefail
+# A build folder given on the command line is taken from where the script was started.
+if [ $# -gt 0 ]; then BUILD=$(realpath -m "$1"); fi
 cd "$(dirname "$0")/.."
-BUILD=${1:-${KT_BUILD_DIR:-build}}
+BUILD=${BUILD:-${KT_BUILD_DIR:-build}}
 README=README.md
 export QT_QPA_PLATFORM=offscreen
 WORK=$(mktemp -d)

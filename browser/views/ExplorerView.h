@@ -62,7 +62,7 @@ public:
     explicit CExplorerView(QWidget* pParent = nullptr, std::unique_ptr<IWebBrowserPane> pBrowser = nullptr);
     ~CExplorerView() override;
 
-    // The manual's page under the data root, and the folder beside the program it is copied from.
+    // The manual's page under the data root (copied there from "Manual" beside the program).
     static QString ManualPage();
     // Copies the shipped manual into the data root where a file there is missing or differs.
     static void InstallManual();
