@@ -115,7 +115,7 @@ TEST_F(ManualRoad, UserManualShowsTheShippedManualWithItsPicturesAndLinks)
     // The data root holds the shipped manual, pictures and all.
     const QString shipped = platform::ProgramFolder() + "/Manual/";
     const QString kept = Root() + "/Manual/";
-    for (const char* name : {"Manual.htm", "view-Playlist.png", "view-Browser.png"}) {
+    for (const char* name : {"Manual.htm", "view-Playlist.png", "view-Server.png"}) {
         EXPECT_FALSE(Bytes(shipped + name).isEmpty()) << name;
         EXPECT_EQ(Bytes(kept + name), Bytes(shipped + name)) << name;
     }
