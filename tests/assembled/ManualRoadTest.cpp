@@ -17,6 +17,8 @@
 #include "assembled/AssembledPlayer.h"
 #include "browser/views/ExplorerView.h"
 #include "platform/DataRoot.h"
+#include "platform/RegistryStore.h"
+#include "remote/cloud/ServerSettings.h"
 #include "shell/CommandRunner.h"
 #include "shell/controls/ColorButton.h"
 #include "shell/controls/ColorComboBox.h"
@@ -37,6 +39,7 @@ protected:
         }
         SetReachabilityServer(nullptr, nullptr, 0);
         SetConnectedStateCheck(nullptr);
+        ResetServerSettingsCache();
     }
     CExplorerView* View() const { return Frame()->m_pExplorerView; }
     QTextBrowser* Page() const { return View()->findChild<QTextBrowser*>(); }
@@ -142,6 +145,10 @@ TEST_F(ManualRoad, UserManualShowsTheShippedManualWithItsPicturesAndLinks)
 
 TEST_F(ManualRoad, WebAddressesOpenInTheDesktopBrowserAndTheViewSaysSo)
 {
+    // This installation's maker server, as the server settings name it.
+    ASSERT_TRUE(platform::RegWriteString(platform::RegistryRoot::CurrentUser, QString::fromLatin1(kszServerSettingsKey),
+                                         QStringLiteral("ServerName"), QStringLiteral("help.maker.example")));
+    ResetServerSettingsCache();
     GoOnline();
     ASSERT_TRUE(StartPlayer());
     ASSERT_NE(Pane(), nullptr);
@@ -171,8 +178,8 @@ TEST_F(ManualRoad, WebAddressesOpenInTheDesktopBrowserAndTheViewSaysSo)
     Trigger("Online User Manual");
     Trigger("Online Remote Support");
     ASSERT_TRUE(RunUntil([&] { return m_arrOpened.size() == 3; })) << qPrintable(m_arrOpened.join(' '));
-    EXPECT_EQ(m_arrOpened[1], "https://www.kt420mini.com/help/kt420iiivelmora.htm");
-    EXPECT_EQ(m_arrOpened[2], "https://www.kt420mini.com/service.htm");
+    EXPECT_EQ(m_arrOpened[1], "https://help.maker.example/help/kt420iiivelmora.htm");
+    EXPECT_EQ(m_arrOpened[2], "https://help.maker.example/service.htm");
     EXPECT_EQ(Frame()->CurrentUpperView(), static_cast<QWidget*>(View()));
 
     // An opener that cannot hand the page on is said on the page.
