@@ -102,6 +102,12 @@ QByteArray Bytes(const QString& strPath)
 TEST_F(ManualRoad, UserManualShowsTheShippedManualWithItsPicturesAndLinks)
 {
     SetConnectedStateCheck([] { return false; });
+    // The manual of an older release is in the data root: this release's replaces it.
+    {
+        QFile old(Folder("Manual") + "/Manual.htm");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("<html><body><h1>Old manual</h1></body></html>");
+    }
     ASSERT_TRUE(StartPlayer());
     ASSERT_NE(Pane(), nullptr);
     RecordOpener();
@@ -109,6 +115,7 @@ TEST_F(ManualRoad, UserManualShowsTheShippedManualWithItsPicturesAndLinks)
     ASSERT_TRUE(RunUntil([&] { return PageText().contains("KT420Mini User Manual"); })) << qPrintable(PageText());
     EXPECT_EQ(Frame()->CurrentUpperView(), static_cast<QWidget*>(View()));
     const QString text = PageText();
+    EXPECT_FALSE(text.contains("Old manual"));
     for (const char* heading :
          {"The window", "Hot keys", "Song numbers and reservations", "Adding songs", "Song list files",
           "Requests from phones", "The settings pages", "Where files are kept"})
