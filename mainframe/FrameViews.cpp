@@ -32,6 +32,7 @@
 #include "mainframe/adapters/FrameLibraryServices.h"
 #include "mainframe/adapters/FrameSettingsServices.h"
 #include "mainframe/views/CloudView.h"
+#include "remote/cloud/ServerSettings.h"
 #include "settings/mixer/MixerView.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -177,6 +178,9 @@ void CMainFrame::InitViews()
         const CIniFile ini(GetDocumentsAppPath(QStringLiteral("KT420Mini.ini")));
         m_pExplorerView->LoadSettings(ini);
     }
+    // The maker's help and support pages are on the update server the server settings name.
+    m_pExplorerView->m_strServerScheme = GetUpdateServerScheme();
+    m_pExplorerView->m_strServerName = GetUpdateServerName();
     // The start's own reachability answer: showing the page never waits on a new probe.
     m_pExplorerView->m_fnOnline = [] {
         CTunedeckApp* p = TheApp();

@@ -1,10 +1,18 @@
 #include "browser/views/ExplorerView.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
 #include <QResizeEvent>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
+
+#include "platform/DataRoot.h"
+#include "platform/KeptFile.h"
 
 #include "shell/CommandRunner.h"
 #include "shell/IniFile.h"
@@ -20,12 +28,30 @@ const QColor kBack(0x25, 0x25, 0x26);  // 0x262525 as COLORREF (blue 0x26, green
 
 // ---- light pane ----
 
+namespace {
+bool IsWebAddress(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
+}
+
+// xdg-open takes the address as its one argument (no shell); where it is missing, Qt's own opener.
+bool OpenInDesktopBrowser(const QUrl& url)
+{
+    const QString strOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!strOpen.isEmpty())
+        return QProcess::startDetached(strOpen, {url.toString(QUrl::FullyEncoded)});
+    return QDesktopServices::openUrl(url);
+}
+}  // namespace
+
 CLightBrowserPane::CLightBrowserPane(QWidget* pParent) : m_pView(new QTextBrowser(pParent))
 {
+    m_fnOpenExternal = OpenInDesktopBrowser;
     m_pView->setOpenLinks(false);
     QObject::connect(m_pView, &QTextBrowser::anchorClicked, m_pView, [this](const QUrl& url) {
-        Navigate(url.isRelative() ? QUrl::fromLocalFile(QFileInfo(Current()).absolutePath() + u'/').resolved(url).toString()
-                                  : url.toString());
+        // A link of a shown page is taken relative to that page (its own anchors included).
+        const QUrl base = m_pView->source();
+        Navigate((url.isRelative() && base.isValid() ? base.resolved(url) : url).toString());
     });
 }
 
@@ -40,30 +66,49 @@ void CLightBrowserPane::Navigate(const QString& strAddress)
         m_arrHistory.removeLast();
     m_arrHistory.append(strAddress);
     m_nPosition = static_cast<int>(m_arrHistory.size()) - 1;
-    Show(strAddress);
+    Show(strAddress, true);
 }
 
 void CLightBrowserPane::GoBack()
 {
     if (m_nPosition > 0)
-        Show(m_arrHistory[--m_nPosition]);
+        Show(m_arrHistory[--m_nPosition], false);
 }
 
 void CLightBrowserPane::GoForward()
 {
     if (m_nPosition + 1 < m_arrHistory.size())
-        Show(m_arrHistory[++m_nPosition]);
+        Show(m_arrHistory[++m_nPosition], false);
 }
 
-void CLightBrowserPane::Show(const QString& strAddress)
+void CLightBrowserPane::Show(const QString& strAddress, bool bOpen)
 {
     const QUrl url = QUrl::fromUserInput(strAddress);
-    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) {
-        m_pView->setSource(url);
+    if (url.isLocalFile()) {
+        if (QFileInfo(url.toLocalFile()).isFile()) {
+            m_pView->setSource(url);
+            return;
+        }
+        m_pView->setPlainText(QStringLiteral("%1\n\nThis page was not found.").arg(strAddress));
+        PrintMessage("ExplorerView : %s not found\n", qUtf8Printable(strAddress));
         return;
     }
-    // No browser engine here: the page is named, not fetched.
-    m_pView->setPlainText(QStringLiteral("%1\n\n(this page opens in a web browser)").arg(strAddress));
+    if (!IsWebAddress(url)) {
+        m_pView->setPlainText(QStringLiteral("%1\n\nThis address cannot be shown.").arg(strAddress));
+        return;
+    }
+    // The view shows local pages only: web pages open in the desktop's browser.
+    if (!bOpen) {
+        m_pView->setPlainText(QStringLiteral("%1\n\nThis page opens in the system web browser.").arg(strAddress));
+        return;
+    }
+    const bool bOpened = m_fnOpenExternal && m_fnOpenExternal(url);
+    PrintMessage("ExplorerView : %s %s\n", qUtf8Printable(url.toString()),
+                 bOpened ? "opened in the system web browser" : "could not be opened");
+    m_pView->setPlainText(bOpened ? QStringLiteral("%1\n\nThis page opened in the system web browser.").arg(strAddress)
+                                  : QStringLiteral("%1\n\nThis page could not be opened: no web browser was found "
+                                                   "(install one, for example the firefox-esr package).")
+                                        .arg(strAddress));
 }
 
 // ---- view ----
@@ -87,10 +132,40 @@ CExplorerView::CExplorerView(QWidget* pParent, std::unique_ptr<IWebBrowserPane> 
     connect(m_pBack, &QPushButton::clicked, this, &CExplorerView::OnBack);
     connect(m_pForward, &QPushButton::clicked, this, &CExplorerView::OnForward);
     connect(m_pGo, &QPushButton::clicked, this, &CExplorerView::OnGo);
-    m_strCurrentPage = GetDocumentsAppPath(QStringLiteral("Manual")) + QStringLiteral("/manual.htm");
+    m_strCurrentPage = ManualPage();
 }
 
 CExplorerView::~CExplorerView() = default;
+
+QString CExplorerView::ManualPage()
+{
+    return GetDocumentsAppPath(QStringLiteral("Manual")) + QStringLiteral("/Manual.htm");
+}
+
+void CExplorerView::InstallManual()
+{
+    const QDir shipped(platform::ProgramFolder() + QStringLiteral("/Manual"));
+    const QString strTarget = GetDocumentsAppPath(QStringLiteral("Manual"));
+    const QStringList arrNames = shipped.entryList(QDir::Files);
+    if (arrNames.isEmpty()) {
+        PrintMessage("InstallManual : no manual in %s\n", qUtf8Printable(shipped.path()));
+        return;
+    }
+    QDir().mkpath(strTarget);
+    for (const QString& strName : arrNames) {
+        QFile from(shipped.filePath(strName));
+        if (!from.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = from.readAll();
+        const QString strPath = strTarget + u'/' + strName;
+        QFile to(strPath);
+        // A new release's manual replaces the old one; an unchanged file is left alone.
+        if (to.open(QIODevice::ReadOnly) && to.size() == bytes.size() && to.readAll() == bytes)
+            continue;
+        to.close();
+        platform::ReplaceKeptFile(strPath, bytes);
+    }
+}
 
 void CExplorerView::LoadSettings(const CIniFile& ini)
 {
@@ -127,13 +202,15 @@ void CExplorerView::ShowCurrent()
 void CExplorerView::OnInitialUpdate()
 {
     PrintMessage("%s\n", "ExplorerView");
+    InstallManual();
     if (Online())
         m_strCurrentPage = HomePage();
     m_pAddress->setEditText(m_strCurrentPage);
     m_pBrowser->SetSilent(true);
     const QFont font = CApplicationFont().GetNormalFont();
-    for (QWidget* w : {static_cast<QWidget*>(m_pHome), static_cast<QWidget*>(m_pBack), static_cast<QWidget*>(m_pForward),
-                       static_cast<QWidget*>(m_pGo), static_cast<QWidget*>(m_pAddress)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_pHome), static_cast<QWidget*>(m_pBack), static_cast<QWidget*>(m_pForward),
+          static_cast<QWidget*>(m_pGo), static_cast<QWidget*>(m_pAddress)})
         w->setFont(font);
 }
 
@@ -169,7 +246,7 @@ void CExplorerView::OnGo()
 
 void CExplorerView::ShowManual()
 {
-    m_strCurrentPage = GetDocumentsAppPath(QStringLiteral("Manual")) + QStringLiteral("/Manual.htm");
+    m_strCurrentPage = ManualPage();
     ShowCurrent();
 }
 

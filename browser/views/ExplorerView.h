@@ -1,8 +1,8 @@
 #pragma once
 // The web page view: a navigation bar ("Home", back, forward, an address box, " Go ") over an
-// embedded browser. The browser sits behind IWebBrowserPane so that the view runs with a light pane
-// (a rich-text viewer for local pages that keeps its own history) where no full browser engine is
-// installed, and in headless tests.
+// embedded browser. The browser sits behind IWebBrowserPane; the program's pane is a light one: a
+// rich-text viewer for local pages (the user manual, with its links and pictures) that keeps its own
+// history, and hands web addresses to the desktop's browser.
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -14,6 +14,7 @@ class CColorButton;
 class CColorComboBox;
 class CIniFile;
 class QTextBrowser;
+class QUrl;
 
 class IWebBrowserPane {
 public:
@@ -26,7 +27,8 @@ public:
     virtual void SetSilent(bool bSilent) = 0;
 };
 
-// The light pane: local files are shown, other addresses are recorded and named on the page.
+// The light pane: local files are shown; http and https addresses open in the desktop's web browser
+// and the page says so; anything else is named as not shown.
 class CLightBrowserPane : public IWebBrowserPane {
 public:
     explicit CLightBrowserPane(QWidget* pParent);
@@ -38,9 +40,12 @@ public:
     QStringList History() const { return m_arrHistory; }
     int Position() const { return m_nPosition; }
     QString Current() const { return m_nPosition >= 0 ? m_arrHistory.value(m_nPosition) : QString(); }
+    // Opens a web address outside the program; false when it could not be handed on.
+    std::function<bool(const QUrl&)> m_fnOpenExternal;  // default: the desktop's opener
 
 private:
-    void Show(const QString& strAddress);
+    // bOpen: a web address is handed to the desktop's browser (not when going back or forward to it).
+    void Show(const QString& strAddress, bool bOpen);
     QTextBrowser* m_pView;
     QStringList m_arrHistory;
     int m_nPosition = -1;
@@ -56,6 +61,11 @@ public:
     // pBrowser: the embedded browser (null: the light pane).
     explicit CExplorerView(QWidget* pParent = nullptr, std::unique_ptr<IWebBrowserPane> pBrowser = nullptr);
     ~CExplorerView() override;
+
+    // The manual's page under the data root (copied there from "Manual" beside the program).
+    static QString ManualPage();
+    // Copies the shipped manual into the data root where a file there is missing or differs.
+    static void InstallManual();
 
     // The settings: [CToolsSetting] HomePage; the maker server's scheme and host.
     void LoadSettings(const CIniFile& ini);

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <QTextBrowser>
+#include <QUrl>
 
 #include "browser/views/ExplorerView.h"
 #include "common/TestUtil.h"
@@ -64,7 +65,7 @@ TEST(ExplorerView, ServerPagesOnlineAndTheCurrentPageOffline)
     v.m_strServerName = "maker.example";
     v.OnInitialUpdate();
     const QString manual = v.CurrentPage();
-    EXPECT_TRUE(manual.endsWith("/Manual/manual.htm")) << qPrintable(manual);
+    EXPECT_TRUE(manual.endsWith("/Manual/Manual.htm")) << qPrintable(manual);
     v.ShowHelpPage();
     v.OnHome();
     EXPECT_EQ(p->m_arrNavigated, (QStringList{manual, manual})) << "offline: the current page again";
@@ -72,8 +73,9 @@ TEST(ExplorerView, ServerPagesOnlineAndTheCurrentPageOffline)
     v.OnHome();
     v.ShowHelpPage();
     v.ShowServicePage();
-    EXPECT_EQ(p->m_arrNavigated.mid(2), (QStringList{"https://maker.example", "https://maker.example/help/kt420iiivelmora.htm",
-                                                     "https://maker.example/service.htm"}));
+    EXPECT_EQ(p->m_arrNavigated.mid(2),
+              (QStringList{"https://maker.example", "https://maker.example/help/kt420iiivelmora.htm",
+                           "https://maker.example/service.htm"}));
     v.ShowManual();
     EXPECT_TRUE(p->m_arrNavigated.back().endsWith("/Manual/Manual.htm"));
 
@@ -111,6 +113,11 @@ TEST(ExplorerView, LightPaneShowsLocalPagesAndKeepsHistory)
     f.close();
     QWidget parent;
     CLightBrowserPane pane(&parent);
+    QStringList opened;
+    pane.m_fnOpenExternal = [&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    };
     pane.Navigate(dir + "/a.htm");
     EXPECT_TRUE(static_cast<QTextBrowser*>(pane.Widget())->toPlainText().contains("Manual page"));
     pane.Navigate("https://remote.example/");
@@ -119,6 +126,33 @@ TEST(ExplorerView, LightPaneShowsLocalPagesAndKeepsHistory)
     EXPECT_EQ(pane.Current(), dir + "/a.htm");
     pane.Navigate("https://third.example/");
     pane.GoForward();
-    EXPECT_EQ(pane.History(), (QStringList{dir + "/a.htm", "https://third.example/"})) << "a new page cuts the forward history";
+    EXPECT_EQ(pane.History(), (QStringList{dir + "/a.htm", "https://third.example/"}))
+        << "a new page cuts the forward history";
     EXPECT_EQ(pane.Current(), "https://third.example/");
+    EXPECT_EQ(opened, (QStringList{"https://remote.example/", "https://third.example/"}));
+}
+
+TEST(ExplorerView, LightPaneOpensOnlyWebAddressesOutside)
+{
+    QWidget parent;
+    CLightBrowserPane pane(&parent);
+    QStringList opened;
+    pane.m_fnOpenExternal = [&](const QUrl& url) {
+        opened << url.toString(QUrl::FullyEncoded);
+        return true;
+    };
+    const auto shown = [&] { return static_cast<QTextBrowser*>(pane.Widget())->toPlainText(); };
+    const struct {
+        const char* szAddress;
+        const char* szSaid;
+    } cases[] = {{"/no/such/Manual.htm", "not found"},
+                 {"javascript:alert(1)", "cannot be shown"},
+                 {"ftp://files.example/a", "cannot be shown"},
+                 {"https://", "cannot be shown"},
+                 {"http://song.example/a b", "opened in the system web browser"}};
+    for (const auto& c : cases) {
+        pane.Navigate(QString::fromLatin1(c.szAddress));
+        EXPECT_TRUE(shown().contains(QLatin1String(c.szSaid))) << c.szAddress << ": " << qPrintable(shown());
+    }
+    EXPECT_EQ(opened, (QStringList{"http://song.example/a%20b"}));
 }
