@@ -423,10 +423,9 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             for (int i = 0; i < SET_COUNT; ++i)
                 strSettings += QString::number(itemlist::GetSetting(item, i)) + u',';
             strSettings += QString::number(item.nDuration) + QStringLiteral("](") + Text(item.szSettings) + u')';
-            // The history file's field order: customer, title, artist, album, file name, folder,
-            // ctrl+memo, track-genre-year.
-            m_strHistoryLine = QStringList{strSinger, strTitle, strArtist, Text(item.szAlbum), Text(item.szFileName),
-                                           Text(item.szFolder), strSettings,
+            // The history puts the album before the file name and folder (the song number is no field of it).
+            m_strHistoryLine = QStringList{strSinger, strTitle, strArtist, Text(item.szFileName), Text(item.szFolder),
+                                           Text(item.szAlbum), strSettings,
                                            QString::asprintf("%d-%s-%d", item.nTrack, qUtf8Printable(Text(item.szGenre)),
                                                              item.nYear)}
                                    .join(u'|');
