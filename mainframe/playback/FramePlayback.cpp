@@ -435,8 +435,16 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             m_bFavouriteHistory = (item.dwFlags & ITEM_EXTRA) ? 1 : 0;
             if (((item.dwFlags & ITEM_LIST_ID) >> 8) == static_cast<DWORD>(LIST_ID_QUEUE) && m_pQueueList) {
                 const int nCursor = m_pQueueList->GetPlayCursor();
-                if (_ITEMINFO* pRow = m_pQueueList->MutableItemAt(nCursor))
+                if (_ITEMINFO* pRow = m_pQueueList->MutableItemAt(nCursor)) {
                     pRow->dwFlags |= 0x40;
+                    // The screen's reserve list shows what is still to come.
+                    const QString strIndex = GetEntryKindCode() == 1 ? Text(pRow->szFileName).section(u';', 0, 0)
+                                                                     : Text(pRow->szIndex);
+                    const auto nNumber = DecodeQueueNumber(strIndex);
+                    const auto it = std::find(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end(), nNumber);
+                    if (it != m_arrQueueNumbers.end())
+                        m_arrQueueNumbers.erase(it);
+                }
                 // In request mode a song leaves the Queue when it is opened.
                 if (m_listServices.IsRequestEnabled() && m_pQueueList->DeletePlayListCursor())
                     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(10, 3), 0);
@@ -869,8 +877,10 @@ void CMainFrame::PassOverSong(int nRow, const QString& strWhy, bool bStatusBar)
     if (pItem && strName.isEmpty())
         strName = itemlist::Text(pItem->szFileName).section(u';', 0, 0);
     PrintMessage("NextSoundFile : row %d \"%s\" skipped, %s\n", nRow, qUtf8Printable(strName), qUtf8Printable(strWhy));
-    if (bStatusBar)
+    if (bStatusBar) {
         ShowStatusMessage(QStringLiteral("Skipped \"%1\": %2").arg(strName, strWhy));
+        m_nSongsSinceSongError = 0;
+    }
     if (m_pPlayList && pItem && m_pPlayList->GetPlayCursor() != nRow)
         m_pPlayList->SetPlayCursor(nRow);
 }

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -478,4 +479,33 @@ TEST_F(ListsRoad, DropsOnThePlaylistAndPictureNodesAddTheDraggedSongsAndFiles)
     CPictureView* pPictures = View<CPictureView>();
     ASSERT_NE(pPictures, nullptr);
     EXPECT_TRUE(RunUntil([&] { return ShowsCell(pPictures->List(), pictureFile); }, 10000));
+}
+
+TEST_F(ListsRoad, TheStatusBarsSongErrorStaysForTheSongThatPlaysInsteadAndGoesWithTheNext)
+{
+    QStringList songs = DemoSongs(Folder("Songs"));
+    ASSERT_GE(songs.size(), 3);
+    // The first song's file is gone.
+    songs.prepend(Root() + "/Songs/Gone.mp3");
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs", songs));
+    ASSERT_TRUE(StartPlayer());
+    QueueFromLibrary({"Song 0", "Song 1", "Song 2"});
+    CRevListView* pQueue = ShownQueue();
+    ASSERT_TRUE(RunUntil([&] { return VisibleRows(pQueue).size() == 3; }, 10000));
+    CountLoudBlocks();
+    Frame()->activateWindow();
+    QTest::keyClick(Frame(), Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 0; }, 20000));
+    QStatusBar* pStatus = Frame()->statusBar();
+    // The bar says what went wrong with the missing song while the next one plays.
+    auto namesTheMissingSong = [&] {
+        const QString s = pStatus->currentMessage();
+        return s.contains("Gone.mp3") || s.contains("\"Song 0\"");
+    };
+    EXPECT_TRUE(RunUntil(namesTheMissingSong, 10000)) << qPrintable(pStatus->currentMessage());
+    Pump(500);
+    EXPECT_TRUE(namesTheMissingSong()) << qPrintable(pStatus->currentMessage());
+    // The next song starts: the notice is old news.
+    QTest::keyClick(Frame(), Qt::Key_F8);
+    EXPECT_TRUE(RunUntil([&] { return pStatus->currentMessage().isEmpty(); }, 20000)) << qPrintable(pStatus->currentMessage());
 }
