@@ -352,7 +352,7 @@ TEST_F(ListsRoad, TheLibrarysQueueCommandAddsTheSelectedSongsAndEnterInItsSearch
     EXPECT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 0; }, 20000));
 }
 
-TEST_F(ListsRoad, TheFileBrowserOpensFoldersByDoubleClickAndEnterAndListsTheHomeFolder)
+TEST_F(ListsRoad, TheFileBrowserOpensFoldersByDoubleClickAndEnterListsTheHomeFolderAndTakesFilesDroppedOnMyComputer)
 {
     const QString home = Folder("home");
     QDir().mkpath(home + "/Karaoke/Inner");
@@ -400,6 +400,19 @@ TEST_F(ListsRoad, TheFileBrowserOpensFoldersByDoubleClickAndEnterAndListsTheHome
     EXPECT_TRUE(RunUntil([&] { return ShowsCell(pList, "Karaoke") && !ShowsCell(pList, "Tune.mp3"); }, 10000));
     Pump(1500);
     EXPECT_EQ(m_nLoudBlocks.load(), 0);
+
+    // A file dropped on My Computer is copied into the folder the browser lists.
+    QFile extra(Folder("Outside") + "/Extra.mp3");
+    ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+    extra.write("ID3");
+    extra.close();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(extra.fileName())});
+    QTreeWidget* pSources = TreeWithRoot("My Computer");
+    DropOn(pSources->viewport(), pSources->visualItemRect(SourceNode("My Computer")).center(), &files);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pList, "Extra.mp3"); }, 10000));
+    EXPECT_TRUE(QFile::exists(home + "/Extra.mp3"));
+    EXPECT_TRUE(QFile::exists(extra.fileName()));
 }
 
 TEST_F(ListsRoad, SongsDroppedOnASingerOfTheRotationTreeAreQueuedForThatSinger)
