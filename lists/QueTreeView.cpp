@@ -258,8 +258,7 @@ int CQueTreeView::DropSongsOnEntry(QTreeWidgetItem* pTarget)
 {
     const QString customer = pTarget && pTarget != RootEntry() ? quetree::SingerOfLabel(pTarget->text(0)) : QString();
     // The source's class: the first 16 characters of the drag-source text without the list id.
-    const QString source = m_pServices->GetDragSourceText().left(16).trimmed();
-    const QString sourceName = source.section(u'(', 0, 0);
+    const QString sourceName = m_pServices->GetDragSourceText().left(16).section(u';', 0, 0).section(u'(', 0, 0).trimmed();
     PrintMessage("%s, Please wait...\n", "File Menu - Begin dropped.");
     const std::vector<_ITEMINFO> items = m_pServices->GetDragItems();
     int nOpened = 0;

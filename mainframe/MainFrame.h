@@ -531,6 +531,9 @@ public:
     bool m_bTrayOpen = false;  // key 85 last opened the entry drive's tray
     QStringList m_arrEntrySources;
     std::vector<unsigned> m_arrQueueNumbers;
+    // Songs opened since the status bar showed a song's error (-1: none shown). The error stays while
+    // the song that played instead plays and goes when the one after it starts.
+    int m_nSongsSinceSongError = -1;
     QString m_strLookupText;
     int m_nLookupNumber = 0;
     QString m_strRemoteNotice;

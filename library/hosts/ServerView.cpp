@@ -15,6 +15,7 @@
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/SongListTextFile.h"
+#include "shell/Version.h"
 #include "shell/controls/ColorComboBox.h"
 #include "shell/controls/ColorStatic.h"
 
@@ -58,6 +59,11 @@ DWORD CServerFrameServices::GetTime() const
         clock.start();
     // Never 0: 0 means "no entry under way".
     return static_cast<DWORD>(clock.elapsed()) + 1;
+}
+
+QString CServerFrameServices::GetVersionText() const
+{
+    return GetBuildVersionString();
 }
 
 QString CServerFrameServices::FormatDeviceState(const QString& strWord) const

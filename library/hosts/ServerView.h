@@ -54,7 +54,8 @@ public:
     virtual void RefreshCloudView(const QString& strCode) {}
 
     // What the song index builder reads of the main window and the settings pages.
-    virtual QString GetVersionText() const { return QStringLiteral("3.0.1.564"); }
+    // default: the build's version, the one the window title and About show
+    virtual QString GetVersionText() const;
     virtual bool IsTouchInterfaceEnabled() const { return false; }
     virtual bool IsStartTrellis() const { return false; }
     virtual int GetExchangeIndexSetting() const { return 0; }

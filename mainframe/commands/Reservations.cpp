@@ -70,6 +70,9 @@ void CMainFrame::RebuildQueueNumbers()
     for (const _ITEMINFO& item : m_pQueueList->Items()) {
         if (m_bPrivateCollection && !(item.dwFlags & ITEM_EXTRA))
             continue;
+        // A song that was played is no reservation any more (it stays in the Queue, marked).
+        if (item.dwFlags & 0x40)
+            continue;
         const QString strIndex = GetEntryKindCode() == 1 ? itemlist::Text(item.szFileName).section(u';', 0, 0)
                                                           : itemlist::Text(item.szIndex);
         m_arrQueueNumbers.push_back(DecodeQueueNumber(strIndex));

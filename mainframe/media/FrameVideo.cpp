@@ -84,6 +84,7 @@ void CMainFrame::KeepSongError(const QString& strLine, const QString& strStatus)
                 statusBar()->showMessage(strLine, 10000);
             else
                 statusBar()->showMessage(strStatus);
+            m_nSongsSinceSongError = 0;
         },
         Qt::AutoConnection);
 }

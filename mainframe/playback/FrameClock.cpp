@@ -1,6 +1,7 @@
 // The loops that keep a playing song moving: the 10 ms sound timer tick, the decode-and-render thread
 // and the render step; and the play-state update that decides what follows the end of a song.
 #include <QHash>
+#include <QStatusBar>
 
 #include <chrono>
 #include <cmath>
@@ -367,6 +368,12 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
             return pHead ? pHead->m_nDuration / 100 : 0;
         }());
         SendToTapboard(1006, QString::asprintf("PLAY_TIME:%d", static_cast<int>(lParam / 100)), 3);
+        break;
+    case PLAYSTATE_TITLE:
+        if (m_nSongsSinceSongError >= 0 && ++m_nSongsSinceSongError >= 2) {
+            m_nSongsSinceSongError = -1;
+            statusBar()->clearMessage();
+        }
         break;
     case PLAYSTATE_DURATION:
         if (IPanelView* pPanel = PanelView()) {

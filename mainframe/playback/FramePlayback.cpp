@@ -438,10 +438,9 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             for (int i = 0; i < SET_COUNT; ++i)
                 strSettings += QString::number(itemlist::GetSetting(item, i)) + u',';
             strSettings += QString::number(item.nDuration) + QStringLiteral("](") + Text(item.szSettings) + u')';
-            // The history file's field order: customer, title, artist, album, file name, folder,
-            // ctrl+memo, track-genre-year.
-            m_strHistoryLine = QStringList{strSinger, strTitle, strArtist, Text(item.szAlbum), Text(item.szFileName),
-                                           Text(item.szFolder), strSettings,
+            // The history puts the album before the file name and folder (the song number is no field of it).
+            m_strHistoryLine = QStringList{strSinger, strTitle, strArtist, Text(item.szFileName), Text(item.szFolder),
+                                           Text(item.szAlbum), strSettings,
                                            QString::asprintf("%d-%s-%d", item.nTrack, qUtf8Printable(Text(item.szGenre)),
                                                              item.nYear)}
                                    .join(u'|');
@@ -451,8 +450,16 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             m_bFavouriteHistory = (item.dwFlags & ITEM_EXTRA) ? 1 : 0;
             if (((item.dwFlags & ITEM_LIST_ID) >> 8) == static_cast<DWORD>(LIST_ID_QUEUE) && m_pQueueList) {
                 const int nCursor = m_pQueueList->GetPlayCursor();
-                if (_ITEMINFO* pRow = m_pQueueList->MutableItemAt(nCursor))
+                if (_ITEMINFO* pRow = m_pQueueList->MutableItemAt(nCursor)) {
                     pRow->dwFlags |= 0x40;
+                    // The screen's reserve list shows what is still to come.
+                    const QString strIndex = GetEntryKindCode() == 1 ? Text(pRow->szFileName).section(u';', 0, 0)
+                                                                     : Text(pRow->szIndex);
+                    const auto nNumber = DecodeQueueNumber(strIndex);
+                    const auto it = std::find(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end(), nNumber);
+                    if (it != m_arrQueueNumbers.end())
+                        m_arrQueueNumbers.erase(it);
+                }
                 // In request mode a song leaves the Queue when it is opened.
                 if (m_listServices.IsRequestEnabled() && m_pQueueList->DeletePlayListCursor())
                     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 3), 0);
@@ -900,8 +907,10 @@ void CMainFrame::PassOverSong(int nRow, const QString& strWhy, bool bStatusBar)
     if (pItem && strName.isEmpty())
         strName = itemlist::Text(pItem->szFileName).section(u';', 0, 0);
     PrintMessage("NextSoundFile : row %d \"%s\" skipped, %s\n", nRow, qUtf8Printable(strName), qUtf8Printable(strWhy));
-    if (bStatusBar)
+    if (bStatusBar) {
         ShowStatusMessage(QStringLiteral("Skipped \"%1\": %2").arg(strName, strWhy));
+        m_nSongsSinceSongError = 0;
+    }
     if (m_pPlayList && pItem && m_pPlayList->GetPlayCursor() != nRow)
         m_pPlayList->SetPlayCursor(nRow);
 }

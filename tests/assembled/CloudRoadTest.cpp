@@ -1,6 +1,8 @@
 // A cloud catalogue: the user logs in through the catalogue view's own login dialog, the player's
 // cloud client (the back end's cloud script) talks to a cloud server on loopback https, and the
 // catalogue it downloads fills the view. The password never reaches the settings file.
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,11 +11,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 #include "assembled/PhonePeer.h"
 #include "assembled/RemoteRoad.h"
 #include "assembled/ScreenExtras.h"
+#include "browser/tree/DirTreeView.h"
+#include "browser/views/DirectoryTree.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "mainframe/playback/MediaSource.h"
@@ -189,6 +195,24 @@ TEST_F(CloudRoad, LoginThroughTheViewsDialogLoadsTheCatalogueAndKeepsThePassword
     EXPECT_EQ(itemlist::Text(pItem->szTitle), QStringLiteral("Cloud Song"));
     EXPECT_EQ(pItem->nCloudNumber, 4711);
     EXPECT_TRUE(pView->StatusText().startsWith(QStringLiteral("My Server (+1)"))) << pView->StatusText().toStdString();
+    // Shown by its source-tree entry, the view draws the song's row.
+    CDirTreeView* pSources = Frame()->m_pDirectoryTree->Tree();
+    QTreeWidgetItem* pCloud = pSources->FindTopLevel(QStringLiteral("My Cloud"));
+    ASSERT_NE(pCloud, nullptr);
+    for (int i = 0; i < pCloud->childCount(); ++i)
+        if (pCloud->child(i)->text(0) == QStringLiteral("Starlane Karaoke")) {
+            pSources->scrollToItem(pCloud->child(i));
+            QTest::mouseClick(pSources->viewport(), Qt::LeftButton, {}, pSources->visualItemRect(pCloud->child(i)).center());
+        }
+    ASSERT_TRUE(RunUntil([&] { return pView->isVisible(); }, 10000));
+    const QModelIndex title = pView->List()->model()->index(0, itemlist::FIELD_TITLE);
+    EXPECT_FALSE(pView->List()->visualRect(title).isEmpty());
+    QAccessibleInterface* pTable = QAccessible::queryAccessibleInterface(pView->List());
+    ASSERT_TRUE(pTable && pTable->tableInterface());
+    QAccessibleInterface* pCell = pTable->tableInterface()->cellAt(0, itemlist::FIELD_TITLE);
+    ASSERT_NE(pCell, nullptr);
+    EXPECT_EQ(pCell->text(QAccessible::Name), QStringLiteral("Cloud Song"));
+    EXPECT_FALSE(pCell->rect().isEmpty());
     // The catalogue lies in the cloud database folder under the server's name for it.
     const QString strFile = pView->List()->List().GetListFileName();
     EXPECT_EQ(QFileInfo(strFile).fileName(), QStringLiteral("ptk_catalog.json"));

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -350,7 +352,7 @@ TEST_F(ListsRoad, TheLibrarysQueueCommandAddsTheSelectedSongsAndEnterInItsSearch
     EXPECT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 0; }, 20000));
 }
 
-TEST_F(ListsRoad, TheFileBrowserOpensFoldersByDoubleClickAndEnterAndListsTheHomeFolder)
+TEST_F(ListsRoad, TheFileBrowserOpensFoldersByDoubleClickAndEnterListsTheHomeFolderAndTakesFilesDroppedOnMyComputer)
 {
     const QString home = Folder("home");
     QDir().mkpath(home + "/Karaoke/Inner");
@@ -398,6 +400,19 @@ TEST_F(ListsRoad, TheFileBrowserOpensFoldersByDoubleClickAndEnterAndListsTheHome
     EXPECT_TRUE(RunUntil([&] { return ShowsCell(pList, "Karaoke") && !ShowsCell(pList, "Tune.mp3"); }, 10000));
     Pump(1500);
     EXPECT_EQ(m_nLoudBlocks.load(), 0);
+
+    // A file dropped on My Computer is copied into the folder the browser lists.
+    QFile extra(Folder("Outside") + "/Extra.mp3");
+    ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+    extra.write("ID3");
+    extra.close();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(extra.fileName())});
+    QTreeWidget* pSources = TreeWithRoot("My Computer");
+    DropOn(pSources->viewport(), pSources->visualItemRect(SourceNode("My Computer")).center(), &files);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pList, "Extra.mp3"); }, 10000));
+    EXPECT_TRUE(QFile::exists(home + "/Extra.mp3"));
+    EXPECT_TRUE(QFile::exists(extra.fileName()));
 }
 
 TEST_F(ListsRoad, SongsDroppedOnASingerOfTheRotationTreeAreQueuedForThatSinger)
@@ -478,4 +493,79 @@ TEST_F(ListsRoad, DropsOnThePlaylistAndPictureNodesAddTheDraggedSongsAndFiles)
     CPictureView* pPictures = View<CPictureView>();
     ASSERT_NE(pPictures, nullptr);
     EXPECT_TRUE(RunUntil([&] { return ShowsCell(pPictures->List(), pictureFile); }, 10000));
+}
+
+TEST_F(ListsRoad, TheStatusBarsSongErrorStaysForTheSongThatPlaysInsteadAndGoesWithTheNext)
+{
+    QStringList songs = DemoSongs(Folder("Songs"));
+    ASSERT_GE(songs.size(), 3);
+    // The first song's file is gone.
+    songs.prepend(Root() + "/Songs/Gone.mp3");
+    SetIni("ListLoadFile", "CServerView", WriteList("Library.txt", "Song", 3, Root() + "/Songs", songs));
+    ASSERT_TRUE(StartPlayer());
+    QueueFromLibrary({"Song 0", "Song 1", "Song 2"});
+    CRevListView* pQueue = ShownQueue();
+    ASSERT_TRUE(RunUntil([&] { return VisibleRows(pQueue).size() == 3; }, 10000));
+    CountLoudBlocks();
+    Frame()->activateWindow();
+    QTest::keyClick(Frame(), Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 0; }, 20000));
+    QStatusBar* pStatus = Frame()->statusBar();
+    // The bar says what went wrong with the missing song while the next one plays.
+    auto namesTheMissingSong = [&] {
+        const QString s = pStatus->currentMessage();
+        return s.contains("Gone.mp3") || s.contains("\"Song 0\"");
+    };
+    EXPECT_TRUE(RunUntil(namesTheMissingSong, 10000)) << qPrintable(pStatus->currentMessage());
+    Pump(500);
+    EXPECT_TRUE(namesTheMissingSong()) << qPrintable(pStatus->currentMessage());
+    // The next song starts: the notice is old news.
+    QTest::keyClick(Frame(), Qt::Key_F8);
+    EXPECT_TRUE(RunUntil([&] { return pStatus->currentMessage().isEmpty(); }, 20000)) << qPrintable(pStatus->currentMessage());
+}
+
+TEST_F(ListsRoad, InterludeOpenAddsTheChosenFiles)
+{
+    const QStringList songs = DemoSongs(Folder("Songs"));
+    ASSERT_GE(songs.size(), 3);
+    ASSERT_TRUE(StartPlayer());
+    ClickKaraoke("Interlude");
+    CBackgroundView* pInterlude = View<CBackgroundView>();
+    ASSERT_NE(pInterlude, nullptr);
+    QPushButton* pOpen = nullptr;
+    for (QPushButton* p : pInterlude->findChildren<QPushButton*>())
+        if (p->text() == "Open")
+            pOpen = p;
+    ASSERT_NE(pOpen, nullptr);
+    const QString first = QFileInfo(songs[0]).fileName(), third = QFileInfo(songs[2]).fileName();
+    DriveModal([&] { QTest::mouseClick(pOpen, Qt::LeftButton); },
+               [&](QWidget* pDialog) {
+                   auto* pFiles = qobject_cast<QFileDialog*>(pDialog);
+                   ASSERT_NE(pFiles, nullptr);
+                   pFiles->setDirectory(Root() + "/Songs");
+                   // The dialog reads the folder in the background: the names are typed once it lists them.
+                   auto* pView = pFiles->findChild<QAbstractItemView*>("listView");
+                   ASSERT_NE(pView, nullptr);
+                   EXPECT_TRUE(RunUntil([&] {
+                       const QModelIndex root = pView->rootIndex();
+                       for (int r = 0; r < pView->model()->rowCount(root); ++r)
+                           if (pView->model()->index(r, 0, root).data().toString() == third)
+                               return true;
+                       return false;
+                   }, 10000));
+                   auto* pName = pFiles->findChild<QLineEdit*>("fileNameEdit");
+                   ASSERT_NE(pName, nullptr);
+                   pName->clear();
+                   QTest::keyClicks(pName, QString("\"%1\" \"%2\"").arg(first, third));
+                   QTest::keyClick(pName, Qt::Key_Return);
+                   // A dialog that did not take the names must not hang the run.
+                   QTimer::singleShot(3000, pFiles, [pFiles] {
+                       ADD_FAILURE() << "the open dialog did not take the files";
+                       pFiles->reject();
+                   });
+               });
+    CRevListView* pList = pInterlude->GetCurrentList();
+    ASSERT_TRUE(RunUntil([&] { return VisibleRows(pList).size() == 2; }, 10000));
+    EXPECT_TRUE(ShowsCell(pList, first));
+    EXPECT_TRUE(ShowsCell(pList, third));
 }
