@@ -985,6 +985,11 @@ public:
     // A background video with a sound track, between songs: opened and played as an advert video
     // (kind 4) so it is heard; false leaves it to the silent frame grabber.
     bool PlayAdvertVideo(const QString& strPath);
+    // 1 while adverts are on and the advert list has ticked video or picture rows.
+    int AdvertsReady() const;
+    // Before a song takes the screen: the advert video's place (when its view keeps the last
+    // position) becomes the layer's pending request, and with bFlag the interlude's second.
+    void SaveResumePositions(int bFlag);
     // ---- Help: online update and restarts ----
     void AddHelpUpdateCommands(QMenu* pHelp);
     void AddHelpRestartCommands(QMenu* pHelp);

@@ -29,6 +29,7 @@ const StateCase kCases[] = {
 };
 
 class TouchListState : public PlayerFixture, public ::testing::WithParamInterface<StateCase> {};
+class QuitPassword : public PlayerFixture {};
 
 }  // namespace
 
@@ -54,7 +55,7 @@ TEST_P(TouchListState, TheTouchListIsToldThePlayersSettings)
 INSTANTIATE_TEST_SUITE_P(Settings, TouchListState, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.pszName); });
 
-TEST_F(PlayerFixture, TheQuitPasswordReachesTheTouchListOnlyAsItsDigest)
+TEST_F(QuitPassword, ReachesTheTouchListOnlyAsItsDigest)
 {
     SetIni("Settings", "SavePosition", "1");
     SetIni("Settings\\Tapboard", "bQuitPassword", "1");
