@@ -140,6 +140,11 @@ public:
     void SendQueueOrder(const std::vector<LONGLONG>& ids) override;
     // The whole Queue again for the back end: rows it was never told of are announced, then the order.
     void ResendQueueToWeb() override;
+    // A request row's answer (accept, cancel, allow) to its terminal; the Queue takes accepted songs.
+    int AnswerRequest(int nAnswer, const _ITEMINFO& item) override;
+    void SetStatusText(const QString& text) override;
+    // The Write tab's device choice becomes the frame's writer device.
+    void SetWriterDevice(int nDevice) override;
     // A list file dropped on a list opens in its own view, once the drop has ended.
     void SelectVirtualFolder(int nKind, const QString& path) override;
 
@@ -487,6 +492,8 @@ public:
     int m_bRxMode = 0;                   // coin-operated
     int m_nCredit = 0;
     int m_nUsedCredit = 0;
+    int m_nCoinTotal = 0;                // used credits summed over the resets ("Master Credits")
+    int m_nWriterDevice = 0;             // the Write tab's disc-writer choice
     bool m_bInsertMoney = false;
     bool m_bSongPaid = false;
     void AddContestLogLine(const QString& strLine);

@@ -35,6 +35,9 @@ public:
     int& RememberedLevel(int nWhich) override;
     int& LightState() override;
     bool IsContestEnabled() const override;
+    // The fanfare's flag and the random score's seed are the frame's own.
+    void SetFanfarePlaying(bool bPlaying) override;
+    DWORD& FanfareSeed() override;
 
 private:
     CMainFrame& m_frame;
@@ -45,6 +48,8 @@ private:
 class CFramePrefsServices : public CPrefsSystemServices {
 public:
     explicit CFramePrefsServices(CMainFrame& frame);
+    // The maker server's host, as the update step and the cloud use it.
+    QString UpdateServerName() override;
     QStringList SoundOutputNames() override;
     QStringList SoundCaptureNames() override;
     QStringList MidiOutputNames() override;
@@ -63,6 +68,7 @@ public:
     QString GetComPorts() const override;
     void ResetCreditBalance() override;
     int& CurrentCredits() override;
+    int& MasterCredits() override;
     bool AskYesNo(const QString& strText) override;
 
 private:

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -49,6 +50,24 @@ bool CMainFrameListServices::IsServerLinked() const
     return m_pFrame->IsServerConnected() && m_pFrame->LibraryItemCount() > 0;
 }
 int CMainFrameListServices::GetLibraryItemCount() const { return m_pFrame->LibraryItemCount(); }
+
+int CMainFrameListServices::AnswerRequest(int nAnswer, const _ITEMINFO& item)
+{
+    m_pFrame->AnswerRequest(nAnswer, item, static_cast<uint32_t>(std::max(0, item.nExtraB)));
+    return 1;
+}
+
+void CMainFrameListServices::SetStatusText(const QString& text)
+{
+    m_pFrame->statusBar()->showMessage(text);
+}
+
+void CMainFrameListServices::SetWriterDevice(int nDevice)
+{
+    m_pFrame->m_nWriterDevice = nDevice;
+    m_pFrame->SetRenderEvent();
+    m_pFrame->SendToTapboard(1007, m_pFrame->FormatDeviceState(m_pFrame->m_nPlayState, m_pFrame->m_nPlayKind, QStringLiteral("PlayList")), 3);
+}
 
 void CMainFrameListServices::ResendQueueToWeb()
 {

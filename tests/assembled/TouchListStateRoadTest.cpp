@@ -25,6 +25,8 @@ const StateCase kCases[] = {
     {"BillAcceptor",
      {{"Comm-Settings", "BillAccepter", "Enable,credit=2,karaoke=3,music=4,disc=5"}},
      {"Bill(1,2,3,4,5),Coin(0,0,0)"}},
+    {"VocalRight", {{"PanelControl", "nVocalPos", "2"}}, {"Ctrl(0,0,2,0)"}},
+    {"VocalOutOfRange", {{"PanelControl", "nVocalPos", "57"}}, {"Ctrl(0,0,2,0)"}},
     {"PowerCode", {{"Comm-Settings", "PowerCode", "Enable,power=4321"}}, {"Coin(0,0,0)Power(0,0,)Mixer("}},
 };
 
