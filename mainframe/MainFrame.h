@@ -145,6 +145,8 @@ public:
     void SetStatusText(const QString& text) override;
     // The Write tab's device choice becomes the frame's writer device.
     void SetWriterDevice(int nDevice) override;
+    // "Filenaming": the File Naming dialog's parts as placeholders and the separators after them.
+    QStringList AskNamingPattern() override;
     // A list file dropped on a list opens in its own view, once the drop has ended.
     void SelectVirtualFolder(int nKind, const QString& path) override;
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "disc/tools/FileNaming.h"
 #include "library/history/HistoryFile.h"
 #include "library/history/HistoryView.h"
 #include "lists/ItemLine.h"
@@ -67,6 +68,22 @@ void CMainFrameListServices::SetWriterDevice(int nDevice)
     m_pFrame->m_nWriterDevice = nDevice;
     m_pFrame->SetRenderEvent();
     m_pFrame->SendToTapboard(1007, m_pFrame->FormatDeviceState(m_pFrame->m_nPlayState, m_pFrame->m_nPlayKind, QStringLiteral("PlayList")), 3);
+}
+
+QStringList CMainFrameListServices::AskNamingPattern()
+{
+    CFileNaming dialog(m_pFrame);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    // "{Artist} - " becomes "{Artist}" and " - ": the lists read placeholders and separators apart.
+    QStringList pattern;
+    for (const QString& part : dialog.m_parts) {
+        const qsizetype close = part.indexOf(u'}');
+        pattern << part.left(close + 1);
+        if (close >= 0 && close + 1 < part.size())
+            pattern << part.mid(close + 1);
+    }
+    return pattern;
 }
 
 void CMainFrameListServices::ResendQueueToWeb()

@@ -94,7 +94,11 @@ public:
 
     // IWebQueueFrame
     CSongList* GetQueueList() override;
+    void SelectQueueList() override;
     void RefreshQueueList() override;
+    void AutoSizeQueueColumns() override;
+    // The companions' restarts wait while the frame goes on serving its messages.
+    void Wait(int ms) override;
     void PostCloudResult(const QString& strEvent, _ITEMINFO* pItem) override;
 
     bool m_bRemoteEdit = false;

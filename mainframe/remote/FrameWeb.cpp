@@ -19,6 +19,7 @@
 #include "shell/PasswordDigest.h"
 #include "shell/Paths.h"
 #include "shell/TunedeckApp.h"
+#include "shell/TunedeckAppCompanions.h"
 
 namespace {
 CTunedeckApp* App()
@@ -187,6 +188,24 @@ void CFrameWebServices::RefreshQueueList()
     if (CPlaylistView* pView = m_frame.GetPlaylistView())
         if (CRevListView* pQueue = pView->GetList(CPlaylistView::kQueueTab))
             pQueue->RefreshList();
+}
+
+void CFrameWebServices::SelectQueueList()
+{
+    if (CPlaylistView* pView = m_frame.GetPlaylistView())
+        pView->SelectList(CPlaylistView::kQueueTab);
+}
+
+void CFrameWebServices::AutoSizeQueueColumns()
+{
+    if (CPlaylistView* pView = m_frame.GetPlaylistView())
+        if (CRevListView* pQueue = pView->GetList(CPlaylistView::kQueueTab))
+            pQueue->AutoSizeColumns();
+}
+
+void CFrameWebServices::Wait(int ms)
+{
+    WaitServingMessages(std::min(ms, CompanionWaitStep()));
 }
 
 _ITEMINFO* CFrameWebServices::FindServerItemByNumber(int nNumber)
