@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "disc/tools/FileDialogs.h"
 #include "engines/audio/SoundManager.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
@@ -192,6 +193,12 @@ bool CFrameInterludeServices::IsSinglePlayMode() const
 void CFrameInterludeServices::PostBackgroundNotice(int nCode)
 {
     m_frame.PostMessage(CMainFrame::kWmBackgroundLayer, static_cast<WPARAM>(nCode), 0);
+}
+
+bool CFrameInterludeServices::RunPictureDialog()
+{
+    CFilePicture dialog(&m_frame);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 // ---- contest ---------------------------------------------------------------------------------------

@@ -70,6 +70,8 @@ public:
     int GetPlayState() const override;
     bool IsSinglePlayMode() const override;
     void PostBackgroundNotice(int nCode) override;
+    // The Interlude Picture dialog over the frame.
+    bool RunPictureDialog() override;
 
 private:
     CListFrameServices& m_target;
