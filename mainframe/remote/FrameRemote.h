@@ -238,6 +238,7 @@ public:
     bool TakeScreenSizeNotice(int& nWidth, int& nHeight) override;
 
     // ICompanionProgramFrame
+    void UpdateCaptureRegion() override;
     void ConnectStreamerSocket() override;
     void CloseStreamerSocket() override;
 
