@@ -34,23 +34,12 @@ const std::vector<RoadSong> kSongs = {
     {103, "Red Lantern", "Night Owls", 30.0},
 };
 
-class PhoneRoad : public PlayerFixture {
+class PhoneRoad : public WebBackEndRoad {
 protected:
     void StartWithBackEnd()
     {
         ASSERT_TRUE(WriteSongbook(Root(), kSongs));
-        m_nPort = FreeLoopbackPort();
-        ASSERT_NE(m_nPort, 0);
-        SetIni("Settings", "bEnableWebServer", "1");
-        SetIni("Settings", "strLocalHost", "127.0.0.1");
-        SetIni("Settings", "strLocalPort", QString::number(m_nPort));
-        SetIni("Settings", "bAutoContinuous", "1");
-        ASSERT_TRUE(StartPlayer());
-        ASSERT_NE(App()->m_pWebRedirector, nullptr) << "the player did not start its web back end";
-        // The link is up once the back end listens (the link tries every few seconds).
-        ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
-        // Start-up stage 5 has taken the back end's queue as the player's.
-        ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2; }, 30000));
+        StartWithWebBackEnd();
     }
 
     QString Url(const QString& strPath) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_nPort).arg(strPath); }
@@ -65,8 +54,6 @@ protected:
     }
 
     QString PlayingTitle() const { return assembled::PlayingTitle(Frame()); }
-
-    quint16 m_nPort = 0;
 };
 
 }  // namespace

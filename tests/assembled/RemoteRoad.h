@@ -19,6 +19,7 @@
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "mainframe/playback/MediaSource.h"
+#include "shell/WebRedirector.h"
 
 namespace assembled {
 
@@ -93,6 +94,27 @@ inline quint16 FreeLoopbackPort()
         return 0;
     return s.serverPort();
 }
+
+// The player with its own web back end on a free loopback port, the jukebox playing on by itself.
+class WebBackEndRoad : public PlayerFixture {
+protected:
+    // Starts it and waits until the link is up and start-up stage 5 has taken the back end's queue.
+    void StartWithWebBackEnd()
+    {
+        m_nPort = FreeLoopbackPort();
+        ASSERT_NE(m_nPort, 0);
+        SetIni("Settings", "bEnableWebServer", "1");
+        SetIni("Settings", "strLocalHost", "127.0.0.1");
+        SetIni("Settings", "strLocalPort", QString::number(m_nPort));
+        SetIni("Settings", "bAutoContinuous", "1");
+        ASSERT_TRUE(StartPlayer());
+        ASSERT_NE(App()->m_pWebRedirector, nullptr) << "the player did not start its web back end";
+        // The link is up once the back end listens (the link tries every few seconds).
+        ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
+        ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2; }, 30000));
+    }
+    quint16 m_nPort = 0;
+};
 
 // Waits for the program to end while the player's event loop keeps running.
 inline bool WaitForProgram(QProcess& p, int msLimit)

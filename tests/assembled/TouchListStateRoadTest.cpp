@@ -30,8 +30,20 @@ const StateCase kCases[] = {
     {"PowerCode", {{"Comm-Settings", "PowerCode", "Enable,power=4321"}}, {"Coin(0,0,0)Power(0,0,)Mixer("}},
 };
 
-class TouchListState : public PlayerFixture, public ::testing::WithParamInterface<StateCase> {};
-class QuitPassword : public PlayerFixture {};
+class TouchListFixture : public PlayerFixture {
+protected:
+    // The state line the touch list's window gets once it announces itself to the running player.
+    static QString AnnouncedState(CTapboardWindow& tapboard)
+    {
+        tapboard.show();
+        tapboard.Announce();
+        RunUntil([&] { return tapboard.State().strDeviceState.contains("Mixer("); }, 10000);
+        return tapboard.State().strDeviceState;
+    }
+};
+
+class TouchListState : public TouchListFixture, public ::testing::WithParamInterface<StateCase> {};
+class QuitPassword : public TouchListFixture {};
 
 }  // namespace
 
@@ -44,10 +56,8 @@ TEST_P(TouchListState, TheTouchListIsToldThePlayersSettings)
         SetIni(s[0], s[1], s[2]);
     ASSERT_TRUE(StartPlayer());
     CTapboardWindow tapboard;
-    tapboard.show();
-    tapboard.Announce();
-    ASSERT_TRUE(RunUntil([&] { return tapboard.State().strDeviceState.contains("Mixer("); }, 10000));
-    const QString strLine = tapboard.State().strDeviceState;
+    const QString strLine = AnnouncedState(tapboard);
+    ASSERT_TRUE(strLine.contains("Mixer(")) << strLine.toStdString();
     for (const char* psz : GetParam().expected)
         EXPECT_TRUE(strLine.contains(QLatin1String(psz))) << psz << " not in " << strLine.toStdString();
     tapboard.close();
@@ -64,10 +74,8 @@ TEST_F(QuitPassword, ReachesTheTouchListOnlyAsItsDigest)
     SetIni("Settings\\Tapboard", "szPassword", "7391");
     ASSERT_TRUE(StartPlayer());
     CTapboardWindow tapboard;
-    tapboard.show();
-    tapboard.Announce();
-    ASSERT_TRUE(RunUntil([&] { return tapboard.State().strDeviceState.contains("Mixer("); }, 10000));
-    const QString strLine = tapboard.State().strDeviceState;
+    const QString strLine = AnnouncedState(tapboard);
+    ASSERT_TRUE(strLine.contains("Mixer(")) << strLine.toStdString();
     const QString strDigest = CIniFile(IniPath()).ReadString("Settings\\Tapboard", "szPassword");
     ASSERT_FALSE(strDigest.isEmpty());
     EXPECT_NE(strDigest, QString("7391"));
