@@ -1,30 +1,33 @@
 // Small frame operations: the local network addresses, the standby title file, the reserve mode and
 // the favourites index (the most played songs per language, for the web songbook).
 #include <QFile>
-#include <QNetworkInterface>
+#include <QHostAddress>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
 
 #include "mainframe/MainFrame.h"
+#include "shell/NetworkAdapter.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 
 void CMainFrame::CheckNetworkAdapters()
 {
     m_arrLocalAddresses.clear();
-    for (const QNetworkInterface& itf : QNetworkInterface::allInterfaces()) {
-        const auto flags = itf.flags();
-        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) || (flags & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& e : itf.addressEntries())
-            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                m_arrLocalAddresses << e.ip().toString();
-    }
-    if (m_arrLocalAddresses.isEmpty()) {
+    int nNeeded = 0;
+    const bool bAsked = EnumNetworkAdapters(nullptr, 0, &nNeeded) == 122;
+    std::vector<CNetworkAdapter> adapters(static_cast<size_t>(std::max(0, nNeeded)));
+    if (!bAsked || adapters.empty() || EnumNetworkAdapters(adapters.data(), nNeeded, &nNeeded) != 0) {
         PrintMessage("No Network Adapters Found on System.\n");
         return;
+    }
+    // An address counts when it shares bits with its adapter's gateway: the adapter reaches a network.
+    for (const CNetworkAdapter& adapter : adapters) {
+        const QHostAddress gateway(adapter.GetFirstGateway()), address(adapter.GetFirstIpAddress());
+        if (gateway.protocol() == QAbstractSocket::IPv4Protocol && address.protocol() == QAbstractSocket::IPv4Protocol
+            && (gateway.toIPv4Address() & address.toIPv4Address()) != 0)
+            m_arrLocalAddresses << adapter.GetFirstIpAddress();
     }
     PrintMessage("CheckNetworkAdapters : %s\n", qUtf8Printable(m_arrLocalAddresses.join(u',')));
 }

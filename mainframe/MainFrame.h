@@ -149,6 +149,13 @@ public:
     void SendQueueOrder(const std::vector<LONGLONG>& ids) override;
     // The whole Queue again for the back end: rows it was never told of are announced, then the order.
     void ResendQueueToWeb() override;
+    // A request row's answer (accept, cancel, allow) to its terminal; the Queue takes accepted songs.
+    int AnswerRequest(int nAnswer, const _ITEMINFO& item) override;
+    void SetStatusText(const QString& text) override;
+    // The Write tab's device choice becomes the frame's writer device.
+    void SetWriterDevice(int nDevice) override;
+    // "Filenaming": the File Naming dialog's parts as placeholders and the separators after them.
+    QStringList AskNamingPattern() override;
     // A list file dropped on a list opens in its own view, once the drop has ended.
     void SelectVirtualFolder(int nKind, const QString& path) override;
 
@@ -545,6 +552,8 @@ public:
     int m_bRxMode = 0;                   // coin-operated
     int m_nCredit = 0;
     int m_nUsedCredit = 0;
+    int m_nCoinTotal = 0;                // used credits summed over the resets ("Master Credits")
+    int m_nWriterDevice = 0;             // the Write tab's disc-writer choice
     bool m_bInsertMoney = false;
     bool m_bSongPaid = false;
     void AddContestLogLine(const QString& strLine);
@@ -1056,6 +1065,11 @@ public:
     // A background video with a sound track, between songs: opened and played as an advert video
     // (kind 4) so it is heard; false leaves it to the silent frame grabber.
     bool PlayAdvertVideo(const QString& strPath);
+    // 1 while adverts are on and the advert list has ticked video or picture rows.
+    int AdvertsReady() const;
+    // Before a song takes the screen: the advert video's place (when its view keeps the last
+    // position) becomes the layer's pending request, and with bFlag the interlude's second.
+    void SaveResumePositions(int bFlag);
     // ---- Help: online update and restarts ----
     void AddHelpUpdateCommands(QMenu* pHelp);
     void AddHelpRestartCommands(QMenu* pHelp);

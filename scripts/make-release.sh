@@ -33,6 +33,10 @@ trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/program"
 cp -p "$programs/KT420Mini" "$programs/KT420MiniUpgrade" "$programs/VERSION" "$programs/$keyname" "$stage/program/"
 [ -d "$programs/backend" ] && cp -a "$programs/backend" "$stage/program/backend"
+# The score sprites, default background and fanfares the build made.
+for f in "$programs"/ScoreNum.bmp "$programs"/ScreenBG.bmp "$programs"/Fanfare*.wmv; do
+  [ -f "$f" ] && cp -p "$f" "$stage/program/"
+done
 
 rm -rf "$out/zemoupdate"
 mkdir -p "$out/zemoupdate"

@@ -129,9 +129,6 @@ public:
     // Yes/No and OK boxes; replaceable for tests.
     std::function<bool(const QString& strText)> m_fnAskYesNo;
     std::function<void(const QString& strText)> m_fnMessage;
-    // Splits a naming pattern such as "{Artist} - {Title}" into its ordered parts ("{Artist} - ",
-    // "{Title}").
-    static QStringList SplitNamingPattern(const QString& strPattern);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* pEvent) override;

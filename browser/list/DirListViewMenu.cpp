@@ -2,10 +2,11 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 
+#include "disc/tools/FileDialogs.h"
+#include "disc/tools/FileNaming.h"
 #include "browser/list/DirListView.h"
 
 QMenu* CDirListView::BuildRowMenu(QWidget* pParent)
@@ -92,31 +93,12 @@ void CDirListView::OnLoadTag()
     m_pListing->LoadTag(rows);
 }
 
-QStringList CDirListView::SplitNamingPattern(const QString& strPattern)
-{
-    QStringList parts;
-    qsizetype start = 0;
-    while (start < strPattern.size()) {
-        const qsizetype open = strPattern.indexOf(u'{', start);
-        if (open < 0)
-            break;
-        const qsizetype next = strPattern.indexOf(u'{', open + 1);
-        parts << strPattern.mid(open, next < 0 ? -1 : next - open);
-        if (next < 0)
-            break;
-        start = next;
-    }
-    return parts;
-}
-
 void CDirListView::OnFileNaming()
 {
-    bool bOk = false;
-    const QString pattern = QInputDialog::getText(this, QStringLiteral("FileNaming"), QStringLiteral("Pattern"),
-                                                  QLineEdit::Normal, QStringLiteral("{Artist} - {Title}"), &bOk);
-    if (!bOk)
+    CFileNaming dialog(this);
+    if (dialog.exec() != QDialog::Accepted || dialog.m_parts.isEmpty())
         return;
-    m_pListing->ApplyFileNaming(SplitNamingPattern(pattern), SelectedRows());
+    m_pListing->ApplyFileNaming(dialog.m_parts, SelectedRows());
     AutoSizeColumns();
 }
 
@@ -142,16 +124,10 @@ void CDirListView::OnLoadText()
 
 void CDirListView::OnFileFilter()
 {
-    bool bOk = false;
-    const QString types = QInputDialog::getText(this, QStringLiteral("FileFilter"), QStringLiteral("File types"),
-                                                QLineEdit::Normal, QStringLiteral("*.mp3;*.cdg"), &bOk);
-    if (!bOk)
+    CFileFilter dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString name = QInputDialog::getText(this, QStringLiteral("FileFilter"), QStringLiteral("File name"),
-                                               QLineEdit::Normal, QString(), &bOk);
-    if (!bOk)
-        return;
-    m_pListing->ApplyFileFilter(name, types);
+    m_pListing->ApplyFileFilter(dialog.m_strFileName, dialog.m_strTypePattern);
 }
 
 // ---- background jobs ----

@@ -5,7 +5,11 @@
 #include <algorithm>
 
 #include "browser/tree/DirTreeView.h"
+#include "announce/AdvList.h"
+#include "announce/AdvertiseView.h"
 #include "mainframe/MainFrame.h"
+#include "shell/SongFileTags.h"
+#include "shell/TunedeckApp.h"
 #include "shell/Log.h"
 
 CFrameAnnounceViews::CFrameAnnounceViews(CMainFrame& frame) : m_frame(frame), m_services(frame.GetSafeHwnd())
@@ -58,4 +62,25 @@ void CFrameAnnounceViews::ShowError(const QString& strText)
 {
     m_frame.statusBar()->showMessage(strText);
     CAnnounceViewFrame::ShowError(strText);
+}
+
+// ---- resume positions ---------------------------------------------------------------------------
+
+int CMainFrame::AdvertsReady() const
+{
+    const CTunedeckApp* pApp = TheApp();
+    return pApp && pApp->m_bAdvertisement && m_pAdvertiseView && m_pAdvertiseView->Adverts().CountCheckedItems() > 0 ? 1 : 0;
+}
+
+void CMainFrame::SaveResumePositions(int bFlag)
+{
+    // An advert video is pending while it shows: its second is what its countdown has used up.
+    const bool bAdvertVideo = m_nBackgroundKind == 2 && m_nBackgroundCountdown > 0 && IsVideoFileName(m_strBackgroundFile);
+    if (AdvertsReady() && m_pAdvertiseView->m_bPlaying && bAdvertVideo && m_pAdvertiseView->m_bLastPosition) {
+        const int nSecond = std::clamp(m_nBackgroundSeconds - m_nBackgroundCountdown / 4, 0, 0x3FFF);
+        m_strPendingBackground = m_strBackgroundFile;
+        m_nPendingBackground = std::clamp(m_nBackgroundSeconds, 1, 0x7FFF) << 16 | nSecond << 2;
+    }
+    if (bFlag)
+        RememberInterludePosition();
 }

@@ -1,5 +1,9 @@
 #include "mainframe/adapters/FrameLibraryServices.h"
 
+#include <QLabel>
+#include <QStatusBar>
+
+#include "disc/tools/FileDialogs.h"
 #include "engines/audio/SoundManager.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
@@ -86,6 +90,26 @@ void CFrameServerServices::SetRenderEvent()
     m_frame.SetRenderEvent();
 }
 
+void CFrameServerServices::SetLinkIndicatorColor(COLORREF cr)
+{
+    auto* pPane = m_frame.statusBar()->findChild<QLabel*>(QStringLiteral("LinkIndicator"));
+    if (!pPane) {
+        pPane = new QLabel(QStringLiteral("LINK"), m_frame.statusBar());
+        pPane->setObjectName(QStringLiteral("LinkIndicator"));
+        pPane->setAccessibleName(QStringLiteral("Server link"));
+        m_frame.statusBar()->addPermanentWidget(pPane);
+    }
+    // COLORREF is 0x00BBGGRR.
+    const QColor colour(static_cast<int>(cr & 0xFF), static_cast<int>((cr >> 8) & 0xFF), static_cast<int>((cr >> 16) & 0xFF));
+    pPane->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
+    pPane->setAccessibleDescription(cr == 0xFF8000 ? QStringLiteral("up") : QStringLiteral("down"));
+}
+
+QString CFrameServerServices::GetVersionText() const
+{
+    return QStringLiteral(KT_VERSION_STRING);
+}
+
 QString CFrameServerServices::FormatDeviceState(const QString& strWord) const
 {
     return m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, strWord);
@@ -169,6 +193,12 @@ bool CFrameInterludeServices::IsSinglePlayMode() const
 void CFrameInterludeServices::PostBackgroundNotice(int nCode)
 {
     m_frame.PostMessage(CMainFrame::kWmBackgroundLayer, static_cast<WPARAM>(nCode), 0);
+}
+
+bool CFrameInterludeServices::RunPictureDialog()
+{
+    CFilePicture dialog(&m_frame);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 // ---- contest ---------------------------------------------------------------------------------------

@@ -36,12 +36,16 @@ public:
     void SendToTapboard(int nCode, const QString& strText, int nWindows) override;
     void SendServerText(const QString& strText) override;
     void SetRenderEvent() override;
+    // The status bar's link pane: orange while the reservation server's link is up with a library.
+    void SetLinkIndicatorColor(COLORREF cr) override;
     QString FormatDeviceState(const QString& strWord) const override;
     int GetEnabledCloudSet() const override;
     bool GetCloudCatalogue(const QString& strCode, CloudCatalogue& out) const override;
     void RefreshCloudView(const QString& strCode) override;
     int GetNumberEntryMode() const override;
     void LoadFavoriteIndex(const QString& strListFile) override;
+    // The program's own version, as the song index records it.
+    QString GetVersionText() const override;
     // The song index's "[Filename]" entry goes into the frame's number-entry sources.
     QStringList GetRecorderList() const override;
     void SetRecorderList(const QStringList& list) override;
@@ -66,6 +70,8 @@ public:
     int GetPlayState() const override;
     bool IsSinglePlayMode() const override;
     void PostBackgroundNotice(int nCode) override;
+    // The Interlude Picture dialog over the frame.
+    bool RunPictureDialog() override;
 
 private:
     CListFrameServices& m_target;

@@ -13,6 +13,7 @@
 #include "lists/RotationView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/remote/FrameRemote.h"
+#include "remote/cloud/ServerSettings.h"
 #include "screen/overlays/ScoreOverlay.h"
 #include "shell/IniFile.h"
 #include "shell/TunedeckApp.h"
@@ -188,6 +189,26 @@ void CFrameCommServices::ResetCreditBalance()
 int& CFrameCommServices::CurrentCredits()
 {
     return m_frame.m_nUsedCredit;
+}
+
+int& CFrameCommServices::MasterCredits()
+{
+    return m_frame.m_nCoinTotal;
+}
+
+void CFramePanelServices::SetFanfarePlaying(bool bPlaying)
+{
+    m_frame.m_bFanfarePlaying = bPlaying;
+}
+
+DWORD& CFramePanelServices::FanfareSeed()
+{
+    return m_frame.m_dwFanfareSeed;
+}
+
+QString CFramePrefsServices::UpdateServerName()
+{
+    return GetUpdateServerName();
 }
 
 bool CFrameCommServices::AskYesNo(const QString& strText)

@@ -37,6 +37,9 @@ public:
     bool IsContestEnabled() const override;
     void CommandString(const QString& strCommand, int nValue) override;
     int GetShownScore() const override;
+    // The fanfare's flag and the random score's seed are the frame's own.
+    void SetFanfarePlaying(bool bPlaying) override;
+    DWORD& FanfareSeed() override;
 
 private:
     CMainFrame& m_frame;
@@ -47,6 +50,8 @@ private:
 class CFramePrefsServices : public CPrefsSystemServices {
 public:
     explicit CFramePrefsServices(CMainFrame& frame);
+    // The maker server's host, as the update step and the cloud use it.
+    QString UpdateServerName() override;
     QStringList SoundOutputNames() override;
     QStringList SoundCaptureNames() override;
     QStringList MidiOutputNames() override;
@@ -65,6 +70,7 @@ public:
     QString GetComPorts() const override;
     void ResetCreditBalance() override;
     int& CurrentCredits() override;
+    int& MasterCredits() override;
     bool AskYesNo(const QString& strText) override;
 
 private:

@@ -64,6 +64,8 @@ void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nS
         if (IsVideoFileName(strPath) && PlayAdvertVideo(strPath)) {
             m_strBackgroundFile = strPath;
             m_bPictureShown = false;
+            if (nStart > 0 && SUCCEEDED(SeekSoundFile(0, nStart)))
+                nBase = std::max(0, nSeconds - nStart);
         } else if (IsVideoFileName(strPath) || IsWecFileName(strPath)) {
             m_bPictureShown = false;
             if (OpenBackgroundGrabber(strPath, nStart)) {

@@ -169,7 +169,7 @@ void CMainFrame::ReadPanelSettings()
     m_bZoomFilter = get("PanelControl", "bZoomFilter", 1);
     m_nVolumePos = std::clamp(get("PanelControl", "nVolumePos", 50), 0, 100);
     m_nVolumeMute = get("PanelControl", "nVolumeMute", -1);
-    m_nVocalPos = std::clamp(get("PanelControl", "nVocalPos", 0), 0, 100);
+    m_nVocalPos = std::clamp(get("PanelControl", "nVocalPos", 0), 0, 2);  // stereo, left, right
     m_nControlLight = get("PanelControl", "nControlLight", 0);
     m_nInterludePos = std::clamp(get("PanelControl", "nInterludePos", 50), 0, 100);
     m_nInterludeMute = get("PanelControl", "nInterludeMute", -1);

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStatusBar>
 
 #include <algorithm>
 
+#include "disc/tools/FileNaming.h"
 #include "library/history/HistoryFile.h"
 #include "library/history/HistoryView.h"
 #include "lists/ItemLine.h"
@@ -54,6 +56,40 @@ bool CMainFrameListServices::IsServerLinked() const
     return m_pFrame->IsServerConnected() && m_pFrame->LibraryItemCount() > 0;
 }
 int CMainFrameListServices::GetLibraryItemCount() const { return m_pFrame->LibraryItemCount(); }
+
+int CMainFrameListServices::AnswerRequest(int nAnswer, const _ITEMINFO& item)
+{
+    m_pFrame->AnswerRequest(nAnswer, item, static_cast<uint32_t>(std::max(0, item.nExtraB)));
+    return 1;
+}
+
+void CMainFrameListServices::SetStatusText(const QString& text)
+{
+    m_pFrame->statusBar()->showMessage(text);
+}
+
+void CMainFrameListServices::SetWriterDevice(int nDevice)
+{
+    m_pFrame->m_nWriterDevice = nDevice;
+    m_pFrame->SetRenderEvent();
+    m_pFrame->SendToTapboard(1007, m_pFrame->FormatDeviceState(m_pFrame->m_nPlayState, m_pFrame->m_nPlayKind, QStringLiteral("PlayList")), 3);
+}
+
+QStringList CMainFrameListServices::AskNamingPattern()
+{
+    CFileNaming dialog(m_pFrame);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    // "{Artist} - " becomes "{Artist}" and " - ": the lists read placeholders and separators apart.
+    QStringList pattern;
+    for (const QString& part : dialog.m_parts) {
+        const qsizetype close = part.indexOf(u'}');
+        pattern << part.left(close + 1);
+        if (close >= 0 && close + 1 < part.size())
+            pattern << part.mid(close + 1);
+    }
+    return pattern;
+}
 
 void CMainFrameListServices::ResendQueueToWeb()
 {

@@ -455,13 +455,15 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
     case panelcmd::PLAY:
         if (m_nPlayState != 0 && m_nPlayKind == 2) {
             // The next singer ends the interlude music.
-            RememberInterludePosition();
+            SaveResumePositions(1);
             if (m_pPlayList && m_pPlayList->HasNextSong()) {
                 StopSoundFile(110, 0);
                 PlayNextAfterEnd(3);
             }
             break;
         }
+        if (m_nPlayState == 0 || m_nPlayKind == 4)
+            SaveResumePositions(0);
         // A background video heard between songs gives way to the singers.
         if (m_nPlayState != 0 && m_nPlayKind == 4)
             StopSoundFile(203, 0);

@@ -349,6 +349,11 @@ bool CFrameCompanionServices::TakeScreenSizeNotice(int& nWidth, int& nHeight)
 
 // ---- camera streamer and local links --------------------------------------------------------------
 
+void CFrameCompanionServices::UpdateCaptureRegion()
+{
+    m_frame.UpdateCaptureRegion();
+}
+
 void CFrameCompanionServices::ConnectStreamerSocket()
 {
     m_frame.m_pRemote->LocalLinks().ConnectStreamerSocket();

@@ -98,7 +98,11 @@ public:
 
     // IWebQueueFrame
     CSongList* GetQueueList() override;
+    void SelectQueueList() override;
     void RefreshQueueList() override;
+    void AutoSizeQueueColumns() override;
+    // The companions' restarts wait while the frame goes on serving its messages.
+    void Wait(int ms) override;
     void PostCloudResult(const QString& strEvent, _ITEMINFO* pItem) override;
 
     // Once a second: a web back end that should run and does not (it ended by itself, or could not
@@ -244,6 +248,7 @@ public:
     bool TakeScreenSizeNotice(int& nWidth, int& nHeight) override;
 
     // ICompanionProgramFrame
+    void UpdateCaptureRegion() override;
     void ConnectStreamerSocket() override;
     void CloseStreamerSocket() override;
 

@@ -194,6 +194,24 @@ void CFrameWebServices::RefreshQueueList()
             pQueue->RefreshList();
 }
 
+void CFrameWebServices::SelectQueueList()
+{
+    if (CPlaylistView* pView = m_frame.GetPlaylistView())
+        pView->SelectList(CPlaylistView::kQueueTab);
+}
+
+void CFrameWebServices::AutoSizeQueueColumns()
+{
+    if (CPlaylistView* pView = m_frame.GetPlaylistView())
+        if (CRevListView* pQueue = pView->GetList(CPlaylistView::kQueueTab))
+            pQueue->AutoSizeColumns();
+}
+
+void CFrameWebServices::Wait(int ms)
+{
+    WaitServingMessages(std::min(ms, CompanionWaitStep()));
+}
+
 _ITEMINFO* CFrameWebServices::FindServerItemByNumber(int nNumber)
 {
     CSongList* pList = m_frame.m_pServerList;

@@ -523,6 +523,9 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
         GiveModeNotice(QStringLiteral("Record|") + (RecordSwitch() ? QStringLiteral("On") : QStringLiteral("Off")));
         return true;
     case panelcmd::ADVERT_STOP:
+        // Stopped by hand, the adverts start afresh next time.
+        m_nPendingBackground = 0;
+        m_strPendingBackground.clear();
         if (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) {
             if (m_nPlayKind == 4 && m_nPlayState != 0)
                 StopSoundFile(106, 0);

@@ -29,9 +29,10 @@ public:
     // Starts (or restarts) a frame timer.
     virtual void StartFrameTimer(UINT nIDEvent, UINT msElapse) = 0;
     virtual void ShowMessageBox(const QString& strText) = 0;
-    // The reservation-server packet protocol.
-    virtual void OnServerConnect(int nErrorCode) {}
-    virtual void OnServerReceive(CClientSocket* pSocket) {}
+    // The reservation-server packet protocol. The frame reads the reservation server on a socket of
+    // its own (mainframe/server) and never opens this one, so nothing is the whole answer.
+    virtual void OnServerConnect(int nErrorCode) {}  // default: the frame's own socket
+    virtual void OnServerReceive(CClientSocket* pSocket) {}  // default: the frame's own socket
 };
 
 // Collects the camera streamer's bytes into messages. A read shorter than the read size ends a

@@ -71,20 +71,9 @@ bool WriteQueueFile(const QString& strRoot, const QStringList& lines)
     return f.write(bytes) == bytes.size();
 }
 
-class QueueTurnRoad : public PlayerFixture, public ::testing::WithParamInterface<int> {
+class QueueTurnRoad : public BackEndRoad, public ::testing::WithParamInterface<int> {
 protected:
-    void StartWithBackEnd()
-    {
-        m_nPort = FreeLoopbackPort();
-        ASSERT_NE(m_nPort, 0);
-        SetIni("Settings", "bEnableWebServer", "1");
-        SetIni("Settings", "strLocalHost", "127.0.0.1");
-        SetIni("Settings", "strLocalPort", QString::number(m_nPort));
-        SetIni("Settings", "bAutoContinuous", "1");
-        ASSERT_TRUE(StartPlayer());
-        ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
-        ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2; }, 30000));
-    }
+    void StartWithBackEnd() { StartWithWebBackEnd(); }
     bool OpenPhone(QWebSocket& ws)
     {
         QWebSocketHandshakeOptions options;
@@ -100,7 +89,6 @@ protected:
                                              R"("title":"%s","artist":"The Testers","customer":"%s","pitch":0,"tempo":0}})",
                                              nNumber, pszTitle, pszSinger));
     }
-    quint16 m_nPort = 0;
 };
 
 }  // namespace

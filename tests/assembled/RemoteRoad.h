@@ -28,6 +28,7 @@
 #include "lists/SongList.h"
 #include "mainframe/playback/MediaSource.h"
 #include "shell/Log.h"
+#include "shell/WebRedirector.h"
 
 namespace assembled {
 
@@ -157,6 +158,11 @@ protected:
     void PrepareBackEnd(const std::vector<RoadSong>& songs, const QString& strPort = QString())
     {
         ASSERT_TRUE(WriteSongbook(Root(), songs));
+        UseBackEndPort(strPort);
+    }
+    // The settings that start the back end on the given port text (empty: a free port).
+    void UseBackEndPort(const QString& strPort = QString())
+    {
         if (strPort.isEmpty()) {
             m_nPort = FreeLoopbackPort();
             ASSERT_NE(m_nPort, 0);
@@ -175,6 +181,14 @@ protected:
         // The link is up once the back end listens (the link tries every few seconds).
         ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
         ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2; }, 30000));
+    }
+
+    // The back end on a free port, the jukebox playing on by itself, linked.
+    void StartWithWebBackEnd()
+    {
+        UseBackEndPort();
+        SetIni("Settings", "bAutoContinuous", "1");
+        StartLinked();
     }
 
     QString Url(const QString& strPath) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_nPort).arg(strPath); }

@@ -130,6 +130,14 @@ protected:
         ASSERT_TRUE(StartPlayer());
         CountLoudBlocks();
     }
+    // The song's own pictures fill the screen: no background layer behind transparent lyrics (not
+    // the first run, so the file's panel settings are kept).
+    void StartWithoutBackground()
+    {
+        SetIni("Settings", "SavePosition", "1");
+        SetIni("PanelControl", "bToggleBackG", "0");
+        Start();
+    }
     bool Playing(const QString& strPart) const
     {
         CMediaSource* pHead = Frame()->GetHead();
@@ -229,7 +237,7 @@ TEST_F(SongKinds, TheJukeKeyTakesNumbersFromTheDiscAndTheEjectKeyMovesItsTray)
 TEST_F(SongKinds, AnAudioCdWithGraphicsInTheDrivePlaysItsSoundAndItsPicture)
 {
     InsertCdgDisc("karaoke", 4);
-    Start();
+    StartWithoutBackground();
     ASSERT_NE(Frame()->m_pDiscWriter, nullptr);
     EXPECT_EQ(Frame()->FindWriterDrive(u'D'), S_OK);
     EXPECT_EQ(Frame()->ReadDiscToc(Frame()->DriveIndexForPath("D:\\")), 1);
@@ -254,7 +262,7 @@ TEST_F(SongKinds, ARawDiscImageFilePlaysItsSoundWithItsGraphics)
     const QString strBin = Folder("songs") + "/copied disc.bin";
     ASSERT_TRUE(QFile::rename(QFileInfo(strDescription).dir().filePath("copied.img"), strBin));
     ASSERT_GE(QFileInfo(strBin).size(), 2624000);
-    Start();
+    StartWithoutBackground();
     ASSERT_EQ(Frame()->QueueSongFiles({strBin}), 1);
     Frame()->DispatchPanelCommand(3, 0);
     ASSERT_TRUE(RunUntil([&] { return Playing("copied disc.bin"); }, 20000));
@@ -278,7 +286,7 @@ TEST_F(SongKinds, ASongOfASongDiscPlaysFromItsContainers)
         strDisc, QByteArray(reinterpret_cast<const char*>(cdg.data()), static_cast<qsizetype>(cdg.size())), mp3.readAll(),
         "BLUE SKY", "TESTER"));
 
-    Start();
+    StartWithoutBackground();
     ASSERT_EQ(Frame()->QueueSongFiles({strDisc + "/000001.scdg"}), 1);
     Frame()->DispatchPanelCommand(3, 0);
     ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1 && Frame()->GetHead(); }, 20000));

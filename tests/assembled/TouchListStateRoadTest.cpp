@@ -25,10 +25,25 @@ const StateCase kCases[] = {
     {"BillAcceptor",
      {{"Comm-Settings", "BillAccepter", "Enable,credit=2,karaoke=3,music=4,disc=5"}},
      {"Bill(1,2,3,4,5),Coin(0,0,0)"}},
+    {"VocalRight", {{"PanelControl", "nVocalPos", "2"}}, {"Ctrl(0,0,2,0)"}},
+    {"VocalOutOfRange", {{"PanelControl", "nVocalPos", "57"}}, {"Ctrl(0,0,2,0)"}},
     {"PowerCode", {{"Comm-Settings", "PowerCode", "Enable,power=4321"}}, {"Coin(0,0,0)Power(0,0,)Mixer("}},
 };
 
-class TouchListState : public PlayerFixture, public ::testing::WithParamInterface<StateCase> {};
+class TouchListFixture : public PlayerFixture {
+protected:
+    // The state line the touch list's window gets once it announces itself to the running player.
+    static QString AnnouncedState(CTapboardWindow& tapboard)
+    {
+        tapboard.show();
+        tapboard.Announce();
+        RunUntil([&] { return tapboard.State().strDeviceState.contains("Mixer("); }, 10000);
+        return tapboard.State().strDeviceState;
+    }
+};
+
+class TouchListState : public TouchListFixture, public ::testing::WithParamInterface<StateCase> {};
+class QuitPassword : public TouchListFixture {};
 
 }  // namespace
 
@@ -41,10 +56,8 @@ TEST_P(TouchListState, TheTouchListIsToldThePlayersSettings)
         SetIni(s[0], s[1], s[2]);
     ASSERT_TRUE(StartPlayer());
     CTapboardWindow tapboard;
-    tapboard.show();
-    tapboard.Announce();
-    ASSERT_TRUE(RunUntil([&] { return tapboard.State().strDeviceState.contains("Mixer("); }, 10000));
-    const QString strLine = tapboard.State().strDeviceState;
+    const QString strLine = AnnouncedState(tapboard);
+    ASSERT_TRUE(strLine.contains("Mixer(")) << strLine.toStdString();
     for (const char* psz : GetParam().expected)
         EXPECT_TRUE(strLine.contains(QLatin1String(psz))) << psz << " not in " << strLine.toStdString();
     tapboard.close();
@@ -54,17 +67,15 @@ TEST_P(TouchListState, TheTouchListIsToldThePlayersSettings)
 INSTANTIATE_TEST_SUITE_P(Settings, TouchListState, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.pszName); });
 
-TEST_F(PlayerFixture, TheQuitPasswordReachesTheTouchListOnlyAsItsDigest)
+TEST_F(QuitPassword, ReachesTheTouchListOnlyAsItsDigest)
 {
     SetIni("Settings", "SavePosition", "1");
     SetIni("Settings\\Tapboard", "bQuitPassword", "1");
     SetIni("Settings\\Tapboard", "szPassword", "7391");
     ASSERT_TRUE(StartPlayer());
     CTapboardWindow tapboard;
-    tapboard.show();
-    tapboard.Announce();
-    ASSERT_TRUE(RunUntil([&] { return tapboard.State().strDeviceState.contains("Mixer("); }, 10000));
-    const QString strLine = tapboard.State().strDeviceState;
+    const QString strLine = AnnouncedState(tapboard);
+    ASSERT_TRUE(strLine.contains("Mixer(")) << strLine.toStdString();
     const QString strDigest = CIniFile(IniPath()).ReadString("Settings\\Tapboard", "szPassword");
     ASSERT_FALSE(strDigest.isEmpty());
     EXPECT_NE(strDigest, QString("7391"));

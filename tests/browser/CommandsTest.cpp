@@ -185,6 +185,4 @@ TEST(DirListCommands, RowMenuAndNamingPattern)
     EXPECT_EQ(texts.back(), "&Delete\tDelete");
     EXPECT_TRUE(v.RunRowCommand(ID_SELECT_NONE));
     EXPECT_FALSE(v.RunRowCommand(4242));
-    EXPECT_EQ(CDirListView::SplitNamingPattern("{Artist} - {Title}"), (QStringList{"{Artist} - ", "{Title}"}));
-    EXPECT_EQ(CDirListView::SplitNamingPattern("x{Track}.{Title}"), (QStringList{"{Track}.", "{Title}"}));
 }
