@@ -369,12 +369,6 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
         }());
         SendToTapboard(1006, QString::asprintf("PLAY_TIME:%d", static_cast<int>(lParam / 100)), 3);
         break;
-    case PLAYSTATE_TITLE:
-        if (m_nSongsSinceSongError >= 0 && ++m_nSongsSinceSongError >= 2) {
-            m_nSongsSinceSongError = -1;
-            statusBar()->clearMessage();
-        }
-        break;
     case PLAYSTATE_DURATION:
         if (IPanelView* pPanel = PanelView()) {
             pPanel->SetPositionRange(static_cast<int>(lParam / 100));
@@ -386,6 +380,10 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
                        3);
         break;
     case PLAYSTATE_TITLE:
+        if (m_nSongsSinceSongError >= 0 && ++m_nSongsSinceSongError >= 2) {
+            m_nSongsSinceSongError = -1;
+            statusBar()->clearMessage();
+        }
         if (IPanelView* pPanel = PanelView())
             pPanel->ShowTitle(strText);
         break;

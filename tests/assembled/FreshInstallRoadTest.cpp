@@ -7,7 +7,7 @@
 #include "assembled/AssembledPlayer.h"
 #include "assembled/ScreenExtras.h"
 #include "settings/panel/NewPaneDialog.h"
-#include "settings/panel/SearchDialog.h"
+#include "settings/panel/FanfarePanel.h"
 
 using namespace assembled;
 
