@@ -9,6 +9,7 @@
 #include "engines/audio/SoundManager.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/AudioSong.h"
+#include "announce/AdvertiseView.h"
 #include "library/hosts/BackgroundView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
@@ -325,6 +326,10 @@ quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
     if (layers.nPlayState != 0 || layers.pCdgDecoder || layers.pScore || layers.pVideo || layers.pCamera ||
         layers.bOutsidePicture || s.m_bPowerPrompt || s.m_bScoreShown || s.m_bNextSingerShown || s.m_nBackgroundMode == 2)
         return 0;
+    // Adverts, slides and a list's video change the background on their own clocks.
+    if (m_pBackgroundGrabber || (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) || m_nPlayKind != 0 ||
+        !m_arrMediaSource.empty())
+        return 0;
     for (const CTextBand& band : s.m_arrTextBands)
         if (band.m_bActive)
             return 0;
@@ -442,6 +447,9 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
     m_bCommandBusy = true;
     switch (nCode) {
     case panelcmd::OPEN_PLAY:
+        // A song opened by its path cuts into the adverts as Play does: their places are kept first.
+        if (m_nPlayState == 0 || m_nPlayKind == 4)
+            SaveResumePositions(0);
         if (m_nPlayState != 0)
             StopSoundFile(108, 0);
         if (m_pPlayList && !strText.isEmpty() && m_pPlayList->GetLastPath() == strText)
