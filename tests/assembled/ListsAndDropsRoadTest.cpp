@@ -296,6 +296,9 @@ TEST_F(ListsRoad, LibraryPlaylistAndInterludePanesDrawTheRowsTheyLoad)
     ClickSource("My Playlist");
     CSublistView* pSub = View<CSublistView>();
     ASSERT_NE(pSub, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pSub->GetCurrentList(), "Party 0"); }, 10000));
+    // The pane may be shorter than the list: the last row shows once a person scrolls to it.
+    pSub->GetCurrentList()->scrollToBottom();
     EXPECT_TRUE(RunUntil([&] { return ShowsCell(pSub->GetCurrentList(), "Party 11"); }, 10000));
 
     ClickKaraoke("Interlude");
