@@ -34,7 +34,10 @@ int MonthLengthOf(int nYear, int nMonth)
     return nMonth == 2 && COleDateTimeEx::IsLeap(nYear) ? 29 : kDays[nMonth - 1];
 }
 
-int DayNumber(const COleDateTime& date) { return JulianDayNumber(date.GetDay(), date.GetMonth(), date.GetYear()); }
+int DayNumber(const COleDateTime& date)
+{
+    return JulianDayNumber(date.GetDay(), date.GetMonth(), date.GetYear());
+}
 
 QString JoinDays(const std::vector<int>& days)
 {
@@ -45,11 +48,15 @@ QString JoinDays(const std::vector<int>& days)
 }
 
 // Radio order of the time modes 0-7.
-constexpr int kModeIds[8] = {CAdvertiseDialog::IDC_TIME,     CAdvertiseDialog::IDC_AM,       CAdvertiseDialog::IDC_PM,
-                             CAdvertiseDialog::IDC_ALL_DAY,  CAdvertiseDialog::IDC_EVERY_15, CAdvertiseDialog::IDC_EVERY_30,
+constexpr int kModeIds[8] = {CAdvertiseDialog::IDC_TIME,     CAdvertiseDialog::IDC_AM,
+                             CAdvertiseDialog::IDC_PM,       CAdvertiseDialog::IDC_ALL_DAY,
+                             CAdvertiseDialog::IDC_EVERY_15, CAdvertiseDialog::IDC_EVERY_30,
                              CAdvertiseDialog::IDC_EVERY_60, CAdvertiseDialog::IDC_EVERY_120};
 
-QString CtlName(int nId) { return QStringLiteral("ctl%1").arg(nId); }
+QString CtlName(int nId)
+{
+    return QStringLiteral("ctl%1").arg(nId);
+}
 
 }  // namespace
 
@@ -144,10 +151,14 @@ void CAdvertiseDialog::CreateControls()
         int nId;
         const char* szText;
         int nRow, nColumn;
-    } radios[] = {{IDC_ALL_DAY, "All day", 0, 0},          {IDC_AM, "A.M", 0, 1},
-                  {IDC_PM, "P.M", 0, 2},                   {IDC_TIME, "Time", 0, 3},
-                  {IDC_EVERY_15, "Every 15 Minutes", 1, 0}, {IDC_EVERY_30, "Every 30 Minutes", 1, 1},
-                  {IDC_EVERY_60, "Every 1 Hour", 1, 2},    {IDC_EVERY_120, "Every 2 Hours", 1, 3}};
+    } radios[] = {{IDC_ALL_DAY, "All day", 0, 0},
+                  {IDC_AM, "A.M", 0, 1},
+                  {IDC_PM, "P.M", 0, 2},
+                  {IDC_TIME, "Time", 0, 3},
+                  {IDC_EVERY_15, "Every 15 Minutes", 1, 0},
+                  {IDC_EVERY_30, "Every 30 Minutes", 1, 1},
+                  {IDC_EVERY_60, "Every 1 Hour", 1, 2},
+                  {IDC_EVERY_120, "Every 2 Hours", 1, 3}};
     for (const auto& r : radios) {
         auto* p = new QRadioButton(QString::fromLatin1(r.szText), this);
         p->setObjectName(CtlName(r.nId));
@@ -431,10 +442,22 @@ void CAdvertiseDialog::ShowHourWindow(int nMode, int nFrom, int nTo)
     m_bExchanging = true;
     const bool bEnable = nMode == 0;
     switch (nMode) {
-    case 0: m_pFromHour->setCurrentIndex(nFrom); m_pToHour->setCurrentIndex(nTo); break;
-    case 1: m_pFromHour->setCurrentIndex(0); m_pToHour->setCurrentIndex(11); break;
-    case 2: m_pFromHour->setCurrentIndex(12); m_pToHour->setCurrentIndex(23); break;
-    case 3: m_pFromHour->setCurrentIndex(0); m_pToHour->setCurrentIndex(23); break;
+    case 0:
+        m_pFromHour->setCurrentIndex(nFrom);
+        m_pToHour->setCurrentIndex(nTo);
+        break;
+    case 1:
+        m_pFromHour->setCurrentIndex(0);
+        m_pToHour->setCurrentIndex(11);
+        break;
+    case 2:
+        m_pFromHour->setCurrentIndex(12);
+        m_pToHour->setCurrentIndex(23);
+        break;
+    case 3:
+        m_pFromHour->setCurrentIndex(0);
+        m_pToHour->setCurrentIndex(23);
+        break;
     default: break;
     }
     m_bExchanging = false;
@@ -496,7 +519,10 @@ void CAdvertiseDialog::SetDatesOn(bool bOn)
     ApplyDateRange();
 }
 
-void CAdvertiseDialog::OnDatesOnClicked() { SetDatesOn(m_pDatesOn->m_nState != 0); }
+void CAdvertiseDialog::OnDatesOnClicked()
+{
+    SetDatesOn(m_pDatesOn->m_nState != 0);
+}
 
 void CAdvertiseDialog::OnClear()
 {
@@ -521,7 +547,10 @@ int CAdvertiseDialog::CheckedMode() const
     return m_nTimeMode;
 }
 
-void CAdvertiseDialog::accept() { OnOK(); }
+void CAdvertiseDialog::accept()
+{
+    OnOK();
+}
 
 bool CAdvertiseDialog::OnOK()
 {

@@ -22,7 +22,10 @@ QWidget* CAnnouncePanelView::Control(int nId) const
     return nullptr;
 }
 
-QAbstractButton* CAnnouncePanelView::Button(int nId) const { return qobject_cast<QAbstractButton*>(Control(nId)); }
+QAbstractButton* CAnnouncePanelView::Button(int nId) const
+{
+    return qobject_cast<QAbstractButton*>(Control(nId));
+}
 
 QString CAnnouncePanelView::StartFolderOf(const QString& strPath, const QString& strFallback)
 {

@@ -46,7 +46,8 @@ inline std::vector<std::int16_t> MusicLikeStereo(int nRate, int nSeconds)
         const double t = static_cast<double>(i) / nRate;
         const double f = 220 + 30 * std::sin(t * 0.7);
         const double l = 6000 * std::sin(2 * M_PI * f * t) + 3000 * std::sin(2 * M_PI * 2.5 * f * t) + noise(rng);
-        const double r = 5000 * std::sin(2 * M_PI * 1.5 * f * t + 0.3) + 2500 * std::sin(2 * M_PI * 660 * t) + noise(rng);
+        const double r = 5000 * std::sin(2 * M_PI * 1.5 * f * t + 0.3) + 2500 * std::sin(2 * M_PI * 660 * t) +
+                         noise(rng);
         s[2 * i] = static_cast<std::int16_t>(std::clamp(l, -32768.0, 32767.0));
         s[2 * i + 1] = static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
     }
@@ -57,8 +58,8 @@ inline std::vector<std::int16_t> MusicLikeStereo(int nRate, int nSeconds)
 // words, the folder shared), in the temporary folder; its path.
 inline QString LibraryFile(int nSongs)
 {
-    static const char* const words[] = {"love", "song", "night", "heart", "blue", "dream", "fire", "rain",
-                                        "dance", "moon", "river", "home", "light", "road", "summer", "baby"};
+    static const char* const words[] = {"love",  "song", "night", "heart", "blue",  "dream", "fire",   "rain",
+                                        "dance", "moon", "river", "home",  "light", "road",  "summer", "baby"};
     std::mt19937 rng(7);
     auto word = [&] { return QString::fromLatin1(words[rng() % std::size(words)]); };
     QStringList lines;
@@ -76,7 +77,8 @@ inline QString LibraryFile(int nSongs)
         r.strLanguage = QStringLiteral("eng");
         lines << FormatItemInfoLine(r);
     }
-    const QString p = QDir::tempPath() + QStringLiteral("/kt420-library-%1-%2.txt").arg(nSongs).arg(QCoreApplication::applicationPid());
+    const QString p = QDir::tempPath() +
+                      QStringLiteral("/kt420-library-%1-%2.txt").arg(nSongs).arg(QCoreApplication::applicationPid());
     SaveListFileLines(p, TRUE, 0, lines);
     return p;
 }

@@ -231,7 +231,8 @@ void BM_ProgramPlaying(benchmark::State& state)
     }
     Figures cpu;
     for (auto _ : state) {
-        std::unique_ptr<QTemporaryDir> pRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kt420proc-XXXXXX"));
+        std::unique_ptr<QTemporaryDir> pRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                                               QStringLiteral("/kt420proc-XXXXXX"));
         ChildPlayer run(pRoot->path(), {strMp3});
         if (run.WaitForLine("PlaySoundFile(", 60000) < 0) {
             state.SkipWithError("the song did not play");

@@ -42,7 +42,10 @@ struct StartupFrame : CServerFrameServices {
         auto it = profile.find(s + u'/' + k);
         return it == profile.end() ? QString() : it->second;
     }
-    void WriteProfileString(const QString& s, const QString& k, const QString& v) override { profile[s + u'/' + k] = v; }
+    void WriteProfileString(const QString& s, const QString& k, const QString& v) override
+    {
+        profile[s + u'/' + k] = v;
+    }
 };
 
 // The library file: 200,000 songs as the list writer saves them.
@@ -131,8 +134,8 @@ public:
             if (!p || !p->isVisible() || !p->m_pServerView)
                 return false;
             const auto stages = p->StartupStages();
-            return std::find(stages.begin(), stages.end(), 11) != stages.end()
-                && p->m_pServerView->GetList()->List().GetItemCount() == nRows;
+            return std::find(stages.begin(), stages.end(), 11) != stages.end() &&
+                   p->m_pServerView->GetList()->List().GetItemCount() == nRows;
         };
         while (!up()) {
             if (t.elapsed() > 60000)

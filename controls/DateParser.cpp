@@ -62,7 +62,10 @@ QString AfterFirstWord(const QString& s)
 constexpr int kMaxDayCount = static_cast<int>(kMaxSpanDays);
 constexpr int kMaxMonthCount = 12 * 10000;
 
-bool WithinCount(int n, int nMax) { return n >= -nMax && n <= nMax; }
+bool WithinCount(int n, int nMax)
+{
+    return n >= -nMax && n <= nMax;
+}
 
 // The count of a relative phrase: its first word, which must be a number (a word such as "TWO" is
 // refused rather than read as 0, which would silently give today) of at most nMax.
@@ -91,7 +94,10 @@ bool MonthSpan(int n, int nPerUnit, int& nMonths)
     return true;
 }
 
-COleDateTime Now() { return COleDateTime::GetCurrentTime(); }
+COleDateTime Now()
+{
+    return COleDateTime::GetCurrentTime();
+}
 
 COleDateTime Midnight(int y, int m, int d)
 {
@@ -151,12 +157,22 @@ const std::vector<Holiday>& Holidays()
 {
     static const std::vector<Holiday> table = {
         {{"CHRISTMAS", "XMAS", "X-MAS", "X-MASS", "XMASS", "X MASS"}, HolidayKind::Fixed, 12, 25, 0, false},
-        {{"CHRISTMAS EVE", "XMAS EVE", "X-MAS EVE", "X-MASS EVE", "XMASS EVE", "X MASS EVE"}, HolidayKind::Fixed, 12, 24, 0, false},
+        {{"CHRISTMAS EVE", "XMAS EVE", "X-MAS EVE", "X-MASS EVE", "XMASS EVE", "X MASS EVE"},
+         HolidayKind::Fixed,
+         12,
+         24,
+         0,
+         false},
         {{"NEW YEARS", "NEW YEARS DAY"}, HolidayKind::NewYear, 1, 1, 0, false},
         {{"NEW YEARS EVE", "NEW YEARS EVE DAY"}, HolidayKind::Fixed, 12, 31, 0, false},
         {{"HALLOWEEN"}, HolidayKind::Fixed, 10, 31, 0, false},
-        {{"JULY 4TH", "JULY FOURTH", "JULY FORTH", "4TH OF JULY", "FOURTH OF JULY", "FORTH OF JULY", "INDEPENDENCE DAY"},
-         HolidayKind::Fixed, 7, 4, 0, true},
+        {{"JULY 4TH", "JULY FOURTH", "JULY FORTH", "4TH OF JULY", "FOURTH OF JULY", "FORTH OF JULY",
+          "INDEPENDENCE DAY"},
+         HolidayKind::Fixed,
+         7,
+         4,
+         0,
+         true},
         {{"EASTER", "EASTER SUNDAY"}, HolidayKind::Easter, 0, 0, 0, true},
         {{"GOOD FRIDAY"}, HolidayKind::GoodFriday, 0, 0, 0, true},
         {{"ASH WEDNESDAY"}, HolidayKind::AshWednesday, 0, 0, 0, true},
@@ -167,7 +183,11 @@ const std::vector<Holiday>& Holidays()
         {{"THANKSGIVING", "THANKSGIVING DAY"}, HolidayKind::NthWeekday, 11, 4, 5, true},
         {{"WASHINGTON'S BIRTHDAY", "WASHINGTONS BIRTHDAY", "WASHINGTON BIRTHDAY", "PRESIDENTS DAY", "PRESIDENT'S DAY",
           "PRESIDENT DAY"},
-         HolidayKind::NthWeekday, 2, 3, 2, true},
+         HolidayKind::NthWeekday,
+         2,
+         3,
+         2,
+         true},
     };
     return table;
 }
@@ -261,13 +281,30 @@ bool DayCountOf(const QString& s, int& nDays)
 bool ExactPhrase(const QString& s, COleDateTime& out)
 {
     const COleDateTime now = Now();
-    static const QHash<QString, int> dayShifts = {
-        {"TODAY", 0}, {"NOW", 0}, {"YESTERDAY", -1}, {"DAY BEFORE YESTERDAY", -2}, {"TOMORROW", 1},
-        {"DAY AFTER TOMORROW", 2}, {"NEXT WEEK", 7}, {"LAST WEEK", -7},
-        {"ONE DAY AGO", -1}, {"1 DAY AGO", -1}, {"A DAY AGO", -1}, {"DAY AGO", -1},
-        {"ONE DAYS AGO", -1}, {"1 DAYS AGO", -1}, {"A DAYS AGO", -1}, {"DAYS AGO", -1},
-        {"ONE DAY FROM NOW", 1}, {"1 DAY FROM NOW", 1}, {"A DAY FROM NOW", 1}, {"DAY FROM NOW", 1},
-        {"ONE DAYS FROM NOW", 1}, {"1 DAYS FROM NOW", 1}, {"A DAYS FROM NOW", 1}, {"DAYS FROM NOW", 1}};
+    static const QHash<QString, int> dayShifts = {{"TODAY", 0},
+                                                  {"NOW", 0},
+                                                  {"YESTERDAY", -1},
+                                                  {"DAY BEFORE YESTERDAY", -2},
+                                                  {"TOMORROW", 1},
+                                                  {"DAY AFTER TOMORROW", 2},
+                                                  {"NEXT WEEK", 7},
+                                                  {"LAST WEEK", -7},
+                                                  {"ONE DAY AGO", -1},
+                                                  {"1 DAY AGO", -1},
+                                                  {"A DAY AGO", -1},
+                                                  {"DAY AGO", -1},
+                                                  {"ONE DAYS AGO", -1},
+                                                  {"1 DAYS AGO", -1},
+                                                  {"A DAYS AGO", -1},
+                                                  {"DAYS AGO", -1},
+                                                  {"ONE DAY FROM NOW", 1},
+                                                  {"1 DAY FROM NOW", 1},
+                                                  {"A DAY FROM NOW", 1},
+                                                  {"DAY FROM NOW", 1},
+                                                  {"ONE DAYS FROM NOW", 1},
+                                                  {"1 DAYS FROM NOW", 1},
+                                                  {"A DAYS FROM NOW", 1},
+                                                  {"DAYS FROM NOW", 1}};
     const auto it = dayShifts.find(s);
     if (it != dayShifts.end()) {
         out = now + it.value();
@@ -325,7 +362,7 @@ bool ExactPhrase(const QString& s, COleDateTime& out)
 bool MonthsAndYears(const QString& s, COleDateTime& out)
 {
     const COleDateTime now = Now();
-    static const char* const oneForms[] = {"ONE %1 AGO", "1 %1 AGO", "A %1 AGO", "%1 AGO",
+    static const char* const oneForms[] = {"ONE %1 AGO",  "1 %1 AGO",  "A %1 AGO",  "%1 AGO",
                                            "ONE %1S AGO", "1 %1S AGO", "A %1S AGO", "%1S AGO"};
     for (const char* unit : {"MONTH", "YEAR"}) {
         const int nMonths = unit[0] == 'M' ? 1 : 12;
@@ -359,9 +396,10 @@ bool NthWeekdayInMonth(const QString& s, COleDateTime& out)
     const auto m = re.match(s);
     if (!m.hasMatch())
         return false;
-    static const QHash<QString, int> ordinals = {
-        {"1ST", 1}, {"1", 1}, {"FIRST", 1}, {"2ND", 2}, {"2", 2}, {"SECOND", 2}, {"3RD", 3}, {"3", 3}, {"THIRD", 3},
-        {"4TH", 4}, {"4", 4}, {"FOURTH", 4}, {"FORTH", 4}, {"5TH", 5}, {"5", 5}, {"FIFTH", 5}};
+    static const QHash<QString, int> ordinals = {{"1ST", 1},   {"1", 1},      {"FIRST", 1}, {"2ND", 2},
+                                                 {"2", 2},     {"SECOND", 2}, {"3RD", 3},   {"3", 3},
+                                                 {"THIRD", 3}, {"4TH", 4},    {"4", 4},     {"FOURTH", 4},
+                                                 {"FORTH", 4}, {"5TH", 5},    {"5", 5},     {"FIFTH", 5}};
     const int n = ordinals.value(m.captured(1), 0);
     const int wd = WeekdayFromName(m.captured(2));
     const QString strLast = m.captured(3).split(QLatin1Char(' ')).last();
@@ -391,10 +429,9 @@ bool RelativeToPhrase(const QString& s, COleDateTime& out)
         const char* form;
         int nDaySign;    // days per unit, signed
         int nMonthSign;  // months per unit, signed
-    } forms[] = {{"DAYS FROM ", 1, 0},     {"DAYS AFTER ", 1, 0},     {"DAYS BEFORE ", -1, 0},
-                 {"WEEKS FROM ", 7, 0},    {"WEEKS AFTER ", 7, 0},    {"MONTHS BEFORE ", 0, -1},
-                 {"MONTHS FROM ", 0, 1},   {"MONTHS AFTER ", 0, 1},   {"YEARS BEFORE ", 0, -12},
-                 {"YEARS FROM ", 0, 12},   {"YEARS AFTER ", 0, 12}};
+    } forms[] = {{"DAYS FROM ", 1, 0},      {"DAYS AFTER ", 1, 0},     {"DAYS BEFORE ", -1, 0}, {"WEEKS FROM ", 7, 0},
+                 {"WEEKS AFTER ", 7, 0},    {"MONTHS BEFORE ", 0, -1}, {"MONTHS FROM ", 0, 1},  {"MONTHS AFTER ", 0, 1},
+                 {"YEARS BEFORE ", 0, -12}, {"YEARS FROM ", 0, 12},    {"YEARS AFTER ", 0, 12}};
     for (const auto& f : forms) {
         if (!rest.startsWith(QLatin1String(f.form)))
             continue;
@@ -420,7 +457,7 @@ bool SumOrDifference(const QString& s, COleDateTime& out)
     static const struct {
         const char* op;
         int nSign;
-    } ops[] = {{" + ", 1}, {" +", 1}, {"+ ", 1}, {"+", 1}, {" PLUS ", 1},
+    } ops[] = {{" + ", 1},  {" +", 1},  {"+ ", 1},  {"+", 1},  {" PLUS ", 1},
                {" - ", -1}, {"- ", -1}, {" -", -1}, {"-", -1}, {" MINUS ", -1}};
     for (const auto& o : ops) {
         const qsizetype at = s.indexOf(QLatin1String(o.op));
@@ -457,7 +494,8 @@ bool CountingWeekdays(const QString& s, COleDateTime& out)
     int n = 0;
     if (!PhraseCount(s, n) || n < 1)
         return false;
-    static const char* const names[7] = {"SUNDAYS", "MONDAYS", "TUESDAYS", "WEDNESDAYS", "THURSDAYS", "FRIDAYS", "SATURDAYS"};
+    static const char* const names[7] = {"SUNDAYS",   "MONDAYS", "TUESDAYS", "WEDNESDAYS",
+                                         "THURSDAYS", "FRIDAYS", "SATURDAYS"};
     const COleDateTime now = Now();
     for (int wd = 1; wd <= 7; ++wd) {
         const QString name = QString::fromLatin1(names[wd - 1]);
@@ -486,7 +524,8 @@ bool NextOrLastHoliday(const QString& s, COleDateTime& out)
     static const struct {
         const char* prefix;
         int nDirection;
-    } prefixes[] = {{"NEXT ", 1}, {"THIS NEXT ", 1}, {"LAST ", -1}, {"PAST ", -1}, {"THIS LAST ", -1}, {"THIS PAST ", -1}};
+    } prefixes[] = {{"NEXT ", 1},  {"THIS NEXT ", 1},  {"LAST ", -1},
+                    {"PAST ", -1}, {"THIS LAST ", -1}, {"THIS PAST ", -1}};
     const COleDateTime now = Now();
     for (const auto& p : prefixes) {
         if (!s.startsWith(QLatin1String(p.prefix)))
@@ -553,8 +592,7 @@ int CompleteHour(int h, HourForm form, const COleDateTimeEx* pOptions)
         if (form == HourForm::OneDigit ? h < nThreshold : form == HourForm::Alone && h < 12 && h < nThreshold)
             h += 12;
         break;
-    case 3:
-        break;
+    case 3: break;
     default:
         if (h < 7)
             h += 12;
@@ -585,16 +623,45 @@ void InitDateKeywordMap()
     if (bFilled)
         return;
     bFilled = true;
-    static const char* const pairs[][2] = {
-        {"T", "TODAY"}, {"N", "NOW"}, {"Y", "YESTERDAY"}, {"TM", "TOMORROW"}, {"NW", "NEXT WEEK"}, {"NM", "NEXT MONTH"},
-        {"N1", "NEXT SUNDAY"}, {"N2", "NEXT MONDAY"}, {"N3", "NEXT TUESDAY"}, {"N4", "NEXT WEDNESDAY"},
-        {"N5", "NEXT THURSDAY"}, {"N6", "NEXT FRIDAY"}, {"N7", "NEXT SATURDAY"}, {"LW", "LAST WEEK"}, {"LM", "LAST MONTH"},
-        {"L1", "LAST SUNDAY"}, {"L2", "LAST MONDAY"}, {"L3", "LAST TUESDAY"}, {"L4", "LAST WEDNESDAY"},
-        {"L5", "LAST THURSDAY"}, {"L6", "LAST FRIDAY"}, {"L7", "LAST SATURDAY"}, {"DY", "DAY BEFORE YESTERDAY"},
-        {"DT", "DAY AFTER TOMORROW"}, {"X", "CHRISTMAS"}, {"XE", "CHRISTMAS EVE"}, {"E", "EASTER"}, {"GF", "GOOD FRIDAY"},
-        {"AW", "ASH WEDNESDAY"}, {"H", "HALLOWEEN"}, {"NY", "NEW YEARS"}, {"NYE", "NEW YEARS EVE"}, {"J4", "JULY 4TH"},
-        {"MD", "MEMORIAL DAY"}, {"LD", "LABOR DAY"}, {"VD", "VETERANS DAY"}, {"CD", "COLUMBUS DAY"},
-        {"TH", "THANKSGIVING"}, {"PD", "PRESIDENTS DAY"}};
+    static const char* const pairs[][2] = {{"T", "TODAY"},
+                                           {"N", "NOW"},
+                                           {"Y", "YESTERDAY"},
+                                           {"TM", "TOMORROW"},
+                                           {"NW", "NEXT WEEK"},
+                                           {"NM", "NEXT MONTH"},
+                                           {"N1", "NEXT SUNDAY"},
+                                           {"N2", "NEXT MONDAY"},
+                                           {"N3", "NEXT TUESDAY"},
+                                           {"N4", "NEXT WEDNESDAY"},
+                                           {"N5", "NEXT THURSDAY"},
+                                           {"N6", "NEXT FRIDAY"},
+                                           {"N7", "NEXT SATURDAY"},
+                                           {"LW", "LAST WEEK"},
+                                           {"LM", "LAST MONTH"},
+                                           {"L1", "LAST SUNDAY"},
+                                           {"L2", "LAST MONDAY"},
+                                           {"L3", "LAST TUESDAY"},
+                                           {"L4", "LAST WEDNESDAY"},
+                                           {"L5", "LAST THURSDAY"},
+                                           {"L6", "LAST FRIDAY"},
+                                           {"L7", "LAST SATURDAY"},
+                                           {"DY", "DAY BEFORE YESTERDAY"},
+                                           {"DT", "DAY AFTER TOMORROW"},
+                                           {"X", "CHRISTMAS"},
+                                           {"XE", "CHRISTMAS EVE"},
+                                           {"E", "EASTER"},
+                                           {"GF", "GOOD FRIDAY"},
+                                           {"AW", "ASH WEDNESDAY"},
+                                           {"H", "HALLOWEEN"},
+                                           {"NY", "NEW YEARS"},
+                                           {"NYE", "NEW YEARS EVE"},
+                                           {"J4", "JULY 4TH"},
+                                           {"MD", "MEMORIAL DAY"},
+                                           {"LD", "LABOR DAY"},
+                                           {"VD", "VETERANS DAY"},
+                                           {"CD", "COLUMBUS DAY"},
+                                           {"TH", "THANKSGIVING"},
+                                           {"PD", "PRESIDENTS DAY"}};
     for (const auto& p : pairs)
         KeywordMap().insert(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]));
 }
@@ -615,8 +682,8 @@ QString ExpandDateKeywords(const QString& strUpper)
             ++j;
         const QString run = strUpper.mid(i, j - i);
         const QString after = strUpper.mid(j);
-        const bool bXmasSpelling = run == QLatin1String("X") &&
-                                   (after.startsWith(QLatin1String("-MAS")) || after.startsWith(QLatin1String(" MASS")));
+        const bool bXmasSpelling = run == QLatin1String("X") && (after.startsWith(QLatin1String("-MAS")) ||
+                                                                 after.startsWith(QLatin1String(" MASS")));
         const auto it = KeywordMap().constFind(run);
         out += (it != KeywordMap().cend() && !bXmasSpelling) ? it.value() : run;
         i = j;
@@ -757,7 +824,9 @@ bool ParseTimeText(const QString& strText, COleDateTime& out, const COleDateTime
     static const struct {
         const char* ending;
         double dDaysPerUnit;
-    } endings[] = {{"MINUTES FROM NOW", 1.0 / 1440}, {"HOURS FROM NOW", 1.0 / 24}, {"MINUTES AGO", -1.0 / 1440},
+    } endings[] = {{"MINUTES FROM NOW", 1.0 / 1440},
+                   {"HOURS FROM NOW", 1.0 / 24},
+                   {"MINUTES AGO", -1.0 / 1440},
                    {"HOURS AGO", -1.0 / 24}};
     for (const auto& e : endings) {
         if (!s.endsWith(QLatin1String(e.ending)))
@@ -775,8 +844,9 @@ bool ParseTimeText(const QString& strText, COleDateTime& out, const COleDateTime
         static const struct {
             const char* form;
             int nSign;
-        } forms[] = {{"MINUTES TILL ", -1}, {"TILL ", -1}, {"TIL ", -1}, {"MINUTES UNTIL ", -1}, {"UNTIL ", -1},
-                     {"MINUTES PAST ", 1},  {"PAST ", 1},  {"MINUTES AFTER ", 1}, {"AFTER ", 1}};
+        } forms[] = {{"MINUTES TILL ", -1},  {"TILL ", -1},         {"TIL ", -1},
+                     {"MINUTES UNTIL ", -1}, {"UNTIL ", -1},        {"MINUTES PAST ", 1},
+                     {"PAST ", 1},           {"MINUTES AFTER ", 1}, {"AFTER ", 1}};
         for (const auto& f : forms) {
             if (!rest.startsWith(QLatin1String(f.form)))
                 continue;
@@ -830,9 +900,8 @@ bool ParseDateText(const QString& strText, COleDateTime& out)
         if (EndsWithAny(s, {"WEEKS FROM NOW", "WEEK FROM NOW"}))
             return PhraseCount(s, n, kMaxDayCount / 7) && (out = now + 7.0 * n, true);
     }
-    return MonthsAndYears(s, out) || NthWeekdayInMonth(s, out) || RelativeToPhrase(s, out) ||
-           SumOrDifference(s, out) || CountingWeekdays(s, out) || NextOrLastHoliday(s, out) || HolidayOfYear(s, out) ||
-           PlainCount(s, out);
+    return MonthsAndYears(s, out) || NthWeekdayInMonth(s, out) || RelativeToPhrase(s, out) || SumOrDifference(s, out) ||
+           CountingWeekdays(s, out) || NextOrLastHoliday(s, out) || HolidayOfYear(s, out) || PlainCount(s, out);
 }
 
 BOOL COleDateTimeEx::ParseDateTime(const QString& strText, DWORD dwFlags, DWORD)

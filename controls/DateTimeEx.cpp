@@ -19,8 +19,8 @@ constexpr long long kEpochOffset = -25569;
 
 std::optional<COleDateTime> g_now;
 
-const char* const kMonthNames[12] = {"January", "February", "March", "April", "May", "June", "July",
-                                     "August", "September", "October", "November", "December"};
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
 const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 QString Pad(int n, int nWidth, bool bNoPad)
@@ -42,7 +42,10 @@ COleDateTime COleDateTime::GetCurrentTime()
     return COleDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
 }
 
-void COleDateTime::SetNowForTesting(std::optional<COleDateTime> now) { g_now = now; }
+void COleDateTime::SetNowForTesting(std::optional<COleDateTime> now)
+{
+    g_now = now;
+}
 
 void COleDateTime::CheckRange()
 {
@@ -58,7 +61,8 @@ int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nM
         m_status = invalid;
         return 1;
     }
-    const long long nDays = platform::DaysFromCivil(nYear, static_cast<unsigned>(nMonth), static_cast<unsigned>(nDay)) - kEpochOffset;
+    const long long nDays = platform::DaysFromCivil(nYear, static_cast<unsigned>(nMonth), static_cast<unsigned>(nDay)) -
+                            kEpochOffset;
     const double dFrac = (nHour * 3600 + nMin * 60 + nSec) / 86400.0;
     m_dt = FromLinear(static_cast<double>(nDays) + dFrac);
     m_status = valid;
@@ -110,20 +114,48 @@ bool COleDateTime::Split(int& y, int& mo, int& d, int& h, int& mi, int& s, int* 
     return true;
 }
 
-#define KT_PART(expr)                          \
-    int y, mo, d, h, mi, s, wd, yd;            \
-    if (!Split(y, mo, d, h, mi, s, &wd, &yd))  \
-        return -1;                             \
-    (void)y; (void)mo; (void)d; (void)h; (void)mi; (void)s; (void)wd; (void)yd; \
+#define KT_PART(expr) \
+    int y, mo, d, h, mi, s, wd, yd; \
+    if (!Split(y, mo, d, h, mi, s, &wd, &yd)) \
+        return -1; \
+    (void)y; \
+    (void)mo; \
+    (void)d; \
+    (void)h; \
+    (void)mi; \
+    (void)s; \
+    (void)wd; \
+    (void)yd; \
     return expr
 
-int COleDateTime::GetYear() const { KT_PART(y); }
-int COleDateTime::GetMonth() const { KT_PART(mo); }
-int COleDateTime::GetDay() const { KT_PART(d); }
-int COleDateTime::GetHour() const { KT_PART(h); }
-int COleDateTime::GetMinute() const { KT_PART(mi); }
-int COleDateTime::GetSecond() const { KT_PART(s); }
-int COleDateTime::GetDayOfWeek() const { KT_PART(wd); }
+int COleDateTime::GetYear() const
+{
+    KT_PART(y);
+}
+int COleDateTime::GetMonth() const
+{
+    KT_PART(mo);
+}
+int COleDateTime::GetDay() const
+{
+    KT_PART(d);
+}
+int COleDateTime::GetHour() const
+{
+    KT_PART(h);
+}
+int COleDateTime::GetMinute() const
+{
+    KT_PART(mi);
+}
+int COleDateTime::GetSecond() const
+{
+    KT_PART(s);
+}
+int COleDateTime::GetDayOfWeek() const
+{
+    KT_PART(wd);
+}
 #undef KT_PART
 
 COleDateTime COleDateTime::DateOnly() const
@@ -151,9 +183,15 @@ COleDateTime COleDateTime::operator+(double dDays) const
     return r;
 }
 
-double COleDateTime::operator-(const COleDateTime& other) const { return ToLinear(m_dt) - ToLinear(other.m_dt); }
+double COleDateTime::operator-(const COleDateTime& other) const
+{
+    return ToLinear(m_dt) - ToLinear(other.m_dt);
+}
 
-bool COleDateTime::operator<(const COleDateTime& o) const { return ToLinear(m_dt) < ToLinear(o.m_dt); }
+bool COleDateTime::operator<(const COleDateTime& o) const
+{
+    return ToLinear(m_dt) < ToLinear(o.m_dt);
+}
 
 QString COleDateTime::Format(const QString& strFormat) const
 {
@@ -194,7 +232,10 @@ QString COleDateTime::Format(const QString& strFormat) const
         case 'X': out += Format(QStringLiteral("%I:%M:%S %p")); break;
         case 'c': out += Format(QStringLiteral("%m/%d/%y %I:%M:%S %p")); break;
         case '%': out += QLatin1Char('%'); break;
-        default: out += QLatin1Char('%'); out += f; break;
+        default:
+            out += QLatin1Char('%');
+            out += f;
+            break;
         }
     }
     return out;
@@ -230,9 +271,8 @@ int FullYear(const QString& strDigits)
 // The time part "h[:mm[:ss]] [AM|PM]"; -1 when the text is no time.
 double ParseClock(const QString& strText)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2})(?::(\\d{1,2}))?(?::(\\d{1,2}))?\\s*(AM|PM|A|P)?$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})(?::(\\d{1,2}))?(?::(\\d{1,2}))?\\s*(AM|PM|A|P)?$"),
+                                       QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(strText.trimmed());
     if (!m.hasMatch())
         return -1;
@@ -262,12 +302,14 @@ bool ParseCalendarDate(const QString& strText, int& y, int& mo, int& d)
     const QString t = strText.trimmed();
     const int nThisYear = COleDateTime::GetCurrentTime().GetYear();
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    static const QRegularExpression num3(QStringLiteral("^(\\d{1,4})\\s*[/.\\-]\\s*(\\d{1,2})\\s*[/.\\-]\\s*(\\d{1,4})$"));
+    static const QRegularExpression num3(
+        QStringLiteral("^(\\d{1,4})\\s*[/.\\-]\\s*(\\d{1,2})\\s*[/.\\-]\\s*(\\d{1,4})$"));
     static const QRegularExpression num2(QStringLiteral("^(\\d{1,2})\\s*[/.\\-]\\s*(\\d{1,2})$"));
     static const QRegularExpression named1(QStringLiteral("^([A-Za-z]+)\\.?\\s+(\\d{1,2})(?:\\s*,?\\s*(\\d{2,4}))?$"),
                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression named2(QStringLiteral("^(\\d{1,2})\\s*[\\s\\-]\\s*([A-Za-z]+)\\.?(?:\\s*[,\\-]?\\s*(\\d{2,4}))?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression named2(
+        QStringLiteral("^(\\d{1,2})\\s*[\\s\\-]\\s*([A-Za-z]+)\\.?(?:\\s*[,\\-]?\\s*(\\d{2,4}))?$"),
+        QRegularExpression::CaseInsensitiveOption);
     QRegularExpressionMatch m;
     if ((m = iso.match(t)).hasMatch()) {
         y = m.captured(1).toInt();
@@ -281,9 +323,21 @@ bool ParseCalendarDate(const QString& strText, int& y, int& mo, int& d)
         if (a.size() == 4)
             order = DateOrder::YMD;
         switch (order) {
-        case DateOrder::MDY: mo = a.toInt(); d = b.toInt(); y = FullYear(c); break;
-        case DateOrder::DMY: d = a.toInt(); mo = b.toInt(); y = FullYear(c); break;
-        case DateOrder::YMD: y = FullYear(a); mo = b.toInt(); d = c.toInt(); break;
+        case DateOrder::MDY:
+            mo = a.toInt();
+            d = b.toInt();
+            y = FullYear(c);
+            break;
+        case DateOrder::DMY:
+            d = a.toInt();
+            mo = b.toInt();
+            y = FullYear(c);
+            break;
+        case DateOrder::YMD:
+            y = FullYear(a);
+            mo = b.toInt();
+            d = c.toInt();
+            break;
         }
         return true;
     }
@@ -397,7 +451,11 @@ std::optional<COleDateTime> ParseFixedFormatDate(const QString& strText, const Q
         case 'm': bOk = number(2, mo); break;
         case 'd': bOk = number(2, d); break;
         case 'Y': bOk = number(4, y); break;
-        case 'y': bOk = number(2, y); if (bOk) y += y < 30 ? 2000 : 1900; break;
+        case 'y':
+            bOk = number(2, y);
+            if (bOk)
+                y += y < 30 ? 2000 : 1900;
+            break;
         case 'B':
         case 'b': {
             qsizetype j = i;
@@ -511,7 +569,10 @@ void COleDateTimeEx::SetHourMode(int m)
         nHourMode = m;
 }
 
-bool COleDateTimeEx::IsWeekend() const { return IsWeekdayNumber(1) || IsWeekdayNumber(7); }
+bool COleDateTimeEx::IsWeekend() const
+{
+    return IsWeekdayNumber(1) || IsWeekdayNumber(7);
+}
 
 bool COleDateTimeEx::IsLeapYear() const
 {
@@ -519,9 +580,15 @@ bool COleDateTimeEx::IsLeapYear() const
     return y > 0 && IsLeap(y);
 }
 
-bool COleDateTimeEx::IsWeekdayNumber(int n) const { return GetDayOfWeek() == n; }
+bool COleDateTimeEx::IsWeekdayNumber(int n) const
+{
+    return GetDayOfWeek() == n;
+}
 
-bool COleDateTimeEx::IsMonthNumber(int n) const { return GetMonth() == n; }
+bool COleDateTimeEx::IsMonthNumber(int n) const
+{
+    return GetMonth() == n;
+}
 
 // ---- helpers ---------------------------------------------------------------------------------------
 
@@ -535,7 +602,10 @@ int DaysInMonth(int nMonth, int nYear)
     return days[nMonth - 1];
 }
 
-QString IntToText(int n) { return QString::number(n); }
+QString IntToText(int n)
+{
+    return QString::number(n);
+}
 
 QString GetLocaleShortDateFormat()
 {
@@ -587,8 +657,8 @@ QString ConvertLocaleDateFormat(const QString& strPicture)
 
 int MonthFromName(const QString& strName)
 {
-    static const char* const full[12] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
-                                         "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    static const char* const full[12] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
     static const char* const shortNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     QString s = strName.toUpper();

@@ -76,7 +76,8 @@ public:
 protected:
     void CheckRange();
     // Split into parts; false when not valid.
-    bool Split(int& y, int& mo, int& d, int& h, int& mi, int& s, int* pWeekday = nullptr, int* pYearDay = nullptr) const;
+    bool Split(int& y, int& mo, int& d, int& h, int& mi, int& s, int* pWeekday = nullptr,
+               int* pYearDay = nullptr) const;
 };
 
 // The stand-in of the system date parser: numeric dates in the locale's short-date order, ISO dates,

@@ -54,8 +54,8 @@ QString FirstPart(const QString& names)
 
 bool EndsWithDummy(const QString& path)
 {
-    return path.endsWith(QStringLiteral("\\dummy"), Qt::CaseInsensitive)
-        || path.endsWith(QStringLiteral("/dummy"), Qt::CaseInsensitive);
+    return path.endsWith(QStringLiteral("\\dummy"), Qt::CaseInsensitive) ||
+           path.endsWith(QStringLiteral("/dummy"), Qt::CaseInsensitive);
 }
 
 // Language codes of older lists that the rest of the program knows by another code.
@@ -72,8 +72,7 @@ class CWaitCursor {
 public:
     CWaitCursor()
     {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
             m_bSet = true;
         }
@@ -152,8 +151,8 @@ std::vector<MplSong> SongsOf(const CSongList& list)
     std::vector<MplSong> songs;
     songs.reserve(list.Items().size());
     for (const _ITEMINFO& item : list.Items())
-        songs.push_back({Text(item.szFileName), Text(item.szFolder), Text(item.szIndex), Text(item.szTitle),
-                         Text(item.szArtist)});
+        songs.push_back(
+            {Text(item.szFileName), Text(item.szFolder), Text(item.szIndex), Text(item.szTitle), Text(item.szArtist)});
     return songs;
 }
 
@@ -224,8 +223,14 @@ BOOL CSongList::LoadMplFile(const QString& path)
             }
         }
         const QStringList fields{JoinFolderFile(song.strFolder, song.strFileName),
-                                 title, artist, index, song.strFileName, song.strFolder,
-                                 QString(), QString(), QString()};
+                                 title,
+                                 artist,
+                                 index,
+                                 song.strFileName,
+                                 song.strFolder,
+                                 QString(),
+                                 QString(),
+                                 QString()};
         InsertItemFromFields(GetItemCount(), fields, QString(), false);
     }
     m_strListFile = path;
@@ -327,7 +332,8 @@ int CSongList::SavePlaylistFile(const QString& path)
         return SaveTextListFile(path);
     // Written beside the old file and renamed over it, so a failed save keeps the old archive.
     QSaveFile file(NativePath(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(WriteMplArchive(SongsOf(*this))) < 0 || !platform::CommitKeptFile(file)) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(WriteMplArchive(SongsOf(*this))) < 0 ||
+        !platform::CommitKeptFile(file)) {
         PrintMessage("SaveListFile %s: %s\n", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         m_pServices->ShowMessage(QString::fromUtf16(kErrCannotSavePlayList), CListFrameServices::MSG_ERROR);
         return 0;

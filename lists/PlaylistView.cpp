@@ -57,9 +57,12 @@ struct SearchChoice {
 };
 // "Index" is shown as the user reads it (the older caption had a stray letter).
 const SearchChoice kSearchChoices[] = {
-    {CPlaylistView::ID_SEARCH_TITLE_ARTIST, 3, "Title+Artist"}, {CPlaylistView::ID_SEARCH_TITLE, 1, "Title"},
-    {CPlaylistView::ID_SEARCH_ARTIST, 2, "Artist"},            {CPlaylistView::ID_SEARCH_FILENAME, 4, "Filename"},
-    {CPlaylistView::ID_SEARCH_INDEX, 5, "Index"},              {CPlaylistView::ID_SEARCH_ALBUM, 6, "Album"},
+    {CPlaylistView::ID_SEARCH_TITLE_ARTIST, 3, "Title+Artist"},
+    {CPlaylistView::ID_SEARCH_TITLE, 1, "Title"},
+    {CPlaylistView::ID_SEARCH_ARTIST, 2, "Artist"},
+    {CPlaylistView::ID_SEARCH_FILENAME, 4, "Filename"},
+    {CPlaylistView::ID_SEARCH_INDEX, 5, "Index"},
+    {CPlaylistView::ID_SEARCH_ALBUM, 6, "Album"},
 };
 
 void SortNames(QStringList& names)
@@ -185,7 +188,8 @@ CPlaylistView::CPlaylistView(CListFrameServices* pServices, QWidget* pParent)
         m_pRequestBoxes[i] = new CAdvCheckBox(QString::fromLatin1(kRequestCaptions[i]), 0x3, this);
         m_pRequestBoxes[i]->setObjectName(QString::number(IDC_REQUEST_REJECT + i));
         m_requestGroup.push_back(m_pRequestBoxes[i]);
-        connect(m_pRequestBoxes[i], &QAbstractButton::clicked, this, [this, i] { OnRequestBox(IDC_REQUEST_REJECT + i); });
+        connect(m_pRequestBoxes[i], &QAbstractButton::clicked, this,
+                [this, i] { OnRequestBox(IDC_REQUEST_REJECT + i); });
     }
     m_pRequestCount = new CColorComboBox(this);
     m_pRequestCount->setObjectName(QString::number(IDC_REQUEST_COUNT));
@@ -412,8 +416,15 @@ void CPlaylistView::LayoutControls()
     x += nAdd;
     m_pDel->setGeometry(x, 0, ctl::BarWidth(m_pDel, u / 2), h);
     ctl::PlaceLeftward(cx - 2, 0, h,
-                       {{m_pAppend, u}, {m_pSaveAs, u}, {m_pSave, u}, {m_pLoad, u}, {m_pOpen, u}, {m_pNew, u},
-                        {m_pSearchButton, u * 3 / 2}, {m_pAll, u / 2}, {m_pSearchField, 2 * u}});
+                       {{m_pAppend, u},
+                        {m_pSaveAs, u},
+                        {m_pSave, u},
+                        {m_pLoad, u},
+                        {m_pOpen, u},
+                        {m_pNew, u},
+                        {m_pSearchButton, u * 3 / 2},
+                        {m_pAll, u / 2},
+                        {m_pSearchField, 2 * u}});
     m_pWriteGroup->setGeometry(0, 0, cx, h);
     m_pDevice->setGeometry(2, 0, 3 * u, h);
     m_pMedia->setGeometry(3 * u + 4, 0, 3 * u, h);
@@ -484,8 +495,13 @@ void CPlaylistView::OnOpen()
         const QFileInfo info(file);
         QString folder = info.absolutePath() + u'/';
         folder.replace(QStringLiteral("//"), QStringLiteral("/"));
-        QStringList fields{file, tags.value(3), tags.value(4), QString::asprintf("%06d", list.GetMaxIndexNumber() + 1),
-                           info.fileName(), folder, tags.value(5)};
+        QStringList fields{file,
+                           tags.value(3),
+                           tags.value(4),
+                           QString::asprintf("%06d", list.GetMaxIndexNumber() + 1),
+                           info.fileName(),
+                           folder,
+                           tags.value(5)};
         if (tags.size() >= 9) {
             fields << QStringLiteral("[0,0,0,0,0,-9,0,0,%1]()").arg(tags.value(0))
                    << QStringLiteral("%1-%2-%3").arg(tags.value(7), tags.value(8), tags.value(6));
@@ -504,7 +520,8 @@ void CPlaylistView::OnLoad()
     const int nTab = CurrentTab();
     if (!m_pCurrent || nTab == kQueueTab)
         return;
-    const QStringList chosen = m_pServices->AskOpenFileNames(QString::fromLatin1(kLoadFilter), StartFolderForLists(), false);
+    const QStringList chosen = m_pServices->AskOpenFileNames(QString::fromLatin1(kLoadFilter), StartFolderForLists(),
+                                                             false);
     if (chosen.isEmpty())
         return;
     QString path = chosen.first();
@@ -589,7 +606,8 @@ void CPlaylistView::OnAppend()
         return;
     }
     if (GetListFileHeaderType(path).compare(QStringLiteral("Playlist"), Qt::CaseInsensitive) != 0) {
-        m_pServices->ShowMessage(QStringLiteral("Playlist : Invalid ZEMO Unicode *.txt file"), CListFrameServices::MSG_ERROR);
+        m_pServices->ShowMessage(QStringLiteral("Playlist : Invalid ZEMO Unicode *.txt file"),
+                                 CListFrameServices::MSG_ERROR);
         return;
     }
     QStringList lines;
@@ -604,7 +622,8 @@ QString CPlaylistView::MergeIndexPlaylist(const QString& strLstPath)
 {
     const QString logPath = strLstPath.left(strLstPath.size() - 4) + QStringLiteral(".log");
     CStdioFileEx log;
-    const bool bLog = log.Open(logPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode);
+    const bool bLog = log.Open(logPath,
+                               CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode);
     const auto logLine = [&](const QString& text) {
         if (bLog)
             log.WriteString(text + QStringLiteral("\r\n"));
@@ -640,7 +659,8 @@ QString CPlaylistView::MergeIndexPlaylist(const QString& strLstPath)
     logLine(QString());
 
     int nFilter = 1;
-    const QString out = m_pServices->AskSaveFileName(QStringLiteral("PlayList File (*.txt)|*.txt|"), QStringLiteral("*.txt"),
+    const QString out = m_pServices->AskSaveFileName(QStringLiteral("PlayList File (*.txt)|*.txt|"),
+                                                     QStringLiteral("*.txt"),
                                                      GetDocumentsAppPath(QStringLiteral("Playlist")), &nFilter);
     if (out.isEmpty()) {
         if (bLog)
@@ -898,8 +918,8 @@ void CPlaylistView::ApplyCustomerSelection()
         return;
     }
     if (m_pCustomField->count() > 0)
-        m_pCustomField->setCurrentIndex(m_nCustomCurSel >= 0 && m_nCustomCurSel < m_pCustomField->count() ? m_nCustomCurSel
-                                                                                                           : -1);
+        m_pCustomField->setCurrentIndex(
+            m_nCustomCurSel >= 0 && m_nCustomCurSel < m_pCustomField->count() ? m_nCustomCurSel : -1);
 }
 
 void CPlaylistView::OnCheckCustom()
@@ -1100,9 +1120,9 @@ void CPlaylistView::OnWrite()
     const discwrite::CopyReport report = discwrite::CopySongs(items, disc, rule);
     PrintMessage("Write: %d file(s) copied to %s, %d failed\n", report.nCopied, qUtf8Printable(disc), report.nFailed);
     // A disc missing songs is not burnt without the operator's word.
-    if (report.nFailed > 0
-        && !m_pServices->AskYesNo(QStringLiteral("Write - %1 file(s) could not be copied. Write the disc anyway?")
-                                      .arg(report.nFailed)))
+    if (report.nFailed > 0 &&
+        !m_pServices->AskYesNo(
+            QStringLiteral("Write - %1 file(s) could not be copied. Write the disc anyway?").arg(report.nFailed)))
         return;
     const bool bClose = ReadInt(QStringLiteral("BurnSetting"), QStringLiteral("Close"), 0) != 0;
     const bool bEject = ReadInt(QStringLiteral("BurnSetting"), QStringLiteral("Eject"), 0) != 0;

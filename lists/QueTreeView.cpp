@@ -127,8 +127,8 @@ QTreeWidgetItem* CQueTreeView::InsertEntry(QTreeWidgetItem* pParent, const QStri
     const bool bWas = m_bApplying;
     m_bApplying = true;
     auto* pItem = new QTreeWidgetItem(QStringList{text});
-    pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled
-                    | Qt::ItemIsDropEnabled);
+    pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled |
+                    Qt::ItemIsDropEnabled);
     pItem->setCheckState(0, bChecked ? Qt::Checked : Qt::Unchecked);
     if (pParent)
         pParent->addChild(pItem);
@@ -258,7 +258,8 @@ int CQueTreeView::DropSongsOnEntry(QTreeWidgetItem* pTarget)
 {
     const QString customer = pTarget && pTarget != RootEntry() ? quetree::SingerOfLabel(pTarget->text(0)) : QString();
     // The source's class: the first 16 characters of the drag-source text without the list id.
-    const QString sourceName = m_pServices->GetDragSourceText().left(16).section(u';', 0, 0).section(u'(', 0, 0).trimmed();
+    const QString sourceName =
+        m_pServices->GetDragSourceText().left(16).section(u';', 0, 0).section(u'(', 0, 0).trimmed();
     PrintMessage("%s, Please wait...\n", "File Menu - Begin dropped.");
     const std::vector<_ITEMINFO> items = m_pServices->GetDragItems();
     int nOpened = 0;
@@ -332,8 +333,8 @@ void CQueTreeView::dragEnterEvent(QDragEnterEvent* pEvent)
 {
     const QMimeData* pData = pEvent->mimeData();
     const bool bOwn = pData->hasFormat(QString::fromLatin1(kQueTreeEntryMimeType));
-    if ((bOwn && pEvent->source() == this)
-        || (!bOwn && (pData->hasFormat(QString::fromLatin1(kListItemsMimeType)) || pData->hasUrls())))
+    if ((bOwn && pEvent->source() == this) ||
+        (!bOwn && (pData->hasFormat(QString::fromLatin1(kListItemsMimeType)) || pData->hasUrls())))
         pEvent->acceptProposedAction();
     else
         pEvent->ignore();

@@ -49,14 +49,10 @@ QVariant CRevListModel::data(const QModelIndex& index, int role) const
         if (nColumn == 0 && m_list.HasCheckBoxes())
             return (p->dwFlags & ITEM_MARKED) ? Qt::Checked : Qt::Unchecked;
         return {};
-    case Qt::TextAlignmentRole:
-        return ColumnAlignment(nColumn);
-    case Qt::BackgroundRole:
-        return ToColor(RowBackground(*p, index.row(), m_list.GetListId(), m_list.IsSearchOn()));
-    case Qt::ForegroundRole:
-        return ToColor(RowText(*p, m_bRequestEnabled));
-    default:
-        return {};
+    case Qt::TextAlignmentRole: return ColumnAlignment(nColumn);
+    case Qt::BackgroundRole: return ToColor(RowBackground(*p, index.row(), m_list.GetListId(), m_list.IsSearchOn()));
+    case Qt::ForegroundRole: return ToColor(RowText(*p, m_bRequestEnabled));
+    default: return {};
     }
 }
 

@@ -43,11 +43,11 @@ struct LanguageCommand {
     const char* code;
     const char* label;
 };
-const LanguageCommand kLanguages[] = {{32859, "eng", "English"},  {32861, "chi", "Chinese"},
-                                      {32869, "fra", "French"},   {32868, "deu", "German"},
-                                      {32867, "ita", "Italian"},  {32862, "jpn", "Japanese"},
-                                      {32860, "kor", "Korean"},   {32866, "phi", "Filipino"},
-                                      {32865, "rus", "Russian"},  {32864, "spa", "Spanish"},
+const LanguageCommand kLanguages[] = {{32859, "eng", "English"},   {32861, "chi", "Chinese"},
+                                      {32869, "fra", "French"},    {32868, "deu", "German"},
+                                      {32867, "ita", "Italian"},   {32862, "jpn", "Japanese"},
+                                      {32860, "kor", "Korean"},    {32866, "phi", "Filipino"},
+                                      {32865, "rus", "Russian"},   {32864, "spa", "Spanish"},
                                       {32863, "vie", "Vietnamese"}};
 
 // A singer-call message list: its first line holds "zemo call".
@@ -207,7 +207,8 @@ int CRevListView::SetColumnVisible(int nColumn, bool bShow)
     ColumnState& state = m_columns[static_cast<size_t>(nColumn)];
     QHeaderView* pHeader = horizontalHeader();
     if (bShow) {
-        const int nWidth = state.nSavedWidth > 0 ? state.nSavedWidth : ColumnTableWidth(nColumn, m_list.HasCheckBoxes());
+        const int nWidth = state.nSavedWidth > 0 ? state.nSavedWidth
+                                                 : ColumnTableWidth(nColumn, m_list.HasCheckBoxes());
         pHeader->showSection(nColumn);
         setColumnWidth(nColumn, nWidth);
         state.bShown = true;
@@ -382,18 +383,14 @@ bool CRevListView::IsCommandEnabled(int nId) const
     case ID_EDIT_COPY:
     case ID_LIST_DELETE:
     case ID_LIST_EXCHANGE:
-    case ID_LIST_INDEX_START:
-        return bSelection && !bEmpty;
-    case ID_EDIT_PASTE:
-        return !bSelection;
+    case ID_LIST_INDEX_START: return bSelection && !bEmpty;
+    case ID_EDIT_PASTE: return !bSelection;
     case ID_LIST_CHECK:
     case ID_LIST_INDEX:
     case ID_LIST_INDEX_FILENAME:
-    case ID_LIST_FILENAMING:
-        return !bEmpty;
+    case ID_LIST_FILENAMING: return !bEmpty;
     case ID_LIST_TO_QUEUE:
-    case ID_LIST_TO_WRITE:
-        return GetListId() <= 9;
+    case ID_LIST_TO_WRITE: return GetListId() <= 9;
     case ID_LIST_CLOUD_BUFFERING:
         for (int pos : SelectedPositions()) {
             const _ITEMINFO* p = m_list.ItemAt(pos);
@@ -401,8 +398,7 @@ bool CRevListView::IsCommandEnabled(int nId) const
                 return true;
         }
         return false;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -479,9 +475,7 @@ bool CRevListView::OnCommand(int nId)
         PasteFromClipboard();
         m_state.nPastePos = -1;
         return true;
-    case ID_EDIT_SELECT_ALL:
-        selectAll();
-        return true;
+    case ID_EDIT_SELECT_ALL: selectAll(); return true;
     case ID_LIST_DELETE:
         m_list.DeleteRows(positions, m_state.nDropRow >= 0);
         if (m_list.IsQueue()) {
@@ -501,9 +495,7 @@ bool CRevListView::OnCommand(int nId)
         m_list.ExchangeTitleArtist(positions);
         RefreshList();
         return true;
-    case ID_LIST_CHECK:
-        QMessageBox::information(this, QString(), m_list.CheckDuplicateIndexes());
-        return true;
+    case ID_LIST_CHECK: QMessageBox::information(this, QString(), m_list.CheckDuplicateIndexes()); return true;
     case ID_LIST_INDEX:
         m_list.RenumberItems(1, 0, 0);
         RefreshList();
@@ -547,16 +539,16 @@ bool CRevListView::OnCommand(int nId)
         auto* pButton = dynamic_cast<CRequestButton*>(p->pObject);
         QString text = pButton ? pButton->strText : QString();
         if (nId != ID_REQUEST_BUTTON) {
-            text = nId == ID_REQUEST_ACCEPT ? QStringLiteral("Accept")
-                                            : (nId == ID_REQUEST_CANCEL ? QStringLiteral("Cancel") : QStringLiteral("Reject"));
+            text = nId == ID_REQUEST_ACCEPT
+                       ? QStringLiteral("Accept")
+                       : (nId == ID_REQUEST_CANCEL ? QStringLiteral("Cancel") : QStringLiteral("Reject"));
             if (pButton)
                 pButton->strText = text;
         }
         AnswerRequestRow(text, m_nRequestRow);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -609,8 +601,8 @@ void CRevListView::CommitEdit(int nRow, int nColumn, const QString& text)
         return;
     }
     RefreshList();
-    if (m_list.IsQueue() && m_list.Services().IsServerLinked()
-        && (nColumn == FIELD_PITCH || nColumn == FIELD_TEMPO || nColumn == FIELD_CUSTOMER))
+    if (m_list.IsQueue() && m_list.Services().IsServerLinked() &&
+        (nColumn == FIELD_PITCH || nColumn == FIELD_TEMPO || nColumn == FIELD_CUSTOMER))
         m_list.Services().DpfServerUpdateKey(1, 0, m_list.GetItemCount());
 }
 
@@ -750,7 +742,8 @@ void CRevListView::paintEvent(QPaintEvent* pEvent)
         int nRow = nRows;
         const int nWidth = std::min(area.width(), horizontalHeader()->length() - horizontalOffset());
         for (; y < area.height(); y += nRowHeight, ++nRow)
-            painter.fillRect(QRect(0, y, std::max(0, nWidth), nRowHeight), ToColor(StripeColor(nRow, m_list.IsSearchOn())));
+            painter.fillRect(QRect(0, y, std::max(0, nWidth), nRowHeight),
+                             ToColor(StripeColor(nRow, m_list.IsSearchOn())));
     }
     QTableView::paintEvent(pEvent);
 }
@@ -777,8 +770,8 @@ QMimeData* CRevListView::MakeMimeData(bool bAll) const
     }
     auto* pData = new QMimeData;
     pData->setData(QString::fromLatin1(kListItemsMimeType),
-                   (QString::asprintf("CRevListView(%d)", GetListId()).leftJustified(16, u' ') + u'\n'
-                    + lines.join(u'\n'))
+                   (QString::asprintf("CRevListView(%d)", GetListId()).leftJustified(16, u' ') + u'\n' +
+                    lines.join(u'\n'))
                        .toUtf8());
     if (m_list.IsFileMode())
         pData->setUrls(urls);
@@ -817,8 +810,8 @@ void CRevListView::PasteFromClipboard()
     if (!pData)
         return;
     const QByteArray bytes = pData->data(QString::fromLatin1(kListItemsMimeType));
-    const bool bInternal = !bytes.isEmpty()
-        && QString::fromUtf8(bytes).left(16).trimmed() == QString::asprintf("CRevListView(%d)", GetListId());
+    const bool bInternal = !bytes.isEmpty() && QString::fromUtf8(bytes).left(16).trimmed() ==
+                                                   QString::asprintf("CRevListView(%d)", GetListId());
     OnDropData(pData, bInternal, -1);
 }
 
@@ -879,7 +872,10 @@ int CRevListView::DropNames(QStringList names, bool bOurs, const QString& fallba
     CListFrameServices& services = m_list.Services();
     for (const QString& path : names) {
         const QString ext = path.right(4).toLower();
-        const int nKind = ext == u".mpl" ? 0 : ext == u".zml" ? 1 : ext == u".txt" && IsSingerCallList(LocalPath(path)) ? 2 : -1;
+        const int nKind = ext == u".mpl"                                        ? 0
+                          : ext == u".zml"                                      ? 1
+                          : ext == u".txt" && IsSingerCallList(LocalPath(path)) ? 2
+                                                                                : -1;
         if (nKind >= 0) {
             services.SelectVirtualFolder(nKind, path);
             return -1;
@@ -1008,7 +1004,8 @@ void CRevListView::dragMoveEvent(QDragMoveEvent* pEvent)
     if (bOwn) {
         pEvent->setDropAction(Qt::MoveAction);
         pEvent->accept();
-    } else if (pEvent->mimeData()->hasUrls() && !pEvent->mimeData()->hasFormat(QString::fromLatin1(kListItemsMimeType))) {
+    } else if (pEvent->mimeData()->hasUrls() &&
+               !pEvent->mimeData()->hasFormat(QString::fromLatin1(kListItemsMimeType))) {
         pEvent->setDropAction(DropActionForFiles(pEvent->mimeData()->urls(), pEvent->modifiers()));
         pEvent->accept();
     } else {

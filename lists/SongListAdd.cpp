@@ -103,8 +103,8 @@ bool CSongList::InsertItemFromSource(const QString& sourceClass, int nPos, const
         SetText(item.szIndex, QString::asprintf("%06d", nPos + 1));
     const bool bFromLibrary = IsLibraryRecord(source);
     const QString cls = sourceClass.trimmed();
-    const bool bListSource = cls.compare(QStringLiteral("CRevListView"), Qt::CaseInsensitive) == 0
-        || cls.compare(QStringLiteral("CRecListView"), Qt::CaseInsensitive) == 0;
+    const bool bListSource = cls.compare(QStringLiteral("CRevListView"), Qt::CaseInsensitive) == 0 ||
+                             cls.compare(QStringLiteral("CRecListView"), Qt::CaseInsensitive) == 0;
     if (!(bListSource && bFromLibrary)) {
         for (int k = 0; k < SET_COUNT; ++k)
             if (k != SET_PITCH && k != SET_TEMPO)
@@ -136,8 +136,7 @@ bool CSongList::InsertItemFromSource(const QString& sourceClass, int nPos, const
     return true;
 }
 
-bool CSongList::InsertItemFromFields(int nPos, const QStringList& fields, const QString& customerIn,
-                                     bool bHasCustomer)
+bool CSongList::InsertItemFromFields(int nPos, const QStringList& fields, const QString& customerIn, bool bHasCustomer)
 {
     _ITEMINFO item;
     if (!BuildItemFromFields(fields, m_nListId, HasCheckBoxes(), item)) {
@@ -398,8 +397,8 @@ int CSongList::AddItemsFromLines(bool bInternal, const QStringList& lines, DropS
                 bOk = InsertItemFromFields(nPos, fields, QString(), false);
             } else if (m_pServices->IsServerLinked() && !index.contains(u'(') && !index.contains(u')')) {
                 continue;
-            } else if (state.nSourceListId == LIST_ID_QUEUE
-                       || (!m_pServices->IsRotation() && !m_pServices->IsPopupWindow())) {
+            } else if (state.nSourceListId == LIST_ID_QUEUE ||
+                       (!m_pServices->IsRotation() && !m_pServices->IsPopupWindow())) {
                 if (m_pServices->IsServerLinked()) {
                     bOk = InsertItemFromFields(nPos, fields, QStringLiteral("Book:") + customer, true);
                     bBook = true;
@@ -442,8 +441,15 @@ int CSongList::AddItemsFromLines(bool bInternal, const QStringList& lines, DropS
             QString folder = firstPath.left(firstPath.size() - info.fileName().size());
             folder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
             ++nRunning;
-            QStringList fields{names.size() > 1 ? names.join(u';') : QString(), f[1], f[2],
-                               QString::asprintf("%06d", nRunning), names.join(u';'), folder, f[3], f[4], f[5]};
+            QStringList fields{names.size() > 1 ? names.join(u';') : QString(),
+                               f[1],
+                               f[2],
+                               QString::asprintf("%06d", nRunning),
+                               names.join(u';'),
+                               folder,
+                               f[3],
+                               f[4],
+                               f[5]};
             if (InsertItemFromFields(GetItemCount(), fields, QString(), false))
                 ++nAdded;
         }

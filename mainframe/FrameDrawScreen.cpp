@@ -80,8 +80,8 @@ void CDrawScreenLayers::DrawVideo(CVideoStream& video, DWORD nPosition)
         return;
     bool bNewTexture = false;
     CD3DTexture* pTexture = m_pScreen->VideoTexture();
-    if (&video != m_pLastVideo || !pTexture || static_cast<int>(pTexture->m_nWidth) != nWidth
-        || static_cast<int>(pTexture->m_nHeight) != nHeight) {
+    if (&video != m_pLastVideo || !pTexture || static_cast<int>(pTexture->m_nWidth) != nWidth ||
+        static_cast<int>(pTexture->m_nHeight) != nHeight) {
         BITMAPINFOHEADER bih{};
         bih.biSize = 40;
         bih.biWidth = nWidth;
@@ -107,7 +107,8 @@ void CDrawScreenLayers::DrawCamera(CFrameGrabber& camera)
     CD3DTexture* pTexture = m_pScreen->CameraTexture();
     if (nWidth <= 0 || nHeight <= 0)
         return;
-    if (!pTexture || static_cast<int>(pTexture->m_nWidth) != nWidth || static_cast<int>(pTexture->m_nHeight) != nHeight) {
+    if (!pTexture || static_cast<int>(pTexture->m_nWidth) != nWidth ||
+        static_cast<int>(pTexture->m_nHeight) != nHeight) {
         BITMAPINFOHEADER bih{};
         bih.biSize = 40;
         bih.biWidth = nWidth;

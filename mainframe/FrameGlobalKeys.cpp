@@ -18,7 +18,10 @@ constexpr uint16_t kCtrl = XCB_MOD_MASK_CONTROL;
 // Caps Lock and Num Lock do not change a key's meaning: each key is grabbed with them too.
 constexpr uint16_t kLockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 
-constexpr uint32_t F(int n) { return 0xffbe + static_cast<uint32_t>(n - 1); }  // keysym of Fn
+constexpr uint32_t F(int n)
+{
+    return 0xffbe + static_cast<uint32_t>(n - 1);
+}  // keysym of Fn
 
 struct KeyRow {
     int nId;
@@ -56,9 +59,10 @@ int CGlobalHotKeys::Register()
     const QString strPlatform = QGuiApplication::platformName();
     auto* pX11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (strPlatform != QLatin1String("xcb") || !pX11 || !pX11->connection()) {
-        PrintMessage("Global hot keys : none registered on the \"%s\" desktop; the keys work while a player "
-                     "window has the focus\n",
-                     qUtf8Printable(strPlatform));
+        PrintMessage(
+            "Global hot keys : none registered on the \"%s\" desktop; the keys work while a player "
+            "window has the focus\n",
+            qUtf8Printable(strPlatform));
         return 0;
     }
     m_pConnection = pX11->connection();
@@ -87,9 +91,10 @@ int CGlobalHotKeys::Register()
             continue;
         bool bAll = true;
         for (uint16_t nLock : kLockVariants) {
-            const xcb_void_cookie_t cookie = xcb_grab_key_checked(m_pConnection, 0, m_root, row.nModifiers | nLock, nCode,
-                                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-            if (std::unique_ptr<xcb_generic_error_t, FreeReply> pError(xcb_request_check(m_pConnection, cookie)); pError) {
+            const xcb_void_cookie_t cookie = xcb_grab_key_checked(m_pConnection, 0, m_root, row.nModifiers | nLock,
+                                                                  nCode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            if (std::unique_ptr<xcb_generic_error_t, FreeReply> pError(xcb_request_check(m_pConnection, cookie));
+                pError) {
                 bAll = false;
                 continue;
             }

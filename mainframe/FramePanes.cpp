@@ -87,7 +87,8 @@ void CMainFrame::ShowStatusMessage(const QString& strText)
 {
     // Safe from any thread: the text reaches the bar on the window's own thread.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, strText] { statusBar()->showMessage(strText); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, strText] { statusBar()->showMessage(strText); }, Qt::QueuedConnection);
         return;
     }
     statusBar()->showMessage(strText);
@@ -97,8 +98,8 @@ QString CMainFrame::FrameTitle() const
 {
     // The server the player updates from and its cloud talks to; the version is the build's, as About shows.
     const QString strAddress = QStringLiteral("%1://%2").arg(GetUpdateServerScheme(), GetUpdateServerName());
-    return QStringLiteral("%1 - %2 ").arg(strAddress, QStringLiteral("KT420 Mini")) + QStringLiteral("Cloud v")
-           + GetBuildVersionString();
+    return QStringLiteral("%1 - %2 ").arg(strAddress, QStringLiteral("KT420 Mini")) + QStringLiteral("Cloud v") +
+           GetBuildVersionString();
 }
 
 void CMainFrame::OnUpdateFrameTitle()
@@ -112,14 +113,16 @@ void CMainFrame::RestoreWindowPlacement()
     if (!pIni || ReadCheckedInt(*pIni, QStringLiteral("Settings"), QStringLiteral("SavePosition"), 1) == 0)
         return;
     const QString fr = QStringLiteral("CMainFrame\\Frame");
-    auto get = [pIni, &fr](const char* szKey, int nDefault) { return ReadCheckedInt(*pIni, fr, QString::fromLatin1(szKey), nDefault); };
+    auto get = [pIni, &fr](const char* szKey, int nDefault) {
+        return ReadCheckedInt(*pIni, fr, QString::fromLatin1(szKey), nDefault);
+    };
     QRect r(get("nLeft", 24), get("nTop", 12), get("nWidth", 1100), get("nHeight", 720));
     // A window that would open off every screen, or of no size, opens at the defaults.
     bool bOnScreen = false;
     for (QScreen* s : QGuiApplication::screens())
         bOnScreen = bOnScreen || s->availableGeometry().intersects(r);
-    if (r.width() < 200 || r.height() < 150 || r.width() > 20000 || r.height() > 20000
-        || (!QGuiApplication::screens().isEmpty() && !bOnScreen)) {
+    if (r.width() < 200 || r.height() < 150 || r.width() > 20000 || r.height() > 20000 ||
+        (!QGuiApplication::screens().isEmpty() && !bOnScreen)) {
         PrintMessage("CMainFrame : window position %d,%d %dx%d not usable, defaults taken\n", r.left(), r.top(),
                      r.width(), r.height());
         r = QRect(24, 12, 1100, 720);
@@ -128,7 +131,8 @@ void CMainFrame::RestoreWindowPlacement()
     const QString strBars = pIni->ReadString(QStringLiteral("DockBarState"), QStringLiteral("State"));
     // The bar state holds the dock's height beside the central area's: it comes back right only once
     // the window's new geometry has been laid out.
-    QMetaObject::invokeMethod(this, [this, strBars] { RestoreBarState(strBars); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, strBars] { RestoreBarState(strBars); }, Qt::QueuedConnection);
     if (m_pMainSplitter)
         ApplyDefaultSplitterSizes();
     if (pIni->GetInt(QStringLiteral("CMainFrame"), QStringLiteral("WndStatus"), 1) == 3)

@@ -65,7 +65,8 @@ void CMainFrame::OnHistoryDue()
                                                          : itemlist::Text(pRow->szIndex) == strIndex;
             if (!bSame)
                 continue;
-            const int nTrack = pRow->nCloudNumber != 0 ? pRow->nCloudNumber : LeadingNumber(itemlist::Text(pRow->szIndex));
+            const int nTrack = pRow->nCloudNumber != 0 ? pRow->nCloudNumber
+                                                       : LeadingNumber(itemlist::Text(pRow->szIndex));
             Json::Value args(Json::objectValue);
             args["track"] = nTrack;
             std::string json = webmsg::WriteJson(args);
@@ -121,8 +122,8 @@ void CMainFrame::OnLoadTimerSteps()
         m_pRemote->WebSender().SendWebPlayState();
 
     // A pointer left resting on the karaoke screen is moved to the edge, out of the singers' view.
-    if (m_pDrawScreen && m_pDrawScreen->MouseMoved() && QGuiApplication::screens().size() == 1 && IsScreenCoveringDesktop()
-        && ScreenTimeMs() - m_pDrawScreen->LastMouseMoveTime() > kCursorRestMs) {
+    if (m_pDrawScreen && m_pDrawScreen->MouseMoved() && QGuiApplication::screens().size() == 1 &&
+        IsScreenCoveringDesktop() && ScreenTimeMs() - m_pDrawScreen->LastMouseMoveTime() > kCursorRestMs) {
         const QRect rcDesktop = QGuiApplication::primaryScreen()->virtualGeometry();
         const QPoint ptEdge(rcDesktop.left(), rcDesktop.top() + rcDesktop.height() / 2);
         m_pDrawScreen->PointerParkedAt(ptEdge);
@@ -141,13 +142,17 @@ void CMainFrame::OnLoadTimerSteps()
         CTunedeckApp* pApp = TheApp();
         if (!m_bSkipDeviceCheck && pApp && pApp->m_bDisplayFixed && m_pDrawScreen) {
             const QStringList lines = ProbeDisplays();
-            const QRect rcDesktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry() : QRect();
+            const QRect rcDesktop = QGuiApplication::primaryScreen()
+                                        ? QGuiApplication::primaryScreen()->virtualGeometry()
+                                        : QRect();
             if (lines.size() != m_pDrawScreen->MonitorCount() && !rcDesktop.isEmpty()) {
                 PrintMessage("**** CHNAGE - MONINTOR (%d) *****\n", static_cast<int>(lines.size()));
                 if (const QScreen* pOwn = screen()) {
                     setGeometry(Inset(pOwn->geometry()));
                     if (pApp->m_bTapboard)
-                        SendToTapboard(1010, QString::asprintf("%d,%d", pOwn->geometry().width(), pOwn->geometry().height()), 3);
+                        SendToTapboard(1010,
+                                       QString::asprintf("%d,%d", pOwn->geometry().width(), pOwn->geometry().height()),
+                                       3);
                 }
                 const bool bTopmost = m_pDrawScreen->IsFullScreen();
                 if (bTopmost)
@@ -158,7 +163,8 @@ void CMainFrame::OnLoadTimerSteps()
                     m_pDrawScreen->ScheduleDeviceReset();
                 if (bTopmost)
                     m_pDrawScreen->ToggleTopmost();
-                if (!m_pDrawScreen->IsPrimaryMonitor(m_pDrawScreen->GetMonitorDeviceName(m_pDrawScreen->TargetMonitor())))
+                if (!m_pDrawScreen->IsPrimaryMonitor(
+                        m_pDrawScreen->GetMonitorDeviceName(m_pDrawScreen->TargetMonitor())))
                     CDrawScreen::RunPortprobe();
             }
         }

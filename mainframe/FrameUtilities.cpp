@@ -25,8 +25,9 @@ void CMainFrame::CheckNetworkAdapters()
     // An address counts when it shares bits with its adapter's gateway: the adapter reaches a network.
     for (const CNetworkAdapter& adapter : adapters) {
         const QHostAddress gateway(adapter.GetFirstGateway()), address(adapter.GetFirstIpAddress());
-        if (gateway.protocol() == QAbstractSocket::IPv4Protocol && address.protocol() == QAbstractSocket::IPv4Protocol
-            && (gateway.toIPv4Address() & address.toIPv4Address()) != 0)
+        if (gateway.protocol() == QAbstractSocket::IPv4Protocol &&
+            address.protocol() == QAbstractSocket::IPv4Protocol &&
+            (gateway.toIPv4Address() & address.toIPv4Address()) != 0)
             m_arrLocalAddresses << adapter.GetFirstIpAddress();
     }
     PrintMessage("CheckNetworkAdapters : %s\n", qUtf8Printable(m_arrLocalAddresses.join(u',')));

@@ -40,8 +40,18 @@
 
 namespace {
 // The upper views by position; m_nPanelMode counts 0..7 of them.
-enum { UPPER_PLAYLIST, UPPER_PICTURE, UPPER_MESSAGE, UPPER_HISTORY, UPPER_EXPLORER, UPPER_BACKGROUND, UPPER_CONTEST,
-       UPPER_ADVERTISE, UPPER_MIXER, UPPER_COUNT };
+enum {
+    UPPER_PLAYLIST,
+    UPPER_PICTURE,
+    UPPER_MESSAGE,
+    UPPER_HISTORY,
+    UPPER_EXPLORER,
+    UPPER_BACKGROUND,
+    UPPER_CONTEST,
+    UPPER_ADVERTISE,
+    UPPER_MIXER,
+    UPPER_COUNT
+};
 
 CScoreSettings& ScoreSettingsOf(CTunedeckApp* pApp)
 {
@@ -76,8 +86,11 @@ bool CMainFrame::OnCreateClient()
     m_pMainSplitter->setStretchFactor(1, 1);
 
     // Left column: the source tree, the singer rotation, the favourite folders.
-    m_pLeftSplitter->AddView(0, 0, [this](QWidget* p) { return m_pDirTreeView = new CDirTreeView(m_pBrowserServices.get(), p); });
-    m_pLeftSplitter->AddView(1, 0, [this](QWidget* p) { return m_pRotationView = new CRotationView(&m_listServices, p); });
+    m_pLeftSplitter->AddView(0, 0, [this](QWidget* p) {
+        return m_pDirTreeView = new CDirTreeView(m_pBrowserServices.get(), p);
+    });
+    m_pLeftSplitter->AddView(1, 0,
+                             [this](QWidget* p) { return m_pRotationView = new CRotationView(&m_listServices, p); });
     m_pLeftSplitter->AddView(2, 0, [this](QWidget* p) {
         return m_pDirectoryTree = new CDirectoryTree(m_pBrowserServices.get(), p);
     });
@@ -126,7 +139,8 @@ bool CMainFrame::OnCreateClient()
     m_nDirectoryViewId = m_pRightSplitter->AddView(1, 0, [this](QWidget* p) {
         return m_pDirectoryView = new CDirectoryView(m_pBrowserServices.get(), p);
     });
-    m_pRightSplitter->AddView(1, 0, [this](QWidget* p) { return m_pSublistView = new CSublistView(&m_listServices, p); });
+    m_pRightSplitter->AddView(1, 0,
+                              [this](QWidget* p) { return m_pSublistView = new CSublistView(&m_listServices, p); });
     m_pRightSplitter->AddView(1, 0, [this, &library](QWidget* p) {
         return m_pRecordingView = new CRecordingView(&library.m_recording, p);
     });

@@ -55,7 +55,8 @@ CMainFrameListServices::CMainFrameListServices(CMainFrame* pFrame) : m_pFrame(pF
 
 void CMainFrameListServices::SetPendingGraphics(const QByteArray& graphics)
 {
-    m_pFrame->SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()), static_cast<DWORD>(graphics.size()));
+    m_pFrame->SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()),
+                                 static_cast<DWORD>(graphics.size()));
 }
 
 // ---- events ------------------------------------------------------------------------------------------
@@ -152,8 +153,7 @@ CMainFrame::~CMainFrame()
     m_decodeEvents.Set(CFrameEvents::kQuit);
     if (m_decodeThread.joinable())
         m_decodeThread.join();
-    while (PopMediaSource() > 0) {
-    }
+    while (PopMediaSource() > 0) {}
     {
         std::lock_guard lock(m_freeLock);
         for (FreeWorker& w : m_freeThreads)
@@ -316,9 +316,7 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    case NOTIFY_PLAY_STATE:
-        UpdatePlayState(nCode, lParam);
-        return 0;
+    case NOTIFY_PLAY_STATE: UpdatePlayState(nCode, lParam); return 0;
     case NOTIFY_PANEL_COMMAND: {
         QString strText;
         if (const CListNoticeText* p = platform::CurrentPayloadAs<CListNoticeText>())
@@ -326,29 +324,17 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
         DispatchPanelCommand(nCode, lParam, strText);
         return 0;
     }
-    case NOTIFY_CDG_PACKETS:
-        OnCdgPackets();
-        return 0;
-    case NOTIFY_PLAY_FILE:
-        OnBackgroundFile(nCode);
-        return 0;
-    case NOTIFY_PROGRESS:
-        UpdateProgress(nCode, lParam);
-        return 0;
-    case NOTIFY_SWITCH_VIEW:
-        RefreshPanelViews();
-        return 0;
+    case NOTIFY_CDG_PACKETS: OnCdgPackets(); return 0;
+    case NOTIFY_PLAY_FILE: OnBackgroundFile(nCode); return 0;
+    case NOTIFY_PROGRESS: UpdateProgress(nCode, lParam); return 0;
+    case NOTIFY_SWITCH_VIEW: RefreshPanelViews(); return 0;
     case NOTIFY_QUEUE:
         if (m_nQueueRestore == 1 && !RestoreWebQueue())
             RestoreQueue();
         WriteQueueFile();
         return 0;
-    case NOTIFY_ROTATION_TREE:
-        OnRotationNotice(nCode);
-        return 0;
-    case NOTIFY_MIXER_UPDATE:
-        OnMixerUpdate(static_cast<int>(lParam));
-        return 0;
+    case NOTIFY_ROTATION_TREE: OnRotationNotice(nCode); return 0;
+    case NOTIFY_MIXER_UPDATE: OnMixerUpdate(static_cast<int>(lParam)); return 0;
     default:
         // 2, 9, 13 and anything beyond 14 have no poster.
         return 0;
@@ -380,7 +366,8 @@ void CMainFrame::OnStartupStage3()
     ReadPanelSettings();
     // The karaoke screen as the last run left it.
     if (const CIniFile* pIni = GetAppIniFile();
-        pIni && (pIni->GetInt(QStringLiteral("PanelControl"), QStringLiteral("bShowScreen"), 1) != 0) != (m_bShowScreen != 0))
+        pIni &&
+        (pIni->GetInt(QStringLiteral("PanelControl"), QStringLiteral("bShowScreen"), 1) != 0) != (m_bShowScreen != 0))
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::SCREEN), 0);
     PostPanelPositions();
     ShowPanelSettings();
@@ -462,13 +449,15 @@ LRESULT CMainFrame::OnCmdFinished(WPARAM, LPARAM)
 void CMainFrame::ReadToolsSettings()
 {
     if (CTunedeckApp* pApp = TheApp()) {
-        m_nToolsDuration = static_cast<int>(pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Duration"), 1));
-        m_nToolsSchedule = static_cast<int>(pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Schedule"), 1));
+        m_nToolsDuration = static_cast<int>(
+            pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Duration"), 1));
+        m_nToolsSchedule = static_cast<int>(
+            pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Schedule"), 1));
         m_strSponsorAddress = pApp->GetProfileString(QStringLiteral("CToolsSetting"), QStringLiteral("SponsorAddress"));
     }
     // A file in the documents folder switches the sponsor banner off whatever the settings say.
-    if (QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt")))
-        || QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt.txt"))))
+    if (QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt"))) ||
+        QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt.txt"))))
         m_nToolsDuration = 0;
 }
 
@@ -493,7 +482,9 @@ void CMainFrame::OnLoadTimer()
         else if (key == "MemAvailable:")
             nAvailable = nValue >> 10;
     }
-    m_nRamLoad = nTotal > 0 ? static_cast<int>(static_cast<double>(nTotal - nAvailable) / static_cast<double>(nTotal) * 100) : 0;
+    m_nRamLoad = nTotal > 0
+                     ? static_cast<int>(static_cast<double>(nTotal - nAvailable) / static_cast<double>(nTotal) * 100)
+                     : 0;
     if (m_pLoadPane)
         m_pLoadPane->setText(LoadPaneText());
     ++m_nLoadTicks;

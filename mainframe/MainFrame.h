@@ -113,7 +113,7 @@ class CFrameRemote;
 namespace platform {
 class AudioDevice;
 class IMidiOutProvider;
-}
+}  // namespace platform
 
 // The lists' services of this frame: notices become window messages to it, archive graphics are kept
 // for the next song it opens, and the lists read the play modes it keeps.
@@ -267,7 +267,10 @@ public:
     QString FormatSongNumber(int nNumber) override;
     QString GetSelectPrompt() override;
     void UpdateCaptureRegion() override;
-    void SendTouchListText(DWORD dwCode, const QString& strText) override { SendToTapboard(static_cast<int>(dwCode), strText, 3); }
+    void SendTouchListText(DWORD dwCode, const QString& strText) override
+    {
+        SendToTapboard(static_cast<int>(dwCode), strText, 3);
+    }
     HWND GetMainWindowHandle() override { return GetSafeHwnd(); }
     // Where the song pictures are drawn (not owned; null = none).
     void SetScreen(IFrameScreen* pScreen) { m_pScreen = pScreen; }
@@ -395,7 +398,7 @@ public:
         bool bBillAcceptor = false;
         int nCredit = 0, nKaraoke = 0, nMusic = 0, nDisc = 0;
         bool bPowerMode = false;
-        QString strPowerCode;          // stored form (digest, or an older plain code); none: power entry stays off
+        QString strPowerCode;  // stored form (digest, or an older plain code); none: power entry stays off
         bool bControlPort = false;
     };
     static CommSettings ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm);
@@ -411,7 +414,8 @@ public:
     int m_bModeNotice = 0;
     QString m_strModeNotice;
     int m_nModeNoticeType = 0;
-    QString m_strSliderTip, m_strVolumeButton, m_strInterludeButton, m_strTempoButton, m_strPitchButton, m_strSyncButton;
+    QString m_strSliderTip, m_strVolumeButton, m_strInterludeButton, m_strTempoButton, m_strPitchButton,
+        m_strSyncButton;
     std::array<float, 8> m_arrBandGains{};
     std::array<int, 6> m_arrMidiParts{};
     std::atomic<int> m_bMidiPartsPending{0};
@@ -514,7 +518,8 @@ public:
     int RemoveReservation(int nSongNumber);
     // Finds the numbered song in the song library and inserts it into the Queue (row 0 when bFirst,
     // else nRow, else the end), marked as a request from the link.
-    bool ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst, int nRow = -1, bool bRemote = true);
+    bool ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst, int nRow = -1,
+                       bool bRemote = true);
     // ---- hot keys and number entry ----------------------------------------------------------------
     // Every key of the jukebox ends here as one key code (the server's, the key panels', the
     // program's own windows').
@@ -534,7 +539,7 @@ public:
     int GetEntryKindCode() const;
     int m_nTypedNumber = 0;
     int m_nEntrySource = 0;
-    QChar m_chEntryDrive;     // the drive letter of a disc source; none for the jukebox or a file source
+    QChar m_chEntryDrive;      // the drive letter of a disc source; none for the jukebox or a file source
     bool m_bTrayOpen = false;  // key 85 last opened the entry drive's tray
     QStringList m_arrEntrySources;
     std::vector<unsigned> m_arrQueueNumbers;
@@ -549,11 +554,11 @@ public:
     QString m_strPowerDigits;
     int m_nReserveMark = 0;
     int m_nReserveCountdown = 0;
-    int m_bRxMode = 0;                   // coin-operated
+    int m_bRxMode = 0;  // coin-operated
     int m_nCredit = 0;
     int m_nUsedCredit = 0;
-    int m_nCoinTotal = 0;                // used credits summed over the resets ("Master Credits")
-    int m_nWriterDevice = 0;             // the Write tab's disc-writer choice
+    int m_nCoinTotal = 0;     // used credits summed over the resets ("Master Credits")
+    int m_nWriterDevice = 0;  // the Write tab's disc-writer choice
     bool m_bInsertMoney = false;
     bool m_bSongPaid = false;
     void AddContestLogLine(const QString& strLine);
@@ -564,7 +569,7 @@ public:
     int m_bRotation = 0;
     QString m_strServerIndexPath;
     QString m_strNumberEntry;
-    int m_nContestCallState = 0;         // 2 while the contest calls for votes
+    int m_nContestCallState = 0;  // 2 while the contest calls for votes
     int m_nContestScore = 0;
     int m_nWeightScore = 0;
     int m_bMultipleScore = 0;
@@ -587,9 +592,9 @@ public:
     QString LoadPaneText() const;
 
     // ---- state ----------------------------------------------------------------------------------------
-    std::atomic<int> m_nPlayState{0};   // 0 stopped, 1 playing, 2 paused or stopping
-    int m_nScreenKind = 0;              // 0 nothing, 1 lyrics, 2 video
-    int m_nPlayKind = 0;                // 0 song, 1 fanfare, 2 interlude, 4 advert
+    std::atomic<int> m_nPlayState{0};  // 0 stopped, 1 playing, 2 paused or stopping
+    int m_nScreenKind = 0;             // 0 nothing, 1 lyrics, 2 video
+    int m_nPlayKind = 0;               // 0 song, 1 fanfare, 2 interlude, 4 advert
     int m_nSeekPending = 0;
     int m_nSeekTarget = -1;
     std::atomic<int> m_nSlowFade{0};
@@ -606,7 +611,7 @@ public:
     int m_bSongIsMusic = 0;
     std::atomic<int> m_bSourceDecoding{0};
     std::atomic<int> m_bRecording{0};
-    int m_nQueueRestore = 0;            // 0 before start-up, 1 restore pending, 2 restored
+    int m_nQueueRestore = 0;  // 0 before start-up, 1 restore pending, 2 restored
     QString m_strCoverLine;
 
     // Timer.
@@ -616,8 +621,8 @@ public:
     std::atomic<int> m_lTimerBusy{0};
     std::atomic<unsigned> m_nTickCount{0};
     std::atomic<int> m_bRenderEnabled{1};
-    std::atomic<int> m_nRenderEvents{0};   // times the render event was set
-    std::atomic<int> m_nScoreUpdates{0};   // times the score picture changed
+    std::atomic<int> m_nRenderEvents{0};  // times the render event was set
+    std::atomic<int> m_nScoreUpdates{0};  // times the score picture changed
 
     // Panel state the playback reads (0..100 volumes; pitch -6..+6; tempo steps -10..+10).
     int m_nVolumePos = 50;
@@ -626,11 +631,11 @@ public:
     int m_nTempoSteps = 0;
     float m_fTempo = 0;
     int m_nSyncSteps = 0;
-    std::atomic<float> m_fSyncOffset{0};   // 1/75 s
+    std::atomic<float> m_fSyncOffset{0};  // 1/75 s
     int m_nVocalPos = 0;
     int m_bSinglePlay = 0;
     int m_nBackgroundMode = 0;
-    int m_nSourceKindFlags = 0;          // bits 1, 2: interlude music
+    int m_nSourceKindFlags = 0;  // bits 1, 2: interlude music
     bool m_bPreampEnable = false;
     float m_fLastGain = 0;
     std::atomic<int> m_bVolumePending{0};
@@ -888,16 +893,16 @@ public:
     // The next advert or slide for the background layer; false when none is due.
     bool PickAnnouncedBackground(QString& strPath, int& nSeconds);
     int m_bScoreRequested = 0;
-    DWORD m_dwScoreDeadline = 0;       // the score shows until then (0: no score)
-    int m_nFanfareState = -1;          // the play state a fanfare remembered (-1: no fanfare)
-    int m_nNextSingerState = 0;        // 0 idle, 1 due, 2 shown
-    int m_nNoticeCountdown = 0;        // 250 ms steps of the screen notice
-    QString m_strInterludeSong;        // the interlude song that resumes
-    int m_nInterludeSecond = 0;        // its last second (resume at the last position)
-    bool m_bOverlayDirty = false;      // the overlay picture changed since its upload
-    bool m_bRankingShown = false;      // the contest's ranking table covers the screen
+    DWORD m_dwScoreDeadline = 0;   // the score shows until then (0: no score)
+    int m_nFanfareState = -1;      // the play state a fanfare remembered (-1: no fanfare)
+    int m_nNextSingerState = 0;    // 0 idle, 1 due, 2 shown
+    int m_nNoticeCountdown = 0;    // 250 ms steps of the screen notice
+    QString m_strInterludeSong;    // the interlude song that resumes
+    int m_nInterludeSecond = 0;    // its last second (resume at the last position)
+    bool m_bOverlayDirty = false;  // the overlay picture changed since its upload
+    bool m_bRankingShown = false;  // the contest's ranking table covers the screen
     bool m_bGongShown = false;
-    int m_nContestCallSecond = 0;      // the song's second of the call for votes (0: none)
+    int m_nContestCallSecond = 0;  // the song's second of the call for votes (0: none)
     int m_nContestDisplaySeconds = 0;
     // Play-state code 7: the contest's call (1, 2) or stars (3) message for the seconds.
     void ShowContestMessage(int nKind, int nSeconds);
@@ -907,7 +912,7 @@ public:
     void OnSongSecond(int nSecond, int nLastSecond);
     // The message list's first row as the next-song banner (single play, message view's call box).
     void ShowNextSongBanner();
-    int m_nSponsorBanner = 0;          // 0 idle, 1 due, 2 shown
+    int m_nSponsorBanner = 0;  // 0 idle, 1 due, 2 shown
     int m_nNextSongBanner = 0;
     // The silent video or webcam of the background layer, drawn into the screen's camera texture.
     std::unique_ptr<CFrameGrabber> m_pBackgroundGrabber;
@@ -916,7 +921,7 @@ public:
     // [CToolsSetting] SponsorAddress: the sponsor banner's first line (no banner without one).
     QString m_strSponsorAddress;
     bool m_bFanfarePlaying = false;
-    DWORD m_dwFanfareSeed = 0;         // the random fanfare score's seed: 0 at start, never stored
+    DWORD m_dwFanfareSeed = 0;  // the random fanfare score's seed: 0 at start, never stored
     DWORD m_dwFanfareStart = 0;
     void StartScoreWait();
     // The fanfare panel's score ([CSearchDialog] nFanfareRadio, nFanfareNum).
@@ -982,7 +987,7 @@ public:
     std::unique_ptr<CDiscWriter> m_pDiscWriter;
     std::unique_ptr<CDiscAudio> m_pDiscAudio;
     std::unique_ptr<CDVD> m_pDvd;
-    std::unique_ptr<IDiscDrive> m_pDiscDrive;   // the CD source's view of m_pDiscWriter
+    std::unique_ptr<IDiscDrive> m_pDiscDrive;  // the CD source's view of m_pDiscWriter
     // Opens the sound of a disc song: an audio-CD track (".cda") through the drive, or a raw disc image;
     // the CD+G decoder is made ready for the subcode the source posts. Null on failure (logged).
     std::unique_ptr<CSoundFile> OpenDiscSound(const QString& strPath, bool bTrack, HRESULT& hr);

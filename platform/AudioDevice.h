@@ -16,10 +16,10 @@
 
 namespace platform {
 
-constexpr DWORD kAudioPlayLooping = 0x1;        // Play flag
-constexpr DWORD kAudioStatusPlaying = 0x1;      // GetStatus bits
+constexpr DWORD kAudioPlayLooping = 0x1;    // Play flag
+constexpr DWORD kAudioStatusPlaying = 0x1;  // GetStatus bits
 constexpr DWORD kAudioStatusLooping = 0x4;
-constexpr DWORD kAudioLockEntireBuffer = 0x2;   // Lock flag
+constexpr DWORD kAudioLockEntireBuffer = 0x2;  // Lock flag
 constexpr LONG kAudioVolumeMin = -10000;
 constexpr LONG kAudioVolumeMax = 0;
 
@@ -79,7 +79,7 @@ private:
     std::atomic<DWORD> m_nUnlockSeq{0};
     std::atomic<LONG> m_nVolume{0};
     std::atomic<LONG> m_nPan{0};
-    std::atomic<std::int32_t> m_nGainLeft{65536};    // Q16
+    std::atomic<std::int32_t> m_nGainLeft{65536};  // Q16
     std::atomic<std::int32_t> m_nGainRight{65536};
     std::mutex m_notifyLock;
     std::vector<DWORD> m_notifyPositions;
@@ -94,7 +94,8 @@ public:
     virtual QString GetName() const = 0;
     virtual bool HasCapture() const = 0;
     virtual HRESULT CreateBuffer(const WAVEFORMATEX& wfx, DWORD nBytes, std::unique_ptr<AudioBuffer>* ppBuffer) = 0;
-    virtual HRESULT CreateCaptureBuffer(const WAVEFORMATEX& wfx, DWORD nBytes, std::unique_ptr<AudioBuffer>* ppBuffer) = 0;
+    virtual HRESULT CreateCaptureBuffer(const WAVEFORMATEX& wfx, DWORD nBytes,
+                                        std::unique_ptr<AudioBuffer>* ppBuffer) = 0;
 };
 
 // Gain factor of a volume in 1/100 dB.

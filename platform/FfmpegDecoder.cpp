@@ -202,7 +202,8 @@ bool FfmpegAudioDecoder::ConvertFrame(const AVFrame* pFrame, std::vector<BYTE>& 
     const size_t nOld = out.size();
     out.resize(nOld + static_cast<size_t>(nMax) * nFrameBytes);
     uint8_t* pDst = out.data() + nOld;
-    const int n = swr_convert(m_pSwr, &pDst, nMax, const_cast<const uint8_t**>(pFrame->extended_data), pFrame->nb_samples);
+    const int n = swr_convert(m_pSwr, &pDst, nMax, const_cast<const uint8_t**>(pFrame->extended_data),
+                              pFrame->nb_samples);
     out.resize(nOld + static_cast<size_t>(std::max(n, 0)) * nFrameBytes);
     return n >= 0;
 }

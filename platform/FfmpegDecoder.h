@@ -30,10 +30,10 @@ void RouteFfmpegLog();
 class FfmpegAudioDecoder {
 public:
     struct Options {
-        std::int64_t nProbeSize = 0;        // bytes the format probe reads (0 = FFmpeg's default)
+        std::int64_t nProbeSize = 0;  // bytes the format probe reads (0 = FFmpeg's default)
         std::int64_t nAnalyzeDurationUs = 0;
-        int nMaxReadRetries = 8;            // consecutive failed reads before the stream counts as ended
-        int nMaxBadPackets = 200;           // consecutive packets that decode to nothing
+        int nMaxReadRetries = 8;   // consecutive failed reads before the stream counts as ended
+        int nMaxBadPackets = 200;  // consecutive packets that decode to nothing
     };
     enum class Status { Data, End, Error };
 

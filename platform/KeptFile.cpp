@@ -19,7 +19,10 @@ namespace {
 std::mutex g_mutex;
 std::function<void(const QString&)> g_fnNotice;
 
-QString ErrnoText(int nErr) { return QString::fromLocal8Bit(std::strerror(nErr)); }
+QString ErrnoText(int nErr)
+{
+    return QString::fromLocal8Bit(std::strerror(nErr));
+}
 
 }  // namespace
 

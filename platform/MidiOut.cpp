@@ -69,7 +69,10 @@ QString DefaultSoundFontPath()
 
 FluidSynthOut::FluidSynthOut() = default;
 
-FluidSynthOut::~FluidSynthOut() { Close(); }
+FluidSynthOut::~FluidSynthOut()
+{
+    Close();
+}
 
 void FluidSynthOut::Close()
 {
@@ -202,12 +205,15 @@ bool FluidSynthOut::SendLong(const BYTE* pData, size_t nLength)
         n = nLength - 1;  // no terminator: pass what follows the 0xF0
     else
         n = nLength - 2;
-    fluid_synth_sysex(synth, reinterpret_cast<const char*>(pData + 1), static_cast<int>(n), nullptr, nullptr,
-                      nullptr, 0);
+    fluid_synth_sysex(synth, reinterpret_cast<const char*>(pData + 1), static_cast<int>(n), nullptr, nullptr, nullptr,
+                      0);
     return true;
 }
 
-bool FluidSynthOut::SendRealtime(BYTE) { return m_pSynth != nullptr; }
+bool FluidSynthOut::SendRealtime(BYTE)
+{
+    return m_pSynth != nullptr;
+}
 
 QString FluidSynthOut::LastError() const
 {
@@ -365,7 +371,9 @@ namespace {
 // One port of a synthesiser shared by the device ids that stand for it.
 class SynthPort : public IMidiOut {
 public:
-    SynthPort(std::shared_ptr<FluidSynthOut> synth, int nChannelBase) : m_synth(std::move(synth)), m_nBase(nChannelBase) {}
+    SynthPort(std::shared_ptr<FluidSynthOut> synth, int nChannelBase) : m_synth(std::move(synth)), m_nBase(nChannelBase)
+    {
+    }
     bool SendShort(DWORD dw) override { return m_synth->SendShortAt(dw, m_nBase); }
     bool SendLong(const BYTE* p, size_t n) override { return m_synth->SendLong(p, n); }
     bool SendRealtime(BYTE b) override { return m_synth->SendRealtime(b); }
@@ -497,7 +505,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IMidiOutProvider> CreateSystemMidiOutProvider() { return std::make_unique<SystemMidiOutProvider>(); }
+std::unique_ptr<IMidiOutProvider> CreateSystemMidiOutProvider()
+{
+    return std::make_unique<SystemMidiOutProvider>();
+}
 
 // ---------------------------------------------------------------- recording port
 

@@ -113,7 +113,8 @@ HRESULT NullAudioDevice::CreateBuffer(const WAVEFORMATEX& wfx, DWORD nBytes, std
     return S_OK;
 }
 
-HRESULT NullAudioDevice::CreateCaptureBuffer(const WAVEFORMATEX& wfx, DWORD nBytes, std::unique_ptr<AudioBuffer>* ppBuffer)
+HRESULT NullAudioDevice::CreateCaptureBuffer(const WAVEFORMATEX& wfx, DWORD nBytes,
+                                             std::unique_ptr<AudioBuffer>* ppBuffer)
 {
     if (!ppBuffer)
         return E_POINTER;
@@ -186,4 +187,3 @@ void NullAudioDevice::RealTimeLoop()
 }
 
 }  // namespace platform
-

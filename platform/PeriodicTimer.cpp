@@ -26,7 +26,10 @@ bool Before(const timespec& a, const timespec& b)
 
 }  // namespace
 
-PeriodicTimer::~PeriodicTimer() { Stop(); }
+PeriodicTimer::~PeriodicTimer()
+{
+    Stop();
+}
 
 bool PeriodicTimer::Start(UINT msPeriod, std::function<void()> fnTick)
 {
@@ -100,7 +103,8 @@ void PeriodicTimer::Run(UINT msPeriod)
             std::unique_lock guard(m_restLock);
             if (m_msRest > 0 && !m_bWoken && !m_bStop.load()) {
                 m_bResting = true;
-                m_restWake.wait_for(guard, std::chrono::milliseconds(m_msRest), [this] { return m_bWoken || m_bStop.load(); });
+                m_restWake.wait_for(guard, std::chrono::milliseconds(m_msRest),
+                                    [this] { return m_bWoken || m_bStop.load(); });
                 m_bResting = false;
                 clock_gettime(CLOCK_MONOTONIC, &next);
             }

@@ -44,8 +44,8 @@ private:
     std::atomic<std::uint64_t> m_nTicks{0};
     std::mutex m_restLock;
     std::condition_variable m_restWake;
-    UINT m_msRest = 0;        // asked by the tick; guarded by m_restLock
-    bool m_bWoken = false;    // guarded by m_restLock
+    UINT m_msRest = 0;      // asked by the tick; guarded by m_restLock
+    bool m_bWoken = false;  // guarded by m_restLock
     std::atomic<bool> m_bResting{false};
 };
 

@@ -66,8 +66,10 @@ QString ResolveGroup(QSettings& s, RegistryRoot eRoot, const QString& strKey, bo
     return path;
 }
 
-QString ValueName(const QString& strValue) { return strValue.isEmpty() ? kDefaultValueName : strValue; }
-
+QString ValueName(const QString& strValue)
+{
+    return strValue.isEmpty() ? kDefaultValueName : strValue;
+}
 
 QMap<QString, QVariant> AllValues(QSettings& s)
 {
@@ -175,7 +177,10 @@ bool Write(RegistryRoot eRoot, const QString& strKey, const QString& strValue, c
 
 }  // namespace
 
-QString RegistryFilePath() { return DataRoot() + QStringLiteral("/registry.ini"); }
+QString RegistryFilePath()
+{
+    return DataRoot() + QStringLiteral("/registry.ini");
+}
 
 bool RegReadString(RegistryRoot eRoot, const QString& strKey, const QString& strValue, QString& strOut)
 {

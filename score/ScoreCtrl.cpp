@@ -438,7 +438,10 @@ void CScoreCtrl::DrawTitleCard()
     }
 }
 
-void CScoreCtrl::DrawInstrumentalCard() { DrawCard(QStringLiteral("Instrumental"), 15, 1); }
+void CScoreCtrl::DrawInstrumentalCard()
+{
+    DrawCard(QStringLiteral("Instrumental"), 15, 1);
+}
 
 QString CScoreCtrl::LineText(const tagUsText* first, int* pnSyllables) const
 {

@@ -83,8 +83,8 @@ struct StaffState {
     int nDenominator = 0;
     int nX = 0;
     int nTop = 0;
-    signed char keyAcc[7] = {};    // accidental of the key signature by step of the octave
-    BYTE shown[128] = {};          // accidental shown in this measure by staff step + 64 (kind | pc << 2)
+    signed char keyAcc[7] = {};  // accidental of the key signature by step of the octave
+    BYTE shown[128] = {};        // accidental shown in this measure by staff step + 64 (kind | pc << 2)
 };
 
 struct BeatSegment {
@@ -99,15 +99,15 @@ struct BeatSegment {
 };
 
 struct LaidEntry {
-    tagBeatEntry e;       // a copy; the model is never changed
+    tagBeatEntry e;  // a copy; the model is never changed
     int nX = 0;
     int nAccRoom = 0;
     int nWidth = 0;
     int nStretched = 0;
-    int nTie = 0;         // to the tied note on the right
-    int nIncoming = 0;    // negative distance for a note tied from the previous system
+    int nTie = 0;       // to the tied note on the right
+    int nIncoming = 0;  // negative distance for a note tied from the previous system
     int nTextRow = 0;
-    int nStemEndY = 0;    // offset of the stem end (for brackets)
+    int nStemEndY = 0;  // offset of the stem end (for brackets)
 };
 
 struct MeasureSlot {

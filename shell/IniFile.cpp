@@ -41,7 +41,10 @@ struct IniDoc {
 std::mutex g_mutex;
 std::map<QString, std::unique_ptr<IniDoc>> g_docs;
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString Unquote(QString v)
 {
@@ -408,8 +411,8 @@ CIniFile::CIniFile(const QString& strPath, int nBufferSize) : m_strPath(strPath)
 
 CIniFile::~CIniFile() = default;
 
-void CIniFile::GetString(const QString& strSection, const QString& strKey, QString& strOut,
-                         const QString& strDefault, int nSize) const
+void CIniFile::GetString(const QString& strSection, const QString& strKey, QString& strOut, const QString& strDefault,
+                         int nSize) const
 {
     ::GetPrivateProfileString(strSection, strKey, strDefault, strOut, nSize < 0 ? 0 : static_cast<DWORD>(nSize),
                               m_strPath);
@@ -442,7 +445,10 @@ BOOL CIniFile::DeleteKey(const QString& strSection, const QString& strKey)
     return ::DeletePrivateProfileKey(strSection, strKey, m_strPath);
 }
 
-BOOL CIniFile::DeleteSection(const QString& strSection) { return ::DeletePrivateProfileSection(strSection, m_strPath); }
+BOOL CIniFile::DeleteSection(const QString& strSection)
+{
+    return ::DeletePrivateProfileSection(strSection, m_strPath);
+}
 
 QStringList CIniFile::GetSectionNames() const
 {

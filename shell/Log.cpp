@@ -36,7 +36,6 @@ std::atomic<int> g_nSocket{-1};
 
 std::once_flag g_sinkOnce;
 
-
 QString CutUnits(const QString& s, int nMax)
 {
     if (s.size() <= nMax)
@@ -93,7 +92,10 @@ void WriteFileLine(const QString& line)
         std::fputs(text.constData(), stderr);
 }
 
-void DebugLogText(const QString& line) { WriteFileLine(CutUnits(line, kFileLineMax)); }
+void DebugLogText(const QString& line)
+{
+    WriteFileLine(CutUnits(line, kFileLineMax));
+}
 
 void SendSocketLine(const QString& line)
 {
@@ -139,9 +141,7 @@ void SendSocketLine(const QString& line)
 
 void InstallPlatformLogSink()
 {
-    std::call_once(g_sinkOnce, [] {
-        platform::SetLogSink([](const QString& line) { PrintMessageText(line); });
-    });
+    std::call_once(g_sinkOnce, [] { platform::SetLogSink([](const QString& line) { PrintMessageText(line); }); });
 }
 
 void PrintMessageText(const QString& line)
@@ -170,9 +170,15 @@ void DebugLog(const char* format, ...)
     DebugLogText(line);
 }
 
-void SetLogTimeStamp(int nTimeStamp) { g_nTimeStamp.store(nTimeStamp ? 1 : 0); }
+void SetLogTimeStamp(int nTimeStamp)
+{
+    g_nTimeStamp.store(nTimeStamp ? 1 : 0);
+}
 
-int GetLogTimeStamp() { return g_nTimeStamp.load(); }
+int GetLogTimeStamp()
+{
+    return g_nTimeStamp.load();
+}
 
 bool OpenLogSocket(unsigned short nPort)
 {
@@ -213,9 +219,15 @@ void CloseLogSocket()
         ::close(fd);
 }
 
-bool IsLogSocketOpen() { return g_nSocket.load() >= 0; }
+bool IsLogSocketOpen()
+{
+    return g_nSocket.load() >= 0;
+}
 
-int LogSocketDescriptor() { return g_nSocket.load(); }
+int LogSocketDescriptor()
+{
+    return g_nSocket.load();
+}
 
 QString GetLogFilePath()
 {

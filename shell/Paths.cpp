@@ -23,12 +23,15 @@
 namespace {
 
 std::mutex g_mutex;
-QString g_strCreatedRoot;      // the data root whose folder was made already
-QString g_strTempWorkFolder;   // the checked temporary work folder of this run
-QString g_strTempWorkRoot;     // the data root it belongs to
-QString g_strBaseFolder;       // AppendToBaseFolder
+QString g_strCreatedRoot;     // the data root whose folder was made already
+QString g_strTempWorkFolder;  // the checked temporary work folder of this run
+QString g_strTempWorkRoot;    // the data root it belongs to
+QString g_strBaseFolder;      // AppendToBaseFolder
 
-bool IsSep(QChar c) { return c == u'/' || c == u'\\'; }
+bool IsSep(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
 
 // Folder + one separator + the name without its leading separators; backslashes in the name are
 // read as separators.
@@ -137,15 +140,14 @@ QList<MountEntry> ReadMounts()
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() < 3)
             continue;
-        mounts.append({UnescapeMountField(fields[0]), UnescapeMountField(fields[1]),
-                       QString::fromLatin1(fields[2])});
+        mounts.append({UnescapeMountField(fields[0]), UnescapeMountField(fields[1]), QString::fromLatin1(fields[2])});
     }
     return mounts;
 }
 
 bool IsRealVolume(const MountEntry& m)
 {
-    static const QStringList kNetwork = {QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"),
+    static const QStringList kNetwork = {QStringLiteral("nfs"),  QStringLiteral("nfs4"),  QStringLiteral("cifs"),
                                          QStringLiteral("smb3"), QStringLiteral("sshfs"), QStringLiteral("fuse.sshfs")};
     return m.strDevice.startsWith(QStringLiteral("/dev/")) || kNetwork.contains(m.strType);
 }
@@ -177,7 +179,10 @@ bool EndsWithDashMp3(const QString& strFileName)
 
 }  // namespace
 
-QString AppIdentifier() { return QStringLiteral("{6F2C1B7E-4A3D-4C59-9E1A-2B7D5C8E0F41}"); }
+QString AppIdentifier()
+{
+    return QStringLiteral("{6F2C1B7E-4A3D-4C59-9E1A-2B7D5C8E0F41}");
+}
 
 QString NativePath(const QString& strPath)
 {
@@ -186,11 +191,20 @@ QString NativePath(const QString& strPath)
     return s;
 }
 
-QString GetDocumentsAppPath(const QString& strName) { return Join(AppRoot(), strName); }
+QString GetDocumentsAppPath(const QString& strName)
+{
+    return Join(AppRoot(), strName);
+}
 
-QString GetSystemDriveAppPath(const QString& strName) { return Join(AppRoot(), strName); }
+QString GetSystemDriveAppPath(const QString& strName)
+{
+    return Join(AppRoot(), strName);
+}
 
-QString GetExeDirPath(const QString& strName) { return Join(platform::ProgramFolder(), strName); }
+QString GetExeDirPath(const QString& strName)
+{
+    return Join(platform::ProgramFolder(), strName);
+}
 
 QString GetScreenRecorderFfmpegPath(const QString& strName)
 {
@@ -213,7 +227,10 @@ QString GetMyDocumentsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString GetDefaultSongFolder() { return QDir::homePath() + QStringLiteral("/Karaoke Songs"); }
+QString GetDefaultSongFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Karaoke Songs");
+}
 
 QStringList GetVolumeRoots()
 {
@@ -300,8 +317,8 @@ DWORD GetVolumeInfo(const QString& strRoot, QString* pstrLabel, QString* pstrFil
     // The longest mount point that holds the path.
     MountEntry best;
     for (const MountEntry& m : ReadMounts()) {
-        const bool holds = path == m.strMountPoint || m.strMountPoint == QStringLiteral("/")
-                           || path.startsWith(m.strMountPoint + u'/');
+        const bool holds = path == m.strMountPoint || m.strMountPoint == QStringLiteral("/") ||
+                           path.startsWith(m.strMountPoint + u'/');
         if (holds && m.strMountPoint.size() >= best.strMountPoint.size())
             best = m;
     }
@@ -449,11 +466,11 @@ int SplitSemicolonList(const QString& strText, QStringList& arrParts)
 
 BOOL IsSongFileName(const QString& strPath)
 {
-    static const QStringList kExts = {
-        QStringLiteral(".mp3"), QStringLiteral(".avi"), QStringLiteral(".wma"), QStringLiteral(".wmv"),
-        QStringLiteral(".wav"), QStringLiteral(".zip"), QStringLiteral(".bin"), QStringLiteral(".mdk"),
-        QStringLiteral(".wrk"), QStringLiteral(".kar"), QStringLiteral(".mid"), QStringLiteral(".lrc"),
-        QStringLiteral(".cdg"), QStringLiteral(".cda"), QStringLiteral(".scdg")};
+    static const QStringList kExts = {QStringLiteral(".mp3"), QStringLiteral(".avi"), QStringLiteral(".wma"),
+                                      QStringLiteral(".wmv"), QStringLiteral(".wav"), QStringLiteral(".zip"),
+                                      QStringLiteral(".bin"), QStringLiteral(".mdk"), QStringLiteral(".wrk"),
+                                      QStringLiteral(".kar"), QStringLiteral(".mid"), QStringLiteral(".lrc"),
+                                      QStringLiteral(".cdg"), QStringLiteral(".cda"), QStringLiteral(".scdg")};
     return kExts.contains(LowerExt(strPath)) ? TRUE : FALSE;
 }
 
@@ -468,8 +485,8 @@ int CollectSongFiles(const QList<SongFileRef>& arrRecords, int nIndex, QString& 
     int nFollowers = 0;
     for (qsizetype i = nIndex + 1; i < arrRecords.size(); ++i) {
         const SongFileRef& r = arrRecords[i];
-        if (!IsSongFileName(r.strFileName) || r.strFolder != first.strFolder
-            || GroupBase(r.strFileName).compare(base, Qt::CaseInsensitive) != 0)
+        if (!IsSongFileName(r.strFileName) || r.strFolder != first.strFolder ||
+            GroupBase(r.strFileName).compare(base, Qt::CaseInsensitive) != 0)
             break;
         if (nFollowers > 0 && LowerExt(r.strFileName) == QStringLiteral(".zip"))
             break;

@@ -22,8 +22,8 @@ QString AppIdentifier();
 QString NativePath(const QString& strPath);
 
 // Folder helpers: the folder joined with the name; an empty name gives the folder itself.
-QString GetDocumentsAppPath(const QString& strName = QString());   // created when missing
-QString GetSystemDriveAppPath(const QString& strName = QString()); // created when missing
+QString GetDocumentsAppPath(const QString& strName = QString());    // created when missing
+QString GetSystemDriveAppPath(const QString& strName = QString());  // created when missing
 QString GetExeDirPath(const QString& strName = QString());          // never created
 // The folder where the outside screen recorder's ffmpeg and mplayer are looked for: the folder of
 // "ffmpeg" on PATH; empty when there is none.

@@ -11,8 +11,8 @@ void CSystemLoadMonitor::Initialize()
     m_nTotalId = m_counters.AddCounter(QStringLiteral("\\Processor(_Total)\\% Processor Time"));
     const int nProcessors = StatProcessorCount(sysinfo::ReadSystemFile(QStringLiteral("proc/stat")));
     for (int i = 0; i < nProcessors; ++i) {
-        const int id =
-            m_counters.AddCounter(QStringLiteral("\\Processor(%1)\\").arg(i) + QStringLiteral("% Processor Time"));
+        const int id = m_counters.AddCounter(QStringLiteral("\\Processor(%1)\\").arg(i) +
+                                             QStringLiteral("% Processor Time"));
         if (id >= 0)
             m_processorIds.push_back(id);
     }

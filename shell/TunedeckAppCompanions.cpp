@@ -31,7 +31,6 @@
 namespace {
 int g_msWaitStep = 1000;
 
-
 QString L(const char* psz)
 {
     return QString::fromLatin1(psz);
@@ -129,7 +128,8 @@ QStringList BuildServerArguments(const CTunedeckApp& app, int nMode, qint64 nPhy
     QStringList a{QStringLiteral("--pcieasy"), QStringLiteral("-minimize"), QStringLiteral("-KT420MINI")};
     if (nMode == 2) {
         a << QStringLiteral("-ipaddr:") + app.m_strLocalHost;
-        a << QStringLiteral("-path:") + Quoted(QDir::toNativeSeparators(GetSystemDriveAppPath(QStringLiteral("Lyriva"))));
+        a << QStringLiteral("-path:") +
+                 Quoted(QDir::toNativeSeparators(GetSystemDriveAppPath(QStringLiteral("Lyriva"))));
         a << QStringLiteral("-file:backend/bundle.js") << QStringLiteral("-mode:production");
         if (nPhysicalMiB > 4096)
             a << QStringLiteral("-size:1280");
@@ -290,7 +290,8 @@ void CTunedeckApp::StartCustomerBrowser()
         if (strChrome.isEmpty())
             strChrome = QStandardPaths::findExecutable(L(psz));
     if (!strChrome.isEmpty()) {
-        m_nBrowserPid = ShellExecuteProgram(strChrome, {QStringLiteral("--autoplay-policy=no-user-gesture-required"), strUrl});
+        m_nBrowserPid = ShellExecuteProgram(strChrome,
+                                            {QStringLiteral("--autoplay-policy=no-user-gesture-required"), strUrl});
         PrintMessage("ShellExecuteEx : pid %llx, %x\n", static_cast<long long>(m_nBrowserPid), m_nBrowserPid ? 1 : 0);
         return;
     }
@@ -465,14 +466,18 @@ bool RefreshWebBackend(const QString& strFrom, const QString& strTo)
 
 QStringList WebBackendArguments(const CTunedeckApp& app)
 {
-    const QString strHost = app.m_strLocalHost.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : app.m_strLocalHost.trimmed();
-    const QString strPort = app.m_strLocalPort.trimmed().isEmpty() ? QStringLiteral("5000") : app.m_strLocalPort.trimmed();
+    const QString strHost = app.m_strLocalHost.trimmed().isEmpty() ? QStringLiteral("127.0.0.1")
+                                                                   : app.m_strLocalHost.trimmed();
+    const QString strPort = app.m_strLocalPort.trimmed().isEmpty() ? QStringLiteral("5000")
+                                                                   : app.m_strLocalPort.trimmed();
     // The "name=value" form keeps a value that starts with "--" from being read as another option.
     // The player key follows on the back end's input, where no other user can read it.
-    QStringList args{QStringLiteral("./backend/index.js"), QStringLiteral("--host=") + strHost, QStringLiteral("--port=") + strPort,
-                     QStringLiteral("--key-stdin")};
+    QStringList args{QStringLiteral("./backend/index.js"), QStringLiteral("--host=") + strHost,
+                     QStringLiteral("--port=") + strPort, QStringLiteral("--key-stdin")};
     // [Settings] nPhoneSongs: how many songs one phone may have waiting; unset, the back end's own.
-    const int nPhoneSongs = app.m_pIniFile ? app.m_pIniFile->GetInt(QStringLiteral("Settings"), QStringLiteral("nPhoneSongs"), 0) : 0;
+    const int nPhoneSongs = app.m_pIniFile
+                                ? app.m_pIniFile->GetInt(QStringLiteral("Settings"), QStringLiteral("nPhoneSongs"), 0)
+                                : 0;
     if (nPhoneSongs > 0)
         args.insert(3, QStringLiteral("--phone-songs=%1").arg(nPhoneSongs));
     return args;
@@ -495,7 +500,8 @@ bool StartWebBackend(CTunedeckApp& app)
 {
     const QString strNode = WebBackendNodePath();
     const bool bUsable = !strNode.isEmpty() &&
-                         IsNodeVersionUsable(RunCommandCapture(strNode, {QStringLiteral("--version")}, QString(), 10000));
+                         IsNodeVersionUsable(
+                             RunCommandCapture(strNode, {QStringLiteral("--version")}, QString(), 10000));
     if (!bUsable) {
         PrintMessage("StartWebBackend : node was not found or does not run\n");
         return false;
@@ -504,7 +510,8 @@ bool StartWebBackend(CTunedeckApp& app)
     const QString strProgramCopy = WebBackendProgramFolder();
     if (QFileInfo(strProgramCopy + QStringLiteral("/index.js")).isFile() &&
         !RefreshWebBackend(strProgramCopy, strFolder + QStringLiteral("/backend")))
-        PrintMessage("StartWebBackend : the back end in %s could not be brought up to date\n", qUtf8Printable(strFolder));
+        PrintMessage("StartWebBackend : the back end in %s could not be brought up to date\n",
+                     qUtf8Printable(strFolder));
     if (QFileInfo(strFolder + QStringLiteral("/backend/index.js")).isFile()) {
         app.StopWebBackend();
         app.m_pWebRedirector = new CWebRedirector();

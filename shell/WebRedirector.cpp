@@ -88,7 +88,8 @@ void CWebRedirector::WriteStdOut(const char* pszOutput)
             m_strPending.remove(0, n + 1);
             const qsizetype nFailure = line.indexOf(QLatin1String(kszFailurePrefix));
             if (nFailure >= 0)
-                m_strFailure = line.mid(nFailure + static_cast<qsizetype>(std::strlen(kszFailurePrefix))).trimmed().left(300);
+                m_strFailure =
+                    line.mid(nFailure + static_cast<qsizetype>(std::strlen(kszFailurePrefix))).trimmed().left(300);
             const qsizetype nPid = line.indexOf(QLatin1String("PID: "));
             if (nPid >= 0) {
                 QString id = line.mid(nPid + 5);

@@ -8,7 +8,10 @@
 #include <cctype>
 
 namespace {
-const unsigned char* Bytes(const QByteArray& a) { return reinterpret_cast<const unsigned char*>(a.constData()); }
+const unsigned char* Bytes(const QByteArray& a)
+{
+    return reinterpret_cast<const unsigned char*>(a.constData());
+}
 
 bool SodiumReady()
 {
@@ -54,9 +57,9 @@ bool VerifyReleaseSignature(const QByteArray& message, const QByteArray& signatu
         return false;
     // Refuses small-order keys and R values and an S at or above the group order, any of which
     // lets a forged key "verify" messages it never signed.
-    return SodiumReady()
-        && crypto_sign_verify_detached(Bytes(signature), Bytes(message), static_cast<unsigned long long>(message.size()),
-                                       Bytes(publicKey)) == 0;
+    return SodiumReady() &&
+           crypto_sign_verify_detached(Bytes(signature), Bytes(message),
+                                       static_cast<unsigned long long>(message.size()), Bytes(publicKey)) == 0;
 }
 
 QByteArray ReleasePublicKeyOf(const QByteArray& privateKey)
@@ -104,8 +107,9 @@ bool VerifyWithInstalledKey(const QByteArray& message, const QString& strSignatu
     QByteArray publicKey, signature;
     QString strWhy;
     if (!QFileInfo::exists(strKeyFile)) {
-        strError = QStringLiteral("no release key is installed (%1 is missing), so nothing unsigned or signed by "
-                                  "an unknown key is trusted")
+        strError = QStringLiteral(
+                       "no release key is installed (%1 is missing), so nothing unsigned or signed by "
+                       "an unknown key is trusted")
                        .arg(strKeyFile);
         return false;
     }

@@ -80,24 +80,16 @@ int CDirListing::FilterRows(int nMode, const QString& strText)
         const QString artist = itemlist::Text(r.item.szArtist).toLower();
         bool bPass = true;
         switch (nMode) {
-        case 1:
-            bPass = TextRule(title, text, words);
-            break;
-        case 2:
-            bPass = TextRule(artist, text, words);
-            break;
-        case 3:
-            bPass = TextRule(title, text, words) || TextRule(artist, text, words);
-            break;
+        case 1: bPass = TextRule(title, text, words); break;
+        case 2: bPass = TextRule(artist, text, words); break;
+        case 3: bPass = TextRule(title, text, words) || TextRule(artist, text, words); break;
         case 4: {
             QString name = r.FirstName().toLower();
             name.replace(u'-', u' ').replace(u'_', u' ').replace(u'.', u' ');
             bPass = TextRule(name, text, words);
             break;
         }
-        case 5:
-            bPass = itemlist::Text(r.item.szAlbum).toLower().contains(text);
-            break;
+        case 5: bPass = itemlist::Text(r.item.szAlbum).toLower().contains(text); break;
         case -1: {
             if (patterns.isEmpty())
                 break;
@@ -107,8 +99,7 @@ int CDirListing::FilterRows(int nMode, const QString& strText)
                 bPass = bPass || name.contains(pat);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         if (!bPass)
             SetShown(r, false);

@@ -160,7 +160,8 @@ int CDirListView::CurrentWidth(int nColumn) const
 
 bool CDirListView::IsColumnShown(int nColumn) const
 {
-    return nColumn >= 0 && nColumn < static_cast<int>(m_columns.size()) && m_columns[static_cast<size_t>(nColumn)].bVisible;
+    return nColumn >= 0 && nColumn < static_cast<int>(m_columns.size()) &&
+           m_columns[static_cast<size_t>(nColumn)].bVisible;
 }
 
 void CDirListView::ShowColumn(int nColumn, bool bShow)
@@ -197,8 +198,9 @@ void CDirListView::AutoSizeColumns()
             if (isColumnHidden(c))
                 continue;
             const int nContents = sizeHintForColumn(c);
-            const int nHeader = QFontMetrics(m_pHeader->GetHeaderFont()).horizontalAdvance(
-                                    QString::fromLatin1(DirColumnDefinition(c).szHeading)) + 20;
+            const int nHeader = QFontMetrics(m_pHeader->GetHeaderFont())
+                                    .horizontalAdvance(QString::fromLatin1(DirColumnDefinition(c).szHeading)) +
+                                20;
             setColumnWidth(c, std::max(nContents, nHeader));
         }
     }

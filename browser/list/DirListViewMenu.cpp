@@ -115,8 +115,8 @@ void CDirListView::OnLoadText()
         QMessageBox::warning(this, QString(), QStringLiteral("The file cannot be read as a song list!!!"));
         return;
     }
-    if (QMessageBox::question(this, QString(), QStringLiteral("Do you want Update : %1 item(s)").arg(n))
-        != QMessageBox::Yes)
+    if (QMessageBox::question(this, QString(), QStringLiteral("Do you want Update : %1 item(s)").arg(n)) !=
+        QMessageBox::Yes)
         return;
     m_pListing->LabelFromLines(lines);
     AutoSizeColumns();

@@ -29,7 +29,8 @@ constexpr int kMaxRows = 100000;
 
 bool SkippedName(const QString& strName, const QString& strFullPath)
 {
-    return strFullPath.endsWith(QStringLiteral(".bak"), Qt::CaseInsensitive) || strName.startsWith(QStringLiteral("._"));
+    return strFullPath.endsWith(QStringLiteral(".bak"), Qt::CaseInsensitive) ||
+           strName.startsWith(QStringLiteral("._"));
 }
 
 int CompareNoCase(const QString& a, const QString& b)
@@ -120,7 +121,8 @@ QString OrderIndexGroup(const QString& strGroup)
     QStringList front, rest;
     for (const QString& f : files) {
         const QString ext = f.right(4).toLower();
-        if (ext == QStringLiteral(".cdg") || (bHasMp3 && (ext == QStringLiteral(".avi") || ext == QStringLiteral(".wmv"))))
+        if (ext == QStringLiteral(".cdg") ||
+            (bHasMp3 && (ext == QStringLiteral(".avi") || ext == QStringLiteral(".wmv"))))
             front.append(f);
         else
             rest.append(f);
@@ -209,7 +211,7 @@ QStringList BrowserVolumeRoots()
     }
     static const QStringList kSystem = {QStringLiteral("/boot"), QStringLiteral("/dev"), QStringLiteral("/etc"),
                                         QStringLiteral("/proc"), QStringLiteral("/run"), QStringLiteral("/snap"),
-                                        QStringLiteral("/sys"), QStringLiteral("/tmp"), QStringLiteral("/usr"),
+                                        QStringLiteral("/sys"),  QStringLiteral("/tmp"), QStringLiteral("/usr"),
                                         QStringLiteral("/var")};
     for (const QString& mount : GetVolumeRoots()) {
         const bool bSystem = std::any_of(kSystem.begin(), kSystem.end(), [&mount](const QString& s) {
@@ -419,33 +421,25 @@ int CDirListing::CompareRows(const DirRow& a, const DirRow& b, int nParam)
         return SkipBom(QString::fromUtf16(p, static_cast<qsizetype>(len)));
     };
     switch (nColumn) {
-    case 0:
-        return CompareNameColumn(a, b, bAscending);
+    case 0: return CompareNameColumn(a, b, bAscending);
     case 1:
         if (a.IsFolder() || b.IsFolder())
             return CompareNameColumn(a, b, bAscending);
-        return dir(Sign(static_cast<long long>(static_cast<uint32_t>(a.item.llTotalSize))
-                        - static_cast<long long>(static_cast<uint32_t>(b.item.llTotalSize))));
-    case 2:
-        return dir(CompareNoCase(text(a.item.szTitle, 260), text(b.item.szTitle, 260)));
-    case 3:
-        return dir(CompareNoCase(text(a.item.szArtist, 260), text(b.item.szArtist, 260)));
-    case 4:
-        return dir(CompareNoCase(text(a.item.szAlbum, 128), text(b.item.szAlbum, 128)));
-    case 6:
-        return dir(CompareNoCase(text(a.item.szGenre, 64), text(b.item.szGenre, 64)));
-    case 5:
-        return dir(Sign(static_cast<long long>(a.item.nTrack) - b.item.nTrack));
-    case 7:
-        return dir(Sign(static_cast<long long>(a.item.nYear) - b.item.nYear));
+        return dir(Sign(static_cast<long long>(static_cast<uint32_t>(a.item.llTotalSize)) -
+                        static_cast<long long>(static_cast<uint32_t>(b.item.llTotalSize))));
+    case 2: return dir(CompareNoCase(text(a.item.szTitle, 260), text(b.item.szTitle, 260)));
+    case 3: return dir(CompareNoCase(text(a.item.szArtist, 260), text(b.item.szArtist, 260)));
+    case 4: return dir(CompareNoCase(text(a.item.szAlbum, 128), text(b.item.szAlbum, 128)));
+    case 6: return dir(CompareNoCase(text(a.item.szGenre, 64), text(b.item.szGenre, 64)));
+    case 5: return dir(Sign(static_cast<long long>(a.item.nTrack) - b.item.nTrack));
+    case 7: return dir(Sign(static_cast<long long>(a.item.nYear) - b.item.nYear));
     case 9:
         if (!a.IsFolder() && !b.IsFolder()) {
             const int n = QString::compare(a.strType, b.strType, Qt::CaseSensitive);
             return dir(n < 0 ? -1 : (n > 0 ? 1 : 0));
         }
         return CompareNameColumn(a, b, bAscending);
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -538,13 +532,14 @@ void CDirListing::ListSelectDirectory(QString strPath, int bIntermediate)
         const QString dir = WithSlash(strPath);
         const bool bOnCd = IsOpticalDriveRoot(strPath) || (m_fnIsOpticalPath && m_fnIsOpticalPath(strPath));
         if (bOnCd)
-            DirectoryLog("dwFileSystemFlags = %x, %s\n", GetVolumeInfo(strPath, nullptr, nullptr), qUtf8Printable(strPath));
+            DirectoryLog("dwFileSystemFlags = %x, %s\n", GetVolumeInfo(strPath, nullptr, nullptr),
+                         qUtf8Printable(strPath));
         if (bOnCd && IsAudioCd(strPath) && ListAudioCd(strPath) != 0) {
             // an audio CD: listed
         } else if (ListDisc(strPath, bOnCd ? 1 : 0) != 0) {
             // a disc: listed
-        } else if (QFileInfo::exists(dir + QStringLiteral("KT000000"))
-            && QFileInfo::exists(dir + QStringLiteral("KT000000/KT000000.TXT"))) {
+        } else if (QFileInfo::exists(dir + QStringLiteral("KT000000")) &&
+                   QFileInfo::exists(dir + QStringLiteral("KT000000/KT000000.TXT"))) {
             ListSongFolderIndex(dir);
         } else {
             const QFileInfo juke(dir + QStringLiteral("juke.txt"));
@@ -615,7 +610,8 @@ void CDirListing::FinishListing(int bIntermediate, QStringList& arrJukeLines)
             itemlist::SetText(pKeep->item.szFileName, strFiles);
             if (m_rows[i].get() != pKeep) {
                 // Keep row order: the kept row moves to position i.
-                auto it = std::find_if(m_rows.begin(), m_rows.end(), [pKeep](const auto& p) { return p.get() == pKeep; });
+                auto it = std::find_if(m_rows.begin(), m_rows.end(),
+                                       [pKeep](const auto& p) { return p.get() == pKeep; });
                 std::rotate(m_rows.begin() + static_cast<std::ptrdiff_t>(i), it, it + 1);
             }
         }
@@ -742,7 +738,8 @@ void CDirListing::ListFolder(const QString& strPath)
     if (!d.exists())
         return;
     // ".." first as the file system gives it; "." never.
-    QStringList names = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDot, QDir::Name | QDir::IgnoreCase);
+    QStringList names = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDot,
+                                    QDir::Name | QDir::IgnoreCase);
     if (dir == QStringLiteral("/"))
         names.removeAll(QStringLiteral(".."));
     size_t nAdded = 0;
@@ -847,8 +844,10 @@ void CDirListing::ListJukeFolder(QString strPath)
         pattern = dir;
         rowFolder = m_strDirectory;
     }
-    DirectoryLog("FilePath %s, strFindSpec %s\n", qUtf8Printable(m_strDirectory), qUtf8Printable(pattern + QStringLiteral("*.*")));
-    const QStringList names = QDir(pattern).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    DirectoryLog("FilePath %s, strFindSpec %s\n", qUtf8Printable(m_strDirectory),
+                 qUtf8Printable(pattern + QStringLiteral("*.*")));
+    const QStringList names = QDir(pattern).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                      QDir::Name | QDir::IgnoreCase);
     size_t nAdded = 0;
     for (const QString& name : names) {
         PumpEvery256(nAdded);
@@ -913,7 +912,8 @@ QStringList ListFolderRecursive(const QString& strFolder)
         visited.insert(canonical);
         lines.append(QStringLiteral("|%1|").arg(folder));
         QDir d(folder);
-        const QFileInfoList entries = d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        const QFileInfoList entries = d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                      QDir::Name);
         for (const QFileInfo& fi : entries) {
             if (fi.isDir()) {
                 if (!fi.isSymLink())
@@ -1056,7 +1056,10 @@ void CDirListing::ScanMediaInfo(int nMode, bool bForce, std::vector<MediaJob> jo
                 m_pFrame->PostThreadNotify(NOTIFY_PROGRESS, 5, k);
                 m_pFrame->PostThreadNotify(NOTIFY_PROGRESS, 1, 0,
                                            QStringLiteral("(%1/%2) %3 %4... Please wait, %5 Percent Complete.")
-                                               .arg(k).arg(n).arg(elapsed, mode).arg(100 * (k - 1) / n));
+                                               .arg(k)
+                                               .arg(n)
+                                               .arg(elapsed, mode)
+                                               .arg(100 * (k - 1) / n));
             }
         }
     }
@@ -1157,8 +1160,8 @@ bool CDirListing::EndLabelEdit(int nRow, int nColumn, const QString& strText)
         m_bNewFolderPending = 0;
         const QString name = strText.trimmed();
         // A name is one path component: no separator may lead the file elsewhere.
-        const bool bValid = !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != QStringLiteral(".")
-                            && name != QStringLiteral("..");
+        const bool bValid = !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) &&
+                            name != QStringLiteral(".") && name != QStringLiteral("..");
         QString folder;
         GetFolderOfPath(row.strPath, folder);
         const QString target = folder + name;
@@ -1198,18 +1201,10 @@ bool CDirListing::EndLabelEdit(int nRow, int nColumn, const QString& strText)
         return true;
     }
     switch (nColumn) {
-    case 2:
-        itemlist::SetText(row.item.szTitle, strText);
-        break;
-    case 3:
-        itemlist::SetText(row.item.szArtist, strText);
-        break;
-    case 4:
-        itemlist::SetText(row.item.szAlbum, strText);
-        break;
-    case 6:
-        itemlist::SetText(row.item.szGenre, strText);
-        break;
+    case 2: itemlist::SetText(row.item.szTitle, strText); break;
+    case 3: itemlist::SetText(row.item.szArtist, strText); break;
+    case 4: itemlist::SetText(row.item.szAlbum, strText); break;
+    case 6: itemlist::SetText(row.item.szGenre, strText); break;
     case 5:
     case 7: {
         const int n = LeadingNumber(strText);
@@ -1218,8 +1213,7 @@ bool CDirListing::EndLabelEdit(int nRow, int nColumn, const QString& strText)
         (nColumn == 5 ? row.item.nTrack : row.item.nYear) = n;
         break;
     }
-    default:
-        return false;
+    default: return false;
     }
     row.item.dwFlags |= DIR_TAGS_KNOWN;
     emit rowsChanged();

@@ -165,7 +165,11 @@ public:
     // LoadText: labels the numbered song rows from a song-list text file; -1 when it cannot be read,
     // else the number of lines.
     int CountListFileLines(const QString& strPath, QStringList* pLines) const;
-    void LabelFromLines(const QStringList& arrLines) { ApplyJukeLabels(arrLines); emit rowsChanged(); }
+    void LabelFromLines(const QStringList& arrLines)
+    {
+        ApplyJukeLabels(arrLines);
+        emit rowsChanged();
+    }
     // LoadTag: a full pass over the rows (the selected ones when given, even with known tags).
     void LoadTag(const std::vector<int>& arrSelected);
     // SubFolder: false when a folder-tree listing is already pending; else the flag is set and the

@@ -59,9 +59,9 @@ QString CEncodeJob::ChooseOutputBase(const QString& strFolder, const QString& st
 
 QString CEncodeJob::CaptureLine(int nLine, const EncodeJobRow& row, const QString& strFile, const QString& strFolder)
 {
-    return QString::asprintf("%06d|", nLine) + row.strTitle + u'|' + row.strArtist + u'|' + strFile + u'|' + strFolder
-        + u'|' + row.strAlbum + u'|' + QString::asprintf("[0,0,0,0,0,-9,0,0,%d]()", row.nDuration) + u'|'
-        + QString::number(row.nTrack) + u'-' + row.strGenre + u'-' + QString::number(row.nYear);
+    return QString::asprintf("%06d|", nLine) + row.strTitle + u'|' + row.strArtist + u'|' + strFile + u'|' + strFolder +
+           u'|' + row.strAlbum + u'|' + QString::asprintf("[0,0,0,0,0,-9,0,0,%d]()", row.nDuration) + u'|' +
+           QString::number(row.nTrack) + u'-' + row.strGenre + u'-' + QString::number(row.nYear);
 }
 
 QString CEncodeJob::CaptureListName(const QString& strDestFolder, const QDate& date)
@@ -92,7 +92,8 @@ QStringList CEncodeJob::ConvertArguments(const QString& strFfmpeg, const QString
     const bool bSame = strSource.endsWith(bAvi ? QStringLiteral(".avi") : QStringLiteral(".mp4"), Qt::CaseInsensitive);
     QStringList args{strFfmpeg, QStringLiteral("-i"), FfmpegFile(strSource)};
     if (bAvi && bSame)
-        args << QStringList{"-vcodec", "libxvid", "-b:v", "2600k", "-acodec", "libmp3lame", "-ar", "44100", "-b:a", "128k"};
+        args << QStringList{"-vcodec",    "libxvid", "-b:v",  "2600k", "-acodec",
+                            "libmp3lame", "-ar",     "44100", "-b:a",  "128k"};
     else if (bAvi)
         args << QStringList{"-c:v", "mpeg4", "-vtag", "xvid", "-b:v", "5000k", "-acodec", "libmp3lame", "-ab", "128k"};
     else if (bSame)
@@ -106,25 +107,43 @@ QStringList CEncodeJob::ConvertArguments(const QString& strFfmpeg, const QString
 
 QStringList CEncodeJob::VcdArguments(const QString& strFfmpeg, const QString& strSource, const QString& strOutput)
 {
-    return {strFfmpeg, "-y", "-i", FfmpegFile(strSource), "-f", "avi", "-c:v", "mpeg4", "-b:v", "1200k", "-s", "640x480",
-            "-c:a", "libmp3lame", "-b:a", "128k", FfmpegFile(strOutput)};
+    return {strFfmpeg,
+            "-y",
+            "-i",
+            FfmpegFile(strSource),
+            "-f",
+            "avi",
+            "-c:v",
+            "mpeg4",
+            "-b:v",
+            "1200k",
+            "-s",
+            "640x480",
+            "-c:a",
+            "libmp3lame",
+            "-b:a",
+            "128k",
+            FfmpegFile(strOutput)};
 }
 
 QStringList CEncodeJob::DvdDumpArguments(const QString& strMplayer, const QString& strDevice,
                                          const QStringList& arrTitleArgs, const QString& strDump)
 {
     QStringList args{strMplayer, QStringLiteral("-dvd-device"), QFileInfo(strDevice).absoluteFilePath()};
-    args << arrTitleArgs << QStringLiteral("-dumpstream") << QStringLiteral("-dumpfile") << QFileInfo(strDump).absoluteFilePath();
+    args << arrTitleArgs << QStringLiteral("-dumpstream") << QStringLiteral("-dumpfile")
+         << QFileInfo(strDump).absoluteFilePath();
     return args;
 }
 
 QStringList CEncodeJob::DvdEncodeArguments(const QString& strFfmpeg, const QString& strDump, int nAudioTrack,
                                            const QString& strOutput)
 {
-    QStringList args{strFfmpeg, "-y", "-i", FfmpegFile(strDump), "-f", "avi", "-c:v", "mpeg4", "-b:v", "2000k", "-s", "640x480",
-                     "-c:a", "libmp3lame", "-b:a", "128k"};
+    QStringList args{strFfmpeg, "-y",    "-i", FfmpegFile(strDump), "-f",   "avi",        "-c:v", "mpeg4",
+                     "-b:v",    "2000k", "-s", "640x480",           "-c:a", "libmp3lame", "-b:a", "128k"};
     if (nAudioTrack != 0)
-        args << "-map" << "0:0" << "-map" << QStringLiteral("0:%1").arg(nAudioTrack + 1);
+        args << "-map"
+             << "0:0"
+             << "-map" << QStringLiteral("0:%1").arg(nAudioTrack + 1);
     args << FfmpegFile(strOutput);
     return args;
 }
@@ -191,7 +210,8 @@ bool CEncodeJob::RunTool(const QStringList& argv, const QString& strFolder)
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(argv.front(), argv.mid(1));
     if (!process.waitForStarted(30000)) {
-        PrintMessage("Job: %s did not start: %s\n", qUtf8Printable(argv.front()), qUtf8Printable(process.errorString()));
+        PrintMessage("Job: %s did not start: %s\n", qUtf8Printable(argv.front()),
+                     qUtf8Printable(process.errorString()));
         return false;
     }
     while (!process.waitForFinished(kCancelPollMs)) {
@@ -233,13 +253,11 @@ QString CEncodeJob::NamedBase(const EncodeJobRow& row, const QString& strExt) co
 
 int CEncodeJob::Run()
 {
-    if ((m_params.dwJobKind == ENCODE_JOB_CD_CAPTURE || m_params.dwJobKind == ENCODE_JOB_DISC_VIDEO) && !m_strDest.isEmpty()
-        && !QFileInfo::exists(m_strDest))
+    if ((m_params.dwJobKind == ENCODE_JOB_CD_CAPTURE || m_params.dwJobKind == ENCODE_JOB_DISC_VIDEO) &&
+        !m_strDest.isEmpty() && !QFileInfo::exists(m_strDest))
         QDir().mkdir(m_strDest);
     switch (m_params.dwJobKind) {
-    case ENCODE_JOB_CD_CAPTURE:
-        CaptureCdTracks();
-        break;
+    case ENCODE_JOB_CD_CAPTURE: CaptureCdTracks(); break;
     case ENCODE_JOB_DISC_VIDEO:
         if (m_params.dwDvd)
             RipDvdTitles();
@@ -247,11 +265,8 @@ int CEncodeJob::Run()
             RipVcdTracks();
         break;
     case ENCODE_JOB_CONVERT_AVI:
-    case ENCODE_JOB_CONVERT_MP4:
-        ConvertVideoFiles();
-        break;
-    default:
-        break;
+    case ENCODE_JOB_CONVERT_MP4: ConvertVideoFiles(); break;
+    default: break;
     }
     return 0;
 }
@@ -312,7 +327,8 @@ void CEncodeJob::CaptureCdTracks()
                 if (nPercent != nShown) {
                     nShown = nPercent;
                     Result(row, QString::asprintf("%d%c", nPercent, '%'));
-                    Status(QString::asprintf("(%d/%d) File capturing... Please wait, %d Percent Complete.", j, n, nPercent));
+                    Status(QString::asprintf("(%d/%d) File capturing... Please wait, %d Percent Complete.", j, n,
+                                             nPercent));
                 }
             }
             pEncoder->Close();
@@ -326,8 +342,9 @@ void CEncodeJob::CaptureCdTracks()
                 info.m_strTitle = row.strTitle;
                 info.m_strArtist = row.strArtist;
                 info.m_nTrack = row.nTrack;
-                info.m_strAlbum = m_disc.strArtist.isEmpty() ? m_disc.strTitle
-                                                             : QStringLiteral("%1 / %2").arg(m_disc.strArtist, m_disc.strTitle);
+                info.m_strAlbum = m_disc.strArtist.isEmpty()
+                                      ? m_disc.strTitle
+                                      : QStringLiteral("%1 / %2").arg(m_disc.strArtist, m_disc.strTitle);
                 info.m_strYear = QString::number(m_disc.nYear);
                 info.m_nGenre = -1;
                 for (int g = 0; g < 148; ++g) {
@@ -377,7 +394,8 @@ bool CEncodeJob::WriteCdgFile(const QString& strBase, const QByteArray& packs)
 {
     QSaveFile f(strBase + QStringLiteral(".cdg"));
     if (!f.open(QIODevice::WriteOnly) || f.write(packs) != packs.size() || !platform::CommitKeptFile(f)) {
-        PrintMessage("Job: %s.cdg could not be written: %s\n", qUtf8Printable(strBase), qUtf8Printable(f.errorString()));
+        PrintMessage("Job: %s.cdg could not be written: %s\n", qUtf8Printable(strBase),
+                     qUtf8Printable(f.errorString()));
         return false;
     }
     return true;
@@ -421,8 +439,8 @@ void CEncodeJob::RipDvdTitles()
             SetProgress(2, row, static_cast<int64_t>(row.nDuration * m_dFramesPerSecond), status);
             Status(status);
             bDone = Tool(DvdEncodeArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), dump, m_params.dwAudioTrack,
-                                            base + QStringLiteral(".avi")))
-                && Produced(base + QStringLiteral(".avi"));
+                                            base + QStringLiteral(".avi"))) &&
+                    Produced(base + QStringLiteral(".avi"));
         }
         SetProgress(0, row, 0, QString());
         if (Cancelled()) {
@@ -438,7 +456,8 @@ void CEncodeJob::RipDvdTitles()
             continue;
         }
         Result(row, QStringLiteral("100%"));
-        m_arrLines.append(CaptureLine(m_arrLines.size() + 1, row, QFileInfo(base).fileName() + QStringLiteral(".avi"), m_strDest));
+        m_arrLines.append(
+            CaptureLine(m_arrLines.size() + 1, row, QFileInfo(base).fileName() + QStringLiteral(".avi"), m_strDest));
         RowDone();
     }
     if (!m_arrLines.isEmpty())
@@ -462,8 +481,9 @@ void CEncodeJob::RipVcdTracks()
             const QString status = QString::asprintf("(%d/%d) File ripping & encoding... Please wait", j, n);
             SetProgress(3, row, 0, status);
             Status(status);
-            bDone = Tool(VcdArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), source, base + QStringLiteral(".avi")))
-                && Produced(base + QStringLiteral(".avi"));
+            bDone = Tool(VcdArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), source,
+                                      base + QStringLiteral(".avi"))) &&
+                    Produced(base + QStringLiteral(".avi"));
         }
         SetProgress(0, row, 0, QString());
         if (Cancelled()) {
@@ -479,7 +499,8 @@ void CEncodeJob::RipVcdTracks()
             continue;
         }
         Result(row, QStringLiteral("100%"));
-        m_arrLines.append(CaptureLine(m_arrLines.size() + 1, row, QFileInfo(base).fileName() + QStringLiteral(".avi"), m_strDest));
+        m_arrLines.append(
+            CaptureLine(m_arrLines.size() + 1, row, QFileInfo(base).fileName() + QStringLiteral(".avi"), m_strDest));
         RowDone();
     }
     if (!m_arrLines.isEmpty())
@@ -509,8 +530,8 @@ void CEncodeJob::ConvertVideoFiles()
             const QString status = QStringLiteral("(%1/%2) %3 File converting... Please wait").arg(j).arg(n).arg(what);
             SetProgress(3, row, 0, status);
             Status(status);
-            bDone = Tool(ConvertArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), source, output, nKind))
-                && Produced(output);
+            bDone = Tool(ConvertArguments(m_strToolFolder + QStringLiteral("/ffmpeg"), source, output, nKind)) &&
+                    Produced(output);
         }
         SetProgress(0, row, 0, QString());
         if (Cancelled()) {
@@ -543,7 +564,8 @@ void CEncodeJob::Finish(const QString& strText, bool bOpenFolder)
     if (!bOpenFolder)
         return;
     const bool ok = m_fnOpenFolder ? m_fnOpenFolder(m_strDest)
-                                   : ShellExecuteProgram(QStandardPaths::findExecutable(QStringLiteral("xdg-open")), {m_strDest}) > 0;
+                                   : ShellExecuteProgram(QStandardPaths::findExecutable(QStringLiteral("xdg-open")),
+                                                         {m_strDest}) > 0;
     if (!ok) {
         PrintMessage("Opening Folder Path Failed.\n");
         if (m_fnWarning)

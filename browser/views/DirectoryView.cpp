@@ -40,9 +40,10 @@ CDirectoryView::CDirectoryView(CBrowserFrameServices* pFrame, QWidget* pParent)
     m_pSearch->lineEdit()->installEventFilter(this);
     m_pSearchButton = AddButton(IDC_SEARCH, FieldName(m_nSearchField));
     m_pFieldMenu = new QMenu(this);
-    const std::pair<int, const char*> kMenu[] = {{ID_FIELD_TITLE_ARTIST, "Title+Artist"}, {ID_FIELD_TITLE, "Title"},
-        {ID_FIELD_ARTIST, "Artist"}, {ID_FIELD_FILENAME, "Filename"}, {ID_FIELD_ALBUM, "Album"},
-        {ID_ALL_VIEW, "All View"}, {ID_FILE_SEARCH, "File Search"}};
+    const std::pair<int, const char*> kMenu[] = {
+        {ID_FIELD_TITLE_ARTIST, "Title+Artist"}, {ID_FIELD_TITLE, "Title"}, {ID_FIELD_ARTIST, "Artist"},
+        {ID_FIELD_FILENAME, "Filename"},         {ID_FIELD_ALBUM, "Album"}, {ID_ALL_VIEW, "All View"},
+        {ID_FILE_SEARCH, "File Search"}};
     for (const auto& [id, text] : kMenu) {
         QAction* a = m_pFieldMenu->addAction(QString::fromLatin1(text));
         const int nId = id;
@@ -62,14 +63,23 @@ CDirectoryView::CDirectoryView(CBrowserFrameServices* pFrame, QWidget* pParent)
             fn();
         });
     };
-    on(IDC_SELECT_ALL, [this] { m_pList->OnSelectAll(); UpdateButtons(); });
-    on(IDC_SELECT_NONE, [this] { m_pList->OnSelectNone(); UpdateButtons(); });
+    on(IDC_SELECT_ALL, [this] {
+        m_pList->OnSelectAll();
+        UpdateButtons();
+    });
+    on(IDC_SELECT_NONE, [this] {
+        m_pList->OnSelectNone();
+        UpdateButtons();
+    });
     on(IDC_ENCODE, [this] { m_pList->StartEncodeJob(); });
     on(IDC_PLAYLIST, [this] { m_pList->OnSendToPlaylist(); });
     on(IDC_FILENAMING, [this] { m_pList->OnFileNaming(); });
     on(IDC_LOADTEXT, [this] { m_pList->OnLoadText(); });
     on(IDC_LOADTAG, [this] { m_pList->OnLoadTag(); });
-    on(IDC_ALL, [this] { m_pList->Listing().ShowAllRows(); UpdateButtons(); });
+    on(IDC_ALL, [this] {
+        m_pList->Listing().ShowAllRows();
+        UpdateButtons();
+    });
     connect(static_cast<QPushButton*>(Control(IDC_SAVE)), &QPushButton::clicked, this, &CDirectoryView::OnSave);
     connect(static_cast<QPushButton*>(Control(IDC_SAVE_AS)), &QPushButton::clicked, this, &CDirectoryView::OnSaveAs);
     connect(m_pSearchButton, &QPushButton::clicked, this, &CDirectoryView::OnSearchDialog);
@@ -170,9 +180,12 @@ void CDirectoryView::LayoutControls(int cx, int cy)
     x += nEncode;
     Control(IDC_PLAYLIST)->setGeometry(x, y, ctl::BarWidth(Control(IDC_PLAYLIST), kButtonWidth), kBarHeight);
     int r = ctl::PlaceLeftward(cx - 2, y, kBarHeight,
-                               {{Control(IDC_APPEND), kButtonWidth}, {Control(IDC_SAVE_AS), kButtonWidth},
-                                {Control(IDC_SAVE), kButtonWidth}, {Control(IDC_LOADTAG), kButtonWidth},
-                                {Control(IDC_LOADTEXT), kButtonWidth}, {Control(IDC_FILENAMING), kButtonWidth}},
+                               {{Control(IDC_APPEND), kButtonWidth},
+                                {Control(IDC_SAVE_AS), kButtonWidth},
+                                {Control(IDC_SAVE), kButtonWidth},
+                                {Control(IDC_LOADTAG), kButtonWidth},
+                                {Control(IDC_LOADTEXT), kButtonWidth},
+                                {Control(IDC_FILENAMING), kButtonWidth}},
                                2);
     r = ctl::PlaceLeftward(r, y, kBarHeight, {{m_pSearchButton, 78}, {Control(IDC_ALL), 32}});
     r -= 104;
@@ -282,11 +295,17 @@ QStringList CDirectoryView::BuildSaveLines(const CDirListing& listing)
         QString index = itemlist::Text(row.item.szIndex);
         if (index.isEmpty())
             index = row.FirstName();
-        lines << QStringList{index, itemlist::Text(row.item.szTitle), itemlist::Text(row.item.szArtist),
-                             itemlist::Text(row.item.szFileName), itemlist::Text(row.item.szFolder),
+        lines << QStringList{index,
+                             itemlist::Text(row.item.szTitle),
+                             itemlist::Text(row.item.szArtist),
+                             itemlist::Text(row.item.szFileName),
+                             itemlist::Text(row.item.szFolder),
                              itemlist::Text(row.item.szAlbum),
                              QString::asprintf("[0,0,0,0,0,-9,0,0,%d]()", row.item.nDuration),
-                             QStringLiteral("%1-%2-%3").arg(row.item.nTrack).arg(itemlist::Text(row.item.szGenre)).arg(row.item.nYear)}
+                             QStringLiteral("%1-%2-%3")
+                                 .arg(row.item.nTrack)
+                                 .arg(itemlist::Text(row.item.szGenre))
+                                 .arg(row.item.nYear)}
                      .join(u'|');
     }
     return lines;
@@ -324,7 +343,8 @@ void CDirectoryView::OnSaveAs()
         const QString unicodeFilter = QStringLiteral("Unicode Text File (*.TXT) (*.txt)");
         QString chosen;
         path = QFileDialog::getSaveFileName(this, QString(), folder,
-                                            unicodeFilter + QStringLiteral(";;JUKE Text File (*.TXT) (*.txt)"), &chosen);
+                                            unicodeFilter + QStringLiteral(";;JUKE Text File (*.TXT) (*.txt)"),
+                                            &chosen);
         bUnicode = chosen.isEmpty() || chosen == unicodeFilter;
         if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".txt");

@@ -18,10 +18,7 @@ public:
         : m_p(reinterpret_cast<const BYTE*>(data.constData())), m_nSize(static_cast<DWORD>(data.size()))
     {
     }
-    bool Has(DWORD nOffset, DWORD nWidth) const
-    {
-        return nOffset <= m_nSize && nWidth <= m_nSize - nOffset;
-    }
+    bool Has(DWORD nOffset, DWORD nWidth) const { return nOffset <= m_nSize && nWidth <= m_nSize - nOffset; }
     // Fields past the end read as 0, which every caller takes as "absent".
     BYTE U8(DWORD o) const { return Has(o, 1) ? m_p[o] : 0; }
     WORD U16(DWORD o) const { return Has(o, 2) ? static_cast<WORD>((m_p[o] << 8) | m_p[o + 1]) : 0; }
@@ -40,7 +37,10 @@ private:
     DWORD m_nSize;
 };
 
-int Bcd(BYTE b) { return (b >> 4) * 10 + (b & 0x0F); }
+int Bcd(BYTE b)
+{
+    return (b >> 4) * 10 + (b & 0x0F);
+}
 
 template <typename T>
 T* Append(std::vector<std::unique_ptr<T>>& list)
@@ -392,10 +392,10 @@ void CMovie::BuildTitles(const CUnitManager& units)
         }
     }
     if (bCut)
-        PrintMessage("CMovie::BuildTitles : title set %u holds more than a disc can (%zu program chains); kept %zu "
-                     "titles, %zu chapters, %zu cells\n",
-                     static_cast<unsigned>(m_nTitleSet), units.m_units.size(), m_video.m_titles.size(), nChapters,
-                     nCellsMade);
+        PrintMessage(
+            "CMovie::BuildTitles : title set %u holds more than a disc can (%zu program chains); kept %zu "
+            "titles, %zu chapters, %zu cells\n",
+            static_cast<unsigned>(m_nTitleSet), units.m_units.size(), m_video.m_titles.size(), nChapters, nCellsMade);
 }
 
 void CMovie::Read(const QString& strVideoFolder, int nTitleSet)

@@ -121,8 +121,18 @@ public:
 // Reader of one IFO file.
 class CIFO {
 public:
-    enum Slot { MAT, PTT_SRPT, PGCI, MENU_PGCI, TMAPTI, MENU_CELL_ADDR, MENU_VOBU_ADDR_MAP, TITLE_CELL_ADDR,
-                TITLE_VOBU_ADDR_MAP, kSlotCount };
+    enum Slot {
+        MAT,
+        PTT_SRPT,
+        PGCI,
+        MENU_PGCI,
+        TMAPTI,
+        MENU_CELL_ADDR,
+        MENU_VOBU_ADDR_MAP,
+        TITLE_CELL_ADDR,
+        TITLE_VOBU_ADDR_MAP,
+        kSlotCount
+    };
     enum Kind : BYTE { kNeither = 0, kVideoManager = 1, kTitleSet = 2 };
     enum ReadResult { kRead = 0, kAbsent = 1, kNoMemory = 2, kShortRead = 4 };
 

@@ -77,9 +77,15 @@ SCSIDEVICE& CDiscWriter::DeviceAt(int nIndex)
     return m_defaultDevice;
 }
 
-SCSIDEVICE& CDiscWriter::ReadDevice() { return DeviceAt(m_nReadDrive); }
+SCSIDEVICE& CDiscWriter::ReadDevice()
+{
+    return DeviceAt(m_nReadDrive);
+}
 
-SCSIDEVICE& CDiscWriter::WriteDevice() { return m_bInitialised ? DeviceAt(m_nWriteDrive) : m_defaultDevice; }
+SCSIDEVICE& CDiscWriter::WriteDevice()
+{
+    return m_bInitialised ? DeviceAt(m_nWriteDrive) : m_defaultDevice;
+}
 
 SCSIDEVICE* CDiscWriter::GetWriteDevice()
 {

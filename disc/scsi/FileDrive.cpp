@@ -56,11 +56,16 @@ bool CFileDriveDescription::Load(const QString& strPath)
         if (strKey == u"image") {
             strImage = strValue;
         } else if (strKey == u"disc") {
-            if (strValue == u"complete") nDiscState = 2;
-            else if (strValue == u"open") nDiscState = 1;
-            else if (strValue == u"empty") nDiscState = 0;
-            else if (strValue == u"none") nDiscState = -1;
-            else bOk = false;
+            if (strValue == u"complete")
+                nDiscState = 2;
+            else if (strValue == u"open")
+                nDiscState = 1;
+            else if (strValue == u"empty")
+                nDiscState = 0;
+            else if (strValue == u"none")
+                nDiscState = -1;
+            else
+                bOk = false;
         } else if (strKey == u"vendor") {
             vendor = strValue.toLatin1();
         } else if (strKey == u"product") {
@@ -90,16 +95,26 @@ bool CFileDriveDescription::Load(const QString& strPath)
             bad.push_back(r);
         } else {
             int* pTarget = nullptr;
-            if (strKey == u"maxread") pTarget = &nMaxRead;
-            else if (strKey == u"curread") pTarget = &nCurRead;
-            else if (strKey == u"maxwrite") pTarget = &nMaxWrite;
-            else if (strKey == u"curwrite") pTarget = &nCurWrite;
-            else if (strKey == u"buffer") pTarget = &nBufferKb;
-            else if (strKey == u"cdr") pTarget = &bReadCdR;
-            else if (strKey == u"cdrw") pTarget = &bReadCdRw;
-            else if (strKey == u"wcdr") pTarget = &bWriteCdR;
-            else if (strKey == u"wcdrw") pTarget = &bWriteCdRw;
-            else if (strKey == u"rw") pTarget = &bReadRw;
+            if (strKey == u"maxread")
+                pTarget = &nMaxRead;
+            else if (strKey == u"curread")
+                pTarget = &nCurRead;
+            else if (strKey == u"maxwrite")
+                pTarget = &nMaxWrite;
+            else if (strKey == u"curwrite")
+                pTarget = &nCurWrite;
+            else if (strKey == u"buffer")
+                pTarget = &nBufferKb;
+            else if (strKey == u"cdr")
+                pTarget = &bReadCdR;
+            else if (strKey == u"cdrw")
+                pTarget = &bReadCdRw;
+            else if (strKey == u"wcdr")
+                pTarget = &bWriteCdR;
+            else if (strKey == u"wcdrw")
+                pTarget = &bWriteCdRw;
+            else if (strKey == u"rw")
+                pTarget = &bReadRw;
             bOk = pTarget && ParseInt(strValue, n) && n >= 0 && n <= 0xFFFF;
             if (bOk)
                 *pTarget = n;
@@ -124,9 +139,19 @@ bool CFileDriveDescription::Save(const QString& strPath) const
     text += QByteArray("disc=") + kStates[std::clamp(nDiscState, -1, 2) + 1] + "\n";
     text += "vendor=" + vendor + "\nproduct=" + product + "\nrevision=" + revision + "\n";
     text += QStringLiteral("maxread=%1\ncurread=%2\nmaxwrite=%3\ncurwrite=%4\nbuffer=%5\n")
-                .arg(nMaxRead).arg(nCurRead).arg(nMaxWrite).arg(nCurWrite).arg(nBufferKb).toUtf8();
+                .arg(nMaxRead)
+                .arg(nCurRead)
+                .arg(nMaxWrite)
+                .arg(nCurWrite)
+                .arg(nBufferKb)
+                .toUtf8();
     text += QStringLiteral("cdr=%1\ncdrw=%2\nwcdr=%3\nwcdrw=%4\nrw=%5\n")
-                .arg(bReadCdR).arg(bReadCdRw).arg(bWriteCdR).arg(bWriteCdRw).arg(bReadRw).toUtf8();
+                .arg(bReadCdR)
+                .arg(bReadCdRw)
+                .arg(bWriteCdR)
+                .arg(bWriteCdRw)
+                .arg(bReadRw)
+                .toUtf8();
     if (!speeds.empty()) {
         QStringList list;
         for (int s : speeds)
@@ -333,8 +358,7 @@ ScsiSendResult CFileDrivePort::Send(ScsiHandle handle, const uint8_t* pCdb, int 
         drive.nCurRead = std::max(nSpeed, 0);
         return result;
     }
-    default:
-        break;
+    default: break;
     }
     // Everything else needs the disc.
     if (!HasDisc(drive)) {
@@ -433,8 +457,6 @@ ScsiSendResult CFileDrivePort::Send(ScsiHandle handle, const uint8_t* pCdb, int 
         result.nTransferred = nBlocks * nBlockBytes;
         return result;
     }
-    default:
-        Fail(drive, result, 0x05, 0x20, 0x00);
-        return result;
+    default: Fail(drive, result, 0x05, 0x20, 0x00); return result;
     }
 }

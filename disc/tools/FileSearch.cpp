@@ -33,7 +33,10 @@ const char* const kSection = "FileSearch";
 constexpr int kColName = 0;
 constexpr int kColPath = 1;
 
-CIniFile& Ini() { return *GetAppIniFile(); }
+CIniFile& Ini()
+{
+    return *GetAppIniFile();
+}
 
 }  // namespace
 
@@ -101,7 +104,8 @@ void SearchFolders(const QStringList& folders, const QString& strFilter, const Q
 QStringList FoldersBelow(const QString& strFolder)
 {
     QStringList out;
-    const QFileInfoList subs = QDir(strFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    const QFileInfoList subs = QDir(strFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                                             QDir::Name);
     QStringList direct;
     for (const QFileInfo& info : subs)
         if (!info.isSymLink())
@@ -139,8 +143,12 @@ QString FormatModified(const QDateTime& when)
 
 }  // namespace filesearch
 
-CFileSearchThread::CFileSearchThread(int nSearchId, QStringList folders, QString strFilter, QString strText, QObject* pParent)
-    : QThread(pParent), m_nSearchId(nSearchId), m_folders(std::move(folders)), m_strFilter(std::move(strFilter)),
+CFileSearchThread::CFileSearchThread(int nSearchId, QStringList folders, QString strFilter, QString strText,
+                                     QObject* pParent)
+    : QThread(pParent),
+      m_nSearchId(nSearchId),
+      m_folders(std::move(folders)),
+      m_strFilter(std::move(strFilter)),
       m_strText(std::move(strText))
 {
 }
@@ -178,7 +186,8 @@ CFileSearch::CFileSearch(QWidget* pParent) : QDialog(pParent)
     setStyleSheet(QStringLiteral("QDialog { background-color: #252526; color: white; }"));
     setAcceptDrops(true);
     m_fnChooseFolder = [this](const QString& strStart) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Select Search Folder"), strStart, QFileDialog::ShowDirsOnly);
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Select Search Folder"), strStart,
+                                                 QFileDialog::ShowDirsOnly);
     };
 
     m_pSubfolders = new CAdvCheckBox(QStringLiteral("Add subfolders"), 0x3, this);
@@ -213,9 +222,15 @@ CFileSearch::CFileSearch(QWidget* pParent) : QDialog(pParent)
     pGrid->addWidget(m_pResults, 4, 0, 1, 4);
     pGrid->setRowStretch(4, 1);
 
-    m_controls = {{IDC_SUBFOLDERS, m_pSubfolders}, {IDC_ADD, pAdd},         {IDC_DELETE, pDelete},
-                  {IDC_CLEAR, pClear},             {IDC_FOLDERS, m_pFolders}, {IDC_SEARCH_BY, m_pSearchBy},
-                  {IDC_FIND, m_pFind},             {IDC_FILTER, m_pFilter},   {IDC_SEARCH, pSearch},
+    m_controls = {{IDC_SUBFOLDERS, m_pSubfolders},
+                  {IDC_ADD, pAdd},
+                  {IDC_DELETE, pDelete},
+                  {IDC_CLEAR, pClear},
+                  {IDC_FOLDERS, m_pFolders},
+                  {IDC_SEARCH_BY, m_pSearchBy},
+                  {IDC_FIND, m_pFind},
+                  {IDC_FILTER, m_pFilter},
+                  {IDC_SEARCH, pSearch},
                   {IDC_RESULTS, m_pResults}};
 
     connect(pAdd, &QAbstractButton::clicked, this, &CFileSearch::OnAdd);
@@ -260,7 +275,8 @@ void CFileSearch::ResetResultColumns()
 {
     m_pResults->clear();
     m_pResults->setColumnCount(4);
-    m_pResults->setHeaderLabels({QStringLiteral("File"), QStringLiteral("In Folder"), QStringLiteral("Size"), QStringLiteral("Modified")});
+    m_pResults->setHeaderLabels(
+        {QStringLiteral("File"), QStringLiteral("In Folder"), QStringLiteral("Size"), QStringLiteral("Modified")});
     const int widths[] = {120, 200, 60, 120};
     for (int i = 0; i < 4; ++i)
         m_pResults->setColumnWidth(i, widths[i]);
@@ -289,7 +305,8 @@ void CFileSearch::AddFolderRow(const QString& strFolder)
 {
     auto* pItem = new QTreeWidgetItem(m_pFolders);
     pItem->setText(0, strFolder);
-    pItem->setText(1, FileExistsInFolder(strFolder, QStringLiteral("juke.txt")) ? QStringLiteral("juke.txt") : QString());
+    pItem->setText(1,
+                   FileExistsInFolder(strFolder, QStringLiteral("juke.txt")) ? QStringLiteral("juke.txt") : QString());
 }
 
 void CFileSearch::OnAdd()
@@ -314,7 +331,10 @@ void CFileSearch::OnDelete()
     update();
 }
 
-void CFileSearch::OnClear() { m_pFolders->clear(); }
+void CFileSearch::OnClear()
+{
+    m_pFolders->clear();
+}
 
 void CFileSearch::OnSearchBy(int nIndex)
 {

@@ -53,7 +53,8 @@ FileSearchHit HitOfFile(const QString& strPath);
 class CFileSearchThread : public QThread {
     Q_OBJECT
 public:
-    CFileSearchThread(int nSearchId, QStringList folders, QString strFilter, QString strText, QObject* pParent = nullptr);
+    CFileSearchThread(int nSearchId, QStringList folders, QString strFilter, QString strText,
+                      QObject* pParent = nullptr);
     void Stop() { m_bStop = true; }
 
 signals:

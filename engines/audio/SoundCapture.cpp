@@ -1,7 +1,9 @@
 #include "engines/audio/SoundCapture.h"
 
 CSoundCapture::CSoundCapture(std::unique_ptr<platform::AudioBuffer> pBuffer, DWORD dwBufferSize, DWORD dwNotifySize)
-    : m_pBuffer(std::move(pBuffer)), m_dwBufferSize(dwBufferSize), m_dwNotifySize(dwNotifySize),
+    : m_pBuffer(std::move(pBuffer)),
+      m_dwBufferSize(dwBufferSize),
+      m_dwNotifySize(dwNotifySize),
       m_pRing(std::make_unique<CPcmRing>(dwBufferSize * 4))
 {
 }

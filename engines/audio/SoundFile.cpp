@@ -87,7 +87,8 @@ bool CSoundFile::PrepareDecodedStore(int nRate, int nChannels, LONGLONG nDuratio
     const WAVEFORMATEX wfx = platform::MakePcmFormat(static_cast<DWORD>(nRate), static_cast<WORD>(nChannels), 16);
     SetFormat(wfx);
     const ULONGLONG b = wfx.nAvgBytesPerSec;
-    const ULONGLONG nLimit = std::min<ULONGLONG>(kMaxStoreSeconds * b, 0xFFFFFFFFull / wfx.nBlockAlign * wfx.nBlockAlign);
+    const ULONGLONG nLimit = std::min<ULONGLONG>(kMaxStoreSeconds * b,
+                                                 0xFFFFFFFFull / wfx.nBlockAlign * wfx.nBlockAlign);
     const ULONGLONG nExpected = nDurationUs > 0 ? (static_cast<ULONGLONG>(nDurationUs) / 1000000 + 1) * b : 0;
     if (!AllocateStore(std::min(nExpected, nLimit), nLimit))
         return false;
@@ -99,7 +100,9 @@ bool CSoundFile::PrepareDecodedStore(int nRate, int nChannels, LONGLONG nDuratio
 void CSoundFile::NoteDecodeEnd(const char* szWho, bool bErrors, LONGLONG nReported100ns)
 {
     const WAVEFORMATEX* pwfx = GetFormat();
-    const double fDecoded = pwfx && pwfx->nAvgBytesPerSec ? GetWritePosition() / static_cast<double>(pwfx->nAvgBytesPerSec) : 0;
+    const double fDecoded = pwfx && pwfx->nAvgBytesPerSec
+                                ? GetWritePosition() / static_cast<double>(pwfx->nAvgBytesPerSec)
+                                : 0;
     const double fReported = nReported100ns / 1e7;
     const bool bShort = nReported100ns > 0 && fDecoded + 1.0 < fReported;
     if (bErrors)
@@ -307,7 +310,8 @@ bool CSoundFile::ProduceBlock()
             return false;
     } else if (bChain) {
         // The store is played out: what the chain still holds is the end of the song.
-        nOut = m_pProcessor->Flush(reinterpret_cast<std::int16_t*>(pWork), static_cast<int>(kStagingBytes / nFrameBytes));
+        nOut = m_pProcessor->Flush(reinterpret_cast<std::int16_t*>(pWork),
+                                   static_cast<int>(kStagingBytes / nFrameBytes));
         if (nOut == 0)
             return false;
     } else {
@@ -391,7 +395,8 @@ HRESULT CSoundFile::SeekCommon(DWORD dwFlags, const std::function<void()>& fnPas
     if (m_nStartSecond >= 0) {
         if (m_pTapRing)
             m_pTapRing->Reset();
-        nRead = static_cast<DWORD>(std::min<ULONGLONG>(static_cast<ULONGLONG>(m_nStartSecond) * b, 0xFFFFFFFFull / b * b));
+        nRead = static_cast<DWORD>(
+            std::min<ULONGLONG>(static_cast<ULONGLONG>(m_nStartSecond) * b, 0xFFFFFFFFull / b * b));
         m_nStartSecond = -1;
     } else {
         bSkipSilence = (dwFlags & kSeekSkipSilence) != 0;
@@ -429,7 +434,8 @@ HRESULT CSoundFile::SeekCommon(DWORD dwFlags, const std::function<void()>& fnPas
         const int nOffset = static_cast<signed char>(dwFlags & 0xFF);
         const LONGLONG nSecond = std::max<LONGLONG>(0, static_cast<LONGLONG>(nFirst) + nOffset);
         std::lock_guard<std::mutex> guard(m_lock);
-        m_nReadPos.store(static_cast<DWORD>(std::min<ULONGLONG>(static_cast<ULONGLONG>(nSecond) * b, 0xFFFFFFFFull / b * b)));
+        m_nReadPos.store(
+            static_cast<DWORD>(std::min<ULONGLONG>(static_cast<ULONGLONG>(nSecond) * b, 0xFFFFFFFFull / b * b)));
     }
     return S_OK;
 }

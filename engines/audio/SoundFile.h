@@ -117,7 +117,7 @@ protected:
     // Raises the store's usable capacity (a stream longer than reported), up to the reservation.
     void GrowCapacity(DWORD nBytes);
 
-    std::vector<BYTE> m_format;   // WAVEFORMATEX + extra bytes; empty = none
+    std::vector<BYTE> m_format;  // WAVEFORMATEX + extra bytes; empty = none
     std::atomic<bool> m_bDecoding{false};
     bool m_bDspEnabled = false;
     int m_nStartSecond = -1;
@@ -129,7 +129,7 @@ protected:
 
 private:
     BYTE* m_pStore = nullptr;
-    size_t m_nReserved = 0;       // bytes of address space behind m_pStore
+    size_t m_nReserved = 0;  // bytes of address space behind m_pStore
     bool m_bMapped = false;
     std::atomic<DWORD> m_nCapacity{0};
     std::atomic<DWORD> m_nReadPos{0};
@@ -141,7 +141,7 @@ private:
     mutable std::mutex m_lock;
 
     std::unique_ptr<CSoundProcessor> m_pProcessor;
-    std::unique_ptr<BYTE[]> m_pStaging;   // the chain's work block
+    std::unique_ptr<BYTE[]> m_pStaging;  // the chain's work block
     // Processed output not read yet, from m_nAheadRead on.
     std::vector<BYTE> m_ahead;
     size_t m_nAheadRead = 0;

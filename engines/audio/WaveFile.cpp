@@ -55,7 +55,8 @@ HRESULT CWaveFile::Open(const QString& strPath, const WAVEFORMATEX* pwfx, DWORD 
             // Not a file: one of the program's own sounds.
             const QString strName = QFileInfo(strPath).fileName();
             bool bFound = false;
-            for (const QString& strRes : {QStringLiteral(":/sounds/") + strName, QStringLiteral(":/sounds/") + strName + ".wav"}) {
+            for (const QString& strRes :
+                 {QStringLiteral(":/sounds/") + strName, QStringLiteral(":/sounds/") + strName + ".wav"}) {
                 m_pFile = std::make_unique<QFile>(strRes);
                 if (m_pFile->open(QIODevice::ReadOnly)) {
                     bFound = true;

@@ -41,10 +41,10 @@ private:
     void CloseFile();
 
     std::unique_ptr<QFile> m_pFile;
-    qint64 m_nRiffStart = 0;     // offset of the RIFF chunk's size field
-    qint64 m_nDataStart = 0;     // offset of the first data byte
-    qint64 m_nFactOffset = -1;   // offset of the fact chunk's value (write mode)
-    qint64 m_nDataLeft = 0;      // bytes of the data chunk still to read
+    qint64 m_nRiffStart = 0;    // offset of the RIFF chunk's size field
+    qint64 m_nDataStart = 0;    // offset of the first data byte
+    qint64 m_nFactOffset = -1;  // offset of the fact chunk's value (write mode)
+    qint64 m_nDataLeft = 0;     // bytes of the data chunk still to read
     qint64 m_nDataWritten = 0;
     DWORD m_dwSize = 0;
     DWORD m_dwFlags = 0;

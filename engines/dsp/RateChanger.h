@@ -36,16 +36,16 @@ private:
     void KeepHistory(const std::int16_t* p, int nFrames);
 
     anti_alias_filter m_filter;
-    std::vector<std::int16_t> m_store;    // frames waiting for the filter (or for pass-through)
-    int m_nStored = 0;                    // in frames
+    std::vector<std::int16_t> m_store;  // frames waiting for the filter (or for pass-through)
+    int m_nStored = 0;                  // in frames
     std::vector<std::int16_t> m_filtered;
-    std::int32_t m_nSlope = 0;            // 1/10000 sample
+    std::int32_t m_nSlope = 0;  // 1/10000 sample
     std::int16_t m_nPrevL = 0;
     std::int16_t m_nPrevR = 0;
     std::uint32_t m_nRate = 10000;
     int m_nChannels = 2;
     int m_nPassLimit = 0x7fffffff;
-    static constexpr int kHistory = 16;   // half the filter: its output is centred there
+    static constexpr int kHistory = 16;  // half the filter: its output is centred there
     std::int16_t m_history[2 * kHistory] = {};
     int m_nHistory = 0;
     bool m_bPassed = false;

@@ -16,17 +16,14 @@ namespace eqf {
 QStringList PresetNames()
 {
     return {QStringLiteral("Default"), QStringLiteral("PC Speakers"), QStringLiteral("Large Hall"),
-            QStringLiteral("Club"), QStringLiteral("Party"), QStringLiteral("EQ Setting File")};
+            QStringLiteral("Club"),    QStringLiteral("Party"),       QStringLiteral("EQ Setting File")};
 }
 
 EqGains BuiltInGains(int nIndex)
 {
     static const EqGains kPresets[kBuiltInCount] = {
-        {0, 0, 0, 0, 0, 0, 0, 0},
-        {7, 0, -1, 0, 1, 3, 6, 8},
-        {7, 4, 0, -3, -5, -3, -2, 0},
-        {0, 4, 4, 4, 3, 1, 0, 0},
-        {4, 0, 0, 0, 0, 0, 0, 4},
+        {0, 0, 0, 0, 0, 0, 0, 0}, {7, 0, -1, 0, 1, 3, 6, 8}, {7, 4, 0, -3, -5, -3, -2, 0},
+        {0, 4, 4, 4, 3, 1, 0, 0}, {4, 0, 0, 0, 0, 0, 0, 4},
     };
     if (nIndex < 0 || nIndex >= kBuiltInCount)
         return EqGains{};

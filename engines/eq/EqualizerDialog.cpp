@@ -133,7 +133,8 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
             QFileDialog dlg(this, QString(), strFolder, strFilter);
             dlg.setAcceptMode(QFileDialog::AcceptSave);
             dlg.setDefaultSuffix(QStringLiteral("EQF"));
-            return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+            return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                                     : QString();
         }
         return QFileDialog::getOpenFileName(this, QString(), strFolder, strFilter);
     };

@@ -41,7 +41,10 @@ bool CMidiOutDevice::SendRealtime(BYTE byStatus)
     return true;
 }
 
-CAudioChannel::CAudioChannel() { CreateChannelStates(); }
+CAudioChannel::CAudioChannel()
+{
+    CreateChannelStates();
+}
 
 void CAudioChannel::OpenPorts(CMidiOutDeviceArray& arr, int nFirstId, int nCount)
 {
@@ -197,15 +200,36 @@ int CAudioChannel::ProcessEvent(CMidiNote& ev)
         const int c = d1;
         BYTE* ctl = state.m_byController;
         switch (c) {
-        case 0: case 1: case 5: case 7: case 10: case 11: case 32: case 64: case 65: case 66: case 67:
-        case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 84: case 91: case 93: case 94:
-            ctl[c] = d2;
-            break;
-        case 98: case 99:
+        case 0:
+        case 1:
+        case 5:
+        case 7:
+        case 10:
+        case 11:
+        case 32:
+        case 64:
+        case 65:
+        case 66:
+        case 67:
+        case 71:
+        case 72:
+        case 73:
+        case 74:
+        case 75:
+        case 76:
+        case 77:
+        case 78:
+        case 84:
+        case 91:
+        case 93:
+        case 94: ctl[c] = d2; break;
+        case 98:
+        case 99:
             ctl[c] = d2;
             state.m_byParamMode = 1;
             break;
-        case 100: case 101:
+        case 100:
+        case 101:
             ctl[c] = d2;
             state.m_byParamMode = 2;
             if (ctl[100] == 127 && ctl[101] == 127)
@@ -242,19 +266,13 @@ int CAudioChannel::ProcessEvent(CMidiNote& ev)
                 state.m_nPitchBend = 0x4000;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         break;
     }
-    case 0xC0:
-        state.m_byProgram = d1;
-        break;
-    case 0xE0:
-        state.m_nPitchBend = d1 | (d2 << 8);
-        break;
-    default:
-        break;
+    case 0xC0: state.m_byProgram = d1; break;
+    case 0xE0: state.m_nPitchBend = d1 | (d2 << 8); break;
+    default: break;
     }
 
     if ((state.m_nFlags & MIDICH_QUIET) || !bAccepted)
@@ -302,9 +320,7 @@ int CAudioChannel::ProcessEvent(CMidiNote& ev)
         SendShortMessage(ev.m_byPort, outStatus, d1, static_cast<BYTE>(value));
         return 1;
     }
-    default:
-        SendShortMessage(ev.m_byPort, outStatus, d1, d2);
-        return 1;
+    default: SendShortMessage(ev.m_byPort, outStatus, d1, d2); return 1;
     }
 }
 
@@ -412,7 +428,8 @@ void CAudioChannel::ChaseChannel(int nIndex, CMidiChannel& cur, const CMidiChann
         send(0xB0, 0, cur.m_byController[0]);
         send(0xC0, cur.m_byProgram, 0);
     }
-    static const int ctls[] = {1, 5, 7, 10, 11, 64, 65, 66, 67, 71, 72, 73, 74, 75, 76, 77, 78, 84, 91, 93, 94, 126, 127};
+    static const int ctls[] = {1,  5,  7,  10, 11, 64, 65, 66, 67, 71,  72, 73,
+                               74, 75, 76, 77, 78, 84, 91, 93, 94, 126, 127};
     for (int c : ctls) {
         if (cur.m_byController[c] != target.m_byController[c]) {
             cur.m_byController[c] = target.m_byController[c];

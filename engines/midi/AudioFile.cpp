@@ -17,8 +17,14 @@ void CopyName(char* dst, const QByteArray& name)
 
 }  // namespace
 
-void tagTrackInfo::SetName(const QByteArray& name) { CopyName(szName, name); }
-void tagTrackInfo::SetName2(const QByteArray& name) { CopyName(szName2, name); }
+void tagTrackInfo::SetName(const QByteArray& name)
+{
+    CopyName(szName, name);
+}
+void tagTrackInfo::SetName2(const QByteArray& name)
+{
+    CopyName(szName2, name);
+}
 
 void tagTrackInfo::FinishBank()
 {

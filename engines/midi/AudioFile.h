@@ -14,7 +14,7 @@
 
 // Track information record.
 struct tagTrackInfo {
-    short nBank = -1;     // bank MSB x 128 + bank LSB
+    short nBank = -1;  // bank MSB x 128 + bank LSB
     short nProgram = -1;
     short nVolume = -1;
     short nPan = -1;

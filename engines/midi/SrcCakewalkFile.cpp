@@ -6,8 +6,15 @@
 
 namespace {
 
-int Le16(const BYTE* p) { return p[0] | (p[1] << 8); }
-int Le32(const BYTE* p) { return static_cast<int>(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24)); }
+int Le16(const BYTE* p)
+{
+    return p[0] | (p[1] << 8);
+}
+int Le32(const BYTE* p)
+{
+    return static_cast<int>(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+                            (std::uint32_t(p[3]) << 24));
+}
 
 // A bounded reader over one chunk: every field is checked against the chunk's length.
 struct Cursor {
@@ -158,7 +165,8 @@ bool ReadWrkTrackRecord(const WrkChunk& c, int& nNumber, tagTrackInfo& i)
         i.nWord1 = r.I32();
         const QByteArray rest = r.Bytes(3);
         if (rest.size() == 3)
-            i.nWord2 = static_cast<BYTE>(rest[0]) | (static_cast<BYTE>(rest[1]) << 8) | (static_cast<BYTE>(rest[2]) << 16);
+            i.nWord2 = static_cast<BYTE>(rest[0]) | (static_cast<BYTE>(rest[1]) << 8) |
+                       (static_cast<BYTE>(rest[2]) << 16);
         i.byPort = static_cast<BYTE>(r.U8());
         i.byChannel = static_cast<BYTE>(r.U8());
         const int muted = r.U8();
@@ -198,9 +206,7 @@ int CSrcCakewalkFile::Load()
         Cursor r{c.p, c.nLength};
         switch (c.nType) {
         case 1:
-        case 36:
-            ReadTrack(c);
-            break;
+        case 36: ReadTrack(c); break;
         case 2: {
             const int number = r.I16();
             r.Skip(2);
@@ -250,8 +256,8 @@ int CSrcCakewalkFile::Load()
                 const int tick = Le32(c.p + r.pos);
                 int bpm100 = Le16(c.p + r.pos + 8);
                 if (bpm100 < 100) {
-                    PrintMessage("MIDI: %s: tempo %d at tick %d is no tempo, using 120 BPM\n", qUtf8Printable(m_strPath),
-                                 bpm100, tick);
+                    PrintMessage("MIDI: %s: tempo %d at tick %d is no tempo, using 120 BPM\n",
+                                 qUtf8Printable(m_strPath), bpm100, tick);
                     bpm100 = MIDI_DEFAULT_BPM100;
                 }
                 m_pClock->AddTempo(tick, bpm100);
@@ -285,7 +291,8 @@ int CSrcCakewalkFile::Load()
         case 26: {
             if (c.nLength < 32)
                 break;
-            const QByteArray name(reinterpret_cast<const char*>(c.p), static_cast<int>(qstrnlen(reinterpret_cast<const char*>(c.p), 32)));
+            const QByteArray name(reinterpret_cast<const char*>(c.p),
+                                  static_cast<int>(qstrnlen(reinterpret_cast<const char*>(c.p), 32)));
             QByteArray value(reinterpret_cast<const char*>(c.p + 32), c.nLength - 32);
             const int nul = value.indexOf('\0');
             if (nul >= 0)
@@ -325,8 +332,7 @@ int CSrcCakewalkFile::Load()
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     m_nPPQ = m_pClock->PPQ();

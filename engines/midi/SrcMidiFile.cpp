@@ -68,7 +68,8 @@ int CSrcMidiFile::Load()
         }
         const SmfTrackResult track = ParseSmfTrack(p + pos, static_cast<int>(len));
         if (track.bTickOverflow)
-            PrintMessage("MIDI: %s: track %d runs past the longest song time, cut there\n", qUtf8Printable(m_strPath), chunk);
+            PrintMessage("MIDI: %s: track %d runs past the longest song time, cut there\n", qUtf8Printable(m_strPath),
+                         chunk);
         ReadChunk(track, chunk, mode);
         pos += static_cast<int>(len);
         ++chunk;
@@ -196,8 +197,7 @@ void CSrcMidiFile::ReadChunk(const SmfTrackResult& result, int nChunk, Mode mode
                         hasNote[ch] = true;
                 }
                 break;
-            case 0x80:
-                break;
+            case 0x80: break;
             case 0xB0:
                 if (!bHasNotes)
                     s.WriteShort(e.nTick, status, d1, d2);
@@ -218,9 +218,7 @@ void CSrcMidiFile::ReadChunk(const SmfTrackResult& result, int nChunk, Mode mode
                 else
                     s.WriteShort2(e.nTick, status, d1);
                 break;
-            case 0xD0:
-                s.WriteShort2(e.nTick, status, d1);
-                break;
+            case 0xD0: s.WriteShort2(e.nTick, status, d1); break;
             default:  // key pressure, pitch bend
                 s.WriteShort(e.nTick, status, d1, d2);
                 break;
@@ -307,9 +305,7 @@ void CSrcMidiFile::ReadChunk(const SmfTrackResult& result, int nChunk, Mode mode
                 own->m_stream.WriteText(e.nTick, 2, d);
             }
             break;
-        case 6:
-            m_pClock->AddMarker(0, e.nTick, 0, d.left(259));
-            break;
+        case 6: m_pClock->AddMarker(0, e.nTick, 0, d.left(259)); break;
         case 0x21:
             if (mode != MODE_SPLIT && d.size() >= 1) {
                 byPort = db[0];
@@ -365,8 +361,7 @@ void CSrcMidiFile::ReadChunk(const SmfTrackResult& result, int nChunk, Mode mode
                 }
             }
             break;
-        default:
-            break;  // end of track and all other meta events
+        default: break;  // end of track and all other meta events
         }
     }
 

@@ -217,8 +217,8 @@ bool CVideoFrameConverter::Convert(const AVFrame* pFrame, int nWidth, int nHeigh
 {
     if (!pFrame || !pDest || pFrame->width <= 0 || pFrame->height <= 0 || nWidth <= 0 || nHeight <= 0)
         return false;
-    m_pSws = sws_getCachedContext(m_pSws, pFrame->width, pFrame->height, static_cast<AVPixelFormat>(pFrame->format), nWidth,
-                                  nHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m_pSws = sws_getCachedContext(m_pSws, pFrame->width, pFrame->height, static_cast<AVPixelFormat>(pFrame->format),
+                                  nWidth, nHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_pSws)
         return false;
     uint8_t* dst[4] = {pDest, nullptr, nullptr, nullptr};

@@ -21,7 +21,7 @@ const char CContestView::kRankingFile[] = "History/Ranking.txt";
 namespace {
 constexpr int kNotifyScore = 3;
 constexpr int kNotifyPanel = 4;
-}
+}  // namespace
 
 QString CContestView::DefaultStarText(int nStars)
 {
@@ -78,7 +78,8 @@ CContestView::CContestView(CScoreSettings& settings, CContestFrameServices* pSer
     pGrid->setRowStretch(r, 1);
     auto* pTexts = new QGridLayout;
     for (int i = 0; i < CScoreSettings::kTextCount; ++i) {
-        const QString label = i < 6 ? QStringLiteral("%1 stars").arg(i) : (i == 6 ? QStringLiteral("Call") : QStringLiteral("Gong"));
+        const QString label = i < 6 ? QStringLiteral("%1 stars").arg(i)
+                                    : (i == 6 ? QStringLiteral("Call") : QStringLiteral("Gong"));
         pTexts->addWidget(new QLabel(label, this), i % 4, (i / 4) * 2);
         pTexts->addWidget(m_pTexts[i], i % 4, (i / 4) * 2 + 1);
     }

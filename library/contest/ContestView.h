@@ -58,10 +58,24 @@ class CContestView : public QWidget {
     Q_OBJECT
 public:
     enum {
-        IDC_ENABLE = 1200, IDC_START = 1201, IDC_WEIGHT = 1203, IDC_WAITING = 1210, IDC_NO_MULTIPLE = 1213,
-        IDC_ALLOW_MULTIPLE = 1214, IDC_APPLY = 1040, IDC_SAVE = 1038, IDC_CANCEL = 1039, IDC_CALL = 1042,
-        IDC_END_CALL = 1043, IDC_GONG = 1037, IDC_RANKING = 1041, IDC_CLEAR = 1208, IDC_SCORING_LOG = 1212,
-        IDC_RANKING_LOG = 1121, IDC_CALL_TEXT = 1058, IDC_GONG_TEXT = 1059,
+        IDC_ENABLE = 1200,
+        IDC_START = 1201,
+        IDC_WEIGHT = 1203,
+        IDC_WAITING = 1210,
+        IDC_NO_MULTIPLE = 1213,
+        IDC_ALLOW_MULTIPLE = 1214,
+        IDC_APPLY = 1040,
+        IDC_SAVE = 1038,
+        IDC_CANCEL = 1039,
+        IDC_CALL = 1042,
+        IDC_END_CALL = 1043,
+        IDC_GONG = 1037,
+        IDC_RANKING = 1041,
+        IDC_CLEAR = 1208,
+        IDC_SCORING_LOG = 1212,
+        IDC_RANKING_LOG = 1121,
+        IDC_CALL_TEXT = 1058,
+        IDC_GONG_TEXT = 1059,
     };
     // The message edits in the order of the stored texts 0..7.
     static constexpr int kTextIds[CScoreSettings::kTextCount] = {1060, 1053, 1054, 1055, 1056, 1057, 1058, 1059};

@@ -84,9 +84,18 @@ qsizetype NextLineEnd(const QByteArray& bytes, qsizetype nFrom)
 
 }  // namespace
 
-QString RowNumberText(const _ITEMINFO& item) { return SubField(item, 0); }
-QString DateText(const _ITEMINFO& item) { return SubField(item, 1); }
-QString TimeText(const _ITEMINFO& item) { return SubField(item, 2); }
+QString RowNumberText(const _ITEMINFO& item)
+{
+    return SubField(item, 0);
+}
+QString DateText(const _ITEMINFO& item)
+{
+    return SubField(item, 1);
+}
+QString TimeText(const _ITEMINFO& item)
+{
+    return SubField(item, 2);
+}
 
 void SetDateTimeTexts(_ITEMINFO& item, const QString& strNumber, const QString& strDate, const QString& strTime)
 {
@@ -194,8 +203,8 @@ QStringList ReadHistoryLines(const QByteArray& bytes, int* pnDamaged)
 
 bool LooksLikeFolder(const QString& strValue)
 {
-    return strValue.contains(QStringLiteral(":\\")) || strValue.startsWith(QLatin1Char('/'))
-        || strValue.startsWith(QStringLiteral("\\\\"));
+    return strValue.contains(QStringLiteral(":\\")) || strValue.startsWith(QLatin1Char('/')) ||
+           strValue.startsWith(QStringLiteral("\\\\"));
 }
 
 QStringList RowValuesFromLine(const QString& strLine, int k)
@@ -229,12 +238,13 @@ QString FormatPlayedLine(const QString& strPlayed, const QDateTime& when, QStrin
 QString FormatExportLine(const _ITEMINFO& item)
 {
     using itemlist::Text;
-    const QString info = QString::asprintf("%u-", static_cast<unsigned>(item.nTrack))
-        + Text(item.szGenre) + QString::asprintf("-%u", static_cast<unsigned>(item.nYear));
-    const QStringList out = {DateText(item),          TimeText(item),        Text(item.szCustomer),
-                             Text(item.szTitle),      Text(item.szArtist),   Text(item.szAlbum),
-                             Text(item.szFileName),   Text(item.szFolder),   Text(item.szSettings),
-                             info};
+    const QString info = QString::asprintf("%u-", static_cast<unsigned>(item.nTrack)) + Text(item.szGenre) +
+                         QString::asprintf("-%u", static_cast<unsigned>(item.nYear));
+    const QStringList out = {DateText(item),        TimeText(item),
+                             Text(item.szCustomer), Text(item.szTitle),
+                             Text(item.szArtist),   Text(item.szAlbum),
+                             Text(item.szFileName), Text(item.szFolder),
+                             Text(item.szSettings), info};
     QStringList clean;
     for (const QString& s : out)
         clean.append(CleanField(s));
@@ -249,13 +259,34 @@ QString GroupKey(const _ITEMINFO& item, int nColumn, bool bTreeForm)
     switch (nColumn) {
     case 1: key = RowNumberText(item); break;
     case 2: key = DateText(item); break;
-    case 3: key = Text(item.szCustomer); szEmpty = "No Customer"; break;
-    case 4: key = Text(item.szTitle); szEmpty = "No Title"; break;
-    case 5: key = Text(item.szArtist); szEmpty = "No Artist"; break;
-    case 6: key = Text(item.szAlbum); szEmpty = "No Album"; break;
-    case 7: key = NumberIfTagged(item, item.nTrack); szEmpty = "No Track"; break;
-    case 8: key = (item.dwFlags & ITEM_TAG_INFO) ? Text(item.szGenre) : QString(); szEmpty = "No Genre"; break;
-    case 9: key = NumberIfTagged(item, item.nYear); szEmpty = "No Year"; break;
+    case 3:
+        key = Text(item.szCustomer);
+        szEmpty = "No Customer";
+        break;
+    case 4:
+        key = Text(item.szTitle);
+        szEmpty = "No Title";
+        break;
+    case 5:
+        key = Text(item.szArtist);
+        szEmpty = "No Artist";
+        break;
+    case 6:
+        key = Text(item.szAlbum);
+        szEmpty = "No Album";
+        break;
+    case 7:
+        key = NumberIfTagged(item, item.nTrack);
+        szEmpty = "No Track";
+        break;
+    case 8:
+        key = (item.dwFlags & ITEM_TAG_INFO) ? Text(item.szGenre) : QString();
+        szEmpty = "No Genre";
+        break;
+    case 9:
+        key = NumberIfTagged(item, item.nYear);
+        szEmpty = "No Year";
+        break;
     case 10: key = Text(item.szSettings); break;
     case 11: key = Text(item.szFileName); break;
     case 12: key = Text(item.szLanguage); break;
@@ -306,8 +337,7 @@ int CompareItems(const _ITEMINFO& a, const _ITEMINFO& b, int nColumn)
     case 12: return CompareNoCase(SkipOneMark(Text(a.szLanguage)), SkipOneMark(Text(b.szLanguage)));
     case 7: return a.nTrack < b.nTrack ? -1 : (a.nTrack > b.nTrack ? 1 : 0);
     case 9: return a.nYear < b.nYear ? -1 : (a.nYear > b.nYear ? 1 : 0);
-    case 11:
-        return CompareNoCase(itemlist::MainFileName(a), itemlist::MainFileName(b));
+    case 11: return CompareNoCase(itemlist::MainFileName(a), itemlist::MainFileName(b));
     default: return 0;
     }
 }

@@ -74,7 +74,8 @@ BOOL CHistoryList::CreateHistoryFile(const QString&)
     if (m_strLoadFile.isEmpty())
         return FALSE;
     CStdioFileEx file;
-    if (!file.Open(m_strLoadFile, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode)) {
+    if (!file.Open(m_strLoadFile,
+                   CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode)) {
         m_strLastError = QString::fromUtf16(historyfile::kErrCannotSave);
         return FALSE;
     }

@@ -131,7 +131,8 @@ QString CBackgroundView::GetSavedListFile() const
 void CBackgroundView::OnAutoStart()
 {
     m_bAutoStart = m_pAutoStart->isChecked();
-    Services().WriteProfileString(QString::fromLatin1(kSection), QStringLiteral("bAutoStart"), QString::number(m_bAutoStart ? 1 : 0));
+    Services().WriteProfileString(QString::fromLatin1(kSection), QStringLiteral("bAutoStart"),
+                                  QString::number(m_bAutoStart ? 1 : 0));
 }
 
 void CBackgroundView::OnLastPosition()
@@ -171,7 +172,8 @@ void CBackgroundView::BeforeLoad()
 
 void CBackgroundView::AfterLoad(const QString&)
 {
-    Services().WriteProfileString(QStringLiteral("ListLoadFile"), QStringLiteral("CBackgroundView"), m_pList->GetListFileName());
+    Services().WriteProfileString(QStringLiteral("ListLoadFile"), QStringLiteral("CBackgroundView"),
+                                  m_pList->GetListFileName());
 }
 
 void CBackgroundView::resizeEvent(QResizeEvent*)
@@ -183,8 +185,14 @@ void CBackgroundView::resizeEvent(QResizeEvent*)
     m_pLastPosition->setGeometry(3 * kUnit + 6, 0, 2 * kUnit, kBar);
     m_pPicture->setGeometry(5 * kUnit + 6, 0, kUnit, kBar);
     ctl::PlaceLeftward(cx - 2, 0, kBar,
-                       {{m_pSaveAs, kUnit}, {m_pSave, kUnit}, {m_pLoad, kUnit}, {m_pOpen, kUnit}, {m_pNew, kUnit},
-                        {m_pSearch, kUnit + kUnit / 2}, {m_pAll, kUnit / 2}, {m_pSearchBox, 2 * kUnit}});
+                       {{m_pSaveAs, kUnit},
+                        {m_pSave, kUnit},
+                        {m_pLoad, kUnit},
+                        {m_pOpen, kUnit},
+                        {m_pNew, kUnit},
+                        {m_pSearch, kUnit + kUnit / 2},
+                        {m_pAll, kUnit / 2},
+                        {m_pSearchBox, 2 * kUnit}});
     m_pList->setGeometry(0, kBar, cx, std::max(0, cy - kBar));
     m_pList->AutoSizeColumns();
 }

@@ -24,9 +24,12 @@ struct SearchItem {
     int nField;
 };
 const SearchItem kSearchItems[] = {
-    {CListHostView::ID_SEARCH_TITLE_ARTIST, "Title+Artist", 3}, {CListHostView::ID_SEARCH_TITLE, "Title", 1},
-    {CListHostView::ID_SEARCH_ARTIST, "Artist", 2},             {CListHostView::ID_SEARCH_FILENAME, "Filename", 4},
-    {CListHostView::ID_SEARCH_INDEX, "Index", 5},               {CListHostView::ID_SEARCH_ALBUM, "Album", 6},
+    {CListHostView::ID_SEARCH_TITLE_ARTIST, "Title+Artist", 3},
+    {CListHostView::ID_SEARCH_TITLE, "Title", 1},
+    {CListHostView::ID_SEARCH_ARTIST, "Artist", 2},
+    {CListHostView::ID_SEARCH_FILENAME, "Filename", 4},
+    {CListHostView::ID_SEARCH_INDEX, "Index", 5},
+    {CListHostView::ID_SEARCH_ALBUM, "Album", 6},
 };
 const char kMediaFilter[] =
     "All supported files (*.wav;*.mp3;*.cda;*.avi;*.wma;*.wmv;*.mp4;*.zip)|*.wav;*.mp3;*.cda;*.avi;*.wma;*.wmv;*.mp4;*.zip|"
@@ -116,13 +119,20 @@ CListFrameServices& CListHostView::Services() const
 
 QWidget* CListHostView::GetControl(int nId) const
 {
-    if (nId == m_ids.nSearchBox) return m_pSearchBox;
-    if (nId == m_ids.nSearch) return m_pSearch;
-    if (nId == m_ids.nNew) return m_pNew;
-    if (nId == m_ids.nLoad) return m_pLoad;
-    if (nId == m_ids.nSave) return m_pSave;
-    if (nId == m_ids.nSaveAs) return m_pSaveAs;
-    if (nId == m_ids.nAll) return m_pAll;
+    if (nId == m_ids.nSearchBox)
+        return m_pSearchBox;
+    if (nId == m_ids.nSearch)
+        return m_pSearch;
+    if (nId == m_ids.nNew)
+        return m_pNew;
+    if (nId == m_ids.nLoad)
+        return m_pLoad;
+    if (nId == m_ids.nSave)
+        return m_pSave;
+    if (nId == m_ids.nSaveAs)
+        return m_pSaveAs;
+    if (nId == m_ids.nAll)
+        return m_pAll;
     return nullptr;
 }
 
@@ -184,9 +194,10 @@ void CListHostView::OnLoad()
 {
     if (!m_pCurrentList)
         return;
-    const QStringList files = Services().AskOpenFileNames(
-        QString::fromLatin1(kListFilter),
-        StartFolder(m_pCurrentList->GetListFileName(), GetDocumentsAppPath(QStringLiteral("Playlist"))), false);
+    const QStringList files = Services().AskOpenFileNames(QString::fromLatin1(kListFilter),
+                                                          StartFolder(m_pCurrentList->GetListFileName(),
+                                                                      GetDocumentsAppPath(QStringLiteral("Playlist"))),
+                                                          false);
     if (!files.isEmpty())
         LoadFile(files.first());
     UpdateButtons();
@@ -225,9 +236,10 @@ void CListHostView::OnSaveAs()
     if (!m_pCurrentList)
         return;
     int nFilter = 0;
-    const QString path = Services().AskSaveFileName(
-        QString::fromLatin1(kSaveFilter), QStringLiteral("*.txt"),
-        StartFolder(m_pCurrentList->GetListFileName(), GetDocumentsAppPath(QStringLiteral("Playlist"))), &nFilter);
+    const QString path = Services().AskSaveFileName(QString::fromLatin1(kSaveFilter), QStringLiteral("*.txt"),
+                                                    StartFolder(m_pCurrentList->GetListFileName(),
+                                                                GetDocumentsAppPath(QStringLiteral("Playlist"))),
+                                                    &nFilter);
     if (path.isEmpty())
         return;
     m_pCurrentList->List().SetTextList(nFilter == 1);
@@ -248,9 +260,10 @@ void CListHostView::OnAppend()
     if (!m_pCurrentList)
         return;
     int nFilter = 0;
-    const QString path = Services().AskSaveFileName(
-        QString::fromLatin1(kSaveFilter), QStringLiteral("*.txt"),
-        StartFolder(m_pCurrentList->GetListFileName(), GetDocumentsAppPath(QStringLiteral("Playlist"))), &nFilter);
+    const QString path = Services().AskSaveFileName(QString::fromLatin1(kSaveFilter), QStringLiteral("*.txt"),
+                                                    StartFolder(m_pCurrentList->GetListFileName(),
+                                                                GetDocumentsAppPath(QStringLiteral("Playlist"))),
+                                                    &nFilter);
     if (path.isEmpty())
         return;
     if (nFilter != 1) {
@@ -258,7 +271,8 @@ void CListHostView::OnAppend()
         return;
     }
     if (GetListFileHeaderType(path).compare(QStringLiteral("Playlist"), Qt::CaseInsensitive) != 0) {
-        Services().ShowMessage(QStringLiteral("Playlist : Invalid ZEMO Unicode *.txt file"), CListFrameServices::MSG_ERROR);
+        Services().ShowMessage(QStringLiteral("Playlist : Invalid ZEMO Unicode *.txt file"),
+                               CListFrameServices::MSG_ERROR);
         return;
     }
     AfterAppend(SaveListFileLines(path, TRUE, 1, FormatRows()) != FALSE);
@@ -269,9 +283,9 @@ void CListHostView::OnAddMediaFiles()
 {
     if (!m_pCurrentList)
         return;
-    const QStringList files = Services().AskOpenFileNames(
-        QString::fromLatin1(m_bMultipleAdd ? kInterludeFilter : kMediaFilter),
-        StartFolder(m_strLastAddedFile, GetSystemDriveAppPath()), m_bMultipleAdd);
+    const QStringList files =
+        Services().AskOpenFileNames(QString::fromLatin1(m_bMultipleAdd ? kInterludeFilter : kMediaFilter),
+                                    StartFolder(m_strLastAddedFile, GetSystemDriveAppPath()), m_bMultipleAdd);
     for (const QString& path : files) {
         m_strLastAddedFile = path;
         CSongList& list = m_pCurrentList->List();
@@ -376,13 +390,19 @@ void CListHostView::LayoutBottomBar(int cx, int cy)
 {
     const int y = cy - kBar;
     ctl::PlaceLeftward(cx - 2, y, kBar,
-                       {{m_pSaveAs, kUnit}, {m_pSave, kUnit}, {m_pLoad, kUnit}, {m_pNew, kUnit},
-                        {m_pSearch, kUnit + kUnit / 2}, {m_pAll, kUnit / 2}, {m_pSearchBox, 2 * kUnit}});
+                       {{m_pSaveAs, kUnit},
+                        {m_pSave, kUnit},
+                        {m_pLoad, kUnit},
+                        {m_pNew, kUnit},
+                        {m_pSearch, kUnit + kUnit / 2},
+                        {m_pAll, kUnit / 2},
+                        {m_pSearchBox, 2 * kUnit}});
 }
 
 void CListHostView::keyPressEvent(QKeyEvent* pEvent)
 {
-    const bool bBoxKey = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter || pEvent->key() == Qt::Key_Delete;
+    const bool bBoxKey = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter ||
+                         pEvent->key() == Qt::Key_Delete;
     QWidget* pFocus = focusWidget();
     if (bBoxKey && pFocus && (pFocus == m_pSearchBox || m_pSearchBox->isAncestorOf(pFocus))) {
         pEvent->accept();

@@ -21,8 +21,15 @@ public:
         int nSearchBox, nSearch, nNew, nLoad, nSave, nSaveAs, nAll;
     };
     // Search menu commands and their fields.
-    enum { ID_SEARCH_TITLE_ARTIST = 32807, ID_SEARCH_TITLE = 32805, ID_SEARCH_ARTIST = 32806,
-           ID_SEARCH_FILENAME = 32813, ID_SEARCH_INDEX = 32819, ID_SEARCH_ALBUM = 32834, ID_SEARCH_ALL_VIEW = 32808 };
+    enum {
+        ID_SEARCH_TITLE_ARTIST = 32807,
+        ID_SEARCH_TITLE = 32805,
+        ID_SEARCH_ARTIST = 32806,
+        ID_SEARCH_FILENAME = 32813,
+        ID_SEARCH_INDEX = 32819,
+        ID_SEARCH_ALBUM = 32834,
+        ID_SEARCH_ALL_VIEW = 32808
+    };
     static constexpr int kUnit = 52;
     static constexpr int kBar = 28;
 

@@ -141,15 +141,15 @@ void CServerView::UpdateButtons()
 {
     CListHostView::UpdateButtons();
     Frame().SetLinkIndicatorColor(Frame().IsServerLinked() && m_pList->List().GetItemCount() > 0 ? kLinkColor
-                                                                                                  : kGrayText);
+                                                                                                 : kGrayText);
 }
 
 QString CServerView::GetListTitle() const
 {
     const QString file = m_pList->GetListFileName();
     if (!m_strCloudCodes.isEmpty())
-        return QStringLiteral("[cloud %1] %2").arg(m_strCloudCodes,
-                                                    file.isEmpty() ? QStringLiteral("Librarys.txt") : NameOfPath(file));
+        return QStringLiteral("[cloud %1] %2")
+            .arg(m_strCloudCodes, file.isEmpty() ? QStringLiteral("Librarys.txt") : NameOfPath(file));
     return file.isEmpty() ? QString() : NameOfPath(file);
 }
 
@@ -439,19 +439,46 @@ const _ITEMINFO* CServerView::FindItemByNumber(int nNumber)
 
 // ---- the builder's host ---------------------------------------------------------------------------
 
-QString CServerView::GetVersionText() const { return Frame().GetVersionText(); }
-QString CServerView::GetProfileString(const QString& s, const QString& k) const { return Services().GetProfileString(s, k); }
+QString CServerView::GetVersionText() const
+{
+    return Frame().GetVersionText();
+}
+QString CServerView::GetProfileString(const QString& s, const QString& k) const
+{
+    return Services().GetProfileString(s, k);
+}
 void CServerView::WriteProfileString(const QString& s, const QString& k, const QString& v)
 {
     Services().WriteProfileString(s, k, v);
 }
-bool CServerView::IsTouchInterfaceEnabled() const { return Frame().IsTouchInterfaceEnabled(); }
-bool CServerView::IsStartTrellis() const { return Frame().IsStartTrellis(); }
-int CServerView::GetExchangeIndexSetting() const { return Frame().GetExchangeIndexSetting(); }
-QStringList CServerView::GetRecorderList() const { return Frame().GetRecorderList(); }
-void CServerView::SetRecorderList(const QStringList& list) { Frame().SetRecorderList(list); }
-void CServerView::LoadFavoriteIndex(const QString& f) { Frame().LoadFavoriteIndex(f); }
-void CServerView::ClearUploadedMedia() { Frame().ClearUploadedMedia(); }
+bool CServerView::IsTouchInterfaceEnabled() const
+{
+    return Frame().IsTouchInterfaceEnabled();
+}
+bool CServerView::IsStartTrellis() const
+{
+    return Frame().IsStartTrellis();
+}
+int CServerView::GetExchangeIndexSetting() const
+{
+    return Frame().GetExchangeIndexSetting();
+}
+QStringList CServerView::GetRecorderList() const
+{
+    return Frame().GetRecorderList();
+}
+void CServerView::SetRecorderList(const QStringList& list)
+{
+    Frame().SetRecorderList(list);
+}
+void CServerView::LoadFavoriteIndex(const QString& f)
+{
+    Frame().LoadFavoriteIndex(f);
+}
+void CServerView::ClearUploadedMedia()
+{
+    Frame().ClearUploadedMedia();
+}
 
 void CServerView::OpenSortProgress()
 {

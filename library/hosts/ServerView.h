@@ -70,8 +70,18 @@ private:
 class CServerView : public CListHostView, private CSongIndexHost {
     Q_OBJECT
 public:
-    enum { IDC_SEARCH_BOX = 1254, IDC_SEARCH = 1255, IDC_NEW = 1249, IDC_LOAD = 1250, IDC_SAVE = 1251,
-           IDC_SAVE_AS = 1252, IDC_ALL = 1277, ID_ADD_MEDIA = 1248, ID_APPEND = 1253, LIST_ID = -2 };
+    enum {
+        IDC_SEARCH_BOX = 1254,
+        IDC_SEARCH = 1255,
+        IDC_NEW = 1249,
+        IDC_LOAD = 1250,
+        IDC_SAVE = 1251,
+        IDC_SAVE_AS = 1252,
+        IDC_ALL = 1277,
+        ID_ADD_MEDIA = 1248,
+        ID_APPEND = 1253,
+        LIST_ID = -2
+    };
     enum { COPYDATA_JUKE = 1005, COPYDATA_DEVICE_STATE = 1007, COPYDATA_INDEX_PATH = 1009 };
     static constexpr COLORREF kLinkColor = 0xFF8000;
     static constexpr COLORREF kGrayText = 0x6D6D6D;

@@ -191,7 +191,8 @@ void CRecordingView::SaveRecordMode()
 
 void CRecordingView::SaveCutoff()
 {
-    WriteSetting(QStringLiteral("Cutsoff"), QStringLiteral("%1,%2").arg(m_pCutoffCheck->isChecked() ? 1 : 0).arg(m_strCutoff));
+    WriteSetting(QStringLiteral("Cutsoff"),
+                 QStringLiteral("%1,%2").arg(m_pCutoffCheck->isChecked() ? 1 : 0).arg(m_strCutoff));
     m_fCutoffSeconds = m_pCutoffCheck->isChecked() ? m_strCutoff.toDouble() : 0.0;
 }
 
@@ -237,8 +238,8 @@ void CRecordingView::UpdateButtons()
 {
     bool bCanRecord = false;
     if (m_pServices)
-        bCanRecord = m_pServices->HasSoundCapture()
-            || (m_pServices->GetVideoCaptureCount() >= 1 && m_pServices->GetAudioCaptureCount() >= 1);
+        bCanRecord = m_pServices->HasSoundCapture() ||
+                     (m_pServices->GetVideoCaptureCount() >= 1 && m_pServices->GetAudioCaptureCount() >= 1);
     m_pRecord->setEnabled(bCanRecord);
     const bool bRows = m_pList->List().GetItemCount() > 0;
     m_pDelete->setEnabled(bRows && !m_pList->SelectedRows().empty());
@@ -283,8 +284,8 @@ QString CRecordingView::BuildRecordFileName(const QString& strExtension, const Q
 {
     const int nNumber = m_pList->List().GetItemCount() + 1;
     const QString singer = SafeNamePart(strSinger);
-    QString base = QString::asprintf("%03d - ", nNumber) + SafeNamePart(strTitle) + QStringLiteral(" - ")
-        + SafeNamePart(strArtist);
+    QString base = QString::asprintf("%03d - ", nNumber) + SafeNamePart(strTitle) + QStringLiteral(" - ") +
+                   SafeNamePart(strArtist);
     if (!singer.isEmpty())
         base += QStringLiteral(" - ") + singer;
     const QString ext = SafeExtension(strExtension);

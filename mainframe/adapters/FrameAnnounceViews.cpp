@@ -69,13 +69,16 @@ void CFrameAnnounceViews::ShowError(const QString& strText)
 int CMainFrame::AdvertsReady() const
 {
     const CTunedeckApp* pApp = TheApp();
-    return pApp && pApp->m_bAdvertisement && m_pAdvertiseView && m_pAdvertiseView->Adverts().CountCheckedItems() > 0 ? 1 : 0;
+    return pApp && pApp->m_bAdvertisement && m_pAdvertiseView && m_pAdvertiseView->Adverts().CountCheckedItems() > 0
+               ? 1
+               : 0;
 }
 
 void CMainFrame::SaveResumePositions(int bFlag)
 {
     // An advert video is pending while it shows: its second is what its countdown has used up.
-    const bool bAdvertVideo = m_nBackgroundKind == 2 && m_nBackgroundCountdown > 0 && IsVideoFileName(m_strBackgroundFile);
+    const bool bAdvertVideo = m_nBackgroundKind == 2 && m_nBackgroundCountdown > 0 &&
+                              IsVideoFileName(m_strBackgroundFile);
     if (AdvertsReady() && m_pAdvertiseView->m_bPlaying && bAdvertVideo && m_pAdvertiseView->m_bLastPosition) {
         const int nSecond = std::clamp(m_nBackgroundSeconds - m_nBackgroundCountdown / 4, 0, 0x3FFF);
         m_strPendingBackground = m_strBackgroundFile;

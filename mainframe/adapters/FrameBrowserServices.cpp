@@ -55,8 +55,7 @@ void CFrameBrowserServices::OpenKaraokeList(int nIndex, const QString& strListFi
         if (m_frame.m_pAdvertiseView)
             m_frame.m_pAdvertiseView->Adverts().OpenListFile(strListFile);
         break;
-    default:
-        break;
+    default: break;
     }
     m_frame.RefreshPanelViews();
 }
@@ -83,8 +82,7 @@ void CFrameBrowserServices::DropOnKaraokeView(int nIndex, const QStringList& arr
         if (m_frame.m_pMessageView)
             m_frame.m_pMessageView->Messages().AddFiles(false, arrFiles);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

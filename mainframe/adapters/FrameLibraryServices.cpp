@@ -20,10 +20,7 @@
 
 // ---- recording --------------------------------------------------------------------------------------
 
-CFrameRecordingServices::CFrameRecordingServices(CMainFrame& frame)
-    : m_target(frame.ListServices()), m_frame(frame)
-{
-}
+CFrameRecordingServices::CFrameRecordingServices(CMainFrame& frame) : m_target(frame.ListServices()), m_frame(frame) {}
 
 void CFrameRecordingServices::SetRecordFlag(bool bRecording)
 {
@@ -53,17 +50,15 @@ int CFrameRecordingServices::GetAudioCaptureCount() const
 
 void CFrameRecordingServices::SendDeviceStateToTapboard(bool bRecording)
 {
-    m_frame.SendToTapboard(1007, m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind,
-                                                           bRecording ? QStringLiteral("Record") : QStringLiteral("Stop")),
+    m_frame.SendToTapboard(1007,
+                           m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind,
+                                                     bRecording ? QStringLiteral("Record") : QStringLiteral("Stop")),
                            3);
 }
 
 // ---- library ("My Server") ---------------------------------------------------------------------------
 
-CFrameServerServices::CFrameServerServices(CMainFrame& frame)
-    : m_target(frame.ListServices()), m_frame(frame)
-{
-}
+CFrameServerServices::CFrameServerServices(CMainFrame& frame) : m_target(frame.ListServices()), m_frame(frame) {}
 
 int CFrameServerServices::GetBrowserRowCount() const
 {
@@ -100,7 +95,8 @@ void CFrameServerServices::SetLinkIndicatorColor(COLORREF cr)
         m_frame.statusBar()->addPermanentWidget(pPane);
     }
     // COLORREF is 0x00BBGGRR.
-    const QColor colour(static_cast<int>(cr & 0xFF), static_cast<int>((cr >> 8) & 0xFF), static_cast<int>((cr >> 16) & 0xFF));
+    const QColor colour(static_cast<int>(cr & 0xFF), static_cast<int>((cr >> 8) & 0xFF),
+                        static_cast<int>((cr >> 16) & 0xFF));
     pPane->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
     pPane->setAccessibleDescription(cr == 0xFF8000 ? QStringLiteral("up") : QStringLiteral("down"));
 }
@@ -149,13 +145,14 @@ int CFrameServerServices::GetEnabledCloudSet() const
 
 bool CFrameServerServices::GetCloudCatalogue(const QString& strCode, CloudCatalogue& out) const
 {
-    CCloudView* pView = strCode == QLatin1String("ptk") ? m_frame.m_pCloudViewPtk
+    CCloudView* pView = strCode == QLatin1String("ptk")   ? m_frame.m_pCloudViewPtk
                         : strCode == QLatin1String("kca") ? m_frame.m_pCloudViewKca
                                                           : nullptr;
     if (!pView)
         return false;
     const CIniFile* pIni = GetAppIniFile();
-    out.bHasListFile = pIni && !pIni->ReadString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCode).isEmpty();
+    out.bHasListFile =
+        pIni && !pIni->ReadString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCode).isEmpty();
     out.bServerAppend = pView->Catalog().m_bServerAppend;
     out.bHasCredentials = pView->Catalog().CanAutoLogin();
     out.items.clear();
@@ -172,13 +169,9 @@ void CFrameServerServices::RefreshCloudView(const QString& strCode)
         pView->LoadCatalog();
 }
 
-
 // ---- interlude ------------------------------------------------------------------------------------
 
-CFrameInterludeServices::CFrameInterludeServices(CMainFrame& frame)
-    : m_target(frame.ListServices()), m_frame(frame)
-{
-}
+CFrameInterludeServices::CFrameInterludeServices(CMainFrame& frame) : m_target(frame.ListServices()), m_frame(frame) {}
 
 int CFrameInterludeServices::GetPlayState() const
 {
@@ -318,8 +311,9 @@ void CFrameContestServices::CopyOverlayToShared(int nKind, int nState)
     if (!pShared || !pOverlay || !pOverlay->Surface())
         return;
     // The reader takes 640x480 words of 0xAARRGGBB, rows packed.
-    const QImage picture = pOverlay->Surface()->convertToFormat(QImage::Format_ARGB32).scaled(
-        CScoreOverlay::kWidth, CScoreOverlay::kHeight);
+    const QImage picture = pOverlay->Surface()
+                               ->convertToFormat(QImage::Format_ARGB32)
+                               .scaled(CScoreOverlay::kWidth, CScoreOverlay::kHeight);
     QByteArray bytes;
     bytes.reserve(CScoreOverlay::kWidth * CScoreOverlay::kHeight * 4);
     for (int y = 0; y < picture.height(); ++y)

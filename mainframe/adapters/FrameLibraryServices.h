@@ -118,7 +118,9 @@ private:
 class CFrameLibraryServices {
 public:
     explicit CFrameLibraryServices(CMainFrame& frame)
-        : m_recording(frame), m_server(frame), m_interlude(frame), m_contest(frame) {}
+        : m_recording(frame), m_server(frame), m_interlude(frame), m_contest(frame)
+    {
+    }
     CFrameRecordingServices m_recording;
     CFrameServerServices m_server;
     CFrameInterludeServices m_interlude;

@@ -18,7 +18,9 @@
 #include "shell/IniFile.h"
 #include "shell/TunedeckApp.h"
 
-CFrameMixerServices::CFrameMixerServices(CMainFrame& frame) : CMixerFrameServices(frame.GetSafeHwnd()), m_frame(frame) {}
+CFrameMixerServices::CFrameMixerServices(CMainFrame& frame) : CMixerFrameServices(frame.GetSafeHwnd()), m_frame(frame)
+{
+}
 
 void CFrameMixerServices::SendWebMixerState(const QString& strState)
 {
@@ -58,7 +60,9 @@ QString CFrameMixerServices::GetComPorts() const
 
 // ---- control pane ------------------------------------------------------------------------------------
 
-CFramePanelServices::CFramePanelServices(CMainFrame& frame) : CPanelFrameServices(frame.GetSafeHwnd()), m_frame(frame) {}
+CFramePanelServices::CFramePanelServices(CMainFrame& frame) : CPanelFrameServices(frame.GetSafeHwnd()), m_frame(frame)
+{
+}
 
 void CFramePanelServices::SelectVirtualFolder(int nKind, const QString& strSubPath)
 {

@@ -79,7 +79,9 @@ private:
 
 class CFrameSettingsServices {
 public:
-    explicit CFrameSettingsServices(CMainFrame& frame) : m_mixer(frame), m_panel(frame), m_prefs(frame), m_comm(frame) {}
+    explicit CFrameSettingsServices(CMainFrame& frame) : m_mixer(frame), m_panel(frame), m_prefs(frame), m_comm(frame)
+    {
+    }
     CMixerFrameServices& Mixer() { return m_mixer; }
     CPanelFrameServices& Panel() { return m_panel; }
     CPrefsFrameServices& Prefs() { return m_prefs; }

@@ -22,11 +22,13 @@
 void CMainFrame::SaveViewSettings(CIniFile& ini)
 {
     // The docked bars, then every list's own file, in the order the next start reads them back.
-    ini.WriteString(QStringLiteral("DockBarState"), QStringLiteral("State"), QString::fromLatin1(saveState().toBase64()));
+    ini.WriteString(QStringLiteral("DockBarState"), QStringLiteral("State"),
+                    QString::fromLatin1(saveState().toBase64()));
     const QString ll = QStringLiteral("ListLoadFile");
     SaveBrowserState(ini);
     if (m_pBackgroundView && m_pBackgroundView->GetCurrentList())
-        ini.WriteString(ll, QStringLiteral("CBackgroundView"), m_pBackgroundView->GetCurrentList()->List().GetListFileName());
+        ini.WriteString(ll, QStringLiteral("CBackgroundView"),
+                        m_pBackgroundView->GetCurrentList()->List().GetListFileName());
     if (m_pPictureView)
         ini.WriteString(ll, QStringLiteral("CPicListView"), m_pPictureView->Pictures().GetCurrentListFile());
     if (m_pMessageView)

@@ -55,7 +55,8 @@ void CMainFrame::OnBackgroundFile(int nCode)
     if (nMode != m_nBackgroundMode)
         SetBackgroundMode(nMode);
     m_nBackgroundNumber = static_cast<int>(LeadingNumber(fields.value(1)));
-    PrintMessage("NOTIFY_PLAY_FILE(%d) : %s (%d), mode %d\n", nCode, qUtf8Printable(strPath), m_nBackgroundNumber, nMode);
+    PrintMessage("NOTIFY_PLAY_FILE(%d) : %s (%d), mode %d\n", nCode, qUtf8Printable(strPath), m_nBackgroundNumber,
+                 nMode);
     ShowBackgroundFile(strPath, m_nBackgroundSeconds > 0 ? m_nBackgroundSeconds : 30, 0);
 }
 
@@ -110,12 +111,12 @@ void CMainFrame::UpdateProgress(int nCode, LPARAM lParam)
         break;
     case 5:
         if (m_pProgressBar) {
-            m_pProgressBar->setValue(static_cast<int>(std::clamp<LPARAM>(lParam, m_pProgressBar->minimum(), m_pProgressBar->maximum())));
+            m_pProgressBar->setValue(
+                static_cast<int>(std::clamp<LPARAM>(lParam, m_pProgressBar->minimum(), m_pProgressBar->maximum())));
             m_pProgressBar->repaint();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -143,8 +144,8 @@ int CMainFrame::ReadCheckedInt(const CIniFile& ini, const QString& strSection, c
     const bool bOk = kNumber.match(strValue).hasMatch();
     const int n = bOk ? ini.GetInt(strSection, strKey, nDefault) : nDefault;
     if (!bOk || n < nMin || n > nMax) {
-        PrintMessage("settings [%s] %s: \"%s\" not usable, %d is taken\n", qUtf8Printable(strSection), qUtf8Printable(strKey),
-                     qUtf8Printable(strValue.left(80)), nDefault);
+        PrintMessage("settings [%s] %s: \"%s\" not usable, %d is taken\n", qUtf8Printable(strSection),
+                     qUtf8Printable(strKey), qUtf8Printable(strValue.left(80)), nDefault);
         return nDefault;
     }
     return n;

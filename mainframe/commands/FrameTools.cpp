@@ -79,7 +79,8 @@ void CMainFrame::ShowMessageBox(const QString& strText)
         return;
     }
     // Without a screen nobody could answer a box: the status bar and the log keep the text.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen") && QGuiApplication::platformName() != QLatin1String("minimal"))
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+        QGuiApplication::platformName() != QLatin1String("minimal"))
         QMessageBox::information(this, windowTitle(), strText);
 }
 
@@ -115,9 +116,9 @@ int CMainFrame::FilterLockedKey(int nCode) const
 {
     if (!m_bRemoconBasicButton)
         return nCode;
-    const bool bPasses = nCode == 3 || nCode == 4 || (nCode >= 6 && nCode <= 8) || nCode == 13 || (nCode >= 36 && nCode <= 41)
-                         || nCode == 44 || nCode == 45 || (nCode >= 50 && nCode <= 59) || (nCode >= 92 && nCode <= 94)
-                         || nCode == 98 || nCode == 99 || nCode == 101 || nCode == 103;
+    const bool bPasses = nCode == 3 || nCode == 4 || (nCode >= 6 && nCode <= 8) || nCode == 13 ||
+                         (nCode >= 36 && nCode <= 41) || nCode == 44 || nCode == 45 || (nCode >= 50 && nCode <= 59) ||
+                         (nCode >= 92 && nCode <= 94) || nCode == 98 || nCode == 99 || nCode == 101 || nCode == 103;
     return bPasses ? nCode : 0;
 }
 
@@ -159,11 +160,11 @@ void CMainFrame::OnSettings()
     if (m_pExplorerView)
         m_pExplorerView->LoadSettings(*pIni);
     pApp->CopyHistoryToDesktop();
-    if (s.m_nSoundDriverIndex != before.m_nSoundDriverIndex || s.m_nCaptureDriverIndex != before.m_nCaptureDriverIndex) {
+    if (s.m_nSoundDriverIndex != before.m_nSoundDriverIndex ||
+        s.m_nCaptureDriverIndex != before.m_nCaptureDriverIndex) {
         if (m_nPlayState != 0)
             StopSoundFile(100, 0);
-        while (PopMediaSource() > 0) {
-        }
+        while (PopMediaSource() > 0) {}
         if (FAILED(InitDirectSound(QString())))
             ShowMessageBox(QStringLiteral("ERROR: InitDirectSound"));
     }
@@ -191,16 +192,17 @@ void CMainFrame::OnSettings()
         m_pControlPane->GetPanel()->SetRecordMode(s.m_bEnableRecord);
     if (!pApp->m_bEnableLightAuto)
         m_nControlLight = 0;
-    RestartWebBackendAfterSettings(
-        pApp->m_bEnableWebServer != bWebServerBefore || pApp->m_bEnableStreaming != bStreamingBefore,
-        s.m_strLocalHost != before.m_strLocalHost || s.m_strLocalPort != before.m_strLocalPort);
+    RestartWebBackendAfterSettings(pApp->m_bEnableWebServer != bWebServerBefore ||
+                                       pApp->m_bEnableStreaming != bStreamingBefore,
+                                   s.m_strLocalHost != before.m_strLocalHost ||
+                                       s.m_strLocalPort != before.m_strLocalPort);
     // The secondary screen follows its switch.
     if (s.m_bEnableSecondary && !m_pDrawSecondary)
         InitScreenExtras();
     else if (!s.m_bEnableSecondary && m_pDrawSecondary)
         m_pDrawSecondary.reset();
-    if (s.m_nTreeItemHeight != before.m_nTreeItemHeight || s.m_nListItemHeight != before.m_nListItemHeight
-        || s.m_nTreeItemHeight2 != before.m_nTreeItemHeight2 || s.m_nListItemHeight2 != before.m_nListItemHeight2)
+    if (s.m_nTreeItemHeight != before.m_nTreeItemHeight || s.m_nListItemHeight != before.m_nListItemHeight ||
+        s.m_nTreeItemHeight2 != before.m_nTreeItemHeight2 || s.m_nListItemHeight2 != before.m_nListItemHeight2)
         RefreshListFonts();
     RebuildSongIndexAfterSettings(before, s);
     RestartChangedCompanions(before, s);

@@ -25,7 +25,10 @@
 namespace {
 
 // Slider positions of the panel commands for a value.
-LPARAM Slider(int nPosition) { return static_cast<LPARAM>(static_cast<unsigned>(nPosition) << 16 | 1u); }
+LPARAM Slider(int nPosition)
+{
+    return static_cast<LPARAM>(static_cast<unsigned>(nPosition) << 16 | 1u);
+}
 
 }  // namespace
 
@@ -200,17 +203,13 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         m_bNoticePending = true;
         RunPanelButton(nCode);
         break;
-    case 27:
-        PlaceScreenWindow();
-        break;
+    case 27: PlaceScreenWindow(); break;
     case 30:
         ForceForegroundWindow(this);
         if (m_ptStoredPointer)
             QCursor::setPos(*std::exchange(m_ptStoredPointer, std::nullopt));
         break;
-    case 48:
-        RingBell();
-        break;
+    case 48: RingBell(); break;
     case 49:
         SetRemoteNotice(QStringLiteral("Home"));
         PrintMessage("KEY_PANEL_HOME %d, EditFocue %d, PlayState %x, m_bMainActivate %x, m_bScreenFocus %x\n", nCode,
@@ -223,12 +222,8 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             ForceForegroundWindow(m_pDrawScreen.get());
         }
         break;
-    case 94:
-        ClickAtPointer();
-        break;
-    case 100:
-        CDrawScreen::RunPortprobe();
-        break;
+    case 94: ClickAtPointer(); break;
+    case 100: CDrawScreen::RunPortprobe(); break;
     case 44:
     case 84: {
         const bool bFirst = nCode == 84;
@@ -288,9 +283,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             SetRemoteNotice(QStringLiteral("Juke"));
         }
         break;
-    case 97:
-        StepEntrySource();
-        break;
+    case 97: StepEntrySource(); break;
     case 98:
     case 103:
         // With several numbered files of the typed number these keys pick one of them.

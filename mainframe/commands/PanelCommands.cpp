@@ -17,11 +17,20 @@
 
 namespace {
 
-const char* OnOff(bool b) { return b ? "On" : "Off"; }
+const char* OnOff(bool b)
+{
+    return b ? "On" : "Off";
+}
 
 // Slider lParam: low word 0 while the thumb is dragged, else 1; high word the position.
-bool SliderReleased(LPARAM lParam) { return (lParam & 0xFFFF) != 0; }
-int SliderPosition(LPARAM lParam) { return static_cast<int>((static_cast<unsigned long>(lParam) >> 16) & 0xFFFF); }
+bool SliderReleased(LPARAM lParam)
+{
+    return (lParam & 0xFFFF) != 0;
+}
+int SliderPosition(LPARAM lParam)
+{
+    return static_cast<int>((static_cast<unsigned long>(lParam) >> 16) & 0xFFFF);
+}
 
 // While the thumb is dragged only the tooltip follows; on release the applied value shows.
 template <typename Fn>
@@ -125,8 +134,8 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
 {
     IPanelView* pPanel = PanelView();
     // The positions start-up puts the sliders at are no change a singer should see announced.
-    const bool bQuiet = SliderReleased(lParam) && m_nQuietPositions > 0
-                        && (nCode == 32 || nCode == 33 || nCode == 34 || nCode == 35 || nCode == 104);
+    const bool bQuiet = SliderReleased(lParam) && m_nQuietPositions > 0 &&
+                        (nCode == 32 || nCode == 33 || nCode == 34 || nCode == 35 || nCode == 104);
     if (bQuiet)
         --m_nQuietPositions;
     switch (nCode) {
@@ -180,7 +189,8 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         // Interlude music belongs to single play.
         if (!m_bSinglePlay)
             DispatchScreenCommand(panelcmd::INTERLUDE_OFF, 0, QString());
-        GiveModeNotice(QStringLiteral("PlayMode|") + (m_bSinglePlay ? QStringLiteral("Single") : QStringLiteral("Continuous")));
+        GiveModeNotice(QStringLiteral("PlayMode|") +
+                       (m_bSinglePlay ? QStringLiteral("Single") : QStringLiteral("Continuous")));
         return true;
     case panelcmd::PLAY_MARKED:
         if (m_nPlayState != 0)
@@ -233,11 +243,13 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         const int nSteps = 10 - SliderPosition(lParam);
         if (SliderReleased(lParam)) {
             SetTempoSteps(nSteps);
-            m_strTempoButton = m_nTempoSteps == 0 ? QStringLiteral("Tempo") : QString::asprintf("%d.Temp", m_nTempoSteps);
+            m_strTempoButton = m_nTempoSteps == 0 ? QStringLiteral("Tempo")
+                                                  : QString::asprintf("%d.Temp", m_nTempoSteps);
             NotifyClientCommand(QStringLiteral("tempo"), -1);
         }
         m_strSliderTip = QString::asprintf("%+d", std::clamp(nSteps, -10, 10));
-        ShowStepSlider(pPanel, 1010, SliderReleased(lParam), m_strSliderTip, [&] { pPanel->ShowTempo(10 - m_nTempoSteps); });
+        ShowStepSlider(pPanel, 1010, SliderReleased(lParam), m_strSliderTip,
+                       [&] { pPanel->ShowTempo(10 - m_nTempoSteps); });
         if (!bQuiet)
             GiveModeNotice(QStringLiteral("Tempo|") + m_strSliderTip);
         return true;
@@ -250,11 +262,13 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
             m_nPitchSteps = nSteps;
             m_pendingDsp.SetPitch(static_cast<float>(m_nPitchSteps));
             m_bMidiKeyPending = 1;
-            m_strPitchButton = m_nPitchSteps == 0 ? QStringLiteral("Pitch") : QString::asprintf("%d.Pitch", m_nPitchSteps);
+            m_strPitchButton = m_nPitchSteps == 0 ? QStringLiteral("Pitch")
+                                                  : QString::asprintf("%d.Pitch", m_nPitchSteps);
             NotifyClientCommand(QStringLiteral("pitch"), -1);
         }
         m_strSliderTip = QString::asprintf("%+d", nSteps);
-        ShowStepSlider(pPanel, 1009, SliderReleased(lParam), m_strSliderTip, [&] { pPanel->ShowPitch(6 - m_nPitchSteps); });
+        ShowStepSlider(pPanel, 1009, SliderReleased(lParam), m_strSliderTip,
+                       [&] { pPanel->ShowPitch(6 - m_nPitchSteps); });
         if (!bQuiet)
             GiveModeNotice(QStringLiteral("Pitch|") + m_strSliderTip);
         return true;
@@ -269,7 +283,8 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
             m_strSyncButton = nSteps == 0 ? QStringLiteral("Sync") : QString::asprintf("%d.Sync", nSteps);
         }
         m_strSliderTip = QString::asprintf("%+d", nSteps);
-        ShowStepSlider(pPanel, 1011, SliderReleased(lParam), m_strSliderTip, [&] { pPanel->ShowSync(75 - m_nSyncSteps); });
+        ShowStepSlider(pPanel, 1011, SliderReleased(lParam), m_strSliderTip,
+                       [&] { pPanel->ShowSync(75 - m_nSyncSteps); });
         return true;
     }
     case panelcmd::EQ_ENABLE:
@@ -305,12 +320,12 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         }
         return true;
     }
-    default:
-        return DispatchScreenCommand(nCode, lParam, strText);
+    default: return DispatchScreenCommand(nCode, lParam, strText);
     }
 }
 
-CMainFrame::CommSettings CMainFrame::ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm)
+CMainFrame::CommSettings CMainFrame::ParseCommSettings(const QString& strBill, const QString& strPower,
+                                                       const QString& strComm)
 {
     CommSettings s;
     if (!strBill.isEmpty()) {

@@ -9,7 +9,10 @@
 
 namespace {
 
-bool IsFileSource(const QString& strEntry) { return strEntry == QLatin1String("[Filename]"); }
+bool IsFileSource(const QString& strEntry)
+{
+    return strEntry == QLatin1String("[Filename]");
+}
 
 }  // namespace
 
@@ -74,14 +77,14 @@ void CMainFrame::RebuildQueueNumbers()
         if (item.dwFlags & 0x40)
             continue;
         const QString strIndex = GetEntryKindCode() == 1 ? itemlist::Text(item.szFileName).section(u';', 0, 0)
-                                                          : itemlist::Text(item.szIndex);
+                                                         : itemlist::Text(item.szIndex);
         m_arrQueueNumbers.push_back(DecodeQueueNumber(strIndex));
     }
     // A jukebox that plays on by itself starts whatever the Queue holds once nothing else plays (a
     // queue restored at start, a reservation made while stopped).
     CTunedeckApp* pApp = TheApp();
-    if ((m_nPlayKind == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart
-        && pApp->m_bAutoContinuous && m_pQueueList->GetItemCount() > 0)
+    if ((m_nPlayKind == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart &&
+        pApp->m_bAutoContinuous && m_pQueueList->GetItemCount() > 0)
         OnHotKey(3, 0);
 }
 

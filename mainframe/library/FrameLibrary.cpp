@@ -36,8 +36,14 @@ QString CMainFrameListServices::GetPlaylistEntryText() const
     return m_pFrame->GetPlaylistEntryText();
 }
 
-int CMainFrameListServices::GetRepeatMode() const { return m_pFrame->m_nRepeatMode; }
-bool CMainFrameListServices::IsRandomPlay() const { return m_pFrame->m_bRandom != 0; }
+int CMainFrameListServices::GetRepeatMode() const
+{
+    return m_pFrame->m_nRepeatMode;
+}
+bool CMainFrameListServices::IsRandomPlay() const
+{
+    return m_pFrame->m_bRandom != 0;
+}
 bool CMainFrameListServices::IsRotation() const
 {
     // The settings pages switch the application's member: the frame follows it.
@@ -45,7 +51,10 @@ bool CMainFrameListServices::IsRotation() const
         m_pFrame->m_bRotation = pApp->m_bRotation;
     return m_pFrame->m_bRotation != 0;
 }
-bool CMainFrameListServices::IsRequestEnabled() const { return m_pFrame->m_bRequest != 0; }
+bool CMainFrameListServices::IsRequestEnabled() const
+{
+    return m_pFrame->m_bRequest != 0;
+}
 bool CMainFrameListServices::IsPopupWindow() const
 {
     const CTunedeckApp* pApp = TheApp();
@@ -55,7 +64,10 @@ bool CMainFrameListServices::IsServerLinked() const
 {
     return m_pFrame->IsServerConnected() && m_pFrame->LibraryItemCount() > 0;
 }
-int CMainFrameListServices::GetLibraryItemCount() const { return m_pFrame->LibraryItemCount(); }
+int CMainFrameListServices::GetLibraryItemCount() const
+{
+    return m_pFrame->LibraryItemCount();
+}
 
 int CMainFrameListServices::AnswerRequest(int nAnswer, const _ITEMINFO& item)
 {
@@ -72,7 +84,10 @@ void CMainFrameListServices::SetWriterDevice(int nDevice)
 {
     m_pFrame->m_nWriterDevice = nDevice;
     m_pFrame->SetRenderEvent();
-    m_pFrame->SendToTapboard(1007, m_pFrame->FormatDeviceState(m_pFrame->m_nPlayState, m_pFrame->m_nPlayKind, QStringLiteral("PlayList")), 3);
+    m_pFrame->SendToTapboard(1007,
+                             m_pFrame->FormatDeviceState(m_pFrame->m_nPlayState, m_pFrame->m_nPlayKind,
+                                                         QStringLiteral("PlayList")),
+                             3);
 }
 
 QStringList CMainFrameListServices::AskNamingPattern()
@@ -109,7 +124,8 @@ void CMainFrameListServices::ResendQueueToWeb()
             p->llUniqueId = llNextId++;
             p->nPosition = 199;
             const int nNumber = itemlist::SongNumber(*p);
-            itemlist::SetText(p->szSourceTag, nNumber > 0 ? QString::asprintf("%06d", nNumber) : QStringLiteral("LocalData"));
+            itemlist::SetText(p->szSourceTag,
+                              nNumber > 0 ? QString::asprintf("%06d", nNumber) : QStringLiteral("LocalData"));
             SendQueueInsert(*p);
         }
         ids.push_back(p->llUniqueId);
@@ -312,13 +328,15 @@ int CMainFrame::PasteIntoList(int nListId, const QStringList& lines)
             continue;
         }
         _ITEMINFO item;
-        if (!itemlist::BuildItemFromFields(itemlist::ItemLineToInsertFields(line, nullptr), pView->GetListId(), false, item))
+        if (!itemlist::BuildItemFromFields(itemlist::ItemLineToInsertFields(line, nullptr), pView->GetListId(), false,
+                                           item))
             continue;
         if (!list.InsertItemFromSource(QStringLiteral("CRevListView"), list.GetItemCount(), item, customer))
             continue;
         ++nAdded;
         if (!list.IsQueue())
-            itemlist::SetText(list.MutableItemAt(list.GetItemCount() - 1)->szIndex, QString::asprintf("%06d", ++nNumber));
+            itemlist::SetText(list.MutableItemAt(list.GetItemCount() - 1)->szIndex,
+                              QString::asprintf("%06d", ++nNumber));
     }
     pView->RefreshList();
     if (nAdded && list.IsQueue())
@@ -457,7 +475,8 @@ bool CMainFrame::WriteFavoriteIndex()
 {
     QStringList lines;
     for (auto& [key, list] : m_arrFavorites) {
-        std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return LeadingNumber(a) > LeadingNumber(b); });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const QString& a, const QString& b) { return LeadingNumber(a) > LeadingNumber(b); });
         for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), 20); ++i)
             lines << key + u'|' + list[i];
     }
@@ -497,8 +516,8 @@ void CMainFrame::WriteFavoriteHistory(const QString& strHistoryLine)
     if (strListFile.isEmpty())
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    const QString strLine = historyfile::FormatDate(now.date()) + u'|' + historyfile::FormatTime(now.time()) + u'|'
-        + strHistoryLine;
+    const QString strLine = historyfile::FormatDate(now.date()) + u'|' + historyfile::FormatTime(now.time()) + u'|' +
+                            strHistoryLine;
     if (!historyfile::AppendLineDurably(FavoriteHistoryPath(strListFile), strLine, true)) {
         PrintMessage("WritePlayedSong : cannot append to %s\n", qUtf8Printable(FavoriteHistoryPath(strListFile)));
         return;

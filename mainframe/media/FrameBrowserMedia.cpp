@@ -53,8 +53,10 @@ QStringList CFrameBrowserServices::ListOpticalDrives()
         const SCSIDEVICE* p = pWriter->GetDevice(i);
         if (!p || !p->letter)
             continue;
-        const QString strModel = QStringLiteral("%1 %2").arg(QString::fromLatin1(p->vendor).trimmed(),
-                                                            QString::fromLatin1(p->product).trimmed()).trimmed();
+        const QString strModel = QStringLiteral("%1 %2")
+                                     .arg(QString::fromLatin1(p->vendor).trimmed(),
+                                          QString::fromLatin1(p->product).trimmed())
+                                     .trimmed();
         out << QString(QChar(p->letter)) + u'|' + (strModel.isEmpty() ? p->Name() : strModel);
     }
     return out;
@@ -154,8 +156,10 @@ std::unique_ptr<CJobPcmSource> CMainFrame::OpenCdTrackForRip(const EncodeJobRow&
             const bool bSubcode = row.bReadGraphics && m_pDiscWriter->CanReadSubcode();
             m_pDiscWriter->SetReadDrive(nWasReading);
             if (row.bReadGraphics && !bSubcode)
-                PrintMessage("Rip : the drive gives no CD+G subcode, %s is ripped without graphics\n", qUtf8Printable(strName));
-            return std::make_unique<CDiscTrackPcm>(*m_pDiscWriter, std::max(0, nDrive), pTrack->start, pTrack->length, bSubcode);
+                PrintMessage("Rip : the drive gives no CD+G subcode, %s is ripped without graphics\n",
+                             qUtf8Printable(strName));
+            return std::make_unique<CDiscTrackPcm>(*m_pDiscWriter, std::max(0, nDrive), pTrack->start, pTrack->length,
+                                                   bSubcode);
         }
     }
     PrintMessage("Rip : the disc has no track %s\n", qUtf8Printable(strName));
@@ -171,7 +175,9 @@ bool CMainFrame::RunRipDialog(int nKind, const DirRow& row, const CDirListing& l
     sample.strFileName = row.FirstName();
     sample.nTrack = row.item.nTrack;
     // The artist and album rules name the listed disc, as the selected row gives them.
-    auto fnTag = [sample](int nFlag) { return nFlag == CRipDialog::kSelectionArtist ? sample.strArtist : sample.strAlbum; };
+    auto fnTag = [sample](int nFlag) {
+        return nFlag == CRipDialog::kSelectionArtist ? sample.strArtist : sample.strAlbum;
+    };
     std::unique_ptr<CRipDialog> pDialog;
     if (nKind == 0) {
         auto pCapture = std::make_unique<CFileCapture>(this);
@@ -204,8 +210,9 @@ void CMainFrame::WireBrowserMedia(CDirListView& list)
         QMetaObject::invokeMethod(
             this,
             [this, &bYes] {
-                bYes = QMessageBox::question(this, QString(), QStringLiteral("Do you really want to cancel(Yes/No)?"))
-                       == QMessageBox::Yes;
+                bYes = QMessageBox::question(this, QString(),
+                                             QStringLiteral("Do you really want to cancel(Yes/No)?")) ==
+                       QMessageBox::Yes;
             },
             QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
         return bYes;

@@ -87,7 +87,8 @@ void CMainFrame::PrepareRecording(CMediaSource* pSource, const QString& strTitle
     // The file gets its listed name now; the temporary folder keeps it until the song stops.
     const QString strFolder = GetSystemDriveAppPath(QStringLiteral("Temp"));
     QDir().mkpath(strFolder);
-    const QString strName = m_pRecordingView->BuildRecordFileName(QStringLiteral(".mp3"), strTitle, strArtist, strSinger);
+    const QString strName = m_pRecordingView->BuildRecordFileName(QStringLiteral(".mp3"), strTitle, strArtist,
+                                                                  strSinger);
     const QString strPath = QDir(strFolder).filePath(strName);
     QString strFinal;
     if (pEncoder->Open(2, static_cast<int>(pwfx->nSamplesPerSec), 128, &strPath, &strFinal) != 1) {
@@ -115,7 +116,8 @@ void CMainFrame::PrepareVideoRecording(const QString& strTitle, const QString& s
         // The chosen camera's entry begins with its number in the system's camera list.
         CameraDevice camera;
         if (!m_arrWebcams.isEmpty() &&
-            FindWebcamFilter(m_arrWebcams.value(m_nWebcamDriverIndex, m_arrWebcams.first()).section(u' ', 0, 0).toInt(), &camera))
+            FindWebcamFilter(m_arrWebcams.value(m_nWebcamDriverIndex, m_arrWebcams.first()).section(u' ', 0, 0).toInt(),
+                             &camera))
             arrInput = videorec::CameraInput(camera);
         else
             strWhy = QStringLiteral("there is no camera");
@@ -128,7 +130,8 @@ void CMainFrame::PrepareVideoRecording(const QString& strTitle, const QString& s
     const QString strExt = m_bVideoMp4 ? QStringLiteral(".mp4") : QStringLiteral(".avi");
     const QDir temp(GetSystemDriveAppPath(QStringLiteral("Temp")));
     m_strVideoTarget = temp.filePath(m_pRecordingView->BuildRecordFileName(strExt, strTitle, strArtist, strSinger));
-    m_strVideoPicture = temp.filePath(QFileInfo(m_strVideoTarget).completeBaseName() + QStringLiteral(".picture") + strExt);
+    m_strVideoPicture = temp.filePath(QFileInfo(m_strVideoTarget).completeBaseName() + QStringLiteral(".picture") +
+                                      strExt);
     m_arrVideoArgs = videorec::RecordArgs(arrInput, m_bVideoMp4, m_pRecordingView->m_fCutoffSeconds, m_strVideoPicture);
 }
 
@@ -146,8 +149,9 @@ QString CMainFrame::FinishVideoRecording(const QString& strSound)
     m_pVideoRecorder.reset();
     const QString strFfmpeg = GetScreenRecorderFfmpegPath(QStringLiteral("ffmpeg"));
     QFile::remove(m_strVideoTarget);
-    const QString strOut = RunCommandCapture(strFfmpeg, videorec::JoinArgs(m_strVideoPicture, strSound, m_bVideoMp4, m_strVideoTarget),
-                                             QString(), 120000);
+    const QString strOut =
+        RunCommandCapture(strFfmpeg, videorec::JoinArgs(m_strVideoPicture, strSound, m_bVideoMp4, m_strVideoTarget),
+                          QString(), 120000);
     QFile::remove(m_strVideoPicture);
     if (QFileInfo(m_strVideoTarget).size() <= 0) {
         PrintMessage("Recording : the picture and the sound were not joined (%s); the sound is kept\n",
@@ -164,7 +168,8 @@ HRESULT CMainFrame::StartRecording(CMediaSource* pHead)
     if (!pHead->m_pRecorder || !PlayedFormat(pHead) || !m_pSoundManager)
         return S_OK;
     const WAVEFORMATEX* pwfx = PlayedFormat(pHead);
-    const DWORD dwNotify = std::max<DWORD>(pwfx->nBlockAlign, pwfx->nAvgBytesPerSec / 4 / pwfx->nBlockAlign * pwfx->nBlockAlign);
+    const DWORD dwNotify = std::max<DWORD>(pwfx->nBlockAlign,
+                                           pwfx->nAvgBytesPerSec / 4 / pwfx->nBlockAlign * pwfx->nBlockAlign);
     HRESULT hr = m_pSoundManager->CreateCaptureBuffer(&m_pCapture, pwfx, dwNotify,
                                                       [this] { m_decodeEvents.Set(CFrameEvents::kEncode); });
     if (FAILED(hr) || !m_pCapture) {

@@ -23,9 +23,11 @@ QStringList ScreenInput(const QRect& region, QString* pWhy)
     }
     // Even sizes: the encoders take no odd ones.
     const int w = region.width() & ~1, h = region.height() & ~1;
-    return {QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-framerate"), QStringLiteral("25"),
-            QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(w).arg(h), QStringLiteral("-i"),
-            QStringLiteral("%1+%2,%3").arg(strDisplay).arg(region.left()).arg(region.top())};
+    return {
+        QStringLiteral("-f"),          QStringLiteral("x11grab"),
+        QStringLiteral("-framerate"),  QStringLiteral("25"),
+        QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(w).arg(h),
+        QStringLiteral("-i"),          QStringLiteral("%1+%2,%3").arg(strDisplay).arg(region.left()).arg(region.top())};
 }
 
 QStringList CameraInput(const CameraDevice& camera)
@@ -40,9 +42,11 @@ QStringList RecordArgs(const QStringList& arrInput, bool bMp4, double dStartOffs
         args << QStringLiteral("-ss") << QString::number(dStartOffset, 'f', 3);
     args << arrInput << QStringLiteral("-an");
     if (bMp4)
-        args << QStringLiteral("-vcodec") << QStringLiteral("libx264") << QStringLiteral("-preset") << QStringLiteral("ultrafast");
+        args << QStringLiteral("-vcodec") << QStringLiteral("libx264") << QStringLiteral("-preset")
+             << QStringLiteral("ultrafast");
     else
-        args << QStringLiteral("-vcodec") << QStringLiteral("mpeg4") << QStringLiteral("-b:v") << QStringLiteral("2000k");
+        args << QStringLiteral("-vcodec") << QStringLiteral("mpeg4") << QStringLiteral("-b:v")
+             << QStringLiteral("2000k");
     args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-s") << QStringLiteral("hd480")
          << QStringLiteral("-vsync") << QStringLiteral("vfr") << QStringLiteral("-y") << strOut;
     return args;
@@ -50,9 +54,12 @@ QStringList RecordArgs(const QStringList& arrInput, bool bMp4, double dStartOffs
 
 QStringList JoinArgs(const QString& strPicture, const QString& strSound, bool bMp4, const QString& strOut)
 {
-    QStringList args{QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"), strPicture,
-                     QStringLiteral("-i"),        strSound,               QStringLiteral("-map"), QStringLiteral("0:v"),
-                     QStringLiteral("-map"),      QStringLiteral("1:a"),  QStringLiteral("-c:v"), QStringLiteral("copy")};
+    QStringList args{QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-i"),        strPicture,
+                     QStringLiteral("-i"),        strSound,
+                     QStringLiteral("-map"),      QStringLiteral("0:v"),
+                     QStringLiteral("-map"),      QStringLiteral("1:a"),
+                     QStringLiteral("-c:v"),      QStringLiteral("copy")};
     if (bMp4)
         args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("128k");
     else

@@ -123,8 +123,8 @@ void CMainFrame::OnVedoradavaTimer()
                     bChanged = true;
                 }
             } else {
-                if (pHead->m_pSound && m_nPlayState != 1 && now - pHead->m_dwLastService >= m_nServiceInterval
-                    && !RefillBuffer(pHead, now)) {
+                if (pHead->m_pSound && m_nPlayState != 1 && now - pHead->m_dwLastService >= m_nServiceInterval &&
+                    !RefillBuffer(pHead, now)) {
                     ++m_nTickCount;
                     return;
                 }
@@ -300,7 +300,8 @@ DWORD CMainFrame::RenderFrame(int)
     const quint64 nScene = IdleSceneKey(layers);
     const int nEvents = m_nRenderEvents.load();
     const qint64 msDrawnAt = std::chrono::duration_cast<std::chrono::milliseconds>(t0.time_since_epoch()).count();
-    if (nScene == 0 || nScene != m_nLastIdleScene || nEvents != m_nLastRenderEvents || msDrawnAt - m_msLastDrawn >= 1000) {
+    if (nScene == 0 || nScene != m_nLastIdleScene || nEvents != m_nLastRenderEvents ||
+        msDrawnAt - m_msLastDrawn >= 1000) {
         m_nLastIdleScene = nScene;
         m_nLastRenderEvents = nEvents;
         m_msLastDrawn = msDrawnAt;
@@ -309,7 +310,8 @@ DWORD CMainFrame::RenderFrame(int)
     // Frames per second, for the load display (a frame not drawn again is still the current picture).
     ++m_nFrameCount;
     const qint64 msNow = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now().time_since_epoch()).count();
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
     if (msNow - m_msFrameCountStart > 1000) {
         m_nFps = m_nFrameCount;
         m_nFrameCount = 0;
@@ -324,7 +326,8 @@ quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
     const ScreenFrameState& s = m_screenState;
     // 0: something on the screen moves by itself (a song, a video or camera, a countdown, a blink).
     if (layers.nPlayState != 0 || layers.pCdgDecoder || layers.pScore || layers.pVideo || layers.pCamera ||
-        layers.bOutsidePicture || s.m_bPowerPrompt || s.m_bScoreShown || s.m_bNextSingerShown || s.m_nBackgroundMode == 2)
+        layers.bOutsidePicture || s.m_bPowerPrompt || s.m_bScoreShown || s.m_bNextSingerShown ||
+        s.m_nBackgroundMode == 2)
         return 0;
     // Adverts, slides and a list's video change the background on their own clocks.
     if (m_pBackgroundGrabber || (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) || m_nPlayKind != 0 ||
@@ -380,8 +383,9 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
             pPanel->ShowPosition(0);
         }
         OnSongLength(static_cast<int>(lParam));
-        SendToTapboard(1006, QString::asprintf("PLAY_DURATION:%d,%s", static_cast<int>(lParam / 100),
-                                               qUtf8Printable(m_strCurrentSong)),
+        SendToTapboard(1006,
+                       QString::asprintf("PLAY_DURATION:%d,%s", static_cast<int>(lParam / 100),
+                                         qUtf8Printable(m_strCurrentSong)),
                        3);
         break;
     case PLAYSTATE_TITLE:
@@ -408,11 +412,8 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
         SendToTapboard(1006, QStringLiteral("PLAY_STATE:%1,%2").arg(strWord, m_strCurrentSong), 3);
         break;
     }
-    case PLAYSTATE_CONTEST:
-        ShowContestMessage(LOWORD(lParam), HIWORD(lParam));
-        break;
-    default:
-        break;
+    case PLAYSTATE_CONTEST: ShowContestMessage(LOWORD(lParam), HIWORD(lParam)); break;
+    default: break;
     }
 }
 
@@ -512,9 +513,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             StopSoundFile(113, 0);
         PlayNextAfterEnd(8);
         break;
-    default:
-        DispatchPanelCommandMore(nCode, lParam, strText);
-        break;
+    default: DispatchPanelCommandMore(nCode, lParam, strText); break;
     }
     m_bCommandBusy = false;
 }

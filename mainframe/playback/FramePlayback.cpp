@@ -124,13 +124,14 @@ void CMainFrame::FreeMediaSourceLater(CMediaSource* pSource)
 HRESULT CMainFrame::ResolveSongFiles(const QString& strPath, QString& strAudio, QString& strPicture)
 {
     QByteArray graphics;
-    const HRESULT hr = strPath.endsWith(QLatin1String(".scdg"), Qt::CaseInsensitive)
-                           ? ResolveSongDiscSong(strPath, strAudio, graphics)
-                           : ResolveSongFileSet(strPath, strAudio, strPicture, &graphics, [this](const QString& strFile) {
-                                 CCloudWorker* pWorker = m_pRemote ? m_pRemote->CloudWorker() : nullptr;
-                                 return pWorker ? cloud::DecodedFile(pWorker->DecodeCloudSong(itemlist::LocalPath(strFile)))
-                                                : QString();
-                             });
+    const HRESULT hr =
+        strPath.endsWith(QLatin1String(".scdg"), Qt::CaseInsensitive)
+            ? ResolveSongDiscSong(strPath, strAudio, graphics)
+            : ResolveSongFileSet(strPath, strAudio, strPicture, &graphics, [this](const QString& strFile) {
+                  CCloudWorker* pWorker = m_pRemote ? m_pRemote->CloudWorker() : nullptr;
+                  return pWorker ? cloud::DecodedFile(pWorker->DecodeCloudSong(itemlist::LocalPath(strFile)))
+                                 : QString();
+              });
     if (!graphics.isEmpty())
         SetPendingGraphics(reinterpret_cast<const BYTE*>(graphics.constData()), static_cast<DWORD>(graphics.size()));
     if (strAudio.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
@@ -270,8 +271,8 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         // An audio-CD track reads through the drive; a raw disc image without sound of its own
         // carries the sound in its sectors.
         const bool bTrack = strAudio.endsWith(QLatin1String(".cda"), Qt::CaseInsensitive);
-        const bool bImage = strAudio.isEmpty() && EndsWithAny(strPicture, {".bin", ".cdg"})
-                            && QFileInfo(itemlist::LocalPath(strPicture)).isFile();
+        const bool bImage = strAudio.isEmpty() && EndsWithAny(strPicture, {".bin", ".cdg"}) &&
+                            QFileInfo(itemlist::LocalPath(strPicture)).isFile();
         bDiscSong = bTrack || bImage;
         if (strAudio.isEmpty() && !bImage) {
             ReportSongError("OpenSoundFile : no sound for %s\n", qUtf8Printable(strPath));
@@ -294,19 +295,22 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             pFile = std::make_unique<CDsDecodeFile>();
             HRESULT hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
             if (FAILED(hr)) {
-                PrintMessage("OpenSoundFile : first decoder failed (%x), trying the second\n", static_cast<unsigned>(hr));
+                PrintMessage("OpenSoundFile : first decoder failed (%x), trying the second\n",
+                             static_cast<unsigned>(hr));
                 pFile = std::make_unique<CDecodeFile>();
                 hr = pFile->Open(strLocal, nullptr, fnDecodeEvent);
                 if (FAILED(hr)) {
                     ReportSongErrorWith(QStringLiteral("Cannot open the song %1").arg(strAudio),
-                                        "OpenSoundFile : cannot open %s (%x)\n", qUtf8Printable(strAudio), static_cast<unsigned>(hr));
+                                        "OpenSoundFile : cannot open %s (%x)\n", qUtf8Printable(strAudio),
+                                        static_cast<unsigned>(hr));
                     return hr;
                 }
             }
         }
         if (pFile->GetSize() == 0 || !pFile->GetFormat() || pFile->GetFormat()->nAvgBytesPerSec == 0) {
             ReportSongErrorWith(QStringLiteral("Cannot open the song %1: it holds no sound").arg(strAudio),
-                                "OpenSoundFile : %s holds no sound\n", qUtf8Printable(bDiscSong && !bTrack ? strPicture : strAudio));
+                                "OpenSoundFile : %s holds no sound\n",
+                                qUtf8Printable(bDiscSong && !bTrack ? strPicture : strAudio));
             return E_FAIL;
         }
         // Fanfares and interludes play as they are: no key, tempo, equaliser or gain.
@@ -420,7 +424,8 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         if (nKind == 1)
             pSource->m_strTitle = QString::asprintf("Fanfare %d", 0);
         else
-            pSource->m_strTitle = QStringLiteral("Interlude : %1").arg(strSongNumber.isEmpty() ? strPath : strSongNumber);
+            pSource->m_strTitle =
+                QStringLiteral("Interlude : %1").arg(strSongNumber.isEmpty() ? strPath : strSongNumber);
         m_pendingPlayItem.reset();
     } else {
         if (m_pendingPlayItem) {
@@ -439,11 +444,16 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
                 strSettings += QString::number(itemlist::GetSetting(item, i)) + u',';
             strSettings += QString::number(item.nDuration) + QStringLiteral("](") + Text(item.szSettings) + u')';
             // The history puts the album before the file name and folder (the song number is no field of it).
-            m_strHistoryLine = QStringList{strSinger, strTitle, strArtist, Text(item.szFileName), Text(item.szFolder),
-                                           Text(item.szAlbum), strSettings,
-                                           QString::asprintf("%d-%s-%d", item.nTrack, qUtf8Printable(Text(item.szGenre)),
-                                                             item.nYear)}
-                                   .join(u'|');
+            m_strHistoryLine =
+                QStringList{strSinger,
+                            strTitle,
+                            strArtist,
+                            Text(item.szFileName),
+                            Text(item.szFolder),
+                            Text(item.szAlbum),
+                            strSettings,
+                            QString::asprintf("%d-%s-%d", item.nTrack, qUtf8Printable(Text(item.szGenre)), item.nYear)}
+                    .join(u'|');
             if (itemlist::Length(item.szLanguage))
                 m_strHistoryLine += QStringLiteral("|lang=") + Text(item.szLanguage);
             m_nSongNumber = itemlist::SongNumber(item);
@@ -561,8 +571,8 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         pFile->Processor().SetPitch(static_cast<float>(m_nPitchSteps));
         pFile->Processor().SetTempo(m_fTempo);
         platform::AudioBuffer* pBuffer = pSound->GetBuffer(0);
-        if (FAILED(hr = pSound->Reset()) || FAILED(hr = pSound->FillBufferWithSound(pBuffer))
-            || FAILED(hr = pBuffer->SetVolume(platform::kAudioVolumeMin))) {
+        if (FAILED(hr = pSound->Reset()) || FAILED(hr = pSound->FillBufferWithSound(pBuffer)) ||
+            FAILED(hr = pBuffer->SetVolume(platform::kAudioVolumeMin))) {
             PrintMessage("PlaySoundFile : buffer set-up %x\n", static_cast<unsigned>(hr));
             return hr;
         }
@@ -608,8 +618,8 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
             // The song still runs (lyrics and score go on), but silently: say why.
             if (const QString strWhy = m_pAudioManager->PortFailure(pSong); !strWhy.isEmpty())
                 ReportSongErrorWith(QStringLiteral("No MIDI output: %1").arg(strWhy),
-                                    "PlaySoundFile : no MIDI output for %s (%s)\n", qUtf8Printable(pHead->m_strAudioFile),
-                                    qUtf8Printable(strWhy));
+                                    "PlaySoundFile : no MIDI output for %s (%s)\n",
+                                    qUtf8Printable(pHead->m_strAudioFile), qUtf8Printable(strWhy));
         }
         int nStart = m_nStartSecond != 0 ? m_nStartSecond : -1;
         if ((m_nIntroMode & 0x100) && pSong->m_nFirstNoteMs >= 0)
@@ -645,8 +655,9 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
     // Copies made for the songs before this one are no longer needed once this one runs.
     if (!m_arrStrippedMp3.isEmpty())
         SetTimer(TIMER_TEMP_SONGS, 3000);
-    m_strCoverLine = pHead->m_strCoverFile.isEmpty() ? QString()
-                                                     : QStringLiteral("%1|%2").arg(pHead->m_strCoverFile).arg(nDuration);
+    m_strCoverLine = pHead->m_strCoverFile.isEmpty()
+                         ? QString()
+                         : QStringLiteral("%1|%2").arg(pHead->m_strCoverFile).arg(nDuration);
     SetRenderEvent();
     return hr;
 }
@@ -788,7 +799,8 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
         ResetPanelShifts();
         SendToTapboard(1007, FormatDeviceState(0, m_nPlayKind, QStringLiteral("Stop-stop")), 3);
     }
-    PrintMessage("********** %d StopSoundFile(%d) %d **********\n", nReason, m_nPlayState.load(), GetMediaSourceCount());
+    PrintMessage("********** %d StopSoundFile(%d) %d **********\n", nReason, m_nPlayState.load(),
+                 GetMediaSourceCount());
     CMediaSource* pHead = GetHead();
     if (!pHead || !pHead->HasPlayer())
         return E_FAIL;
@@ -842,8 +854,8 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
     m_nScreenKind = 0;
     if (m_pContestView)
         m_pContestView->UpdateControls();
-    PrintMessage("StopSoundFile(%p, %p, %p)\n", static_cast<void*>(pHead->m_pSound), static_cast<void*>(pHead->m_pScore),
-                 static_cast<void*>(pHead->m_pMidiSong));
+    PrintMessage("StopSoundFile(%p, %p, %p)\n", static_cast<void*>(pHead->m_pSound),
+                 static_cast<void*>(pHead->m_pScore), static_cast<void*>(pHead->m_pMidiSong));
     if (pHead->m_pScore)
         pHead->m_pScore->Stop();
     if (pHead->m_pSound)
@@ -895,7 +907,7 @@ HRESULT CMainFrame::NextSoundFile()
     if (FAILED(hr))
         PassOverSong(nRow,
                      QFileInfo::exists(strPath.section(u'|', 0, 0)) ? QStringLiteral("the song does not open")
-                                                                     : QStringLiteral("file not found"),
+                                                                    : QStringLiteral("file not found"),
                      false);
     return hr;
 }

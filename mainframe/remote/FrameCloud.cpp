@@ -23,8 +23,9 @@ namespace {
 QString CloudSetting(const QString& strCompany, const char* pszKey)
 {
     CTunedeckApp* p = TheApp();
-    return p && p->m_pIniFile ? p->m_pIniFile->ReadString(QStringLiteral("CCloudView\\") + strCompany, QString::fromLatin1(pszKey))
-                              : QString();
+    return p && p->m_pIniFile
+               ? p->m_pIniFile->ReadString(QStringLiteral("CCloudView\\") + strCompany, QString::fromLatin1(pszKey))
+               : QString();
 }
 }  // namespace
 
@@ -35,7 +36,8 @@ bool CFrameCloudServices::CanLogin(const QString& strCompany) const
     if (CCloudView* pView = m_frame.GetCloudView(strCompany))
         return pView->Catalog().CanAutoLogin();
     const CloudCredentials c = GetCredentials(strCompany);
-    return CloudSetting(strCompany, "bServerAppend") != QLatin1String("0") && !c.strName.isEmpty() && !c.strPassword.isEmpty();
+    return CloudSetting(strCompany, "bServerAppend") != QLatin1String("0") && !c.strName.isEmpty() &&
+           !c.strPassword.isEmpty();
 }
 
 CloudCredentials CFrameCloudServices::GetCredentials(const QString& strCompany) const
@@ -59,7 +61,8 @@ void CFrameCloudServices::OnCatalogSkipped(const QString& strCompany)
 
 void CFrameCloudServices::PostCloudResult(const QString& strEvent, int nValue, const QByteArray& errorJson)
 {
-    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CCloudEventPayload>(CCloudEventPayload{strEvent, nValue, errorJson}));
+    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0,
+                        platform::MakePayload<CCloudEventPayload>(CCloudEventPayload{strEvent, nValue, errorJson}));
 }
 
 void CFrameCloudServices::SendWebCommandJson(const std::string& strOperation, const std::string& strJson)
@@ -71,7 +74,8 @@ void CFrameCloudServices::SendWebCommandJson(const std::string& strOperation, co
 void CFrameCloudServices::PostCloudCommand(const std::string& strJson)
 {
     m_frame.PostMessage(regmsg::UPM_WEBSOCKET_FRAME, 0, 0,
-                        platform::MakePayload<CInternalWebFrame>(CInternalWebFrame{QByteArray::fromStdString(strJson)}));
+                        platform::MakePayload<CInternalWebFrame>(
+                            CInternalWebFrame{QByteArray::fromStdString(strJson)}));
 }
 
 void CFrameCloudServices::SetCloudReconnectTimer(int nMinutes)
@@ -81,7 +85,8 @@ void CFrameCloudServices::SetCloudReconnectTimer(int nMinutes)
     PrintMessage("CALL_RECONNECT_TIMER = %d, %d\n", nMinutes, bLoggedIn ? 1 : 0);
     // Asked on the worker's thread too; the timer is this thread's.
     if (p)
-        QMetaObject::invokeMethod(p, [p, nMinutes] { p->StartCloudRetry(std::max(1, nMinutes) * 60 * 1000); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            p, [p, nMinutes] { p->StartCloudRetry(std::max(1, nMinutes) * 60 * 1000); }, Qt::QueuedConnection);
 }
 
 CloudKeepAlive CloudKeepAliveStep(bool bOnline, bool bToken, bool bCanLogin, bool bBusy)
@@ -107,7 +112,8 @@ _ITEMINFO* CFrameCloudServices::FindCloudRecord(int nListId, const QString& strT
         return nullptr;
     for (int i = 0; i < pList->GetItemCount(); ++i) {
         _ITEMINFO* p = pList->MutableItemAt(i);
-        if (p && (p->dwFlags & ITEM_CLOUD) && p->nCloudNumber == nCloudNumber && itemlist::Text(p->szLanguage) == strTag)
+        if (p && (p->dwFlags & ITEM_CLOUD) && p->nCloudNumber == nCloudNumber &&
+            itemlist::Text(p->szLanguage) == strTag)
             return p;
     }
     return nullptr;
@@ -136,8 +142,8 @@ void CFrameCloudServices::RedrawCloudRecord(int, const QString&, int)
 
 void CFrameCloudServices::PlayCloudRecord(int, const _ITEMINFO& item)
 {
-    const QString strPath = itemlist::LocalPath(itemlist::JoinFolderFile(itemlist::Text(item.szFolder),
-                                                                         itemlist::Text(item.szFileName).section(u';', 0, 0)));
+    const QString strPath = itemlist::LocalPath(
+        itemlist::JoinFolderFile(itemlist::Text(item.szFolder), itemlist::Text(item.szFileName).section(u';', 0, 0)));
     m_frame.SetPendingPlayItem(item);
     if (SUCCEEDED(m_frame.OpenSoundFile(0, strPath, 0)))
         m_frame.PlaySoundFile(0);
@@ -227,7 +233,8 @@ void CFrameRemote::CreateCloud()
                                                            QString::fromLatin1(kszDefaultDeveloperKey));
         cfg.strDecodeUuid = pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strDecodeUuid"),
                                                          QString::fromLatin1(kszDefaultDecodeUuid));
-        cfg.strServerUrl = cloud::CloudServerAddress(pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strServerUrl")));
+        cfg.strServerUrl = cloud::CloudServerAddress(
+            pApp->m_pIniFile->ReadString(QStringLiteral("Cloud"), QStringLiteral("strServerUrl")));
     }
     // The runs, their replies and the partial downloads are the worker's thread's work; the results
     // come back to this thread as posted messages.
@@ -253,14 +260,9 @@ void CFrameRemote::OnCloudKeepAlive()
     const bool bToken = m_pCloudWorker && m_pCloudWorker->HasSession();
     const bool bBusy = m_frame.m_nPlayState != 0 || m_cloud.m_bCloudDialogOpen;
     switch (CloudKeepAliveStep(m_cloud.IsCloudOnline(), bToken, m_cloud.CanLogin(strPtk), bBusy)) {
-    case CloudKeepAlive::Later:
-        m_cloud.SetCloudReconnectTimer(5);
-        break;
-    case CloudKeepAlive::Logget:
-        PostCloudRequest(QStringLiteral("logget"), strPtk, std::string());
-        break;
-    case CloudKeepAlive::Nothing:
-        break;
+    case CloudKeepAlive::Later: m_cloud.SetCloudReconnectTimer(5); break;
+    case CloudKeepAlive::Logget: PostCloudRequest(QStringLiteral("logget"), strPtk, std::string()); break;
+    case CloudKeepAlive::Nothing: break;
     }
 }
 
@@ -271,7 +273,8 @@ void CFrameRemote::StopCloud()
     if (m_cloudThread.isRunning()) {
         CCloudWorker* pWorker = m_pCloudWorker.get();
         QThread* pOwner = thread();
-        QMetaObject::invokeMethod(pWorker, [pWorker, pOwner] { pWorker->Shutdown(pOwner); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            pWorker, [pWorker, pOwner] { pWorker->Shutdown(pOwner); }, Qt::BlockingQueuedConnection);
         m_cloudThread.quit();
         m_cloudThread.wait();
     }

@@ -96,7 +96,8 @@ void CFrameCompanionServices::PostCloudQueue(int nIndex)
         _ITEMINFO copy = *p;
         copy.pObject = nullptr;
         copy.pBlock = nullptr;
-        m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CListCloudRequest>(CListCloudRequest{QStringLiteral("queue"), copy}));
+        m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0,
+                            platform::MakePayload<CListCloudRequest>(CListCloudRequest{QStringLiteral("queue"), copy}));
     }
 }
 
@@ -277,7 +278,8 @@ QString CFrameCompanionServices::PlaylistIndexPath()
     const QString strPath = GetSystemDriveAppPath(QStringLiteral("Lyriva/data/Tapboard-songbook.txt"));
     QDir().mkpath(QFileInfo(strPath).absolutePath());
     CStdioFileEx f;
-    if (!f.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::typeText | CStdioFileEx::modeWriteUnicode))
+    if (!f.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::typeText |
+                             CStdioFileEx::modeWriteUnicode))
         return QString();
     f.WriteString(QStringLiteral("; songbook\n"));
     for (const _ITEMINFO& item : pList->Items()) {

@@ -43,8 +43,17 @@ int CFrameRemote::QueueCount(const CMainFrame& frame)
 }
 
 CFrameRemote::CFrameRemote(CMainFrame& frame)
-    : m_frame(frame), m_web(frame), m_companions(frame), m_cloud(frame), m_webSender(&m_web, nullptr), m_webHandler(&m_webSender, &m_web),
-      m_webQueue(&m_web), m_webMedia(&m_web), m_companionMessages(m_companions), m_links(&m_companions), m_cloudResults(&m_cloud)
+    : m_frame(frame),
+      m_web(frame),
+      m_companions(frame),
+      m_cloud(frame),
+      m_webSender(&m_web, nullptr),
+      m_webHandler(&m_webSender, &m_web),
+      m_webQueue(&m_web),
+      m_webMedia(&m_web),
+      m_companionMessages(m_companions),
+      m_links(&m_companions),
+      m_cloudResults(&m_cloud)
 {
     // The touch lists' block: made with the frame, so that a touch list started before the player's
     // first picture finds it empty rather than missing.
@@ -62,7 +71,8 @@ CFrameRemote::CFrameRemote(CMainFrame& frame)
         FollowLiveAudio();
         if (CDrawScreen* pScreen = m_frame.GetDrawScreen())
             if (CD3DHelper9* pHelper = pScreen->GetD3DHelper())
-                if (CScreenDevice* pDevice = pHelper->GetD3Device(); pDevice && pDevice->PresentCount() != m_nPublishedPresent) {
+                if (CScreenDevice* pDevice = pHelper->GetD3Device();
+                    pDevice && pDevice->PresentCount() != m_nPublishedPresent) {
                     m_nPublishedPresent = pDevice->PresentCount();
                     PublishScreen(pDevice->FrontBuffer());
                 }
@@ -154,7 +164,9 @@ void CFrameRemote::StartCompanions()
 void CFrameRemote::OnVolumesArrived(const QStringList& arrRoots)
 {
     PrintMessage("CMainFrame : volumes arrived: %s\n", qUtf8Printable(arrRoots.join(u' ')));
-    auto fnAsk = [](const QString& strQuestion) { return AskUpgradeQuestion(QStringLiteral("KT420Mini"), strQuestion); };
+    auto fnAsk = [](const QString& strQuestion) {
+        return AskUpgradeQuestion(QStringLiteral("KT420Mini"), strQuestion);
+    };
     auto fnStart = [](const QString& strProgram) { return ShellExecuteProgram(strProgram, {}) > 0; };
     // The offer passes the release signature check first; a started upgrader takes over the run.
     m_drives.m_fnShowMessage = [](const QString& strText) { ShowUpgradeMessage(QStringLiteral("KT420Mini"), strText); };
@@ -198,7 +210,8 @@ LRESULT CFrameRemote::OnCopyData(HWND hSender, const platform::COPYDATASTRUCT* p
     // The sender waits for the answer, and what the message starts often sends back to it (the touch
     // list's state request gets its lists): the message is acted on once the sender has its answer.
     const UINT_PTR nCode = pCds->dwData;
-    const QByteArray bytes(static_cast<const char*>(pCds->lpData), static_cast<qsizetype>(pCds->lpData ? pCds->cbData : 0));
+    const QByteArray bytes(static_cast<const char*>(pCds->lpData),
+                           static_cast<qsizetype>(pCds->lpData ? pCds->cbData : 0));
     QMetaObject::invokeMethod(
         this,
         [this, hSender, nCode, bytes] {
@@ -238,7 +251,8 @@ void CFrameRemote::AutoPlayAfterRequest()
 {
     // A request made while nothing plays starts at once when the jukebox plays on by itself.
     CTunedeckApp* pApp = TheApp();
-    if (pApp && pApp->m_bAutoContinuous && !m_frame.m_bSinglePlay && (m_frame.m_nPlayState == 0 || m_frame.m_nPlayKind == 2))
+    if (pApp && pApp->m_bAutoContinuous && !m_frame.m_bSinglePlay &&
+        (m_frame.m_nPlayState == 0 || m_frame.m_nPlayKind == 2))
         m_frame.OnHotKey(3, 0);
 }
 
@@ -319,7 +333,8 @@ void CFrameRemote::FollowLiveAudio()
         const QStringList f = m_frame.m_strCurrentSong.split(u'|');
         src.strNumber = f.value(0);
         src.strMusicFile = pHead->m_strTitle;
-        m_webSender.SendWebAudioSource(m_pWebSocketThread->GetClientId(), pFormat->nChannels, static_cast<int>(pFormat->nSamplesPerSec), src);
+        m_webSender.SendWebAudioSource(m_pWebSocketThread->GetClientId(), pFormat->nChannels,
+                                       static_cast<int>(pFormat->nSamplesPerSec), src);
         m_bLiveOn = true;
     } else if (m_bLiveOn) {
         m_webSender.SendWebAudioSource(std::string(), 0, 0, WebAudioSource{});
@@ -348,7 +363,8 @@ void CFrameRemote::PublishScreen(const QImage& image)
     std::memcpy(header + 20, &nImageBytes, 4);
     if (nImageBytes > m_pSharedMemory->PayloadCapacity(0)) {
         if (m_nScreenLogged++ == 0)
-            PrintMessage("CMainFrame : the screen of %dx%d does not fit the touch lists' block\n", frame.width(), frame.height());
+            PrintMessage("CMainFrame : the screen of %dx%d does not fit the touch lists' block\n", frame.width(),
+                         frame.height());
         return;
     }
     m_pSharedMemory->SetVideoFormat(header, 1);
@@ -395,7 +411,8 @@ bool CFrameRemote::PublishSongbook()
     const QString strPath = SongbookPath();
     QDir().mkpath(QFileInfo(strPath).absolutePath());
     QSaveFile f(strPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !platform::CommitKeptFile(f)) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 ||
+        !platform::CommitKeptFile(f)) {
         PrintMessage("CMainFrame : the songbook %s cannot be written\n", qUtf8Printable(strPath));
         return false;
     }
@@ -424,7 +441,8 @@ void CFrameRemote::EnsureSongbook()
     m_pSongbook->SetServices(&m_frame.m_listServices);
     QString strError;
     if (!strPath.isEmpty() && !m_pSongbook->LoadListFile(strPath, &strError))
-        PrintMessage("CMainFrame : the songbook %s cannot be read (%s)\n", qUtf8Printable(strPath), qUtf8Printable(strError));
+        PrintMessage("CMainFrame : the songbook %s cannot be read (%s)\n", qUtf8Printable(strPath),
+                     qUtf8Printable(strError));
     m_frame.SetServerList(m_pSongbook.get());
     PrintMessage("CMainFrame : songbook of %d songs\n", m_pSongbook->GetItemCount());
 }

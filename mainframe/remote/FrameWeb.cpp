@@ -35,7 +35,8 @@ CTunedeckApp* App()
 int WebKaraokeMode()
 {
     CTunedeckApp* p = TheApp();
-    return p && p->m_pIniFile ? p->m_pIniFile->GetInt(QStringLiteral("Settings"), QStringLiteral("bWebKaraokeMode"), 0) : 0;
+    return p && p->m_pIniFile ? p->m_pIniFile->GetInt(QStringLiteral("Settings"), QStringLiteral("bWebKaraokeMode"), 0)
+                              : 0;
 }
 }  // namespace
 
@@ -90,7 +91,9 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
     s.nTempo = m_frame.m_nTempoSteps;
     s.nBackG = m_frame.m_nBackgroundMode;
     s.nForeG = m_frame.m_bForeground;
-    s.strVocal = m_frame.m_nVocalPos == 1 ? QStringLiteral("left") : m_frame.m_nVocalPos == 2 ? QStringLiteral("right") : QStringLiteral("stereo");
+    s.strVocal = m_frame.m_nVocalPos == 1   ? QStringLiteral("left")
+                 : m_frame.m_nVocalPos == 2 ? QStringLiteral("right")
+                                            : QStringLiteral("stereo");
     s.nRam = m_frame.m_nRamLoad;
     s.nCpu = m_frame.m_nCpuLoad;
     s.nFps = m_frame.m_nFps;
@@ -119,7 +122,8 @@ QString CFrameWebServices::GetBackEndConfigPath() const
 bool CFrameWebServices::HasServerOrCloudListFile() const
 {
     return (m_frame.m_pServerList && !m_frame.m_pServerList->GetListFileName().isEmpty()) ||
-           !GetCloudViewListFile(QStringLiteral("kca")).isEmpty() || !GetCloudViewListFile(QStringLiteral("ptk")).isEmpty();
+           !GetCloudViewListFile(QStringLiteral("kca")).isEmpty() ||
+           !GetCloudViewListFile(QStringLiteral("ptk")).isEmpty();
 }
 
 QString CFrameWebServices::GetServerListTitle() const
@@ -340,12 +344,18 @@ void CFrameWebServices::SetWebSettings(const WebSettings& s)
     p->m_strJoinCodes = s.strJoinCodes;
     if (CIniFile* pIni = p->m_pIniFile) {
         const QString sec = QStringLiteral("Settings");
-        const std::pair<const char*, int> values[] = {
-            {"bAudioStreaming", s.bAudioStreaming}, {"bAudioNetcast", s.bAudioNetcast},
-            {"bCameraStreaming", s.bCameraStreaming}, {"bWebKaraokeMode", s.bWebKaraokeMode},
-            {"bEnableMaximum", s.bEnableMaximum}, {"nUserMaximum", s.nUserMaximum}, {"bWebBrowser", s.bWebBrowser},
-            {"bMediaControls", s.bMediaControls}, {"bHiddenReserve", s.bHiddenReserve}, {"bHiddenMixer", s.bHiddenMixer},
-            {"bPreviewUnlimited", s.bPreviewUnlimited}, {"bJoinCode", s.bJoinCode}};
+        const std::pair<const char*, int> values[] = {{"bAudioStreaming", s.bAudioStreaming},
+                                                      {"bAudioNetcast", s.bAudioNetcast},
+                                                      {"bCameraStreaming", s.bCameraStreaming},
+                                                      {"bWebKaraokeMode", s.bWebKaraokeMode},
+                                                      {"bEnableMaximum", s.bEnableMaximum},
+                                                      {"nUserMaximum", s.nUserMaximum},
+                                                      {"bWebBrowser", s.bWebBrowser},
+                                                      {"bMediaControls", s.bMediaControls},
+                                                      {"bHiddenReserve", s.bHiddenReserve},
+                                                      {"bHiddenMixer", s.bHiddenMixer},
+                                                      {"bPreviewUnlimited", s.bPreviewUnlimited},
+                                                      {"bJoinCode", s.bJoinCode}};
         for (const auto& [psz, n] : values)
             pIni->WriteInt(sec, QString::fromLatin1(psz), n);
         pIni->WriteString(sec, QStringLiteral("strJoinCodes"), s.strJoinCodes);
@@ -410,10 +420,12 @@ void CFrameWebServices::PostCloudSongRequest(const _ITEMINFO& item, const QStrin
     copy.pObject = nullptr;
     copy.pBlock = nullptr;
     cloudrec::SetRequestText(copy, QStringLiteral("clientId:%1").arg(strRequester).left(63).toStdString());
-    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CListCloudRequest>(CListCloudRequest{QStringLiteral("song"), copy}));
+    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0,
+                        platform::MakePayload<CListCloudRequest>(CListCloudRequest{QStringLiteral("song"), copy}));
 }
 
-void CFrameWebServices::PostCloudRequest(const QString& strRequest, const QString& strCompany, const std::string& strJson)
+void CFrameWebServices::PostCloudRequest(const QString& strRequest, const QString& strCompany,
+                                         const std::string& strJson)
 {
     m_frame.m_pRemote->PostCloudRequest(strRequest, strCompany, strJson);
 }
@@ -431,7 +443,8 @@ void CFrameWebServices::SetCloudLoadedBit(int nBit)
 void CFrameWebServices::PostCloudResultCode(int nCode)
 {
     m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0,
-                        platform::MakePayload<CCloudEventPayload>(CCloudEventPayload{QStringLiteral("result"), nCode, QByteArray()}));
+                        platform::MakePayload<CCloudEventPayload>(
+                            CCloudEventPayload{QStringLiteral("result"), nCode, QByteArray()}));
 }
 
 void CFrameWebServices::PostCloudResult(const QString& strEvent, _ITEMINFO* pItem)
@@ -441,7 +454,8 @@ void CFrameWebServices::PostCloudResult(const QString& strEvent, _ITEMINFO* pIte
     _ITEMINFO copy = *pItem;
     copy.pObject = nullptr;
     copy.pBlock = nullptr;
-    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CListCloudRequest>(CListCloudRequest{strEvent, copy}));
+    m_frame.PostMessage(WM_CLOUD_RESULT, 0, 0,
+                        platform::MakePayload<CListCloudRequest>(CListCloudRequest{strEvent, copy}));
 }
 
 QString CFrameWebServices::GetCloudViewListFile(const QString& strCompany) const
@@ -498,8 +512,9 @@ void CFrameWebServices::WatchWebBackend()
             return;
         m_backendReported = start;
         const QString strReason = pBackend->GetFailure();
-        strText = strReason.isEmpty() ? QStringLiteral("The web back end for phones stopped (see %1)").arg(CWebRedirector::LogPath())
-                                      : QStringLiteral("The web back end for phones could not start: %1").arg(strReason);
+        strText = strReason.isEmpty()
+                      ? QStringLiteral("The web back end for phones stopped (see %1)").arg(CWebRedirector::LogPath())
+                      : QStringLiteral("The web back end for phones could not start: %1").arg(strReason);
     } else {
         if (++m_nBackendMissingTicks != kMissingTicksBeforeReport)
             return;

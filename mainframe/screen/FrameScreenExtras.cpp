@@ -36,7 +36,10 @@ constexpr DWORD kScoreOnlyMs = 7000;
 // Ticks of 250 ms a panel notice stays.
 constexpr int kNoticeTicks = 8;
 
-bool InterludeOn(const CBackgroundView* pView) { return pView && pView->m_bInterludeOn; }
+bool InterludeOn(const CBackgroundView* pView)
+{
+    return pView && pView->m_bInterludeOn;
+}
 
 }  // namespace
 
@@ -156,7 +159,8 @@ void CMainFrame::ShowNextSongBanner()
     if (messages.GetItemCount() == 0)
         return;
     if (const _ITEMINFO* p = messages.GetRow(0))
-        ShowUpcomingSongs(CMsgList::RowSeconds(*p) + u'|' + CMsgList::RowMessage(*p) + u'|' + CMsgList::RowFontSpec(*p), true);
+        ShowUpcomingSongs(CMsgList::RowSeconds(*p) + u'|' + CMsgList::RowMessage(*p) + u'|' + CMsgList::RowFontSpec(*p),
+                          true);
 }
 
 void CMainFrame::ShowScreenNotice(const QString& strNotice)
@@ -184,10 +188,11 @@ void CMainFrame::ShowNextSingers(const QString& strReason)
             if (!p)
                 continue;
             using itemlist::Text;
-            items << QString::asprintf("%06d", itemlist::SongNumber(*p)) + u'|'
-                         + QStringList{itemlist::StripOrderTag(Text(p->szTitle)), itemlist::StripOrderTag(Text(p->szArtist)),
-                                       Text(p->szCustomer).trimmed(), Text(p->szAlbum)}
-                               .join(u'|');
+            items << QString::asprintf("%06d", itemlist::SongNumber(*p)) + u'|' +
+                         QStringList{itemlist::StripOrderTag(Text(p->szTitle)),
+                                     itemlist::StripOrderTag(Text(p->szArtist)), Text(p->szCustomer).trimmed(),
+                                     Text(p->szAlbum)}
+                             .join(u'|');
         }
         if (!items.isEmpty()) {
             const int nRows = (m_pMessageView && m_pMessageView->m_nQueueSize == 1) ? 5 : 3;
@@ -240,8 +245,8 @@ void CMainFrame::StartFanfare(bool bWithScore, int nScore)
     m_dwFanfareStart = Now();
     m_bOverlayDirty = true;
     // A fanfare that cannot be played leaves the score to roll on its own for a while.
-    m_bFanfarePlaying = QFileInfo(strFanfare).isFile() && SUCCEEDED(OpenSoundFile(1, strFanfare, 1))
-                        && SUCCEEDED(PlaySoundFile(1));
+    m_bFanfarePlaying = QFileInfo(strFanfare).isFile() && SUCCEEDED(OpenSoundFile(1, strFanfare, 1)) &&
+                        SUCCEEDED(PlaySoundFile(1));
     if (!m_bFanfarePlaying)
         PrintMessage("StartFanfare : no fanfare to play (%s), the score shows alone\n", qUtf8Printable(strFanfare));
     SetRenderEvent();
@@ -288,7 +293,8 @@ void CMainFrame::OnEndOfSong(const QString& strState)
             StartScoreWait();
             return;
         }
-        if (CIniFile* pIni = GetAppIniFile(); pIni && pIni->GetInt(QStringLiteral("CSearchDialog"), QStringLiteral("bFanfareScore"), 0)) {
+        if (CIniFile* pIni = GetAppIniFile();
+            pIni && pIni->GetInt(QStringLiteral("CSearchDialog"), QStringLiteral("bFanfareScore"), 0)) {
             m_bScoreRequested = 1;
             PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::FANFARE_SCORE),
                         FanfareScore());
@@ -342,17 +348,18 @@ void CMainFrame::OnSongSecond(int nSecond, int nLastSecond)
 {
     const bool bScoreShown = m_dwScoreDeadline != 0 || m_nFanfareState >= 0;
     if (m_nToolsDuration != 0 && !bScoreShown && m_nSponsorBanner == 0 && !m_strSponsorAddress.isEmpty()) {
-        const bool bDue = (m_nToolsSchedule == 0 && nSecond > 29) || (m_nToolsSchedule == 1 && nSecond >= nLastSecond / 2 - 10)
-                          || (m_nToolsSchedule == 2 && nLastSecond - nSecond <= 30);
+        const bool bDue = (m_nToolsSchedule == 0 && nSecond > 29) ||
+                          (m_nToolsSchedule == 1 && nSecond >= nLastSecond / 2 - 10) ||
+                          (m_nToolsSchedule == 2 && nLastSecond - nSecond <= 30);
         if (bDue)
             m_nSponsorBanner = 1;
     }
-    if (m_pAnnounceViews && m_pAnnounceViews->m_bCallAuto && !bScoreShown && m_nNextSongBanner == 0
-        && nLastSecond - nSecond <= 60)
+    if (m_pAnnounceViews && m_pAnnounceViews->m_bCallAuto && !bScoreShown && m_nNextSongBanner == 0 &&
+        nLastSecond - nSecond <= 60)
         m_nNextSongBanner = 1;
     CTunedeckApp* pApp = TheApp();
-    if (!pApp || !pApp->m_score.m_nEnableScore || m_nContestCallState != 1 || m_nContestCallSecond == 0
-        || nSecond < m_nContestCallSecond)
+    if (!pApp || !pApp->m_score.m_nEnableScore || m_nContestCallState != 1 || m_nContestCallSecond == 0 ||
+        nSecond < m_nContestCallSecond)
         return;
     m_nContestCallSecond = 0;
     const int nSeconds = std::clamp(m_nContestDisplaySeconds + nLastSecond - nSecond, 0, 0xFFFF);
@@ -394,7 +401,8 @@ void CMainFrame::ShowContestMessage(int nKind, int nSeconds)
     // Each "\n" the text holds ends a line, the marker staying with its line.
     QStringList lines;
     qsizetype nFrom = 0;
-    for (qsizetype n = strText.indexOf(QLatin1String("\\n")); n >= 0; n = strText.indexOf(QLatin1String("\\n"), nFrom)) {
+    for (qsizetype n = strText.indexOf(QLatin1String("\\n")); n >= 0;
+         n = strText.indexOf(QLatin1String("\\n"), nFrom)) {
         lines << strText.mid(nFrom, n + 2 - nFrom) + u'|' + strFont;
         nFrom = n + 2;
     }
@@ -421,7 +429,8 @@ void CMainFrame::PlayInterlude(const QString& strPath)
         m_strInterludeSong.clear();
         return;
     }
-    if (m_pBackgroundView && m_pBackgroundView->m_bLastPosition && strPath == m_strInterludeSong && m_nInterludeSecond > 0)
+    if (m_pBackgroundView && m_pBackgroundView->m_bLastPosition && strPath == m_strInterludeSong &&
+        m_nInterludeSecond > 0)
         SeekSoundFile(0, m_nInterludeSecond);
 }
 
@@ -444,7 +453,7 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
         // The equaliser and the MIDI part mixer take turns; from any other tab the equaliser comes.
         if (CNewPaneDialog* pPane = GetControlPane())
             pPane->SelectTab(pPane->GetTab() != CNewPaneDialog::TAB_EQUALIZER ? CNewPaneDialog::TAB_EQUALIZER
-                                                                            : CNewPaneDialog::TAB_AUDIO);
+                                                                              : CNewPaneDialog::TAB_AUDIO);
         return true;
     case panelcmd::FANFARE_TAB:
         if (CNewPaneDialog* pPane = GetControlPane())
@@ -455,9 +464,9 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
     case panelcmd::SELECT_LIST: {
         // Saving and the views' own requests (their New sends "C:\dummy") are for the panel shown;
         // a drop names the kind of the list file it found.
-        const bool bPanelRequest = nCode != panelcmd::SELECT_LIST
-                                   || strText.endsWith(QStringLiteral("\\dummy"), Qt::CaseInsensitive) || lParam < 0
-                                   || lParam > 7;
+        const bool bPanelRequest = nCode != panelcmd::SELECT_LIST ||
+                                   strText.endsWith(QStringLiteral("\\dummy"), Qt::CaseInsensitive) || lParam < 0 ||
+                                   lParam > 7;
         const int nKind = bPanelRequest ? PanelFolderKind() : static_cast<int>(lParam);
         if (nCode == panelcmd::SELECT_PATH)
             SelectVirtualPath(nKind, strText);
@@ -477,15 +486,9 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
         if (m_pAnnounceViews)
             m_pAnnounceViews->SelectSourcePath(QStringLiteral("My Computer\\") + strText);
         return true;
-    case panelcmd::FANFARE_PLAY:
-        StartFanfare(lParam != 0, static_cast<int>(lParam));
-        return true;
-    case panelcmd::FANFARE_STOP:
-        EndFanfare();
-        return true;
-    case panelcmd::INTERLUDE_PLAY:
-        PlayInterlude(strText);
-        return true;
+    case panelcmd::FANFARE_PLAY: StartFanfare(lParam != 0, static_cast<int>(lParam)); return true;
+    case panelcmd::FANFARE_STOP: EndFanfare(); return true;
+    case panelcmd::INTERLUDE_PLAY: PlayInterlude(strText); return true;
     case panelcmd::INTERLUDE_OFF:
         if (InterludeOn(m_pBackgroundView)) {
             if (m_nPlayKind == 2 && m_nPlayState != 0)
@@ -502,7 +505,8 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
             return true;
         QString strPath = strText;
         if (strPath.isEmpty()) {
-            if (m_strInterludeSong.isEmpty() && FAILED(m_pBackgroundView->GetList()->GetNextMarkedFile(m_strInterludeSong)))
+            if (m_strInterludeSong.isEmpty() &&
+                FAILED(m_pBackgroundView->GetList()->GetNextMarkedFile(m_strInterludeSong)))
                 m_strInterludeSong.clear();
             strPath = m_strInterludeSong;
         }
@@ -534,8 +538,7 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
                 m_pAnnounceViews->m_bAdvertMode = false;
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -585,10 +588,10 @@ void CMainFrame::OnScreenTick()
     }
     // An advert or slide list that was just started shows its first item now, not after the current one.
     if (m_pAnnounceViews) {
-        const bool bAdvert = m_pAnnounceViews->m_bAdvertMode && m_pAdvertiseView && m_pAdvertiseView->m_bPlaying
-                             && m_pAnnounceViews->m_nAdvertCountdown == 0;
-        const bool bSlide = m_pAnnounceViews->m_bSlideShow && m_pPictureView && m_pPictureView->m_bPlaying
-                            && m_pAnnounceViews->m_nSlideCountdown == 0;
+        const bool bAdvert = m_pAnnounceViews->m_bAdvertMode && m_pAdvertiseView && m_pAdvertiseView->m_bPlaying &&
+                             m_pAnnounceViews->m_nAdvertCountdown == 0;
+        const bool bSlide = m_pAnnounceViews->m_bSlideShow && m_pPictureView && m_pPictureView->m_bPlaying &&
+                            m_pAnnounceViews->m_nSlideCountdown == 0;
         if (bAdvert || bSlide) {
             m_pAnnounceViews->m_nAdvertCountdown = m_pAnnounceViews->m_nSlideCountdown = -1;
             PostMessage(kWmBackgroundLayer, 110, 0);
@@ -609,8 +612,10 @@ void CMainFrame::OnAutoStartTimer()
     if (bInterlude && !m_pBackgroundView->m_bInterludeOn)
         m_pBackgroundView->OnInterludeOnOff();
     SetRenderEvent();
-    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Call")) + QStringLiteral(";StandbyTitle(")
-                             + m_strStandbyTitle + QStringLiteral(");SelectNumber(") + m_strSelectTitle + u')',
+    SendToTapboard(1007,
+                   FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Call")) +
+                       QStringLiteral(";StandbyTitle(") + m_strStandbyTitle + QStringLiteral(");SelectNumber(") +
+                       m_strSelectTitle + u')',
                    255);
 }
 
@@ -620,15 +625,16 @@ bool CMainFrame::PickAnnouncedBackground(QString& strPath, int& nSeconds)
 {
     CTunedeckApp* pApp = TheApp();
     const bool bBetweenSongs = m_nPlayState == 0 || (m_nPlayKind & 6) != 0;
-    if (pApp && pApp->m_bAdvertisement && m_pAdvertiseView && m_pAdvertiseView->m_bPlaying && bBetweenSongs
-        && m_pAdvertiseView->Adverts().CountCheckedItems() > 0 && m_pAdvertiseView->Adverts().GetNextAdvert(strPath, nSeconds)) {
+    if (pApp && pApp->m_bAdvertisement && m_pAdvertiseView && m_pAdvertiseView->m_bPlaying && bBetweenSongs &&
+        m_pAdvertiseView->Adverts().CountCheckedItems() > 0 &&
+        m_pAdvertiseView->Adverts().GetNextAdvert(strPath, nSeconds)) {
         if (m_pAnnounceViews)
             m_pAnnounceViews->m_nAdvertCountdown = std::max(1, nSeconds) * 4;
         m_nBackgroundKind = IsVideoFileName(strPath) ? 2 : 1;
         return true;
     }
-    if (m_pPictureView && m_pPictureView->m_bPlaying && m_pPictureView->Pictures().CountPlayable() > 0
-        && m_pPictureView->Pictures().GetNextPicture(strPath, nSeconds) && !strPath.isEmpty()) {
+    if (m_pPictureView && m_pPictureView->m_bPlaying && m_pPictureView->Pictures().CountPlayable() > 0 &&
+        m_pPictureView->Pictures().GetNextPicture(strPath, nSeconds) && !strPath.isEmpty()) {
         if (m_pAnnounceViews)
             m_pAnnounceViews->m_nSlideCountdown = std::max(1, nSeconds) * 4;
         return true;
@@ -655,8 +661,8 @@ void CMainFrame::FeedScreenState(CFrameLayers& layers)
     s.m_nZoomFilter = m_bZoomFilter;
     s.m_bPowerPrompt = s.m_bPowerShown = m_bPowerEntry ? TRUE : FALSE;
     s.m_strPowerCode = m_strPowerDigits;
-    if (s.m_arrQueuedNumbers.size() != m_arrQueueNumbers.size()
-        || !std::equal(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end(), s.m_arrQueuedNumbers.begin()))
+    if (s.m_arrQueuedNumbers.size() != m_arrQueueNumbers.size() ||
+        !std::equal(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end(), s.m_arrQueuedNumbers.begin()))
         s.m_arrQueuedNumbers.assign(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end());
     s.m_bCoinMode = m_bRxMode ? TRUE : FALSE;
     s.m_bInsertMoney = m_bInsertMoney ? TRUE : FALSE;

@@ -111,8 +111,11 @@ void CMainFrame::OnServerConnect(bool bConnected)
                  static_cast<unsigned>(m_nServerPort));
     if (!m_strServerIndexPath.isEmpty()) {
         PrintMessage("TOUCH-connect : Path=%s\n", qUtf8Printable(m_strServerIndexPath));
-        SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("connect")) + QStringLiteral(";StandbyTitle(")
-                                 + m_strStandbyTitle + QStringLiteral(");SelectNumber(") + m_strSelectTitle + u')', 3);
+        SendToTapboard(1007,
+                       FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("connect")) +
+                           QStringLiteral(";StandbyTitle(") + m_strStandbyTitle + QStringLiteral(");SelectNumber(") +
+                           m_strSelectTitle + u')',
+                       3);
         SendToTapboard(1009, m_strServerIndexPath, 3);
         SendServerText(GetDocumentsAppPath(QStringLiteral("History\\qtrakinfo.dat")));
         SendServerState();
@@ -196,7 +199,8 @@ void CMainFrame::HandleServerPacket(const server::Packet& p)
     }
     case server::CMD_CANCEL: {
         server::Cancel c;
-        if (!m_bPrivateCollection || !m_pQueueList || !server::DecodeCancel(p.payload, c) || m_pQueueList->GetItemCount() == 0)
+        if (!m_bPrivateCollection || !m_pQueueList || !server::DecodeCancel(p.payload, c) ||
+            m_pQueueList->GetItemCount() == 0)
             break;
         bool bChanged = false;
         if (c.nSongNumber == -1) {
@@ -217,20 +221,15 @@ void CMainFrame::HandleServerPacket(const server::Packet& p)
         DpfServerUpdateKey(1, 0, m_pQueueList->GetItemCount());
         break;
     }
-    case server::CMD_MIXER:
-        PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_MIXER_UPDATE, 0), 0);
-        break;
+    case server::CMD_MIXER: PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_MIXER_UPDATE, 0), 0); break;
     case server::CMD_VOTE: {
         server::Vote v;
         if (server::DecodeVote(p, v))
             OnContestVote(v.nAddress, v.nVote, v.nWeightRequest);
         break;
     }
-    case server::CMD_SERVER_QUEUE:
-        OnServerQueue(p);
-        break;
-    default:
-        break;  // 0x142, 0x8143 and the rest need nothing
+    case server::CMD_SERVER_QUEUE: OnServerQueue(p); break;
+    default: break;  // 0x142, 0x8143 and the rest need nothing
     }
 }
 
@@ -245,7 +244,8 @@ void CMainFrame::OnContestVote(uint32_t nAddress, int nVote, uint32_t nWeightReq
     const int nEarlier = m_contestVotes.EarlierVotes(strAddress);
     switch (m_contestVotes.Add(strAddress, nVote, nWeight, m_bMultipleScore != 0)) {
     case CContestVotes::Result::Cancelled:
-        AddContestLogLine(QString::asprintf("%s : (%.1f) Cancel", qUtf8Printable(strAddress), m_contestVotes.Score() / 2.0));
+        AddContestLogLine(
+            QString::asprintf("%s : (%.1f) Cancel", qUtf8Printable(strAddress), m_contestVotes.Score() / 2.0));
         break;
     case CContestVotes::Result::OutOfRange:
         AddContestLogLine(QString::asprintf("%s : vote %d out of range", qUtf8Printable(strAddress), nVote));
@@ -260,7 +260,8 @@ void CMainFrame::OnContestVote(uint32_t nAddress, int nVote, uint32_t nWeightReq
             AddContestLogLine(QString::asprintf("%s-%d : (%.1f) Rate:%d * %d", qUtf8Printable(strAddress), nEarlier,
                                                 m_nContestScore / 2.0, nVote, nWeight));
         else
-            AddContestLogLine(QString::asprintf("%s : (%.1f) Rate:%d * %d", qUtf8Printable(strAddress), m_nContestScore / 2.0, nVote, nWeight));
+            AddContestLogLine(QString::asprintf("%s : (%.1f) Rate:%d * %d", qUtf8Printable(strAddress),
+                                                m_nContestScore / 2.0, nVote, nWeight));
         break;
     }
 }
@@ -302,8 +303,8 @@ void CMainFrame::OnServerQueue(const server::Packet& p)
     }
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 3), 0);
     CTunedeckApp* pApp = TheApp();
-    if ((m_nPlayKind == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart && pApp->m_bAutoContinuous
-        && m_pQueueList->GetItemCount() > 0)
+    if ((m_nPlayKind == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart &&
+        pApp->m_bAutoContinuous && m_pQueueList->GetItemCount() > 0)
         OnHotKey(3, 0);
 }
 
@@ -423,7 +424,8 @@ int CMainFrame::SendScoringEnabled(int nSeconds)
         return 0;
     }
     SendServerPacket(server::CMD_SCORING, 0,
-                     server::EncodeScoringPayload(fields.value(1), fields.value(2), static_cast<uint32_t>(std::max(0, nSeconds)) * 1000));
+                     server::EncodeScoringPayload(fields.value(1), fields.value(2),
+                                                  static_cast<uint32_t>(std::max(0, nSeconds)) * 1000));
     AddContestLogLine(QStringLiteral("Enable Scoring."));
     return 1;
 }
@@ -440,7 +442,8 @@ int CMainFrame::SendScoringDisabled()
     return 1;
 }
 
-bool CMainFrame::ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst, int nRow, bool bRemote)
+bool CMainFrame::ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QString& strSinger, bool bFirst, int nRow,
+                               bool bRemote)
 {
     if (!m_pServerList || !m_pQueueList || nSongNumber <= 0)
         return false;
@@ -457,7 +460,9 @@ bool CMainFrame::ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QStr
             copy.dwFlags |= ITEM_EXTRA;  // a request that came over the link
         else
             copy.dwFlags &= ~ITEM_EXTRA;
-        const int nAt = bFirst ? 0 : (nRow >= 0 ? std::min(nRow, m_pQueueList->GetItemCount()) : m_pQueueList->GetItemCount());
+        const int nAt = bFirst
+                            ? 0
+                            : (nRow >= 0 ? std::min(nRow, m_pQueueList->GetItemCount()) : m_pQueueList->GetItemCount());
         m_pQueueList->InsertItemAt(nAt, copy);
         RebuildQueueNumbers();
         return true;

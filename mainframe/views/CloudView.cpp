@@ -17,7 +17,8 @@
 #include "shell/controls/ColorSplitButton.h"
 
 namespace {
-constexpr CListHostView::ControlIds kIds{CCloudView::IDC_SEARCH_BOX, CCloudView::IDC_SEARCH, 0, 0, 0, 0, CCloudView::IDC_ALL};
+constexpr CListHostView::ControlIds kIds{CCloudView::IDC_SEARCH_BOX, CCloudView::IDC_SEARCH, 0, 0, 0, 0,
+                                         CCloudView::IDC_ALL};
 }
 
 CCloudView::CCloudView(CListFrameServices* pServices, QString strCompany, QWidget* pParent)
@@ -182,7 +183,8 @@ bool CCloudView::TryLogin(const CloudCredentials& cred, bool bChanged)
 QString CCloudView::GetListLoadFile(const QString& strCompany) const
 {
     const CIniFile* pIni = GetAppIniFile();
-    return pIni ? pIni->ReadString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany) : QString();
+    return pIni ? pIni->ReadString(QStringLiteral("ListLoadFile"), QStringLiteral("CCloudView_") + strCompany)
+                : QString();
 }
 
 void CCloudView::SetListLoadFile(const QString& strCompany, const QString& strPath)
@@ -205,8 +207,11 @@ void CCloudView::resizeEvent(QResizeEvent* pEvent)
     const int cx = width(), cy = height();
     const int y = cy - kBar;
     const int x = ctl::PlaceLeftward(cx - 2, y, kBar,
-                                     {{m_pSetting, kUnit}, {m_pSearch, kUnit + kUnit / 2}, {m_pAll, kUnit / 2},
-                                      {m_pSearchBox, 2 * kUnit}, {m_pServerAppend, 2 * kUnit}});
+                                     {{m_pSetting, kUnit},
+                                      {m_pSearch, kUnit + kUnit / 2},
+                                      {m_pAll, kUnit / 2},
+                                      {m_pSearchBox, 2 * kUnit},
+                                      {m_pServerAppend, 2 * kUnit}});
     m_pStatus->setGeometry(0, y, std::max(0, x - 4), kBar);
     m_pList->setGeometry(0, 0, cx, std::max(0, cy - kBar));
 }

@@ -20,7 +20,8 @@ struct Partial {
 };
 
 // A bell stroke: inharmonic partials, each dying away at its own rate, with a soft 2 ms attack.
-void AddStrike(std::vector<double>& out, double fStart, double fPitch, double fLevel, const std::vector<Partial>& partials)
+void AddStrike(std::vector<double>& out, double fStart, double fPitch, double fLevel,
+               const std::vector<Partial>& partials)
 {
     const auto nFrom = static_cast<size_t>(fStart * kRate);
     for (size_t i = nFrom; i < out.size(); ++i) {
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder, ec);
 
     // A hand bell: the classic minor-third and fifth partials above a hum note.
-    const std::vector<Partial> bell = {{0.5, 0.35, 1.2}, {1.0, 1.0, 0.9}, {1.19, 0.45, 0.6},
+    const std::vector<Partial> bell = {{0.5, 0.35, 1.2}, {1.0, 1.0, 0.9},  {1.19, 0.45, 0.6},
                                        {1.5, 0.35, 0.5}, {2.0, 0.3, 0.35}, {2.74, 0.2, 0.2}};
     std::vector<double> strike(static_cast<size_t>(1.6 * kRate), 0.0);
     AddStrike(strike, 0.0, 880.0, 1.0, bell);

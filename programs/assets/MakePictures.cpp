@@ -21,7 +21,8 @@ constexpr int kCell = 113;
 // f top left, g middle) in a 100x160 box.
 void DrawDigit(QPainter& p, const QRectF& box, int nDigit)
 {
-    static const char* const kSegments[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
+    static const char* const kSegments[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                              "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
     const double w = box.width(), h = box.height(), t = w * 0.18;
     const double x = box.left(), y = box.top();
     auto seg = [&](char c) {
@@ -145,7 +146,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString strFolder = QString::fromLocal8Bit(argv[1]);
-    if (!MakeScoreSheet(strFolder + QStringLiteral("/ScoreNum.bmp")) || !MakeBackground(strFolder + QStringLiteral("/ScreenBG.bmp"))) {
+    if (!MakeScoreSheet(strFolder + QStringLiteral("/ScoreNum.bmp")) ||
+        !MakeBackground(strFolder + QStringLiteral("/ScreenBG.bmp"))) {
         std::fprintf(stderr, "%s: cannot write the pictures into %s\n", argv[0], argv[1]);
         return 1;
     }

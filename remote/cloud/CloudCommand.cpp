@@ -67,7 +67,8 @@ CloudCommand BuildRequest(const CloudConfig& cfg, const QString& strCompany, con
     AddLogin(cfg, strCompany, cred, c.arrArgs, secrets);
     if (strCompany == QLatin1String(kszCloudKca) && nNumber != 0) {
         c.arrArgs << QStringLiteral("--protocol=1") << QStringLiteral("--use=1")
-                  << (strRequest == QLatin1String("song") ? QStringLiteral("--fileType=2") : QStringLiteral("--fileType=4"));
+                  << (strRequest == QLatin1String("song") ? QStringLiteral("--fileType=2")
+                                                          : QStringLiteral("--fileType=4"));
     }
     if (strCompany == QLatin1String(kszCloudPtk) && !strToken.isEmpty()) {
         secrets["sessionToken"] = Str(strToken);
@@ -104,7 +105,8 @@ CloudCommand BuildLogout(const CloudConfig& cfg, const QString& strToken, int nR
     Json::Value secrets(Json::objectValue);
     secrets["sessionToken"] = Str(strToken);
     secrets["requestId"] = nRequestId;
-    c.arrArgs << Script() << QStringLiteral("logout") << QStringLiteral("--company=ptk") << QStringLiteral("--secrets=stdin");
+    c.arrArgs << Script() << QStringLiteral("logout") << QStringLiteral("--company=ptk")
+              << QStringLiteral("--secrets=stdin");
     AddServer(cfg, c.arrArgs);
     c.secrets = SecretsLine(secrets);
     return c;
@@ -206,7 +208,8 @@ QString MaskSecrets(const QString& strText)
 
 QString RunScript(const CloudConfig& cfg, const CloudCommand& cmd, int msLimit)
 {
-    const QString node = cfg.strNodePath.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("node")) : cfg.strNodePath;
+    const QString node = cfg.strNodePath.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("node"))
+                                                   : cfg.strNodePath;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(cfg.strLyrivaFolder);
@@ -230,7 +233,8 @@ QString RunDecode(const CloudConfig& cfg, const QString& strFile, const CloudCre
 {
     const QString out = RunScript(cfg, BuildDecode(cfg, strFile, cred));
     if (DecodedFile(out).isEmpty())
-        PrintMessage("Cloud : %s did not decipher: %s\n", qUtf8Printable(strFile), qUtf8Printable(MaskSecrets(out.trimmed())));
+        PrintMessage("Cloud : %s did not decipher: %s\n", qUtf8Printable(strFile),
+                     qUtf8Printable(MaskSecrets(out.trimmed())));
     return out;
 }
 

@@ -19,11 +19,11 @@ inline constexpr const char kszDefaultDeveloperKey[] = "5f3a9c21-7be4-4d08-a6c3-
 inline constexpr const char kszDefaultDecodeUuid[] = "{8d24e6b1-3c7f-4a95-b0e2-6f18c9a3d57e}";
 
 struct CloudConfig {
-    QString strLyrivaFolder;   // working folder of every run; holds backend/cloud.js
-    QString strNodePath;       // node; empty: "node" found on PATH
-    QString strCloudFolder;    // Lyriva/cloud, passed as --path
-    QString strDeviceId;       // CTunedeckApp::m_strDeviceId
-    QString strServerUrl;      // the cloud server, https only (the script refuses anything else)
+    QString strLyrivaFolder;  // working folder of every run; holds backend/cloud.js
+    QString strNodePath;      // node; empty: "node" found on PATH
+    QString strCloudFolder;   // Lyriva/cloud, passed as --path
+    QString strDeviceId;      // CTunedeckApp::m_strDeviceId
+    QString strServerUrl;     // the cloud server, https only (the script refuses anything else)
     // The catalogue service's developer key and the decipher id come from the installation's
     // settings (with the service's published values as defaults).
     QString strDeveloperKey;
@@ -31,13 +31,13 @@ struct CloudConfig {
 };
 
 struct CloudCredentials {
-    QString strName;      // e-mail ("kca") or user name ("ptk")
+    QString strName;  // e-mail ("kca") or user name ("ptk")
     QString strPassword;
 };
 
 struct CloudCommand {
-    QStringList arrArgs;   // after node: the script first
-    QByteArray secrets;    // the JSON line for standard input
+    QStringList arrArgs;  // after node: the script first
+    QByteArray secrets;   // the JSON line for standard input
 };
 
 namespace cloud {
@@ -65,12 +65,12 @@ QString CutAtCompany(const QString& strOutput);
 QString FirstMarker(const QString& strText, const QString& strCompany);
 
 struct CloudReply {
-    bool bFound = false;          // the marker is in the text
-    bool bError = false;          // "<marker> err" is in the text
-    bool bParsed = false;         // success: the JSON after the marker parsed as an object
-    Json::Value json;             // that object
-    QByteArray errorJson;         // failure: the braced text, when there is one
-    bool bSessionExpired = false; // failure: "error: Session expired: Timed out"
+    bool bFound = false;           // the marker is in the text
+    bool bError = false;           // "<marker> err" is in the text
+    bool bParsed = false;          // success: the JSON after the marker parsed as an object
+    Json::Value json;              // that object
+    QByteArray errorJson;          // failure: the braced text, when there is one
+    bool bSessionExpired = false;  // failure: "error: Session expired: Timed out"
 };
 CloudReply ReadReply(const QString& strOutput, const QString& strMarker);
 

@@ -78,10 +78,13 @@ void CCloudWorker::RunOnWorkerThread(const std::function<void()>& fn)
     }
     // The caller (the login dialog on the user-interface thread) keeps serving its events meanwhile.
     QEventLoop loop;
-    QMetaObject::invokeMethod(this, [&] {
-        fn();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            fn();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
     loop.exec();
 }
 
@@ -208,7 +211,8 @@ void CCloudWorker::ProcessNext()
 
 void CCloudWorker::StartChild(const CloudCommand& cmd)
 {
-    const QString node = m_cfg.strNodePath.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("node")) : m_cfg.strNodePath;
+    const QString node = m_cfg.strNodePath.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("node"))
+                                                     : m_cfg.strNodePath;
     m_output.clear();
     m_pChild = new QProcess(this);
     m_bBusy = true;
@@ -259,7 +263,8 @@ void CCloudWorker::OnTimeLimit()
 void CCloudWorker::Cancel()
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { StopChild(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { StopChild(false); }, Qt::QueuedConnection);
         return;
     }
     StopChild(false);
@@ -290,7 +295,8 @@ void CCloudWorker::StopChild(bool bTimeout)
             if (QFile::exists(f))
                 QFile::remove(f);
         PrintMessage("strCompany %s, strType %s, strNumber %d, strOutput %s\n", qUtf8Printable(m_strCompany),
-                     qUtf8Printable(m_strType), m_nNumber, qUtf8Printable(cloud::MaskSecrets(QString::fromUtf8(m_output))));
+                     qUtf8Printable(m_strType), m_nNumber,
+                     qUtf8Printable(cloud::MaskSecrets(QString::fromUtf8(m_output))));
         m_pFrame->PostCloudResult(QStringLiteral("cancel"), 0);
     } else if (m_strType == QLatin1String("link")) {
         Json::Value data(Json::objectValue);
@@ -392,8 +398,8 @@ void CCloudWorker::HandleReply(const QString& strOutput)
         m_bCloudLoggedIn = false;
         PrintMessage("Cloud logout: session cleared\n");
     } else if (marker == QLatin1String("LoadCatalog")) {
-        PostCatalogCommand(m_strType == QLatin1String("login") ? QStringLiteral("catalog") : m_strType, Json::Value(bOk),
-                           bOk ? webmsg::GetString(r.json, "File") : std::string());
+        PostCatalogCommand(m_strType == QLatin1String("login") ? QStringLiteral("catalog") : m_strType,
+                           Json::Value(bOk), bOk ? webmsg::GetString(r.json, "File") : std::string());
     } else if (marker == QLatin1String("LoadSong")) {
         // Only a reply that says it succeeded counts, whatever file name it gives.
         m_pFrame->PostCloudResult(QStringLiteral("result"), bOk ? 1 : 0);
@@ -466,7 +472,8 @@ bool CCloudWorker::TestLoginNow(const QString& strCompany, const CloudCredential
 {
     strError.clear();
     if (strCompany == QLatin1String(kszCloudKca)) {
-        const cloud::CloudReply r = cloud::ReadReply(RunSync(cloud::BuildKcaLogin(m_cfg, cred)), QStringLiteral("Login"));
+        const cloud::CloudReply r = cloud::ReadReply(RunSync(cloud::BuildKcaLogin(m_cfg, cred)),
+                                                     QStringLiteral("Login"));
         return r.bFound && !r.bError && r.bParsed && ReplySuccess(r.json);
     }
     if (strCompany != QLatin1String(kszCloudPtk) || HasSession())

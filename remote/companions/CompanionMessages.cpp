@@ -93,7 +93,8 @@ void CCompanionMessages::OnQueueControl(const QString& strText)
     }
     m_frame.SetRecordFileFound(nIndex, false);
     // The request field holds 64 bytes with its terminating zero.
-    QByteArray request = QStringLiteral("control:%1,%2,%3,%4").arg(nNumber).arg(nPitch).arg(nTempo).arg(strSinger).toLocal8Bit();
+    QByteArray request =
+        QStringLiteral("control:%1,%2,%3,%4").arg(nNumber).arg(nPitch).arg(nTempo).arg(strSinger).toLocal8Bit();
     request.truncate(63);
     m_frame.SetRecordRequest(nIndex, request);
     m_frame.PostCloudQueue(nIndex);
@@ -154,9 +155,11 @@ void CCompanionMessages::OnKeyCommand(const QString& strText)
         m_frame.SetVocalMode(n);
         m_frame.NotifyClientCommand(QStringLiteral("vocal"), -1);
     } else if (Is("Pitch")) {
-        m_frame.PostThreadNotify(0x220004, static_cast<LPARAM>(static_cast<int32_t>((static_cast<uint32_t>(6 - n) << 16) | 1)));
+        m_frame.PostThreadNotify(0x220004,
+                                 static_cast<LPARAM>(static_cast<int32_t>((static_cast<uint32_t>(6 - n) << 16) | 1)));
     } else if (Is("Tempo")) {
-        m_frame.PostThreadNotify(0x210004, static_cast<LPARAM>(static_cast<int32_t>((static_cast<uint32_t>(10 - n) << 16) | 1)));
+        m_frame.PostThreadNotify(0x210004,
+                                 static_cast<LPARAM>(static_cast<int32_t>((static_cast<uint32_t>(10 - n) << 16) | 1)));
     } else if (Is("Capture")) {
         m_frame.SetRecordMode(n);
     } else if (Is("Mixer")) {
@@ -183,7 +186,8 @@ void CCompanionMessages::OnKeyCommand(const QString& strText)
 
 void CCompanionMessages::OnSetting(const QString& strText)
 {
-    m_frame.SendToTapboard(COPYDATA_SETTING, m_frame.FormatDeviceState(QStringLiteral("Setting State")), kBothTouchWindows);
+    m_frame.SendToTapboard(COPYDATA_SETTING, m_frame.FormatDeviceState(QStringLiteral("Setting State")),
+                           kBothTouchWindows);
     if (strText.startsWith(QLatin1String("Setting"))) {
         const qsizetype i1 = strText.indexOf(u'_');
         if (i1 >= 0) {
@@ -229,15 +233,19 @@ void CCompanionMessages::OnStateRequest(const QString& strText)
     const QString strPath = m_frame.PlaylistIndexPath();
     int nWidth = 0, nHeight = 0;
     if (m_frame.SmartScreenSetting() && m_frame.TakeScreenSizeNotice(nWidth, nHeight))
-        m_frame.SendToTapboard(COPYDATA_SCREEN_SIZE, QStringLiteral("%1,%2").arg(nWidth).arg(nHeight), kBothTouchWindows);
+        m_frame.SendToTapboard(COPYDATA_SCREEN_SIZE, QStringLiteral("%1,%2").arg(nWidth).arg(nHeight),
+                               kBothTouchWindows);
     if (!strPath.isEmpty()) {
         const qsizetype i = strText.indexOf(u'_');
         const int nMask = i < 0 ? kBothTouchWindows : CompanionAtoI(strText.mid(i + 1)) + 1;
         m_frame.SendToTapboard(COPYDATA_STATE_REQUEST, strPath, nMask);
     }
-    m_frame.SendToTapboard(COPYDATA_SETTING, m_frame.FormatDeviceState(QStringLiteral("OnCopyData")), kBothTouchWindows);
-    m_frame.SendToTapboard(COPYDATA_SETTING, QStringLiteral(";StandbyTitle(") + m_frame.StandbyTitle() + u')', kBothTouchWindows);
-    m_frame.SendToTapboard(COPYDATA_SETTING, QStringLiteral(";SelectNumber(") + m_frame.SelectTitle() + u')', kBothTouchWindows);
+    m_frame.SendToTapboard(COPYDATA_SETTING, m_frame.FormatDeviceState(QStringLiteral("OnCopyData")),
+                           kBothTouchWindows);
+    m_frame.SendToTapboard(COPYDATA_SETTING, QStringLiteral(";StandbyTitle(") + m_frame.StandbyTitle() + u')',
+                           kBothTouchWindows);
+    m_frame.SendToTapboard(COPYDATA_SETTING, QStringLiteral(";SelectNumber(") + m_frame.SelectTitle() + u')',
+                           kBothTouchWindows);
     m_frame.PostThreadNotify(0x8000a, 0);
 }
 
@@ -358,8 +366,10 @@ void CCompanionMessages::ShowRemoteCredits(int bShown, int nCount)
 
 void CCompanionMessages::ShowRemoteTime(int nSeconds, int nFlag)
 {
-    const QString s = nFlag == -1 ? QStringLiteral(" --:--")
-                                  : QStringLiteral(" %1:%2").arg(nSeconds / 60, 2, 10, QChar(u'0')).arg(nSeconds % 60, 2, 10, QChar(u'0'));
+    const QString s =
+        nFlag == -1
+            ? QStringLiteral(" --:--")
+            : QStringLiteral(" %1:%2").arg(nSeconds / 60, 2, 10, QChar(u'0')).arg(nSeconds % 60, 2, 10, QChar(u'0'));
     ShowLcdField(LCD_TIME, s, s, 10, 0);
 }
 

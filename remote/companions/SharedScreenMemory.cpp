@@ -34,7 +34,9 @@ QString SharedScreenMemory::RunPrefix()
 {
     QString s = QString::fromLatin1(kszPrefix);
     if (!qEnvironmentVariableIsEmpty("KT420_HOME"))
-        s += QLatin1Char('-') + QString::fromLatin1(QCryptographicHash::hash(platform::DataRoot().toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+        s += QLatin1Char('-') +
+             QString::fromLatin1(
+                 QCryptographicHash::hash(platform::DataRoot().toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     return s;
 }
 
@@ -215,8 +217,10 @@ bool SharedScreenMemory::PublishOverlay(int nOverlay, const SurfaceDesc& desc, i
     uint8_t* p = m_pSlots[nSlot];
     std::memset(p + kOffPayload, 0, kOverlayHeaderSize);
     WriteU32(nSlot, 64, static_cast<uint32_t>(kOverlayHeaderSize));
-    const uint32_t fields[8] = {desc.nFormat, desc.nType, desc.nUsage, desc.nPool,
-                                desc.nMultiSampleType, desc.nMultiSampleQuality, desc.nWidth, desc.nHeight};
+    const uint32_t fields[8] = {desc.nFormat,          desc.nType,
+                                desc.nUsage,           desc.nPool,
+                                desc.nMultiSampleType, desc.nMultiSampleQuality,
+                                desc.nWidth,           desc.nHeight};
     std::memcpy(p + 68, fields, sizeof fields);
     WriteU32(nSlot, 100, static_cast<uint32_t>(nPitch));
     // 104..115: the gap and the locked address of the original; the address stays 0 here.

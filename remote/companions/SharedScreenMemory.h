@@ -77,7 +77,7 @@ public:
         uint32_t nFormat = 21;  // 32-bit ARGB
         uint32_t nType = 3;     // texture
         uint32_t nUsage = 0;
-        uint32_t nPool = 1;     // managed
+        uint32_t nPool = 1;  // managed
         uint32_t nMultiSampleType = 0;
         uint32_t nMultiSampleQuality = 0;
         uint32_t nWidth = 0;

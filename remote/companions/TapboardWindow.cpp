@@ -42,9 +42,7 @@ QList<CTapboardState::QueueEntry> CTapboardState::ParseQueue(const QString& strT
 bool CTapboardState::Apply(UINT_PTR nCode, const QString& strText)
 {
     switch (nCode) {
-    case 1005:
-        strSelect = strText;
-        return true;
+    case 1005: strSelect = strText; return true;
     case 1006:
         if (strText.startsWith(QLatin1String("PLAY_TIME:"))) {
             nPlayTime = CompanionAtoI(strText.mid(10));
@@ -64,18 +62,13 @@ bool CTapboardState::Apply(UINT_PTR nCode, const QString& strText)
             strDeviceState = strText;
         }
         return true;
-    case 1008:
-        queue = ParseQueue(strText);
-        return true;
-    case 1009:
-        strIndexPath = strText;
-        return true;
+    case 1008: queue = ParseQueue(strText); return true;
+    case 1009: strIndexPath = strText; return true;
     case 1010:
         nScreenWidth = CompanionAtoI(strText);
         nScreenHeight = CompanionAtoI(strText.section(u',', 1));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -217,7 +210,8 @@ bool CTapboardWindow::SendToPlayer(UINT_PTR nCode, const QString& strText)
     cds.lpData = bytes.constData();
     LRESULT lResult = 0;
     return platform::SendMessageTimeout(hPlayer, WM_COPYDATA, reinterpret_cast<WPARAM>(GetSafeHwnd()),
-                                        reinterpret_cast<LPARAM>(&cds), platform::kRemoteSendTimeoutMs, &lResult) != FALSE;
+                                        reinterpret_cast<LPARAM>(&cds), platform::kRemoteSendTimeoutMs,
+                                        &lResult) != FALSE;
 }
 
 void CTapboardWindow::Announce()
@@ -269,10 +263,12 @@ bool CTapboardWindow::PollScreen()
     if (nBits != 32 || nWidth <= 0 || nWidth > 8192 || nRows <= 0 || nRows > 8192 ||
         static_cast<qint64>(nWidth) * nRows * 4 > nBytes)
         return false;
-    const QByteArray pixels = m_pShared->ReadBytes(0, SharedScreenMemory::kOffPayload, static_cast<std::size_t>(nWidth * nRows * 4));
+    const QByteArray pixels = m_pShared->ReadBytes(0, SharedScreenMemory::kOffPayload,
+                                                   static_cast<std::size_t>(nWidth * nRows * 4));
     if (pixels.isEmpty())
         return false;
-    QImage image(reinterpret_cast<const uchar*>(pixels.constData()), nWidth, static_cast<int>(nRows), nWidth * 4, QImage::Format_RGB32);
+    QImage image(reinterpret_cast<const uchar*>(pixels.constData()), nWidth, static_cast<int>(nRows), nWidth * 4,
+                 QImage::Format_RGB32);
     m_picture = (nHeight > 0 ? image.mirrored() : image.copy());
     m_pScreen->setPixmap(QPixmap::fromImage(m_picture.scaled(m_pScreen->size(), Qt::KeepAspectRatio)));
     return true;
@@ -282,8 +278,10 @@ void CTapboardWindow::Refresh()
 {
     m_pState->setText(QStringLiteral("%1  %2  %3:%4 / %5:%6")
                           .arg(m_state.strPlayState, m_state.strPlayTitle)
-                          .arg(m_state.nPlayTime / 60).arg(m_state.nPlayTime % 60, 2, 10, QChar(u'0'))
-                          .arg(m_state.nPlayDuration / 60).arg(m_state.nPlayDuration % 60, 2, 10, QChar(u'0')));
+                          .arg(m_state.nPlayTime / 60)
+                          .arg(m_state.nPlayTime % 60, 2, 10, QChar(u'0'))
+                          .arg(m_state.nPlayDuration / 60)
+                          .arg(m_state.nPlayDuration % 60, 2, 10, QChar(u'0')));
     m_pQueue->clear();
     for (const auto& e : m_state.queue)
         m_pQueue->addItem(QStringLiteral("%1  %2 - %3  (%4)").arg(e.nNumber).arg(e.strTitle, e.strArtist, e.strSinger));

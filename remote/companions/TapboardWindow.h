@@ -29,15 +29,15 @@ struct CTapboardState {
         QString strTitle, strArtist, strSinger;
         int nKey = 0, nTempo = 0;
     };
-    QString strSelect;       // 1005
-    int nPlayTime = 0;       // 1006 PLAY_TIME
-    int nPlayDuration = 0;   // 1006 PLAY_DURATION
+    QString strSelect;      // 1005
+    int nPlayTime = 0;      // 1006 PLAY_TIME
+    int nPlayDuration = 0;  // 1006 PLAY_DURATION
     QString strPlayTitle;
     QString strPlayState;    // 1006 PLAY_STATE
     QString strDeviceState;  // 1007
     QString strStandbyTitle;
-    QList<QueueEntry> queue;  // 1008
-    QString strIndexPath;     // 1009
+    QList<QueueEntry> queue;                  // 1008
+    QString strIndexPath;                     // 1009
     int nScreenWidth = 0, nScreenHeight = 0;  // 1010
 
     // Takes one message from the player; false for a code it does not know.

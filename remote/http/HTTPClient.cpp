@@ -109,9 +109,10 @@ struct CHTTPClient::Transfer {
             bool bHostile = false;
             const QString strName = AttachmentName(pClient->m_headers, &bHostile);
             if (bHostile)
-                PrintMessage("CHTTPClient: attachment name refused or reduced: \"%s\"\n",
-                             qUtf8Printable(QString::fromUtf8(pClient->m_headers.mid(
-                                 lower.indexOf("content-disposition:"), 120).split('\r').value(0))));
+                PrintMessage(
+                    "CHTTPClient: attachment name refused or reduced: \"%s\"\n",
+                    qUtf8Printable(QString::fromUtf8(
+                        pClient->m_headers.mid(lower.indexOf("content-disposition:"), 120).split('\r').value(0))));
             if (strName.isEmpty()) {
                 strFailure = QStringLiteral("attachment without a usable file name");
                 mode = Mode::Refused;
@@ -164,8 +165,7 @@ struct CHTTPClient::Transfer {
             }
             llWritten += static_cast<int64_t>(nBytes);
             return nBytes;
-        default:
-            return 0;
+        default: return 0;
         }
     }
 };
@@ -248,9 +248,15 @@ QString Base64OfAnsiText(const QString& strText)
     return out.left(259);
 }
 
-CHTTPClient::CHTTPClient() { EnsureCurl(); }
+CHTTPClient::CHTTPClient()
+{
+    EnsureCurl();
+}
 
-CHTTPClient::~CHTTPClient() { Close(); }
+CHTTPClient::~CHTTPClient()
+{
+    Close();
+}
 
 void CHTTPClient::Close()
 {
@@ -412,11 +418,8 @@ bool CHTTPClient::ReadHttpResponse(Transfer& t)
         }
         m_nResultCount = static_cast<int>(std::min<int64_t>(t.llWritten, INT32_MAX));
         break;
-    case Transfer::Mode::Memory:
-        m_nResultCount = static_cast<int>(m_result.size());
-        break;
-    default:
-        return false;
+    case Transfer::Mode::Memory: m_nResultCount = static_cast<int>(m_result.size()); break;
+    default: return false;
     }
     if (m_nResultCount == 0)
         SetError(0, QStringLiteral("empty reply"));

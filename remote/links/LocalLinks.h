@@ -31,7 +31,7 @@ public:
     virtual void ShowMessageBox(const QString& strText) = 0;
     // The reservation-server packet protocol. The frame reads the reservation server on a socket of
     // its own (mainframe/server) and never opens this one, so nothing is the whole answer.
-    virtual void OnServerConnect(int nErrorCode) {}  // default: the frame's own socket
+    virtual void OnServerConnect(int nErrorCode) {}          // default: the frame's own socket
     virtual void OnServerReceive(CClientSocket* pSocket) {}  // default: the frame's own socket
 };
 

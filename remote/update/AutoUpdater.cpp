@@ -98,7 +98,8 @@ QString UnpackUpdateArchive(const QString& strArchive, const QString& strFolder)
         ZipEntryLimits limits;
         limits.nMaxBytes = kMaxSignedProgramBytes;
         const bool bOk = out.open(QIODevice::WriteOnly) &&
-                         InflateZipEntry(zip, limits, [&out](const char* p, int n) { return out.write(p, n) == n; }, &strWhy);
+                         InflateZipEntry(
+                             zip, limits, [&out](const char* p, int n) { return out.write(p, n) == n; }, &strWhy);
         if (!bOk) {
             out.cancelWriting();
             PrintMessage("UPDATE DECOMPRESS : entry %s refused: %s\n", szName, qUtf8Printable(strWhy));
@@ -203,7 +204,8 @@ QStringList ReadUpdateListLines(const QString& strPath)
         lines << QStringLiteral("[UPDATE]|%1|%2|%3|%4")
                      .arg(strUpdate, ListValue(ini, "UPDATE", "VERSION"), ListValue(ini, "UPDATE", "BUILDDATE"),
                           ListValue(ini, "UPDATE", "LOCALDIR"));
-    for (int i = 1; i <= std::min(kMaxListFiles, ini.GetInt(QStringLiteral("HEADER"), QStringLiteral("FILENUMBER"), 0)); ++i) {
+    for (int i = 1; i <= std::min(kMaxListFiles, ini.GetInt(QStringLiteral("HEADER"), QStringLiteral("FILENUMBER"), 0));
+         ++i) {
         const QString strSection = QStringLiteral("FILE%1").arg(i);
         const QString strName = ListValue(ini, strSection, "FILENAME");
         if (strName.isEmpty())
@@ -376,9 +378,10 @@ bool CAutoUpdater::ReadUpdateList(const QString& strListPath, QStringList& arrLi
     if (strFileName.isEmpty())
         return false;
     const QString strOwnName = QFileInfo(m_strModulePath).fileName();
-    PrintMessage("UPDATE HEADER : Update(%s,%s) File(%s,%s)\n", qUtf8Printable(strFileName), qUtf8Printable(strFileVersion),
-                 qUtf8Printable(strOwnName), qUtf8Printable(m_strModuleVersion));
-    if (strFileName.compare(strOwnName, Qt::CaseInsensitive) != 0 || CompareVersionText(strFileVersion, m_strModuleVersion) != 1)
+    PrintMessage("UPDATE HEADER : Update(%s,%s) File(%s,%s)\n", qUtf8Printable(strFileName),
+                 qUtf8Printable(strFileVersion), qUtf8Printable(strOwnName), qUtf8Printable(m_strModuleVersion));
+    if (strFileName.compare(strOwnName, Qt::CaseInsensitive) != 0 ||
+        CompareVersionText(strFileVersion, m_strModuleVersion) != 1)
         return false;
     if (bSilent)
         return true;
@@ -413,7 +416,8 @@ QString CAutoUpdater::CheckUpdate(const QString& strLocalFolder, QStringList& ar
         if (!strVersion.isEmpty()) {
             const int c = CompareVersionText(strVersion, strLocalVersion);
             bNewer = c == 1;
-            PrintMessage("strVersion %d : (%s, %s)\r\n", c, qUtf8Printable(strVersion), qUtf8Printable(strLocalVersion));
+            PrintMessage("strVersion %d : (%s, %s)\r\n", c, qUtf8Printable(strVersion),
+                         qUtf8Printable(strLocalVersion));
         } else {
             const int c = strBuildDate.compare(strDate, Qt::CaseInsensitive);
             bNewer = c > 0;
@@ -421,7 +425,8 @@ QString CAutoUpdater::CheckUpdate(const QString& strLocalFolder, QStringList& ar
         }
         if (!bNewer) {
             bNewer = strDate != m_strToday;
-            PrintMessage("GetLocalTime %d : (%s, %s)\r\n", bNewer ? 1 : 0, qUtf8Printable(strDate), qUtf8Printable(m_strToday));
+            PrintMessage("GetLocalTime %d : (%s, %s)\r\n", bNewer ? 1 : 0, qUtf8Printable(strDate),
+                         qUtf8Printable(m_strToday));
         }
         if (!bNewer)
             return strLocal;
@@ -473,15 +478,17 @@ BOOL RunPatchwell(const CUpdateSite& site, const QString& strRemotePathIn, const
     } else if (site.strScheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
         strSite = QStringLiteral("https://") + site.strHost + QStringLiteral("/patchwell/80vxnew/x64/");
     } else {
-        PrintMessage("RunPatchwell() : the update server %s://%s is refused: updates come over https or from a local "
-                     "share or drive only\n",
-                     qUtf8Printable(site.strScheme), qUtf8Printable(site.strHost));
+        PrintMessage(
+            "RunPatchwell() : the update server %s://%s is refused: updates come over https or from a local "
+            "share or drive only\n",
+            qUtf8Printable(site.strScheme), qUtf8Printable(site.strHost));
         return TRUE;
     }
     PrintMessage("strSite : %s\r\n", qUtf8Printable(strSite));
     // A local folder keeps the case of its own path; the rest is asked for in lower case.
     const bool bLocal = IsLocalUpdateAddress(strSite);
-    QString strAddress = bLocal ? strSite + (strRemotePath + u'/').toLower() : (strSite + strRemotePath + u'/').toLower();
+    QString strAddress = bLocal ? strSite + (strRemotePath + u'/').toLower()
+                                : (strSite + strRemotePath + u'/').toLower();
     while (strAddress.endsWith(QLatin1String("//")))
         strAddress.chop(1);
     pUpdater->SetUpdateServerURL(strAddress);
@@ -520,8 +527,8 @@ BOOL RunPatchwell(const CUpdateSite& site, const QString& strRemotePathIn, const
 void ClearUpdateCache(const QString& strFolder, const QString& strListFile)
 {
     QStringList names{strListFile};
-    for (const char* psz : {"update-all.ini", "update-copy.ini", "update-debug.ini", "update-full.ini", "update-last.ini",
-                            "update-manual.ini", "Patchwell.zip", "Patchwell.exe", "Patchwell"})
+    for (const char* psz : {"update-all.ini", "update-copy.ini", "update-debug.ini", "update-full.ini",
+                            "update-last.ini", "update-manual.ini", "Patchwell.zip", "Patchwell.exe", "Patchwell"})
         names << QString::fromLatin1(psz);
     for (const QString& strRoot : {GetDocumentsAppPath(strFolder), GetSystemDriveAppPath(strFolder)})
         for (const QString& strName : names)

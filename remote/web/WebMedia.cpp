@@ -192,12 +192,16 @@ HRESULT CWebMedia::ResolveWebSongFiles(const QString& strPath, QString& strMusic
     strLyric.clear();
     const QString ext = Ext(strPath).toLower();
     const QString base = Base(strPath);
-    auto smallOrMissing = [&strPath]() { QFileInfo fi(strPath); return fi.isFile() && fi.size() <= kSmallGraphicsBytes; };
+    auto smallOrMissing = [&strPath]() {
+        QFileInfo fi(strPath);
+        return fi.isFile() && fi.size() <= kSmallGraphicsBytes;
+    };
 
     if (ext == QLatin1String(".avi")) {
         bool bAudio = false, bVideo = false;
         m_pFrame->ProbeStreams(strPath, bAudio, bVideo);
-        strMusic = bAudio ? strPath : (Exists(base + QStringLiteral(".mp3")) ? base + QStringLiteral(".mp3") : QString());
+        strMusic = bAudio ? strPath
+                          : (Exists(base + QStringLiteral(".mp3")) ? base + QStringLiteral(".mp3") : QString());
         if (bVideo)
             strLyric = strPath;
     } else if (ext == QLatin1String(".bin")) {
@@ -258,7 +262,8 @@ bool CWebMedia::ExtractAudio(const QString& strVideo, const QString& strOut)
 {
     QString out;
     if (!m_pFrame->RunFfmpeg({QStringLiteral("-i"), strVideo, QStringLiteral("-vn"), QStringLiteral("-c:a"),
-                              QStringLiteral("copy"), QStringLiteral("-y"), strOut}, out)) {
+                              QStringLiteral("copy"), QStringLiteral("-y"), strOut},
+                             out)) {
         PrintMessage("PrepareWebMedia: ffmpeg did not run\n");
         return false;
     }
@@ -308,7 +313,8 @@ bool CWebMedia::PrepareWebMedia(const QString& strNumber, QStringList& arrLines)
                 }
             } else if (IsVideoKind(music) && Exists(music)) {
                 if (m_pFrame->IsWebKaraokeMode()) {
-                    const QString audioExt = Ext4(music) == QLatin1String(".mp4") ? QStringLiteral(".aac") : QStringLiteral(".mp3");
+                    const QString audioExt = Ext4(music) == QLatin1String(".mp4") ? QStringLiteral(".aac")
+                                                                                  : QStringLiteral(".mp3");
                     const QString audioName = (bMove ? strNumber : QFileInfo(Base(music)).fileName()) + audioExt;
                     if (ExtractAudio(music, folder + u'/' + audioName))
                         lines << QStringLiteral("MusicFile:") + audioName;
@@ -347,9 +353,11 @@ void CWebMedia::PruneUploadedMedia(int n)
     const QString media = m_pFrame->GetMediaFolder();
     std::vector<std::pair<QString, QString>> keys;
     for (const QString& name : PreparedFolders()) {
-        const QDateTime t = QFileInfo(media + u'/' + name + u'/' + name + QStringLiteral(".txt")).lastModified().toLocalTime();
+        const QDateTime t =
+            QFileInfo(media + u'/' + name + u'/' + name + QStringLiteral(".txt")).lastModified().toLocalTime();
         const QString key = QString::asprintf("%04d%02d%02d-%02d:%02d:%02d.%03d ", t.date().year(), t.date().month(),
-                                              t.date().day(), t.time().hour(), t.time().minute(), t.time().second(), 0) +
+                                              t.date().day(), t.time().hour(), t.time().minute(), t.time().second(),
+                                              0) +
                             name;
         keys.emplace_back(key, name);
     }

@@ -192,8 +192,8 @@ int CWebQueue::InsertWebQueueEntry(const std::string& strJson, bool bRefresh)
     } else if (bRefresh || strClientId != kszWebClientId) {
         // A phone asks for songs of the songbook only, live or in a queue the player takes over: no
         // file or folder of its record ever names what the player opens.
-        PrintMessage("InsertWebQueueEntry: song \"%s\" is not in the songbook; %s dropped\n", qUtf8Printable(strNumber.left(16)),
-                     bRefresh ? "request" : "phone's entry");
+        PrintMessage("InsertWebQueueEntry: song \"%s\" is not in the songbook; %s dropped\n",
+                     qUtf8Printable(strNumber.left(16)), bRefresh ? "request" : "phone's entry");
         return 1;
     } else {
         // The player's own entry from the record's own texts. It is built here rather than through the list's
@@ -323,8 +323,8 @@ bool CWebQueue::LoadWebQueue(int)
         m_pFrame->AutoSizeQueueColumns();
         PrintMessage("LoadWebQueue: %d entries\n", static_cast<int>(root.size()));
     } else {
-        PrintMessage("LoadWebQueue: status %d, queue left as it was%s%s\n", nStatus,
-                     strError.empty() ? "" : ": ", strError.c_str());
+        PrintMessage("LoadWebQueue: status %d, queue left as it was%s%s\n", nStatus, strError.empty() ? "" : ": ",
+                     strError.c_str());
     }
     m_pFrame->RebuildQueueNumbers();
     return true;

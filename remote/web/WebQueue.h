@@ -20,7 +20,10 @@ inline constexpr size_t kClientIdBytes = 32;
 std::string GetRequesterClientId(const _ITEMINFO& item);
 void SetRequesterClientId(_ITEMINFO& item, const std::string& strId);
 // Key and tempo travel as signed 8-bit values in a 16-bit field.
-inline SHORT Signed8(int64_t n) { return static_cast<SHORT>(static_cast<int8_t>(n & 0xFF)); }
+inline SHORT Signed8(int64_t n)
+{
+    return static_cast<SHORT>(static_cast<int8_t>(n & 0xFF));
+}
 }  // namespace webqueue
 
 // One GET of the address with the parameters ("name=value", URL-encoded here) added to its query.

@@ -60,7 +60,8 @@ void CCopyScreen::OnLostDevice()
 
 bool CCopyScreen::CheckDevice()
 {
-    return CheckScreenDevice(m_pD3DHelper.get(), [this] { OnLostDevice(); }, [this] { OnResetDevice(); });
+    return CheckScreenDevice(
+        m_pD3DHelper.get(), [this] { OnLostDevice(); }, [this] { OnResetDevice(); });
 }
 
 int CCopyScreen::PresentSurface(const CScreenSurface* pSurface)

@@ -30,7 +30,7 @@ struct TextBandLayout {
     ScreenRect m_rcDest;    // screen pixels, or 640 x 480 design units in mode -2
     ScreenRect m_rcSource;  // texture pixels
     int m_nSpare = 0;
-    int m_nMode = 0;        // 0 sliding in, 24 slid in, -1 centred, -2 scaled from 640 x 480
+    int m_nMode = 0;  // 0 sliding in, 24 slid in, -1 centred, -2 scaled from 640 x 480
 };
 
 // The saved window placement "WP" (44 bytes as the profile-struct functions store it).

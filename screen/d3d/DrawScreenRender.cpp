@@ -75,7 +75,8 @@ HRESULT CDrawScreen::OnResetDevice()
 
     const double W = vp.nWidth, H = vp.nHeight;
     const bool bNarrow = W > 0 && H / W > 0.65;
-    const int arrHeights[3] = {static_cast<int>(H * 0.06), static_cast<int>(H * 7.0 / 75.0), static_cast<int>(H * 0.12)};
+    const int arrHeights[3] = {static_cast<int>(H * 0.06), static_cast<int>(H * 7.0 / 75.0),
+                               static_cast<int>(H * 0.12)};
     const int arrWidths[3] = {bNarrow ? static_cast<int>(W * 0.02) : 0, bNarrow ? static_cast<int>(W * 0.025) : 0,
                               bNarrow ? static_cast<int>(W * 0.03) : 0};
     for (int i = 0; i < 3; ++i) {
@@ -126,7 +127,8 @@ HRESULT CDrawScreen::ResetDevice()
 
 bool CDrawScreen::CheckDevice()
 {
-    return CheckScreenDevice(m_pD3DHelper.get(), [this] { OnLostDevice(); }, [this] { OnResetDevice(); });
+    return CheckScreenDevice(
+        m_pD3DHelper.get(), [this] { OnLostDevice(); }, [this] { OnResetDevice(); });
 }
 
 void CDrawScreen::HandleDeviceLost()
@@ -199,8 +201,9 @@ int CDrawScreen::CreateLyricTexture(const BITMAPINFOHEADER& bih, BOOL bTranspare
     if (!m_pD3DHelper)
         return E_FAIL;
     m_pCdgTexture.reset();
-    CreateCleared(m_pD3DHelper.get(), static_cast<UINT>(std::abs(bih.biWidth)), static_cast<UINT>(std::abs(bih.biHeight)),
-                  bTransparent ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, m_pCdgTexture);
+    CreateCleared(m_pD3DHelper.get(), static_cast<UINT>(std::abs(bih.biWidth)),
+                  static_cast<UINT>(std::abs(bih.biHeight)), bTransparent ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+                  m_pCdgTexture);
     return 1;
 }
 
@@ -209,8 +212,8 @@ int CDrawScreen::CreateVideoTexture(const BITMAPINFOHEADER& bih)
     if (!m_pD3DHelper)
         return E_FAIL;
     m_pVideoTexture.reset();
-    CreateCleared(m_pD3DHelper.get(), static_cast<UINT>(std::abs(bih.biWidth)), static_cast<UINT>(std::abs(bih.biHeight)),
-                  D3DFMT_X8R8G8B8, m_pVideoTexture);
+    CreateCleared(m_pD3DHelper.get(), static_cast<UINT>(std::abs(bih.biWidth)),
+                  static_cast<UINT>(std::abs(bih.biHeight)), D3DFMT_X8R8G8B8, m_pVideoTexture);
     return 1;
 }
 
@@ -220,8 +223,8 @@ int CDrawScreen::CreateCameraTexture(const BITMAPINFOHEADER& bih)
         return E_FAIL;
     m_pCameraTexture.reset();
     // Camera frames may be bottom-up: the absolute height.
-    CreateCleared(m_pD3DHelper.get(), static_cast<UINT>(std::abs(bih.biWidth)), static_cast<UINT>(std::abs(bih.biHeight)),
-                  D3DFMT_X8R8G8B8, m_pCameraTexture);
+    CreateCleared(m_pD3DHelper.get(), static_cast<UINT>(std::abs(bih.biWidth)),
+                  static_cast<UINT>(std::abs(bih.biHeight)), D3DFMT_X8R8G8B8, m_pCameraTexture);
     return 1;
 }
 
@@ -302,7 +305,8 @@ ScreenRect CDrawScreen::FittedRect(const CD3DTexture* pTexture, bool bPowerOfTwo
     return dst;
 }
 
-void CDrawScreen::AddFitted(std::vector<CD3DHelper9::Layer>& layers, const CD3DTexture* pTexture, bool bPowerOfTwo) const
+void CDrawScreen::AddFitted(std::vector<CD3DHelper9::Layer>& layers, const CD3DTexture* pTexture,
+                            bool bPowerOfTwo) const
 {
     if (!pTexture || !pTexture->m_pTexture || pTexture->m_nWidth == 0 || pTexture->m_nHeight == 0)
         return;
@@ -406,16 +410,15 @@ void CDrawScreen::DrawTextBand(CTextBand& band)
     }
     case -2: {
         const double W = m_rcViewport.Width(), H = m_rcViewport.Height();
-        const ScreenRect dst{static_cast<LONG>(L.m_rcDest.left / 640.0 * W), static_cast<LONG>(L.m_rcDest.top / 480.0 * H),
+        const ScreenRect dst{static_cast<LONG>(L.m_rcDest.left / 640.0 * W),
+                             static_cast<LONG>(L.m_rcDest.top / 480.0 * H),
                              static_cast<LONG>(L.m_rcDest.right / 640.0 * W),
                              static_cast<LONG>(L.m_rcDest.bottom / 480.0 * H)};
         if (band.m_nCountdown % 8 != 0)
             m_pD3DHelper->DrawTextureRect(pTexture, &dst, &L.m_rcSource, kFilterLinear);
         break;
     }
-    default:
-        m_pD3DHelper->DrawTextureRect(pTexture, &L.m_rcDest, &L.m_rcSource, kFilterLinear);
-        break;
+    default: m_pD3DHelper->DrawTextureRect(pTexture, &L.m_rcDest, &L.m_rcSource, kFilterLinear); break;
     }
 }
 
@@ -618,10 +621,9 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
             style(0, yellow, Col(0, 0, 0), 2);
             item.DrawAt(x2, yTop, strCode);
         }
-        pFrame->SendTouchListText(kTouchListPowerCode, QStringLiteral("Power(%1,%2,%3)")
-                                                           .arg(s.m_bPowerShown)
-                                                           .arg(s.m_nPowerBlink & 1)
-                                                           .arg(s.m_strPowerCode));
+        pFrame->SendTouchListText(
+            kTouchListPowerCode,
+            QStringLiteral("Power(%1,%2,%3)").arg(s.m_bPowerShown).arg(s.m_nPowerBlink & 1).arg(s.m_strPowerCode));
         ++s.m_nPowerBlink;
         bPowerDrawn = true;
         yTopUsed = yTop + extent(QStringLiteral("Power")).Height();
@@ -681,7 +683,8 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
             style(0, white, blue7, 2);
             const int nPriceLine = extent(QStringLiteral("$")).Height();
             if (s.m_dKaraokePrice == s.m_dJukeboxPrice) {
-                centred(y + nPriceLine / 2, QString::asprintf("$%1.2f per song", s.m_dKaraokePrice / s.m_nCoinsPerSong));
+                centred(y + nPriceLine / 2,
+                        QString::asprintf("$%1.2f per song", s.m_dKaraokePrice / s.m_nCoinsPerSong));
             } else {
                 centred(y, QString::asprintf("$%1.2f per Karaoke", s.m_dKaraokePrice / s.m_nCoinsPerSong));
                 centred(y + nPriceLine, QString::asprintf("$%1.2f per Jukebox", s.m_dJukeboxPrice / s.m_nCoinsPerSong));
@@ -704,7 +707,8 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
                 const int x = static_cast<int>((W - rc.Width()) / 2);
                 if (s.m_bHighlight && s.m_nHighlightLine == i)
                     CD3DTextItem::FillRect(m_pD3DHelper->GetD3Device(), pSprite,
-                                           {x - 4, static_cast<LONG>(yy), x + rc.Width() + 4, static_cast<LONG>(yy) + rc.Height()},
+                                           {x - 4, static_cast<LONG>(yy), x + rc.Width() + 4,
+                                            static_cast<LONG>(yy) + rc.Height()},
                                            0x80FFFFFFu);
                 item.DrawAt(x, static_cast<int>(yy), fields[i]);
                 yy += rc.Height();

@@ -13,8 +13,7 @@ class CColorEdit;
 class CPanelFrameServices;
 class QRadioButton;
 
-class CSearchDialog : public QWidget
-{
+class CSearchDialog : public QWidget {
     Q_OBJECT
 public:
     static constexpr int IDD = 375;

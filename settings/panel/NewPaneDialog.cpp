@@ -25,8 +25,8 @@ CNewPaneDialog::CNewPaneDialog(CPanelFrameServices& services, const ChildMakers&
     m_pEqualizer = MakeSlot(makers.fnEqualizer, kEqualizerSlot, "equalizer");
     m_pFanfare = new CSearchDialog(services, this);
     m_pAudio = MakeSlot(makers.fnAudio, kAudioSlot, "audio");
-    for (QWidget* p : {m_pPreview, static_cast<QWidget*>(m_pPanel), m_pEqualizer, m_pAudio,
-                       static_cast<QWidget*>(m_pFanfare)})
+    for (QWidget* p :
+         {m_pPreview, static_cast<QWidget*>(m_pPanel), m_pEqualizer, m_pAudio, static_cast<QWidget*>(m_pFanfare)})
         p->show();
     m_timer.start(kHighlightPeriodMs, this);
 }

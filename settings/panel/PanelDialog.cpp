@@ -32,10 +32,8 @@ QColor ColorOf(COLORREF cr)
 
 // slider, "+", "-", caption button, command, maximum
 const CPanelDialog::StepRow CPanelDialog::kRows[5] = {
-    {1008, 1033, 1024, 1017, VOLUME, 100},
-    {1028, 1040, 1037, 1030, INTERLUDE_VOLUME, 100},
-    {1010, 1023, 1006, 1019, TEMPO, 20},
-    {1009, 1004, 1002, 1018, PITCH, 12},
+    {1008, 1033, 1024, 1017, VOLUME, 100}, {1028, 1040, 1037, 1030, INTERLUDE_VOLUME, 100},
+    {1010, 1023, 1006, 1019, TEMPO, 20},   {1009, 1004, 1002, 1018, PITCH, 12},
     {1011, 1029, 1003, 1027, SYNC, 150},
 };
 
@@ -101,12 +99,10 @@ CColorSlider* CPanelDialog::AddSlider(int nId, Qt::Orientation o, int nMax, int 
     // The frame moves the slider back when it applied a value; the panel only reports.
     pSlider->setTracking(true);
     pSlider->SetToolTipText(strTip);
-    connect(pSlider, &QAbstractSlider::sliderMoved, this, [this, nId](int nPos) {
-        OnSliderScroll(nId, SB_THUMBTRACK, nPos);
-    });
-    connect(pSlider, &QAbstractSlider::sliderReleased, this, [this, nId, pSlider] {
-        OnSliderScroll(nId, SB_THUMBPOSITION, pSlider->sliderPosition());
-    });
+    connect(pSlider, &QAbstractSlider::sliderMoved, this,
+            [this, nId](int nPos) { OnSliderScroll(nId, SB_THUMBTRACK, nPos); });
+    connect(pSlider, &QAbstractSlider::sliderReleased, this,
+            [this, nId, pSlider] { OnSliderScroll(nId, SB_THUMBPOSITION, pSlider->sliderPosition()); });
     connect(pSlider, &QAbstractSlider::actionTriggered, this, [this, nId](int nAction) {
         switch (nAction) {
         case QAbstractSlider::SliderSingleStepSub: OnSliderScroll(nId, SB_LINEUP, 0); break;
@@ -385,13 +381,34 @@ void CPanelDialog::OnForeGround()
         Post(RECORD, 0);
 }
 
-void CPanelDialog::OnVolumeMute() { OnMute(0); }
-void CPanelDialog::OnVolumeUp() { OnStep(kRows[0], -1); }
-void CPanelDialog::OnVolumeDown() { OnStep(kRows[0], +1); }
-void CPanelDialog::OnTempoUp() { OnStep(kRows[2], -1); }
-void CPanelDialog::OnTempoDown() { OnStep(kRows[2], +1); }
-void CPanelDialog::OnPitchUp() { OnStep(kRows[3], -1); }
-void CPanelDialog::OnPitchDown() { OnStep(kRows[3], +1); }
+void CPanelDialog::OnVolumeMute()
+{
+    OnMute(0);
+}
+void CPanelDialog::OnVolumeUp()
+{
+    OnStep(kRows[0], -1);
+}
+void CPanelDialog::OnVolumeDown()
+{
+    OnStep(kRows[0], +1);
+}
+void CPanelDialog::OnTempoUp()
+{
+    OnStep(kRows[2], -1);
+}
+void CPanelDialog::OnTempoDown()
+{
+    OnStep(kRows[2], +1);
+}
+void CPanelDialog::OnPitchUp()
+{
+    OnStep(kRows[3], -1);
+}
+void CPanelDialog::OnPitchDown()
+{
+    OnStep(kRows[3], +1);
+}
 
 void CPanelDialog::OnMessageButton()
 {
@@ -488,10 +505,10 @@ void CPanelDialog::ShowSliderTip(int nSlider, const QString& strTip)
 void CPanelDialog::ShowLightState(int nState)
 {
     if (QAbstractButton* pButton = GetButton(1036))
-        SetCaption(pButton, nState == 0 ? QStringLiteral("Light Auto")
-                                     : nState == 1 ? QStringLiteral("Light Off") : QStringLiteral("Light On"));
+        SetCaption(pButton, nState == 0   ? QStringLiteral("Light Auto")
+                            : nState == 1 ? QStringLiteral("Light Off")
+                                          : QStringLiteral("Light On"));
 }
-
 
 void CPanelDialog::ShowVolume(int nPos)
 {

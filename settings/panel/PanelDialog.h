@@ -18,8 +18,7 @@ class CPanelStatic;
 class CPanelFrameServices;
 class QAbstractButton;
 
-class CPanelDialog : public QWidget, public IPanelView
-{
+class CPanelDialog : public QWidget, public IPanelView {
     Q_OBJECT
 public:
     static constexpr int IDD = 377;
@@ -27,8 +26,17 @@ public:
     static constexpr int kWidth = 404;
     static constexpr int kHeight = 130;
     // Scroll notification codes, as the track bars send them.
-    enum { SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION, SB_THUMBTRACK, SB_TOP, SB_BOTTOM,
-           SB_ENDSCROLL };
+    enum {
+        SB_LINEUP,
+        SB_LINEDOWN,
+        SB_PAGEUP,
+        SB_PAGEDOWN,
+        SB_THUMBPOSITION,
+        SB_THUMBTRACK,
+        SB_TOP,
+        SB_BOTTOM,
+        SB_ENDSCROLL
+    };
 
     explicit CPanelDialog(CPanelFrameServices& services, QWidget* pParent = nullptr);
     ~CPanelDialog() override;

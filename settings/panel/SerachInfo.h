@@ -12,8 +12,7 @@ class QRadioButton;
 
 constexpr UINT WM_SEARCH_INFO = WM_USER + 0x107;
 
-class CSerachInfo : public QDialog
-{
+class CSerachInfo : public QDialog {
     Q_OBJECT
 public:
     static constexpr int IDD = 120;

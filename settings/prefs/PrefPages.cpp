@@ -125,9 +125,8 @@ void CPage1::BuildControls()
     AddLabel(QStringLiteral("Home"));
     AddEdit(1053);
     auto* pHome = AddButton(1037, QStringLiteral("Home"));
-    connect(pHome, &QPushButton::clicked, this, [this] {
-        qobject_cast<QLineEdit*>(GetDlgItem(1053))->setText(QString::fromLatin1(kszHomeAddress));
-    });
+    connect(pHome, &QPushButton::clicked, this,
+            [this] { qobject_cast<QLineEdit*>(GetDlgItem(1053))->setText(QString::fromLatin1(kszHomeAddress)); });
     connect(AddCheck(1069, QStringLiteral("Adjusted Tree Item Height")), &QCheckBox::clicked, this,
             &CPage1::OnHeightCheck);
     auto* pTree = AddSpin(1054, 0, 32);
@@ -533,14 +532,16 @@ void CPage4::OnSendMail()
     const QString strMail = qobject_cast<QLineEdit*>(GetDlgItem(1055))->text();
     if (strMail.isEmpty() || !strMail.contains(QLatin1Char('@')))
         return;
-    if (strMail.size() > 254 || std::any_of(strMail.begin(), strMail.end(), [](QChar c) { return c.unicode() < 0x20; })) {
+    if (strMail.size() > 254 ||
+        std::any_of(strMail.begin(), strMail.end(), [](QChar c) { return c.unicode() < 0x20; })) {
         PrintMessage("Join codes: the mail address is not usable\n");
         m_services.MessageBox(QStringLiteral("ERROR : Failed to send email"));
         return;
     }
     const QString strUrl = MailRequestUrl(m_s.m_strLocalHost, m_s.m_strLocalPort, strMail);
     const bool bOk = !strUrl.isEmpty() && m_services.HttpGet(strUrl, QStringLiteral("QUORANDEL WEB"));
-    m_services.MessageBox(bOk ? QStringLiteral("Email sent successfully") : QStringLiteral("ERROR : Failed to send email"));
+    m_services.MessageBox(bOk ? QStringLiteral("Email sent successfully")
+                              : QStringLiteral("ERROR : Failed to send email"));
 }
 
 void CPage4::OnOK()
@@ -738,8 +739,9 @@ void CPage5::OnOK()
     else if (!strTyped.isEmpty())
         m_s.m_szPassword = MakePasswordDigest(strTyped);
     m_s.m_bSecondaryScreen = B(IsChecked(1161));
-    m_s.m_nIndexPosition =
-        IsChecked(1171) ? std::max(0, qobject_cast<QComboBox*>(GetDlgItem(1172))->currentIndex()) * 16 + 1 : 0;
+    m_s.m_nIndexPosition = IsChecked(1171)
+                               ? std::max(0, qobject_cast<QComboBox*>(GetDlgItem(1172))->currentIndex()) * 16 + 1
+                               : 0;
     m_s.m_bControlButton = B(IsChecked(1061)) + 2 * B(IsChecked(1062)) + 4 * B(IsChecked(1063));
     m_s.m_bNewControlPanel = B(IsChecked(1286));
 }

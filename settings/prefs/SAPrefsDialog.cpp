@@ -238,12 +238,14 @@ void CSAPrefsDialog::OnInitDialog()
         int nDepth = 1;
         for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
             ++nDepth;
-        nWidest = std::max(nWidest, m_pTree->fontMetrics().horizontalAdvance((*it)->text(0)) + nDepth * m_pTree->indentation());
+        nWidest = std::max(nWidest,
+                           m_pTree->fontMetrics().horizontalAdvance((*it)->text(0)) + nDepth * m_pTree->indentation());
     }
     m_pTree->setMinimumWidth(std::max(150, nWidest + 2 * m_pTree->frameWidth() + 8));
     // The tree's own selection work ends first; the page changes after it.
     connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* pItem) {
-        QMetaObject::invokeMethod(this, [this, pItem] { OnSelChanged(pItem); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, pItem] { OnSelChanged(pItem); }, Qt::QueuedConnection);
     });
     if (ShowPage(0))
         m_nCurrentPage = 0;

@@ -27,8 +27,10 @@ struct NumberRow {
     int nMin;
     const char* pszLabel;
 };
-const NumberRow kNumbers[4] = {
-    {1053, 0, "Credit per dollar"}, {1054, 1, "Karaoke"}, {1055, 1, "Music"}, {1058, 1, "Disc write"}};
+const NumberRow kNumbers[4] = {{1053, 0, "Credit per dollar"},
+                               {1054, 1, "Karaoke"},
+                               {1055, 1, "Music"},
+                               {1058, 1, "Disc write"}};
 // The up-down controls reach 32, the edits take at most 31.
 constexpr int kMaxTaken = 31;
 }  // namespace

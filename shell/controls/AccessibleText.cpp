@@ -20,8 +20,7 @@ QHash<const QObject*, Entry>& Registry()
     return registry;
 }
 
-class CTextAccessible : public QAccessibleWidget
-{
+class CTextAccessible : public QAccessibleWidget {
 public:
     CTextAccessible(QWidget* pWidget, QAccessible::Role role) : QAccessibleWidget(pWidget, role) {}
 

@@ -5,8 +5,7 @@
 
 #include "shell/controls/ColorControl.h"
 
-class CColorButton : public QPushButton, public CColorControl
-{
+class CColorButton : public QPushButton, public CColorControl {
     Q_OBJECT
 public:
     explicit CColorButton(QWidget* pParent = nullptr);

@@ -10,8 +10,7 @@ namespace {
 
 constexpr int kMenuCheckHeight = 15;
 
-class CColorListBoxDelegate : public QStyledItemDelegate
-{
+class CColorListBoxDelegate : public QStyledItemDelegate {
 public:
     explicit CColorListBoxDelegate(CColorListBox* pList) : QStyledItemDelegate(pList), m_pList(pList) {}
 
@@ -86,7 +85,6 @@ void CColorListBox::paintEvent(QPaintEvent* pEvent)
     if (count() == 0 && hasFocus()) {
         // An empty list with the focus shows where the first entry would be.
         QPainter painter(viewport());
-        ctl::DrawFocusRect(painter, QRect(0, 0, viewport()->width(), ItemHeight()),
-                           palette().color(QPalette::Text));
+        ctl::DrawFocusRect(painter, QRect(0, 0, viewport()->width(), ItemHeight()), palette().color(QPalette::Text));
     }
 }

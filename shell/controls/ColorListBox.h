@@ -4,8 +4,7 @@
 
 #include "platform/WinTypes.h"
 
-class CColorListBox : public QListWidget
-{
+class CColorListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit CColorListBox(QWidget* pParent = nullptr);

@@ -7,8 +7,7 @@
 #include "platform/WinTypes.h"
 #include "shell/controls/3DBar.h"
 
-class CColorSlider : public QSlider
-{
+class CColorSlider : public QSlider {
     Q_OBJECT
 public:
     // A vertical slider runs from its minimum at the top (as the bars do).

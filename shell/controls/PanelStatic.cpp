@@ -26,11 +26,11 @@ CPanelStatic::CPanelStatic(QWidget* pParent) : QWidget(pParent), m_crDim(ctl::Ge
             QStringList parts{ElapsedText()};
             if (m_nRecording == 2)
                 parts << QStringLiteral("Rec");
-            parts << (m_nPlayMode ? QStringLiteral("Single") : QStringLiteral("Continue")) << m_strMode << RemainingText();
+            parts << (m_nPlayMode ? QStringLiteral("Single") : QStringLiteral("Continue")) << m_strMode
+                  << RemainingText();
             return parts.join(u' ');
         }
-        default:
-            return QString();
+        default: return QString();
         }
     });
 }
@@ -49,11 +49,7 @@ QFont CPanelStatic::MakeFont() const
 QString CPanelStatic::LampLabel(int nLamp, int nState)
 {
     static const char* const kLabels[LAMP_COUNT][5] = {
-        {"SCR", "SCR"},
-        {"BG", "PIC", "VID", "WEC"},
-        {"FG", "FG"},
-        {"ST", "L", "R", "ON", "OFF"},
-        {"RPT", "ONE", "ALL"},
+        {"SCR", "SCR"}, {"BG", "PIC", "VID", "WEC"}, {"FG", "FG"}, {"ST", "L", "R", "ON", "OFF"}, {"RPT", "ONE", "ALL"},
         {"R", "R"},
     };
     if (nLamp < 0 || nLamp >= LAMP_COUNT || nState < 0 || nState >= 5 || !kLabels[nLamp][nState])

@@ -16,8 +16,7 @@ struct SPicBoxInfo {
     WORD biBitCount = 32;
 };
 
-class SPicBox : public QWidget
-{
+class SPicBox : public QWidget {
     Q_OBJECT
 public:
     explicit SPicBox(QWidget* pParent = nullptr);

@@ -77,7 +77,10 @@ public:
         if (fnOpenList)
             fnOpenList(s.mid(s.indexOf(QLatin1Char('/'), s.indexOf(QLatin1Char('/')) + 1) + 1));
     }
-    void PostThreadNotify(int nCase, int nCode, const QString& text) override { notices.push_back({nCase, nCode, text}); }
+    void PostThreadNotify(int nCase, int nCode, const QString& text) override
+    {
+        notices.push_back({nCase, nCode, text});
+    }
     QString GetProfileString(const QString& s, const QString& k) const override { return profile.value(s + '/' + k); }
     void WriteProfileString(const QString& s, const QString& k, const QString& v) override { profile[s + '/' + k] = v; }
     QStringList AskOpenFileNames(const QString&, const QString&, const QString& start, bool) override
@@ -307,8 +310,8 @@ TEST_F(AdvertiseViewTest, LayoutOfTheBar)
     // The right-hand buttons from the edge leftwards, each as wide as its caption needs, 52 at least.
     auto w = [&](int nId) { return ctl::BarWidth(view->Button(nId), 52); };
     EXPECT_EQ(view->Button(V::ID_APPEND)->geometry(), QRect(800 - 2 - w(V::ID_APPEND), 0, w(V::ID_APPEND), 28));
-    EXPECT_EQ(view->Button(V::ID_NEW)->x(),
-              800 - 2 - w(V::ID_APPEND) - w(V::ID_SAVE_AS) - w(V::ID_SAVE) - w(V::ID_LOAD) - w(V::ID_OPEN) - w(V::ID_NEW));
+    EXPECT_EQ(view->Button(V::ID_NEW)->x(), 800 - 2 - w(V::ID_APPEND) - w(V::ID_SAVE_AS) - w(V::ID_SAVE) -
+                                                w(V::ID_LOAD) - w(V::ID_OPEN) - w(V::ID_NEW));
     EXPECT_EQ(view->List()->geometry(), QRect(0, 28, 800, 272));
     EXPECT_EQ(view->LastPositionBox()->toolTip(), QStringLiteral("Last Position"));
 }
@@ -523,7 +526,8 @@ TEST_F(MessageViewTest, LayoutOfTheBar)
     EXPECT_EQ(view->Control(V::ID_QUEUE_AUTO)->geometry(), QRect(314, 0, 156, 28));
     auto w = [&](int nId) { return ctl::BarWidth(view->Button(nId), 52); };
     EXPECT_EQ(view->Button(V::ID_APPEND)->x(), 900 - 2 - w(V::ID_APPEND));
-    EXPECT_EQ(view->Button(V::ID_NEW)->x(), 900 - 2 - w(V::ID_APPEND) - w(V::ID_SAVE_AS) - w(V::ID_SAVE) - w(V::ID_LOAD) - w(V::ID_NEW));
+    EXPECT_EQ(view->Button(V::ID_NEW)->x(),
+              900 - 2 - w(V::ID_APPEND) - w(V::ID_SAVE_AS) - w(V::ID_SAVE) - w(V::ID_LOAD) - w(V::ID_NEW));
     EXPECT_EQ(view->List()->y(), 28);
 }
 

@@ -58,12 +58,14 @@ TEST_F(PlayerFixture, TheKaraokeScreenReadsTheTypedNumberAndTheLineBeingSung)
     ASSERT_TRUE(StartPlayer({songs[1]}));
     pScreen = Frame()->GetDrawScreen();
     QSet<QString> lines;
-    RunUntil([&] {
-        const QString s = Text(pScreen, QAccessible::Value);
-        if (!s.isEmpty())
-            lines.insert(s);
-        return lines.size() >= 2;
-    }, 60000);
+    RunUntil(
+        [&] {
+            const QString s = Text(pScreen, QAccessible::Value);
+            if (!s.isEmpty())
+                lines.insert(s);
+            return lines.size() >= 2;
+        },
+        60000);
     EXPECT_GE(lines.size(), 2) << qPrintable(QStringList(lines.values()).join(u'/'));
 }
 

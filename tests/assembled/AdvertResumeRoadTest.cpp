@@ -49,19 +49,23 @@ TEST_P(AdvertResumeRoad, ASongCutsIntoAnAdvertVideoThatThenGoesOn)
     Type("101");
     Press(Qt::Key_Return);
     ASSERT_TRUE(RunUntil([&] { return m_nLoudBlocks > 0; }, 20000));
-    ASSERT_TRUE(RunUntil([&] {
-        const int n = m_nLoudBlocks;
-        Pump(500);
-        return m_nLoudBlocks == n;
-    }, 30000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const int n = m_nLoudBlocks;
+            Pump(500);
+            return m_nLoudBlocks == n;
+        },
+        30000));
     // The advert's next frame: the blue half where it was, or red from its start.
     bool bRed = false, bBlue = false;
-    ASSERT_TRUE(RunUntil([&] {
-        const QImage shot = ScreenImage(pFrame);
-        bRed = ShareOfColour(shot, kFirstHalf) > 0.5;
-        bBlue = ShareOfColour(shot, kSecondHalf) > 0.5;
-        return bRed || bBlue;
-    }, 90000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const QImage shot = ScreenImage(pFrame);
+            bRed = ShareOfColour(shot, kFirstHalf) > 0.5;
+            bBlue = ShareOfColour(shot, kSecondHalf) > 0.5;
+            return bRed || bBlue;
+        },
+        90000));
     EXPECT_EQ(bBlue, bLastPosition);
     EXPECT_EQ(bRed, !bLastPosition);
     EXPECT_EQ(StopPlayer(), 0);

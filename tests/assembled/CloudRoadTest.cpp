@@ -49,11 +49,13 @@ protected:
 
     // The stand-in cloud server (beside the test with the back end), serving the given catalogue
     // and, when given, a song (enciphered by the server, its key under the song's name).
-    void StartCloudServer(const QByteArray& catalog, const QString& strSong = QString(), const QString& strSongName = QString())
+    void StartCloudServer(const QByteArray& catalog, const QString& strSong = QString(),
+                          const QString& strSongName = QString())
     {
         const QString strNode = WebBackendNodePath();
         ASSERT_FALSE(strNode.isEmpty()) << "no node";
-        const QString strScript = QCoreApplication::applicationDirPath() + QStringLiteral("/backend/test/cloudFakeServer.js");
+        const QString strScript = QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/backend/test/cloudFakeServer.js");
         ASSERT_TRUE(QFile::exists(strScript));
         const QString strDir = Root() + QStringLiteral("/cloud-server");
         ASSERT_TRUE(QDir().mkpath(strDir));
@@ -67,11 +69,14 @@ protected:
         m_server.start(strNode, args);
         ASSERT_TRUE(m_server.waitForStarted(10000));
         QByteArray out;
-        ASSERT_TRUE(RunUntil([&] {
-            m_server.waitForReadyRead(50);
-            out += m_server.readAllStandardOutput();
-            return out.contains("CA ") && out.endsWith('\n');
-        }, 30000)) << out.constData();
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                m_server.waitForReadyRead(50);
+                out += m_server.readAllStandardOutput();
+                return out.contains("CA ") && out.endsWith('\n');
+            },
+            30000))
+            << out.constData();
         for (const QByteArray& line : out.split('\n')) {
             if (line.startsWith("PORT "))
                 m_nPort = line.mid(5).toInt();
@@ -139,26 +144,33 @@ protected:
     void PlayCloudSong(const QString& strClip, const std::vector<SongbookRow>& arrSongbook = {})
     {
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=4",
-                                               "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4", "-shortest",
-                                               "-pix_fmt", "yuv420p", strClip});
-        ASSERT_TRUE(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().constData();
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=4", "-f", "lavfi",
+                      "-i", "sine=frequency=440:sample_rate=44100:duration=4", "-shortest", "-pix_fmt", "yuv420p",
+                      strClip});
+        ASSERT_TRUE(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0)
+            << ffmpeg.readAllStandardError().constData();
         StartWithCloud(strClip, QStringLiteral("ptk_4711.mp4.enc"), arrSongbook);
         CountLoudBlocks();
         CCloudView* pView = Frame()->m_pCloudViewPtk;
         ASSERT_NE(pView, nullptr);
         ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("secret")));
-        ASSERT_TRUE(RunUntil([&] { return pView->List()->List().GetItemCount() == 1; }, 60000)) << "the catalogue did not arrive";
+        ASSERT_TRUE(RunUntil([&] { return pView->List()->List().GetItemCount() == 1; }, 60000))
+            << "the catalogue did not arrive";
 
         // The singer brings the catalogue's view up and double-clicks the song's number.
         Frame()->SelectExtraView(5);
         CRevListView* pList = pView->List();
         QRect cell;
-        ASSERT_TRUE(RunUntil([&] {
-            cell = pList->visualRect(pList->model()->index(0, itemlist::FIELD_INDEX));
-            return pList->isVisible() && cell.isValid() && pList->viewport()->rect().contains(cell.center());
-        }, 10000)) << pList->isVisible() << " " << cell.x() << "," << cell.y() << " " << cell.width() << "x" << cell.height()
-                   << " in " << pList->viewport()->width() << "x" << pList->viewport()->height() << " rows " << pList->model()->rowCount();
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                cell = pList->visualRect(pList->model()->index(0, itemlist::FIELD_INDEX));
+                return pList->isVisible() && cell.isValid() && pList->viewport()->rect().contains(cell.center());
+            },
+            10000))
+            << pList->isVisible() << " " << cell.x() << "," << cell.y() << " " << cell.width() << "x" << cell.height()
+            << " in " << pList->viewport()->width() << "x" << pList->viewport()->height() << " rows "
+            << pList->model()->rowCount();
         QWidget* pViewport = pList->viewport();
         for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
                                QEvent::MouseButtonRelease}) {
@@ -167,10 +179,14 @@ protected:
                           bUp ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(pViewport, &e);
         }
-        ASSERT_TRUE(RunUntil([&] {
-            CMediaSource* pHead = Frame()->GetHead();
-            return Frame()->m_nPlayState == 1 && pHead && pHead->m_strPictureFile.endsWith(QStringLiteral("ptk_4711.mp4"));
-        }, 60000)) << "the cloud song did not play";
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                CMediaSource* pHead = Frame()->GetHead();
+                return Frame()->m_nPlayState == 1 && pHead &&
+                       pHead->m_strPictureFile.endsWith(QStringLiteral("ptk_4711.mp4"));
+            },
+            60000))
+            << "the cloud song did not play";
     }
 
     QProcess m_server;
@@ -189,7 +205,8 @@ TEST_F(CloudRoad, LoginThroughTheViewsDialogLoadsTheCatalogueAndKeepsThePassword
     ASSERT_NE(pView, nullptr);
     ASSERT_EQ(pView->List()->List().GetItemCount(), 0);
     ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("secret")));
-    ASSERT_TRUE(RunUntil([&] { return pView->List()->List().GetItemCount() == 1; }, 60000)) << "the catalogue did not arrive";
+    ASSERT_TRUE(RunUntil([&] { return pView->List()->List().GetItemCount() == 1; }, 60000))
+        << "the catalogue did not arrive";
     const _ITEMINFO* pItem = pView->List()->List().ItemAt(0);
     ASSERT_NE(pItem, nullptr);
     EXPECT_EQ(itemlist::Text(pItem->szTitle), QStringLiteral("Cloud Song"));
@@ -202,7 +219,8 @@ TEST_F(CloudRoad, LoginThroughTheViewsDialogLoadsTheCatalogueAndKeepsThePassword
     for (int i = 0; i < pCloud->childCount(); ++i)
         if (pCloud->child(i)->text(0) == QStringLiteral("Starlane Karaoke")) {
             pSources->scrollToItem(pCloud->child(i));
-            QTest::mouseClick(pSources->viewport(), Qt::LeftButton, {}, pSources->visualItemRect(pCloud->child(i)).center());
+            QTest::mouseClick(pSources->viewport(), Qt::LeftButton, {},
+                              pSources->visualItemRect(pCloud->child(i)).center());
         }
     ASSERT_TRUE(RunUntil([&] { return pView->isVisible(); }, 10000));
     const QModelIndex title = pView->List()->model()->index(0, itemlist::FIELD_TITLE);
@@ -224,9 +242,10 @@ TEST_F(CloudRoad, LoginThroughTheViewsDialogLoadsTheCatalogueAndKeepsThePassword
     EXPECT_FALSE(strIni.contains(QStringLiteral("secret"))) << strIni.toStdString();
     EXPECT_FALSE(strIni.contains(QStringLiteral("strPassword"), Qt::CaseInsensitive)) << strIni.toStdString();
     const QDir iniDir = QFileInfo(IniPath()).absoluteDir();
-    for (const auto& [name, want] : std::vector<std::pair<QString, QByteArray>>{
-             {QStringLiteral("CloudPassword_CCloudView_ptk"), "secret\n"},
-             {QStringLiteral("CloudPassword_CCloudView_kca"), "old-plain-secret\n"}}) {
+    for (const auto& [name, want] :
+         std::vector<std::pair<QString, QByteArray>>{{QStringLiteral("CloudPassword_CCloudView_ptk"), "secret\n"},
+                                                     {QStringLiteral("CloudPassword_CCloudView_kca"),
+                                                      "old-plain-secret\n"}}) {
         QFile f(iniDir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
         EXPECT_EQ(f.readAll(), want);
@@ -246,11 +265,13 @@ TEST_F(CloudRoad, ARefusedLoginShowsTheServicesErrorAndKeepsNothing)
     ASSERT_NE(pView, nullptr);
     ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("wrong-guess")));
     ASSERT_TRUE(RunUntil([&] { return !m_arrMessages.isEmpty(); }, 30000));
-    EXPECT_EQ(m_arrMessages.value(0), QStringLiteral("Server responded with error: 401\n\nUnauthorized : Wrong name or password"));
+    EXPECT_EQ(m_arrMessages.value(0),
+              QStringLiteral("Server responded with error: 401\n\nUnauthorized : Wrong name or password"));
     Pump(500);
     EXPECT_EQ(pView->List()->List().GetItemCount(), 0);
     EXPECT_TRUE(pView->Catalog().m_strPassword.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(IniPath()).absoluteDir().filePath(QStringLiteral("CloudPassword_CCloudView_ptk"))));
+    EXPECT_FALSE(
+        QFileInfo::exists(QFileInfo(IniPath()).absoluteDir().filePath(QStringLiteral("CloudPassword_CCloudView_ptk"))));
     EXPECT_FALSE(IniText().contains(QStringLiteral("wrong-guess")));
 }
 

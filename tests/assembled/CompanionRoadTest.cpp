@@ -45,7 +45,8 @@ protected:
         cds.cbData = static_cast<DWORD>(bytes.size());
         cds.lpData = bytes.constData();
         LRESULT r = -1;
-        const bool bSent = platform::SendMessageTimeout(m_hPlayer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), 10000, &r) != FALSE;
+        const bool bSent = platform::SendMessageTimeout(m_hPlayer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds),
+                                                        10000, &r) != FALSE;
         Pump(30);
         return bSent && r == 0;
     }
@@ -81,17 +82,21 @@ TEST_F(CompanionRoad, EveryCompanionMessageActsOnThePlayer)
     ASSERT_TRUE(RunUntil([&] { return pRemote->CompanionMessages().m_bRemoteEnable == 1; }, 5000));
     for (const char* psz : {"1:51", "1:50", "1:52", "1:44"})
         ASSERT_TRUE(Send(2003, QString::fromLatin1(psz)));
-    ASSERT_TRUE(RunUntil([&] { return QueueTitles().contains("Green Valley"); }, 5000)) << QueueTitles().join(", ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return QueueTitles().contains("Green Valley"); }, 5000))
+        << QueueTitles().join(", ").toStdString();
     for (const char* psz : {"1:51", "1:50", "1:51", "1:44"})
         ASSERT_TRUE(Send(2003, QString::fromLatin1(psz)));
-    ASSERT_TRUE(RunUntil([&] { return QueueTitles().contains("Blue Harbour"); }, 5000)) << QueueTitles().join(", ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return QueueTitles().contains("Blue Harbour"); }, 5000))
+        << QueueTitles().join(", ").toStdString();
 
     // 1002: queue moves by song number (3 to the top, 0 removes).
     const QStringList before = QueueTitles();
     ASSERT_TRUE(Send(1002, QStringLiteral("101|Blue Harbour;3")));
-    ASSERT_TRUE(RunUntil([&] { return QueueTitles().value(0) == "Blue Harbour"; }, 5000)) << QueueTitles().join(", ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return QueueTitles().value(0) == "Blue Harbour"; }, 5000))
+        << QueueTitles().join(", ").toStdString();
     ASSERT_TRUE(Send(1002, QStringLiteral("102|Green Valley;0")));
-    ASSERT_TRUE(RunUntil([&] { return !QueueTitles().contains("Green Valley"); }, 5000)) << QueueTitles().join(", ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return !QueueTitles().contains("Green Valley"); }, 5000))
+        << QueueTitles().join(", ").toStdString();
     EXPECT_EQ(QueueTitles().size(), before.size() - 1);
 
     // 1004 words with a number: the key of the song.
@@ -155,7 +160,8 @@ TEST_F(CompanionRoad, TheTouchListShowsThePlayersListsAndScreenAndItsNextButtonP
     EXPECT_GT(tapboard.ScreenPicture().width(), 0);
 
     pNext->click();
-    EXPECT_TRUE(RunUntil([&] { return PlayingTitle().contains("Green Valley"); }, 20000)) << PlayingTitle().toStdString();
+    EXPECT_TRUE(RunUntil([&] { return PlayingTitle().contains("Green Valley"); }, 20000))
+        << PlayingTitle().toStdString();
     EXPECT_TRUE(RunUntil([&] { return tapboard.State().strPlayState.contains("Play"); }, 10000));
     tapboard.close();
     EXPECT_EQ(StopPlayer(), 0);
@@ -191,10 +197,12 @@ TEST_F(CompanionRoad, TheTouchListsCallReachesTheStaffOverTheStaffCallLink)
     const QString strExpected = QStringLiteral("Room 7: Call me");
     const QByteArray expected(reinterpret_cast<const char*>(strExpected.utf16()), strExpected.size() * 2);
     QByteArray got;
-    EXPECT_TRUE(RunUntil([&] {
-        got += pCall->readAll();
-        return got.size() >= expected.size();
-    }, 10000));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            got += pCall->readAll();
+            return got.size() >= expected.size();
+        },
+        10000));
     EXPECT_EQ(got, expected);
     EXPECT_EQ(StopPlayer(), 0);
 }

@@ -101,11 +101,14 @@ TEST_F(ContestRoad, TheGongStopsTheSongAndReachesTheTouchListsScreen)
         ASSERT_EQ(static_cast<uint8_t>(pixels[i]), 0xFF) << "pixel " << i / 4;
     // The song has stopped: the null device goes quiet.
     const int nHeard = m_nLoudBlocks;
-    EXPECT_TRUE(RunUntil([&] {
-        const int n = m_nLoudBlocks;
-        Pump(1000);
-        return m_nLoudBlocks == n;
-    }, 20000)) << nHeard;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const int n = m_nLoudBlocks;
+            Pump(1000);
+            return m_nLoudBlocks == n;
+        },
+        20000))
+        << nHeard;
     EXPECT_EQ(StopPlayer(), 0);
 }
 

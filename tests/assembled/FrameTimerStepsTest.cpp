@@ -38,7 +38,10 @@ namespace {
 // A window of another program as the player finds it by its class.
 class FakeCompanionWindow : public QObject, public platform::IWindowProc {
 public:
-    explicit FakeCompanionWindow(const QString& strClass) { m_h = platform::RegisterWindow(this, this, {strClass, {}, true}); }
+    explicit FakeCompanionWindow(const QString& strClass)
+    {
+        m_h = platform::RegisterWindow(this, this, {strClass, {}, true});
+    }
     ~FakeCompanionWindow() override { platform::UnregisterWindow(m_h); }
     LRESULT WindowProc(UINT, WPARAM, LPARAM) override { return 0; }
     HWND m_h = nullptr;
@@ -101,13 +104,14 @@ TEST_F(FrameTimerSteps, APointerRestingOnTheFullScreenIsParkedAtTheEdge)
     const QPoint ptParked(rcDesktop.left(), rcDesktop.top() + rcDesktop.height() / 2);
     const QPoint ptOver = rcDesktop.center() + QPoint(17, 11);
     QCursor::setPos(ptOver);
-    QMouseEvent move(QEvent::MouseMove, pScreen->mapFromGlobal(ptOver).toPointF(), QPointF(ptOver), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, pScreen->mapFromGlobal(ptOver).toPointF(), QPointF(ptOver), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(pScreen, &move);
     ASSERT_TRUE(pScreen->MouseMoved());
     QElapsedTimer rest;
     rest.start();
-    ASSERT_TRUE(RunUntil([&] { return QCursor::pos() == ptParked; }, 20000)) << QCursor::pos().x() << "," << QCursor::pos().y();
+    ASSERT_TRUE(RunUntil([&] { return QCursor::pos() == ptParked; }, 20000))
+        << QCursor::pos().x() << "," << QCursor::pos().y();
     EXPECT_GE(rest.elapsed(), 5000);
     // The move the parking itself makes over the screen does not count as the user's.
     Pump(1500);
@@ -133,11 +137,13 @@ TEST_F(FrameTimerSteps, ACloudDownloadShowsTheBufferingBoxAndItsBarMovesOn)
     // What a catalogue list posts when the user queues a song that is not downloaded yet.
     _ITEMINFO row = PtkRow(4711, QString());
     row.dwFlags = (row.dwFlags & ~ITEM_LIST_ID) | (static_cast<DWORD>(LIST_ID_LIBRARY & 0x3F) << 8);
-    Frame()->PostMessage(WM_CLOUD_RESULT, 0, 0, platform::MakePayload<CListCloudRequest>(CListCloudRequest{QStringLiteral("queue"), row}));
+    Frame()->PostMessage(WM_CLOUD_RESULT, 0, 0,
+                         platform::MakePayload<CListCloudRequest>(CListCloudRequest{QStringLiteral("queue"), row}));
     ASSERT_TRUE(RunUntil([&] { return Frame()->CloudProgress() && Frame()->CloudProgress()->isVisible(); }, 10000));
     CFileProgress* pBox = Frame()->CloudProgress();
     EXPECT_EQ(pBox->windowTitle(), QStringLiteral("CLOUD Buffering..."));
-    EXPECT_TRUE(pBox->Text().contains(QStringLiteral("ptk '4711' buffering, Please wait"))) << pBox->Text().toStdString();
+    EXPECT_TRUE(pBox->Text().contains(QStringLiteral("ptk '4711' buffering, Please wait")))
+        << pBox->Text().toStdString();
     const int nStart = pBox->Pos();
     EXPECT_TRUE(RunUntil([&] { return pBox->Pos() >= nStart + 2; }, 10000)) << pBox->Pos();
     EXPECT_LT(pBox->Pos(), CMainFrame::kCloudProgressMax);
@@ -171,13 +177,15 @@ TEST_F(FrameTimerSteps, APlayedStreamingSongIsReportedToTheCloudClient)
     bool bQueued = false;
     QElapsedTimer played;
     played.start();
-    ASSERT_TRUE(RunUntil([&] {
-        bQueued = bQueued || pWorker->GetQueuedLines().contains(QStringLiteral("ptk|logset|4711|"));
-        return !Frame()->m_bHistoryArmed;
-    }, 30000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bQueued = bQueued || pWorker->GetQueuedLines().contains(QStringLiteral("ptk|logset|4711|"));
+            return !Frame()->m_bHistoryArmed;
+        },
+        30000));
     if (!bQueued)
-        bQueued = LogText().contains(QStringLiteral("Cloud request ptk logset 4711"))
-                  || pWorker->GetQueuedLines().contains(QStringLiteral("ptk|logset|4711|"));
+        bQueued = LogText().contains(QStringLiteral("Cloud request ptk logset 4711")) ||
+                  pWorker->GetQueuedLines().contains(QStringLiteral("ptk|logset|4711|"));
     EXPECT_GE(played.elapsed(), 8000);
     EXPECT_TRUE(bQueued) << pWorker->GetQueuedLines().join(u';').toStdString();
 }
@@ -223,7 +231,8 @@ TEST_F(FrameTimerSteps, AMonitorNoticeIsLookedAtOnceAfterItSettled)
         EXPECT_FALSE(Frame()->m_bSkipDeviceCheck);
         const QString strNewLog = LogText().mid(nLogBefore);
         if (c.bPlacedAgain) {
-            EXPECT_TRUE(strNewLog.contains(QStringLiteral("**** CHNAGE - MONINTOR (2) *****"))) << strNewLog.toStdString();
+            EXPECT_TRUE(strNewLog.contains(QStringLiteral("**** CHNAGE - MONINTOR (2) *****")))
+                << strNewLog.toStdString();
             // The window comes back onto its own monitor, a fifth of the width and a tenth of the
             // height in from each side.
             const QRect rcOwn = Frame()->screen()->geometry();
@@ -279,7 +288,8 @@ TEST_F(FrameTimerSteps, TheWebBackEndHearsThePlayStateEveryThreeSecondsWhileNoth
     const qint64 msCleared = clock.elapsed();
     EXPECT_GE(notice.elapsed(), 1700);
     auto toldNearClear = [&] {
-        return std::any_of(playStates.begin(), playStates.end(), [&](qint64 t) { return t >= msCleared - 250 && t <= msCleared + 1500; });
+        return std::any_of(playStates.begin(), playStates.end(),
+                           [&](qint64 t) { return t >= msCleared - 250 && t <= msCleared + 1500; });
     };
     EXPECT_TRUE(RunUntil(toldNearClear, 10000));
 }

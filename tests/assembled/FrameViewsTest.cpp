@@ -83,11 +83,11 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
     ASSERT_NE(f, nullptr);
     ASSERT_NE(f->m_pMainSplitter, nullptr);
     // Every view exists and sits in its pane.
-    const std::vector<QWidget*> upper = {f->m_pPlaylistView, f->m_pPictureView, f->m_pMessageView, f->m_pHistoryView,
-                                         f->m_pExplorerView, f->m_pBackgroundView, f->m_pContestView, f->m_pAdvertiseView,
-                                         f->m_pMixerView};
-    const std::vector<QWidget*> lower = {f->m_pDirectoryView, f->m_pSublistView, f->m_pRecordingView, f->m_pServerView,
-                                         f->m_pCloudViewKca, f->m_pCloudViewPtk};
+    const std::vector<QWidget*> upper = {f->m_pPlaylistView, f->m_pPictureView,   f->m_pMessageView,
+                                         f->m_pHistoryView,  f->m_pExplorerView,  f->m_pBackgroundView,
+                                         f->m_pContestView,  f->m_pAdvertiseView, f->m_pMixerView};
+    const std::vector<QWidget*> lower = {f->m_pDirectoryView, f->m_pSublistView,  f->m_pRecordingView,
+                                         f->m_pServerView,    f->m_pCloudViewKca, f->m_pCloudViewPtk};
     for (size_t i = 0; i < upper.size(); ++i) {
         ASSERT_NE(upper[i], nullptr) << i;
         EXPECT_EQ(f->m_pRightSplitter->GetViewWindow(static_cast<int>(i)), upper[i]) << i;
@@ -109,8 +109,8 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
     const struct {
         const char* szNode;
         int nView;
-    } karaoke[] = {{"Picture", 1}, {"Message", 2}, {"History", 3}, {"Homepage", 4}, {"Interlude", 5},
-                   {"Contest", 6}, {"Advertisement", 7}, {"Playlist", 0}};
+    } karaoke[] = {{"Picture", 1},   {"Message", 2}, {"History", 3},       {"Homepage", 4},
+                   {"Interlude", 5}, {"Contest", 6}, {"Advertisement", 7}, {"Playlist", 0}};
     for (const auto& k : karaoke) {
         QTreeWidgetItem* pNode = ChildByText(pRoot, k.szNode);
         ASSERT_NE(pNode, nullptr) << k.szNode;
@@ -127,8 +127,8 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
         const char* szRoot;
         const char* szChild;
         int nLower;
-    } sources[] = {{"My Server", nullptr, 3}, {"My Cloud", "Karaoke Cloud", 4}, {"My Cloud", "Starlane Karaoke", 5},
-                   {"My Playlist", nullptr, 1}, {"My Record", nullptr, 2}, {"My Computer", nullptr, 0}};
+    } sources[] = {{"My Server", nullptr, 3},   {"My Cloud", "Karaoke Cloud", 4}, {"My Cloud", "Starlane Karaoke", 5},
+                   {"My Playlist", nullptr, 1}, {"My Record", nullptr, 2},        {"My Computer", nullptr, 0}};
     for (const auto& s : sources) {
         QTreeWidgetItem* pNode = pSources->FindTopLevel(s.szRoot);
         ASSERT_NE(pNode, nullptr) << s.szRoot;
@@ -190,21 +190,26 @@ TEST_F(PlayerFixture, ControlPaneStatusBarTitleAndPlacement)
     EXPECT_NE(f->GetSoundManager(), nullptr);
     EXPECT_NE(f->GetAudioManager(), nullptr);
     // The title names the update server and the version.
-    EXPECT_EQ(f->windowTitle(), QString("https://update.kt420mini.net - KT420 Mini Cloud v") + QString(KT_VERSION_STRING));
+    EXPECT_EQ(f->windowTitle(),
+              QString("https://update.kt420mini.net - KT420 Mini Cloud v") + QString(KT_VERSION_STRING));
     // The window opens where the settings put it.
     EXPECT_EQ(f->geometry().size(), QSize(1000, 700));
     // The load figures stay within 0..100 whatever the counters read.
     RunUntil([&] { return f->m_nLoadTicks > 0; }, 5000);
     f->m_nCpuLoad = -999;
     f->m_nRamLoad = 4000;
-    EXPECT_EQ(f->LoadPaneText(), QString("CPU  0% RAM100% FPS 0").replace("FPS 0", QString("FPS %1").arg(std::max(f->m_nFps, 0))));
+    EXPECT_EQ(f->LoadPaneText(),
+              QString("CPU  0% RAM100% FPS 0").replace("FPS 0", QString("FPS %1").arg(std::max(f->m_nFps, 0))));
     // The panel's tab commands: 15 alternates the equaliser and the MIDI part mixer (from any other
     // tab the equaliser comes), 28 brings the fanfare panel.
     CNewPaneDialog* pPane = f->GetControlPane();
     const struct {
         int nCode, nTab;
-    } steps[] = {{28, CNewPaneDialog::TAB_FANFARE}, {15, CNewPaneDialog::TAB_EQUALIZER}, {15, CNewPaneDialog::TAB_AUDIO},
-                 {15, CNewPaneDialog::TAB_EQUALIZER}, {28, CNewPaneDialog::TAB_FANFARE}};
+    } steps[] = {{28, CNewPaneDialog::TAB_FANFARE},
+                 {15, CNewPaneDialog::TAB_EQUALIZER},
+                 {15, CNewPaneDialog::TAB_AUDIO},
+                 {15, CNewPaneDialog::TAB_EQUALIZER},
+                 {28, CNewPaneDialog::TAB_FANFARE}};
     for (const auto& step : steps) {
         f->DispatchPanelCommand(step.nCode, 0);
         EXPECT_EQ(pPane->GetTab(), step.nTab) << "after code " << step.nCode;
@@ -240,19 +245,20 @@ TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
     // Tools > Setting: the Sound Device page chooses "Null B"; the next song plays on it.
     QAction* pSetting = MenuAction(f, "Tools", "Setting");
     ASSERT_NE(pSetting, nullptr);
-    DriveModal([&] { pSetting->trigger(); }, [](QWidget* p) {
-        auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
-        ASSERT_NE(pDlg, nullptr);
-        ASSERT_TRUE(pDlg->ShowPage(3));
-        CPage3* pPage = pDlg->findChild<CPage3*>();
-        ASSERT_NE(pPage, nullptr);
-        auto* pCombo = qobject_cast<QComboBox*>(pPage->GetDlgItem(1160));
-        ASSERT_NE(pCombo, nullptr);
-        ASSERT_EQ(pCombo->count(), 3);
-        EXPECT_EQ(pCombo->itemText(2), QString("Null B"));
-        pCombo->setCurrentIndex(2);
-        pDlg->GetOkButton()->click();
-    });
+    DriveModal([&] { pSetting->trigger(); },
+               [](QWidget* p) {
+                   auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
+                   ASSERT_NE(pDlg, nullptr);
+                   ASSERT_TRUE(pDlg->ShowPage(3));
+                   CPage3* pPage = pDlg->findChild<CPage3*>();
+                   ASSERT_NE(pPage, nullptr);
+                   auto* pCombo = qobject_cast<QComboBox*>(pPage->GetDlgItem(1160));
+                   ASSERT_NE(pCombo, nullptr);
+                   ASSERT_EQ(pCombo->count(), 3);
+                   EXPECT_EQ(pCombo->itemText(2), QString("Null B"));
+                   pCombo->setCurrentIndex(2);
+                   pDlg->GetOkButton()->click();
+               });
     EXPECT_EQ(f->m_nSoundDriverIndex, 2);
     EXPECT_EQ(GetAppIniFile()->GetInt("Settings", "nSoundDriverIndex", 0), 2);
     EXPECT_EQ(f->GetSoundManager()->GetDevice()->GetName(), QString("Null B"));
@@ -264,43 +270,46 @@ TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
 
     // Tools > Serial: enabling the serial control port turns the frame's control port on.
     EXPECT_FALSE(f->m_comm.bControlPort);
-    DriveModal([&] { MenuAction(f, "Tools", "Serial")->trigger(); }, [](QWidget* p) {
-        auto* pDlg = qobject_cast<CSerialDialog*>(p);
-        ASSERT_NE(pDlg, nullptr);
-        auto* pBox = qobject_cast<QCheckBox*>(pDlg->GetDlgItem(1066));
-        ASSERT_NE(pBox, nullptr);
-        pBox->setChecked(true);
-        QAbstractButton* pOk = ButtonByText(pDlg, "OK");
-        ASSERT_NE(pOk, nullptr);
-        pOk->click();
-    });
+    DriveModal([&] { MenuAction(f, "Tools", "Serial")->trigger(); },
+               [](QWidget* p) {
+                   auto* pDlg = qobject_cast<CSerialDialog*>(p);
+                   ASSERT_NE(pDlg, nullptr);
+                   auto* pBox = qobject_cast<QCheckBox*>(pDlg->GetDlgItem(1066));
+                   ASSERT_NE(pBox, nullptr);
+                   pBox->setChecked(true);
+                   QAbstractButton* pOk = ButtonByText(pDlg, "OK");
+                   ASSERT_NE(pOk, nullptr);
+                   pOk->click();
+               });
     EXPECT_TRUE(f->m_comm.bControlPort);
     EXPECT_TRUE(GetAppIniFile()->ReadString("Comm-Settings", "CommPort").startsWith("Enable"));
 
     // Tools > Mixer: the network client page turned on opens the link to its loopback address.
     ASSERT_NE(f->m_pMixerView, nullptr);
     EXPECT_FALSE(f->m_pMixerView->IsLinkOpen());
-    DriveModal([&] { MenuAction(f, "Tools", "Mixer")->trigger(); }, [](QWidget* p) {
-        auto* pSheet = dynamic_cast<CMixerProperty*>(p);
-        ASSERT_NE(pSheet, nullptr);
-        pSheet->SetActivePage(1);
-        pSheet->ClientPage()->OnEnableMixer(true);
-        pSheet->ClientPage()->m_pAddress->setText("127.0.0.1");
-        QAbstractButton* pOk = ButtonByText(pSheet, "OK");
-        ASSERT_NE(pOk, nullptr);
-        pOk->click();
-    });
+    DriveModal([&] { MenuAction(f, "Tools", "Mixer")->trigger(); },
+               [](QWidget* p) {
+                   auto* pSheet = dynamic_cast<CMixerProperty*>(p);
+                   ASSERT_NE(pSheet, nullptr);
+                   pSheet->SetActivePage(1);
+                   pSheet->ClientPage()->OnEnableMixer(true);
+                   pSheet->ClientPage()->m_pAddress->setText("127.0.0.1");
+                   QAbstractButton* pOk = ButtonByText(pSheet, "OK");
+                   ASSERT_NE(pOk, nullptr);
+                   pOk->click();
+               });
     EXPECT_TRUE(GetAppIniFile()->ReadString("Mixer-Settings", "ClientPort").startsWith("Enable"));
     EXPECT_TRUE(f->m_pMixerView->IsLinkOpen());
 
     // Tools > Songs: the counter shows the frame's used credits.
     f->m_nUsedCredit = 7;
-    DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); }, [](QWidget* p) {
-        auto* pDlg = qobject_cast<CSongDialog*>(p);
-        ASSERT_NE(pDlg, nullptr);
-        EXPECT_EQ(qobject_cast<QLineEdit*>(pDlg->GetDlgItem(1248))->text(), QString("7"));
-        ButtonByText(pDlg, "OK")->click();
-    });
+    DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); },
+               [](QWidget* p) {
+                   auto* pDlg = qobject_cast<CSongDialog*>(p);
+                   ASSERT_NE(pDlg, nullptr);
+                   EXPECT_EQ(qobject_cast<QLineEdit*>(pDlg->GetDlgItem(1248))->text(), QString("7"));
+                   ButtonByText(pDlg, "OK")->click();
+               });
 
     // Help > User Manual shows the web page view on the manual.
     MenuAction(f, "Help", "User Manual")->trigger();
@@ -320,12 +329,13 @@ TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
     // The phones learn that a lock is set, never the stored text.
     EXPECT_EQ(CFrameWebServices(*f).GetWebConnectState().strLockString, QString("****"));
     // A wrong code opens nothing and says so.
-    DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); }, [](QWidget* p) {
-        auto* pDlg = qobject_cast<CFilePassword*>(p);
-        ASSERT_NE(pDlg, nullptr);
-        pDlg->CodeEdit()->setText("9999");
-        pDlg->accept();
-    });
+    DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); },
+               [](QWidget* p) {
+                   auto* pDlg = qobject_cast<CFilePassword*>(p);
+                   ASSERT_NE(pDlg, nullptr);
+                   pDlg->CodeEdit()->setText("9999");
+                   pDlg->accept();
+               });
     EXPECT_TRUE(m_arrMessages.contains("Correct password required."));
     EXPECT_EQ(f->statusBar()->currentMessage(), QString("Correct password required."));
     // The right code opens the dialog; the songs dialog follows inside the same command.
@@ -341,27 +351,30 @@ TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
         }
         QTimer::singleShot(20, pollSongs);
     };
-    DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); }, [&](QWidget* p) {
-        auto* pDlg = qobject_cast<CFilePassword*>(p);
-        ASSERT_NE(pDlg, nullptr);
-        pDlg->CodeEdit()->setText("1234");
-        QTimer::singleShot(20, pollSongs);
-        pDlg->accept();
-    });
+    DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); },
+               [&](QWidget* p) {
+                   auto* pDlg = qobject_cast<CFilePassword*>(p);
+                   ASSERT_NE(pDlg, nullptr);
+                   pDlg->CodeEdit()->setText("1234");
+                   QTimer::singleShot(20, pollSongs);
+                   pDlg->accept();
+               });
     EXPECT_TRUE(bOpened);
     // Saving or loading a whole settings file asks for it too: a wrong code shows no file dialog.
     const QString strConfig = Root() + "/saved.ini";
     ASSERT_TRUE(QFile::copy(IniPath(), strConfig));
-    platform::RegWriteString(platform::RegistryRoot::CurrentUser, CTunedeckApp::ProfileKey("Settings"), "Config", strConfig);
+    platform::RegWriteString(platform::RegistryRoot::CurrentUser, CTunedeckApp::ProfileKey("Settings"), "Config",
+                             strConfig);
     for (const char* pszAction : {"Save Config", "Load Config"}) {
         SCOPED_TRACE(pszAction);
         m_arrMessages.clear();
-        DriveModal([&] { MenuAction(f, "Help", pszAction)->trigger(); }, [](QWidget* p) {
-            auto* pDlg = qobject_cast<CFilePassword*>(p);
-            ASSERT_NE(pDlg, nullptr);
-            pDlg->CodeEdit()->setText("4321");
-            pDlg->accept();
-        });
+        DriveModal([&] { MenuAction(f, "Help", pszAction)->trigger(); },
+                   [](QWidget* p) {
+                       auto* pDlg = qobject_cast<CFilePassword*>(p);
+                       ASSERT_NE(pDlg, nullptr);
+                       pDlg->CodeEdit()->setText("4321");
+                       pDlg->accept();
+                   });
         EXPECT_EQ(m_arrMessages, QStringList{"Correct password required."});
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
@@ -399,9 +412,14 @@ TEST_F(PlayerFixture, JunkInEverySettingsSectionStartsWithDefaultsAndKeepsTheLis
     for (QString& l : lines)
         if (!l.startsWith(u'[') && l.contains(u'=') && !l.startsWith("ListLoad"))
             l = l.section(u'=', 0, 0) + "=\x01junk%%";
-    lines << "=no key" << "garbage line" << "[broken section";
-    lines << "[CMainFrame\\Frame]" << "nWidth=wide" << "nHeight=-5";
-    lines << "[DockBarState]" << "State=!!!not-a-state";
+    lines << "=no key"
+          << "garbage line"
+          << "[broken section";
+    lines << "[CMainFrame\\Frame]"
+          << "nWidth=wide"
+          << "nHeight=-5";
+    lines << "[DockBarState]"
+          << "State=!!!not-a-state";
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write(lines.join(u'\n').toUtf8());
     ini.close();

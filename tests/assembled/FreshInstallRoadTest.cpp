@@ -56,13 +56,16 @@ TEST_F(FreshInstall, ShowsTheShippedBackground)
     ASSERT_TRUE(StartPlayer());
     const QRgb expected = MeanColour(shipped);
     QRgb seen = 0;
-    EXPECT_TRUE(RunUntil([&] {
-        const QImage shot = ScreenImage(Frame());
-        if (shot.isNull())
-            return false;
-        seen = MeanColour(shot);
-        return ColourDistance(seen, expected) < 45;
-    }, 30000)) << std::hex << seen << " vs " << expected;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const QImage shot = ScreenImage(Frame());
+            if (shot.isNull())
+                return false;
+            seen = MeanColour(shot);
+            return ColourDistance(seen, expected) < 45;
+        },
+        30000))
+        << std::hex << seen << " vs " << expected;
     EXPECT_EQ(StopPlayer(), 0);
 }
 

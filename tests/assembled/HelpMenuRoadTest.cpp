@@ -51,8 +51,8 @@ int CountInLog(const QByteArray& line)
 // A program that writes its arguments, one a line, into a file and ends.
 QByteArray ArgumentWriter(const QString& strOut)
 {
-    return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(strOut) + ".part'\nmv '" + QFile::encodeName(strOut) +
-           ".part' '" + QFile::encodeName(strOut) + "'\n";
+    return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(strOut) + ".part'\nmv '" +
+           QFile::encodeName(strOut) + ".part' '" + QFile::encodeName(strOut) + "'\n";
 }
 
 QByteArray UpdateList(const QByteArray& fileName, const QByteArray& version)
@@ -104,10 +104,12 @@ protected:
         ASSERT_TRUE(WriteFile(m_strShare + "/update/Patchwell.sig", SignReleaseMessage(program, maker).toHex() + "\n"));
         SetUpdateKeyFile(Root() + "/upgrade-signing.pub");
         ASSERT_TRUE(WriteFile(UpdateKeyFile(), ReleasePublicKeyOf(maker).toBase64() + "\n"));
-        ASSERT_TRUE(platform::RegWriteString(platform::RegistryRoot::CurrentUser, QString::fromLatin1(kszServerSettingsKey),
-                                             QStringLiteral("ServerPort"), QStringLiteral("file")));
-        ASSERT_TRUE(platform::RegWriteString(platform::RegistryRoot::CurrentUser, QString::fromLatin1(kszServerSettingsKey),
-                                             QStringLiteral("ServerName"), m_strShare));
+        ASSERT_TRUE(platform::RegWriteString(platform::RegistryRoot::CurrentUser,
+                                             QString::fromLatin1(kszServerSettingsKey), QStringLiteral("ServerPort"),
+                                             QStringLiteral("file")));
+        ASSERT_TRUE(platform::RegWriteString(platform::RegistryRoot::CurrentUser,
+                                             QString::fromLatin1(kszServerSettingsKey), QStringLiteral("ServerName"),
+                                             m_strShare));
         ResetServerSettingsCache();
     }
     void Trigger(const char* pszAction)
@@ -218,8 +220,8 @@ TEST_F(HelpMenuRoad, OnlineUpgradeWithNothingNewerSaysUpToDateAndStartsNothing)
     ProbeAt(server.serverPort());
     ASSERT_TRUE(StartPlayer());
     // The list offers this very program at the version it already has.
-    MakeUpdateShare("update-last.ini",
-                    UpdateList(QFileInfo(GetModulePath()).fileName().toUtf8(), GetFileVersionText(GetModulePath()).toUtf8()));
+    MakeUpdateShare("update-last.ini", UpdateList(QFileInfo(GetModulePath()).fileName().toUtf8(),
+                                                  GetFileVersionText(GetModulePath()).toUtf8()));
     const int nLogged = CountInLog("OnHelpUpdateLast(update-last.ini)\n");
     const int nClosed = CountInLog("CMainFrame::OnClose\n");
     m_arrMessages.clear();
@@ -333,10 +335,13 @@ TEST_F(HelpMenuRoad, RestartCustomerInterfaceStartsTheTouchListAgain)
     const QList<qint64> before = ProcessesOf(strTapboard);
     ASSERT_EQ(before.size(), 1);
     Trigger("Restart Customer Interface");
-    EXPECT_TRUE(RunUntil([&] {
-        const QList<qint64> now = ProcessesOf(strTapboard);
-        return now.size() == 1 && now[0] != before[0];
-    }, 30000)) << "the touch list was not started again";
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const QList<qint64> now = ProcessesOf(strTapboard);
+            return now.size() == 1 && now[0] != before[0];
+        },
+        30000))
+        << "the touch list was not started again";
     EXPECT_TRUE(RunUntil([&] { return platform::FindWindow("ZemoTapboardClass") != nullptr; }, 30000));
     EXPECT_EQ(StopPlayer(), 0);
     EXPECT_TRUE(RunUntil([&] { return ProcessesOf(strTapboard).isEmpty(); }, 20000));

@@ -88,11 +88,13 @@ TEST_F(HotKeyRoad, TheBellRingsThroughThePlayersSoundDevice)
     Key(Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() >= 3; }, 20000));
     // It dies away on its own.
-    EXPECT_TRUE(RunUntil([&] {
-        const int n = m_nLoudBlocks.load();
-        Pump(500);
-        return m_nLoudBlocks.load() == n;
-    }, 20000));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const int n = m_nLoudBlocks.load();
+            Pump(500);
+            return m_nLoudBlocks.load() == n;
+        },
+        20000));
 }
 
 TEST_F(HotKeyRoad, ATypedNumberPlaysWhenIdleAndIsDroppedWhileASongPlays)
@@ -100,7 +102,8 @@ TEST_F(HotKeyRoad, ATypedNumberPlaysWhenIdleAndIsDroppedWhileASongPlays)
     ASSERT_TRUE(WriteSongbook(Root(), {{12, "Moon River", "Andy", 8.0}, {34, "Blue Bayou", "Roy", 8.0}}));
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_pServerView && pFrame->m_pServerView->GetList()->List().GetItemCount() == 2; }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return pFrame->m_pServerView && pFrame->m_pServerView->GetList()->List().GetItemCount() == 2; }));
     Type("12");
     Key(Qt::Key_Return);
     ASSERT_TRUE(RunUntil([&] { return StatusTitle(pFrame).contains(QLatin1String("Moon River")); }, 20000))
@@ -158,8 +161,8 @@ TEST_F(HotKeyRoad, TheFirstSongPlaysOnlyAfterStartUpStageThreeHasSetEverythingUp
     ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 30000));
     StopPlayer();
     const QString log = LogSince(nLogStart);
-    const QStringList order = {"3.1 Screen OK", "3.2 Control OK", "3.4 ListLoad", "3.START OK", "4.1 SerialPort",
-                               "4. START OK", "PlaySoundFile(0)"};
+    const QStringList order = {"3.1 Screen OK",  "3.2 Control OK", "3.4 ListLoad",    "3.START OK",
+                               "4.1 SerialPort", "4. START OK",    "PlaySoundFile(0)"};
     qsizetype nLast = -1;
     for (const QString& s : order) {
         const qsizetype n = log.indexOf(s);

@@ -54,12 +54,9 @@ protected:
         QFile f(Root() + QStringLiteral("/filler"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(64 * 1024, '\0');
-        while (f.write(block) == block.size()) {
-        }
-        while (f.write(block.left(512)) > 0) {
-        }
-        while (f.write(block.left(1)) > 0) {
-        }
+        while (f.write(block) == block.size()) {}
+        while (f.write(block.left(512)) > 0) {}
+        while (f.write(block.left(1)) > 0) {}
     }
     bool m_bMounted = false;
 };
@@ -85,8 +82,7 @@ TEST_F(FullDiskTest, AStartOnAFullDiskLosesNoKeptFileAndSaysSo)
     CMainFrame* pFrame = Frame();
     ASSERT_NE(pFrame, nullptr);
     QStringList shown;
-    QObject::connect(pFrame->statusBar(), &QStatusBar::messageChanged, pFrame,
-                     [&](const QString& s) { shown << s; });
+    QObject::connect(pFrame->statusBar(), &QStatusBar::messageChanged, pFrame, [&](const QString& s) { shown << s; });
     shown << pFrame->statusBar()->currentMessage();
     auto told = [&] {
         for (const QString& s : shown)

@@ -92,8 +92,8 @@ bool Exempt(const QWidget* w)
 {
     // The rows of a list and the page of a scroll area are scrolled, not laid out.
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QAbstractSpinBox*>(p)
-            || qobject_cast<const QComboBox*>(p))
+        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+            qobject_cast<const QComboBox*>(p))
             return true;
         if (auto* a = qobject_cast<const QAbstractScrollArea*>(p); a && a->viewport() == w->parentWidget())
             return true;
@@ -111,8 +111,14 @@ QStringList Faults(QWidget* pTop)
         QWidget* pParent = w->parentWidget();
         if (pParent && !pParent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()))
             faults << QStringLiteral("%1 at %2,%3 %4x%5 outside its parent %6 %7x%8")
-                          .arg(Name(w)).arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
-                          .arg(Name(pParent)).arg(pParent->width()).arg(pParent->height());
+                          .arg(Name(w))
+                          .arg(w->x())
+                          .arg(w->y())
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(Name(pParent))
+                          .arg(pParent->width())
+                          .arg(pParent->height());
         // A stack asks for its largest page; the page shown is checked itself. A list chooser may be
         // narrower than its longest entry.
         QSize least = qobject_cast<QStackedWidget*>(w) ? QSize() : w->minimumSizeHint();
@@ -120,9 +126,14 @@ QStringList Faults(QWidget* pTop)
             least.setWidth(0);
         const bool bIgnoredW = w->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored;
         const bool bIgnoredH = w->sizePolicy().verticalPolicy() == QSizePolicy::Ignored;
-        if (least.isValid() && ((!bIgnoredW && w->width() < least.width()) || (!bIgnoredH && w->height() < least.height())))
+        if (least.isValid() &&
+            ((!bIgnoredW && w->width() < least.width()) || (!bIgnoredH && w->height() < least.height())))
             faults << QStringLiteral("%1 is %2x%3, below its least %4x%5")
-                          .arg(Name(w)).arg(w->width()).arg(w->height()).arg(least.width()).arg(least.height());
+                          .arg(Name(w))
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(least.width())
+                          .arg(least.height());
         const auto [rText, strText] = TextArea(w);
         if (strText.isEmpty())
             continue;
@@ -130,14 +141,18 @@ QStringList Faults(QWidget* pTop)
         const int nWidth = fm.horizontalAdvance(strText);
         if (nWidth > rText.width() || fm.height() > rText.height() + 2)
             faults << QStringLiteral("%1 \"%2\" needs %3x%4, has %5x%6")
-                          .arg(Name(w), strText).arg(nWidth).arg(fm.height()).arg(rText.width()).arg(rText.height());
+                          .arg(Name(w), strText)
+                          .arg(nWidth)
+                          .arg(fm.height())
+                          .arg(rText.width())
+                          .arg(rText.height());
     }
     return faults;
 }
 
-#define EXPECT_FITS(top)                                              \
-    do {                                                              \
-        const QStringList faults_ = Faults(top);                      \
+#define EXPECT_FITS(top) \
+    do { \
+        const QStringList faults_ = Faults(top); \
         EXPECT_TRUE(faults_.isEmpty()) << qPrintable(faults_.join(u'\n')); \
     } while (0)
 
@@ -180,9 +195,9 @@ protected:
 TEST_P(LayoutFit, EveryViewAndTheControlPaneFit)
 {
     EXPECT_FITS(Frame());
-    for (const char* szNode : {"Playlist", "Picture", "Message", "History", "Homepage", "Interlude", "Contest",
-                               "Advertisement", "My Server", "Karaoke Cloud", "Starlane Karaoke", "My Record",
-                               "My Playlist", "My Documents", "My Computer"}) {
+    for (const char* szNode :
+         {"Playlist", "Picture", "Message", "History", "Homepage", "Interlude", "Contest", "Advertisement", "My Server",
+          "Karaoke Cloud", "Starlane Karaoke", "My Record", "My Playlist", "My Documents", "My Computer"}) {
         SCOPED_TRACE(szNode);
         ASSERT_TRUE(ClickNode(QString::fromLatin1(szNode)));
         EXPECT_FITS(Frame());
@@ -194,22 +209,24 @@ TEST_P(LayoutFit, EverySettingPageFits)
     QAction* pSetting = MenuAction(Frame(), QStringLiteral("Tools"), QStringLiteral("Setting"));
     ASSERT_NE(pSetting, nullptr);
     int nPages = 0;
-    DriveModal([&] { pSetting->trigger(); }, [&](QWidget* pDialog) {
-        auto* pTree = pDialog->findChild<QTreeWidget*>();
-        ASSERT_NE(pTree, nullptr);
-        QList<QTreeWidgetItem*> items;
-        for (QTreeWidgetItemIterator it(pTree); *it; ++it)
-            items << *it;
-        for (QTreeWidgetItem* pItem : items) {
-            SCOPED_TRACE(qPrintable(pItem->text(0)));
-            pTree->scrollToItem(pItem);
-            QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, pTree->visualItemRect(pItem).center());
-            Pump(150);
-            EXPECT_FITS(pDialog);
-            ++nPages;
-        }
-        static_cast<QDialog*>(pDialog)->reject();
-    });
+    DriveModal([&] { pSetting->trigger(); },
+               [&](QWidget* pDialog) {
+                   auto* pTree = pDialog->findChild<QTreeWidget*>();
+                   ASSERT_NE(pTree, nullptr);
+                   QList<QTreeWidgetItem*> items;
+                   for (QTreeWidgetItemIterator it(pTree); *it; ++it)
+                       items << *it;
+                   for (QTreeWidgetItem* pItem : items) {
+                       SCOPED_TRACE(qPrintable(pItem->text(0)));
+                       pTree->scrollToItem(pItem);
+                       QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                         pTree->visualItemRect(pItem).center());
+                       Pump(150);
+                       EXPECT_FITS(pDialog);
+                       ++nPages;
+                   }
+                   static_cast<QDialog*>(pDialog)->reject();
+               });
     EXPECT_GE(nPages, 5);
 }
 
@@ -217,22 +234,23 @@ TEST_P(LayoutFit, TheAdvertScheduleShowsAllTwelveMonthsAndItsArrows)
 {
     CAdvertiseDialog dialog(Frame());
     dialog.m_strExchange = QStringLiteral("10,");
-    DriveModal([&] { dialog.DoModal(); }, [&](QWidget*) {
-        Pump(200);
-        EXPECT_FITS(&dialog);
-        CFPSMiniCalendarCtrl* pCalendar = dialog.Calendar();
-        ASSERT_NE(pCalendar, nullptr);
-        const QRect shown = pCalendar->rect();
-        for (int nCell = 0; nCell < 12; ++nCell)
-            EXPECT_TRUE(shown.contains(pCalendar->HeaderRect(nCell))) << "month " << nCell + 1;
-        EXPECT_FALSE(pCalendar->LeftArrowRect().isEmpty());
-        EXPECT_FALSE(pCalendar->RightArrowRect().isEmpty());
-        EXPECT_TRUE(shown.contains(pCalendar->LeftArrowRect()));
-        EXPECT_TRUE(shown.contains(pCalendar->RightArrowRect()));
-        // The calendar's last row of days is inside the dialog too.
-        EXPECT_TRUE(dialog.rect().contains(pCalendar->geometry()));
-        dialog.reject();
-    });
+    DriveModal([&] { dialog.DoModal(); },
+               [&](QWidget*) {
+                   Pump(200);
+                   EXPECT_FITS(&dialog);
+                   CFPSMiniCalendarCtrl* pCalendar = dialog.Calendar();
+                   ASSERT_NE(pCalendar, nullptr);
+                   const QRect shown = pCalendar->rect();
+                   for (int nCell = 0; nCell < 12; ++nCell)
+                       EXPECT_TRUE(shown.contains(pCalendar->HeaderRect(nCell))) << "month " << nCell + 1;
+                   EXPECT_FALSE(pCalendar->LeftArrowRect().isEmpty());
+                   EXPECT_FALSE(pCalendar->RightArrowRect().isEmpty());
+                   EXPECT_TRUE(shown.contains(pCalendar->LeftArrowRect()));
+                   EXPECT_TRUE(shown.contains(pCalendar->RightArrowRect()));
+                   // The calendar's last row of days is inside the dialog too.
+                   EXPECT_TRUE(dialog.rect().contains(pCalendar->geometry()));
+                   dialog.reject();
+               });
 }
 
 TEST_P(LayoutFit, TheWindowStillFitsAfterASaveAndARestart)
@@ -252,7 +270,8 @@ TEST_P(LayoutFit, TheWindowStillFitsAfterASaveAndARestart)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, LayoutFit, ::testing::Values(QSize(1280, 800), QSize(1920, 1080)),
-                         [](const ::testing::TestParamInfo<QSize>& info) {
-                             return QStringLiteral("W%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    WindowSizes, LayoutFit, ::testing::Values(QSize(1280, 800), QSize(1920, 1080)),
+    [](const ::testing::TestParamInfo<QSize>& info) {
+        return QStringLiteral("W%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+    });

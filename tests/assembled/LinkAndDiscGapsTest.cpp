@@ -50,7 +50,6 @@ namespace {
 
 class LinkAndDiscGaps : public PlayerFixture {
 protected:
-
     // The messages the back end got with this operation, data first; newest last.
     std::vector<Json::Value> Received(const QString& strOperation) const
     {
@@ -76,7 +75,8 @@ protected:
         cds.cbData = static_cast<DWORD>(bytes.size());
         cds.lpData = bytes.constData();
         LRESULT r = -1;
-        const bool bSent = hPlayer && platform::SendMessageTimeout(hPlayer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), 10000, &r);
+        const bool bSent = hPlayer && platform::SendMessageTimeout(hPlayer, WM_COPYDATA, 0,
+                                                                   reinterpret_cast<LPARAM>(&cds), 10000, &r);
         Pump(30);
         return bSent && r == 0;
     }
@@ -96,8 +96,9 @@ QString WriteSong(const QString& strFolder, const QString& strName, int nSeconds
         p[2 * i] = p[2 * i + 1] = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 523.0 * i / kRate));
     auto u32 = [](uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [](uint16_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-    const QByteArray wav = "RIFF" + u32(36 + static_cast<uint32_t>(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(2) +
-                           u32(kRate) + u32(kRate * 4) + u16(4) + u16(16) + "data" + u32(static_cast<uint32_t>(pcm.size())) + pcm;
+    const QByteArray wav = "RIFF" + u32(36 + static_cast<uint32_t>(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) +
+                           u16(2) + u32(kRate) + u32(kRate * 4) + u16(4) + u16(16) + "data" +
+                           u32(static_cast<uint32_t>(pcm.size())) + pcm;
     const QString strPath = QDir(strFolder).filePath(strName);
     QFile f(strPath);
     return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size() ? strPath : QString();
@@ -248,7 +249,8 @@ TEST_F(LinkAndDiscGaps, ACdgTrackRippedFromTheDriveKeepsItsGraphicsBesideTheMp3)
     accept.start(100);
     list.StartEncodeJob();
     accept.stop();
-    ASSERT_TRUE(RunUntil([&] { return listing.Row(0)->strResult == "100%"; }, 60000)) << qPrintable(listing.Row(0)->strResult);
+    ASSERT_TRUE(RunUntil([&] { return listing.Row(0)->strResult == "100%"; }, 60000))
+        << qPrintable(listing.Row(0)->strResult);
     listing.WaitJob();
 
     QString strMp3;

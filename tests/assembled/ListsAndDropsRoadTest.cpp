@@ -135,7 +135,8 @@ void ClickRow(QAbstractItemView* pView, const QString& strText, Qt::KeyboardModi
     ASSERT_NE(pTable, nullptr);
     for (int r = 0; r < pTable->rowCount(); ++r)
         for (int c = 0; c < pTable->columnCount(); ++c)
-            if (QAccessibleInterface* pCell = pTable->cellAt(r, c); pCell && pCell->text(QAccessible::Name) == strText) {
+            if (QAccessibleInterface* pCell = pTable->cellAt(r, c);
+                pCell && pCell->text(QAccessible::Name) == strText) {
                 const QRect rc = pCell->rect();
                 ASSERT_FALSE(rc.isEmpty()) << qPrintable(strText);
                 const QPoint at = pView->viewport()->mapFromGlobal(rc.center());
@@ -235,7 +236,8 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return ShowsCell(pLibrary, titles.first()); }, 10000));
         for (qsizetype i = 0; i < titles.size(); ++i)
             ClickRow(pLibrary, titles[i], i ? Qt::ControlModifier : Qt::NoModifier);
-        const QRect rc = pLibrary->visualRect(pLibrary->model()->index(pLibrary->selectionModel()->selectedRows().first().row(), 2));
+        const QRect rc = pLibrary->visualRect(
+            pLibrary->model()->index(pLibrary->selectionModel()->selectedRows().first().row(), 2));
         ChooseFromContextMenu(pLibrary->viewport(), rc.center(), "Queue");
     }
     // The queue-entry dialogs that are open now.
@@ -463,7 +465,8 @@ TEST_F(ListsRoad, ThePopUpOptionAsksForTheSingerWithoutRotation)
     CRevListView* pQueue = ShownQueue();
     ASSERT_TRUE(RunUntil([&] { return VisibleRows(pQueue).size() == 1; }, 10000));
     EXPECT_TRUE(VisibleRows(pQueue).first().contains("Song 1"));
-    EXPECT_TRUE(RunUntil([&] { return Child(View<CRotationView>()->Tree()->RootEntry(), "[1] Bob") != nullptr; }, 10000));
+    EXPECT_TRUE(
+        RunUntil([&] { return Child(View<CRotationView>()->Tree()->RootEntry(), "[1] Bob") != nullptr; }, 10000));
 }
 
 TEST_F(ListsRoad, DropsOnThePlaylistAndPictureNodesAddTheDraggedSongsAndFiles)
@@ -485,7 +488,9 @@ TEST_F(ListsRoad, DropsOnThePlaylistAndPictureNodesAddTheDraggedSongsAndFiles)
     DropOn(pKaraoke->viewport(), pKaraoke->visualItemRect(pPlaylist).center(), pData.get());
     CPlaylistView* pHost = View<CPlaylistView>();
     ASSERT_NE(pHost, nullptr);
-    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pHost->CurrentList(), "Song 2") && ShowsCell(pHost->CurrentList(), "Artist 2"); }, 10000));
+    EXPECT_TRUE(RunUntil(
+        [&] { return ShowsCell(pHost->CurrentList(), "Song 2") && ShowsCell(pHost->CurrentList(), "Artist 2"); },
+        10000));
 
     // A picture file dropped on the Picture node joins the picture list.
     QMimeData files;
@@ -524,7 +529,8 @@ TEST_F(ListsRoad, TheStatusBarsSongErrorStaysForTheSongThatPlaysInsteadAndGoesWi
     EXPECT_TRUE(namesTheMissingSong()) << qPrintable(pStatus->currentMessage());
     // The next song starts: the notice is old news.
     QTest::keyClick(Frame(), Qt::Key_F8);
-    EXPECT_TRUE(RunUntil([&] { return pStatus->currentMessage().isEmpty(); }, 20000)) << qPrintable(pStatus->currentMessage());
+    EXPECT_TRUE(RunUntil([&] { return pStatus->currentMessage().isEmpty(); }, 20000))
+        << qPrintable(pStatus->currentMessage());
 }
 
 TEST_F(ListsRoad, InterludeOpenAddsTheChosenFiles)
@@ -549,13 +555,15 @@ TEST_F(ListsRoad, InterludeOpenAddsTheChosenFiles)
                    // The dialog reads the folder in the background: the names are typed once it lists them.
                    auto* pView = pFiles->findChild<QAbstractItemView*>("listView");
                    ASSERT_NE(pView, nullptr);
-                   EXPECT_TRUE(RunUntil([&] {
-                       const QModelIndex root = pView->rootIndex();
-                       for (int r = 0; r < pView->model()->rowCount(root); ++r)
-                           if (pView->model()->index(r, 0, root).data().toString() == third)
-                               return true;
-                       return false;
-                   }, 10000));
+                   EXPECT_TRUE(RunUntil(
+                       [&] {
+                           const QModelIndex root = pView->rootIndex();
+                           for (int r = 0; r < pView->model()->rowCount(root); ++r)
+                               if (pView->model()->index(r, 0, root).data().toString() == third)
+                                   return true;
+                           return false;
+                       },
+                       10000));
                    auto* pName = pFiles->findChild<QLineEdit*>("fileNameEdit");
                    ASSERT_NE(pName, nullptr);
                    pName->clear();

@@ -36,13 +36,25 @@ protected:
     }
 };
 
-QByteArray Be16(int n) { return QByteArray{static_cast<char>((n >> 8) & 0xFF), static_cast<char>(n & 0xFF)}; }
+QByteArray Be16(int n)
+{
+    return QByteArray{static_cast<char>((n >> 8) & 0xFF), static_cast<char>(n & 0xFF)};
+}
 
-QByteArray Be32(int n) { return Be16(n >> 16) + Be16(n); }
+QByteArray Be32(int n)
+{
+    return Be16(n >> 16) + Be16(n);
+}
 
-QByteArray SmfHeader(int nTracks) { return "MThd" + Be32(6) + Be16(1) + Be16(nTracks) + Be16(480); }
+QByteArray SmfHeader(int nTracks)
+{
+    return "MThd" + Be32(6) + Be16(1) + Be16(nTracks) + Be16(480);
+}
 
-QByteArray Track(const QByteArray& events) { return "MTrk" + Be32(static_cast<int>(events.size())) + events; }
+QByteArray Track(const QByteArray& events)
+{
+    return "MTrk" + Be32(static_cast<int>(events.size())) + events;
+}
 
 }  // namespace
 
@@ -112,8 +124,8 @@ TEST_F(MidiRoad, ARecordedPerformanceOfAMidiSongHoldsTheSynthesisersMusic)
     ASSERT_NE(pView, nullptr);
     // The microphone stays silent: whatever the recording holds is the music. Voice with the music
     // ("MIC Input + Music", or "Audio+TV" where the capture tool is found), then "Record".
-    auto* pMode = qobject_cast<QAbstractButton*>(pView->GetControl(pView->m_bCaptureTool ? CRecordingView::IDC_MODE2
-                                                                                         : CRecordingView::IDC_MODE1));
+    auto* pMode = qobject_cast<QAbstractButton*>(
+        pView->GetControl(pView->m_bCaptureTool ? CRecordingView::IDC_MODE2 : CRecordingView::IDC_MODE1));
     auto* pRecord = qobject_cast<QAbstractButton*>(pView->GetControl(CRecordingView::IDC_RECORD));
     ASSERT_TRUE(pMode && pRecord);
     pMode->click();
@@ -171,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 65,535 tracks declared, none there.
         UnusableSong{"declared.mid", SmfHeader(65535)},
         // One track whose only event is a tempo of 0.
-        UnusableSong{"tempo0.mid", SmfHeader(1) + Track(QByteArray("\x00\xFF\x51\x03\x00\x00\x00\x00\xFF\x2F\x00", 11))},
+        UnusableSong{"tempo0.mid",
+                     SmfHeader(1) + Track(QByteArray("\x00\xFF\x51\x03\x00\x00\x00\x00\xFF\x2F\x00", 11))},
         // A header, then junk where the tracks belong.
         UnusableSong{"junk.kar", SmfHeader(3) + QByteArray(300, '\x5A')},
         UnusableSong{"junk.wrk", QByteArray("CAKEWALK\x1A\x02\x00", 11) + QByteArray(200, '\x7F')}),

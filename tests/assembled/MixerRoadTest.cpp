@@ -60,7 +60,8 @@ protected:
         cds.cbData = static_cast<DWORD>(bytes.size());
         cds.lpData = bytes.constData();
         LRESULT r = -1;
-        return platform::SendMessageTimeout(hPlayer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), 10000, &r) != FALSE;
+        return platform::SendMessageTimeout(hPlayer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), 10000, &r) !=
+               FALSE;
     }
     bool MixerGot(const QString& strLine) const { return m_mixer.m_arrLines.contains(strLine); }
 
@@ -84,7 +85,8 @@ TEST_F(MixerRoad, ClientsSetMixerValuesAndTheServerHearsTheNewOnes)
     const Case cases[] = {
         {"server key: room volume of channel 1", [&] { ServerKey(640, 55); }, "*SV01-55!", 0, 55},
         {"server key: low EQ of channel 2", [&] { ServerKey(645, 61); }, "*SLEQ02-61!", 5, 61},
-        {"touch list: room volume of channel 1", [&] { ASSERT_TRUE(TouchListSays("Mixer(640-30)")); }, "*SV01-30!", 0, 30},
+        {"touch list: room volume of channel 1", [&] { ASSERT_TRUE(TouchListSays("Mixer(640-30)")); }, "*SV01-30!", 0,
+         30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -93,12 +95,15 @@ TEST_F(MixerRoad, ClientsSetMixerValuesAndTheServerHearsTheNewOnes)
         c.fnSend();
         ASSERT_TRUE(RunUntil([&] { return MixerGot(c.pszLine); }, 10000)) << m_mixer.m_arrLines.join(" ").toStdString();
         // The mixer's echo stores the value, and the server is told the new state.
-        ASSERT_TRUE(RunUntil([&] {
-            for (const peers::PeerPacket& p : m_server.ReceivedOf(0x20A))
-                if (p.payload.size() == 38 && static_cast<uint8_t>(p.payload[6 + c.nEntry]) == c.nValue)
-                    return true;
-            return false;
-        }, 10000)) << "no mixer packet with the new value";
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                for (const peers::PeerPacket& p : m_server.ReceivedOf(0x20A))
+                    if (p.payload.size() == 38 && static_cast<uint8_t>(p.payload[6 + c.nEntry]) == c.nValue)
+                        return true;
+                return false;
+            },
+            10000))
+            << "no mixer packet with the new value";
         const peers::PeerPacket packet = m_server.ReceivedOf(0x20A).back();
         EXPECT_EQ(packet.nArgument, 0xFFFFFFFFu);
         EXPECT_EQ(static_cast<uint8_t>(packet.payload[0]), 2) << "a network mixer";
@@ -111,10 +116,14 @@ TEST_F(MixerRoad, ClientsSetMixerValuesAndTheServerHearsTheNewOnes)
     ASSERT_TRUE(RunUntil([&] { return !m_server.ReceivedOf(0x20A).empty(); }, 10000));
     EXPECT_EQ(static_cast<uint8_t>(m_server.ReceivedOf(0x20A).back().payload[6]), 30);
     Frame()->SendServerState();
-    ASSERT_TRUE(RunUntil([&] {
-        const auto states = m_server.ReceivedOf(0x208);
-        return !states.empty() && states.back().payload.size() == 54 && static_cast<uint8_t>(states.back().payload[22]) == 30;
-    }, 10000)) << "no state packet with the mixer's value";
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const auto states = m_server.ReceivedOf(0x208);
+            return !states.empty() && states.back().payload.size() == 54 &&
+                   static_cast<uint8_t>(states.back().payload[22]) == 30;
+        },
+        10000))
+        << "no state packet with the mixer's value";
     const QByteArray state = m_server.ReceivedOf(0x208).back().payload;
     ASSERT_EQ(state.size(), 54);
     EXPECT_EQ(static_cast<uint8_t>(state[16]), 2);
@@ -152,29 +161,32 @@ TEST_F(MixerRoad, TheMixerSettingsShowTheLinkAndSwitchingItOffClosesIt)
     QAction* pMixer = MenuAction(Frame(), "Tools", "Mixer");
     ASSERT_NE(pMixer, nullptr);
     m_server.ClearReceived();
-    DriveModal([&] { pMixer->trigger(); }, [&](QWidget* p) {
-        auto* pSheet = dynamic_cast<CMixerProperty*>(p);
-        ASSERT_NE(pSheet, nullptr);
-        ASSERT_EQ(pSheet->windowTitle(), QStringLiteral("Mixer Settings"));
-        CClientDialog* pPage = pSheet->ClientPage();
-        // The network page of the link in use is shown, on, with the address it uses.
-        ASSERT_TRUE(pPage->IsInitialized());
-        EXPECT_TRUE(pPage->m_pEnable->isChecked());
-        EXPECT_EQ(pPage->m_pAddress->text(), QStringLiteral("127.0.0.1"));
-        EXPECT_TRUE(pPage->m_apShow[0]->isEnabled());
-        pPage->m_pEnable->click();
-        EXPECT_FALSE(pPage->m_apShow[0]->isEnabled());
-        pSheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    });
+    DriveModal([&] { pMixer->trigger(); },
+               [&](QWidget* p) {
+                   auto* pSheet = dynamic_cast<CMixerProperty*>(p);
+                   ASSERT_NE(pSheet, nullptr);
+                   ASSERT_EQ(pSheet->windowTitle(), QStringLiteral("Mixer Settings"));
+                   CClientDialog* pPage = pSheet->ClientPage();
+                   // The network page of the link in use is shown, on, with the address it uses.
+                   ASSERT_TRUE(pPage->IsInitialized());
+                   EXPECT_TRUE(pPage->m_pEnable->isChecked());
+                   EXPECT_EQ(pPage->m_pAddress->text(), QStringLiteral("127.0.0.1"));
+                   EXPECT_TRUE(pPage->m_apShow[0]->isEnabled());
+                   pPage->m_pEnable->click();
+                   EXPECT_FALSE(pPage->m_apShow[0]->isEnabled());
+                   pSheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+               });
     EXPECT_TRUE(GetAppIniFile()->ReadString("Mixer-Settings", "ClientPort").startsWith("Disable"));
     EXPECT_FALSE(Frame()->m_pMixerView->IsLinkOpen());
     EXPECT_FALSE(ValuesKnown());
     // The server hears that no mixer is linked any more, and mixer commands go nowhere.
     // (A state the player sent while the dialog was open may come first.)
-    EXPECT_TRUE(RunUntil([&] {
-        const auto states = m_server.ReceivedOf(0x208);
-        return !states.empty() && states.back().payload.size() == 16;
-    }, 10000));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const auto states = m_server.ReceivedOf(0x208);
+            return !states.empty() && states.back().payload.size() == 16;
+        },
+        10000));
     m_mixer.m_arrLines.clear();
     ServerKey(640, 20);
     Pump(1000);
@@ -202,13 +214,17 @@ TEST_F(MixerRoad, AServerKeyStepsTheSerialMixerAndTheServerHearsTheNewLevel)
     m_server.ClearReceived();
     ServerKey(529, 3);
     const QString strUp = CMixerPort::KeyHex(0x6E);
-    ASSERT_TRUE(RunUntil([&] { return serial.m_arrFrames.count(strUp) == 3; }, 10000)) << serial.m_arrFrames.join(" ").toStdString();
-    ASSERT_TRUE(RunUntil([&] {
-        for (const peers::PeerPacket& p : m_server.ReceivedOf(0x20A))
-            if (p.payload.size() == 38 && static_cast<int8_t>(p.payload[6]) == -17)
-                return true;
-        return false;
-    }, 10000)) << "no mixer packet with the new master level";
+    ASSERT_TRUE(RunUntil([&] { return serial.m_arrFrames.count(strUp) == 3; }, 10000))
+        << serial.m_arrFrames.join(" ").toStdString();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (const peers::PeerPacket& p : m_server.ReceivedOf(0x20A))
+                if (p.payload.size() == 38 && static_cast<int8_t>(p.payload[6]) == -17)
+                    return true;
+            return false;
+        },
+        10000))
+        << "no mixer packet with the new master level";
     const QByteArray packet = m_server.ReceivedOf(0x20A).back().payload;
     EXPECT_EQ(static_cast<uint8_t>(packet[0]), 1) << "a serial mixer";
     EXPECT_EQ(static_cast<uint8_t>(packet[1]), 1) << "the input of the settings";
@@ -216,10 +232,14 @@ TEST_F(MixerRoad, AServerKeyStepsTheSerialMixerAndTheServerHearsTheNewLevel)
     Frame()->SendServerState();
     // A state packet sent before the mixer's new level may still be on its way: wait for the newest
     // one to carry the level.
-    ASSERT_TRUE(RunUntil([&] {
-        const auto states = m_server.ReceivedOf(0x208);
-        return !states.empty() && states.back().payload.size() == 41 && static_cast<int8_t>(states.back().payload[22]) == -17;
-    }, 10000)) << "no state packet with the mixer's new level";
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const auto states = m_server.ReceivedOf(0x208);
+            return !states.empty() && states.back().payload.size() == 41 &&
+                   static_cast<int8_t>(states.back().payload[22]) == -17;
+        },
+        10000))
+        << "no state packet with the mixer's new level";
     const QByteArray state = m_server.ReceivedOf(0x208).back().payload;
     ASSERT_EQ(state.size(), 41);
     EXPECT_EQ(static_cast<uint8_t>(state[16]), 1);

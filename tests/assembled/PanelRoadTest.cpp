@@ -27,7 +27,10 @@ QString AccText(QWidget* pWidget, QAccessible::Text kind)
     QAccessibleInterface* p = pWidget ? QAccessible::queryAccessibleInterface(pWidget) : nullptr;
     return p ? p->text(kind) : QString();
 }
-QString Name(QWidget* pWidget) { return AccText(pWidget, QAccessible::Name); }
+QString Name(QWidget* pWidget)
+{
+    return AccText(pWidget, QAccessible::Name);
+}
 
 // "m:ss" or "-m:ss" in seconds.
 int Seconds(QString s)
@@ -92,7 +95,8 @@ TEST_F(PanelRoad, TheStatusPanelAndThePositionSliderFollowThePlayingSong)
     ASSERT_NE(pStatus, nullptr);
     ASSERT_NE(pPosition, nullptr);
     // The song's line replaces the welcome banner.
-    ASSERT_TRUE(RunUntil([&] { return Name(pStatus).contains(QLatin1String(" : ")); }, 30000)) << Name(pStatus).toStdString();
+    ASSERT_TRUE(RunUntil([&] { return Name(pStatus).contains(QLatin1String(" : ")); }, 30000))
+        << Name(pStatus).toStdString();
     EXPECT_FALSE(Name(pStatus).startsWith(QLatin1String("WELCOME")));
     // The slider spans the song and moves with it; elapsed and remaining time add up to its length.
     ASSERT_TRUE(RunUntil([&] { return pPosition->value() >= 2; }, 30000));
@@ -110,7 +114,8 @@ TEST_F(PanelRoad, TheStatusPanelAndThePositionSliderFollowThePlayingSong)
     // Single play: the button and the status panel say so.
     Click(1039);
     EXPECT_TRUE(RunUntil([&] { return Name(Control(1039)) == QLatin1String("Single"); }));
-    EXPECT_TRUE(RunUntil([&] { return AccText(pStatus, QAccessible::Description).contains(QLatin1String(" Single ")); }));
+    EXPECT_TRUE(
+        RunUntil([&] { return AccText(pStatus, QAccessible::Description).contains(QLatin1String(" Single ")); }));
 }
 
 TEST_F(PanelRoad, TheSlidersFollowTheKeysAndTheStartAnnouncesNothing)
@@ -128,13 +133,13 @@ TEST_F(PanelRoad, TheSlidersFollowTheKeysAndTheStartAnnouncesNothing)
         const char* pszCaption;
     };
     const Case cases[] = {
-        {Qt::Key_F9, Qt::ControlModifier, 1008, 1017, 49, "51.Vol"},   // volume up
+        {Qt::Key_F9, Qt::ControlModifier, 1008, 1017, 49, "51.Vol"},  // volume up
         {Qt::Key_F9, Qt::ControlModifier, 1008, 1017, 48, "52.Vol"},
-        {Qt::Key_F8, Qt::ControlModifier, 1008, 1017, 49, "51.Vol"},   // volume down
-        {Qt::Key_Up, Qt::NoModifier, 1009, 1018, 5, "1.Pitch"},        // key up
-        {Qt::Key_F4, Qt::ControlModifier, 1009, 1018, 6, "Pitch"},     // key down
-        {Qt::Key_Left, Qt::NoModifier, 1010, 1019, 11, "-1.Temp"},     // tempo down
-        {Qt::Key_F7, Qt::ControlModifier, 1010, 1019, 10, "Tempo"},    // tempo up
+        {Qt::Key_F8, Qt::ControlModifier, 1008, 1017, 49, "51.Vol"},  // volume down
+        {Qt::Key_Up, Qt::NoModifier, 1009, 1018, 5, "1.Pitch"},       // key up
+        {Qt::Key_F4, Qt::ControlModifier, 1009, 1018, 6, "Pitch"},    // key down
+        {Qt::Key_Left, Qt::NoModifier, 1010, 1019, 11, "-1.Temp"},    // tempo down
+        {Qt::Key_F7, Qt::ControlModifier, 1010, 1019, 10, "Tempo"},   // tempo up
         {Qt::Key_Right, Qt::NoModifier, 1010, 1019, 9, "1.Temp"},
     };
     for (const Case& c : cases) {
@@ -195,7 +200,8 @@ TEST_F(PanelRoad, WithSilenceOnASongStartsAtItsFirstSound)
     ASSERT_TRUE(PanelSettled());
     Click(1085);
     ASSERT_EQ(Name(Control(1087)), QString("0"));
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_pServerView && Frame()->m_pServerView->GetList()->List().GetItemCount() == 1; }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return Frame()->m_pServerView && Frame()->m_pServerView->GetList()->List().GetItemCount() == 1; }));
     Type("12");
     Key(Qt::Key_Return);
     QAbstractSlider* pPosition = Slider(1007);

@@ -20,7 +20,7 @@ QByteArray ToneMp3(const QString& strFolder)
     const QString strPath = strFolder + QStringLiteral("/tone.mp3");
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                                           "sine=frequency=550:sample_rate=44100:duration=2", strPath});
+                                            "sine=frequency=550:sample_rate=44100:duration=2", strPath});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
         return QByteArray();
     QFile f(strPath);

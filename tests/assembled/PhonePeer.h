@@ -48,7 +48,10 @@ public:
     using RunUntilFn = bool (*)(const std::function<bool()>&, int);
     PhonePeer(quint16 nPort, RunUntilFn fnRunUntil) : m_nPort(nPort), m_fnRunUntil(fnRunUntil) {}
 
-    QString Url(const QString& strPath) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_nPort).arg(strPath); }
+    QString Url(const QString& strPath) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_nPort).arg(strPath);
+    }
 
     bool Connect()
     {
@@ -77,13 +80,17 @@ public:
     QByteArray FetchMedia(int nNumber, const char* pszPart)
     {
         m_link.sendTextMessage(
-            QStringLiteral(R"({"clientId":"phone-m","key":"command","operation":"send","data":{"number":"%1"}})").arg(nNumber));
+            QStringLiteral(R"({"clientId":"phone-m","key":"command","operation":"send","data":{"number":"%1"}})")
+                .arg(nNumber));
         QJsonArray files;
-        m_fnRunUntil([&] {
-            const auto [nStatus, body] = Get(Url(QStringLiteral("/samples/server/media/%1").arg(nNumber)));
-            files = nStatus == 200 ? QJsonDocument::fromJson(body).object().value(QLatin1String(pszPart)).toArray() : QJsonArray();
-            return !files.isEmpty();
-        }, 30000);
+        m_fnRunUntil(
+            [&] {
+                const auto [nStatus, body] = Get(Url(QStringLiteral("/samples/server/media/%1").arg(nNumber)));
+                files = nStatus == 200 ? QJsonDocument::fromJson(body).object().value(QLatin1String(pszPart)).toArray()
+                                       : QJsonArray();
+                return !files.isEmpty();
+            },
+            30000);
         if (files.isEmpty())
             return QByteArray();
         const auto [nStatus, bytes] = Get(Url(files.at(0).toString()));

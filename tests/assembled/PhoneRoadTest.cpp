@@ -34,7 +34,8 @@ const std::vector<RoadSong> kSongs = {
     {102, "Green Valley", "The Testers", 3.0},
     {103, "Red Lantern", "Night Owls", 30.0},
     // A title and an artist longer than a phone's width, which the page must wrap.
-    {104, "Supercalifragilisticexpialidocious-and-then-some-more-without-a-single-break", "The Extraordinarily Long Band Name Orchestra", 3.0},
+    {104, "Supercalifragilisticexpialidocious-and-then-some-more-without-a-single-break",
+     "The Extraordinarily Long Band Name Orchestra", 3.0},
 };
 
 class PhoneRoad : public BackEndRoad {
@@ -97,7 +98,8 @@ TEST_F(PhoneRoad, APhoneFindsASongRequestsItWithANameAndThePlayerQueuesAndPlaysI
     out += browser.readAll();
     EXPECT_EQ(browser.exitCode(), 0) << out.constData();
     EXPECT_TRUE(out.contains("step: done")) << out.constData();
-    for (const char* pszShot : {"phone-opened.png", "phone-queued.png", "phone-queued-full.png", "phone-playing.png", "phone-playing-full.png"})
+    for (const char* pszShot : {"phone-opened.png", "phone-queued.png", "phone-queued-full.png", "phone-playing.png",
+                                "phone-playing-full.png"})
         EXPECT_TRUE(QFile::exists(strShots + u'/' + QString::fromLatin1(pszShot))) << pszShot;
     EXPECT_EQ(StopPlayer(), 0);
 }
@@ -112,7 +114,11 @@ TEST_F(PhoneRoad, BadFramesOnTheLinkAreDroppedAndALaterRequestStillWorks)
     // Not JSON, JSON of the wrong shape, records of wrong types, and a huge text: the player drops
     // each and its link stays up.
     const QStringList bad = {
-        "{not json", "[]", "42", "\"queue\"", "null",
+        "{not json",
+        "[]",
+        "42",
+        "\"queue\"",
+        "null",
         R"({"clientId":"phone-x","key":"queue","operation":"insert","data":"oops"})",
         R"({"clientId":"phone-x","key":"queue","operation":"insert","data":{"number":{"a":1},"title":7,"customer":[]}})",
         R"({"clientId":"phone-x","key":"queue","operation":"order","data":{"x":1}})",
@@ -125,9 +131,11 @@ TEST_F(PhoneRoad, BadFramesOnTheLinkAreDroppedAndALaterRequestStillWorks)
         ws.sendTextMessage(s);
     ws.sendBinaryMessage(QByteArray(1000, '\xff'));
     // Frames as the link thread hands them to the frame: broken, cut short, of the wrong shape.
-    for (const QByteArray& frame : {QByteArray("{\"clientId\":\"x\",\"key\":\"queue\",\"operation\":\"ins"), QByteArray("\xff\xfe\x00garbage", 10),
+    for (const QByteArray& frame : {QByteArray("{\"clientId\":\"x\",\"key\":\"queue\",\"operation\":\"ins"),
+                                    QByteArray("\xff\xfe\x00garbage", 10),
                                     QByteArray("{\"key\":5,\"operation\":[],\"data\":null}"), QByteArray()})
-        platform::PostMessage(Frame()->GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0, platform::MakePayload<QByteArray>(frame));
+        platform::PostMessage(Frame()->GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0,
+                              platform::MakePayload<QByteArray>(frame));
     Pump(1500);
     ASSERT_TRUE(Frame()->ListServices().IsWebSocketConnected());
     ASSERT_NE(Frame()->GetRemote(), nullptr);
@@ -137,7 +145,8 @@ TEST_F(PhoneRoad, BadFramesOnTheLinkAreDroppedAndALaterRequestStillWorks)
     ASSERT_TRUE(OpenPhone(again));
     again.sendTextMessage(QStringLiteral(
         R"({"clientId":"phone-x","key":"queue","operation":"insert","data":{"rank":99,"number":"103","title":"Red Lantern","artist":"Night Owls","customer":"Carol","pitch":2,"tempo":-1}})"));
-    ASSERT_TRUE(RunUntil([&] { return QueueTexts().contains("Red Lantern (Carol)"); }, 20000)) << QueueTexts().join(", ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return QueueTexts().contains("Red Lantern (Carol)"); }, 20000))
+        << QueueTexts().join(", ").toStdString();
     EXPECT_TRUE(RunUntil([&] { return PlayingTitle().contains("Red Lantern"); }, 20000));
     // Key and tempo of the request came with it.
     const CSongList& queue = QueueOf(Frame());
@@ -163,10 +172,12 @@ TEST_F(PhoneRoad, TheWatchdogStartsTheBackEndAgainWhenItDies)
     ::kill(pidFirst, SIGKILL);
     ASSERT_TRUE(RunUntil([&] { return !Frame()->ListServices().IsWebSocketConnected(); }, 10000));
     // While nothing plays the watchdog asks the back end every 31 seconds, and starts it again.
-    ASSERT_TRUE(RunUntil([&] {
-        return App()->m_pWebRedirector && App()->m_pWebRedirector->ChildProcessId() != pidFirst &&
-               Frame()->ListServices().IsWebSocketConnected();
-    }, 90000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return App()->m_pWebRedirector && App()->m_pWebRedirector->ChildProcessId() != pidFirst &&
+                   Frame()->ListServices().IsWebSocketConnected();
+        },
+        90000));
     EXPECT_EQ(StopPlayer(), 0);
 }
 
@@ -210,18 +221,23 @@ TEST_F(PhoneRoad, AWebMixerButtonStepsTheMixerAndThePhonesHearTheNewLevel)
     QObject::connect(&phone, &QWebSocket::textMessageReceived, [&](const QString& s) { heard << s; });
     ASSERT_TRUE(OpenPhone(phone));
     mixer.m_arrFrames.clear();
-    platform::PostMessage(Frame()->GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0,
-                          platform::MakePayload<QByteArray>(QByteArray(
-                              R"({"clientId":"console","key":"command","operation":"code","data":{"type":"mixer","click":"master-plus","value":3}})")));
+    platform::PostMessage(
+        Frame()->GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0,
+        platform::MakePayload<QByteArray>(QByteArray(
+            R"({"clientId":"console","key":"command","operation":"code","data":{"type":"mixer","click":"master-plus","value":3}})")));
     const QString strUp = CMixerPort::KeyHex(0x6E);
-    ASSERT_TRUE(RunUntil([&] { return mixer.m_arrFrames.count(strUp) == 3; }, 10000)) << mixer.m_arrFrames.join(" ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return mixer.m_arrFrames.count(strUp) == 3; }, 10000))
+        << mixer.m_arrFrames.join(" ").toStdString();
     EXPECT_EQ(MixerValueToDb(Frame()->m_pMixerView->GetPort(), 0), -17);
-    EXPECT_TRUE(RunUntil([&] {
-        for (const QString& s : heard)
-            if (s.contains("\"click\":\"master\"") && s.contains("\"value\":-17"))
-                return true;
-        return false;
-    }, 10000)) << heard.join("\n").left(2000).toStdString();
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            for (const QString& s : heard)
+                if (s.contains("\"click\":\"master\"") && s.contains("\"value\":-17"))
+                    return true;
+            return false;
+        },
+        10000))
+        << heard.join("\n").left(2000).toStdString();
     phone.close();
     EXPECT_EQ(StopPlayer(), 0);
 }

@@ -57,13 +57,15 @@ TEST_F(PhoneTrustRoad, APlantedPathOrASongOutsideTheSongbookNeverReachesTheQueue
     StartLinked();
     QWebSocket phone;
     ASSERT_TRUE(OpenPhone(phone));
-    for (const char* psz : {
-             R"({"key":"queue","operation":"insert","data":{"rank":1,"number":"987654","title":"PATH-PLANT","artist":"x","customer":"Mallory","file":"passwd","path":"/etc/"}})",
-             R"({"key":"queue","operation":"insert","data":{"rank":1,"number":"LocalData","title":"LOCAL-PLANT","artist":"x","customer":"Mallory","file":"passwd","path":"/etc/"}})",
-             R"({"key":"queue","operation":"insert","data":{"rank":1,"number":"202","title":"Late Train","artist":"Night Owls","customer":"Mallory","file":"passwd","path":"/etc/"}})"})
+    for (
+        const char* psz :
+        {R"({"key":"queue","operation":"insert","data":{"rank":1,"number":"987654","title":"PATH-PLANT","artist":"x","customer":"Mallory","file":"passwd","path":"/etc/"}})",
+         R"({"key":"queue","operation":"insert","data":{"rank":1,"number":"LocalData","title":"LOCAL-PLANT","artist":"x","customer":"Mallory","file":"passwd","path":"/etc/"}})",
+         R"({"key":"queue","operation":"insert","data":{"rank":1,"number":"202","title":"Late Train","artist":"Night Owls","customer":"Mallory","file":"passwd","path":"/etc/"}})"})
         phone.sendTextMessage(QString::fromUtf8(psz));
     // The songbook's song comes in, with the songbook's own file.
-    ASSERT_TRUE(RunUntil([&] { return QueueRows().join(u'\n').contains("Late Train"); }, 20000)) << QueueRows().join(u'\n').toStdString();
+    ASSERT_TRUE(RunUntil([&] { return QueueRows().join(u'\n').contains("Late Train"); }, 20000))
+        << QueueRows().join(u'\n').toStdString();
     EXPECT_TRUE(HoldsNoPlant(QueueRows().join(u'\n'))) << QueueRows().join(u'\n').toStdString();
     EXPECT_EQ(QueuePaths(), QStringList{Root() + "/Songs/202.wav"});
     phone.close();
@@ -77,10 +79,17 @@ TEST_F(PhoneTrustRoad, APlantedPathOrASongOutsideTheSongbookNeverReachesTheQueue
     QJsonArray queue = QJsonDocument::fromJson(stored.readAll()).array();
     stored.close();
     ASSERT_EQ(queue.size(), 1);
-    for (const auto& [nId, strNumber, strTitle] : {std::tuple{4242, "987655", "OLD-PLANT"}, std::tuple{4243, "201", "Quiet Harbour"}})
-        queue.append(QJsonObject{{"id", nId}, {"rank", nId}, {"number", strNumber}, {"title", strTitle}, {"artist", "x"},
-                                 {"customer", "Mallory"}, {"clientId", "web-0123456789abcdef01234567"},
-                                 {"file", "passwd"}, {"path", "/etc/"}});
+    for (const auto& [nId, strNumber, strTitle] :
+         {std::tuple{4242, "987655", "OLD-PLANT"}, std::tuple{4243, "201", "Quiet Harbour"}})
+        queue.append(QJsonObject{{"id", nId},
+                                 {"rank", nId},
+                                 {"number", strNumber},
+                                 {"title", strTitle},
+                                 {"artist", "x"},
+                                 {"customer", "Mallory"},
+                                 {"clientId", "web-0123456789abcdef01234567"},
+                                 {"file", "passwd"},
+                                 {"path", "/etc/"}});
     ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
     stored.write(QJsonDocument(queue).toJson());
     stored.close();
@@ -94,7 +103,8 @@ TEST_F(PhoneTrustRoad, APlantedPathOrASongOutsideTheSongbookNeverReachesTheQueue
         StartLinked();
         ASSERT_TRUE(RunUntil([&] { return RunLog().count("LoadWebQueue: ") > nLoadsBefore; }, 30000)) << nRun;
         const QString strRows = QueueRows().join(u'\n');
-        EXPECT_TRUE(strRows.contains("Late Train") && strRows.contains("Quiet Harbour")) << nRun << ": " << strRows.toStdString();
+        EXPECT_TRUE(strRows.contains("Late Train") && strRows.contains("Quiet Harbour"))
+            << nRun << ": " << strRows.toStdString();
         EXPECT_TRUE(HoldsNoPlant(strRows)) << nRun << ": " << strRows.toStdString();
         QStringList paths = QueuePaths();
         paths.sort();
@@ -104,8 +114,10 @@ TEST_F(PhoneTrustRoad, APlantedPathOrASongOutsideTheSongbookNeverReachesTheQueue
         EXPECT_TRUE(strFile.contains("Late Train")) << nRun << ": " << strFile.toStdString();
         EXPECT_TRUE(HoldsNoPlant(strFile)) << nRun << ": " << strFile.toStdString();
         const QString strKept = FileOf(strQueueJson);
-        EXPECT_TRUE(!strKept.isEmpty() && !strKept.contains("passwd") && !strKept.contains("/etc")) << nRun << ": " << strKept.toStdString();
+        EXPECT_TRUE(!strKept.isEmpty() && !strKept.contains("passwd") && !strKept.contains("/etc"))
+            << nRun << ": " << strKept.toStdString();
     }
     // The player said what it left out.
-    EXPECT_TRUE(QString::fromUtf8(RunLog()).contains("InsertWebQueueEntry: song \"987655\" is not in the songbook; phone's entry dropped"));
+    EXPECT_TRUE(QString::fromUtf8(RunLog()).contains(
+        "InsertWebQueueEntry: song \"987655\" is not in the songbook; phone's entry dropped"));
 }

@@ -78,13 +78,17 @@ TEST_F(PlayerFixture, ThePreviewShowsTheScreensPictureWhileASongPlays)
     // The preview is the screen's frame squeezed to its slot: grab both and compare them.
     double dBest = 255;
     int nColours = 0;
-    const bool bSame = RunUntil([&] {
-        const QImage preview = pPreview->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage screen = pScreen->grab().toImage().convertToFormat(QImage::Format_RGB32)
-                                  .scaled(preview.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        dBest = std::min(dBest, MeanDifference(preview, screen));
-        nColours = Colours(preview);
-        return dBest < 20 && nColours > 3;
-    }, 30000);
+    const bool bSame = RunUntil(
+        [&] {
+            const QImage preview = pPreview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage screen = pScreen->grab()
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_RGB32)
+                                      .scaled(preview.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            dBest = std::min(dBest, MeanDifference(preview, screen));
+            nColours = Colours(preview);
+            return dBest < 20 && nColours > 3;
+        },
+        30000);
     EXPECT_TRUE(bSame) << "mean difference " << dBest << ", colours " << nColours;
 }

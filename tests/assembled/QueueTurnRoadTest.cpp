@@ -85,9 +85,10 @@ protected:
     }
     static void Request(QWebSocket& ws, int nNumber, const char* pszTitle, const char* pszSinger)
     {
-        ws.sendTextMessage(QString::asprintf(R"({"key":"queue","operation":"insert","data":{"rank":99,"number":"%d",)"
-                                             R"("title":"%s","artist":"The Testers","customer":"%s","pitch":0,"tempo":0}})",
-                                             nNumber, pszTitle, pszSinger));
+        ws.sendTextMessage(
+            QString::asprintf(R"({"key":"queue","operation":"insert","data":{"rank":99,"number":"%d",)"
+                              R"("title":"%s","artist":"The Testers","customer":"%s","pitch":0,"tempo":0}})",
+                              nNumber, pszTitle, pszSinger));
     }
 };
 
@@ -174,13 +175,17 @@ TEST_F(QueueRestoreRoad, TheFirstRunWithTheWebBackEndBringsBackTheQueueOfTheFile
     // A phone that comes now reads the same queue from the back end, as the phone page does.
     QNetworkAccessManager net;
     QByteArray body;
-    EXPECT_TRUE(RunUntil([&] {
-        std::unique_ptr<QNetworkReply> reply(net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/samples/server/queue").arg(m_nPort)))));
-        if (!RunUntil([&] { return reply->isFinished(); }, 10000))
-            return false;
-        body = reply->readAll();
-        return body.contains("Green Valley") && body.contains("Red Lantern") && body.contains("Blue Harbour");
-    }, 20000)) << body.left(2000).constData();
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            std::unique_ptr<QNetworkReply> reply(net.get(
+                QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/samples/server/queue").arg(m_nPort)))));
+            if (!RunUntil([&] { return reply->isFinished(); }, 10000))
+                return false;
+            body = reply->readAll();
+            return body.contains("Green Valley") && body.contains("Red Lantern") && body.contains("Blue Harbour");
+        },
+        20000))
+        << body.left(2000).constData();
     EXPECT_EQ(QueueViewTitles(Frame()), QStringList({"Green Valley", "Red Lantern", "Blue Harbour"}));
     EXPECT_EQ(StopPlayer(), 0);
 }

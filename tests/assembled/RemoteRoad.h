@@ -54,7 +54,8 @@ inline bool WriteToneWav(const QString& strPath, double fSeconds, double fHz)
     auto u32 = [](uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [](uint16_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
     QByteArray wav = "RIFF" + u32(36 + static_cast<uint32_t>(pcm.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
-                     u32(kRate) + u32(kRate * 2) + u16(2) + u16(16) + "data" + u32(static_cast<uint32_t>(pcm.size())) + pcm;
+                     u32(kRate) + u32(kRate * 2) + u16(2) + u16(16) + "data" + u32(static_cast<uint32_t>(pcm.size())) +
+                     pcm;
     QFile f(strPath);
     return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size();
 }
@@ -191,7 +192,10 @@ protected:
         StartLinked();
     }
 
-    QString Url(const QString& strPath) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_nPort).arg(strPath); }
+    QString Url(const QString& strPath) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_nPort).arg(strPath);
+    }
 
     // A phone's link: the page's own origin and the link's sub-protocol; false when it did not open.
     bool OpenPhone(QWebSocket& ws) const

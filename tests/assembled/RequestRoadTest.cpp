@@ -167,13 +167,15 @@ TEST_F(RequestRoadTest, AReserveKeyQueuesTheTypedSongForTheSingerInTheCustomerFi
     ASSERT_EQ(Queue().GetItemCount(), 2);
     EXPECT_EQ(itemlist::Text(Queue().ItemAt(1)->szCustomer), QString("Remote"));
     // The Queue file follows every change once the restore has run.
-    ASSERT_TRUE(RunUntil([&] {
-        QFile f(Root() + "/History/Queue.txt");
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray b = f.readAll();
-        return FileText(b).contains("(0,0,Remote)");
-    }, 20000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            QFile f(Root() + "/History/Queue.txt");
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray b = f.readAll();
+            return FileText(b).contains("(0,0,Remote)");
+        },
+        20000));
 }
 
 TEST_F(RequestRoadTest, RepeatAllRandomAndRotationSetOnThePanelDecideTheNextSong)
@@ -340,7 +342,9 @@ TEST_F(RequestRoadTest, WithoutALibraryTheQueueComesBackFromTheSongPaths)
     ASSERT_TRUE(StartPlayer({strSong}));
     ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
     // Stage 5 has run and saved the Queue with the song's path.
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2 && QFile(Root() + "/History/Queue.txt").size() > 2; }, 15000));
+    ASSERT_TRUE(
+        RunUntil([&] { return Frame()->m_nQueueRestore == 2 && QFile(Root() + "/History/Queue.txt").size() > 2; },
+                 15000));
     ASSERT_EQ(StopPlayer(), 0);
 
     ASSERT_TRUE(StartPlayer());
@@ -351,7 +355,8 @@ TEST_F(RequestRoadTest, WithoutALibraryTheQueueComesBackFromTheSongPaths)
     ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
     std::lock_guard lock(Frame()->MediaSourceLock());
     ASSERT_NE(Frame()->GetHead(), nullptr);
-    EXPECT_TRUE(Frame()->GetHead()->m_strAudioFile.endsWith("loose.wav")) << qUtf8Printable(Frame()->GetHead()->m_strAudioFile);
+    EXPECT_TRUE(Frame()->GetHead()->m_strAudioFile.endsWith("loose.wav"))
+        << qUtf8Printable(Frame()->GetHead()->m_strAudioFile);
 }
 
 TEST_F(RequestRoadTest, RotationPlaysTheNextSingerRatherThanTheNextRow)
@@ -363,7 +368,8 @@ TEST_F(RequestRoadTest, RotationPlaysTheNextSingerRatherThanTheNextRow)
     pHost->CustomerCheck()->SetState(1);
     pHost->OnCheckCustom();
     // Anna sings 101 and 103, Bob 102: rows Anna, Anna, Bob.
-    for (const auto& [szNumber, szSinger] : {std::pair{"101", "Anna"}, std::pair{"103", "Anna"}, std::pair{"102", "Bob"}}) {
+    for (const auto& [szNumber, szSinger] :
+         {std::pair{"101", "Anna"}, std::pair{"103", "Anna"}, std::pair{"102", "Bob"}}) {
         pHost->CustomerField()->setEditText(szSinger);
         Type(szNumber);
         Press(Qt::Key_PageUp);
@@ -494,8 +500,9 @@ TEST_F(RequestRoadTest, TheServersQueueRebuildsTheQueueFromTheLibrary)
         r.strSinger = "Lee";
         records += server::EncodeQueueRecord(r);
     }
-    peer.Send(peers::ReservationServerPeer::Header("ZEM2", 0x8142, static_cast<uint32_t>(records.size()), (1u << 16) | 3u)
-              + records);
+    peer.Send(
+        peers::ReservationServerPeer::Header("ZEM2", 0x8142, static_cast<uint32_t>(records.size()), (1u << 16) | 3u) +
+        records);
     ASSERT_TRUE(RunUntil([&] { return Queue().GetItemCount() == 2; }, 10000));
     EXPECT_EQ(itemlist::Text(Queue().ItemAt(0)->szTitle), QString("Title103"));
     EXPECT_EQ(itemlist::Text(Queue().ItemAt(1)->szTitle), QString("Title101"));

@@ -154,10 +154,10 @@ TEST_F(ScreenExtrasTest, ADueAdvertShowsOnTheBackgroundAndBrokenRowsAreLeftOut)
     ASSERT_TRUE(WriteSolidPicture(Root() + "/Adverts/Late.png", 200, 150, qRgb(250, 250, 0)));
     const QString strList = Root() + "/Adverts/Adverts.txt";
     ASSERT_TRUE(WriteAdvertList(strList, {
-        "001|" + Root() + "/Adverts/Gone.png|5|1|1,(3,0,23),(0,0~0,[],[])",
-        "002|" + Root() + "/Adverts/Late.png|5|1|1,(3,0,23),(1,soon~later,[],[])",
-        "003|" + strAdvert + "|5|1|1,(3,0,23),(0,0~0,[],[])",
-    }));
+                                             "001|" + Root() + "/Adverts/Gone.png|5|1|1,(3,0,23),(0,0~0,[],[])",
+                                             "002|" + Root() + "/Adverts/Late.png|5|1|1,(3,0,23),(1,soon~later,[],[])",
+                                             "003|" + strAdvert + "|5|1|1,(3,0,23),(0,0~0,[],[])",
+                                         }));
     SetIni("Settings", "bAdvertisement", "1");
     SetIni("ListLoadFile", "CAdvListView", strList);
     ASSERT_TRUE(Start());
@@ -188,11 +188,14 @@ TEST_F(ScreenExtrasTest, ASingerCallShowsOnTheScreen)
     ASSERT_TRUE(RunUntil([&] { return band.m_bActive != 0; }, 10000));
     // The band's pixels are the message's white and red, not the background.
     const TextBandLayout& layout = pFrame->GetDrawScreen()->BandLayout(band.m_nIndex);
-    ASSERT_TRUE(RunUntil([&] {
-        const QImage shot = ScreenImage(pFrame);
-        const QRect rc(layout.m_rcDest.left, layout.m_rcDest.top, layout.m_rcDest.Width(), layout.m_rcDest.Height());
-        return !rc.isEmpty() && ShareOfColour(shot.copy(rc), qRgb(255, 255, 255)) > 0.05;
-    }, 10000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const QImage shot = ScreenImage(pFrame);
+            const QRect rc(layout.m_rcDest.left, layout.m_rcDest.top, layout.m_rcDest.Width(),
+                           layout.m_rcDest.Height());
+            return !rc.isEmpty() && ShareOfColour(shot.copy(rc), qRgb(255, 255, 255)) > 0.05;
+        },
+        10000));
     SaveShot(pFrame, "singer-call");
     // It goes after its five seconds.
     EXPECT_TRUE(RunUntil([&] { return band.m_bActive == 0; }, 15000));
@@ -213,9 +216,12 @@ TEST_F(ScreenExtrasTest, AKeyChangeShowsItsNotice)
     pFrame->OnHotKey(41, 0);
     ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPitchSteps == 1; }, 10000));
     pFrame->OnHotKey(41, 0);
-    ASSERT_TRUE(RunUntil([&] {
-        return pFrame->ScreenState().m_bNotice != 0 && pFrame->ScreenState().m_strNotice == QLatin1String("Pitch|+2");
-    }, 10000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return pFrame->ScreenState().m_bNotice != 0 &&
+                   pFrame->ScreenState().m_strNotice == QLatin1String("Pitch|+2");
+        },
+        10000));
     EXPECT_EQ(pFrame->m_nPitchSteps, 2);
     // The notice's corner of the screen changes.
     const QRect corner(0, 0, before.width() / 3, before.height() / 8);
@@ -232,10 +238,12 @@ TEST_F(ScreenExtrasTest, TheSecondaryScreenShowsTheMainPicture)
     CDrawSecondary* pSecondary = pFrame->GetDrawSecondary();
     ASSERT_NE(pSecondary, nullptr);
     ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
-    ASSERT_TRUE(RunUntil([&] {
-        const CD3DTexture* pCopy = pSecondary->CopyTexture();
-        return pCopy && pCopy->m_pTexture && pCopy->m_pTexture->Image() == ScreenImage(pFrame);
-    }, 10000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const CD3DTexture* pCopy = pSecondary->CopyTexture();
+            return pCopy && pCopy->m_pTexture && pCopy->m_pTexture->Image() == ScreenImage(pFrame);
+        },
+        10000));
     const QImage shown = pSecondary->PresentedFrame();
     ASSERT_FALSE(shown.isNull());
     EXPECT_GT(ShareOfColour(shown, kBackgroundColour), 0.5);
@@ -272,7 +280,8 @@ TEST_F(ScreenExtrasTest, TheContestRankingCoversTheScreenUntilItIsAskedAway)
     pFrame->m_pContestView->OnDisplayRanking();
     ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNextSingerShown != 0; }, 10000));
     const QRect middle(idle.width() / 8, idle.height() / 4, idle.width() * 3 / 4, idle.height() / 2);
-    EXPECT_TRUE(RunUntil([&] { return ShareChanged(idle.copy(middle), ScreenImage(pFrame).copy(middle)) > 0.5; }, 10000));
+    EXPECT_TRUE(
+        RunUntil([&] { return ShareChanged(idle.copy(middle), ScreenImage(pFrame).copy(middle)) > 0.5; }, 10000));
     SaveShot(pFrame, "ranking");
     pFrame->m_pContestView->OnDisplayRanking();
     EXPECT_TRUE(RunUntil([&] { return ShareChanged(idle, ScreenImage(pFrame)) < 0.01; }, 10000));
@@ -290,7 +299,8 @@ TEST_F(ScreenExtrasTest, TheSponsorAndNextSongBannersRunDuringASong)
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
     ASSERT_NE(pFrame->m_pMessageView, nullptr);
-    ASSERT_GT(pFrame->m_pMessageView->Messages().InsertMessage(0, "Next up: Bob", "4", "Arial,32,00ffff,000000,1,0"), 0);
+    ASSERT_GT(pFrame->m_pMessageView->Messages().InsertMessage(0, "Next up: Bob", "4", "Arial,32,00ffff,000000,1,0"),
+              0);
     PostPanel(16);
     ASSERT_TRUE(RunUntil([&] { return pFrame->m_bSinglePlay != 0; }, 10000));
     ASSERT_EQ(pFrame->QueueSongFiles({strSong}), 1);
@@ -301,11 +311,13 @@ TEST_F(ScreenExtrasTest, TheSponsorAndNextSongBannersRunDuringASong)
     const CTextBand& next = pFrame->ScreenState().m_arrTextBands[2];
     ASSERT_TRUE(RunUntil([&] { return sponsor.m_bActive != 0 && next.m_bActive != 0; }, 15000));
     const TextBandLayout& layout = pFrame->GetDrawScreen()->BandLayout(1);
-    EXPECT_TRUE(RunUntil([&] {
-        const QImage shot = ScreenImage(pFrame);
-        const QRect rc(0, layout.m_rcDest.top, shot.width(), layout.m_nTextHeight);
-        return !rc.isEmpty() && ShareOfColour(shot.copy(rc), kBackgroundColour) < 0.9;
-    }, 10000));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const QImage shot = ScreenImage(pFrame);
+            const QRect rc(0, layout.m_rcDest.top, shot.width(), layout.m_nTextHeight);
+            return !rc.isEmpty() && ShareOfColour(shot.copy(rc), kBackgroundColour) < 0.9;
+        },
+        10000));
     SaveShot(pFrame, "banners");
     // The sponsor's line stays its five seconds.
     EXPECT_TRUE(RunUntil([&] { return sponsor.m_bActive == 0; }, 15000));

@@ -57,8 +57,16 @@ QString MakeClip(const QString& strFolder, const QString& strName, const QString
                  const QStringList& arrCodec = {})
 {
     const QString strPath = QDir(strFolder).filePath(strName);
-    QStringList args{"-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                     QStringLiteral("color=c=%1:s=160x120:r=25:d=%2").arg(strColour).arg(nSeconds), "-f", "lavfi", "-i",
+    QStringList args{"-y",
+                     "-loglevel",
+                     "error",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     QStringLiteral("color=c=%1:s=160x120:r=25:d=%2").arg(strColour).arg(nSeconds),
+                     "-f",
+                     "lavfi",
+                     "-i",
                      QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(nSeconds)};
     args << arrCodec << "-shortest" << strPath;
     return RunTool("ffmpeg", args) ? strPath : QString();
@@ -115,8 +123,8 @@ double ShareOf(const QImage& img, QRgb colour)
         for (int x = 0; x < img.width(); x += 4) {
             const QRgb c = img.pixel(x, y);
             ++nAll;
-            n += std::abs(qRed(c) - qRed(colour)) < 48 && std::abs(qGreen(c) - qGreen(colour)) < 48
-                 && std::abs(qBlue(c) - qBlue(colour)) < 48;
+            n += std::abs(qRed(c) - qRed(colour)) < 48 && std::abs(qGreen(c) - qGreen(colour)) < 48 &&
+                 std::abs(qBlue(c) - qBlue(colour)) < 48;
         }
     }
     return nAll ? static_cast<double>(n) / nAll : 0;
@@ -141,8 +149,8 @@ protected:
     bool Playing(const QString& strPart) const
     {
         CMediaSource* pHead = Frame()->GetHead();
-        return Frame()->m_nPlayState == 1 && pHead && (pHead->m_strAudioFile.contains(strPart)
-                                                       || pHead->m_strPictureFile.contains(strPart));
+        return Frame()->m_nPlayState == 1 && pHead &&
+               (pHead->m_strAudioFile.contains(strPart) || pHead->m_strPictureFile.contains(strPart));
     }
     // A CD+G disc of one track (the screen painted in palette colour 2) in the file-backed drive D:,
     // with sectors that fail where the description says; set before the start.
@@ -153,7 +161,8 @@ protected:
         CFileDriveDescription desc;
         desc.tracks = {{0, nSectors}};
         desc.bad = std::move(bad);
-        SetIni("Settings", "DiscDriveFiles", scsitest::MakeDiscImage(Folder("drive"), strName, desc, nSectors, &subcode));
+        SetIni("Settings", "DiscDriveFiles",
+               scsitest::MakeDiscImage(Folder("drive"), strName, desc, nSectors, &subcode));
     }
 };
 
@@ -163,8 +172,8 @@ void DoubleClick(QWidget* pWidget, QPoint pos)
     for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
                            QEvent::MouseButtonRelease}) {
         const bool bUp = t == QEvent::MouseButtonRelease;
-        QMouseEvent e(t, QPointF(pos), QPointF(pWidget->mapToGlobal(pos)), Qt::LeftButton, bUp ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
+        QMouseEvent e(t, QPointF(pos), QPointF(pWidget->mapToGlobal(pos)), Qt::LeftButton,
+                      bUp ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pWidget, &e);
     }
 }
@@ -212,17 +221,14 @@ TEST_F(SongKinds, TheJukeKeyTakesNumbersFromTheDiscAndTheEjectKeyMovesItsTray)
     struct Step {
         int nKey;
         const char* pszNotice;
-        int nKind;          // the entry kind code's low bits after the key
-        char chDrive;       // the entry drive after the key, 0 for none
+        int nKind;     // the entry kind code's low bits after the key
+        char chDrive;  // the entry drive after the key, 0 for none
         bool bDiscReadable;
     };
     const Step steps[] = {
-        {85, "Juke", 0, 0, true},    // no disc source yet: the tray stays
-        {97, "File", 1, 0, true},
-        {97, "Disc", 2, 'D', true},
-        {85, "Eject", 2, 'D', false},
-        {85, "Inject", 2, 'D', true},
-        {97, "Juke", 0, 0, true},    // back to the jukebox numbers
+        {85, "Juke", 0, 0, true},  // no disc source yet: the tray stays
+        {97, "File", 1, 0, true},     {97, "Disc", 2, 'D', true}, {85, "Eject", 2, 'D', false},
+        {85, "Inject", 2, 'D', true}, {97, "Juke", 0, 0, true},  // back to the jukebox numbers
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.pszNotice);
@@ -258,7 +264,8 @@ TEST_F(SongKinds, ARawDiscImageFilePlaysItsSoundWithItsGraphics)
     // A ".bin" copy of a CD+G disc: raw sectors whose 96 bytes of subcode hold the packs as read.
     const std::vector<uint8_t> graphics = SolidCdg(15, 4);
     const int32_t nSectors = static_cast<int32_t>(graphics.size() / 96);
-    const QString strDescription = scsitest::MakeDiscImage(Folder("image"), "copied", CFileDriveDescription{}, nSectors, &graphics);
+    const QString strDescription = scsitest::MakeDiscImage(Folder("image"), "copied", CFileDriveDescription{}, nSectors,
+                                                           &graphics);
     const QString strBin = Folder("songs") + "/copied disc.bin";
     ASSERT_TRUE(QFile::rename(QFileInfo(strDescription).dir().filePath("copied.img"), strBin));
     ASSERT_GE(QFileInfo(strBin).size(), 2624000);
@@ -282,9 +289,10 @@ TEST_F(SongKinds, ASongOfASongDiscPlaysFromItsContainers)
     ASSERT_TRUE(mp3.open(QIODevice::ReadOnly));
     const std::vector<uint8_t> cdg = SolidCdg(3, 3);
     const QString strDisc = Folder("ZEMO_MCG");
-    ASSERT_TRUE(disctest::WriteOneSongDisc(
-        strDisc, QByteArray(reinterpret_cast<const char*>(cdg.data()), static_cast<qsizetype>(cdg.size())), mp3.readAll(),
-        "BLUE SKY", "TESTER"));
+    ASSERT_TRUE(disctest::WriteOneSongDisc(strDisc,
+                                           QByteArray(reinterpret_cast<const char*>(cdg.data()),
+                                                      static_cast<qsizetype>(cdg.size())),
+                                           mp3.readAll(), "BLUE SKY", "TESTER"));
 
     StartWithoutBackground();
     ASSERT_EQ(Frame()->QueueSongFiles({strDisc + "/000001.scdg"}), 1);
@@ -405,8 +413,9 @@ TEST_P(Mp3Lyrics, TheWordsOfTheFileBesideTheMp3ShowAsItPlays)
     } else {
         QFile lrc(strLyrics);
         ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
-        lrc.write("[ar:Tester]\n[ti:Sung]\n[00:01.00]Morning light on the water\n[00:03.50]Singing all the way home\n"
-                  "[00:06.00][00:07.00]La la la\n");
+        lrc.write(
+            "[ar:Tester]\n[ti:Sung]\n[00:01.00]Morning light on the water\n[00:03.50]Singing all the way home\n"
+            "[00:06.00][00:07.00]La la la\n");
     }
     const QString strMp3 = MakeTone(Folder("songs"), "sung.mp3", 8);
     ASSERT_FALSE(strMp3.isEmpty());
@@ -420,17 +429,20 @@ TEST_P(Mp3Lyrics, TheWordsOfTheFileBesideTheMp3ShowAsItPlays)
     EXPECT_EQ(pHead->m_pScore->ScorePage().m_nMode, 0);
     EXPECT_EQ(Frame()->m_nScreenKind, 1);
     // The words reach the screen's lyrics picture once they are sung.
-    ASSERT_TRUE(RunUntil([&] {
-        CD3DTexture* pTexture = Frame()->GetDrawScreen()->LyricTexture();
-        if (!pTexture || !pTexture->m_pTexture || pHead->m_nPosition < 400)
-            return false;
-        const QImage& img = pTexture->m_pTexture->Image();
-        int n = 0;
-        for (int y = 0; y < img.height(); y += 2)
-            for (int x = 0; x < img.width(); x += 2)
-                n += qAlpha(img.pixel(x, y)) > 128 && (qRed(img.pixel(x, y)) | qGreen(img.pixel(x, y)) | qBlue(img.pixel(x, y))) > 16;
-        return n > 100;
-    }, 15000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            CD3DTexture* pTexture = Frame()->GetDrawScreen()->LyricTexture();
+            if (!pTexture || !pTexture->m_pTexture || pHead->m_nPosition < 400)
+                return false;
+            const QImage& img = pTexture->m_pTexture->Image();
+            int n = 0;
+            for (int y = 0; y < img.height(); y += 2)
+                for (int x = 0; x < img.width(); x += 2)
+                    n += qAlpha(img.pixel(x, y)) > 128 &&
+                         (qRed(img.pixel(x, y)) | qGreen(img.pixel(x, y)) | qBlue(img.pixel(x, y))) > 16;
+            return n > 100;
+        },
+        15000));
 }
 
 INSTANTIATE_TEST_SUITE_P(SongKinds, Mp3Lyrics, ::testing::Values(".mid", ".lrc"));
@@ -450,7 +462,8 @@ TEST_F(SongKinds, AVideoCdTitlePlaysThroughTheMediaPlayerAndTheNextSongFollows)
     CMediaSource* pHead = Frame()->GetHead();
     EXPECT_NEAR(pHead->m_nDuration, 300, 60);
     // The player's frames move the song on, and its end starts the next song.
-    ASSERT_TRUE(RunUntil([&] { return Playing("AVSEQ01.VCD") && Frame()->GetHead()->m_nPosition.load() >= 100; }, 20000));
+    ASSERT_TRUE(
+        RunUntil([&] { return Playing("AVSEQ01.VCD") && Frame()->GetHead()->m_nPosition.load() >= 100; }, 20000));
     ASSERT_TRUE(RunUntil([&] { return Playing("after the title.wav"); }, 30000));
 }
 
@@ -475,10 +488,12 @@ TEST_F(SongKinds, ARipStartedFromTheBrowserReadsTheCdTrackIntoAnMp3)
             nDrive = i;
     ASSERT_GE(nDrive, 0) << "no optical drive in My Computer";
     QRect cell;
-    ASSERT_TRUE(RunUntil([&] {
-        cell = list.visualRect(list.model()->index(nDrive, DIRCOL_FILENAME));
-        return list.isVisible() && cell.isValid() && list.viewport()->rect().contains(cell.center());
-    }, 10000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            cell = list.visualRect(list.model()->index(nDrive, DIRCOL_FILENAME));
+            return list.isVisible() && cell.isValid() && list.viewport()->rect().contains(cell.center());
+        },
+        10000));
     DoubleClick(list.viewport(), cell.center());
     ASSERT_TRUE(RunUntil([&] { return listing.RowCount() == 1 && listing.Row(0)->Name() == "Track 01.cda"; }, 20000));
     list.OnSelectAll();
@@ -496,7 +511,8 @@ TEST_F(SongKinds, ARipStartedFromTheBrowserReadsTheCdTrackIntoAnMp3)
     list.StartEncodeJob();
     accept.stop();
     EXPECT_TRUE(bDialogShown);
-    ASSERT_TRUE(RunUntil([&] { return listing.Row(0)->strResult == "100%"; }, 60000)) << qPrintable(listing.Row(0)->strResult);
+    ASSERT_TRUE(RunUntil([&] { return listing.Row(0)->strResult == "100%"; }, 60000))
+        << qPrintable(listing.Row(0)->strResult);
     listing.WaitJob();
     QString strMp3;
     for (QDirIterator it(Folder("rips"), {"*.mp3"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)

@@ -15,12 +15,18 @@ struct StateCase {
 };
 
 const StateCase kCases[] = {
-    {"Defaults", {}, {"Stop;Setting(0,0,)0,0,1,0,0,0,Ctrl(0,0,0,0),RGMode(0,0,0,1,1),Bill(0,0,0,0,0),Coin(0,0,0)Mixer("}},
+    {"Defaults",
+     {},
+     {"Stop;Setting(0,0,)0,0,1,0,0,0,Ctrl(0,0,0,0),RGMode(0,0,0,1,1),Bill(0,0,0,0,0),Coin(0,0,0)Mixer("}},
     {"TouchListSwitches",
-     {{"Settings\\Tapboard", "bControlPanel", "1"}, {"Settings\\Tapboard", "bCancelButton", "1"},
-      {"Settings\\Tapboard", "bEnableKeyboard", "1"}, {"Settings\\Tapboard", "bOSK", "1"},
-      {"Settings\\Tapboard", "bDisplayLyric", "1"}, {"Settings\\Tapboard", "nIndexPosition", "33"},
-      {"Settings\\Tapboard", "bControlButton", "1"}, {"Settings\\Tapboard", "bNewControlPanel", "1"}},
+     {{"Settings\\Tapboard", "bControlPanel", "1"},
+      {"Settings\\Tapboard", "bCancelButton", "1"},
+      {"Settings\\Tapboard", "bEnableKeyboard", "1"},
+      {"Settings\\Tapboard", "bOSK", "1"},
+      {"Settings\\Tapboard", "bDisplayLyric", "1"},
+      {"Settings\\Tapboard", "nIndexPosition", "33"},
+      {"Settings\\Tapboard", "bControlButton", "1"},
+      {"Settings\\Tapboard", "bNewControlPanel", "1"}},
      {"Setting(1,1,)2,1,1,3,1,1,Ctrl("}},
     {"BillAcceptor",
      {{"Comm-Settings", "BillAccepter", "Enable,credit=2,karaoke=3,music=4,disc=5"}},
@@ -65,7 +71,9 @@ TEST_P(TouchListState, TheTouchListIsToldThePlayersSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, TouchListState, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.pszName); });
+                         [](const ::testing::TestParamInfo<StateCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
 
 TEST_F(QuitPassword, ReachesTheTouchListOnlyAsItsDigest)
 {

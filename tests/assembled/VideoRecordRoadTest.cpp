@@ -31,7 +31,8 @@ Probed Probe(const QString& strPath)
 {
     Probed r;
     QProcess p;
-    p.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type:format=duration", "-of", "default=nw=1:nk=1", strPath});
+    p.start("ffprobe",
+            {"-v", "error", "-show_entries", "stream=codec_type:format=duration", "-of", "default=nw=1:nk=1", strPath});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return r;
     for (const QString& line : QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {

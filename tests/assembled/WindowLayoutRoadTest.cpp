@@ -107,18 +107,12 @@ TEST_F(WindowLayoutRoad, SavedSizesThatWouldHideAPaneAreHeldToUsableSizes)
         const char* szKey;
         QString strValue;
     } cases[] = {
-        {"MainSplitter", "Settings", "-5"},
-        {"MainSplitter", "Settings", "3"},
-        {"MainSplitter", "Settings", "65000"},
-        {"LeftSplitter", "Settings", "65537"},
-        {"LeftSplitter", "Settings", "-1"},
-        {"RightSplitter", "Settings", "8"},
-        {"RightSplitter", "Settings", "30000"},
-        {"RightSplitter", "Settings", "one hundred"},
-        {"DockBarState", "State", strFullDock},
-        {"DockBarState", "State", "not a state"},
-        {"CMainFrame\\Frame", "nHeight", "-3"},
-        {"CMainFrame\\Frame", "nWidth", "99999"},
+        {"MainSplitter", "Settings", "-5"},     {"MainSplitter", "Settings", "3"},
+        {"MainSplitter", "Settings", "65000"},  {"LeftSplitter", "Settings", "65537"},
+        {"LeftSplitter", "Settings", "-1"},     {"RightSplitter", "Settings", "8"},
+        {"RightSplitter", "Settings", "30000"}, {"RightSplitter", "Settings", "one hundred"},
+        {"DockBarState", "State", strFullDock}, {"DockBarState", "State", "not a state"},
+        {"CMainFrame\\Frame", "nHeight", "-3"}, {"CMainFrame\\Frame", "nWidth", "99999"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(QStringLiteral("[%1] %2=%3").arg(c.szSection, c.szKey, c.strValue)));

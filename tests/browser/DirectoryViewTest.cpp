@@ -68,12 +68,14 @@ TEST(DirectoryView, EncodeOnlyForCdFoldersWithRowsAndListButtonsWithAListFile)
     EXPECT_EQ(v.List().geometry(), QRect(0, 0, 900, 372));
     // Each button as wide as its caption needs, 58 at least, 2 apart.
     auto w = [&v](int nId) { return ctl::BarWidth(v.Control(nId), 58); };
-    EXPECT_EQ(v.Control(CDirectoryView::IDC_APPEND)->geometry(), QRect(900 - 2 - w(CDirectoryView::IDC_APPEND), 372, w(CDirectoryView::IDC_APPEND), 28));
+    EXPECT_EQ(v.Control(CDirectoryView::IDC_APPEND)->geometry(),
+              QRect(900 - 2 - w(CDirectoryView::IDC_APPEND), 372, w(CDirectoryView::IDC_APPEND), 28));
     int x = 900;
-    for (int nId : {CDirectoryView::IDC_APPEND, CDirectoryView::IDC_SAVE_AS, CDirectoryView::IDC_SAVE, CDirectoryView::IDC_LOADTAG,
-                    CDirectoryView::IDC_LOADTEXT, CDirectoryView::IDC_FILENAMING})
+    for (int nId : {CDirectoryView::IDC_APPEND, CDirectoryView::IDC_SAVE_AS, CDirectoryView::IDC_SAVE,
+                    CDirectoryView::IDC_LOADTAG, CDirectoryView::IDC_LOADTEXT, CDirectoryView::IDC_FILENAMING})
         x -= w(nId) + 2;
-    EXPECT_EQ(v.Control(CDirectoryView::IDC_FILENAMING)->geometry(), QRect(x, 372, w(CDirectoryView::IDC_FILENAMING), 28));
+    EXPECT_EQ(v.Control(CDirectoryView::IDC_FILENAMING)->geometry(),
+              QRect(x, 372, w(CDirectoryView::IDC_FILENAMING), 28));
     EXPECT_EQ(v.Control(CDirectoryView::IDC_ENCODE)->geometry(), QRect(142, 372, w(CDirectoryView::IDC_ENCODE), 28));
 }
 

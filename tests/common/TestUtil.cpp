@@ -10,7 +10,10 @@
 
 namespace kttest {
 
-QString DataRoot() { return platform::DataRoot(); }
+QString DataRoot()
+{
+    return platform::DataRoot();
+}
 
 QString MakeTempFolder(const QString& strName)
 {

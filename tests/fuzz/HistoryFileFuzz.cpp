@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)historyfile::BuildHistoryRow(historyfile::RowValuesFromLine(line, ++k));
 
     const QString path = fuzz::WriteFile(QStringLiteral("History/History.txt"), bytes);
-    const QString played = QStringLiteral("2026-12-31|21:05:09|Anna|Title|Artist|Album|song.mp3|/songs/|[0](m)|3-Pop-1999|");
+    const QString played = QStringLiteral(
+        "2026-12-31|21:05:09|Anna|Title|Artist|Album|song.mp3|/songs/|[0](m)|3-Pop-1999|");
     if (!historyfile::AppendLineDurably(path, played, false))
         return 0;
     QFile f(path);

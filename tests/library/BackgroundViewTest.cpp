@@ -25,7 +25,10 @@ struct FakeFrame : CInterludeFrameServices {
         auto it = profile.find(s + QLatin1Char('/') + k);
         return it == profile.end() ? QString() : it->second;
     }
-    void WriteProfileString(const QString& s, const QString& k, const QString& v) override { profile[s + QLatin1Char('/') + k] = v; }
+    void WriteProfileString(const QString& s, const QString& k, const QString& v) override
+    {
+        profile[s + QLatin1Char('/') + k] = v;
+    }
     QStringList AskOpenFileNames(const QString&, const QString&, bool bMultiple) override
     {
         EXPECT_TRUE(bMultiple || openFiles.size() <= 1);
@@ -62,7 +65,10 @@ protected:
         m_frame.openFiles = {m_strList};
         m_pView->OnLoad();
     }
-    QString Caption() const { return static_cast<CColorButton*>(m_pView->GetExtraControl(CBackgroundView::IDC_ON_OFF))->text(); }
+    QString Caption() const
+    {
+        return static_cast<CColorButton*>(m_pView->GetExtraControl(CBackgroundView::IDC_ON_OFF))->text();
+    }
     QString m_strFolder;
     QString m_strList;
     FakeFrame m_frame;

@@ -64,12 +64,17 @@ TEST_F(HistoryFileTest, PlayedSongsAreWrittenFileNameFirstAndListedFolderFirst)
 {
     ASSERT_TRUE(m_list.CreateHistoryFile());
     const QDateTime morning(QDate(2026, 3, 7), QTime(9, 5, 7));
-    m_list.AppendPlayedSong(QStringLiteral("Anna|Song A|Band|a.mp3;a.cdg|D:\\Songs\\|Album|[0,0,0,0,0,0,0,0,215](memo)|3-Pop-1999|lang=eng"), morning);
+    m_list.AppendPlayedSong(
+        QStringLiteral(
+            "Anna|Song A|Band|a.mp3;a.cdg|D:\\Songs\\|Album|[0,0,0,0,0,0,0,0,215](memo)|3-Pop-1999|lang=eng"),
+        morning);
     m_list.AppendPlayedSong(QStringLiteral("Ben|Song B|Band|b.mp3|/home/k/Songs/|||7"), morning.addSecs(3600 * 12));
 
-    const QString expected = kHeader + QStringLiteral("\r\n;\r\n")
-        + QStringLiteral("2026-03-07| 9:05:07|Anna|Song A|Band|Album|a.mp3;a.cdg|D:\\Songs\\|[0,0,0,0,0,0,0,0,215](memo)|3-Pop-1999|lang=eng\r\n")
-        + QStringLiteral("2026-03-07|21:05:07|Ben|Song B|Band||b.mp3|/home/k/Songs/||7|\r\n");
+    const QString expected =
+        kHeader + QStringLiteral("\r\n;\r\n") +
+        QStringLiteral(
+            "2026-03-07| 9:05:07|Anna|Song A|Band|Album|a.mp3;a.cdg|D:\\Songs\\|[0,0,0,0,0,0,0,0,215](memo)|3-Pop-1999|lang=eng\r\n") +
+        QStringLiteral("2026-03-07|21:05:07|Ben|Song B|Band||b.mp3|/home/k/Songs/||7|\r\n");
     EXPECT_EQ(kttest::ReadAll(m_strPath), Utf16Le(expected));
 
     ASSERT_EQ(m_list.GetItemCount(), 2);
@@ -107,7 +112,8 @@ TEST_F(HistoryFileTest, MissingFileLogsNothing)
 TEST_F(HistoryFileTest, NamesCannotBreakTheLine)
 {
     ASSERT_TRUE(m_list.CreateHistoryFile());
-    m_list.AppendPlayedSong(QStringLiteral("An\r\nna|Song|Band|a.mp3|D:\\|||"), QDateTime(QDate(2026, 1, 2), QTime(10, 0)));
+    m_list.AppendPlayedSong(QStringLiteral("An\r\nna|Song|Band|a.mp3|D:\\|||"),
+                            QDateTime(QDate(2026, 1, 2), QTime(10, 0)));
     CHistoryList reread;
     reread.LoadHistoryFile(m_strPath);
     ASSERT_EQ(reread.GetItemCount(), 1);
@@ -117,20 +123,29 @@ TEST_F(HistoryFileTest, NamesCannotBreakTheLine)
 
 TEST_F(HistoryFileTest, ReaderTakesBothOrdersSkipsCommentsAndUnfinishedLines)
 {
-    const QString text = QStringLiteral("\xFEFF") + kHeader + QStringLiteral("\r\n;\r\n")
-        + QStringLiteral("2026-01-01|10:00:00|A|T1|R1|Al|one.mp3|C:\\Karaoke\\|[0](m)|3-Pop-1999|lang=jpn\r\n")
-        + QStringLiteral("; a comment | with a bar\r\n")
-        + QStringLiteral("2026-01-02|11:00:00|B|T2|R2|Al|D:\\Songs\\|two.mp3|[0]()|7|\r\n")
-        + QStringLiteral("a line without bars\r\n")
-        + QStringLiteral("  2026-01-03|12:00:00|C|T3|R3||three.mp3|/srv/songs/||3-Hip-Hop-1999|\n\r\n")
-        + QStringLiteral("2026-01-04|13:00:00|D|T4|R4||/srv/songs/|four.mp3||||\r\n")
-        + QStringLiteral("2026-01-05|14:00:00|E|T5|R5||five.mp3|E:\\x\\||1-Rock-2001|");  // no line end
+    const QString text = QStringLiteral("\xFEFF") + kHeader + QStringLiteral("\r\n;\r\n") +
+                         QStringLiteral(
+                             "2026-01-01|10:00:00|A|T1|R1|Al|one.mp3|C:\\Karaoke\\|[0](m)|3-Pop-1999|lang=jpn\r\n") +
+                         QStringLiteral("; a comment | with a bar\r\n") +
+                         QStringLiteral("2026-01-02|11:00:00|B|T2|R2|Al|D:\\Songs\\|two.mp3|[0]()|7|\r\n") +
+                         QStringLiteral("a line without bars\r\n") +
+                         QStringLiteral("  2026-01-03|12:00:00|C|T3|R3||three.mp3|/srv/songs/||3-Hip-Hop-1999|\n\r\n") +
+                         QStringLiteral("2026-01-04|13:00:00|D|T4|R4||/srv/songs/|four.mp3||||\r\n") +
+                         QStringLiteral("2026-01-05|14:00:00|E|T5|R5||five.mp3|E:\\x\\||1-Rock-2001|");  // no line end
     ASSERT_TRUE(kttest::WriteAll(m_strPath, Utf16Le(text)));
     const QByteArray before = kttest::ReadAll(m_strPath);
 
     ASSERT_TRUE(m_list.LoadHistoryFile(m_strPath));
     ASSERT_EQ(m_list.GetItemCount(), 4);
-    struct Row { const char* number; const char* folder; const char* file; int track; const char* genre; int year; const char* lang; };
+    struct Row {
+        const char* number;
+        const char* folder;
+        const char* file;
+        int track;
+        const char* genre;
+        int year;
+        const char* lang;
+    };
     const Row rows[] = {
         {"1", "C:\\Karaoke\\", "one.mp3", 3, "Pop", 1999, "jpn"},
         {"2", "D:\\Songs\\", "two.mp3", 0, "", 0, ""},
@@ -153,7 +168,13 @@ TEST_F(HistoryFileTest, ReaderTakesBothOrdersSkipsCommentsAndUnfinishedLines)
 
 TEST(HistoryInfoField, TrackGenreYear)
 {
-    struct Case { const char* info; int track; const char* genre; int year; const char* shownTrack; };
+    struct Case {
+        const char* info;
+        int track;
+        const char* genre;
+        int year;
+        const char* shownTrack;
+    };
     const Case cases[] = {
         {"3-Pop-1999", 3, "Pop", 1999, "3"},
         {"7", 0, "", 0, ""},
@@ -207,7 +228,9 @@ TEST_F(HistoryFileTest, BrokenFilesGiveNoRowsAndNoCrash)
         QByteArray(),
         QByteArray("\xFF\xFE", 2),
         QByteArray("\xFF\xFE\x41", 3),
-        QByteArray("\xEF\xBB\xBF" "date|time|a|b\r\n", 19),  // UTF-8 read as UTF-16 gives nothing usable
+        QByteArray("\xEF\xBB\xBF"
+                   "date|time|a|b\r\n",
+                   19),  // UTF-8 read as UTF-16 gives nothing usable
         Utf16Le(QStringLiteral("|\r\n"), false),
     };
     for (const QByteArray& bytes : cases) {
@@ -230,13 +253,15 @@ TEST_F(HistoryFileTest, ExportAppendsTenFieldBlockAndReadsBackWithoutLanguage)
     m_list.AppendPlayedSong(QStringLiteral("Ben|Song B|Band|b.mp3|D:\\Songs\\|||7"), t);
 
     const QString target = m_strFolder + QStringLiteral("/Other.txt");
-    const QString existing = kHeader + QStringLiteral("\r\n;\r\n2025-01-01|10:00:00|Old|Old|Old||o.mp3|D:\\o\\||0--0|\r\n");
+    const QString existing = kHeader +
+                             QStringLiteral("\r\n;\r\n2025-01-01|10:00:00|Old|Old|Old||o.mp3|D:\\o\\||0--0|\r\n");
     ASSERT_TRUE(kttest::WriteAll(target, Utf16Le(existing)));
     ASSERT_TRUE(m_list.ExportHistoryFile(target));
 
-    const QString expected = existing
-        + QStringLiteral("2026-05-01|20:01:02|Anna|Song A|Band|Album|a.mp3|D:\\Songs\\|[1](m)|3-Pop-1999\r\n")
-        + QStringLiteral("2026-05-01|20:01:02|Ben|Song B|Band||b.mp3|D:\\Songs\\||0--0\r\n;\r\n");
+    const QString expected = existing +
+                             QStringLiteral(
+                                 "2026-05-01|20:01:02|Anna|Song A|Band|Album|a.mp3|D:\\Songs\\|[1](m)|3-Pop-1999\r\n") +
+                             QStringLiteral("2026-05-01|20:01:02|Ben|Song B|Band||b.mp3|D:\\Songs\\||0--0\r\n;\r\n");
     EXPECT_EQ(kttest::ReadAll(target), Utf16Le(expected));
 
     CHistoryList back;
@@ -326,11 +351,14 @@ TEST_F(HistoryFileTest, DamageStaysInTheDamagedLine)
         QStringList expected;  // what reads before the append
     };
     const Case cases[] = {
-        {"a stray byte in the second line", [&] { return QByteArray(whole).insert(starts[1] + 7, '\x41'); },
+        {"a stray byte in the second line",
+         [&] { return QByteArray(whole).insert(starts[1] + 7, '\x41'); },
          {lines[0], lines[2], lines[3]}},
-        {"a byte lost from the third line", [&] { return QByteArray(whole).remove(starts[2] + 5, 1); },
+        {"a byte lost from the third line",
+         [&] { return QByteArray(whole).remove(starts[2] + 5, 1); },
          {lines[0], lines[1], lines[3]}},
-        {"stray bytes in two lines", [&] { return QByteArray(whole).insert(starts[2] + 3, 'z').insert(starts[0] + 9, 'y'); },
+        {"stray bytes in two lines",
+         [&] { return QByteArray(whole).insert(starts[2] + 3, 'z').insert(starts[0] + 9, 'y'); },
          {lines[1], lines[3]}},
         {"a lone CR inside a line",
          [&] { return QByteArray(whole).insert(starts[1] + 4, QByteArray("\r\0", 2)); },

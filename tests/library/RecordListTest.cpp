@@ -45,12 +45,15 @@ protected:
 // The same record file in the three encodings the reader takes, with blanks and blank lines.
 TEST_F(RecordListTest, LoadsEveryEncodingAndNumbersRowsInFileOrder)
 {
-    const QString body = kHeader + QStringLiteral("\r\n;\r\n")
-        + QStringLiteral("  007|D:\\Rec\\song.mp3|Song|Band|nice|Anna\r\n")
-        + QStringLiteral("\r\n")
-        + QStringLiteral("no bars here\r\n")
-        + QStringLiteral("003|/home/k/Rec/take 2.mp4;take 2.wav|Take|Band2\r\n;\r\n");
-    struct Case { const char* name; QByteArray bytes; int encoding; };
+    const QString body = kHeader + QStringLiteral("\r\n;\r\n") +
+                         QStringLiteral("  007|D:\\Rec\\song.mp3|Song|Band|nice|Anna\r\n") + QStringLiteral("\r\n") +
+                         QStringLiteral("no bars here\r\n") +
+                         QStringLiteral("003|/home/k/Rec/take 2.mp4;take 2.wav|Take|Band2\r\n;\r\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int encoding;
+    };
     const Case cases[] = {
         {"utf16", Utf16Le(body), 1},
         {"utf8", QByteArray("\xEF\xBB\xBF") + body.toUtf8(), 65001},
@@ -78,13 +81,14 @@ TEST_F(RecordListTest, LoadsEveryEncodingAndNumbersRowsInFileOrder)
 TEST_F(RecordListTest, SaveWritesHeaderRowsAndEndLineAndReadsBack)
 {
     m_list.InsertRecordingRow(0, QStringLiteral("D:\\Rec"), QStringLiteral("song.mp3"), QStringLiteral("001"),
-                              QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("m|emo"), QStringLiteral("Anna"));
+                              QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("m|emo"),
+                              QStringLiteral("Anna"));
     m_list.InsertRecordingRow(1, QStringLiteral("/home/k/Rec"), QStringLiteral("b.mp4"), QStringLiteral("002"),
                               QStringLiteral("B"), QString(), QString(), QString());
     ASSERT_TRUE(m_list.SaveRecordFile(m_strPath));
-    const QString expected = kHeader + QStringLiteral("\r\n;\r\n")
-        + QStringLiteral("001|D:\\Rec\\song.mp3|Song|Band|m emo|Anna\r\n")
-        + QStringLiteral("002|/home/k/Rec/b.mp4|B|||\r\n;\r\n");
+    const QString expected = kHeader + QStringLiteral("\r\n;\r\n") +
+                             QStringLiteral("001|D:\\Rec\\song.mp3|Song|Band|m emo|Anna\r\n") +
+                             QStringLiteral("002|/home/k/Rec/b.mp4|B|||\r\n;\r\n");
     EXPECT_EQ(kttest::ReadAll(m_strPath), Utf16Le(expected));
     EXPECT_FALSE(kHeader.endsWith(QLatin1Char(' ')));
 
@@ -140,7 +144,10 @@ TEST_F(RecordListTest, MemoIsCutTo79AndEditsKeepUpTo127)
 TEST_F(RecordListTest, SortRenumberAndRemove)
 {
     // The second title starts with a byte-order mark; the parentheses keep it one element.
-    const char* titles[] = {"b", ("\xEF\xBB\xBF" "C"), "a"};
+    const char* titles[] = {"b",
+                            ("\xEF\xBB\xBF"
+                             "C"),
+                            "a"};
     for (int i = 0; i < 3; ++i)
         m_list.InsertRecordingRow(i, m_strFolder, QStringLiteral("%1.mp3").arg(i), QString::asprintf("%03d", i + 1),
                                   QString::fromUtf8(titles[i]), {}, {}, {});
@@ -189,7 +196,8 @@ TEST_F(RecordListTest, DropsOpenListsOrAddPicturesAndVideos)
     const QString plain = m_strFolder + QStringLiteral("/notes.txt");
     ASSERT_TRUE(kttest::WriteAll(plain, "just text\r\n"));
 
-    EXPECT_EQ(m_list.DropFiles({QStringLiteral("/x/z.mp4"), QStringLiteral("/x/a.MPL"), QStringLiteral("/x/b.png")}), 0);
+    EXPECT_EQ(m_list.DropFiles({QStringLiteral("/x/z.mp4"), QStringLiteral("/x/a.MPL"), QStringLiteral("/x/b.png")}),
+              0);
     ASSERT_EQ(m_frame.opened.size(), 1u);
     EXPECT_EQ(m_frame.opened[0], std::make_pair(0, QStringLiteral("/x/a.MPL")));
     EXPECT_EQ(m_list.GetItemCount(), 0);
@@ -200,7 +208,8 @@ TEST_F(RecordListTest, DropsOpenListsOrAddPicturesAndVideos)
     EXPECT_EQ(m_frame.opened.back().first, 1);
 
     EXPECT_EQ(m_list.DropFiles({QStringLiteral("/x/z.mp4"), QStringLiteral("/x/song.mp3"), plain,
-                                QStringLiteral("/x/a.JPG"), QStringLiteral("/x/c.tga")}), 3);
+                                QStringLiteral("/x/a.JPG"), QStringLiteral("/x/c.tga")}),
+              3);
     ASSERT_EQ(m_list.GetItemCount(), 3);
     EXPECT_EQ(itemlist::Text(m_list.GetItem(0)->szFileName), "a.JPG");  // sorted by path
     EXPECT_EQ(itemlist::Text(m_list.GetItem(2)->szFileName), "z.mp4");
@@ -211,8 +220,8 @@ TEST_F(RecordListTest, DropsOpenListsOrAddPicturesAndVideos)
 
 TEST_F(RecordListTest, PreviewTakesTheFirstFileAsOneArgument)
 {
-    m_list.InsertRecordingRow(0, QStringLiteral("/r/ec"), QStringLiteral("a \"b\"; rm x.mp4;a.wav"), QStringLiteral("001"),
-                              {}, {}, {}, {});
+    m_list.InsertRecordingRow(0, QStringLiteral("/r/ec"), QStringLiteral("a \"b\"; rm x.mp4;a.wav"),
+                              QStringLiteral("001"), {}, {}, {}, {});
     EXPECT_EQ(m_list.PreviewArguments(0), QStringList{"/r/ec/a \"b\""});
     EXPECT_TRUE(m_list.PreviewArguments(4).isEmpty());
 }

@@ -41,7 +41,10 @@ struct FakeFrame : CServerFrameServices {
         auto it = profile.find(s + u'/' + k);
         return it == profile.end() ? QString() : it->second;
     }
-    void WriteProfileString(const QString& s, const QString& k, const QString& v) override { profile[s + u'/' + k] = v; }
+    void WriteProfileString(const QString& s, const QString& k, const QString& v) override
+    {
+        profile[s + u'/' + k] = v;
+    }
     bool IsServerLinked() const override { return bLinked; }
     int GetNumberEntryMode() const override { return nMode; }
     int GetBrowserRowCount() const override { return nBrowserRows; }
@@ -79,7 +82,8 @@ struct FakeFrame : CServerFrameServices {
 
 QString Record(int n, const char* title, const char* file, const char* lang = "eng")
 {
-    return QString::asprintf("%06d|%s|Artist|%s|/songs|Album|[0,0,0,0,0,-9,0,0,0]()|0--0|lang=%s", n, title, file, lang);
+    return QString::asprintf("%06d|%s|Artist|%s|/songs|Album|[0,0,0,0,0,-9,0,0,0]()|0--0|lang=%s", n, title, file,
+                             lang);
 }
 
 _ITEMINFO CloudItem(int nNumber, const char* title)
@@ -464,8 +468,10 @@ TEST_F(ServerViewTest, BarLayout)
     int x = 800 - 2;
     for (int nId : {CServerView::IDC_SAVE_AS, CServerView::IDC_SAVE, CServerView::IDC_LOAD, CServerView::IDC_NEW})
         x -= ctl::BarWidth(m_pView->GetControl(nId), 52);
-    x -= ctl::BarWidth(m_pView->GetControl(CServerView::IDC_SEARCH), 78) + ctl::BarWidth(m_pView->GetControl(CServerView::IDC_ALL), 26);
-    EXPECT_EQ(pSaveAs->geometry(), QRect(800 - 2 - ctl::BarWidth(pSaveAs, 52), 300 - 28, ctl::BarWidth(pSaveAs, 52), 28));
+    x -= ctl::BarWidth(m_pView->GetControl(CServerView::IDC_SEARCH), 78) +
+         ctl::BarWidth(m_pView->GetControl(CServerView::IDC_ALL), 26);
+    EXPECT_EQ(pSaveAs->geometry(),
+              QRect(800 - 2 - ctl::BarWidth(pSaveAs, 52), 300 - 28, ctl::BarWidth(pSaveAs, 52), 28));
     EXPECT_EQ(pBox->geometry(), QRect(x - 104, 272, 104, 28));
     EXPECT_EQ(m_pView->GetFileNameStatic()->geometry(), QRect(0, 272, pBox->x() - 5, 28));
     EXPECT_EQ(m_pView->GetList()->geometry(), QRect(0, 0, 800, 272));

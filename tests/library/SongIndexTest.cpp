@@ -41,11 +41,15 @@ const char kCjst[] =
     "'\xC3\xAD':\"i2\",\n"
     "'\xC3\xA1':\"a2\",\n"
     "'\xC7\x8E':\"a3\",\n"
-    "'\xC7\x9C':\"\xC3\xBC" "4\",\n"
+    "'\xC7\x9C':\"\xC3\xBC"
+    "4\",\n"
     "};\n"
     "var __zhuyinTones = '\xCB\x99 \xCB\x8A\xCB\x87\xCB\x8B';\n";
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 struct FakeHost : CSongIndexHost {
     std::map<QString, QString> profile;
@@ -64,7 +68,10 @@ struct FakeHost : CSongIndexHost {
         auto it = profile.find(s + u'/' + k);
         return it == profile.end() ? QString() : it->second;
     }
-    void WriteProfileString(const QString& s, const QString& k, const QString& v) override { profile[s + u'/' + k] = v; }
+    void WriteProfileString(const QString& s, const QString& k, const QString& v) override
+    {
+        profile[s + u'/' + k] = v;
+    }
     bool IsTouchInterfaceEnabled() const override { return bTouch; }
     bool IsStartTrellis() const override { return bTrellis; }
     int GetExchangeIndexSetting() const override { return nExchange; }
@@ -390,8 +397,9 @@ TEST_F(SongIndexTest, RecordFilesEqualFieldByFieldRecordsOfALargeList)
 {
     // Enough rows for the records to be made in several parts; spaces, prefixes, full-width fields,
     // hidden and cloud rows and odd numbers in every mix.
-    const char* const texts[] = {"  Spaced  ", "<7> Prefixed ", "<open", "", "\xE4\xB8\xAD\xE5\x9B\xBD \xE5\xA5\xBD",
-                                 kLong60, " <2>x", "Tab\tEnd\t"};
+    const char* const texts[] = {
+        "  Spaced  ", "<7> Prefixed ", "<open",     "", "\xE4\xB8\xAD\xE5\x9B\xBD \xE5\xA5\xBD",
+        kLong60,      " <2>x",         "Tab\tEnd\t"};
     const char* const langs[] = {"", "eng", " zho ", "fre", "jpn", "zhtx", "kca"};
     std::vector<_ITEMINFO> items;
     for (int i = 0; i < 20000; ++i) {
@@ -468,7 +476,8 @@ TEST_F(SongIndexTest, WebSongbookFileNameIsOnlyTheLastPart)
     ASSERT_TRUE(kttest::WriteAll(list, "mine"));
     EXPECT_TRUE(m_pBuilder->WriteWebSongbookList({"a|b"}, list));
     EXPECT_EQ(kttest::ReadAll(list), QByteArray("mine"));
-    EXPECT_EQ(kttest::ReadAll(Work("Lyriva/data/Master.txt")), QByteArray("\xEF\xBB\xBF" "a|b\r\n"));
+    EXPECT_EQ(kttest::ReadAll(Work("Lyriva/data/Master.txt")), QByteArray("\xEF\xBB\xBF"
+                                                                          "a|b\r\n"));
     EXPECT_TRUE(m_pBuilder->WriteWebSongbookList({"x"}, "C:\\Lists\\Win.txt"));
     EXPECT_TRUE(QFileInfo::exists(Work("Lyriva/data/Win.txt")));
     EXPECT_FALSE(m_pBuilder->WriteWebSongbookList({"x"}, QString()));
@@ -482,8 +491,8 @@ TEST_F(SongIndexTest, WebSongbookStepWritesSortedFilesAndReusesThem)
     m_pBuilder->BuildSongIndex(items, QString(), FALSE);
 
     const QByteArray playlist = kttest::ReadAll(Work("index/qtrakplaylist.txt"));
-    const quint32 crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(playlist.constData()),
-                                                   static_cast<uInt>(playlist.size())));
+    const quint32 crc = static_cast<quint32>(
+        crc32(0, reinterpret_cast<const Bytef*>(playlist.constData()), static_cast<uInt>(playlist.size())));
     const QString table = QString::asprintf("lang_%x_%d.txt", crc, static_cast<int>(items.size()));
     const QStringList langs = ReadUtf16Lines(Temp(table));
     // Order of first appearance; zho counts as chi, fre as fra; chi already present, so none added.
@@ -522,8 +531,8 @@ TEST_F(SongIndexTest, WebSongbookStepWritesSortedFilesAndReusesThem)
     QStringList t;
     for (const QString& l : engTitles)
         t << l.section(u'|', 1, 1);
-    EXPECT_EQ(t, (QStringList{"1 Love", U(kLong60), "apple", "Cloud Song", "Hello", "Hidden", "Pipe Title",
-                              "Yesterday"}));
+    EXPECT_EQ(t,
+              (QStringList{"1 Love", U(kLong60), "apple", "Cloud Song", "Hello", "Hidden", "Pipe Title", "Yesterday"}));
     EXPECT_EQ(ReadUtf16Lines(Temp("eng_title_idx.txt")), (QStringList{"0|0", "1|A", "3|C", "4|H", "6|P", "7|Y"}));
     // Artist blocks compare in upper case: "Adele" and "adele" are one block, by title inside it.
     const QStringList engBlocks = ReadUtf16Lines(Temp("eng_artist_tit.txt"));
@@ -708,7 +717,9 @@ TEST_F(SongIndexTest, ConverterGivesJapaneseReadings)
     m_pBuilder->BuildSongIndex(Library(), QString(), FALSE);
     EXPECT_EQ(m_pBuilder->GetReadingFlags(), CSongIndexBuilder::kReadingChinese | CSongIndexBuilder::kReadingJapanese);
     // The converter's input is UTF-8 with a mark.
-    EXPECT_TRUE(kttest::ReadAll(Work("index/convert_utf8.txt")).startsWith("\xEF\xBB\xBF" "000001|Hello"));
+    EXPECT_TRUE(kttest::ReadAll(Work("index/convert_utf8.txt"))
+                    .startsWith("\xEF\xBB\xBF"
+                                "000001|Hello"));
     EXPECT_EQ(ReadUtf16Lines(Temp("jpn_artist_tit.txt")), QStringList{"(1)|Hikaru|0|HIKARUR|lang=jpn"});
     // Reading fields are not part of the written song lines.
     EXPECT_TRUE(ReadUtf16Lines(Temp("jpn_index.txt")).first().endsWith(U("|lang=jpn")));
@@ -734,7 +745,12 @@ namespace {
 
 TEST_F(SongIndexTest, MalformedLinesDoNotBreakTheSplit)
 {
-    const QStringList lines = {QString(), "x", "lang=zht", "|||||||||lang=", "000001|only|lang=zhs", "||||||||lang=jpn|",
+    const QStringList lines = {QString(),
+                               "x",
+                               "lang=zht",
+                               "|||||||||lang=",
+                               "000001|only|lang=zhs",
+                               "||||||||lang=jpn|",
                                U("000002|中|国|f||al|c|i|lang=zht")};
     m_pBuilder->SetIndexKeyMode(0x41);
     m_pBuilder->SplitLanguages(lines, 0x2);
@@ -765,10 +781,12 @@ TEST_F(SongIndexTest, UnchangedLibraryIsNotWrittenAgainAndEveryChangeIsRebuilt)
     const std::vector<Change> changes{
         {"a title", [](auto& v, auto&, auto&, auto&) { itemlist::SetText(v[1].szTitle, U("Tomorrow")); }},
         {"a marked record", [](auto& v, auto&, auto&, auto&) { v[0].dwFlags |= ITEM_MARKED; }},
-        {"a record no longer shown", [](auto& v, auto&, auto&, auto&) { v[2].dwFlags &= ~(ITEM_SHOWN | ITEM_FILTERED_OUT); }},
+        {"a record no longer shown",
+         [](auto& v, auto&, auto&, auto&) { v[2].dwFlags &= ~(ITEM_SHOWN | ITEM_FILTERED_OUT); }},
         {"two records swapped", [](auto& v, auto&, auto&, auto&) { std::swap(v[0], v[1]); }},
         {"a record removed", [](auto& v, auto&, auto&, auto&) { v.pop_back(); }},
-        {"a record added", [](auto& v, auto&, auto&, auto&) { v.push_back(Item("000099", "New", "Band", "n.mp3", "eng")); }},
+        {"a record added",
+         [](auto& v, auto&, auto&, auto&) { v.push_back(Item("000099", "New", "Band", "n.mp3", "eng")); }},
         {"a setting", [](auto& v, auto&, auto&, auto&) { v[3].nSettings[0] = 3; }},
         {"the list file", [](auto&, auto& path, auto&, auto&) { path = QStringLiteral("/lists/Other.txt"); }},
         {"the list title", [](auto&, auto&, auto& host, auto&) { host.strTitle = QStringLiteral("Other.txt"); }},
@@ -778,7 +796,8 @@ TEST_F(SongIndexTest, UnchangedLibraryIsNotWrittenAgainAndEveryChangeIsRebuilt)
         {"songbook.dat removed", [this](auto&, auto&, auto&, auto&) { QFile::remove(Work("index/songbook.dat")); }},
         {"a History copy rewritten",
          [](auto&, auto&, auto&, auto&) {
-             ASSERT_TRUE(kttest::WriteAll(NativePath(GetDocumentsAppPath(QStringLiteral("History/qtrakinfo.idx"))), "x"));
+             ASSERT_TRUE(
+                 kttest::WriteAll(NativePath(GetDocumentsAppPath(QStringLiteral("History/qtrakinfo.idx"))), "x"));
          }},
     };
     for (const Change& c : changes) {
@@ -846,7 +865,8 @@ TEST_F(SongIndexTest, EmptiedWorkFolderGetsTheRecordFilesBackFromTheHistoryCopie
         // The work folder as a start leaves it: empty.
         ASSERT_TRUE(QDir(QFileInfo(work[0]).absolutePath()).removeRecursively());
         if (bHistoryChanged) {
-            ASSERT_TRUE(kttest::WriteAll(NativePath(GetDocumentsAppPath(QStringLiteral("History/qtrakinfo.idx"))), "x"));
+            ASSERT_TRUE(
+                kttest::WriteAll(NativePath(GetDocumentsAppPath(QStringLiteral("History/qtrakinfo.idx"))), "x"));
         }
         host.progress.clear();
         ASSERT_EQ(builder.BuildSongIndex(items, list, FALSE), Work("index/songbook.dat"));

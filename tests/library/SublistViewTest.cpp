@@ -29,7 +29,10 @@ struct FakeFrame : CListFrameServices {
         auto it = profile.find(s + QLatin1Char('/') + k);
         return it == profile.end() ? QString() : it->second;
     }
-    void WriteProfileString(const QString& s, const QString& k, const QString& v) override { profile[s + QLatin1Char('/') + k] = v; }
+    void WriteProfileString(const QString& s, const QString& k, const QString& v) override
+    {
+        profile[s + QLatin1Char('/') + k] = v;
+    }
     bool AskYesNo(const QString&) override { return true; }
     QStringList AskOpenFileNames(const QString&, const QString&, bool) override { return openFiles; }
     QString AskSaveFileName(const QString&, const QString&, const QString&, int* pnFilter) override
@@ -210,7 +213,8 @@ TEST_F(SublistViewTest, BarSitsAtTheBottomRight)
     // From the edge leftwards, each as wide as its caption needs and 52 at least.
     auto w = [this](int nId) { return ctl::BarWidth(m_pView->GetControl(nId), 52); };
     EXPECT_EQ(m_pView->GetControl(1219)->geometry(), QRect(900 - 2 - w(1219), 372, w(1219), 28));
-    EXPECT_EQ(m_pView->GetControl(1198)->geometry(), QRect(900 - 2 - w(1219) - w(1200) - w(1199) - w(1198), 372, w(1198), 28));
+    EXPECT_EQ(m_pView->GetControl(1198)->geometry(),
+              QRect(900 - 2 - w(1219) - w(1200) - w(1199) - w(1198), 372, w(1198), 28));
     EXPECT_EQ(m_pView->GetControl(1217)->geometry().width(), ctl::BarWidth(m_pView->GetControl(1217), 78));
     EXPECT_EQ(m_pView->GetControl(1216)->geometry().width(), 104);
     // The list starts under the tab row, which is as high as its tabs need.

@@ -24,7 +24,8 @@ TEST(FullDiskProgram, KeptFilesStayWholeAndStandardErrorSaysWhy)
     } unmount{root};
 
     // What an earlier run kept.
-    const QByteArray registry = "[HKEY_CURRENT_USER]\nSoftware\\ZEMO%20Vedoradava%20Inc.\\KT420Mini\\Settings\\Config=/songs/old.ini\n";
+    const QByteArray registry =
+        "[HKEY_CURRENT_USER]\nSoftware\\ZEMO%20Vedoradava%20Inc.\\KT420Mini\\Settings\\Config=/songs/old.ini\n";
     const QByteArray settings = "[Settings]\nstrKeptByTheTest=yes\n";
     ASSERT_TRUE(kttest::WriteAll(root + "/registry.ini", registry));
     ASSERT_TRUE(kttest::WriteAll(root + "/KT420Mini.ini", settings));
@@ -32,10 +33,8 @@ TEST(FullDiskProgram, KeptFilesStayWholeAndStandardErrorSaysWhy)
         QFile filler(root + "/filler");
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, '\0');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write(block.left(1)) > 0) {
-        }
+        while (filler.write(block) == block.size()) {}
+        while (filler.write(block.left(1)) > 0) {}
     }
 
     QProcess player;

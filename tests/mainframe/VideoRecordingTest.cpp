@@ -32,13 +32,18 @@ TEST(VideoRecording, CommandLines)
     };
     const QStringList tail{"-pix_fmt", "yuv420p", "-s", "hd480", "-vsync", "vfr", "-y", "/t/p.x"};
     const Case cases[] = {
-        {true, 0, QStringList{"-loglevel", "info"} + cam + QStringList{"-an", "-vcodec", "libx264", "-preset", "ultrafast"} + tail},
-        {false, 2.5, QStringList{"-loglevel", "info", "-ss", "2.500"} + cam + QStringList{"-an", "-vcodec", "mpeg4", "-b:v", "2000k"} + tail},
+        {true, 0,
+         QStringList{"-loglevel", "info"} + cam + QStringList{"-an", "-vcodec", "libx264", "-preset", "ultrafast"} +
+             tail},
+        {false, 2.5,
+         QStringList{"-loglevel", "info", "-ss", "2.500"} + cam +
+             QStringList{"-an", "-vcodec", "mpeg4", "-b:v", "2000k"} + tail},
     };
     for (const Case& c : cases)
         EXPECT_EQ(videorec::RecordArgs(cam, c.bMp4, c.dOffset, "/t/p.x"), c.want) << c.bMp4;
     EXPECT_EQ(videorec::JoinArgs("/t/p.mp4", "/t/s.mp3", true, "/t/out.mp4"),
-              (QStringList{"-loglevel", "error", "-i", "/t/p.mp4", "-i", "/t/s.mp3", "-map", "0:v", "-map", "1:a", "-c:v",
-                           "copy", "-c:a", "aac", "-b:a", "128k", "-shortest", "-y", "/t/out.mp4"}));
-    EXPECT_EQ(videorec::JoinArgs("/t/p.avi", "/t/s.mp3", false, "/t/out.avi").mid(12, 2), (QStringList{"-c:a", "copy"}));
+              (QStringList{"-loglevel", "error", "-i", "/t/p.mp4", "-i", "/t/s.mp3", "-map", "0:v", "-map", "1:a",
+                           "-c:v", "copy", "-c:a", "aac", "-b:a", "128k", "-shortest", "-y", "/t/out.mp4"}));
+    EXPECT_EQ(videorec::JoinArgs("/t/p.avi", "/t/s.mp3", false, "/t/out.avi").mid(12, 2),
+              (QStringList{"-c:a", "copy"}));
 }

@@ -20,7 +20,8 @@ TEST(PeriodicTimer, TicksAndStops)
     EXPECT_FALSE(timer.Start(10, [] {}));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     timer.Stop();
-    const auto msElapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto msElapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     const int nAtStop = nTicks.load();
     // Never more ticks than periods elapsed (a loaded machine may oversleep, so the bound follows the clock),
     // and some ticks at all.

@@ -64,8 +64,10 @@ void MakePeerProgram(const QString& strPath)
 {
     QDir().mkpath(QFileInfo(strPath).absolutePath());
     // It keeps its standard input beside its arguments (the mail password arrives there).
-    ASSERT_TRUE(kttest::WriteAll(strPath, "#!/bin/sh\ncat > \"$0.stdin\"\n"
-                                          "for a in \"$@\"; do echo \"$a\"; done > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n"));
+    ASSERT_TRUE(
+        kttest::WriteAll(strPath,
+                         "#!/bin/sh\ncat > \"$0.stdin\"\n"
+                         "for a in \"$@\"; do echo \"$a\"; done > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n"));
     QFile::setPermissions(strPath, QFile::permissions(strPath) | QFileDevice::ExeOwner);
 }
 
@@ -75,7 +77,8 @@ QStringList WaitForArgs(const QString& strPath)
     t.start();
     while (t.elapsed() < 20000) {
         if (QFileInfo::exists(strPath + QStringLiteral(".args")))
-            return QString::fromUtf8(kttest::ReadAll(strPath + QStringLiteral(".args"))).split(u'\n', Qt::SkipEmptyParts);
+            return QString::fromUtf8(kttest::ReadAll(strPath + QStringLiteral(".args")))
+                .split(u'\n', Qt::SkipEmptyParts);
         QThread::msleep(20);
     }
     return {};
@@ -88,12 +91,13 @@ protected:
         SetCompanionWaitStep(20);
         QFile::remove(platform::RegistryFilePath());
         // The peers of earlier tests in the same data root go.
-        for (const QString& strProgram : {ServerProgramPath(1), ServerProgramPath(2),
-                                          GetSystemDriveAppPath(QStringLiteral("Lyriva/Viewcast")),
-                                          GetDocumentsAppPath(QStringLiteral("Utility/Tapboard"))})
+        for (const QString& strProgram :
+             {ServerProgramPath(1), ServerProgramPath(2), GetSystemDriveAppPath(QStringLiteral("Lyriva/Viewcast")),
+              GetDocumentsAppPath(QStringLiteral("Utility/Tapboard"))})
             for (const char* pszExt : {"", ".description", ".args", ".stdin"})
                 QFile::remove(strProgram + QString::fromLatin1(pszExt));
-        m_ini = std::make_unique<CIniFile>(kttest::MakeTempFolder(QStringLiteral("ini")) + QStringLiteral("/KT420Mini.ini"));
+        m_ini = std::make_unique<CIniFile>(kttest::MakeTempFolder(QStringLiteral("ini")) +
+                                           QStringLiteral("/KT420Mini.ini"));
         m_app.m_pIniFile = m_ini.get();
     }
     void TearDown() override
@@ -108,9 +112,9 @@ protected:
 TEST(ServerMode, FromDescription)
 {
     const std::pair<const char*, int> cases[] = {
-        {"Server (RQMS80VX Only)", 1}, {"x (KT420III Only)", 1}, {"(KT-420III Only)", 1},
+        {"Server (RQMS80VX Only)", 1},        {"x (KT420III Only)", 1},          {"(KT-420III Only)", 1},
         {"Web (Socket Only) for KT420IV", 2}, {"(Socket Only) for KT-420IV", 2}, {"(Socket Only) for KT420 Mini", 2},
-        {"(socket only) for KT420 Mini", 0}, {"Reservation server", 0}, {"", 0}};
+        {"(socket only) for KT420 Mini", 0},  {"Reservation server", 0},         {"", 0}};
     for (const auto& [text, mode] : cases)
         EXPECT_EQ(ServerModeFromDescription(QString::fromLatin1(text)), mode) << text;
 }
@@ -154,7 +158,8 @@ TEST_F(CompanionProgramsTest, ProductCodeOfInstalledServerGivesModeOne)
     platform::RegWriteString(platform::RegistryRoot::CurrentUser, strKey, "ProductCode", strCode);
     m_app.LoadServerSettings(1);
     EXPECT_EQ(m_app.m_nServerMode, 0);  // the class key is missing
-    platform::RegWriteString(platform::RegistryRoot::CurrentUser, "Software\\Classes\\Wow6432Node\\CLSID\\" + strCode, "x", "y");
+    platform::RegWriteString(platform::RegistryRoot::CurrentUser, "Software\\Classes\\Wow6432Node\\CLSID\\" + strCode,
+                             "x", "y");
     m_app.LoadServerSettings(1);
     EXPECT_EQ(m_app.m_nServerMode, 1);
     platform::RegWriteString(platform::RegistryRoot::CurrentUser, strKey, "ProductCode", strCode.left(37));
@@ -167,7 +172,8 @@ TEST_F(CompanionProgramsTest, ServerArgumentsByModeAndMemory)
     m_app.m_strLocalHost = "10.0.0.5";
     m_app.m_strLocalPort = "5000";
     m_app.m_strSmtpHost = "smtp.example";
-    EXPECT_EQ(BuildServerArguments(m_app, 1, 8192), (QStringList{"--pcieasy", "-minimize", "-KT420MINI", "-ipaddr:10.0.0.5"}));
+    EXPECT_EQ(BuildServerArguments(m_app, 1, 8192),
+              (QStringList{"--pcieasy", "-minimize", "-KT420MINI", "-ipaddr:10.0.0.5"}));
     EXPECT_EQ(BuildServerArguments(m_app, 0, 8192), (QStringList{"--pcieasy", "-minimize", "-KT420MINI"}));
     const QStringList big = BuildServerArguments(m_app, 2, 4097);
     const QStringList small = BuildServerArguments(m_app, 2, 4096);
@@ -350,7 +356,10 @@ TEST_F(CompanionProgramsTest, BackendStatePollAddress)
     m_app.m_strLocalHost = "127.0.0.1";
     m_app.m_strLocalPort = "5000";
     QString url, agent;
-    EXPECT_TRUE(IsWebBackendAlive(m_app, [&](const QString& u, const QString& a) { url = u, agent = a; return true; }));
+    EXPECT_TRUE(IsWebBackendAlive(m_app, [&](const QString& u, const QString& a) {
+        url = u, agent = a;
+        return true;
+    }));
     EXPECT_EQ(url, QStringLiteral("http://127.0.0.1:5000/process/state"));
     EXPECT_EQ(agent, QStringLiteral("QUORANDEL WEB"));
     EXPECT_FALSE(IsWebBackendAlive(m_app, [](const QString&, const QString&) { return false; }));
@@ -397,7 +406,10 @@ TEST(ServerWatchdog, IdleBackendPolledEveryThirtyOneSeconds)
     int polls = 0, restarts = 0;
     bool alive = true;
     w.m_fnRestart = [&] { ++restarts; };
-    w.m_fnIsBackendAlive = [&] { ++polls; return alive; };
+    w.m_fnIsBackendAlive = [&] {
+        ++polls;
+        return alive;
+    };
     for (int i = 0; i < 30; ++i)
         w.Tick(10, false, false);
     EXPECT_EQ(polls, 0);
@@ -416,7 +428,8 @@ TEST(ServerWatchdog, IdleBackendPolledEveryThirtyOneSeconds)
 
 TEST(WebBackend, NodeVersionText)
 {
-    const std::pair<const char*, bool> cases[] = {{"v20.11.1\n", true}, {"14.0", false}, {"", false}, {"v20", false}, {"  v1.2", true}};
+    const std::pair<const char*, bool> cases[] = {
+        {"v20.11.1\n", true}, {"14.0", false}, {"", false}, {"v20", false}, {"  v1.2", true}};
     for (const auto& [text, ok] : cases)
         EXPECT_EQ(IsNodeVersionUsable(QString::fromLatin1(text)), ok) << text;
 }
@@ -429,10 +442,11 @@ TEST_F(CompanionProgramsTest, WebBackendRunsAndStops)
     EXPECT_TRUE(StartWebBackend(m_app));
     EXPECT_EQ(m_app.m_pWebRedirector, nullptr);  // no back-end script: nothing runs
     QDir().mkpath(strLyriva + "/backend");
-    kttest::WriteAll(strLyriva + "/backend/index.js",
-                     "const fs = require('fs');\n"
-                     "fs.writeFileSync('started', process.argv.slice(2).join(' '));\n"
-                     "process.stdin.on('data', d => { fs.appendFileSync('input', d); if (String(d).includes('.exit')) process.exit(0); });\n");
+    kttest::WriteAll(
+        strLyriva + "/backend/index.js",
+        "const fs = require('fs');\n"
+        "fs.writeFileSync('started', process.argv.slice(2).join(' '));\n"
+        "process.stdin.on('data', d => { fs.appendFileSync('input', d); if (String(d).includes('.exit')) process.exit(0); });\n");
     QDir().mkpath(GetSystemDriveAppPath(QStringLiteral("Resources/Record")));
     ASSERT_TRUE(StartWebBackend(m_app));
     ASSERT_NE(m_app.m_pWebRedirector, nullptr);
@@ -476,8 +490,9 @@ TEST_F(CompanionProgramsTest, WebBackendArgumentsFromSettings)
     // The songs one phone may have waiting go along when the settings name them.
     m_app.m_strLocalHost = QStringLiteral("127.0.0.1");
     m_app.m_strLocalPort = QStringLiteral("5000");
-    for (const auto& [pszValue, strWant] : {std::pair{"8", QStringLiteral("--phone-songs=8")}, std::pair{"0", QString()},
-                                            std::pair{"-3", QString()}, std::pair{"many", QString()}}) {
+    for (const auto& [pszValue, strWant] :
+         {std::pair{"8", QStringLiteral("--phone-songs=8")}, std::pair{"0", QString()}, std::pair{"-3", QString()},
+          std::pair{"many", QString()}}) {
         m_ini->WriteString(QStringLiteral("Settings"), QStringLiteral("nPhoneSongs"), QString::fromLatin1(pszValue));
         QStringList want{"./backend/index.js", "--host=127.0.0.1", "--port=5000", "--key-stdin"};
         if (!strWant.isEmpty())
@@ -563,7 +578,8 @@ TEST_F(CompanionProgramsTest, FreshInstallStartsTheRealBackendOnItsPort)
     ASSERT_NE(m_app.m_pWebRedirector, nullptr);
     EXPECT_TRUE(QFileInfo(strLyriva + "/backend/index.js").isFile());
     EXPECT_TRUE(QFileInfo(strLyriva + "/backend/lib/server.js").isFile());
-    EXPECT_EQ(kttest::ReadAll(strLyriva + "/backend/index.js"), kttest::ReadAll(QStringLiteral(KT_BACKEND_DIR "/index.js")));
+    EXPECT_EQ(kttest::ReadAll(strLyriva + "/backend/index.js"),
+              kttest::ReadAll(QStringLiteral(KT_BACKEND_DIR "/index.js")));
 
     const auto get = [nPort](const char* pszPath = "/") -> QByteArray {
         QTcpSocket s;
@@ -585,7 +601,8 @@ TEST_F(CompanionProgramsTest, FreshInstallStartsTheRealBackendOnItsPort)
             QThread::msleep(50);
     }
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.left(200).constData();
-    EXPECT_TRUE(reply.contains("<html") || reply.contains("<!DOCTYPE") || reply.contains("<!doctype")) << reply.left(200).constData();
+    EXPECT_TRUE(reply.contains("<html") || reply.contains("<!DOCTYPE") || reply.contains("<!doctype"))
+        << reply.left(200).constData();
 
     // The player's link presents the key the back end was handed, so the back end takes it for the
     // player; a link that presents another key is a phone.

@@ -61,8 +61,8 @@ std::string Record(int64_t id, int rank, const std::string& number, const std::s
 {
     return "{\"id\":" + std::to_string(id) + ",\"rank\":" + std::to_string(rank) +
            ",\"pitch\":-2,\"tempo\":300,\"number\":\"" + number +
-           "\",\"title\":\"Tom &amp; Jerry\",\"artist\":\"A &lt;B&gt;\",\"customer\":\"Ann\",\"clientId\":\"" + owner + "\"" +
-           extra + "}";
+           "\",\"title\":\"Tom &amp; Jerry\",\"artist\":\"A &lt;B&gt;\",\"customer\":\"Ann\",\"clientId\":\"" + owner +
+           "\"" + extra + "}";
 }
 
 // One of the player's own entries, as the back end returns it.
@@ -83,8 +83,8 @@ bool WriteQueueFile(const QString& root, const QByteArray& json)
 TEST(WebQueueEntry, CatalogueEntryCopiedWithWebTexts)
 {
     FakeQueueFrame frame;
-    frame.server.push_back(CatalogueItem(QStringLiteral("001234"), QStringLiteral("/songs"), QStringLiteral("a.mp3;a.cdg"),
-                                         QStringLiteral("Best of")));
+    frame.server.push_back(CatalogueItem(QStringLiteral("001234"), QStringLiteral("/songs"),
+                                         QStringLiteral("a.mp3;a.cdg"), QStringLiteral("Best of")));
     CWebQueue wq(&frame);
     EXPECT_EQ(wq.InsertWebQueueEntry(Record(99001, 4, "1234"), true), 1);
     ASSERT_EQ(frame.queue.GetItemCount(), 1);
@@ -129,13 +129,18 @@ TEST(WebQueueEntry, OwnFieldsBuildTheFullPathOfTheFirstFile)
 TEST(WebQueueEntry, APhonesEntryIsTheSongbooksOrNothing)
 {
     FakeQueueFrame frame;
-    frame.server.push_back(CatalogueItem(QStringLiteral("101"), QStringLiteral("/songs"), QStringLiteral("101.wav"), QString()));
+    frame.server.push_back(
+        CatalogueItem(QStringLiteral("101"), QStringLiteral("/songs"), QStringLiteral("101.wav"), QString()));
     CWebQueue wq(&frame);
     const std::string planted = ",\"file\":\"passwd\",\"path\":\"/etc/\"";
     // Outside the songbook: dropped, live or in a queue the player takes over, whoever it names.
-    struct Case { std::string strNumber, strOwner; bool bRefresh; };
-    for (const Case& c : {Case{"987654", "web-7", false}, Case{"987654", "web-7", true}, Case{"LocalData", "web-7", false},
-                          Case{"LocalData", "", false}, Case{"LocalData", "localhost", true}})
+    struct Case {
+        std::string strNumber, strOwner;
+        bool bRefresh;
+    };
+    for (const Case& c :
+         {Case{"987654", "web-7", false}, Case{"987654", "web-7", true}, Case{"LocalData", "web-7", false},
+          Case{"LocalData", "", false}, Case{"LocalData", "localhost", true}})
         wq.InsertWebQueueEntry(Record(9, 1, c.strNumber, planted, c.strOwner), c.bRefresh);
     EXPECT_EQ(frame.queue.GetItemCount(), 0);
     // In the songbook: the songbook's file, never the record's.
@@ -173,7 +178,8 @@ TEST(WebQueueEntry, BadRecordsChangeNothing)
         EXPECT_EQ(wq.InsertWebQueueEntry(bad, true), 1) << bad;
     EXPECT_EQ(frame.queue.GetItemCount(), 0);
     // Wrong member types read as missing.
-    frame.server.push_back(CatalogueItem(QStringLiteral("12"), QStringLiteral("/songs"), QStringLiteral("12.mp3"), QString()));
+    frame.server.push_back(
+        CatalogueItem(QStringLiteral("12"), QStringLiteral("/songs"), QStringLiteral("12.mp3"), QString()));
     wq.InsertWebQueueEntry("{\"id\":\"x\",\"rank\":[],\"title\":5,\"number\":{},\"clientId\":\"localhost\"}", false);
     ASSERT_EQ(frame.queue.GetItemCount(), 1);
     EXPECT_EQ(frame.queue.ItemAt(0)->llUniqueId, 0);
@@ -186,12 +192,17 @@ TEST(WebQueueUpdate, UpdatesTheMatchingEntryOnly)
 {
     FakeQueueFrame frame;
     CWebQueue wq(&frame);
-    frame.server.push_back(CatalogueItem(QStringLiteral("555"), QStringLiteral("/songs"), QStringLiteral("555.mp3"), QString()));
+    frame.server.push_back(
+        CatalogueItem(QStringLiteral("555"), QStringLiteral("/songs"), QStringLiteral("555.mp3"), QString()));
     wq.InsertWebQueueEntry(OwnRecord(1, 1, ",\"file\":\"a.mp3\",\"path\":\"/s\""), false);
     wq.InsertWebQueueEntry(Record(2, 2, "555"), false);
-    const std::string upd = "{\"id\":2,\"rank\":9,\"pitch\":3,\"tempo\":-4,\"title\":\"X &amp; Y\",\"artist\":\"Z\","
-                            "\"customer\":\"Bo\",\"clientId\":\"localhost\"}";
-    struct Case { bool bCopy; std::string strId; };
+    const std::string upd =
+        "{\"id\":2,\"rank\":9,\"pitch\":3,\"tempo\":-4,\"title\":\"X &amp; Y\",\"artist\":\"Z\","
+        "\"customer\":\"Bo\",\"clientId\":\"localhost\"}";
+    struct Case {
+        bool bCopy;
+        std::string strId;
+    };
     for (const Case& c : {Case{false, "web-7"}, Case{true, "localhost"}}) {
         wq.UpdateWebQueueEntry(upd, c.bCopy);
         const _ITEMINFO& e = *frame.queue.ItemAt(1);
@@ -280,7 +291,8 @@ TEST(WebQueueLoad, RebuildsFromTheBackEnd)
     EXPECT_EQ(HttpGetText(QStringLiteral("http://127.0.0.1:%1/process/state").arg(backend.port), {}, body), 200);
     EXPECT_NE(body.find("running"), std::string::npos);
     // A page that is not JSON is kept as text (text/html) but is not a queue.
-    EXPECT_EQ(HttpGetText(QStringLiteral("http://127.0.0.1:%1/").arg(backend.port), {QStringLiteral("a=b c")}, body), 200);
+    EXPECT_EQ(HttpGetText(QStringLiteral("http://127.0.0.1:%1/").arg(backend.port), {QStringLiteral("a=b c")}, body),
+              200);
     EXPECT_NE(body.find("<html"), std::string::npos);
     EXPECT_EQ(HttpGetText(QStringLiteral("http://127.0.0.1:%1/nothing").arg(backend.port), {}, body), 404);
     EXPECT_TRUE(body.empty());

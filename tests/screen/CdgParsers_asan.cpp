@@ -126,8 +126,8 @@ TEST(SuperCdgAsan, MutatedContainersAndCatalogues)
         disc.PutData(2, 2, disctest::Pattern(2 * 4096, 2));
         const int nEntries = 1 + static_cast<int>(gen() % 40);
         for (int n = 0; n < nEntries; ++n)
-            disc.AddEntry({static_cast<int>(gen() % 3), static_cast<uint32_t>(gen() % 12), static_cast<uint32_t>(gen() % 1024),
-                           static_cast<uint32_t>(gen() % 4), "T", "A"});
+            disc.AddEntry({static_cast<int>(gen() % 3), static_cast<uint32_t>(gen() % 12),
+                           static_cast<uint32_t>(gen() % 1024), static_cast<uint32_t>(gen() % 4), "T", "A"});
         if (gen() % 3 == 0)
             disc.SetCount(gen());
         ASSERT_TRUE(disc.Write(strDisc));

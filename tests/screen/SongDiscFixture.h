@@ -13,12 +13,12 @@
 namespace disctest {
 
 struct Entry {
-    int nFileIndex = 0;       // container file number - 1
-    uint32_t nStart = 0;      // 4096-byte units
-    uint32_t nGraphics = 0;   // units, 10 bits
-    uint32_t nAudio = 0;      // units, 24 bits
-    QByteArray title;         // up to 32 bytes
-    QByteArray artist;        // up to 16 bytes
+    int nFileIndex = 0;      // container file number - 1
+    uint32_t nStart = 0;     // 4096-byte units
+    uint32_t nGraphics = 0;  // units, 10 bits
+    uint32_t nAudio = 0;     // units, 24 bits
+    QByteArray title;        // up to 32 bytes
+    QByteArray artist;       // up to 16 bytes
 };
 
 inline void PutBE32(QByteArray& b, int nAt, uint32_t v)

@@ -54,10 +54,8 @@ protected:
         QFile f(m_strRoot + QStringLiteral("/filler"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'f');
-        while (f.write(block) == block.size()) {
-        }
-        while (f.write(block.left(1)) > 0) {
-        }
+        while (f.write(block) == block.size()) {}
+        while (f.write(block.left(1)) > 0) {}
     }
     void Free() { QFile::remove(m_strRoot + QStringLiteral("/filler")); }
     QStringList Entries() const { return QDir(m_strRoot).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
@@ -77,7 +75,8 @@ TEST_F(KeptFileTest, AFullDiskKeepsEveryOldFileAndSaysSo)
         strLong += QStringLiteral("value %1 ").arg(i);
     QStringList lines;
     for (int i = 0; i < 200; ++i)
-        lines << QStringLiteral("%1|Title %1|Artist|f%1.mp3|/songs/|Album|[0]()|0--0|").arg(i + 1, 6, 10, QLatin1Char('0'));
+        lines << QStringLiteral("%1|Title %1|Artist|f%1.mp3|/songs/|Album|[0]()|0--0|")
+                     .arg(i + 1, 6, 10, QLatin1Char('0'));
     const QString ini = m_strRoot + QStringLiteral("/KT420Mini.ini");
     const QString list = m_strRoot + QStringLiteral("/Songs.txt");
     struct Case {
@@ -88,16 +87,20 @@ TEST_F(KeptFileTest, AFullDiskKeepsEveryOldFileAndSaysSo)
     const Case cases[] = {
         {"registry store", platform::RegistryFilePath(),
          [&](int n) {
-             return platform::RegWriteString(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\KT\\Settings"),
+             return platform::RegWriteString(platform::RegistryRoot::CurrentUser,
+                                             QStringLiteral("Software\\KT\\Settings"),
                                              QStringLiteral("strValue%1").arg(n), strLong);
          }},
         {"settings file", ini,
          [&](int n) {
-             return WritePrivateProfileString(QStringLiteral("Settings"), QStringLiteral("strKey%1").arg(n), strLong, ini) != FALSE;
+             return WritePrivateProfileString(QStringLiteral("Settings"), QStringLiteral("strKey%1").arg(n), strLong,
+                                              ini) != FALSE;
          }},
         {"list file", list, [&](int n) { return SaveListFileLines(list, TRUE, 0, lines.mid(0, 100 + n)) != FALSE; }},
         {"any kept file", m_strRoot + QStringLiteral("/cache.bin"),
-         [&](int n) { return WriteBufferToFile(m_strRoot + QStringLiteral("/cache.bin"), QByteArray(20000 + n, 'c')); }},
+         [&](int n) {
+             return WriteBufferToFile(m_strRoot + QStringLiteral("/cache.bin"), QByteArray(20000 + n, 'c'));
+         }},
     };
     for (const Case& c : cases) {
         Free();

@@ -159,8 +159,8 @@ TEST(Redirector, ChildThatQuitsOnQEndsBeforeTheGracePeriod)
     const QString marker = kttest::MakeTempFolder("redir-q") + "/got-q";
     Collecting r;
     r.m_dwCloseGraceMs = 10000;
-    ASSERT_TRUE(r.Open("bash", {"-c", "while IFS= read -r -n1 c; do [ \"$c\" = q ] && { : > \"$0\"; exit 0; }; done",
-                                marker}));
+    ASSERT_TRUE(
+        r.Open("bash", {"-c", "while IFS= read -r -n1 c; do [ \"$c\" = q ] && { : > \"$0\"; exit 0; }; done", marker}));
     QElapsedTimer t;
     t.start();
     r.Close();
@@ -227,15 +227,30 @@ INSTANTIATE_TEST_SUITE_P(
                 10,
                 {"Playing dvd://1.\r\n", "VIDEO:  MPEG2  720x480  (aspect 2)  29.970 fps  \n",
                  "A:   1.0 V:   1.0 A-V:  0.000 ct:  0.000  30/ 30  0%  0%\r"},
-                2, 0, 1, 30, 299, 29.97},
+                2,
+                0,
+                1,
+                30,
+                299,
+                29.97},
         DvdCase{"line split over chunks and mpeg1",
                 4,
                 {"play", "ing vcd://2\nVIDEO:  MPEG1  352x288  (aspect 8)  25", ".000 fps\nA: 2.0 /", " 100\n"},
-                2, 3, 0, 100, 100, 25.0},
+                2,
+                3,
+                0,
+                100,
+                100,
+                25.0},
         DvdCase{"chapter 0 ends only on Exiting",
                 0,
                 {"Playing x.\nVIDEO: MPEG2 (aspect 3) 25.000 fps\nA: 9.0 V: 9.0 9999/9999\n"},
-                2, 0, 1, 9999, 0, 25.0},
+                2,
+                0,
+                1,
+                9999,
+                0,
+                25.0},
         DvdCase{"exiting", 0, {"Playing x.\nVIDEO: MPEG2 (a) 25\nExiting... (Quit)\n"}, 2, 3, 1, 0, 0, 25.0}));
 
 TEST(WebRedirector, LogsAfterFirstPidCountsProgressAndKeepsIds)
@@ -260,7 +275,8 @@ TEST(WebRedirector, CloseEndsTheBackEndGroupNotTheIdsItReports)
     {
         CWebRedirector r;
         r.m_dwCloseGraceMs = 200;
-        const QString script = QStringLiteral("sleep 60 & echo \"PID: $!\"; echo \"PID: %1\"; while :; do sleep 1; done")
+        const QString script = QStringLiteral(
+                                   "sleep 60 & echo \"PID: $!\"; echo \"PID: %1\"; while :; do sleep 1; done")
                                    .arg(bystanderPid);
         ASSERT_TRUE(r.Open("sh", {"-c", script}));
         ASSERT_TRUE(WaitUntil([&] { return r.GetPidList().count(u',') == 1; }));

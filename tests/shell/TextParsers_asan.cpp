@@ -127,8 +127,9 @@ TEST_F(ParserAsanTest, Mp3ReadersOnDamagedFiles)
 
 TEST(ReportAsanTest, LookupsOnDamagedReports)
 {
-    const QByteArray report = "General\r\nDuration                                 : 3 min 25 s\r\n\r\n"
-                              "Audio\r\nBit rate                                 : 1 411 kb/s\r\n";
+    const QByteArray report =
+        "General\r\nDuration                                 : 3 min 25 s\r\n\r\n"
+        "Audio\r\nBit rate                                 : 1 411 kb/s\r\n";
     Rng rng;
     CMediaInfoReader r("libkt-no-such-mediainfo.so.0");
     for (int i = 0; i < 3000; ++i) {

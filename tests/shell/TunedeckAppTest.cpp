@@ -147,10 +147,10 @@ TEST_F(AppTest, StartUpRoadInOrderWithBothNotices)
     }
     // The log carries the stages in the order of the road.
     const QString log = QString::fromUtf8(kttest::ReadAll(GetLogFilePath()));
-    const char* const kOrder[] = {"m_strCommandLine KT420Mini", "InitInstance : ", "m_bEnableDirectShow : ",
-                                  "strUpdateType = 1, Update",  "App::KT-420IV Start OK", "App::ServerInit(0)",
-                                  "TunedeckView",               "App::KT-420IV init",     "App::KT-420IV start",
-                                  "App::KT-420IV end OK",       "m_bSystemShutdown 0"};
+    const char* const kOrder[] = {
+        "m_strCommandLine KT420Mini", "InitInstance : ",      "m_bEnableDirectShow : ", "strUpdateType = 1, Update",
+        "App::KT-420IV Start OK",     "App::ServerInit(0)",   "TunedeckView",           "App::KT-420IV init",
+        "App::KT-420IV start",        "App::KT-420IV end OK", "m_bSystemShutdown 0"};
     qsizetype nAt = log.lastIndexOf("m_strCommandLine KT420Mini");
     ASSERT_GE(nAt, 0);
     for (const char* psz : kOrder) {
@@ -173,8 +173,9 @@ class Recovery : public AppTest, public ::testing::WithParamInterface<RecoveryCa
 TEST_P(Recovery, ListReloadIsClearedAfterAnIncompleteStart)
 {
     const RecoveryCase& c = GetParam();
-    kttest::WriteAll(IniPath(), "[ListLoadFile]\nCRevListView0=/songs/list.mpl\n[ListLoadPlay]\nCRevListView0=3\n"
-                                "[Settings]\nSavePosition=1\nbRotation=1\n");
+    kttest::WriteAll(IniPath(),
+                     "[ListLoadFile]\nCRevListView0=/songs/list.mpl\n[ListLoadPlay]\nCRevListView0=3\n"
+                     "[Settings]\nSavePosition=1\nbRotation=1\n");
     platform::RegWriteString(platform::RegistryRoot::CurrentUser, CTunedeckApp::ProfileKey(), "InitInstance",
                              QString::fromLatin1(c.pszMarker));
     CTunedeckApp app;
@@ -282,9 +283,10 @@ TEST_F(AppTest, RunThatDidNotCompleteItsStartWritesNoSettings)
 
 TEST_F(AppTest, SettingsReadWithTheirRules)
 {
-    kttest::WriteAll(IniPath(), "[Settings]\nTreeItemHeight=3\nListItemHeight=\nstrSettingPassword=abc\n"
-                                "bEnableLightAuto=0\nnUserMaximum=12\nstrLocalPort=6000\n"
-                                "[Settings\\Tapboard]\nbOSK=1\nszPassword=secret\n");
+    kttest::WriteAll(IniPath(),
+                     "[Settings]\nTreeItemHeight=3\nListItemHeight=\nstrSettingPassword=abc\n"
+                     "bEnableLightAuto=0\nnUserMaximum=12\nstrLocalPort=6000\n"
+                     "[Settings\\Tapboard]\nbOSK=1\nszPassword=secret\n");
     CTunedeckApp app;
     app.m_pIniFile = new CIniFile(IniPath());
     SetAppIniFile(app.m_pIniFile);
@@ -368,8 +370,8 @@ TEST_F(AppTest, FirstRunWritesThePanelDefaultsOnce)
 
 TEST_F(AppTest, BaseRandomAdvancesFromTheStoredValue)
 {
-    platform::RegWriteDword(platform::RegistryRoot::CurrentUser, CTunedeckApp::ProfileKey("KT420IVApp"),
-                            "dwBaseRandom", 5);
+    platform::RegWriteDword(platform::RegistryRoot::CurrentUser, CTunedeckApp::ProfileKey("KT420IVApp"), "dwBaseRandom",
+                            5);
     CTunedeckApp app;
     Prepare(app);
     ASSERT_TRUE(app.InitInstance());

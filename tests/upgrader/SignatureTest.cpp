@@ -63,7 +63,8 @@ TEST(UpgradeSignature, SmallOrderKeysAndRValuesAreRefused)
             ASSERT_TRUE(VerifyReleaseSignature(manifest, realSig, realPub));
             // As the key: with R the same point or the identity and S zero, and with all zeros.
             EXPECT_FALSE(VerifyReleaseSignature(manifest, point + QByteArray(32, '\0'), point)) << pszPoint;
-            EXPECT_FALSE(VerifyReleaseSignature(manifest, QByteArray::fromHex(kSmallOrderPoints[0]) + QByteArray(32, '\0'),
+            EXPECT_FALSE(VerifyReleaseSignature(manifest,
+                                                QByteArray::fromHex(kSmallOrderPoints[0]) + QByteArray(32, '\0'),
                                                 point))
                 << pszPoint;
             EXPECT_FALSE(VerifyReleaseSignature(manifest, zeroSig, point)) << pszPoint;
@@ -102,11 +103,18 @@ TEST(UpgradeSignature, NonCanonicalSignaturesAreRefused)
 class UpgradeSignatureTest : public UpgradeFixture {
 protected:
     QString KeyFile() const { return Prog(QString::fromLatin1(kszReleaseKeyFile)); }
-    QString SigFile() const { return QDir(m_options.strPayloadFolder).filePath(QString::fromLatin1(kszManifestSignature)); }
-    QString ManifestFile() const { return QDir(m_options.strPayloadFolder).filePath(QString::fromLatin1(kszPayloadManifest)); }
+    QString SigFile() const
+    {
+        return QDir(m_options.strPayloadFolder).filePath(QString::fromLatin1(kszManifestSignature));
+    }
+    QString ManifestFile() const
+    {
+        return QDir(m_options.strPayloadFolder).filePath(QString::fromLatin1(kszPayloadManifest));
+    }
     void SignRelease(const QByteArray& priv)
     {
-        ASSERT_TRUE(kttest::WriteAll(SigFile(), SignReleaseMessage(kttest::ReadAll(ManifestFile()), priv).toBase64() + "\n"));
+        ASSERT_TRUE(
+            kttest::WriteAll(SigFile(), SignReleaseMessage(kttest::ReadAll(ManifestFile()), priv).toBase64() + "\n"));
     }
 };
 
@@ -132,8 +140,9 @@ TEST_F(UpgradeSignatureTest, OnlyReleasesSignedWithTheInstalledKeyAreTrusted)
          [&] {
              SignRelease(OtherReleaseKey());
              QFile::remove(KeyFile());
-             ASSERT_TRUE(kttest::WriteAll(QDir(m_options.strPayloadFolder).filePath(QString::fromLatin1(kszReleaseKeyFile)),
-                                          PublicKeyText(OtherReleaseKey())));
+             ASSERT_TRUE(
+                 kttest::WriteAll(QDir(m_options.strPayloadFolder).filePath(QString::fromLatin1(kszReleaseKeyFile)),
+                                  PublicKeyText(OtherReleaseKey())));
          },
          false, "no release key is installed"},
         {"manifest changed after signing",
@@ -142,7 +151,8 @@ TEST_F(UpgradeSignatureTest, OnlyReleasesSignedWithTheInstalledKeyAreTrusted)
              ASSERT_TRUE(kttest::WriteAll(ManifestFile(), kttest::ReadAll(ManifestFile()) + "# added\n"));
          },
          false, "does not match"},
-        {"garbage signature", [&] { ASSERT_TRUE(kttest::WriteAll(SigFile(), "garbage")); }, false, "signature is unusable"},
+        {"garbage signature", [&] { ASSERT_TRUE(kttest::WriteAll(SigFile(), "garbage")); }, false,
+         "signature is unusable"},
         {"a small-order key installed, a zero signature",
          [&] {
              ASSERT_TRUE(WriteFileAt(KeyFile(), QByteArray(kReleaseKeyBytes, '\0').toBase64() + "\n"));
@@ -152,10 +162,12 @@ TEST_F(UpgradeSignatureTest, OnlyReleasesSignedWithTheInstalledKeyAreTrusted)
         {"the identity as key, the identity as R",
          [&] {
              ASSERT_TRUE(WriteFileAt(KeyFile(), QByteArray::fromHex(kSmallOrderPoints[0]).toBase64() + "\n"));
-             ASSERT_TRUE(kttest::WriteAll(SigFile(), (QByteArray::fromHex(kSmallOrderPoints[0]) + QByteArray(32, '\0')).toBase64() + "\n"));
+             ASSERT_TRUE(kttest::WriteAll(
+                 SigFile(), (QByteArray::fromHex(kSmallOrderPoints[0]) + QByteArray(32, '\0')).toBase64() + "\n"));
          },
          false, "does not match"},
-        {"damaged installed key", [&] { ASSERT_TRUE(WriteFileAt(KeyFile(), "broken key")); }, false, "release key is unusable"},
+        {"damaged installed key", [&] { ASSERT_TRUE(WriteFileAt(KeyFile(), "broken key")); }, false,
+         "release key is unusable"},
     };
     for (const Case& c : cases) {
         MakeRelease("1.2");
@@ -164,7 +176,8 @@ TEST_F(UpgradeSignatureTest, OnlyReleasesSignedWithTheInstalledKeyAreTrusted)
         c.fnSetUp();
         CUpgradePayload payload;
         QString err;
-        EXPECT_EQ(payload.Verify(m_options.strPayloadFolder, err, KeyFile()), c.bTrusted) << c.pszWhat << ": " << qPrintable(err);
+        EXPECT_EQ(payload.Verify(m_options.strPayloadFolder, err, KeyFile()), c.bTrusted)
+            << c.pszWhat << ": " << qPrintable(err);
         EXPECT_EQ(payload.IsSignatureChecked(), c.bTrusted) << c.pszWhat;
         EXPECT_EQ(payload.ArchivePath(kPayloadProgram).isEmpty(), !c.bTrusted) << c.pszWhat;
         EXPECT_TRUE(err.contains(QLatin1String(c.pszReason))) << c.pszWhat << ": " << qPrintable(err);
@@ -178,11 +191,15 @@ TEST_F(UpgradeSignatureTest, RunRefusesWithoutTheKeyAndSaysWhy)
     QFile::remove(KeyFile());
     CUpgradeRun run(m_options, m_ui);
     QStringList started;
-    run.m_fnStartProgram = [&](const QString& p, const QString&) { started << p; return true; };
+    run.m_fnStartProgram = [&](const QString& p, const QString&) {
+        started << p;
+        return true;
+    };
     EXPECT_FALSE(run.Prepare());
     EXPECT_EQ(run.OnUpgrade(), UpgradeOutcome::kFailed);
     ASSERT_EQ(m_ui.arrErrors.size(), 1);
-    EXPECT_TRUE(m_ui.arrErrors[0].contains(QLatin1String("no release key is installed"))) << qPrintable(m_ui.arrErrors[0]);
+    EXPECT_TRUE(m_ui.arrErrors[0].contains(QLatin1String("no release key is installed")))
+        << qPrintable(m_ui.arrErrors[0]);
     EXPECT_TRUE(m_ui.arrErrors[0].contains(QString::fromLatin1(kszReleaseKeyFile)));
     EXPECT_EQ(GetExeFileVersion(Prog(QStringLiteral("KT420Mini"))), QStringLiteral("1.0.0.0"));
     EXPECT_EQ(started, QStringList{Prog(QStringLiteral("KT420Mini"))});  // the old player again
@@ -219,11 +236,12 @@ TEST_F(UpgradeSignatureTest, ReleaseStepPacksWhatTheUpgraderInstalls)
     const QString keyDir = m_strRoot + QStringLiteral("/keys");
     platform::ProcessOptions po;
     po.msTimeout = 60000;
-    platform::ProcessResult r =
-        platform::RunProcess(QStringLiteral(KT_MAKE_RELEASE), {QStringLiteral("--new-key=") + keyDir + "/release.key"}, po);
+    platform::ProcessResult r = platform::RunProcess(QStringLiteral(KT_MAKE_RELEASE),
+                                                     {QStringLiteral("--new-key=") + keyDir + "/release.key"}, po);
     ASSERT_TRUE(r.bExited && r.nExitCode == 0) << r.output.constData();
     EXPECT_EQ(QFileInfo(keyDir + "/release.key").permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-    r = platform::RunProcess(QStringLiteral(KT_MAKE_RELEASE), {QStringLiteral("--new-key=") + keyDir + "/release.key"}, po);
+    r = platform::RunProcess(QStringLiteral(KT_MAKE_RELEASE), {QStringLiteral("--new-key=") + keyDir + "/release.key"},
+                             po);
     EXPECT_NE(r.nExitCode, 0);  // an existing key is never replaced
 
     // A built program folder: the stand-in player as the player, the real upgrader, the public key.
@@ -233,12 +251,14 @@ TEST_F(UpgradeSignatureTest, ReleaseStepPacksWhatTheUpgraderInstalls)
     ASSERT_TRUE(QFile::copy(QStringLiteral(KT_UPGRADER_PROGRAM), built + "/KT420MiniUpgrade"));
     ASSERT_TRUE(WriteFileAt(built + "/VERSION", "1.3\n"));
     r = platform::RunProcess(QStringLiteral(KT_MAKE_RELEASE),
-                             {QStringLiteral("--public-of=") + keyDir + "/release.key", built + "/" + kszReleaseKeyFile}, po);
+                             {QStringLiteral("--public-of=") + keyDir + "/release.key",
+                              built + "/" + kszReleaseKeyFile},
+                             po);
     ASSERT_TRUE(r.bExited && r.nExitCode == 0) << r.output.constData();
     const QString out = m_strRoot + QStringLiteral("/release");
     r = platform::RunProcess(QStringLiteral("bash"),
-                             {QStringLiteral(KT_MAKE_RELEASE_SCRIPT), "--tool", QStringLiteral(KT_MAKE_RELEASE), "--key",
-                              keyDir + "/release.key", "--programs", built, "--out", out},
+                             {QStringLiteral(KT_MAKE_RELEASE_SCRIPT), "--tool", QStringLiteral(KT_MAKE_RELEASE),
+                              "--key", keyDir + "/release.key", "--programs", built, "--out", out},
                              po);
     ASSERT_TRUE(r.bExited && r.nExitCode == 0) << r.output.constData();
     const QString zemo = out + QStringLiteral("/zemoupdate");
@@ -251,7 +271,8 @@ TEST_F(UpgradeSignatureTest, ReleaseStepPacksWhatTheUpgraderInstalls)
 
     // The installation trusts the fixture's key: the release is refused and nothing changes.
     InstallOldPlayer("1.0");
-    const QStringList args = {QStringLiteral("-yes"), QStringLiteral("-timeout=3000"),
+    const QStringList args = {QStringLiteral("-yes"),
+                              QStringLiteral("-timeout=3000"),
                               QStringLiteral("-program=") + m_options.folders.strProgram,
                               QStringLiteral("-personal=") + m_options.folders.strPersonal,
                               QStringLiteral("-media=") + m_options.folders.strMedia,

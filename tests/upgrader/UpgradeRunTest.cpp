@@ -46,7 +46,8 @@ protected:
         ASSERT_TRUE(WriteFileAt(Media(QStringLiteral("Lyriva/media/clip.mp4")), "m"));
         ASSERT_TRUE(WriteFileAt(Media(QStringLiteral("Lyriva/data/songs.json")), "keep"));
         ASSERT_TRUE(WriteFileAt(m_strRoot + QStringLiteral("/elsewhere/precious.txt"), "precious"));
-        ASSERT_TRUE(QFile::link(m_strRoot + QStringLiteral("/elsewhere"), Media(QStringLiteral("Lyriva/media/linked"))));
+        ASSERT_TRUE(
+            QFile::link(m_strRoot + QStringLiteral("/elsewhere"), Media(QStringLiteral("Lyriva/media/linked"))));
     }
     bool SongbookDataKept()
     {
@@ -74,7 +75,8 @@ TEST(UpgradeCommandLine, SwitchesAndFolders)
     const CUpgradeOptions o = CUpgradeOptions::FromArguments(
         {QStringLiteral("x"), QStringLiteral("-RESTART"), QStringLiteral("-Downgrade"), QStringLiteral("-yes"),
          QStringLiteral("-payload=/p q"), QStringLiteral("-PROGRAM=/a"), QStringLiteral("-personal=/b"),
-         QStringLiteral("-media=/c"), QStringLiteral("-timeout=250"), QStringLiteral("-unknown"), QStringLiteral("restart")});
+         QStringLiteral("-media=/c"), QStringLiteral("-timeout=250"), QStringLiteral("-unknown"),
+         QStringLiteral("restart")});
     EXPECT_TRUE(o.bRestart);
     EXPECT_TRUE(o.bDowngrade);
     EXPECT_EQ(o.nScriptedAnswer, 1);
@@ -100,18 +102,21 @@ TEST_F(UpgradeRunTest, InstallsTheReleaseAndStartsThePlayer)
                 {Folder(QStringLiteral("Utility/")), File(QStringLiteral("Utility/mixer.txt"), "mixer"),
                  File(QStringLiteral("Utility/fonts/a.ttf"), "ttf")},
                 {File(QStringLiteral("Lyriva/server.js"), "js"),
-                 File(QStringLiteral("Lyriva/cert/server.key"), "-----BEGIN PRIVATE KEY-----\nAAA\n-----END PRIVATE KEY-----\n")});
+                 File(QStringLiteral("Lyriva/cert/server.key"),
+                      "-----BEGIN PRIVATE KEY-----\nAAA\n-----END PRIVATE KEY-----\n")});
     auto run = MakeRun();
     ASSERT_TRUE(run->Prepare()) << qPrintable(run->m_strError);
     EXPECT_EQ(run->m_strInstalledVersion, QStringLiteral("1.0.0.0"));
     EXPECT_EQ(run->m_strPayloadVersion, QStringLiteral("1.2.0.0"));
     EXPECT_EQ(run->VersionMessage(),
-              QStringLiteral("ZEMO KT420 Mini              \n\nCurrent Version : v1.0.0.0\n\nUpdate Version : v1.2.0.0"));
+              QStringLiteral(
+                  "ZEMO KT420 Mini              \n\nCurrent Version : v1.0.0.0\n\nUpdate Version : v1.2.0.0"));
 
     EXPECT_EQ(run->OnUpgrade(), UpgradeOutcome::kInstalled) << qPrintable(run->m_strError);
     EXPECT_TRUE(m_ui.arrErrors.isEmpty()) << qPrintable(m_ui.arrErrors.join(u'\n'));
     ASSERT_EQ(m_ui.arrQuestions.size(), 1);
-    EXPECT_EQ(m_ui.arrQuestions[0], QStringLiteral("An update of KT420Mini is now available. Proceed with the update?"));
+    EXPECT_EQ(m_ui.arrQuestions[0],
+              QStringLiteral("An update of KT420Mini is now available. Proceed with the update?"));
     EXPECT_EQ(m_ui.arrCaptions[0], QStringLiteral(" v1.2.0.0 Update now is available"));
 
     // The files, with the player's executable mode.
@@ -127,7 +132,8 @@ TEST_F(UpgradeRunTest, InstallsTheReleaseAndStartsThePlayer)
     // The songbook's transient data went, its other data and whatever a link led to stayed.
     EXPECT_FALSE(QFileInfo::exists(Media(QStringLiteral("index/sortable.zip"))));
     EXPECT_FALSE(QFileInfo::exists(Media(QStringLiteral("Lyriva/data/queue.json"))));
-    EXPECT_TRUE(QDir(Media(QStringLiteral("Lyriva/media"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(QDir(Media(QStringLiteral("Lyriva/media")))
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     EXPECT_TRUE(QFileInfo(Media(QStringLiteral("Lyriva/data/cache"))).isDir());
     EXPECT_TRUE(QDir(Media(QStringLiteral("Lyriva/data/cache"))).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(Media(QStringLiteral("Lyriva/data/songs.json"))));
@@ -219,7 +225,8 @@ TEST_F(UpgradeRunTest, FailuresInstallNothingReportNoSuccessAndStartTheOldPlayer
                                                           File(QStringLiteral("Lyriva/escape.txt"), "x")}));
              WriteManifest(m_options.strPayloadFolder);
          }},
-        {"an archive changed after its hash", [&] { ASSERT_TRUE(kttest::WriteAll(Payload(kPayloadPersonal), "junk")); }},
+        {"an archive changed after its hash",
+         [&] { ASSERT_TRUE(kttest::WriteAll(Payload(kPayloadPersonal), "junk")); }},
         {"a damaged archive with a matching hash",
          [&] {
              ASSERT_TRUE(kttest::WriteAll(Payload(kPayloadPersonal), "PK\x03\x04 damaged"));
@@ -304,11 +311,13 @@ TEST_F(UpgradeRunTest, ClosesProgramsOfTheInstallationOnlyAndInOrder)
     m_options.msCloseTimeout = 400;
     QProcess* pPlayer = StartCopy(Prog(QStringLiteral("KT420Mini")), {QStringLiteral("stay")});
     QProcess* pSecond = StartCopy(Prog(QStringLiteral("KT420Mini")), {QStringLiteral("stay")});
-    QProcess* pStubborn = StartCopy(Docs(QStringLiteral("Utility/Padmate")), {QStringLiteral("stay"), QStringLiteral("stubborn")});
+    QProcess* pStubborn = StartCopy(Docs(QStringLiteral("Utility/Padmate")),
+                                    {QStringLiteral("stay"), QStringLiteral("stubborn")});
     QProcess* pOutside = StartCopy(m_strRoot + QStringLiteral("/other/KT420Mini"), {QStringLiteral("stay")});
     QProcess* pOtherCase = StartCopy(Prog(QStringLiteral("kt420mini")), {QStringLiteral("stay")});
 
-    const QStringList folders = {m_options.folders.strProgram, m_options.folders.strPersonal, m_options.folders.strMedia};
+    const QStringList folders = {m_options.folders.strProgram, m_options.folders.strPersonal,
+                                 m_options.folders.strMedia};
     const QList<CInstalledProcess> found = FindInstalledProcesses(QStringLiteral("KT420Mini"), folders);
     QList<qint64> pids;
     for (const CInstalledProcess& p : found)
@@ -392,13 +401,14 @@ TEST_F(UpgradeRunTest, ProgramInstallsAndRestartsThePlayer)
     MakeRelease("1.2");
     // The player is asked to close through its window; a camera server outside the installation
     // only through its window class.
-    QProcess* pPlayer = StartCopy(Prog(QStringLiteral("KT420Mini")),
-                                  {QStringLiteral("stay"), QStringLiteral("window"), QStringLiteral("KT420MiniFrameClass")});
+    QProcess* pPlayer = StartCopy(Prog(QStringLiteral("KT420Mini")), {QStringLiteral("stay"), QStringLiteral("window"),
+                                                                      QStringLiteral("KT420MiniFrameClass")});
     QProcess* pCamera = StartCopy(m_strRoot + QStringLiteral("/other/camserver"),
                                   {QStringLiteral("window"), QStringLiteral("CAM2WEB")});
     const qint64 nPlayerPid = pPlayer->processId();
     const QString log = Prog(QStringLiteral("player-starts.log"));
-    const QStringList args = {QStringLiteral("-yes"), QStringLiteral("-timeout=3000"),
+    const QStringList args = {QStringLiteral("-yes"),
+                              QStringLiteral("-timeout=3000"),
                               QStringLiteral("-program=") + m_options.folders.strProgram,
                               QStringLiteral("-personal=") + m_options.folders.strPersonal,
                               QStringLiteral("-media=") + m_options.folders.strMedia,

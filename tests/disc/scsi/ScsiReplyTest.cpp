@@ -81,27 +81,16 @@ TEST(ScsiErrors, FailedCommandsMapBySenseKey)
         int nExpected;
     };
     const Case cases[] = {
-        {1, 0, 0x03, 0},        // completed: sense ignored
-        {4, 2, 0x40, -37},      // no sense, end of medium
-        {4, 2, 0x00, -25},      // no sense, bit clear
-        {4, 2, 0x01, 0},        // recovered error
-        {4, 2, 0x02, -15},
-        {4, 2, 0x03, -16},
-        {4, 2, 0x04, -17},
-        {4, 2, 0x05, -18},
-        {4, 2, 0x06, -19},
-        {4, 2, 0x07, -20},
-        {4, 2, 0x08, -21},
-        {4, 2, 0x09, -25},
-        {4, 2, 0x0A, -25},
-        {4, 2, 0x0B, -22},
-        {4, 2, 0x0C, -25},
-        {4, 2, 0x0D, -23},
-        {4, 2, 0x0E, -25},
-        {4, 2, 0x0F, -25},
-        {4, 2, 0x45, -18},      // other bits of byte 2 do not change the key
-        {4, 4, 0x03, -25},      // no sense obtained
-        {0, 0, 0x00, -25},      // never sent
+        {1, 0, 0x03, 0},    // completed: sense ignored
+        {4, 2, 0x40, -37},  // no sense, end of medium
+        {4, 2, 0x00, -25},  // no sense, bit clear
+        {4, 2, 0x01, 0},    // recovered error
+        {4, 2, 0x02, -15}, {4, 2, 0x03, -16}, {4, 2, 0x04, -17}, {4, 2, 0x05, -18},
+        {4, 2, 0x06, -19}, {4, 2, 0x07, -20}, {4, 2, 0x08, -21}, {4, 2, 0x09, -25},
+        {4, 2, 0x0A, -25}, {4, 2, 0x0B, -22}, {4, 2, 0x0C, -25}, {4, 2, 0x0D, -23},
+        {4, 2, 0x0E, -25}, {4, 2, 0x0F, -25}, {4, 2, 0x45, -18},  // other bits of byte 2 do not change the key
+        {4, 4, 0x03, -25},                                        // no sense obtained
+        {0, 0, 0x00, -25},                                        // never sent
     };
     for (const Case& c : cases) {
         ScsiCommand command;
@@ -284,8 +273,8 @@ TEST(ScsiReplies, DiscStateTrackInformationAndToc)
 
 TEST(ScsiSpeeds, TopFactorAndTimeouts)
 {
-    const std::pair<int, int> factors[] = {{7056, 40}, {7200, 40}, {264, 2}, {176, 1}, {0, 0}, {87, 0},
-                                           {88, 1}, {528, 2}, {8467, 48}};
+    const std::pair<int, int> factors[] = {{7056, 40}, {7200, 40}, {264, 2}, {176, 1},  {0, 0},
+                                           {87, 0},    {88, 1},    {528, 2}, {8467, 48}};
     for (const auto& [kbs, n] : factors)
         EXPECT_EQ(TopReadFactor(kbs), n) << kbs;
     EXPECT_EQ(TimeoutSeconds(kScsiInfinite), 3600u);

@@ -96,11 +96,11 @@ TEST_F(StreamingFixture, ARefillStopsAtTheEndOfTheBufferAndContinuesAtZero)
     m_pDevice->AdvanceMs(750);
     s->HandleWaveStreamNotification();
     EXPECT_EQ(src->m_nBytesWritten % (4 * q), 3ull * q);  // write offset at the last block
-    m_pDevice->AdvanceMs(500);                             // two blocks free, across the end
+    m_pDevice->AdvanceMs(500);                            // two blocks free, across the end
     s->HandleWaveStreamNotification();
-    EXPECT_EQ(src->m_nBytesWritten, 8ull * q);             // only the last block
+    EXPECT_EQ(src->m_nBytesWritten, 8ull * q);  // only the last block
     s->HandleWaveStreamNotification();
-    EXPECT_EQ(src->m_nBytesWritten, 9ull * q);             // then from offset 0
+    EXPECT_EQ(src->m_nBytesWritten, 9ull * q);  // then from offset 0
 }
 
 TEST_F(StreamingFixture, PlaysTheSourceExactlyThenStopsAtTheEnd)
@@ -263,11 +263,11 @@ TEST_F(StreamingFixture, MicrophoneIsCapturedIntoTheRing)
     m_pDevice->AdvanceMs(200);
     EXPECT_EQ(pCap->ReadCaptured(), 1);  // less than a notify block
     EXPECT_EQ(nEvents.load(), 0);
-    m_pDevice->AdvanceMs(400);          // 0.6 s: two whole blocks
+    m_pDevice->AdvanceMs(400);  // 0.6 s: two whole blocks
     EXPECT_EQ(nEvents.load(), 2);
     EXPECT_EQ(pCap->ReadCaptured(), S_OK);
     EXPECT_EQ(pCap->GetNextOffset(), 2 * q);
-    m_pDevice->AdvanceMs(700);          // 1.3 s: the capture cursor wrapped
+    m_pDevice->AdvanceMs(700);  // 1.3 s: the capture cursor wrapped
     EXPECT_EQ(nEvents.load(), 5);
     EXPECT_EQ(pCap->ReadCaptured(), S_OK);
     EXPECT_EQ(pCap->GetNextOffset(), q);

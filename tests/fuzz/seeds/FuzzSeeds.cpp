@@ -26,7 +26,10 @@ using Seeds = QList<QByteArray>;
 
 namespace {
 
-QByteArray FromVector(const std::vector<uint8_t>& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size())); }
+QByteArray FromVector(const std::vector<uint8_t>& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
+}
 
 Seeds ItemLines()
 {
@@ -40,7 +43,10 @@ Seeds MidiFiles()
 {
     Seeds out;
     for (const auto& [name, bytes] : miditest::ReaderFixtures())
-        out.push_back(QByteArray(1, name.endsWith(QLatin1String(".wrk")) ? '\2' : name.endsWith(QLatin1String(".kar")) ? '\1' : '\0') + bytes);
+        out.push_back(QByteArray(1, name.endsWith(QLatin1String(".wrk"))   ? '\2'
+                                    : name.endsWith(QLatin1String(".kar")) ? '\1'
+                                                                           : '\0') +
+                      bytes);
     return out;
 }
 
@@ -59,25 +65,53 @@ QByteArray StoredZip(const QList<QPair<QByteArray, QByteArray>>& files)
 {
     QByteArray body, central;
     auto le16 = [](QByteArray& b, int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-    auto le32 = [&](QByteArray& b, quint32 v) { le16(b, int(v & 0xFFFF)); le16(b, int(v >> 16)); };
+    auto le32 = [&](QByteArray& b, quint32 v) {
+        le16(b, int(v & 0xFFFF));
+        le16(b, int(v >> 16));
+    };
     for (const auto& [name, data] : files) {
-        const quint32 crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        const quint32 crc = static_cast<quint32>(
+            crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
         const quint32 nAt = quint32(body.size());
         body += "PK\3\4";
-        le16(body, 10); le16(body, 0); le16(body, 0); le16(body, 0); le16(body, 0);
-        le32(body, crc); le32(body, quint32(data.size())); le32(body, quint32(data.size()));
-        le16(body, int(name.size())); le16(body, 0);
+        le16(body, 10);
+        le16(body, 0);
+        le16(body, 0);
+        le16(body, 0);
+        le16(body, 0);
+        le32(body, crc);
+        le32(body, quint32(data.size()));
+        le32(body, quint32(data.size()));
+        le16(body, int(name.size()));
+        le16(body, 0);
         body += name + data;
         central += "PK\1\2";
-        le16(central, 20); le16(central, 10); le16(central, 0); le16(central, 0); le16(central, 0); le16(central, 0);
-        le32(central, crc); le32(central, quint32(data.size())); le32(central, quint32(data.size()));
-        le16(central, int(name.size())); le16(central, 0); le16(central, 0); le16(central, 0); le16(central, 0);
-        le32(central, 0); le32(central, nAt);
+        le16(central, 20);
+        le16(central, 10);
+        le16(central, 0);
+        le16(central, 0);
+        le16(central, 0);
+        le16(central, 0);
+        le32(central, crc);
+        le32(central, quint32(data.size()));
+        le32(central, quint32(data.size()));
+        le16(central, int(name.size()));
+        le16(central, 0);
+        le16(central, 0);
+        le16(central, 0);
+        le16(central, 0);
+        le32(central, 0);
+        le32(central, nAt);
         central += name;
     }
     QByteArray end = "PK\5\6";
-    le16(end, 0); le16(end, 0); le16(end, int(files.size())); le16(end, int(files.size()));
-    le32(end, quint32(central.size())); le32(end, quint32(body.size())); le16(end, 0);
+    le16(end, 0);
+    le16(end, 0);
+    le16(end, int(files.size()));
+    le16(end, int(files.size()));
+    le32(end, quint32(central.size()));
+    le32(end, quint32(body.size()));
+    le16(end, 0);
     return body + central + end;
 }
 
@@ -134,8 +168,10 @@ Seeds ServerPackets()
     reserve.replace(0, 6, "000123");
     reserve.replace(8, 4, "Anna");
     return {server::Encode("ZEMO", server::CMD_SERVER_QUEUE, 0x10003, QByteArray(3 * 52, 'a')),
-            server::Encode("ZEMO", server::CMD_RESERVE, 1, reserve) + server::Encode("ZEMO", server::CMD_CANCEL, 2, QByteArray(8, '1')),
-            server::Encode("ZEMO", server::CMD_VOTE, 7, QByteArray(4, '\2')) + server::Encode("ZEMO", server::CMD_TEXT, 0, "hello")};
+            server::Encode("ZEMO", server::CMD_RESERVE, 1, reserve) +
+                server::Encode("ZEMO", server::CMD_CANCEL, 2, QByteArray(8, '1')),
+            server::Encode("ZEMO", server::CMD_VOTE, 7, QByteArray(4, '\2')) +
+                server::Encode("ZEMO", server::CMD_TEXT, 0, "hello")};
 }
 
 Seeds AnnounceLists()
@@ -146,9 +182,12 @@ Seeds AnnounceLists()
     QByteArray image;
     EncodeImageList(entries, image);
     using namespace textfixture;
-    return {QByteArray(1, '\0') + image, QByteArray(1, '\2') + image,
-            QByteArray(1, '\1') + Utf16File({QString::fromUtf16(u";header : Advertisement, format(|) : index,filefullname,interval,check,Priority "),
-                                             "1|/media/a.jpg|10|1|5,0,0", "2|/media/b.mpg|20|0|1"}),
+    return {QByteArray(1, '\0') + image,
+            QByteArray(1, '\2') + image,
+            QByteArray(1, '\1') +
+                Utf16File({QString::fromUtf16(
+                               u";header : Advertisement, format(|) : index,filefullname,interval,check,Priority "),
+                           "1|/media/a.jpg|10|1|5,0,0", "2|/media/b.mpg|20|0|1"}),
             QByteArray(1, '\3') + Utf16File({"1|/pics/a.jpg|5|1", "2|/pics/b.png|7|0"}),
             QByteArray(1, '\5') + Utf16File({"Singer next: Anna|Arial,24,1|1", "Welcome|Tahoma,18,0|0"}),
             QByteArray(1, '\4') + "Singer next: Anna\r\nWelcome\r\n"};
@@ -156,7 +195,8 @@ Seeds AnnounceLists()
 
 Seeds ScsiReplies()
 {
-    const std::vector<uint8_t> caps = scsitest::ModeReply({scsitest::CapsPage(0x3F, 0x37, 7056, 5292, 4234, 4234, 0x71, 0x7F)});
+    const std::vector<uint8_t> caps = scsitest::ModeReply(
+        {scsitest::CapsPage(0x3F, 0x37, 7056, 5292, 4234, 4234, 0x71, 0x7F)});
     std::vector<uint8_t> inquiry(36, 0);
     inquiry[0] = 5;
     inquiry[4] = 31;
@@ -177,69 +217,110 @@ Seeds Eqf()
 std::map<QString, std::function<Seeds()>> Targets()
 {
     return {
-        {"fuzz_ini_file", [] { return Seeds{"[Settings]\r\nVolume=50\r\nName=\"Anna\" ; note\r\n[Other\\Sub]\r\nx=0x1F\r\n\r\n[S]\r\na=1\r\n",
-                                             textfixture::Utf16File({"[S]", "a=\u00e9", "b = 2"})}; }},
-        {"fuzz_command_line", [] { return Seeds{"-play \"D:\\Karaoke\\a b.mp3\" /minimize -server:127.0.0.1:1234", "a \"b\\\"c\" d\te"}; }},
-        {"fuzz_zip_listing", [] {
-             return Seeds{"Archive:  song.zip\n  Length      Date    Time    Name\n---------  ---------- -----   ----\n"
-                          "  3456789  2020-01-02 03:04   song.mp3\n   123456  2020-01-02 03:04   song.cdg\n---------                     -------\n"
-                          "  3580245                     2 files\n",
-                          "  Length      Date    Time    Name\n     1234  2020-01-02 03:04   a.kar\n"};
+        {"fuzz_ini_file",
+         [] {
+             return Seeds{
+                 "[Settings]\r\nVolume=50\r\nName=\"Anna\" ; note\r\n[Other\\Sub]\r\nx=0x1F\r\n\r\n[S]\r\na=1\r\n",
+                 textfixture::Utf16File({"[S]", "a=\u00e9", "b = 2"})};
+         }},
+        {"fuzz_command_line",
+         [] {
+             return Seeds{"-play \"D:\\Karaoke\\a b.mp3\" /minimize -server:127.0.0.1:1234", "a \"b\\\"c\" d\te"};
+         }},
+        {"fuzz_zip_listing",
+         [] {
+             return Seeds{
+                 "Archive:  song.zip\n  Length      Date    Time    Name\n---------  ---------- -----   ----\n"
+                 "  3456789  2020-01-02 03:04   song.mp3\n   123456  2020-01-02 03:04   song.cdg\n---------                     -------\n"
+                 "  3580245                     2 files\n",
+                 "  Length      Date    Time    Name\n     1234  2020-01-02 03:04   a.kar\n"};
          }},
         {"fuzz_item_line", [] { return ItemLines(); }},
         {"fuzz_list_file", [] { return textfixture::SampleListFiles(); }},
         {"fuzz_mp3", [] { return mediafixture::SampleMp3Files(4); }},
-        {"fuzz_media_info", [] {
-             return Seeds{"General\r\nComplete name : a.mp3\r\nDuration                                 : 3 min 25 s\r\n"
-                          "Album : X\r\nPerformer : Anna\r\nTrack name : T\r\nTrack name/Position : 3\r\nGenre : Pop\r\nRecorded date : 1999\r\n\r\n"
-                          "Audio\r\nBit rate                                 : 1 411 kb/s\r\n\r\nVideo\r\nBit rate : 2 000 kb/s\r\nDuration : 1 h 2 min\r\n"};
+        {"fuzz_media_info",
+         [] {
+             return Seeds{
+                 "General\r\nComplete name : a.mp3\r\nDuration                                 : 3 min 25 s\r\n"
+                 "Album : X\r\nPerformer : Anna\r\nTrack name : T\r\nTrack name/Position : 3\r\nGenre : Pop\r\nRecorded date : 1999\r\n\r\n"
+                 "Audio\r\nBit rate                                 : 1 411 kb/s\r\n\r\nVideo\r\nBit rate : 2 000 kb/s\r\nDuration : 1 h 2 min\r\n"};
          }},
         {"fuzz_cdg", [] { return CdgStreams(); }},
         {"fuzz_song_disc", [] { return SongDiscs(); }},
         {"fuzz_midi_file", [] { return MidiFiles(); }},
         {"fuzz_midi_song_info", [] { return MidiFiles(); }},
         {"fuzz_server_packet", [] { return ServerPackets(); }},
-        {"fuzz_web_message", [] {
-             return Seeds{"{\"clientId\":\"b\",\"key\":\"queue\",\"operation\":\"insert\",\"id\":1,\"data\":{\"id\":1,\"title\":\"x\"}}",
-                          "{\"clientId\":\"b\",\"key\":\"command\",\"operation\":\"code\",\"data\":{\"type\":\"play\",\"click\":\"stop\"}}",
-                          "{\"key\":\"queue\",\"operation\":\"order\",\"data\":[1,2,3,-1,1e400]}",
-                          "{\"clientId\":\"c\",\"key\":\"command\",\"operation\":\"code\",\"data\":{\"type\":\"song\",\"lang\":\"kca\",\"number\":\"123\"}}",
-                          "{\"clientId\":\"c\",\"key\":\"command\",\"operation\":\"code\",\"data\":{\"type\":\"mixer\",\"click\":\"pitch-3\",\"value\":2}}"};
+        {"fuzz_web_message",
+         [] {
+             return Seeds{
+                 "{\"clientId\":\"b\",\"key\":\"queue\",\"operation\":\"insert\",\"id\":1,\"data\":{\"id\":1,\"title\":\"x\"}}",
+                 "{\"clientId\":\"b\",\"key\":\"command\",\"operation\":\"code\",\"data\":{\"type\":\"play\",\"click\":\"stop\"}}",
+                 "{\"key\":\"queue\",\"operation\":\"order\",\"data\":[1,2,3,-1,1e400]}",
+                 "{\"clientId\":\"c\",\"key\":\"command\",\"operation\":\"code\",\"data\":{\"type\":\"song\",\"lang\":\"kca\",\"number\":\"123\"}}",
+                 "{\"clientId\":\"c\",\"key\":\"command\",\"operation\":\"code\",\"data\":{\"type\":\"mixer\",\"click\":\"pitch-3\",\"value\":2}}"};
          }},
-        {"fuzz_companion_message", [] {
-             return Seeds{QByteArray("\0\0Play(12)", 9), QByteArray("\x01\x01Mixer(1,2,3)", 14), QByteArray("\x08\x02" "1|Title|Artist;2|T|A", 22),
-                          QByteArray("\x0a\x03" "frame=  120 fps=30 time=00:00:04.00", 37), QByteArray("\x0c\x00" "Duration: 00:03:25.00, start", 31)};
+        {"fuzz_companion_message",
+         [] {
+             return Seeds{QByteArray("\0\0Play(12)", 9), QByteArray("\x01\x01Mixer(1,2,3)", 14),
+                          QByteArray("\x08\x02"
+                                     "1|Title|Artist;2|T|A",
+                                     22),
+                          QByteArray("\x0a\x03"
+                                     "frame=  120 fps=30 time=00:00:04.00",
+                                     37),
+                          QByteArray("\x0c\x00"
+                                     "Duration: 00:03:25.00, start",
+                                     31)};
          }},
         {"fuzz_ifo", [] { return Ifos(); }},
-        {"fuzz_cddb", [] {
-             return Seeds{"210 OK, site information follows\r\ncddb.example.org http 80 /~cddb/cddb.cgi N000.00 W000.00 Main\r\n"
-                          "old.example.org 8880 N0 W0 Old form\r\n.\r\n",
-                          "211 close matches\r\nrock 15021c03 The Band / Live Album\r\nmisc 15021c04 A / B\r\n.\r\n",
-                          "210 rock 15021c03\r\n# comment\r\nDISCID=15021c03\r\nDTITLE=The Band / Live\r\nDYEAR=1999\r\nDGENRE=Rock\r\n"
-                          "TTITLE0=One\r\nTTITLE1=Two\r\nTTITLE1= more\r\nEXTD=\r\n.\r\n"};
+        {"fuzz_cddb",
+         [] {
+             return Seeds{
+                 "210 OK, site information follows\r\ncddb.example.org http 80 /~cddb/cddb.cgi N000.00 W000.00 Main\r\n"
+                 "old.example.org 8880 N0 W0 Old form\r\n.\r\n",
+                 "211 close matches\r\nrock 15021c03 The Band / Live Album\r\nmisc 15021c04 A / B\r\n.\r\n",
+                 "210 rock 15021c03\r\n# comment\r\nDISCID=15021c03\r\nDTITLE=The Band / Live\r\nDYEAR=1999\r\nDGENRE=Rock\r\n"
+                 "TTITLE0=One\r\nTTITLE1=Two\r\nTTITLE1= more\r\nEXTD=\r\n.\r\n"};
          }},
         {"fuzz_scsi_reply", [] { return ScsiReplies(); }},
         {"fuzz_announce_list", [] { return AnnounceLists(); }},
-        {"fuzz_date_parser", [] {
-             return Seeds{"12/31/2026", "2026-12-31 23:59:58", "31 December 2026 11:30 PM", fuzz::Join({"31.12.2026", "dd.MM.yyyy"}),
-                          "Jan 5, 99 7am", "23:59", "in 99999999999 years", "99999999999 months from now",
-                          "178956971 years ago", "today + 357913942 weeks", "99999999999 hours from now"};
+        {"fuzz_date_parser",
+         [] {
+             return Seeds{"12/31/2026",
+                          "2026-12-31 23:59:58",
+                          "31 December 2026 11:30 PM",
+                          fuzz::Join({"31.12.2026", "dd.MM.yyyy"}),
+                          "Jan 5, 99 7am",
+                          "23:59",
+                          "in 99999999999 years",
+                          "99999999999 months from now",
+                          "178956971 years ago",
+                          "today + 357913942 weeks",
+                          "99999999999 hours from now"};
          }},
-        {"fuzz_queue_file", [] {
+        {"fuzz_queue_file",
+         [] {
              const QByteArray mark("\xFF\xFE", 2);
              return Seeds{mark + Utf16("000101|Title|Artist|(0,0,Anna)|0|D:\\Songs|101.mp3\r\n000102|T|A|(2,-1,)|1||"),
                           mark + Utf16("987654|PATH-PLANT||(0,0,)|1|/etc/|passwd"),
-                          fuzz::Join({QByteArray(), "000001|a|b|(0,0,c)|0|/songs/|x.mp3\n0|out|side|(0,0,)|0|/tmp/|y.wav"})};
+                          fuzz::Join(
+                              {QByteArray(), "000001|a|b|(0,0,c)|0|/songs/|x.mp3\n0|out|side|(0,0,)|0|/tmp/|y.wav"})};
          }},
-        {"fuzz_history_file", [] {
-             const QByteArray whole = "\xFF\xFE" + Utf16(";header : History\r\n;\r\n2026-01-01| 9:00:00|Anna|One|A|Al|"
-                                                        "one.mp3|/songs/|[0](m)|3-Pop-1999|lang=eng\r\n"
-                                                        "2026-01-02|10:00:00|Ben|Two|B|Al|two.mp3|/songs/|[0]()|0--0|\r\n");
-             return Seeds{whole, QByteArray(whole).insert(60, 'x'), whole + Utf16("2026|half\r"), whole.left(whole.size() - 3)};
+        {"fuzz_history_file",
+         [] {
+             const QByteArray whole = "\xFF\xFE" +
+                                      Utf16(
+                                          ";header : History\r\n;\r\n2026-01-01| 9:00:00|Anna|One|A|Al|"
+                                          "one.mp3|/songs/|[0](m)|3-Pop-1999|lang=eng\r\n"
+                                          "2026-01-02|10:00:00|Ben|Two|B|Al|two.mp3|/songs/|[0]()|0--0|\r\n");
+             return Seeds{whole, QByteArray(whole).insert(60, 'x'), whole + Utf16("2026|half\r"),
+                          whole.left(whole.size() - 3)};
          }},
-        {"fuzz_release_manifest", [] {
+        {"fuzz_release_manifest",
+         [] {
              const QByteArray manifest = "# KT420Mini release\n" + QByteArray(64, 'a') + "  program.zip\n";
-             const QByteArray identity = QByteArray::fromHex("0100000000000000000000000000000000000000000000000000000000000000");
+             const QByteArray identity = QByteArray::fromHex(
+                 "0100000000000000000000000000000000000000000000000000000000000000");
              return Seeds{fuzz::Join({manifest, QByteArray(64, '\0').toBase64(), QByteArray(32, '\0').toBase64()}),
                           fuzz::Join({manifest, (identity + QByteArray(32, '\0')).toBase64(), identity.toBase64()}),
                           fuzz::Join({manifest, QByteArray(64, '\x11').toHex(), QByteArray(32, '\x22').toHex()})};

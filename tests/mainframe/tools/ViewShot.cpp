@@ -27,7 +27,7 @@
 
 namespace {
 
-const char* const kUpper[] = {"Playlist", "Picture", "Message", "History", "Homepage",
+const char* const kUpper[] = {"Playlist",  "Picture", "Message",       "History", "Homepage",
                               "Interlude", "Contest", "Advertisement", "Mixer"};
 const char* const kLower[] = {"Browser", "MyPlaylist", "Record", "Server", "CloudKca", "CloudPtk"};
 
@@ -98,26 +98,28 @@ bool ShootDialogs(CMainFrame& frame, const QString& strFolder)
                 if (a->text().remove(u'&') == QLatin1String("Setting"))
                     pSetting = a;
     if (pSetting) {
-        WithModal([pSetting] { pSetting->trigger(); }, [&](QDialog& d) {
-            auto* pTree = d.findChild<QTreeWidget*>();
-            for (QTreeWidgetItemIterator it(pTree); pTree && *it; ++it) {
-                pTree->setCurrentItem(*it);
-                Pump(200);
-                QString strName = (*it)->text(0);
-                strName.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
-                const QString strOut = strFolder + QStringLiteral("/setting-%1.png").arg(strName);
-                bOk = d.grab().save(strOut) && bOk;
-                std::printf("%s\n", qUtf8Printable(strOut));
-            }
-        });
+        WithModal([pSetting] { pSetting->trigger(); },
+                  [&](QDialog& d) {
+                      auto* pTree = d.findChild<QTreeWidget*>();
+                      for (QTreeWidgetItemIterator it(pTree); pTree && *it; ++it) {
+                          pTree->setCurrentItem(*it);
+                          Pump(200);
+                          QString strName = (*it)->text(0);
+                          strName.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+                          const QString strOut = strFolder + QStringLiteral("/setting-%1.png").arg(strName);
+                          bOk = d.grab().save(strOut) && bOk;
+                          std::printf("%s\n", qUtf8Printable(strOut));
+                      }
+                  });
     }
     CAdvertiseDialog advert(&frame);
     advert.m_strExchange = QStringLiteral("10,");
-    WithModal([&advert] { advert.DoModal(); }, [&](QDialog& d) {
-        const QString strOut = strFolder + QStringLiteral("/dialog-AdvertSchedule.png");
-        bOk = d.grab().save(strOut) && bOk;
-        std::printf("%s\n", qUtf8Printable(strOut));
-    });
+    WithModal([&advert] { advert.DoModal(); },
+              [&](QDialog& d) {
+                  const QString strOut = strFolder + QStringLiteral("/dialog-AdvertSchedule.png");
+                  bOk = d.grab().save(strOut) && bOk;
+                  std::printf("%s\n", qUtf8Printable(strOut));
+              });
     return bOk;
 }
 
@@ -163,9 +165,13 @@ int main(int argc, char** argv)
         const QString strFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(".");
         QDir().mkpath(strFolder);
         for (const char* s : kUpper)
-            bOk = Shoot(*pFrame, QString::fromLatin1(s), strFolder + QStringLiteral("/view-%1.png").arg(QLatin1String(s))) && bOk;
+            bOk = Shoot(*pFrame, QString::fromLatin1(s),
+                        strFolder + QStringLiteral("/view-%1.png").arg(QLatin1String(s))) &&
+                  bOk;
         for (const char* s : kLower)
-            bOk = Shoot(*pFrame, QString::fromLatin1(s), strFolder + QStringLiteral("/view-%1.png").arg(QLatin1String(s))) && bOk;
+            bOk = Shoot(*pFrame, QString::fromLatin1(s),
+                        strFolder + QStringLiteral("/view-%1.png").arg(QLatin1String(s))) &&
+                  bOk;
         bOk = ShootDialogs(*pFrame, strFolder) && bOk;
     } else {
         bOk = Shoot(*pFrame, strView, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("view.png"));

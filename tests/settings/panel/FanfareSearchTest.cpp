@@ -73,8 +73,8 @@ TEST(FanfarePanel, TypedNumberAndNonNumericText)
 
 TEST(FanfarePanel, LeadingNumberReadsAsWtol)
 {
-    const std::pair<const char*, int> cases[] = {{"42", 42}, {"  -7z", -7}, {"+3", 3}, {"", 0}, {"x1", 0},
-                                                 {"99999999999", 0x7FFFFFFF}};
+    const std::pair<const char*, int> cases[] = {{"42", 42}, {"  -7z", -7}, {"+3", 3},
+                                                 {"", 0},    {"x1", 0},     {"99999999999", 0x7FFFFFFF}};
     for (const auto& [psz, n] : cases)
         EXPECT_EQ(CSearchDialog::LeadingNumber(QString::fromLatin1(psz)), n) << psz;
 }

@@ -113,15 +113,15 @@ TEST_F(PaneTest, EachLayoutShowsAndFocusesByTab)
         int nLayout, nTab;
         const char* pszVisible;
     };
-    const Case cases[] = {{1, 0, "E"},   {1, 1, "F"},   {1, 2, "A"},   {2, 0, "EF"}, {2, 1, "EF"},
-                          {2, 2, "FA"},  {3, 0, "EFA"}, {3, 1, "EFA"}, {3, 2, "EFA"}};
+    const Case cases[] = {{1, 0, "E"},  {1, 1, "F"},   {1, 2, "A"},   {2, 0, "EF"}, {2, 1, "EF"},
+                          {2, 2, "FA"}, {3, 0, "EFA"}, {3, 1, "EFA"}, {3, 2, "EFA"}};
     const int b = FirstFree();
     for (const Case& c : cases) {
         m_pane.SelectTab(c.nTab);
         m_pane.resize(b + (c.nLayout == 1 ? 1 : c.nLayout) * kEqWidth + 10, 130);
         ASSERT_EQ(m_pane.GetLayout(), c.nLayout);
         EXPECT_EQ(Visible(), QString::fromLatin1(c.pszVisible)) << c.nLayout << "/" << c.nTab;
-        QWidget* pExpected = c.nTab == 0 ? m_pane.GetEqualizer()
+        QWidget* pExpected = c.nTab == 0   ? m_pane.GetEqualizer()
                              : c.nTab == 1 ? static_cast<QWidget*>(m_pane.GetFanfare())
                                            : m_pane.GetAudio();
         EXPECT_EQ(m_pane.GetFocusTarget(), pExpected) << c.nLayout << "/" << c.nTab;
