@@ -290,6 +290,14 @@ void BM_SearchAsYouType(benchmark::State& state)
     // keystroke comparison.
     const auto nKeyCount = static_cast<size_t>(text.size());
     std::vector<double> oursBest(nKeyCount, 1e9);
+    // Every keystroke's time, for the medians.
+    std::vector<double> oursAll, ftsAll;
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
 #ifdef KT_HAVE_SQLITE
     SqliteReference& ref = Reference();
     double fLikeWorst = 0, fFtsWorst = 0, fLikeTotal = 0, fFtsTotal = 0;
@@ -302,6 +310,7 @@ void BM_SearchAsYouType(benchmark::State& state)
             list.SearchItems(SEARCH_TITLE_ARTIST, text.left(n));
             const double f = ms(t0);
             fWorst = std::max(fWorst, f);
+            oursAll.push_back(f);
             oursBest[static_cast<size_t>(n - 1)] = std::min(oursBest[static_cast<size_t>(n - 1)], f);
         }
         benchmark::DoNotOptimize(list.GetShownCount());
@@ -321,6 +330,7 @@ void BM_SearchAsYouType(benchmark::State& state)
                 const double fFts = ms(t2);
                 fFtsWorst = std::max(fFtsWorst, fFts);
                 fFtsTotal += fFts;
+                ftsAll.push_back(fFts);
                 ftsBest[static_cast<size_t>(n - 1)] = std::min(ftsBest[static_cast<size_t>(n - 1)], fFts);
             }
         }
@@ -347,6 +357,15 @@ void BM_SearchAsYouType(benchmark::State& state)
             state.counters["k" + std::to_string(k) + "_ours"] = oursBest[k];
             state.counters["k" + std::to_string(k) + "_fts"] = ftsBest[k];
         }
+#endif
+    state.counters["median_keystroke_ms"] = median(oursAll);
+#ifdef KT_HAVE_SQLITE
+    if (ref.HasFts()) {
+        // FTS5 against ours from the same run, worst against worst and median against median.
+        state.counters["sqlite_fts_median_ms"] = median(ftsAll);
+        state.counters["fts_ratio_worst"] = fFtsWorst / fWorst;
+        state.counters["fts_ratio_median"] = median(ftsAll) / median(oursAll);
+    }
 #endif
     state.counters["best_keystroke_max_ms"] = *std::max_element(oursBest.begin(), oursBest.end());
     state.counters["per_keystroke"] = benchmark::Counter(static_cast<double>(state.iterations() * text.size()),
