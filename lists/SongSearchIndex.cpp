@@ -81,8 +81,8 @@ inline unsigned PairBit(char16_t a, char16_t b)
     return h & 127;
 }
 
-// First place of the word in the field (npos when none): the first character looked for alone, the
-// rest compared only there.
+// First place of the word in the field (npos when none): its first two characters looked for
+// together, the rest compared only there.
 size_t Find(std::u16string_view v, std::u16string_view w)
 {
     const size_t m = w.size();
@@ -90,12 +90,23 @@ size_t Find(std::u16string_view v, std::u16string_view w)
         return 0;
     if (m > v.size())
         return std::u16string_view::npos;
-    const char16_t c = w[0];
     const char16_t* const p = v.data();
     const size_t nLast = v.size() - m;
-    for (size_t i = 0; i <= nLast; ++i)
-        if (p[i] == c && std::memcmp(p + i + 1, w.data() + 1, (m - 1) * sizeof(char16_t)) == 0)
+    if (m == 1) {
+        const char16_t c = w[0];
+        for (size_t i = 0; i <= nLast; ++i)
+            if (p[i] == c)
+                return i;
+        return std::u16string_view::npos;
+    }
+    std::uint32_t nHead;
+    std::memcpy(&nHead, w.data(), sizeof(nHead));
+    for (size_t i = 0; i <= nLast; ++i) {
+        std::uint32_t n;
+        std::memcpy(&n, p + i, sizeof(n));
+        if (n == nHead && (m == 2 || std::memcmp(p + i + 2, w.data() + 2, (m - 2) * sizeof(char16_t)) == 0))
             return i;
+    }
     return std::u16string_view::npos;
 }
 
