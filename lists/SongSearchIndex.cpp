@@ -515,8 +515,8 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
         const Entry* const pEntries0 = first.entries.data();
         const Entry* const pEntries1 = second.entries.data();
         auto holdsPairs = [&](const Entry& entry) {
-            return static_cast<unsigned>(((entry.pairs[0] & need.pairs[0]) == need.pairs[0])
-                                         & ((entry.pairs[1] & need.pairs[1]) == need.pairs[1]));
+            return static_cast<unsigned>((entry.pairs[0] & need.pairs[0]) == need.pairs[0])
+                & static_cast<unsigned>((entry.pairs[1] & need.pairs[1]) == need.pairs[1]);
         };
         // The records a narrowed search visits are scattered over the masks: they are asked for
         // ahead, as the folded texts are below, so their loads overlap instead of waiting in turn.
