@@ -277,6 +277,55 @@ BENCHMARK(BM_SortColumn)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
 
+// Resident memory of this process, in bytes.
+double RssBytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+    return 0;
+}
+
+// The search's own data for titles and artists, folded from the loaded list as a load does it, and
+// what typing the benchmark's words keeps beside it: time and resident bytes per record.
+void BM_SearchIndexBuild(benchmark::State& state)
+{
+    const std::vector<_ITEMINFO>& items = Loaded().Items();
+    double fRecords = static_cast<double>(items.size());
+    for (auto _ : state) {
+        const double fBefore = RssBytes();
+        const auto t0 = std::chrono::steady_clock::now();
+        CSongSearchIndex index;
+        index.Refresh(items, SEARCH_TITLE_ARTIST);
+        state.counters["build_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double fBuilt = RssBytes();
+        CSongSearchIndex::Result result, last;
+        for (const char16_t* word : {u"yesterday", u"love song", u"golden river"}) {
+            const std::u16string typed(word);
+            bool bNarrow = false;
+            for (size_t n = 1; n <= typed.size(); ++n) {
+                const std::u16string text = typed.substr(0, n);
+                std::vector<std::u16string> words;
+                for (size_t b = 0; b < text.size();) {
+                    const size_t e = std::min(text.find(u' ', b), text.size());
+                    if (e > b)
+                        words.push_back(text.substr(b, e - b));
+                    b = e + 1;
+                }
+                index.Search(items, SEARCH_TITLE_ARTIST, text, words, bNarrow ? &last.candidates : nullptr, result);
+                std::swap(last, result);
+                bNarrow = true;
+            }
+        }
+        state.counters["index_bytes_per_record"] = (fBuilt - fBefore) / fRecords;
+        state.counters["typing_bytes_per_record"] = (RssBytes() - fBuilt) / fRecords;
+    }
+}
+BENCHMARK(BM_SearchIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Search-as-you-type: one search per keystroke of the text; the counter is the time per keystroke.
 void BM_SearchAsYouType(benchmark::State& state)
 {
@@ -290,6 +339,14 @@ void BM_SearchAsYouType(benchmark::State& state)
     // keystroke comparison.
     const auto nKeyCount = static_cast<size_t>(text.size());
     std::vector<double> oursBest(nKeyCount, 1e9);
+    // Every keystroke's time, for the medians.
+    std::vector<double> oursAll, ftsAll;
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
 #ifdef KT_HAVE_SQLITE
     SqliteReference& ref = Reference();
     double fLikeWorst = 0, fFtsWorst = 0, fLikeTotal = 0, fFtsTotal = 0;
@@ -302,6 +359,7 @@ void BM_SearchAsYouType(benchmark::State& state)
             list.SearchItems(SEARCH_TITLE_ARTIST, text.left(n));
             const double f = ms(t0);
             fWorst = std::max(fWorst, f);
+            oursAll.push_back(f);
             oursBest[static_cast<size_t>(n - 1)] = std::min(oursBest[static_cast<size_t>(n - 1)], f);
         }
         benchmark::DoNotOptimize(list.GetShownCount());
@@ -321,6 +379,7 @@ void BM_SearchAsYouType(benchmark::State& state)
                 const double fFts = ms(t2);
                 fFtsWorst = std::max(fFtsWorst, fFts);
                 fFtsTotal += fFts;
+                ftsAll.push_back(fFts);
                 ftsBest[static_cast<size_t>(n - 1)] = std::min(ftsBest[static_cast<size_t>(n - 1)], fFts);
             }
         }
@@ -347,6 +406,15 @@ void BM_SearchAsYouType(benchmark::State& state)
             state.counters["k" + std::to_string(k) + "_ours"] = oursBest[k];
             state.counters["k" + std::to_string(k) + "_fts"] = ftsBest[k];
         }
+#endif
+    state.counters["median_keystroke_ms"] = median(oursAll);
+#ifdef KT_HAVE_SQLITE
+    if (ref.HasFts()) {
+        // FTS5 against ours from the same run, worst against worst and median against median.
+        state.counters["sqlite_fts_median_ms"] = median(ftsAll);
+        state.counters["fts_ratio_worst"] = fFtsWorst / fWorst;
+        state.counters["fts_ratio_median"] = median(ftsAll) / median(oursAll);
+    }
 #endif
     state.counters["best_keystroke_max_ms"] = *std::max_element(oursBest.begin(), oursBest.end());
     state.counters["per_keystroke"] = benchmark::Counter(static_cast<double>(state.iterations() * text.size()),

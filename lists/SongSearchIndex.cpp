@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <sched.h>
+
 #include "lists/SongListParts.h"
 
 using songlist::FoldChar;
@@ -32,8 +34,14 @@ int songlist::ForEachChunk(size_t n, size_t nChunk, const std::function<void(siz
     pJob->nChunk = nChunk;
     pJob->nChunks = nChunks;
     pJob->pFn = &fn;
-    const unsigned nHardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t nThreads = std::min<size_t>({nChunks, 8, nHardware});
+    // Helpers only pay when there are cores to run them: on a process held to one core they would
+    // take turns with the caller.
+    unsigned nCores = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        nCores = std::max(1, CPU_COUNT(&set));
+    const size_t nThreads = std::min<size_t>({nChunks, 8, nCores});
     for (size_t t = 1; t < nThreads; ++t)
         std::thread([pJob] { pJob->Run(); }).detach();
     pJob->Run();
@@ -50,6 +58,9 @@ constexpr std::uint8_t kNoSearch = 0x02;  // the record has the no-search attrib
 // The character mask's last bit: the record has the no-search attribute (a scan then reads the masks
 // alone). No character has it.
 constexpr std::uint64_t kNoSearchChar = std::uint64_t{1} << 63;
+
+// The candidates' copied texts are kept while they take at most this much a record of the list.
+constexpr size_t kCopyBytesPerRecord = 32;
 
 // Letters, digits and the blank have a bit of their own; every other character shares the rest.
 inline std::uint64_t CharBit(char16_t c)
@@ -70,8 +81,8 @@ inline unsigned PairBit(char16_t a, char16_t b)
     return h & 127;
 }
 
-// First place of the word in the field (npos when none): the first character looked for alone, the
-// rest compared only there.
+// First place of the word in the field (npos when none): its first two characters looked for
+// together, the rest compared only there.
 size_t Find(std::u16string_view v, std::u16string_view w)
 {
     const size_t m = w.size();
@@ -79,12 +90,23 @@ size_t Find(std::u16string_view v, std::u16string_view w)
         return 0;
     if (m > v.size())
         return std::u16string_view::npos;
-    const char16_t c = w[0];
     const char16_t* const p = v.data();
     const size_t nLast = v.size() - m;
-    for (size_t i = 0; i <= nLast; ++i)
-        if (p[i] == c && std::memcmp(p + i + 1, w.data() + 1, (m - 1) * sizeof(char16_t)) == 0)
+    if (m == 1) {
+        const char16_t c = w[0];
+        for (size_t i = 0; i <= nLast; ++i)
+            if (p[i] == c)
+                return i;
+        return std::u16string_view::npos;
+    }
+    std::uint32_t nHead;
+    std::memcpy(&nHead, w.data(), sizeof(nHead));
+    for (size_t i = 0; i <= nLast; ++i) {
+        std::uint32_t n;
+        std::memcpy(&n, p + i, sizeof(n));
+        if (n == nHead && (m == 2 || std::memcmp(p + i + 2, w.data() + 2, (m - 2) * sizeof(char16_t)) == 0))
             return i;
+    }
     return std::u16string_view::npos;
 }
 
@@ -197,6 +219,7 @@ CSongSearchIndex::Mask CSongSearchIndex::MaskOf(std::u16string_view s)
 
 void CSongSearchIndex::Invalidate()
 {
+    m_nCopiesField = -1;
     for (Field& f : m_fields)
         f = Field();
     m_text = std::vector<char16_t>();
@@ -221,6 +244,7 @@ void CSongSearchIndex::MarkChanged(int nPos)
 
 void CSongSearchIndex::Inserted(int nPos)
 {
+    m_nCopiesField = -1;
     bool bAny = false;
     for (Field& f : m_fields) {
         if (!f.bBuilt)
@@ -240,6 +264,7 @@ void CSongSearchIndex::Inserted(int nPos)
 
 void CSongSearchIndex::Appended(size_t nNewCount)
 {
+    m_nCopiesField = -1;
     size_t nOld = nNewCount;
     for (Field& f : m_fields) {
         if (!f.bBuilt)
@@ -258,6 +283,7 @@ void CSongSearchIndex::Appended(size_t nNewCount)
 
 void CSongSearchIndex::Removed(const std::vector<int>& newIndex, size_t nNewCount)
 {
+    m_nCopiesField = -1;
     for (Field& f : m_fields) {
         if (!f.bBuilt)
             continue;
@@ -276,6 +302,7 @@ void CSongSearchIndex::Removed(const std::vector<int>& newIndex, size_t nNewCoun
 
 void CSongSearchIndex::Permuted(const std::vector<int>& order)
 {
+    m_nCopiesField = -1;
     bool bAny = false;
     for (Field& f : m_fields) {
         if (!f.bBuilt)
@@ -300,6 +327,7 @@ void CSongSearchIndex::Permuted(const std::vector<int>& order)
 
 void CSongSearchIndex::Build(unsigned nKinds, const std::vector<_ITEMINFO>& items)
 {
+    m_nCopiesField = -1;
     for (int k = 0; k < KIND_COUNT; ++k)
         if (m_fields[k].bBuilt)
             nKinds |= 1u << k;
@@ -356,6 +384,7 @@ bool CSongSearchIndex::Store(Kind kind, const _ITEMINFO& item, size_t nPos)
     if (entry.len == one.n && entry.bits == one.bits
         && std::memcmp(m_text.data() + entry.off, one.buf, one.n * sizeof(char16_t)) == 0)
         return false;
+    m_nCopiesField = -1;
     m_nGarbage += entry.len;
     const std::u16string_view v(one.buf, one.n);
     const Mask m = MaskOf(v);
@@ -396,13 +425,17 @@ bool CSongSearchIndex::Refresh(const std::vector<_ITEMINFO>& items, int nField)
     return bChanged;
 }
 
-int CSongSearchIndex::Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, const Mask& need,
-                            std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord) const
+int CSongSearchIndex::Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, std::u16string_view text,
+                            const std::vector<std::u16string>& words, bool bOneWord) const
 {
     const Entry& entry = f.entries[r];
-    if ((entry.pairs[0] & need.pairs[0]) != need.pairs[0] || (entry.pairs[1] & need.pairs[1]) != need.pairs[1])
-        return 0;
-    const std::u16string_view v(m_text.data() + entry.off, entry.len);
+    return Judge(std::u16string_view(m_text.data() + entry.off, entry.len), entry.bits, kind, pItems[r], text, words,
+                 bOneWord);
+}
+
+int CSongSearchIndex::Judge(std::u16string_view v, unsigned nBits, Kind kind, const _ITEMINFO& item,
+                            std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord)
+{
     for (const std::u16string& w : words)
         if (Find(v, w) == std::u16string_view::npos)
             return 0;
@@ -412,8 +445,7 @@ int CSongSearchIndex::Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, 
         return 1;
     for (const std::u16string& w : words) {
         const size_t at = Find(v, w);
-        const bool bWordStart =
-            at == 0 || v[at - 1] == u' ' || ((entry.bits & kWide) && RawOf(kind, pItems[r])[at] > 0xFF);
+        const bool bWordStart = at == 0 || v[at - 1] == u' ' || ((nBits & kWide) && RawOf(kind, item)[at] > 0xFF);
         if (!bWordStart)
             return 1;
     }
@@ -445,52 +477,220 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     const bool bMaskDecides = bOneWord && text.size() == 1
         && (std::u16string_view(u"abcdefghijklmnopqrstuvwxyz0123456789 ").find(text[0]) != std::u16string_view::npos);
     const Field& first = m_fields[kinds[0]];
+    const Field& second = m_fields[kinds[nKinds - 1]];
     const _ITEMINFO* const pItems = items.data();
+    std::vector<Part>& parts = m_parts;
+    if (pWithin && m_nCopiesField == nField && m_nCopiesCount == pWithin->size()
+        && NarrowCopies(items, nKinds, kinds, text, words, bOneWord, *pWithin)) {
+        Gather(static_cast<int>(m_nCopyParts), bOneWord, out);
+        return;
+    }
+    m_nCopiesField = -1;
     const size_t nVisit = pWithin ? pWithin->size() : items.size();
-    std::vector<Result>& parts = m_parts;
     // Chunks of a few thousand records: the masks and folded texts are read from memory, and several
     // threads read them faster than one.
     constexpr size_t kChunk = 4096;
     parts.resize(std::max(parts.size(), (nVisit + kChunk - 1) / kChunk));
-    for (Result& part : parts) {
-        part.candidates.clear();
-        part.rows.clear();
-        part.excluded.clear();
+    for (Part& part : parts) {
+        part.result.candidates.clear();
+        part.result.rows.clear();
+        part.result.excluded.clear();
     }
+    // The candidates' texts are copied while they are read anyway, for the keystrokes that follow.
+    const bool bCopy = !bMaskDecides;
+    const bool bPairs = (need.pairs[0] | need.pairs[1]) != 0;
+    const unsigned nKindBits = nKinds > 1 ? 3u : 1u;
     const int nParts = songlist::ForEachChunk(nVisit, kChunk, [&](size_t b, size_t e, int nPart) {
-        Result& part = parts[static_cast<size_t>(nPart)];
+        Part& part = parts[static_cast<size_t>(nPart)];
+        Result& res = part.result;
+        // First the masks alone, without a branch on their outcome (which a text typed so far makes
+        // a coin toss): each record's fields that may hold the text, kept when there is one.
+        part.hits.resize(e - b);
+        std::uint32_t* const pHits = part.hits.data();
+        size_t nHits = 0;
+        part.copies.clear();
+        part.nCopies = 0;
+        const std::uint64_t* const pChars0 = first.chars.data();
+        const std::uint64_t* const pChars1 = second.chars.data();
+        const Entry* const pEntries0 = first.entries.data();
+        const Entry* const pEntries1 = second.entries.data();
+        auto holdsPairs = [&](const Entry& entry) {
+            return static_cast<unsigned>((entry.pairs[0] & need.pairs[0]) == need.pairs[0])
+                & static_cast<unsigned>((entry.pairs[1] & need.pairs[1]) == need.pairs[1]);
+        };
+        // The records a narrowed search visits are scattered over the masks: they are asked for
+        // ahead, as the folded texts are below, so their loads overlap instead of waiting in turn.
+        constexpr size_t kAhead = 16;
         for (size_t k = b; k < e; ++k) {
+            if (pWithin && k + kAhead < e) {
+                const auto a = static_cast<size_t>((*pWithin)[k + kAhead]);
+                __builtin_prefetch(pChars0 + a);
+                __builtin_prefetch(pChars1 + a);
+                if (bPairs) {
+                    __builtin_prefetch(pEntries0 + a);
+                    __builtin_prefetch(pEntries1 + a);
+                }
+            }
             const size_t r = pWithin ? static_cast<size_t>((*pWithin)[k]) : k;
-            if (first.chars[r] & kNoSearchChar) {
-                part.excluded.push_back(static_cast<int>(r));
+            const std::uint64_t nChars0 = pChars0[r];
+            if (nChars0 & kNoSearchChar) {
+                res.excluded.push_back(static_cast<int>(r));
                 continue;
             }
-            int nResult = 0;
-            for (int k = 0; k < nKinds && nResult != 2; ++k) {
-                const Field& f = m_fields[kinds[k]];
-                if ((f.chars[r] & need.chars) != need.chars)
-                    continue;
-                nResult = bMaskDecides ? 2 : std::max(nResult, Probe(f, kinds[k], pItems, r, need, text, words, bOneWord));
+            unsigned nPass = static_cast<unsigned>((nChars0 & need.chars) == need.chars)
+                | (static_cast<unsigned>((pChars1[r] & need.chars) == need.chars) << 1);
+            if (bPairs)
+                nPass &= holdsPairs(pEntries0[r]) | (holdsPairs(pEntries1[r]) << 1);
+            nPass &= nKindBits;
+            pHits[nHits] = static_cast<std::uint32_t>(r << 2) | nPass;
+            nHits += nPass != 0;
+        }
+        const char16_t* const pText = m_text.data();
+        auto askText = [&](const Entry& entry) {
+            __builtin_prefetch(pText + entry.off);
+            __builtin_prefetch(pText + entry.off + entry.len - 1);
+        };
+        for (size_t h = 0; h < nHits && !bMaskDecides; ++h) {
+            if (h + 2 * kAhead < nHits) {
+                const size_t a = pHits[h + 2 * kAhead] >> 2;
+                __builtin_prefetch(pEntries0 + a);
+                __builtin_prefetch(pEntries1 + a);
             }
+            if (h + kAhead < nHits) {
+                const std::uint32_t a = pHits[h + kAhead];
+                if (a & 1u)
+                    askText(pEntries0[a >> 2]);
+                if (a & 2u)
+                    askText(pEntries1[a >> 2]);
+            }
+            const size_t r = pHits[h] >> 2;
+            const unsigned nPass = pHits[h] & 3u;
+            int nResult = 0;
+            for (int q = 0; q < nKinds && nResult != 2; ++q)
+                if (nPass & (1u << q))
+                    nResult = std::max(nResult, Probe(m_fields[kinds[q]], kinds[q], pItems, r, text, words, bOneWord));
             // One word: candidates and passing records are the same, kept once until the end.
             if (nResult > 0 && !bOneWord)
-                part.candidates.push_back(static_cast<int>(r));
+                res.candidates.push_back(static_cast<int>(r));
             if (nResult == 2)
-                part.rows.push_back(static_cast<int>(r));
+                res.rows.push_back(static_cast<int>(r));
+            if (bCopy && (bOneWord ? nResult == 2 : nResult > 0)) {
+                std::vector<char16_t>& c = part.copies;
+                c.push_back(static_cast<char16_t>(r & 0xFFFF));
+                c.push_back(static_cast<char16_t>(r >> 16));
+                for (int q = 0; q < nKinds; ++q) {
+                    const Entry& entry = m_fields[kinds[q]].entries[r];
+                    c.push_back(static_cast<char16_t>(entry.len));
+                    c.push_back(static_cast<char16_t>(entry.bits));
+                    c.insert(c.end(), pText + entry.off, pText + entry.off + entry.len);
+                }
+                ++part.nCopies;
+            }
         }
+        // A letter, digit or blank alone: the masks were the whole test.
+        if (bMaskDecides)
+            for (size_t h = 0; h < nHits; ++h)
+                res.rows.push_back(static_cast<int>(pHits[h] >> 2));
     });
+    if (bCopy) {
+        size_t nUnits = 0;
+        for (int p = 0; p < nParts; ++p)
+            nUnits += parts[static_cast<size_t>(p)].copies.size();
+        // Copies larger than the fields themselves are not kept: the masks narrow such a text better.
+        if (nUnits * sizeof(char16_t) <= items.size() * kCopyBytesPerRecord) {
+            m_nCopiesField = nField;
+            m_nCopyParts = static_cast<size_t>(nParts);
+            m_nCopiesCount = 0;
+            for (int p = 0; p < nParts; ++p)
+                m_nCopiesCount += parts[static_cast<size_t>(p)].nCopies;
+        } else {
+            for (Part& part : parts)
+                std::vector<char16_t>().swap(part.copies);
+        }
+    }
+    Gather(nParts, bOneWord, out);
+}
+
+bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds,
+                                    std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord,
+                                    const std::vector<int>& within) const
+{
+    std::vector<Part>& parts = m_parts;
+    // Each part's copies are one stretch of the candidates, which tells where they begin there.
+    m_copyBase.resize(m_nCopyParts + 1);
+    m_copyBase[0] = 0;
+    for (size_t p = 0; p < m_nCopyParts; ++p)
+        m_copyBase[p + 1] = m_copyBase[p] + parts[p].nCopies;
+    std::atomic<bool> bStale{false};
+    const _ITEMINFO* const pItems = items.data();
+    songlist::ForEachChunk(m_nCopyParts, 1, [&](size_t b, size_t, int) {
+        Part& part = parts[b];
+        Result& res = part.result;
+        res.candidates.clear();
+        res.rows.clear();
+        res.excluded.clear();
+        // The copies that pass are moved down in place: the next keystroke reads only them.
+        char16_t* const pBegin = part.copies.data();
+        char16_t* const pEnd = pBegin + part.copies.size();
+        char16_t* pOut = pBegin;
+        size_t nKept = 0;
+        size_t i = m_copyBase[b];
+        for (char16_t* p = pBegin; p < pEnd; ++i) {
+            const size_t r = p[0] | (static_cast<size_t>(p[1]) << 16);
+            if (i >= m_copyBase[b + 1] || r != static_cast<size_t>(within[i])) {
+                bStale = true;
+                return;
+            }
+            const char16_t* q = p + 2;
+            int nResult = 0;
+            for (int k = 0; k < nKinds; ++k) {
+                const size_t nLen = q[0];
+                if (nResult != 2)
+                    nResult = std::max(nResult, Judge(std::u16string_view(q + 2, nLen), q[1], kinds[k], pItems[r],
+                                                      text, words, bOneWord));
+                q += 2 + nLen;
+            }
+            const auto nUnits = static_cast<size_t>(q - p);
+            if (bOneWord ? nResult == 2 : nResult > 0) {
+                if (pOut != p)
+                    std::memmove(pOut, p, nUnits * sizeof(char16_t));
+                pOut += nUnits;
+                ++nKept;
+            }
+            if (nResult > 0 && !bOneWord)
+                res.candidates.push_back(static_cast<int>(r));
+            if (nResult == 2)
+                res.rows.push_back(static_cast<int>(r));
+            p += nUnits;
+        }
+        part.copies.resize(static_cast<size_t>(pOut - pBegin));
+        part.nCopies = nKept;
+    });
+    if (bStale) {
+        m_nCopiesField = -1;
+        return false;
+    }
+    m_nCopiesCount = 0;
+    for (size_t p = 0; p < m_nCopyParts; ++p)
+        m_nCopiesCount += parts[p].nCopies;
+    return true;
+}
+
+void CSongSearchIndex::Gather(int nParts, bool bOneWord, Result& out) const
+{
+    std::vector<Part>& parts = m_parts;
     if (nParts == 1) {
-        std::swap(out, parts[0]);
+        std::swap(out, parts[0].result);
     } else {
         size_t nCandidates = 0, nRows = 0;
         for (int p = 0; p < nParts; ++p) {
-            nCandidates += parts[static_cast<size_t>(p)].candidates.size();
-            nRows += parts[static_cast<size_t>(p)].rows.size();
+            nCandidates += parts[static_cast<size_t>(p)].result.candidates.size();
+            nRows += parts[static_cast<size_t>(p)].result.rows.size();
         }
         out.candidates.reserve(nCandidates);
         out.rows.reserve(nRows);
         for (int p = 0; p < nParts; ++p) {
-            Result& part = parts[static_cast<size_t>(p)];
+            Result& part = parts[static_cast<size_t>(p)].result;
             out.candidates.insert(out.candidates.end(), part.candidates.begin(), part.candidates.end());
             out.rows.insert(out.rows.end(), part.rows.begin(), part.rows.end());
             out.excluded.insert(out.excluded.end(), part.excluded.begin(), part.excluded.end());

@@ -89,14 +89,36 @@ private:
     void Build(unsigned nKinds, const std::vector<_ITEMINFO>& items);
     // Folds one record into the field (appending its text); true when text or bits changed.
     bool Store(Kind kind, const _ITEMINFO& item, size_t nPos);
-    int Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, const Mask& need,
-              std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord) const;
+    // Whether the field of record r holds the text (2), every word but not by the rules (1), or not (0).
+    int Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, std::u16string_view text,
+              const std::vector<std::u16string>& words, bool bOneWord) const;
+    static int Judge(std::u16string_view v, unsigned nBits, Kind kind, const _ITEMINFO& item, std::u16string_view text,
+                     const std::vector<std::u16string>& words, bool bOneWord);
+    // A text grown from the last one searched in the field: only the copies of its candidates are
+    // read. False when the copies are not those of pWithin.
+    bool NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds, std::u16string_view text,
+                      const std::vector<std::u16string>& words, bool bOneWord, const std::vector<int>& within) const;
+    void Gather(int nParts, bool bOneWord, Result& out) const;
     static Mask MaskOf(std::u16string_view s);
 
     Field m_fields[KIND_COUNT];
     std::vector<char16_t> m_text;
     size_t m_nGarbage = 0;
     std::vector<int> m_changed;
-    // The parts of a search, kept for the next one.
-    mutable std::vector<Result> m_parts;
+    // The parts of a search, kept for the next one: each part's records whose masks pass (the record
+    // shifted by two, the fields that may hold the text in the low bits) and its result.
+    struct Part {
+        std::vector<std::uint32_t> hits;
+        Result result;
+        // The part's candidates copied side by side, nCopies of them: the record (two units), then
+        // for each field read its length, its bits and its folded text.
+        std::vector<char16_t> copies;
+        size_t nCopies = 0;
+    };
+    mutable std::vector<Part> m_parts;
+    // The candidates of the last search of this field are in the parts' copies (-1: none are).
+    mutable int m_nCopiesField = -1;
+    mutable size_t m_nCopyParts = 0;
+    mutable size_t m_nCopiesCount = 0;
+    mutable std::vector<size_t> m_copyBase;
 };

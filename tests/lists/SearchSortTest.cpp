@@ -499,6 +499,75 @@ TEST(Search, FastSearchFollowsEditsBetweenKeystrokes)
         ASSERT_EQ(list.ItemAt(i)->dwFlags & (ITEM_SHOWN | ITEM_FILTERED_OUT | ITEM_HIGHLIGHTED), ITEM_SHOWN) << i;
 }
 
+// A text typed key by key over a table of records, the list edited between two keystrokes: every
+// keystroke gives the rows of the rules over the list as it is then. A grown text reads copies of
+// the last candidates' texts, which an edit must not leave behind; the copies are made at the first
+// keystroke that reads the texts (a single letter is decided on the masks alone).
+struct TypingCase {
+    int nField;
+    const char* typed;
+    int nEditAt;  // the keystroke before which the list is edited (-1: never)
+    enum Edit { NONE, RETITLE, REARTIST, INSERT_FRONT, REMOVE_FIRST, SORT, EXCLUDE } edit;
+    const char* newText;
+};
+
+class TypingOverCopies : public ::testing::TestWithParam<TypingCase> {};
+
+TEST_P(TypingOverCopies, EveryKeystrokeFollowsTheRules)
+{
+    const TypingCase c = GetParam();
+    static const char* const records[][2] = {
+        {"Yesterday", "Beatles"},        {"Love Song", "\u00C9t\u00E9 Band"}, {"\u00C9T\u00C9 d'amour", "Zaz"},
+        {"Golden River", "\u611B\u306E\u6B4C"}, {"Song of Love", "Golden"}, {"My love song", "yesterday's"},
+        {"\u00DCber alles", "Stra\u00DFe"}, {"River golden", "Anna"},    {"gloves on", "Lovesong"},
+        {"\u6B4Clove song", "\u212Aing"},
+    };
+    CSongList list(0);
+    for (size_t i = 0; i < std::size(records); ++i)
+        list.AppendItem(Song(QString::number(i + 1), QString::fromUtf8(records[i][0]), QString::fromUtf8(records[i][1])));
+    const QString typed = QString::fromUtf8(c.typed);
+    for (qsizetype n = 1; n <= typed.size(); ++n) {
+        if (n == c.nEditAt) {
+            const QString text = QString::fromUtf8(c.newText);
+            switch (c.edit) {
+            case TypingCase::NONE: break;
+            case TypingCase::RETITLE: SetText(list.MutableItemAt(list.MapRowToItem(0))->szTitle, text); break;
+            case TypingCase::REARTIST: list.SetItemField(0, FIELD_ARTIST, text); break;
+            case TypingCase::INSERT_FRONT: list.InsertItem(0, Song(QStringLiteral("99"), text, QStringLiteral("x"))); break;
+            case TypingCase::REMOVE_FIRST: list.RemoveItems({list.MapRowToItem(0)}); break;
+            case TypingCase::SORT: list.SortByColumn(FIELD_TITLE, false); break;
+            case TypingCase::EXCLUDE: list.MutableItemAt(list.MapRowToItem(0))->dwAttributes |= ITEM_ATTR_NO_SEARCH; break;
+            }
+        }
+        list.SearchItems(c.nField, typed.left(n));
+        ASSERT_EQ(list.FilterRows(), SearchableReference(list, c.nField, typed.left(n)))
+            << "'" << qPrintable(typed.left(n)) << "' field " << c.nField;
+    }
+    EXPECT_FALSE(list.FilterRows().empty() && c.edit == TypingCase::NONE) << c.typed;
+    ExpectFlagsOfResult(list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypingOverCopies,
+    ::testing::Values(TypingCase{SEARCH_TITLE_ARTIST, "yesterday", -1, TypingCase::NONE, ""},
+                      TypingCase{SEARCH_TITLE_ARTIST, "love song", -1, TypingCase::NONE, ""},
+                      TypingCase{SEARCH_TITLE_ARTIST, "golden river", -1, TypingCase::NONE, ""},
+                      TypingCase{SEARCH_TITLE, "LOVE SO", -1, TypingCase::NONE, ""},
+                      TypingCase{SEARCH_ARTIST, "\u00E9t\u00E9 b", -1, TypingCase::NONE, ""},
+                      TypingCase{SEARCH_TITLE, "\u00E9t\u00E9", -1, TypingCase::NONE, ""},
+                      TypingCase{SEARCH_TITLE_ARTIST, "\u6B4Clove", -1, TypingCase::NONE, ""},
+                      TypingCase{SEARCH_TITLE_ARTIST, "song \u6B4C", -1, TypingCase::NONE, ""},
+                      TypingCase{SEARCH_ARTIST, "king", -1, TypingCase::NONE, ""},
+                      TypingCase{SEARCH_TITLE_ARTIST, "ove son", -1, TypingCase::NONE, ""},
+                      TypingCase{SEARCH_TITLE, "love song", 4, TypingCase::RETITLE, "Glove puppets"},
+                      TypingCase{SEARCH_TITLE, "love song", 5, TypingCase::RETITLE, "Song: love"},
+                      TypingCase{SEARCH_TITLE_ARTIST, "golden", 3, TypingCase::REARTIST, "Goldfinger"},
+                      TypingCase{SEARCH_TITLE_ARTIST, "yesterday", 4, TypingCase::INSERT_FRONT, "Yesterday once more"},
+                      TypingCase{SEARCH_TITLE_ARTIST, "love song", 3, TypingCase::REMOVE_FIRST, ""},
+                      TypingCase{SEARCH_TITLE_ARTIST, "love song", 6, TypingCase::SORT, ""},
+                      TypingCase{SEARCH_TITLE, "love", 3, TypingCase::EXCLUDE, ""},
+                      TypingCase{SEARCH_TITLE_ARTIST, "river", 2, TypingCase::SORT, ""}));
+
 // A large list (sorted and moved in several parts at once) comes out in exactly the order of one
 // stable sort by the column rules, with every record moved whole.
 TEST(Sort, LargeListsSortLikeOneStableSortByTheRules)
