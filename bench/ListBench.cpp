@@ -39,10 +39,11 @@ constexpr int kSongs = 200000;
 const QStringList& Lines()
 {
     static const QStringList lines = [] {
-        static const char* const words[] = {"love", "song", "night", "heart", "blue", "dream", "fire", "rain",
-                                            "dance", "moon", "river", "home", "light", "road", "summer", "baby",
-                                            "forever", "tonight", "sweet", "wild", "angel", "crazy", "golden",
-                                            "memory", "shadow", "star", "time", "world", "yesterday", "sky"};
+        static const char* const words[] = {"love",   "song", "night",  "heart", "blue",      "dream",
+                                            "fire",   "rain", "dance",  "moon",  "river",     "home",
+                                            "light",  "road", "summer", "baby",  "forever",   "tonight",
+                                            "sweet",  "wild", "angel",  "crazy", "golden",    "memory",
+                                            "shadow", "star", "time",   "world", "yesterday", "sky"};
         static const char* const languages[] = {"eng", "kor", "jpn", "chi", "spa"};
         std::mt19937 rng(420);
         auto word = [&] { return QString::fromLatin1(words[rng() % std::size(words)]); };
@@ -54,9 +55,10 @@ const QStringList& Lines()
                 title += u' ' + word();
             title[0] = title[0].toUpper();
             const QString artist = word() + u' ' + word();
-            QString line = QString::asprintf("%06d|", i + 1) + title + u'|' + artist
-                + QString::asprintf("|%06d.mp3;%06d.cdg|D:\\Karaoke\\Songs|Album %d|[0,0,0,0,0,-9,0,0,%d]()|%d-Pop-%d|",
-                                    i + 1, i + 1, i % 500, 120 + i % 200, i % 20, 1960 + i % 60);
+            QString line =
+                QString::asprintf("%06d|", i + 1) + title + u'|' + artist +
+                QString::asprintf("|%06d.mp3;%06d.cdg|D:\\Karaoke\\Songs|Album %d|[0,0,0,0,0,-9,0,0,%d]()|%d-Pop-%d|",
+                                  i + 1, i + 1, i % 500, 120 + i % 200, i % 20, 1960 + i % 60);
             line += QStringLiteral("|lang=") + QString::fromLatin1(languages[rng() % std::size(languages)]);
             out << line;
         }
@@ -182,7 +184,8 @@ BENCHMARK(BM_LoadItemLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The same list written as a Unicode playlist file and loaded back through the song-list text format.
 void BM_LoadListFile(benchmark::State& state)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/kt420-listbench-%1.txt").arg(QCoreApplication::applicationPid());
+    const QString path = QDir::tempPath() +
+                         QStringLiteral("/kt420-listbench-%1.txt").arg(QCoreApplication::applicationPid());
     if (!Loaded().SaveListFile(path)) {
         state.SkipWithError("the list file could not be written");
         return;
@@ -202,7 +205,8 @@ BENCHMARK(BM_LoadListFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_SaveListFile(benchmark::State& state)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/kt420-listbench-save-%1.txt").arg(QCoreApplication::applicationPid());
+    const QString path = QDir::tempPath() +
+                         QStringLiteral("/kt420-listbench-save-%1.txt").arg(QCoreApplication::applicationPid());
     for (auto _ : state)
         benchmark::DoNotOptimize(Loaded().SaveListFile(path));
     state.SetItemsProcessed(state.iterations() * kSongs);
@@ -243,7 +247,10 @@ void BM_FilterTitleOrArtist(benchmark::State& state)
     };
     double fOurs = 1e9, fLike = 1e9, fFts = 1e9;
     for (int i = 0; i < 5; ++i) {
-        fOurs = std::min(fOurs, time([&] { list.SearchItems(SEARCH_TITLE_ARTIST, text); return list.GetShownCount(); }));
+        fOurs = std::min(fOurs, time([&] {
+                             list.SearchItems(SEARCH_TITLE_ARTIST, text);
+                             return list.GetShownCount();
+                         }));
         list.ClearSearch();
         fLike = std::min(fLike, time([&] { return ref.Like(text); }));
         if (ref.HasFts())
@@ -300,7 +307,8 @@ void BM_SearchIndexBuild(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         CSongSearchIndex index;
         index.Refresh(items, SEARCH_TITLE_ARTIST);
-        state.counters["build_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        state.counters["build_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         const double fBuilt = RssBytes();
         CSongSearchIndex::Result result, last;
         for (const char16_t* word : {u"yesterday", u"love song", u"golden river"}) {
@@ -334,7 +342,9 @@ void BM_SearchAsYouType(benchmark::State& state)
                                     QStringLiteral("golden river")};
     const QString& text = typed[state.range(0)];
     double fWorst = 0;
-    auto ms = [](auto t0) { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
+    auto ms = [](auto t0) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
     // Each keystroke's best time over the iterations, ours and the reference's, for the keystroke by
     // keystroke comparison.
     const auto nKeyCount = static_cast<size_t>(text.size());
@@ -435,12 +445,14 @@ void BM_SearchAfterEdit(benchmark::State& state)
     int nEdit = 0;
     for (auto _ : state) {
         list.ClearSearch();
-        list.SetItemField(1000 + nEdit % 1000, itemlist::FIELD_TITLE, (nEdit % 2) ? QStringLiteral("Golden days") : QStringLiteral("Blue days"));
+        list.SetItemField(1000 + nEdit % 1000, itemlist::FIELD_TITLE,
+                          (nEdit % 2) ? QStringLiteral("Golden days") : QStringLiteral("Blue days"));
         ++nEdit;
         for (qsizetype n = 1; n <= text.size(); ++n) {
             const auto t0 = std::chrono::steady_clock::now();
             list.SearchItems(SEARCH_TITLE_ARTIST, text.left(n));
-            fWorst = std::max(fWorst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            fWorst = std::max(fWorst,
+                              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         benchmark::DoNotOptimize(list.GetShownCount());
     }
@@ -460,7 +472,8 @@ void BM_FirstSearchAfterLoad(benchmark::State& state)
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         pList->SearchItems(SEARCH_TITLE_ARTIST, QStringLiteral("l"));
-        fWorst = std::max(fWorst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        fWorst = std::max(fWorst,
+                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         benchmark::DoNotOptimize(pList->GetShownCount());
         state.PauseTiming();
         pList.reset();

@@ -190,7 +190,10 @@ int CSongSearchIndex::KindsOf(int nField, Kind (&kinds)[2])
     switch (nField) {
     case 1: kinds[0] = KIND_TITLE; return 1;
     case 2: kinds[0] = KIND_ARTIST; return 1;
-    case 3: kinds[0] = KIND_TITLE; kinds[1] = KIND_ARTIST; return 2;
+    case 3:
+        kinds[0] = KIND_TITLE;
+        kinds[1] = KIND_ARTIST;
+        return 2;
     case 4: kinds[0] = KIND_FILENAME; return 1;
     case 6: kinds[0] = KIND_ALBUM; return 1;
     case 7: kinds[0] = KIND_GENRE; return 1;
@@ -381,8 +384,8 @@ bool CSongSearchIndex::Store(Kind kind, const _ITEMINFO& item, size_t nPos)
     Entry& entry = f.entries[nPos];
     FoldedField one;
     FoldKind(one, kind, item);
-    if (entry.len == one.n && entry.bits == one.bits
-        && std::memcmp(m_text.data() + entry.off, one.buf, one.n * sizeof(char16_t)) == 0)
+    if (entry.len == one.n && entry.bits == one.bits &&
+        std::memcmp(m_text.data() + entry.off, one.buf, one.n * sizeof(char16_t)) == 0)
         return false;
     m_nCopiesField = -1;
     m_nGarbage += entry.len;
@@ -407,8 +410,8 @@ bool CSongSearchIndex::Refresh(const std::vector<_ITEMINFO>& items, int nField)
             continue;
         const bool bSearched = std::find(kinds, kinds + nKinds, static_cast<Kind>(k)) != kinds + nKinds;
         for (int p : m_changed)
-            if (p >= 0 && static_cast<size_t>(p) < items.size()
-                && Store(static_cast<Kind>(k), items[static_cast<size_t>(p)], static_cast<size_t>(p)))
+            if (p >= 0 && static_cast<size_t>(p) < items.size() &&
+                Store(static_cast<Kind>(k), items[static_cast<size_t>(p)], static_cast<size_t>(p)))
                 bChanged = bChanged || bSearched;
     }
     m_changed.clear();
@@ -474,14 +477,15 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     // One word and nothing else: holding the word is passing.
     const bool bOneWord = words.size() == 1 && words.front() == text;
     // A single letter, digit or blank has a bit of its own: the mask alone says whether it is held.
-    const bool bMaskDecides = bOneWord && text.size() == 1
-        && (std::u16string_view(u"abcdefghijklmnopqrstuvwxyz0123456789 ").find(text[0]) != std::u16string_view::npos);
+    const bool bMaskDecides = bOneWord && text.size() == 1 &&
+                              (std::u16string_view(u"abcdefghijklmnopqrstuvwxyz0123456789 ").find(text[0]) !=
+                               std::u16string_view::npos);
     const Field& first = m_fields[kinds[0]];
     const Field& second = m_fields[kinds[nKinds - 1]];
     const _ITEMINFO* const pItems = items.data();
     std::vector<Part>& parts = m_parts;
-    if (pWithin && m_nCopiesField == nField && m_nCopiesCount == pWithin->size()
-        && NarrowCopies(items, nKinds, kinds, text, words, bOneWord, *pWithin)) {
+    if (pWithin && m_nCopiesField == nField && m_nCopiesCount == pWithin->size() &&
+        NarrowCopies(items, nKinds, kinds, text, words, bOneWord, *pWithin)) {
         Gather(static_cast<int>(m_nCopyParts), bOneWord, out);
         return;
     }
@@ -515,8 +519,8 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
         const Entry* const pEntries0 = first.entries.data();
         const Entry* const pEntries1 = second.entries.data();
         auto holdsPairs = [&](const Entry& entry) {
-            return static_cast<unsigned>((entry.pairs[0] & need.pairs[0]) == need.pairs[0])
-                & static_cast<unsigned>((entry.pairs[1] & need.pairs[1]) == need.pairs[1]);
+            return static_cast<unsigned>((entry.pairs[0] & need.pairs[0]) == need.pairs[0]) &
+                   static_cast<unsigned>((entry.pairs[1] & need.pairs[1]) == need.pairs[1]);
         };
         // The records a narrowed search visits are scattered over the masks: they are asked for
         // ahead, as the folded texts are below, so their loads overlap instead of waiting in turn.
@@ -537,8 +541,8 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                 res.excluded.push_back(static_cast<int>(r));
                 continue;
             }
-            unsigned nPass = static_cast<unsigned>((nChars0 & need.chars) == need.chars)
-                | (static_cast<unsigned>((pChars1[r] & need.chars) == need.chars) << 1);
+            unsigned nPass = static_cast<unsigned>((nChars0 & need.chars) == need.chars) |
+                             (static_cast<unsigned>((pChars1[r] & need.chars) == need.chars) << 1);
             if (bPairs)
                 nPass &= holdsPairs(pEntries0[r]) | (holdsPairs(pEntries1[r]) << 1);
             nPass &= nKindBits;
@@ -646,8 +650,8 @@ bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKi
             for (int k = 0; k < nKinds; ++k) {
                 const size_t nLen = q[0];
                 if (nResult != 2)
-                    nResult = std::max(nResult, Judge(std::u16string_view(q + 2, nLen), q[1], kinds[k], pItems[r],
-                                                      text, words, bOneWord));
+                    nResult = std::max(nResult, Judge(std::u16string_view(q + 2, nLen), q[1], kinds[k], pItems[r], text,
+                                                      words, bOneWord));
                 q += 2 + nLen;
             }
             const auto nUnits = static_cast<size_t>(q - p);

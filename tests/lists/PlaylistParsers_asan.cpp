@@ -36,7 +36,8 @@ TEST(PlaylistParsersAsan, ArchivesCutAndCorruptedAnywhere)
     for (int k = 0; k < 3000; ++k) {
         QByteArray bytes = good;
         for (int n = 0; n < 4; ++n)
-            bytes[static_cast<qsizetype>(rng() % static_cast<unsigned>(bytes.size()))] = static_cast<char>(rng() & 0xFF);
+            bytes[static_cast<qsizetype>(rng() % static_cast<unsigned>(bytes.size()))] = static_cast<char>(rng() &
+                                                                                                           0xFF);
         if (ReadMplArchive(bytes, out, bOld) != MplReadResult::Ok) {
             EXPECT_TRUE(out.empty());
         }
@@ -52,9 +53,16 @@ TEST(PlaylistParsersAsan, CatalogueJsonOfEveryShape)
 {
     CSongList list(LIST_ID_CLOUD);
     const char* const texts[] = {
-        "[]", "{}", "[1,2,3]", "[{\"ID\":{}}]", "[{\"ID\":1e300,\"Duration\":\"99999999:99999999\"}]",
-        "{\"items\":[[],[null],[1,2,3,4,5,6,7,8,9,10,11]]}", "{\"items\":[[\"1\",0,{\"a\":1},[1],\"::::\"]]}",
-        "[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]", "\"text\"", "null",
+        "[]",
+        "{}",
+        "[1,2,3]",
+        "[{\"ID\":{}}]",
+        "[{\"ID\":1e300,\"Duration\":\"99999999:99999999\"}]",
+        "{\"items\":[[],[null],[1,2,3,4,5,6,7,8,9,10,11]]}",
+        "{\"items\":[[\"1\",0,{\"a\":1},[1],\"::::\"]]}",
+        "[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]",
+        "\"text\"",
+        "null",
     };
     for (const char* t : texts) {
         (void)list.ImportCloudCatalogObjects(QByteArray(t));

@@ -54,16 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         // one word: contained anywhere
         SearchCase{SEARCH_TITLE, "ong", {"Song of Love", "Lovely Songs", "Strong Love", "My love song"}},
         // only where it is contained whole: "ong" starts no word of "Song of Love"
-        SearchCase{SEARCH_TITLE, "ong lov", {"Strong Love"}},
-        SearchCase{SEARCH_TITLE, "ong of lov", {"Song of Love"}},
-        SearchCase{SEARCH_TITLE, "ove ong", {}},
-        SearchCase{SEARCH_TITLE, "strong lo", {"Strong Love"}},
-        SearchCase{SEARCH_ARTIST, "band", {"Song of Love"}},
-        SearchCase{SEARCH_TITLE_ARTIST, "bob", {"Lovely Songs"}},
-        SearchCase{SEARCH_TITLE_ARTIST, "other", {"Other"}},
-        SearchCase{SEARCH_INDEX, "123", {"Other"}},
-        SearchCase{SEARCH_INDEX, "5", {"My love song"}},
-        SearchCase{SEARCH_INDEX, "9", {}}));
+        SearchCase{SEARCH_TITLE, "ong lov", {"Strong Love"}}, SearchCase{SEARCH_TITLE, "ong of lov", {"Song of Love"}},
+        SearchCase{SEARCH_TITLE, "ove ong", {}}, SearchCase{SEARCH_TITLE, "strong lo", {"Strong Love"}},
+        SearchCase{SEARCH_ARTIST, "band", {"Song of Love"}}, SearchCase{SEARCH_TITLE_ARTIST, "bob", {"Lovely Songs"}},
+        SearchCase{SEARCH_TITLE_ARTIST, "other", {"Other"}}, SearchCase{SEARCH_INDEX, "123", {"Other"}},
+        SearchCase{SEARCH_INDEX, "5", {"My love song"}}, SearchCase{SEARCH_INDEX, "9", {}}));
 
 TEST(Search, FileNameTreatsSeparatorsAsBlanks)
 {
@@ -148,8 +143,8 @@ TEST(Search, FlagsAndClear)
 TEST(Search, TypingNarrowsToTheSameResult)
 {
     // "song xlo love" fails "song lo" ("lo" first stands inside "xlo") but passes "song love".
-    const QStringList titles{"love me", "Lovers", "glove", "LOVE", "Song of Love", "xyz", "Love Song", "lo fi",
-                             "song xlo love", "songs of glove"};
+    const QStringList titles{"love me", "Lovers",    "glove", "LOVE",          "Song of Love",
+                             "xyz",     "Love Song", "lo fi", "song xlo love", "songs of glove"};
     for (const QString& typed : {QStringLiteral("love"), QStringLiteral("love s"), QStringLiteral("lov s"),
                                  QStringLiteral("song love"), QStringLiteral("song  of l")}) {
         CSongList typing(0), whole(0);
@@ -265,16 +260,13 @@ TEST_P(SortColumns, Ascending)
     EXPECT_EQ(Column(list, FIELD_TITLE), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SortColumns,
-                         ::testing::Values(SortCase{FIELD_INDEX, {"B", "C", "A"}},
-                                           SortCase{FIELD_ALBUM, {"C", "A", "B"}},
-                                           SortCase{FIELD_TRACK, {"B", "A", "C"}},
-                                           SortCase{FIELD_GENRE, {"C", "B", "A"}},
-                                           SortCase{FIELD_YEAR, {"B", "A", "C"}},
-                                           SortCase{FIELD_MEMO, {"C", "A", "B"}},
-                                           SortCase{FIELD_VOLUME, {"B", "A", "C"}},
-                                           SortCase{FIELD_FILENAME, {"B", "C", "A"}},
-                                           SortCase{FIELD_LANGUAGE, {"B", "C", "A"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SortColumns,
+    ::testing::Values(SortCase{FIELD_INDEX, {"B", "C", "A"}}, SortCase{FIELD_ALBUM, {"C", "A", "B"}},
+                      SortCase{FIELD_TRACK, {"B", "A", "C"}}, SortCase{FIELD_GENRE, {"C", "B", "A"}},
+                      SortCase{FIELD_YEAR, {"B", "A", "C"}}, SortCase{FIELD_MEMO, {"C", "A", "B"}},
+                      SortCase{FIELD_VOLUME, {"B", "A", "C"}}, SortCase{FIELD_FILENAME, {"B", "C", "A"}},
+                      SortCase{FIELD_LANGUAGE, {"B", "C", "A"}}));
 
 TEST(Sort, OnlyFilterRowsMoveWhileSearching)
 {
@@ -355,8 +347,9 @@ std::vector<int> ReferenceSearch(const CSongList& list, int nField, const QStrin
 // keystroke gives exactly the rows and flags of the rules applied to every record.
 TEST(Search, FastSearchEqualsAFullSearchOnRandomWords)
 {
-    static const char* const vocabulary[] = {"love", "Lovely", "song", "SONGS", "glove", "night", "rain", "é",
-                                             "Été", "über", "愛の歌", "歌", "x-lo", "lo", "of", "star", "starlight"};
+    static const char* const vocabulary[] = {"love", "Lovely", "song", "SONGS", "glove",    "night",
+                                             "rain", "é",      "Été",  "über",  "愛の歌",   "歌",
+                                             "x-lo", "lo",     "of",   "star",  "starlight"};
     std::mt19937 rng(2024);
     auto word = [&] { return QString::fromUtf8(vocabulary[rng() % std::size(vocabulary)]); };
     auto phrase = [&](int nMax) {
@@ -436,8 +429,9 @@ void ExpectFlagsOfResult(const CSongList& list)
 // U+00FF, blanks and empty texts are among the words.
 TEST(Search, FastSearchFollowsEditsBetweenKeystrokes)
 {
-    static const char* const vocabulary[] = {"love", "LOVE", "song", "Song", "é", "Été", "\u03A9mega", "\u03C9mega",
-                                             "\u212Aing", "king", "歌", "lo", "of", "x-lo", "star", "  ", ""};
+    static const char* const vocabulary[] = {"love",       "LOVE",       "song",      "Song", "é",  "Été",
+                                             "\u03A9mega", "\u03C9mega", "\u212Aing", "king", "歌", "lo",
+                                             "of",         "x-lo",       "star",      "  ",   ""};
     std::mt19937 rng(77);
     auto word = [&] { return QString::fromUtf8(vocabulary[rng() % std::size(vocabulary)]); };
     auto phrase = [&](int nMax) {
@@ -451,8 +445,20 @@ TEST(Search, FastSearchFollowsEditsBetweenKeystrokes)
     for (int i = 0; i < 20000; ++i)
         items.push_back(Song(QString::asprintf("%06d", i + 1), phrase(4), phrase(2)));
     list.AppendItems(std::move(items));
-    enum Edit { TITLE_BY_ROW, ARTIST_IN_PLACE, THROUGH_ROW_POINTER, INSERT, REMOVE, APPEND, SORT_SHOWN, SORT_ALL,
-                EXCLUDE, HIGHLIGHT, CLEAR, EDIT_COUNT };
+    enum Edit {
+        TITLE_BY_ROW,
+        ARTIST_IN_PLACE,
+        THROUGH_ROW_POINTER,
+        INSERT,
+        REMOVE,
+        APPEND,
+        SORT_SHOWN,
+        SORT_ALL,
+        EXCLUDE,
+        HIGHLIGHT,
+        CLEAR,
+        EDIT_COUNT
+    };
     for (int nCase = 0; nCase < 40; ++nCase) {
         const int nField = (nCase % 3 == 0) ? SEARCH_TITLE : (nCase % 3 == 1) ? SEARCH_ARTIST : SEARCH_TITLE_ARTIST;
         const QString typed = QStringLiteral(" ") + phrase(3) + QStringLiteral(" ");
@@ -460,7 +466,9 @@ TEST(Search, FastSearchFollowsEditsBetweenKeystrokes)
         list.ClearSearch();
         for (qsizetype n = 0; n <= typed.size(); ++n) {
             const int nPos = static_cast<int>(rng() % static_cast<unsigned>(list.GetItemCount()));
-            const int nRow = list.GetShownCount() ? static_cast<int>(rng() % static_cast<unsigned>(list.GetShownCount())) : 0;
+            const int nRow = list.GetShownCount()
+                                 ? static_cast<int>(rng() % static_cast<unsigned>(list.GetShownCount()))
+                                 : 0;
             if (n % 3 == 2) {
                 switch (nEdit) {
                 case TITLE_BY_ROW: list.SetItemField(nRow, FIELD_TITLE, phrase(3)); break;
@@ -517,14 +525,16 @@ TEST_P(TypingOverCopies, EveryKeystrokeFollowsTheRules)
 {
     const TypingCase c = GetParam();
     static const char* const records[][2] = {
-        {"Yesterday", "Beatles"},        {"Love Song", "\u00C9t\u00E9 Band"}, {"\u00C9T\u00C9 d'amour", "Zaz"},
-        {"Golden River", "\u611B\u306E\u6B4C"}, {"Song of Love", "Golden"}, {"My love song", "yesterday's"},
-        {"\u00DCber alles", "Stra\u00DFe"}, {"River golden", "Anna"},    {"gloves on", "Lovesong"},
-        {"\u6B4Clove song", "\u212Aing"},
+        {"Yesterday", "Beatles"},           {"Love Song", "\u00C9t\u00E9 Band"},
+        {"\u00C9T\u00C9 d'amour", "Zaz"},   {"Golden River", "\u611B\u306E\u6B4C"},
+        {"Song of Love", "Golden"},         {"My love song", "yesterday's"},
+        {"\u00DCber alles", "Stra\u00DFe"}, {"River golden", "Anna"},
+        {"gloves on", "Lovesong"},          {"\u6B4Clove song", "\u212Aing"},
     };
     CSongList list(0);
     for (size_t i = 0; i < std::size(records); ++i)
-        list.AppendItem(Song(QString::number(i + 1), QString::fromUtf8(records[i][0]), QString::fromUtf8(records[i][1])));
+        list.AppendItem(
+            Song(QString::number(i + 1), QString::fromUtf8(records[i][0]), QString::fromUtf8(records[i][1])));
     const QString typed = QString::fromUtf8(c.typed);
     for (qsizetype n = 1; n <= typed.size(); ++n) {
         if (n == c.nEditAt) {
@@ -533,10 +543,14 @@ TEST_P(TypingOverCopies, EveryKeystrokeFollowsTheRules)
             case TypingCase::NONE: break;
             case TypingCase::RETITLE: SetText(list.MutableItemAt(list.MapRowToItem(0))->szTitle, text); break;
             case TypingCase::REARTIST: list.SetItemField(0, FIELD_ARTIST, text); break;
-            case TypingCase::INSERT_FRONT: list.InsertItem(0, Song(QStringLiteral("99"), text, QStringLiteral("x"))); break;
+            case TypingCase::INSERT_FRONT:
+                list.InsertItem(0, Song(QStringLiteral("99"), text, QStringLiteral("x")));
+                break;
             case TypingCase::REMOVE_FIRST: list.RemoveItems({list.MapRowToItem(0)}); break;
             case TypingCase::SORT: list.SortByColumn(FIELD_TITLE, false); break;
-            case TypingCase::EXCLUDE: list.MutableItemAt(list.MapRowToItem(0))->dwAttributes |= ITEM_ATTR_NO_SEARCH; break;
+            case TypingCase::EXCLUDE:
+                list.MutableItemAt(list.MapRowToItem(0))->dwAttributes |= ITEM_ATTR_NO_SEARCH;
+                break;
             }
         }
         list.SearchItems(c.nField, typed.left(n));
@@ -572,7 +586,8 @@ INSTANTIATE_TEST_SUITE_P(
 // stable sort by the column rules, with every record moved whole.
 TEST(Sort, LargeListsSortLikeOneStableSortByTheRules)
 {
-    static const char* const words[] = {"love", "Love", "song", "<3>Star", "<12>star", "  blue", "été", "Été", "zoo", "a"};
+    static const char* const words[] = {"love",   "Love", "song", "<3>Star", "<12>star",
+                                        "  blue", "été",  "Été",  "zoo",     "a"};
     static const char* const languages[] = {"eng", "ENG", "jpn", "", "kor"};
     std::mt19937 rng(99);
     auto pick = [&](const auto& table) { return QString::fromUtf8(table[rng() % std::size(table)]); };
@@ -593,7 +608,7 @@ TEST(Sort, LargeListsSortLikeOneStableSortByTheRules)
             std::vector<int> expected(items.size());
             std::iota(expected.begin(), expected.end(), 0);
             auto text = [&](const _ITEMINFO& it) {
-                return nColumn == FIELD_INDEX ? Text(it.szIndex).section(u';', 0, 0).toLower()
+                return nColumn == FIELD_INDEX   ? Text(it.szIndex).section(u';', 0, 0).toLower()
                        : nColumn == FIELD_TITLE ? StripOrderTag(Text(it.szTitle)).toLower()
                                                 : StripOrderTag(Text(it.szArtist)).toLower();
             };
@@ -613,7 +628,8 @@ TEST(Sort, LargeListsSortLikeOneStableSortByTheRules)
                         return bAscending ? ta < tb : ta > tb;
                     }
                 }
-                const int c = nColumn == FIELD_YEAR ? (a.nYear < b.nYear ? -1 : a.nYear > b.nYear) : text(a).compare(text(b));
+                const int c = nColumn == FIELD_YEAR ? (a.nYear < b.nYear ? -1 : a.nYear > b.nYear)
+                                                    : text(a).compare(text(b));
                 return bAscending ? c < 0 : c > 0;
             });
             ASSERT_EQ(list.GetItemCount(), static_cast<int>(items.size()));

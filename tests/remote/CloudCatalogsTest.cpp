@@ -12,10 +12,14 @@ TEST(CloudCatalogs, NextMissingCatalogue)
         bool bRebuilt;
     };
     const Case cases[] = {
-        {0, 0, true, "", false, false},     {3, 0, false, "kca", false, false},  // both enabled, neither loaded: kca
-                                                                                 // only
-        {3, 1, false, "ptk", false, false}, {2, 0, false, "ptk", false, false}, {3, 3, true, "", false, true},
-        {3, 3, false, "", false, false},    {1, 3, true, "", false, true},
+        {0, 0, true, "", false, false},
+        {3, 0, false, "kca", false, false},  // both enabled, neither loaded: kca
+                                             // only
+        {3, 1, false, "ptk", false, false},
+        {2, 0, false, "ptk", false, false},
+        {3, 3, true, "", false, true},
+        {3, 3, false, "", false, false},
+        {1, 3, true, "", false, true},
     };
     for (const Case& c : cases) {
         CloudCatalogState s{c.nEnable, c.nLoaded, c.bChanged};
