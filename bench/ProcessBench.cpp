@@ -136,6 +136,18 @@ private:
     QElapsedTimer m_clock;
 };
 
+// The program's share of a core (%) while it runs for ms more; pSeconds gets the time it ran.
+double CpuPercentOver(ChildPlayer& run, int ms, double* pSeconds)
+{
+    const double msCpu0 = CpuMs(run.Pid());
+    QElapsedTimer t;
+    t.start();
+    run.Run(ms);
+    const double msCpu = CpuMs(run.Pid()) - msCpu0;
+    *pSeconds = static_cast<double>(t.elapsed()) / 1000.0;
+    return 100.0 * msCpu / static_cast<double>(std::max<qint64>(t.elapsed(), 1));
+}
+
 QString NewRoot(std::unique_ptr<QTemporaryDir>& pRoot)
 {
     pRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kt420proc-XXXXXX"));
@@ -199,14 +211,10 @@ void BM_ProgramIdle(benchmark::State& state)
             break;
         }
         run.Run(3000);  // the start's late steps are done
-        const double msCpu0 = CpuMs(run.Pid());
-        QElapsedTimer t;
-        t.start();
-        run.Run(10000);
-        const double msCpu = CpuMs(run.Pid()) - msCpu0;
-        cpu.Add(100.0 * msCpu / static_cast<double>(t.elapsed()));
+        double fSeconds = 0;
+        cpu.Add(CpuPercentOver(run, 10000, &fSeconds));
         rss.Add(RssMb(run.Pid()));
-        state.SetIterationTime(static_cast<double>(t.elapsed()) / 1000.0);
+        state.SetIterationTime(fSeconds);
     }
     rss.Report(state, "rss_mb");
     cpu.Report(state, "cpu_percent");
@@ -239,13 +247,9 @@ void BM_ProgramPlaying(benchmark::State& state)
             break;
         }
         run.Run(1000);
-        const double msCpu0 = CpuMs(run.Pid());
-        QElapsedTimer t;
-        t.start();
-        run.Run(5000);
-        const double msCpu = CpuMs(run.Pid()) - msCpu0;
-        cpu.Add(100.0 * msCpu / static_cast<double>(t.elapsed()));
-        state.SetIterationTime(static_cast<double>(t.elapsed()) / 1000.0);
+        double fSeconds = 0;
+        cpu.Add(CpuPercentOver(run, 5000, &fSeconds));
+        state.SetIterationTime(fSeconds);
     }
     cpu.Report(state, "cpu_percent");
 }
