@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,9 +15,13 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
 #include <QtEndian>
 
+#include "browser/tree/DirTreeView.h"
 #include "library/history/HistoryFile.h"
+#include "library/history/SqlListView.h"
 #include "library/hosts/ServerView.h"
 #include "lists/PlaylistView.h"
 #include "lists/QueueIteminfo.h"
@@ -80,6 +86,31 @@ QByteArray ReservePacket(uint32_t nNumber, int nKey, int nTempo, const QString& 
     return peers::ReservationServerPeer::Header("ZEMO", 0x140, static_cast<uint32_t>(payload.size()), 0) + payload;
 }
 
+// The cells a screen reader reads on the visible rows of a table, each row keyed by its column header
+// (columns scrolled off to the side are read too, as a reader does).
+QList<QMap<QString, QString>> VisibleCellsByHeader(QAbstractItemView* pView)
+{
+    QList<QMap<QString, QString>> rows;
+    if (QAccessibleInterface* pOld = QAccessible::queryAccessibleInterface(pView))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(pOld));
+    QAccessibleInterface* pIface = QAccessible::queryAccessibleInterface(pView);
+    QAccessibleTableInterface* pTable = pIface ? pIface->tableInterface() : nullptr;
+    if (!pTable || !pView->isVisible())
+        return rows;
+    const QRect area(pView->viewport()->mapToGlobal(QPoint(0, 0)), pView->viewport()->size());
+    for (int r = 0; r < pTable->rowCount(); ++r) {
+        QMap<QString, QString> cells;
+        for (int c = 0; c < pTable->columnCount(); ++c)
+            if (QAccessibleInterface* pCell = pTable->cellAt(r, c); pCell && !pCell->rect().isEmpty() &&
+                                                                    pCell->rect().bottom() >= area.top() &&
+                                                                    pCell->rect().top() <= area.bottom())
+                cells[pTable->columnDescription(c)] = pCell->text(QAccessible::Name);
+        if (!cells.isEmpty())
+            rows << cells;
+    }
+    return rows;
+}
+
 class RequestRoadTest : public PlayerFixture {
 protected:
     // Songs 101..10n of the given lengths in the library file the settings name.
@@ -142,6 +173,45 @@ TEST_F(RequestRoadTest, TypedNumberIsShownQueuedPlayedAndWrittenToTheHistory)
     EXPECT_TRUE(lines[0].contains("song101.wav")) << qUtf8Printable(lines[0]);
     // The history's own field order: album, file name and folder after the artist.
     EXPECT_TRUE(lines[0].contains("|Title101|Artist|Album|song101.wav|")) << qUtf8Printable(lines[0]);
+}
+
+TEST_F(RequestRoadTest, APlayedSongShowsInTheHistoryViewUnderItsOwnColumns)
+{
+    MakeLibrary({11.5});
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* pFrame = Frame();
+    Type("101");
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return !HistoryLines(Root()).isEmpty(); }, 40000));
+
+    // The History node of the karaoke tree brings the view up.
+    QTreeWidget* pTree = nullptr;
+    QTreeWidgetItem* pNode = nullptr;
+    for (CDirTreeView* p : pFrame->findChildren<CDirTreeView*>())
+        if (QTreeWidgetItem* pRoot = p->FindTopLevel("ZEMO Karaoke"))
+            for (int i = 0; i < pRoot->childCount(); ++i)
+                if (pRoot->child(i)->text(0).trimmed() == "History") {
+                    pTree = p;
+                    pNode = pRoot->child(i);
+                }
+    ASSERT_NE(pNode, nullptr);
+    pTree->scrollToItem(pNode);
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualItemRect(pNode).center());
+    CSqlListView* pList = pFrame->findChild<CSqlListView*>();
+    ASSERT_NE(pList, nullptr);
+    QList<QMap<QString, QString>> rows;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            rows = VisibleCellsByHeader(pList);
+            return !rows.isEmpty();
+        },
+        20000));
+    ASSERT_EQ(rows.size(), 1);
+    const QMap<QString, QString>& row = rows[0];
+    EXPECT_EQ(row.value("Title"), QString("Title101"));
+    EXPECT_EQ(row.value("Artist"), QString("Artist"));
+    EXPECT_EQ(row.value("Album"), QString("Album"));
+    EXPECT_EQ(row.value("Filename"), QString("song101.wav"));
 }
 
 TEST_F(RequestRoadTest, AReserveKeyQueuesTheTypedSongForTheSingerInTheCustomerField)
