@@ -10,8 +10,15 @@
 #include <vector>
 
 #include "lists/ItemInfo.h"
+#include "lists/SongSearchIndex.h"
 
 namespace songlist {
+
+// Search and sort compare text folded the same way.
+inline char16_t Fold(char16_t c)
+{
+    return FoldChar(c);
+}
 
 // Runs fn(begin, end, part) over parts of [0, n) of at least nMinPerPart each, on up to eight threads
 // (the caller's is one of them). Parts are numbered in order, so results gathered per part and joined
