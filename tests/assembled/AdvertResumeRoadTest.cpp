@@ -12,13 +12,14 @@ namespace {
 const QRgb kFirstHalf = qRgb(255, 0, 0);
 const QRgb kSecondHalf = qRgb(0, 0, 255);
 
-// A silent 8 s video: red for its first 4 s, blue for the rest.
+// A silent 16 s video: red for its first 12 s (long enough that a slow look after the song still sees a
+// restarted advert red), blue for the rest.
 bool WriteTwoColourVideo(const QString& strPath)
 {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-             "color=c=red:s=320x240:r=10:d=4[a];color=c=blue:s=320x240:r=10:d=4[b];[a][b]concat=n=2:v=1:a=0[out0]",
+             "color=c=red:s=320x240:r=10:d=12[a];color=c=blue:s=320x240:r=10:d=4[b];[a][b]concat=n=2:v=1:a=0[out0]",
              "-c:v", "mpeg4", "-q:v", "2", "-pix_fmt", "yuv420p", strPath});
     return p.waitForFinished(60000) && p.exitCode() == 0 && QFile::exists(strPath);
 }
