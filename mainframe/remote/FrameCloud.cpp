@@ -3,6 +3,7 @@
 // catalogue logins are the cloud views' settings ([CCloudView\<tag>]).
 #include <QStatusBar>
 
+#include "library/hosts/ServerView.h"
 #include "lists/FrameMessageServices.h"
 #include "lists/ItemLine.h"
 #include "lists/ListFrameServices.h"
@@ -303,6 +304,11 @@ void CFrameRemote::RequestMissingCloudCatalogs()
         }
         m_nCloudLoaded |= 1 << i;
         m_cloud.OnCatalogSkipped(strTag);
+    }
+    if (m_bCloudChanged && nEnabled && (m_nCloudLoaded & nEnabled) == nEnabled) {
+        m_bCloudChanged = false;
+        if (m_frame.m_pServerView)
+            m_frame.m_pServerView->LoadMasterList();
     }
 }
 
