@@ -55,6 +55,12 @@ CloudCredentials CFrameCloudServices::GetCredentials(const QString& strCompany) 
     return c;
 }
 
+bool CFrameCloudServices::IsOnline() const
+{
+    const CTunedeckApp* pApp = TheApp();
+    return pApp && pApp->m_bUpdateServerReachable != 0;
+}
+
 void CFrameCloudServices::OnCatalogSkipped(const QString& strCompany)
 {
     PrintMessage("Cloud : %s has no login; its catalogue is left out\n", qUtf8Printable(strCompany));

@@ -149,6 +149,8 @@ public:
     explicit CFrameCloudServices(CMainFrame& frame) : m_frame(frame) {}
 
     // ICloudFrame
+    // The update server answered at start.
+    bool IsOnline() const override;
     bool CanLogin(const QString& strCompany) const override;
     CloudCredentials GetCredentials(const QString& strCompany) const override;
     void OnCatalogSkipped(const QString& strCompany) override;
@@ -175,7 +177,7 @@ public:
     void SetProgressPos(int nPos) override;
 
     // ICloudLoginHost (the catalogue views' login dialogs)
-    bool IsCloudOnline() const override { return ICloudFrame::IsOnline(); }
+    bool IsCloudOnline() const override { return IsOnline(); }
     bool TestCloudLogin(const QString& strCompany, const CloudCredentials& cred, QString& strError) override;
     void CloudLogout() override;
     bool IsCloudLoggedIn() const override;
