@@ -93,6 +93,7 @@ CTunedeckApp::CTunedeckApp(QObject* pParent) : QObject(pParent)
         // The user asked to power the computer off; the desktop's login manager decides whether we may.
         QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
     };
+    m_fnReboot = [] { QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("reboot")}); };
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {

@@ -200,6 +200,8 @@ public:
     std::function<BOOL(CTunedeckApp&)> m_fnUpdateStep;
     // Powers the computer off at exit when the user asked for it.
     std::function<void()> m_fnPowerOff;
+    // Restarts the computer when a remote user asked for it.
+    std::function<void()> m_fnReboot;
     // The clock of the render pace, in ms.
     std::function<DWORD()> m_fnTimeGetTime;
     // Where the desktop copies go; empty: the user's desktop folder.

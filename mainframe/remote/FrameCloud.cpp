@@ -3,6 +3,7 @@
 // catalogue logins are the cloud views' settings ([CCloudView\<tag>]).
 #include <QStatusBar>
 
+#include "library/hosts/ServerView.h"
 #include "lists/FrameMessageServices.h"
 #include "lists/ItemLine.h"
 #include "lists/ListFrameServices.h"
@@ -52,6 +53,12 @@ CloudCredentials CFrameCloudServices::GetCredentials(const QString& strCompany) 
     if (CTunedeckApp* p = TheApp(); p && p->m_pIniFile)
         c.strPassword = cloud::ReadCloudPassword(*p->m_pIniFile, QStringLiteral("CCloudView\\") + strCompany);
     return c;
+}
+
+bool CFrameCloudServices::IsOnline() const
+{
+    const CTunedeckApp* pApp = TheApp();
+    return pApp && pApp->m_bUpdateServerReachable != 0;
 }
 
 void CFrameCloudServices::OnCatalogSkipped(const QString& strCompany)
@@ -303,6 +310,11 @@ void CFrameRemote::RequestMissingCloudCatalogs()
         }
         m_nCloudLoaded |= 1 << i;
         m_cloud.OnCatalogSkipped(strTag);
+    }
+    if (m_bCloudChanged && nEnabled && (m_nCloudLoaded & nEnabled) == nEnabled) {
+        m_bCloudChanged = false;
+        if (m_frame.m_pServerView)
+            m_frame.m_pServerView->LoadMasterList();
     }
 }
 

@@ -56,6 +56,7 @@ public:
     void ReorderWebQueue(const std::string& strJson) override;
     void LoadWebQueue() override;
     void CloseMainWindow() override;
+    void RunSystemPower(bool bReboot) override;
     void OnRestartTrellis() override;
     // The back end's "restart" and "viewcast" requests run the Help menu's commands (FrameHelp.cpp).
     void OnRestartProgram() override;
@@ -85,6 +86,7 @@ public:
     void PostCloudRequest(const QString& strRequest, const QString& strCompany, const std::string& strJson) override;
     void ReportCloudLogin(const QString& strCompany) override;
     void SetCloudLoadedBit(int nBit) override;
+    void SetCloudRefreshFlag() override;
     void PostCloudResultCode(int nCode) override;
     QString GetCloudViewListFile(const QString& strCompany) const override;
     void LoadCloudCatalog(const QString& strCompany, const QString& strFile) override;
@@ -147,6 +149,8 @@ public:
     explicit CFrameCloudServices(CMainFrame& frame) : m_frame(frame) {}
 
     // ICloudFrame
+    // The update server answered at start.
+    bool IsOnline() const override;
     bool CanLogin(const QString& strCompany) const override;
     CloudCredentials GetCredentials(const QString& strCompany) const override;
     void OnCatalogSkipped(const QString& strCompany) override;
@@ -173,7 +177,7 @@ public:
     void SetProgressPos(int nPos) override;
 
     // ICloudLoginHost (the catalogue views' login dialogs)
-    bool IsCloudOnline() const override { return ICloudFrame::IsOnline(); }
+    bool IsCloudOnline() const override { return IsOnline(); }
     bool TestCloudLogin(const QString& strCompany, const CloudCredentials& cred, QString& strError) override;
     void CloudLogout() override;
     bool IsCloudLoggedIn() const override;
@@ -306,6 +310,8 @@ public:
     LRESULT OnCloudResult();
     CCloudWorker* CloudWorker() const { return m_pCloudWorker.get(); }
     int m_nCloudLoaded = 0;  // bit 1 "kca", bit 2 "ptk"
+    // A catalogue came in new: "My Server" is built again once every enabled one is in.
+    bool m_bCloudChanged = false;
     // The local links' reconnection of the camera streamer.
     void StartStreamerRetry(int ms) { m_streamerTimer.start(ms); }
 

@@ -270,6 +270,17 @@ void CFrameWebServices::CloseMainWindow()
     m_frame.close();
 }
 
+void CFrameWebServices::RunSystemPower(bool bReboot)
+{
+    CTunedeckApp* pApp = TheApp();
+    if (!pApp)
+        return;
+    PrintMessage("Web : %s the computer\n", bReboot ? "restarting" : "powering off");
+    const std::function<void()>& fn = bReboot ? pApp->m_fnReboot : pApp->m_fnPowerOff;
+    if (fn)
+        fn();
+}
+
 void CFrameWebServices::OnRestartTrellis()
 {
     m_frame.OnHelpRestartTrellis();
@@ -407,6 +418,7 @@ bool CFrameWebServices::IsWebKaraokeMode() const
 void CFrameWebServices::ClearCloudLoadedBits()
 {
     m_frame.m_pRemote->m_nCloudLoaded = 0;
+    m_frame.m_pRemote->m_bCloudChanged = false;
 }
 
 void CFrameWebServices::RequestMissingCloudCatalogs()
@@ -438,6 +450,11 @@ void CFrameWebServices::ReportCloudLogin(const QString& strCompany)
 void CFrameWebServices::SetCloudLoadedBit(int nBit)
 {
     m_frame.m_pRemote->m_nCloudLoaded |= nBit;
+}
+
+void CFrameWebServices::SetCloudRefreshFlag()
+{
+    m_frame.m_pRemote->m_bCloudChanged = true;
 }
 
 void CFrameWebServices::PostCloudResultCode(int nCode)

@@ -23,8 +23,8 @@ public:
     virtual _ITEMINFO* FindServerItemByNumber(int nNumber) { return nullptr; }
     // [Settings] bWebKaraokeMode.
     virtual bool IsWebKaraokeMode() const { return false; }
-    // m_bEnableDirectShow: MP4 decoding is available (it always is with FFmpeg).
-    virtual bool IsMp4Playable() const { return true; }
+    // m_bEnableDirectShow: MP4 decoding is available.
+    virtual bool IsMp4Playable() const { return true; }  // default: FFmpeg always decodes MP4
     virtual QString GetFfmpegPath() const;
     // Whether a file has an audio and a video stream (ffprobe by default).
     virtual bool ProbeStreams(const QString& strPath, bool& bAudio, bool& bVideo);

@@ -63,6 +63,8 @@ bool PlayerFixture::StartPlayer(const QStringList& arrArgs)
         app.m_msStartPause = 0;
         app.m_nLogSocketPort = 0;
         app.m_fnMessageBox = [this](const QString& s) { m_arrMessages << s; };
+        app.m_fnPowerOff = [this] { m_arrPowerActions << QStringLiteral("poweroff"); };
+        app.m_fnReboot = [this] { m_arrPowerActions << QStringLiteral("reboot"); };
         if (m_fnPrepare)
             m_fnPrepare(app);
     });

@@ -55,6 +55,8 @@ protected:
     std::atomic<int> m_nLoudBlocks{0};
     // The message boxes the run showed.
     QStringList m_arrMessages;
+    // What the run asked of the computer ("poweroff", "reboot"); the test machine itself is never touched.
+    QStringList m_arrPowerActions;
     // Runs before InitInstance (tests may change the application object there).
     std::function<void(CTunedeckApp&)> m_fnPrepare;
 

@@ -25,6 +25,7 @@
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/views/CloudView.h"
 #include "remote/cloud/CloudDialog.h"
+#include "shell/CommandRunner.h"
 #include "shell/TunedeckAppCompanions.h"
 #include "shell/controls/ColorButton.h"
 
@@ -37,6 +38,8 @@ protected:
     void TearDown() override
     {
         PlayerFixture::TearDown();
+        SetReachabilityServer(nullptr, nullptr, 0);
+        SetConnectedStateCheck(nullptr);
         if (m_server.state() != QProcess::NotRunning) {
             m_server.closeWriteChannel();
             if (!m_server.waitForFinished(5000))
@@ -113,6 +116,9 @@ protected:
         return bTyped;
     }
 
+    // Whether the computer has a network at start.
+    bool m_bOnline = true;
+
     // The songbook: its rows when given, else one generated song.
     void StartWithCloud(const QString& strSong = QString(), const QString& strSongName = QString(),
                         const std::vector<SongbookRow>& arrSongbook = {})
@@ -130,6 +136,12 @@ protected:
         SetIni("Cloud", "strServerUrl", QStringLiteral("https://127.0.0.1:%1").arg(m_nPort));
         // An older release left the other catalogue's password in the settings file.
         SetIni("CCloudView\\kca", "strPassword", "old-plain-secret");
+        // The player is online: the update server (here the cloud server's port) answers.
+        SetConnectedStateCheck([this] { return m_bOnline; });
+        const quint16 nCloudPort = static_cast<quint16>(m_nPort);
+        SetReachabilityServer([] { return QStringLiteral("127.0.0.1"); }, [] { return QStringLiteral("https"); },
+                              nCloudPort);
+        IsInternetReachable(TRUE);
         ASSERT_TRUE(StartPlayer());
     }
 
@@ -308,4 +320,23 @@ TEST_F(CloudRoad, APhoneGetsTheDecipheredVideoOfACloudSongOfTheSongbook)
     EXPECT_EQ(video, clip.readAll());
     phone.Close();
     EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(CloudRoad, OfflineTheCatalogueLoginIsNotOfferedAndNoCatalogueComes)
+{
+    m_bOnline = false;
+    StartWithCloud();
+    CCloudView* pView = Frame()->m_pCloudViewPtk;
+    ASSERT_NE(pView, nullptr);
+    bool bDialog = false;
+    QTimer::singleShot(0, pView, [&] {
+        if (CCloudDialog* pDlg = pView->ActiveDialog()) {
+            bDialog = true;
+            pDlg->reject();
+        }
+    });
+    pView->SettingButton()->click();
+    Pump(200);
+    EXPECT_FALSE(bDialog) << "the login dialog opened without a network";
+    EXPECT_EQ(pView->List()->List().GetItemCount(), 0);
 }

@@ -49,6 +49,16 @@ public:
 
 class FrameTimerSteps : public PlayerFixture {
 protected:
+    // The update server answers at start, so the player is online for its cloud client.
+    FrameTimerSteps()
+    {
+        m_fnPrepare = [](CTunedeckApp& app) {
+            app.m_fnUpdateStep = [](CTunedeckApp& a) {
+                a.m_bUpdateServerReachable = 1;
+                return TRUE;
+            };
+        };
+    }
     // A catalogue song of the streaming service as "My Server" lists it.
     static _ITEMINFO PtkRow(int nCloudNumber, const QString& strFile)
     {

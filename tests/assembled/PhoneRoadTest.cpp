@@ -57,6 +57,28 @@ protected:
     }
 
     QString PlayingTitle() const { return assembled::PlayingTitle(Frame()); }
+
+    // A frame of the link as the link thread hands it to the player.
+    void Deliver(const QByteArray& frame) const
+    {
+        platform::PostMessage(Frame()->GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0,
+                              platform::MakePayload<QByteArray>(frame));
+    }
+    // The console's power word ("reboot" or "shutdown").
+    void SendPowerWord(const QByteArray& click) const
+    {
+        Deliver(R"({"clientId":"console","key":"command","operation":"code","data":{"type":"main","click":")" + click +
+                "\"}}");
+    }
+    void ExpectPowerAction(const QByteArray& click, const QString& strAction)
+    {
+        SetIni("Settings", "bWebSystemPower", "1");
+        StartWithBackEnd();
+        SendPowerWord(click);
+        ASSERT_TRUE(RunUntil([&] { return !m_arrPowerActions.isEmpty(); }, 20000))
+            << "nothing was asked of the computer";
+        EXPECT_EQ(m_arrPowerActions, QStringList{strAction});
+    }
 };
 
 }  // namespace
@@ -240,4 +262,33 @@ TEST_F(PhoneRoad, AWebMixerButtonStepsTheMixerAndThePhonesHearTheNewLevel)
         << heard.join("\n").left(2000).toStdString();
     phone.close();
     EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(PhoneRoad, WithWebPowerOnTheConsolesRebootRestartsTheComputer)
+{
+    ExpectPowerAction("reboot", QStringLiteral("reboot"));
+}
+
+TEST_F(PhoneRoad, WithWebPowerOnTheConsolesShutdownPowersTheComputerOff)
+{
+    ExpectPowerAction("Shutdown", QStringLiteral("poweroff"));
+}
+
+TEST_F(PhoneRoad, WithWebPowerOffTheConsolesPowerWordsAreRefusedAndThePlayerGoesOn)
+{
+    StartWithBackEnd();
+    SendPowerWord("reboot");
+    SendPowerWord("shutdown");
+    // A request after them is still served: the words were handled, and refused.
+    Deliver(
+        R"({"clientId":"phone-p","key":"queue","operation":"insert","id":77,"data":{"id":77,"number":"102","title":"Green Valley","artist":"The Testers","customer":"Pat"}})");
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return QueueTexts().contains(QStringLiteral("Green Valley (Pat)")) ||
+                   PlayingTitle().contains("Green Valley");
+        },
+        20000))
+        << QueueTexts().join(", ").toStdString();
+    EXPECT_TRUE(m_arrPowerActions.isEmpty()) << m_arrPowerActions.join(", ").toStdString();
+    EXPECT_TRUE(Frame()->isVisible());
 }
