@@ -185,12 +185,10 @@ public:
 
     // ---- adding songs (SongListAdd.cpp) -------------------------------------------------------
     // A copy of another list's record, by the source class's rules; false when nothing was added.
-    bool InsertItemFromSource(const QString& sourceClass, int nPos, const _ITEMINFO& source,
-                              const QString& customer);
+    bool InsertItemFromSource(const QString& sourceClass, int nPos, const _ITEMINFO& source, const QString& customer);
     // A record built from up to eleven text fields (full path, title, artist, index, file, folder,
     // album, settings, date, extra, language); false when nothing was added.
-    bool InsertItemFromFields(int nPos, const QStringList& fields, const QString& customer,
-                              bool bHasCustomer);
+    bool InsertItemFromFields(int nPos, const QStringList& fields, const QString& customer, bool bHasCustomer);
     // A copy with index text "%d (%06d)" of the position and the record's song number.
     int InsertItemAt(int nPos, const _ITEMINFO& item);
     // Cloud or library records appended as they are numbered ("%06d" from the largest when empty).
@@ -268,6 +266,8 @@ public:
     void SetContentHook(std::function<void()> hook) { m_contentChanged = std::move(hook); }
 
 private:
+    // Moves the play cursor to the row once it gives a path (a failed step keeps the cursor): S_OK and the path.
+    HRESULT PlayCursorTo(int nRow, QString& path);
     bool PassesSearch(const _ITEMINFO& item, int nField, const std::u16string& text, int nNumber) const;
     void RunSearch(int nField, const QString& text, bool bNarrow);
     void RunTextSearch(int nField, const QString& lower, bool bNarrow);

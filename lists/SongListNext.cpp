@@ -123,10 +123,15 @@ HRESULT CSongList::GetNextSongFile(QString& path)
     const int nNext = ChooseNextIndex(GetPlayCursor(), n);
     if (nNext < 0 || nNext >= n)
         return E_FAIL;
-    const QString resolved = GetItemPath(nNext);
+    return PlayCursorTo(nNext, path);
+}
+
+HRESULT CSongList::PlayCursorTo(int nRow, QString& path)
+{
+    const QString resolved = GetItemPath(nRow);
     if (resolved.isEmpty())
         return E_FAIL;
-    SetPlayCursor(nNext);
+    SetPlayCursor(nRow);
     m_strPath = resolved;
     path = resolved;
     RefreshList();
@@ -140,14 +145,7 @@ HRESULT CSongList::GetPrevSongFile(QString& path)
     if (GetItemCount() < 2 || nCursor <= 0)
         return E_FAIL;
     // The cursor moves only once the row above gives a path: a failed step back keeps it.
-    const QString resolved = GetItemPath(nCursor - 1);
-    if (resolved.isEmpty())
-        return E_FAIL;
-    SetPlayCursor(nCursor - 1);
-    m_strPath = resolved;
-    path = resolved;
-    RefreshList();
-    return S_OK;
+    return PlayCursorTo(nCursor - 1, path);
 }
 
 HRESULT CSongList::GetNextMarkedFile(QString& path)
@@ -180,14 +178,7 @@ HRESULT CSongList::GetNextMarkedFile(QString& path)
     }
     if (nNext < 0)
         return E_FAIL;
-    const QString resolved = GetItemPath(nNext);
-    if (resolved.isEmpty())
-        return E_FAIL;
-    SetPlayCursor(nNext);
-    m_strPath = resolved;
-    path = resolved;
-    RefreshList();
-    return S_OK;
+    return PlayCursorTo(nNext, path);
 }
 
 bool CSongList::PlayItem(int nRow)
