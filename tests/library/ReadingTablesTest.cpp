@@ -5,6 +5,9 @@
 
 #include "common/TestUtil.h"
 #include "library/songindex/ReadingTables.h"
+#include "library/songindex/SongIndex.h"
+#include "platform/DataRoot.h"
+#include "shell/Log.h"
 
 namespace {
 
@@ -207,6 +210,45 @@ TEST_F(ShippedReadingTables, EveryReadingOfTheDictionaryHasAZhuyinSpelling)
     }
     EXPECT_GT(nIdeographs, 20000);
     EXPECT_TRUE(unspelt.isEmpty()) << qPrintable(unspelt.mid(0, 20).join(u' '));
+}
+
+// A song index built where the reading data are missing says which are missing and what it costs.
+TEST(ReadingDataMissing, TheReadingStepNamesWhatIsMissing)
+{
+    const QString strHome = kttest::MakeTempFolder("reading-missing");
+    struct HomeFor {
+        explicit HomeFor(const QString& strHome) : saved(qgetenv("KT420_HOME"))
+        {
+            qputenv("KT420_HOME", strHome.toUtf8());
+            platform::ResetDataRoot();
+        }
+        ~HomeFor()
+        {
+            qputenv("KT420_HOME", saved);
+            platform::ResetDataRoot();
+        }
+        QByteArray saved;
+    } home(strHome);
+    ASSERT_TRUE(QDir().mkpath(strHome + "/index"));
+    CReadingTables tables;
+    tables.LoadReadingTables(strHome + "/Utility");
+    CSongIndexHost host;
+    CSongIndexBuilder builder(&tables, &host);
+    builder.m_strConverterScript = strHome + "/nodejs/cli-apps.js";
+    QStringList lines{QString::fromUtf8("000001|中国|王菲|a.mp3||||0--0-0|lang=chi"),
+                      QString::fromUtf8("000002|桜|森山|b.mp3||||0--0-0|lang=jpn")};
+
+    builder.AddSongReadings(lines);
+    QFile log(GetLogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << qPrintable(GetLogFilePath());
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("AddSongReadings : no reading dictionary " + strHome + "/Utility/dict-zi.js"))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains("AddSongReadings : no zhuyin table " + strHome + "/Utility/cjst.js")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("AddSongReadings : no converter " + strHome + "/nodejs/cli-apps.js")) << qPrintable(text);
+    // The Chinese line still gets its (empty) reading fields; the Japanese line stays.
+    EXPECT_EQ(lines[0], QString::fromUtf8("000001|中国|王菲|a.mp3||||0--0-0|lang=chi||"));
+    EXPECT_EQ(lines[1], QString::fromUtf8("000002|桜|森山|b.mp3||||0--0-0|lang=jpn"));
 }
 
 }  // namespace
