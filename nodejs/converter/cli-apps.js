@@ -75,6 +75,10 @@ async function main(argv) {
         }
         const fields = line.split('|');
         const nTag = fields.findIndex((f) => f.startsWith('lang='));
+        if (nTag < 1) {
+            out.push(line);
+            continue;
+        }
         const kept = fields.slice(0, nTag + 1);
         kept.push(await readingOf(fields[1]), await readingOf(fields[2]));
         out.push(kept.join('|'));
