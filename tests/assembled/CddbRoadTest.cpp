@@ -2,9 +2,8 @@
 // the disc's tracks with the titles a CDDB server (here one on loopback, named in the settings) gave
 // for it, and the rip started there names its MP3 files and tags them with those titles.
 #include "assembled/AssembledPlayer.h"
+#include "assembled/CellsOnScreen.h"
 
-#include <QAccessible>
-#include <QAccessibleTableInterface>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -14,9 +13,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-
-#include <functional>
-#include <map>
 
 #include "browser/list/DirListView.h"
 #include "browser/tree/DirTreeView.h"
@@ -47,42 +43,6 @@ const char* const kszRecord =
     "TTITLE2=Finale\r\n"
     "EXTD=\r\n"
     ".\r\n";
-
-// Each cell of a table that lies on screen, with its row, text and place on the screen, as a screen
-// reader that starts reading now gets them (a cached interface is dropped: without a desktop reader
-// the toolkit tells it nothing of model resets).
-void ForEachCellOnScreen(QAbstractItemView* pView, const std::function<void(int, const QString&, const QRect&)>& fn)
-{
-    if (QAccessibleInterface* pOld = QAccessible::queryAccessibleInterface(pView))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(pOld));
-    QAccessibleInterface* pTable = QAccessible::queryAccessibleInterface(pView);
-    QAccessibleTableInterface* pCells = pTable ? pTable->tableInterface() : nullptr;
-    const QRect screen(pView->viewport()->mapToGlobal(QPoint()), pView->viewport()->size());
-    for (int r = 0; pCells && pView->isVisible() && r < pCells->rowCount(); ++r)
-        for (int c = 0; c < pCells->columnCount(); ++c)
-            if (QAccessibleInterface* pCell = pCells->cellAt(r, c); pCell && screen.intersects(pCell->rect()))
-                fn(r, pCell->text(QAccessible::Name), pCell->rect());
-}
-
-QList<QStringList> RowsOnScreen(QAbstractItemView* pView)
-{
-    std::map<int, QStringList> rows;
-    ForEachCellOnScreen(pView, [&](int r, const QString& s, const QRect&) { rows[r] << s; });
-    QList<QStringList> out;
-    for (const auto& [r, row] : rows)
-        out << row;
-    return out;
-}
-
-// The on-screen row with a cell that holds the text, empty when none.
-QStringList RowWith(QAbstractItemView* pView, const QString& strText)
-{
-    for (const QStringList& row : RowsOnScreen(pView))
-        for (const QString& cell : row)
-            if (cell.contains(strText))
-                return row;
-    return {};
-}
 
 class CddbRoad : public PlayerFixture {
 protected:
@@ -129,7 +89,7 @@ protected:
         pSources->scrollToItem(pComputer);
         QTest::mouseClick(pSources->viewport(), Qt::LeftButton, {}, pSources->visualItemRect(pComputer).center());
         CDirListView* pList = &Frame()->m_pDirectoryView->List();
-        EXPECT_TRUE(RunUntil([&] { return !RowWith(pList, QStringLiteral("(D:)")).isEmpty(); }, 20000))
+        EXPECT_TRUE(RunUntil([&] { return !RowOnScreenWith(pList, QStringLiteral("(D:)")).isEmpty(); }, 20000))
             << "no optical drive in My Computer";
         QRect drive;
         ForEachCellOnScreen(pList, [&](int, const QString& s, const QRect& rc) {
@@ -164,7 +124,7 @@ TEST_F(CddbRoad, TheDiscOfMyComputerShowsItsTracksWithTheServersTitles)
     ASSERT_TRUE(StartPlayer());
     CDirListView* pList = OpenDiscFromMyComputer();
     ASSERT_NE(pList, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return !RowWith(pList, QStringLiteral("Track 03.cda")).isEmpty(); }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return !RowOnScreenWith(pList, QStringLiteral("Track 03.cda")).isEmpty(); }, 30000));
     // Each track's row shows its title and artist (a guest's before the "/"), the album and the year.
     const struct {
         const char* pszName;
@@ -178,9 +138,10 @@ TEST_F(CddbRoad, TheDiscOfMyComputerShowsItsTracksWithTheServersTitles)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.pszName);
         ASSERT_TRUE(
-            RunUntil([&] { return RowWith(pList, QString::fromLatin1(r.pszTitle)).contains(r.pszName); }, 10000))
-            << qPrintable(RowWith(pList, QString::fromLatin1(r.pszName)).join(QStringLiteral(" | ")));
-        const QStringList row = RowWith(pList, QString::fromLatin1(r.pszName));
+            RunUntil([&] { return RowOnScreenWith(pList, QString::fromLatin1(r.pszTitle)).contains(r.pszName); },
+                     10000))
+            << qPrintable(RowOnScreenWith(pList, QString::fromLatin1(r.pszName)).join(QStringLiteral(" | ")));
+        const QStringList row = RowOnScreenWith(pList, QString::fromLatin1(r.pszName));
         EXPECT_TRUE(row.contains(QString::fromLatin1(r.pszArtist))) << qPrintable(row.join(QStringLiteral(" | ")));
         EXPECT_TRUE(row.contains(QStringLiteral("Road Album"))) << qPrintable(row.join(QStringLiteral(" | ")));
     }
@@ -202,7 +163,7 @@ TEST_F(CddbRoad, ARipStartedFromTheListedDiscNamesAndTagsItsFilesWithTheTitles)
     ASSERT_TRUE(StartPlayer());
     CDirListView* pList = OpenDiscFromMyComputer();
     ASSERT_NE(pList, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return !RowWith(pList, QStringLiteral("Finale")).isEmpty(); }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return !RowOnScreenWith(pList, QStringLiteral("Finale")).isEmpty(); }, 30000));
 
     // "+" selects every track, Encode opens the capture dialog, whose preview names the first track's
     // file after its titles; the operator takes it.
