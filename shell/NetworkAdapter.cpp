@@ -199,12 +199,15 @@ QStringList LanAddresses(const std::vector<CNetworkAdapter>& adapters, QStringLi
     return out;
 }
 
-QString ChooseServerHost(const QString& strHost, const QStringList& arrLanAddresses)
+bool IsLoopbackHost(const QString& strHost)
 {
     const QString host = strHost.trimmed();
-    if (arrLanAddresses.isEmpty() || arrLanAddresses.contains(host))
-        return strHost;
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback())
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
+
+QString ChooseServerHost(const QString& strHost, const QStringList& arrLanAddresses)
+{
+    if (arrLanAddresses.isEmpty() || arrLanAddresses.contains(strHost.trimmed()) || IsLoopbackHost(strHost))
         return strHost;
     return arrLanAddresses.first();
 }

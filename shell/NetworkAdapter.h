@@ -40,6 +40,8 @@ std::vector<CNetworkAdapter> ListNetworkAdapters();
 // The address of each adapter that reaches a network: its first IPv4 address and first gateway are
 // both set (not 0.0.0.0); pGateways, when given, gets each one's gateway.
 QStringList LanAddresses(const std::vector<CNetworkAdapter>& adapters, QStringList* pGateways = nullptr);
+// "localhost" or an address of 127.0.0.0/8.
+bool IsLoopbackHost(const QString& strHost);
 // The host the reservation server and the web back end serve on: a loopback host ("localhost",
 // 127.0.0.0/8) is the operator's choice for a player without a network and stays, as does one of
 // the LAN addresses; any other host (an address this computer no longer has) becomes the first LAN

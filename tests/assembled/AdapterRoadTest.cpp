@@ -2,13 +2,18 @@
 // computer (it moved to another network) gives way to the computer's LAN address, where the phones
 // then reach the web back end and which the settings keep; a loopback host is the single-PC choice and
 // stays. Skipped on a computer without an adapter that has a gateway.
+#include <QComboBox>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTest>
+#include <QTreeWidget>
+#include <QtEndian>
 
 #include "assembled/RemoteRoad.h"
+#include "settings/prefs/SAPrefsDialog.h"
 #include "shell/IniFile.h"
 
 using namespace assembled;
@@ -16,8 +21,8 @@ using namespace assembled;
 namespace {
 
 // The IPv4 addresses of the interfaces that route through a gateway, as the system's route table
-// and interface list tell them.
-QStringList AddressesWithAGateway()
+// and interface list tell them; pGateways gets each one's gateway.
+QStringList AddressesWithAGateway(QStringList* pGateways)
 {
     QFile routes(QStringLiteral("/proc/net/route"));
     if (!routes.open(QIODevice::ReadOnly))
@@ -27,11 +32,15 @@ QStringList AddressesWithAGateway()
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList f = QString::fromLatin1(lines[i]).split(QRegularExpression(QStringLiteral("\\s+")),
                                                                   Qt::SkipEmptyParts);
-        if (f.size() < 4 || f[2].toUInt(nullptr, 16) == 0 || (f[3].toUInt(nullptr, 16) & 3) != 3)
+        const quint32 gateway = f.size() >= 4 ? f[2].toUInt(nullptr, 16) : 0;
+        if (gateway == 0 || (f[3].toUInt(nullptr, 16) & 3) != 3)
             continue;
         for (const QNetworkAddressEntry& e : QNetworkInterface::interfaceFromName(f[0]).addressEntries())
-            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && !out.contains(e.ip().toString()))
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && !out.contains(e.ip().toString())) {
                 out << e.ip().toString();
+                // The table holds the gateway's bytes in network order, read as a number of this machine.
+                *pGateways << QHostAddress(qFromBigEndian(gateway)).toString();
+            }
     }
     return out;
 }
@@ -68,7 +77,8 @@ class AdapterRoad : public BackEndRoad, public ::testing::WithParamInterface<Hos
 TEST_P(AdapterRoad, ThePhonesReachTheBackEndOnTheHostTheSettingsKeep)
 {
     const HostCase& c = GetParam();
-    const QStringList lan = AddressesWithAGateway();
+    QStringList gateways;
+    const QStringList lan = AddressesWithAGateway(&gateways);
     if (lan.isEmpty())
         GTEST_SKIP() << "no network adapter with a gateway on this computer";
     const QString strHost = *c.pszHost ? QString::fromLatin1(c.pszHost) : lan.first();
@@ -91,6 +101,35 @@ TEST_P(AdapterRoad, ThePhonesReachTheBackEndOnTheHostTheSettingsKeep)
     } else {
         EXPECT_TRUE(PhoneReaches(strHost, m_nPort)) << qPrintable(strHost);
     }
+    // The settings' Server page shows that address chosen, a LAN address with its gateway.
+    QAction* pSetting = MenuAction(Frame(), "Tools", "Setting");
+    ASSERT_NE(pSetting, nullptr);
+    QString strShown, strTip;
+    DriveModal([&] { pSetting->trigger(); },
+               [&](QWidget* p) {
+                   auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
+                   ASSERT_NE(pDlg, nullptr);
+                   const QList<QTreeWidgetItem*> pages =
+                       pDlg->GetTree()->findItems(QStringLiteral("Server &"), Qt::MatchStartsWith | Qt::MatchRecursive);
+                   ASSERT_FALSE(pages.isEmpty());
+                   QTest::mouseClick(pDlg->GetTree()->viewport(), Qt::LeftButton, {},
+                                     pDlg->GetTree()->visualItemRect(pages.first()).center());
+                   QComboBox* pAddress = nullptr;
+                   RunUntil([&] {
+                       pAddress = pDlg->findChild<QComboBox*>(QStringLiteral("1287"));
+                       return pAddress && pAddress->isVisible();
+                   });
+                   ASSERT_NE(pAddress, nullptr);
+                   strShown = pAddress->currentText();
+                   if (QAccessibleInterface* pList = QAccessible::queryAccessibleInterface(pAddress->view()))
+                       if (QAccessibleInterface* pItem = pList->child(pAddress->currentIndex()))
+                           strTip = pItem->text(QAccessible::Description);
+                   pDlg->reject();
+               });
+    EXPECT_EQ(strShown, strServed);
+    const qsizetype nLan = lan.indexOf(strServed);
+    EXPECT_EQ(strTip, nLan >= 0 ? QStringLiteral("Gateway ") + gateways[nLan] : QString());
+
     EXPECT_EQ(StopPlayer(), 0);
     CIniFile ini(IniPath());
     EXPECT_EQ(ini.ReadString("Settings", "strLocalHost"), strServed);
