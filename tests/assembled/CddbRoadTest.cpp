@@ -81,13 +81,10 @@ protected:
     // the browser list.
     CDirListView* OpenDiscFromMyComputer()
     {
-        CDirTreeView* pSources = Frame()->m_pDirectoryTree->Tree();
-        QTreeWidgetItem* pComputer = pSources->FindTopLevel(QStringLiteral("My Computer"));
-        EXPECT_NE(pComputer, nullptr);
-        if (!pComputer)
+        const bool bClicked = ClickSourceRoot(Frame()->m_pDirectoryTree->Tree(), QStringLiteral("My Computer"));
+        EXPECT_TRUE(bClicked);
+        if (!bClicked)
             return nullptr;
-        pSources->scrollToItem(pComputer);
-        QTest::mouseClick(pSources->viewport(), Qt::LeftButton, {}, pSources->visualItemRect(pComputer).center());
         CDirListView* pList = &Frame()->m_pDirectoryView->List();
         EXPECT_TRUE(RunUntil([&] { return !RowOnScreenWith(pList, QStringLiteral("(D:)")).isEmpty(); }, 20000))
             << "no optical drive in My Computer";

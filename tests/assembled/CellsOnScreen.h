@@ -1,13 +1,18 @@
 #pragma once
-// A table's cells as a screen reader reads what lies on screen now.
+// A table's cells as a screen reader reads what lies on screen now, and the source tree's entries a
+// user clicks to bring a view up.
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QRect>
 #include <QStringList>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <functional>
 #include <map>
+
+#include "browser/tree/DirTreeView.h"
 
 namespace assembled {
 
@@ -47,6 +52,17 @@ inline QStringList RowOnScreenWith(QAbstractItemView* pView, const QString& strT
             if (cell.contains(strText))
                 return row;
     return {};
+}
+
+// Clicks the source tree's top-level entry; false when there is none.
+inline bool ClickSourceRoot(CDirTreeView* pSources, const QString& strRoot)
+{
+    QTreeWidgetItem* pItem = pSources ? pSources->FindTopLevel(strRoot) : nullptr;
+    if (!pItem)
+        return false;
+    pSources->scrollToItem(pItem);
+    QTest::mouseClick(pSources->viewport(), Qt::LeftButton, {}, pSources->visualItemRect(pItem).center());
+    return true;
 }
 
 }  // namespace assembled

@@ -213,13 +213,7 @@ protected:
     // My Server as its source-tree entry shows it: its list.
     CRevListView* ShowMyServer()
     {
-        CDirTreeView* pSources = Frame()->m_pDirectoryTree->Tree();
-        QTreeWidgetItem* pServer = pSources->FindTopLevel(QStringLiteral("My Server"));
-        EXPECT_NE(pServer, nullptr);
-        if (!pServer)
-            return nullptr;
-        pSources->scrollToItem(pServer);
-        QTest::mouseClick(pSources->viewport(), Qt::LeftButton, {}, pSources->visualItemRect(pServer).center());
+        EXPECT_TRUE(ClickSourceRoot(Frame()->m_pDirectoryTree->Tree(), QStringLiteral("My Server")));
         CServerView* pView = Frame()->m_pServerView;
         EXPECT_TRUE(RunUntil([&] { return pView && pView->isVisible(); }, 10000));
         return pView ? pView->GetList() : nullptr;

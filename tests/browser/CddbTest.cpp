@@ -34,6 +34,20 @@ public:
 // Three tracks: 0:02, 3:02, 5:32 and the lead-out at 9:02.
 const std::vector<int> kThreeTracks = {150, 150 + 180 * 75, 150 + 330 * 75, 150 + 540 * 75};
 
+// The three-track disc in a drive, its listing asking the local server first.
+struct ThreeTrackDisc {
+    explicit ThreeTrackDisc(const LocalCddbServer& server) : listing(&frame)
+    {
+        frame.m_toc = Toc(kThreeTracks);
+        listing.m_cddbSite.m_strHost = QStringLiteral("127.0.0.1");
+        listing.m_cddbSite.m_nPort = server.Port();
+    }
+    // Lists the disc: its three rows.
+    bool List() { return listing.ListAudioCd(QStringLiteral("/media/cdrom")) == 1 && listing.RowCount() == 3; }
+    CdFrame frame;
+    CDirListing listing;
+};
+
 }  // namespace
 
 TEST(Cddb, DiscIdFollowsTheStandardSum)
@@ -157,13 +171,9 @@ TEST(CddbListing, TitlesFromALocalServerOverHttp)
     server.Answer(QStringLiteral("cddb read"),
                   QByteArray("210 rock 15021c03\r\nDTITLE=The Band / Live Album\r\nDYEAR=2001\r\nDGENRE=Rock\r\n"
                              "TTITLE0=Opening\r\nTTITLE1= Guest / Duet \r\n.\r\n"));
-    CdFrame frame;
-    frame.m_toc = Toc(kThreeTracks);
-    CDirListing listing(&frame);
-    listing.m_cddbSite.m_strHost = QStringLiteral("127.0.0.1");
-    listing.m_cddbSite.m_nPort = server.Port();
-    ASSERT_EQ(listing.ListAudioCd(QStringLiteral("/media/cdrom")), 1);
-    ASSERT_EQ(listing.RowCount(), 3);
+    ThreeTrackDisc disc(server);
+    ASSERT_TRUE(disc.List());
+    CDirListing& listing = disc.listing;
     EXPECT_EQ(itemlist::Text(listing.Row(0)->item.szTitle), QStringLiteral("Opening"));
     EXPECT_EQ(itemlist::Text(listing.Row(0)->item.szArtist), QStringLiteral("The Band"));
     EXPECT_EQ(itemlist::Text(listing.Row(1)->item.szArtist), QStringLiteral("Guest"));
@@ -205,13 +215,9 @@ TEST(CddbListing, LongAnswersAndOlderEncodingsStillGiveTheirTitles)
         server.AnswerSitesWithItself();
         server.Answer(QStringLiteral("cddb query"), QByteArray("200 rock 15021c03 The Band / Live Album\r\n"));
         server.Answer(QStringLiteral("cddb read"), c.record);
-        CdFrame frame;
-        frame.m_toc = Toc(kThreeTracks);
-        CDirListing listing(&frame);
-        listing.m_cddbSite.m_strHost = QStringLiteral("127.0.0.1");
-        listing.m_cddbSite.m_nPort = server.Port();
-        ASSERT_EQ(listing.ListAudioCd(QStringLiteral("/media/cdrom")), 1);
-        ASSERT_EQ(listing.RowCount(), 3);
+        ThreeTrackDisc disc(server);
+        ASSERT_TRUE(disc.List());
+        CDirListing& listing = disc.listing;
         EXPECT_EQ(itemlist::Text(listing.Row(0)->item.szTitle), QString::fromUtf8(c.pszTitle0));
         EXPECT_EQ(itemlist::Text(listing.Row(1)->item.szTitle), QString::fromUtf8(c.pszTitle1));
     }
@@ -250,13 +256,9 @@ TEST(CddbListing, SitesWithoutPort80GiveNoTitles)
     LocalCddbServer server;
     server.Answer(QStringLiteral("sites"),
                   QByteArray("210 OK\r\nother.example http 8880 /~cddb/cddb.cgi N0 W0 x\r\n.\r\n"));
-    CdFrame frame;
-    frame.m_toc = Toc(kThreeTracks);
-    CDirListing listing(&frame);
-    listing.m_cddbSite.m_strHost = QStringLiteral("127.0.0.1");
-    listing.m_cddbSite.m_nPort = server.Port();
-    ASSERT_EQ(listing.ListAudioCd(QStringLiteral("/media/cdrom")), 1);
-    ASSERT_EQ(listing.RowCount(), 3);
+    ThreeTrackDisc disc(server);
+    ASSERT_TRUE(disc.List());
+    CDirListing& listing = disc.listing;
     EXPECT_FALSE(listing.Row(0)->TagsKnown());
     EXPECT_EQ(server.Requests().size(), 1);
 }

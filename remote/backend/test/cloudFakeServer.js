@@ -23,27 +23,22 @@ function storedZip(name, data) {
   }
   crc = (crc ^ 0xffffffff) >>> 0;
   const n = Buffer.from(name);
-  const fields = (sig, extra) => {
-    const b = Buffer.alloc(extra);
+  // A header: its signature, the versions, then the date, CRC, sizes and name length at "at".
+  const header = (sig, size, versions, at) => {
+    const b = Buffer.alloc(size);
     b.writeUInt32LE(sig, 0);
+    versions.forEach((v, i) => b.writeUInt16LE(v, 4 + 2 * i));
+    b.writeUInt16LE(0x21, at);
+    b.writeUInt32LE(crc, at + 2);
+    b.writeUInt32LE(data.length, at + 6);
+    b.writeUInt32LE(data.length, at + 10);
+    b.writeUInt16LE(n.length, at + 14);
     return b;
   };
-  const local = fields(0x04034b50, 30);
-  local.writeUInt16LE(20, 4);
-  local.writeUInt16LE(0x21, 12);
-  local.writeUInt32LE(crc, 14);
-  local.writeUInt32LE(data.length, 18);
-  local.writeUInt32LE(data.length, 22);
-  local.writeUInt16LE(n.length, 26);
-  const central = fields(0x02014b50, 46);
-  central.writeUInt16LE(20, 4);
-  central.writeUInt16LE(20, 6);
-  central.writeUInt16LE(0x21, 14);
-  central.writeUInt32LE(crc, 16);
-  central.writeUInt32LE(data.length, 20);
-  central.writeUInt32LE(data.length, 24);
-  central.writeUInt16LE(n.length, 28);
-  const end = fields(0x06054b50, 22);
+  const local = header(0x04034b50, 30, [20], 12);
+  const central = header(0x02014b50, 46, [20, 20], 14);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
   end.writeUInt16LE(1, 8);
   end.writeUInt16LE(1, 10);
   end.writeUInt32LE(46 + n.length, 12);
