@@ -732,6 +732,7 @@ public:
     // ---- frame utilities and favourites ----
     void CheckNetworkAdapters();
     QStringList m_arrLocalAddresses;
+    QStringList m_arrLocalGateways;  // the gateway of each local address
     // "Utility/title.txt" joined by "|" into the standby title; false when it holds nothing.
     bool LoadStandbyTitleFile();
     // A digit typed in the window: number entry in the list the panel shows; false when it is the
