@@ -89,7 +89,6 @@ int CDirListing::ListAudioCd(const QString& strPath)
             PrintMessage("CDDB: server address refused: %s\n", qUtf8Printable(strUrl.left(120)));
     }
     CCDDB cddb;
-    cddb.m_fnGet = m_fnCddbGet;
     std::vector<CCDDBSite> sites;
     if (!cddb.Sites(start, sites))
         return 1;
