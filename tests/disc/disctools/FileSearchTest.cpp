@@ -18,6 +18,7 @@
 #include "shell/StaticTables.h"
 #include "shell/controls/AdvCheckBox.h"
 #include "shell/controls/ColorEdit.h"
+#include "shell/controls/MyDropTarget.h"
 #include "tests/common/TestUtil.h"
 
 namespace {
@@ -246,7 +247,7 @@ TEST_F(FileSearchTest, DraggingResultsOut)
     EXPECT_EQ(pData->data(tables::MultiFilerMimeType()), QByteArray(1, '\0'));
     EXPECT_EQ(m_dragTags, QStringList{QStringLiteral("CFileSearch     ")});
     // The program's own marker: the dialog does not take its own rows back.
-    EXPECT_FALSE(CFileSearch::AcceptsDrop(pData.get()));
+    EXPECT_FALSE(CMyDropTarget::Accepts(pData.get()));
 
     // No effect reported: only rows whose file has gone are removed.
     QFile::remove(c);
@@ -267,7 +268,7 @@ TEST_F(FileSearchTest, DroppingFilesIn)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(a),
                   QUrl::fromLocalFile(m_strFolder + QStringLiteral("/drop/gone.mp3")), QUrl(QStringLiteral("https://example.com/x.mp3"))});
-    ASSERT_TRUE(CFileSearch::AcceptsDrop(&data));
+    ASSERT_TRUE(CMyDropTarget::Accepts(&data));
 
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(dlg.get(), &enter);
@@ -275,11 +276,14 @@ TEST_F(FileSearchTest, DroppingFilesIn)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(dlg.get(), &drop);
     EXPECT_TRUE(drop.isAccepted());
-    EXPECT_EQ(Column(dlg->ResultList(), 1), (QStringList{a, b}));
+    const QString gone = m_strFolder + QStringLiteral("/drop/gone.mp3");
+    EXPECT_EQ(Column(dlg->ResultList(), 1), (QStringList{a, b, gone}));
     EXPECT_EQ(Column(dlg->ResultList(), 2).value(0), QStringLiteral("100 bytes"));
+    EXPECT_EQ(Column(dlg->ResultList(), 2).value(2), QString()) << "nothing there to measure";
     // The same files again: nothing new.
-    EXPECT_TRUE(dlg->InsertDroppedFiles(&data));
-    EXPECT_EQ(dlg->ResultList()->topLevelItemCount(), 2);
+    QDropEvent again(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.get(), &again);
+    EXPECT_EQ(dlg->ResultList()->topLevelItemCount(), 3);
 
     QMimeData own;
     own.setUrls({QUrl::fromLocalFile(a)});
