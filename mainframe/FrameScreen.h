@@ -27,4 +27,10 @@ public:
     virtual bool IsReady() const = 0;
     // Draws one frame of the layers (on the UI thread).
     virtual void RenderLayers(const CFrameLayers& layers) = 0;
+    // Whether the last finished frame is black all over (a device that stopped drawing).
+    // default: a screen without a device of its own never shows a stalled device's frame.
+    virtual bool IsFrameBlack() const { return false; }
+    // Rebuilds the drawing device before the next frame.
+    // default: a screen without a device of its own has nothing to rebuild.
+    virtual void ScheduleDeviceReset() {}
 };

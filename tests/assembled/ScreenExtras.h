@@ -47,15 +47,15 @@ inline bool WriteScoreSprites(const QString& strPath, QRgb background)
     return image.save(strPath, "BMP");
 }
 
-// A 16-bit stereo tone of the given length.
-inline bool WriteToneWav(const QString& strPath, double dSeconds)
+// A 16-bit stereo tone of the given length (peaks of nAmplitude).
+inline bool WriteToneWav(const QString& strPath, double dSeconds, int nAmplitude = 8000)
 {
     const int nRate = 44100;
     const auto nFrames = static_cast<uint32_t>(dSeconds * nRate);
     QByteArray data;
     data.reserve(static_cast<int>(nFrames * 4));
     for (uint32_t i = 0; i < nFrames; ++i) {
-        const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440.0 * i / nRate));
+        const auto v = static_cast<int16_t>(nAmplitude * std::sin(2 * M_PI * 440.0 * i / nRate));
         for (int c = 0; c < 2; ++c) {
             data.append(static_cast<char>(v & 0xFF));
             data.append(static_cast<char>((v >> 8) & 0xFF));
