@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "shell/ProcessHelpers.h"
 #include "shell/StaticTables.h"
 
