@@ -72,12 +72,17 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
     m_pEnable->setToolTip(QStringLiteral("Equalizer Enable/Disable"));
     m_pPreamp = new CAdvCheckBox(QStringLiteral("Preamplifier level"), 0x3, this);
     m_pPreamp->setProperty("ctrlId", 1052);
-    m_pPreamp->setGeometry(Dlu(52, 3, 80, 10));
+    // The caption's whole width, however wide the font draws it; the level follows it.
+    QRect rcPreamp = Dlu(52, 3, 80, 10);
+    rcPreamp.setWidth(std::max(rcPreamp.width(), m_pPreamp->sizeHint().width()));
+    m_pPreamp->setGeometry(rcPreamp);
     m_pPreamp->setToolTip(QStringLiteral("Preamplifier level"));
     m_pLevel = new CColorStatic(this);
     m_pLevel->m_crBackground = 0x262525;
     m_pLevel->setProperty("ctrlId", 1061);
-    m_pLevel->setGeometry(Dlu(136, 3, 20, 10));
+    QRect rcLevel = Dlu(136, 3, 20, 10);
+    rcLevel.moveLeft(std::max(rcLevel.left(), rcPreamp.right() + 3));
+    m_pLevel->setGeometry(rcLevel);
 
     for (int i = 0; i < kBands; ++i) {
         auto* s = new CColorSlider(Qt::Vertical, this);
