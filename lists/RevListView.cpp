@@ -31,15 +31,6 @@ const char* const kListItemsMimeType = "application/x-kt420mini-song-lines";
 
 namespace {
 
-// The table's width of a column, widened to show its whole header caption.
-int FittedColumnWidth(const QHeaderView* pHeader, int nColumn, bool bCheckBoxes)
-{
-    const int nTable = itemlist::ColumnTableWidth(nColumn, bCheckBoxes);
-    if (nColumn == 0 || nTable == 0)
-        return nTable;
-    return std::max(nTable, pHeader->fontMetrics().horizontalAdvance(itemlist::ColumnHeaderText(nColumn)) + 16);
-}
-
 const QString kLayoutSection = QStringLiteral("CRevListView");
 
 QColor ToColor(COLORREF c)
@@ -157,7 +148,7 @@ void CRevListView::OnInitialUpdate()
     const bool bCheck = m_list.HasCheckBoxes();
     for (int i = 0; i < kColumnCount; ++i) {
         m_columns[static_cast<size_t>(i)] = ColumnState{};
-        setColumnWidth(i, FittedColumnWidth(horizontalHeader(), i, bCheck));
+        setColumnWidth(i, ColumnTableWidth(i, bCheck));
     }
     m_bInitialised = true;
     RestoreHeaderLayout();
@@ -217,7 +208,7 @@ int CRevListView::SetColumnVisible(int nColumn, bool bShow)
     QHeaderView* pHeader = horizontalHeader();
     if (bShow) {
         const int nWidth = state.nSavedWidth > 0 ? state.nSavedWidth
-                                                 : FittedColumnWidth(pHeader, nColumn, m_list.HasCheckBoxes());
+                                                 : ColumnTableWidth(nColumn, m_list.HasCheckBoxes());
         pHeader->showSection(nColumn);
         setColumnWidth(nColumn, nWidth);
         state.bShown = true;
@@ -280,10 +271,10 @@ void CRevListView::ApplyDefaultLayout()
         if (from != i)
             pHeader->moveSection(from, i);
         if (!pHeader->isSectionHidden(i))
-            setColumnWidth(i, FittedColumnWidth(horizontalHeader(), i, bCheck));
+            setColumnWidth(i, ColumnTableWidth(i, bCheck));
         ColumnState& state = m_columns[static_cast<size_t>(i)];
         if (state.nSavedWidth == 0 || !state.bShown)
-            state.nSavedWidth = FittedColumnWidth(pHeader, i, bCheck);
+            state.nSavedWidth = ColumnTableWidth(i, bCheck);
     }
     for (int i = 0; i < kColumnCount; ++i)
         if (!m_columns[static_cast<size_t>(i)].bShown)

@@ -1,5 +1,6 @@
 #include "engines/eq/EqualizerDialog.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 
 #include <algorithm>
@@ -112,6 +113,11 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
     m_pPresets = new CColorComboBox(this);
     m_pPresets->setProperty("ctrlId", 1065);
     m_pPresets->setGeometry(Dlu(166, 27, 32, 12));
+    // The box is as narrow as the template's; its open list shows the whole names.
+    int nList = 0;
+    for (const QString& strName : eqf::PresetNames())
+        nList = std::max(nList, m_pPresets->fontMetrics().horizontalAdvance(strName) + 24);
+    m_pPresets->view()->setMinimumWidth(nList);
     // The list's own frame needs a few pixels more than the template's line.
     m_pPresets->resize(m_pPresets->width(), std::max(m_pPresets->height(), m_pPresets->minimumSizeHint().height()));
     m_pLoad = new CColorButton(QStringLiteral("Load"), this);

@@ -28,6 +28,7 @@
 #include "lists/PlaylistView.h"
 #include "shell/controls/AdvCheckBox.h"
 #include "shell/controls/ColorButton.h"
+#include "shell/controls/ColorHeaderCtrl.h"
 
 using namespace assembled;
 
@@ -162,8 +163,11 @@ QStringList CutHeaders(QWidget* pTop)
     for (QHeaderView* pHeader : pTop->findChildren<QHeaderView*>()) {
         if (!pHeader->isVisible() || pHeader->orientation() != Qt::Horizontal || !pHeader->model())
             continue;
-        const QFontMetrics fm(pHeader->font());
-        const int nMargin = 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, pHeader);
+        // The dark lists' headers paint in a bold font of their own, a quarter of their height in.
+        auto* pColor = qobject_cast<CColorHeaderCtrl*>(pHeader);
+        const QFontMetrics fm(pColor ? pColor->GetHeaderFont() : pHeader->font());
+        const int nMargin = pColor ? 2 * (pColor->height() / 4)
+                                   : 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, pHeader);
         for (int i = 0; i < pHeader->count(); ++i) {
             if (pHeader->isSectionHidden(i) || pHeader->sectionSize(i) == 0)
                 continue;
