@@ -1,7 +1,6 @@
 #include "browser/tree/DirTreeView.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -74,9 +73,6 @@ CDirTreeView::CDirTreeView(CBrowserFrameServices* pFrame, QWidget* pParent)
 {
     setHeaderHidden(true);
     setColumnCount(1);
-    // A name wider than the pane scrolls into view instead of being cut.
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header()->setStretchLastSection(false);
     setRootIsDecorated(true);
     setAcceptDrops(true);
     setDragEnabled(false);
