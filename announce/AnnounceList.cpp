@@ -271,6 +271,16 @@ void CAnnounceList::SetListFile(const QString& strPath)
     GetFolderOfPath(strPath, m_strListFolder);
 }
 
+bool CAnnounceList::IsCallMessageListFile(const QString& strPath)
+{
+    if (!HasTxtExtension(strPath))
+        return false;
+    CStdioFileEx file;
+    QString strFirst;
+    return file.Open(strPath, CStdioFileEx::modeRead) && file.ReadString(strFirst) &&
+           strFirst.toLower().contains(QStringLiteral("zemo call"));
+}
+
 bool CAnnounceList::RouteDroppedListFiles(const QStringList& arrFiles, QStringList& arrOthers)
 {
     arrOthers.clear();
@@ -281,12 +291,8 @@ bool CAnnounceList::RouteDroppedListFiles(const QStringList& arrFiles, QStringLi
             nKind = VIRTUAL_FOLDER_PLAYLIST;
         } else if (tail == QStringLiteral(".zml")) {
             nKind = VIRTUAL_FOLDER_PICTURE;
-        } else if (tail == QStringLiteral(".txt")) {
-            CStdioFileEx file;
-            QString strFirst;
-            if (file.Open(strFile, CStdioFileEx::modeRead) && file.ReadString(strFirst) &&
-                strFirst.toLower().contains(QStringLiteral("zemo call")))
-                nKind = VIRTUAL_FOLDER_MESSAGE;
+        } else if (IsCallMessageListFile(strFile)) {
+            nKind = VIRTUAL_FOLDER_MESSAGE;
         }
         if (nKind >= 0) {
             arrOthers.clear();
