@@ -1,8 +1,10 @@
 #pragma once
-// The one song record of every list, the queue, the history and the opened songs. A plain fixed-size
-// record: zero-filled when built, copied whole between lists and threads; its text fields are UTF-16
-// arrays, always NUL-terminated and cut to their width when filled.
+// The one song record of every list, the queue, the history and the opened songs: zero-filled when
+// built, copied whole between lists and threads. Its text fields keep the widths of fixed UTF-16 arrays
+// (a text is cut to width - 1 when filled, and reads as zero past its end) but hold only their
+// characters, shared between copies, so a large list costs what its texts cost.
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <cstddef>
@@ -18,17 +20,17 @@ public:
 };
 
 // Flags (dwFlags).
-constexpr DWORD ITEM_SHOWN = 0x01;           // passes the current search (set in every new record)
-constexpr DWORD ITEM_FILTERED_OUT = 0x02;    // hidden by the current search
-constexpr DWORD ITEM_FROM_TEXT = 0x04;       // built from text fields
-constexpr DWORD ITEM_FILE_FOUND = 0x08;      // main file (or disc index file) found
-constexpr DWORD ITEM_PLAY_CURSOR = 0x10;     // the list's play cursor
-constexpr DWORD ITEM_HIGHLIGHTED = 0x20;     // highlighted by jump-to-number
-constexpr DWORD ITEM_MARKED = 0x80;          // the row's check box is set
-constexpr DWORD ITEM_LIST_ID = 0x3f00;       // id of the holding list, 6 bits
-constexpr DWORD ITEM_FILE_UNCHECKED = 0xc000; // file presence still to be checked
-constexpr DWORD ITEM_EXTRA = 0x20000;        // library/web/extra-field entry
-constexpr DWORD ITEM_CLOUD = 0x80000;        // cloud catalogue song
+constexpr DWORD ITEM_SHOWN = 0x01;             // passes the current search (set in every new record)
+constexpr DWORD ITEM_FILTERED_OUT = 0x02;      // hidden by the current search
+constexpr DWORD ITEM_FROM_TEXT = 0x04;         // built from text fields
+constexpr DWORD ITEM_FILE_FOUND = 0x08;        // main file (or disc index file) found
+constexpr DWORD ITEM_PLAY_CURSOR = 0x10;       // the list's play cursor
+constexpr DWORD ITEM_HIGHLIGHTED = 0x20;       // highlighted by jump-to-number
+constexpr DWORD ITEM_MARKED = 0x80;            // the row's check box is set
+constexpr DWORD ITEM_LIST_ID = 0x3f00;         // id of the holding list, 6 bits
+constexpr DWORD ITEM_FILE_UNCHECKED = 0xc000;  // file presence still to be checked
+constexpr DWORD ITEM_EXTRA = 0x20000;          // library/web/extra-field entry
+constexpr DWORD ITEM_CLOUD = 0x80000;          // cloud catalogue song
 
 // Attributes (dwAttributes).
 constexpr DWORD ITEM_ATTR_FROM_TEXT = 0x80;
@@ -47,42 +49,123 @@ enum ItemSetting {
     SET_COUNT
 };
 
-struct _ITEMINFO {
-    CItemAttachment* pObject;      // owned object, deleted when the list is emptied
-    void* pBlock;                  // owned raw block (malloc), freed when the list is emptied
-    DWORD dwFlags;
-    DWORD dwAttributes;
-    BYTE byReserved1[24];
-    LONGLONG llTotalSize;          // Write list: summed byte size of the song's files
-    INT nIcon;                     // file-type icon index
-    INT nReserved2;
-    INT nYear;                     // 0 = none
-    INT nTrack;                    // 0 = none
-    INT nDuration;                 // seconds, 0 = unknown
-    INT nExtraB;                   // third value of the extra field
-    char16_t szFileName[520];      // ";"-separated file names, the first is the main media file
-    char16_t szFolder[260];
-    char16_t szCustomer[80];
-    char16_t szArtist[260];        // may begin with an order tag "<n>"
-    char16_t szTitle[260];         // may begin with an order tag "<n>"
-    char16_t szAlbum[128];
-    char16_t szGenre[64];
-    char16_t szIndex[48];          // the song number as shown
-    char16_t szSettings[128];      // settings field as text, from lists that store it so
-    SHORT nSettings[SET_COUNT];    // per-song settings; the first six in their low byte
-    BYTE byReserved3[14];
-    WORD wExtraA;                  // first value of the extra field
-    char16_t szMemo[128];
-    char16_t szLanguage[32];       // language code, or catalogue code of a cloud song
-    char16_t szReserved4[32];
-    INT nCloudNumber;
-    char16_t szSourceTag[16];      // Queue: song-number text of a cloud/remote entry, or "LocalData"
-    BYTE byReserved5[96];
-    INT nPosition;                 // 1-based order in the web view of the Queue
-    LONGLONG llUniqueId;           // Queue entries while the web link is up; 0 = none
+// A text field of N UTF-16 units, the last one always the terminator: what is set is cut to N - 1 and
+// reads up to its first NUL. The characters are held in an implicitly shared string without the zeros
+// that would follow them, so copies share them; units after a NUL inside (fields holding several
+// fixed slots) are kept as they were written.
+template <size_t N>
+class CFieldText {
+public:
+    static_assert(N > 1, "a field holds at least one character and its terminator");
+    // The field's width, as the array it stands for.
+    static constexpr size_t size() { return N; }
+
+    // The unit at i; zero at and past the end of what was written.
+    char16_t operator[](size_t i) const
+    {
+        return i < static_cast<size_t>(m_str.size()) ? m_str.at(static_cast<qsizetype>(i)).unicode() : u'\0';
+    }
+    // The text up to its first NUL.
+    QStringView View() const
+    {
+        const qsizetype n = m_str.indexOf(QChar(u'\0'));
+        return n < 0 ? QStringView(m_str) : QStringView(m_str).left(n);
+    }
+    // Same, shared with the field when nothing follows a NUL.
+    QString String() const
+    {
+        const qsizetype n = m_str.indexOf(QChar(u'\0'));
+        return n < 0 ? m_str : m_str.left(n);
+    }
+    size_t Length() const { return static_cast<size_t>(View().size()); }
+    bool IsEmpty() const { return m_str.isEmpty() || m_str.at(0).unicode() == 0; }
+
+    void Set(QStringView text)
+    {
+        text = text.left(static_cast<qsizetype>(N - 1));
+        while (!text.isEmpty() && text.back().unicode() == 0)
+            text.chop(1);
+        m_str = text.toString();
+    }
+    void Set(const QString& text)
+    {
+        if (static_cast<size_t>(text.size()) < N && !text.endsWith(QChar(u'\0')))
+            m_str = text;  // shared, not copied
+        else
+            Set(QStringView(text));
+    }
+    void Clear() { m_str.clear(); }
+
+    // The field as fixed slots of nWidth units from nAt (each slot cut to nWidth - 1 and terminated).
+    QString Slot(size_t nAt, size_t nWidth) const
+    {
+        QString out;
+        for (size_t i = nAt; i < nAt + nWidth && i < N && (*this)[i]; ++i)
+            out += QChar((*this)[i]);
+        return out;
+    }
+    void SetSlot(size_t nAt, size_t nWidth, QStringView text)
+    {
+        if (nAt >= N || nWidth == 0)
+            return;
+        nWidth = std::min(nWidth, N - nAt);
+        const size_t n = std::min<size_t>(static_cast<size_t>(text.size()), nWidth - 1);
+        QString raw = m_str;
+        if (static_cast<size_t>(raw.size()) < nAt + nWidth)
+            raw.resize(static_cast<qsizetype>(nAt + nWidth), QChar(u'\0'));
+        for (size_t i = 0; i < nWidth; ++i)
+            raw[static_cast<qsizetype>(nAt + i)] = i < n ? text[static_cast<qsizetype>(i)] : QChar(u'\0');
+        while (!raw.isEmpty() && raw.back().unicode() == 0)
+            raw.chop(1);
+        m_str = raw;
+    }
+
+    // Fields are equal when every unit of their width is.
+    friend bool operator==(const CFieldText& a, const CFieldText& b) { return a.m_str == b.m_str; }
+    // Copies of one field share their characters.
+    bool SharesWith(const CFieldText& other) const { return m_str.isSharedWith(other.m_str); }
+
+private:
+    QString m_str;
 };
 
-static_assert(std::is_trivially_copyable_v<_ITEMINFO>, "records are copied whole");
+struct _ITEMINFO {
+    CItemAttachment* pObject{};  // owned object, deleted when the list is emptied
+    void* pBlock{};              // owned raw block (malloc), freed when the list is emptied
+    DWORD dwFlags{};
+    DWORD dwAttributes{};
+    BYTE byReserved1[24]{};
+    LONGLONG llTotalSize{};  // Write list: summed byte size of the song's files
+    INT nIcon{};             // file-type icon index
+    INT nReserved2{};
+    INT nYear{};                 // 0 = none
+    INT nTrack{};                // 0 = none
+    INT nDuration{};             // seconds, 0 = unknown
+    INT nExtraB{};               // third value of the extra field
+    CFieldText<520> szFileName;  // ";"-separated file names, the first is the main media file
+    CFieldText<260> szFolder;
+    CFieldText<80> szCustomer;
+    CFieldText<260> szArtist;  // may begin with an order tag "<n>"
+    CFieldText<260> szTitle;   // may begin with an order tag "<n>"
+    CFieldText<128> szAlbum;
+    CFieldText<64> szGenre;
+    CFieldText<48> szIndex;        // the song number as shown
+    CFieldText<128> szSettings;    // settings field as text, from lists that store it so
+    SHORT nSettings[SET_COUNT]{};  // per-song settings; the first six in their low byte
+    BYTE byReserved3[14]{};
+    WORD wExtraA{};  // first value of the extra field
+    CFieldText<128> szMemo;
+    CFieldText<32> szLanguage;  // language code, or catalogue code of a cloud song
+    CFieldText<32> szReserved4;
+    INT nCloudNumber{};
+    CFieldText<16> szSourceTag;  // Queue: song-number text of a cloud/remote entry, or "LocalData"
+    BYTE byReserved5[96]{};
+    INT nPosition{};        // 1-based order in the web view of the Queue
+    LONGLONG llUniqueId{};  // Queue entries while the web link is up; 0 = none
+};
+
+static_assert(std::is_nothrow_move_constructible_v<_ITEMINFO> && std::is_nothrow_move_assignable_v<_ITEMINFO>,
+              "records move between lists without copying their texts");
 
 // The number at the start of a text (leading blanks and a sign allowed; 0 when none); the shell's
 // text helper.
@@ -94,7 +177,8 @@ namespace itemlist {
 void InitItem(_ITEMINFO& item);
 _ITEMINFO MakeItem();
 
-// Field text helpers: a fixed field to QString (up to its NUL) and back (cut to width - 1).
+// Field text helpers: a field to QString (up to its NUL) and back (cut to width - 1).
+// Plain fixed arrays of other structures read and fill the same way.
 template <size_t N>
 inline QString Text(const char16_t (&field)[N])
 {
@@ -120,6 +204,29 @@ inline size_t Length(const char16_t (&field)[N])
         ++n;
     return n;
 }
+template <size_t N>
+inline QString Text(const CFieldText<N>& field)
+{
+    return field.String();
+}
+template <size_t N>
+inline void SetText(CFieldText<N>& field, const QString& text)
+{
+    field.Set(text);
+}
+template <size_t N>
+inline size_t Length(const CFieldText<N>& field)
+{
+    return field.Length();
+}
+
+// Makes a field equal to another share its characters.
+template <size_t N>
+inline void ShareRepeated(CFieldText<N>& field, const CFieldText<N>& other)
+{
+    if (field == other)
+        field = other;
+}
 
 // List id <-> the 6 ITEM_LIST_ID bits: (id x 256) & 0x3f00.
 DWORD ListIdBits(int nListId);
@@ -134,6 +241,12 @@ void SetSetting(_ITEMINFO& item, int nSlot, int nValue);
 QString StripOrderTag(const QString& text);
 // The number n of a leading "<n>" (0 when none).
 int OrderTagNumber(const char16_t* text, size_t nMax);
+template <size_t N>
+inline int OrderTagNumber(const CFieldText<N>& field)
+{
+    const QStringView v = field.View();
+    return OrderTagNumber(v.utf16(), static_cast<size_t>(v.size()));
+}
 
 // The number at the start of the index text.
 int IndexNumber(const _ITEMINFO& item);
