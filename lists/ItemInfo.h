@@ -7,9 +7,12 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
+#include <utility>
 
 #include "platform/WinTypes.h"
 
@@ -49,52 +52,96 @@ enum ItemSetting {
     SET_COUNT
 };
 
+// The characters of a text field, shared by the copies of a record: a count of holders, the units held
+// (trailing zeros dropped) and how many of them come before the first NUL, then the units and a NUL.
+class CFieldChars {
+public:
+    static CFieldChars* Make(const char16_t* p, size_t n)
+    {
+        while (n > 0 && p[n - 1] == 0)
+            --n;
+        if (n == 0)
+            return nullptr;
+        void* pMemory = ::operator new(sizeof(CFieldChars) + (n + 1) * sizeof(char16_t));
+        auto* pChars = new (pMemory) CFieldChars(static_cast<uint16_t>(n));
+        char16_t* pOut = pChars->MutableUnits();
+        std::copy(p, p + n, pOut);
+        pOut[n] = 0;
+        pChars->m_nShown = static_cast<uint16_t>(std::find(pOut, pOut + n, u'\0') - pOut);
+        return pChars;
+    }
+    static void Hold(CFieldChars* p)
+    {
+        if (p)
+            p->m_nHolders.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void Release(CFieldChars* p)
+    {
+        if (p && p->m_nHolders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            p->~CFieldChars();
+            ::operator delete(p);
+        }
+    }
+    const char16_t* Units() const { return reinterpret_cast<const char16_t*>(this + 1); }
+    size_t Size() const { return m_nSize; }
+    size_t Shown() const { return m_nShown; }
+
+private:
+    explicit CFieldChars(uint16_t nSize) : m_nSize(nSize) {}
+    char16_t* MutableUnits() { return reinterpret_cast<char16_t*>(this + 1); }
+    std::atomic<uint32_t> m_nHolders{1};
+    uint16_t m_nSize;
+    uint16_t m_nShown = 0;
+};
+static_assert(sizeof(CFieldChars) % alignof(char16_t) == 0);
+
 // A text field of N UTF-16 units, the last one always the terminator: what is set is cut to N - 1 and
-// reads up to its first NUL. The characters are held in an implicitly shared string without the zeros
-// that would follow them, so copies share them; units after a NUL inside (fields holding several
-// fixed slots) are kept as they were written.
+// reads up to its first NUL. It holds one pointer to characters shared between copies (none while
+// empty); units after a NUL inside (fields holding several fixed slots) are kept as they were written.
 template <size_t N>
 class CFieldText {
 public:
-    static_assert(N > 1, "a field holds at least one character and its terminator");
+    static_assert(N > 1 && N <= 0x10000, "a field holds at least one character and its terminator");
     // The field's width, as the array it stands for.
     static constexpr size_t size() { return N; }
 
-    // The unit at i; zero at and past the end of what was written.
-    char16_t operator[](size_t i) const
+    CFieldText() = default;
+    CFieldText(const CFieldText& other) noexcept : m_p(other.m_p) { CFieldChars::Hold(m_p); }
+    CFieldText(CFieldText&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+    CFieldText& operator=(const CFieldText& other) noexcept
     {
-        return i < static_cast<size_t>(m_str.size()) ? m_str.at(static_cast<qsizetype>(i)).unicode() : u'\0';
+        CFieldChars::Hold(other.m_p);
+        CFieldChars::Release(m_p);
+        m_p = other.m_p;
+        return *this;
     }
+    CFieldText& operator=(CFieldText&& other) noexcept
+    {
+        if (this != &other) {
+            CFieldChars::Release(m_p);
+            m_p = std::exchange(other.m_p, nullptr);
+        }
+        return *this;
+    }
+    ~CFieldText() { CFieldChars::Release(m_p); }
+
+    // The unit at i; zero at and past the end of what was written.
+    char16_t operator[](size_t i) const { return m_p && i < m_p->Size() ? m_p->Units()[i] : u'\0'; }
     // The text up to its first NUL.
     QStringView View() const
     {
-        const qsizetype n = m_str.indexOf(QChar(u'\0'));
-        return n < 0 ? QStringView(m_str) : QStringView(m_str).left(n);
+        return m_p ? QStringView(m_p->Units(), static_cast<qsizetype>(m_p->Shown())) : QStringView();
     }
-    // Same, shared with the field when nothing follows a NUL.
-    QString String() const
-    {
-        const qsizetype n = m_str.indexOf(QChar(u'\0'));
-        return n < 0 ? m_str : m_str.left(n);
-    }
-    size_t Length() const { return static_cast<size_t>(View().size()); }
-    bool IsEmpty() const { return m_str.isEmpty() || m_str.at(0).unicode() == 0; }
+    QString String() const { return View().toString(); }
+    size_t Length() const { return m_p ? m_p->Shown() : 0; }
+    bool IsEmpty() const { return Length() == 0; }
 
     void Set(QStringView text)
     {
         text = text.left(static_cast<qsizetype>(N - 1));
-        while (!text.isEmpty() && text.back().unicode() == 0)
-            text.chop(1);
-        m_str = text.toString();
+        Replace(CFieldChars::Make(text.utf16(), static_cast<size_t>(text.size())));
     }
-    void Set(const QString& text)
-    {
-        if (static_cast<size_t>(text.size()) < N && !text.endsWith(QChar(u'\0')))
-            m_str = text;  // shared, not copied
-        else
-            Set(QStringView(text));
-    }
-    void Clear() { m_str.clear(); }
+    void Clear() { Replace(nullptr); }
 
     // The field as fixed slots of nWidth units from nAt (each slot cut to nWidth - 1 and terminated).
     QString Slot(size_t nAt, size_t nWidth) const
@@ -110,23 +157,33 @@ public:
             return;
         nWidth = std::min(nWidth, N - nAt);
         const size_t n = std::min<size_t>(static_cast<size_t>(text.size()), nWidth - 1);
-        QString raw = m_str;
-        if (static_cast<size_t>(raw.size()) < nAt + nWidth)
-            raw.resize(static_cast<qsizetype>(nAt + nWidth), QChar(u'\0'));
+        char16_t units[N] = {};
+        if (m_p)
+            std::copy(m_p->Units(), m_p->Units() + m_p->Size(), units);
         for (size_t i = 0; i < nWidth; ++i)
-            raw[static_cast<qsizetype>(nAt + i)] = i < n ? text[static_cast<qsizetype>(i)] : QChar(u'\0');
-        while (!raw.isEmpty() && raw.back().unicode() == 0)
-            raw.chop(1);
-        m_str = raw;
+            units[nAt + i] = i < n ? text[static_cast<qsizetype>(i)].unicode() : u'\0';
+        Replace(CFieldChars::Make(units, N));
     }
 
     // Fields are equal when every unit of their width is.
-    friend bool operator==(const CFieldText& a, const CFieldText& b) { return a.m_str == b.m_str; }
+    friend bool operator==(const CFieldText& a, const CFieldText& b)
+    {
+        if (a.m_p == b.m_p)
+            return true;
+        if (!a.m_p || !b.m_p || a.m_p->Size() != b.m_p->Size())
+            return false;
+        return std::equal(a.m_p->Units(), a.m_p->Units() + a.m_p->Size(), b.m_p->Units());
+    }
     // Copies of one field share their characters.
-    bool SharesWith(const CFieldText& other) const { return m_str.isSharedWith(other.m_str); }
+    bool SharesWith(const CFieldText& other) const { return m_p && m_p == other.m_p; }
 
 private:
-    QString m_str;
+    void Replace(CFieldChars* p)
+    {
+        CFieldChars::Release(m_p);
+        m_p = p;
+    }
+    CFieldChars* m_p = nullptr;
 };
 
 struct _ITEMINFO {
