@@ -46,7 +46,7 @@ _ITEMINFO* CAnnounceList::NewRecord()
     auto* p = new (std::nothrow) _ITEMINFO;
     if (!p)
         return nullptr;
-    std::memset(p, 0, sizeof(*p));
+    *p = _ITEMINFO{};
     p->dwFlags = ITEM_SHOWN | ITEM_FROM_TEXT;
     p->dwAttributes = ITEM_ATTR_NO_SEARCH;
     return p;
