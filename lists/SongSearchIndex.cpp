@@ -75,16 +75,9 @@ inline std::uint64_t CharBit(char16_t c)
     return std::uint64_t{1} << (37 + ((static_cast<std::uint32_t>(c) * 0x9E3779B1u) >> 16) % 26);
 }
 
-inline unsigned PairBit(char16_t a, char16_t b)
-{
-    std::uint32_t h = (static_cast<std::uint32_t>(a) * 0x9E3779B1u) ^ (static_cast<std::uint32_t>(b) * 0x85EBCA77u);
-    h ^= h >> 15;
-    return h & 127;
-}
-
 // First place of the word in the field (npos when none): its first two characters looked for
 // together, the rest compared only there.
-size_t Find(std::u16string_view v, std::u16string_view w)
+inline __attribute__((always_inline)) size_t Find(std::u16string_view v, std::u16string_view w)
 {
     const size_t m = w.size();
     if (m == 0)
@@ -105,7 +98,7 @@ size_t Find(std::u16string_view v, std::u16string_view w)
     for (size_t i = 0; i <= nLast; ++i) {
         std::uint32_t n;
         std::memcpy(&n, p + i, sizeof(n));
-        if (n == nHead && (m == 2 || std::memcmp(p + i + 2, w.data() + 2, (m - 2) * sizeof(char16_t)) == 0))
+        if (n == nHead && std::equal(w.data() + 2, w.data() + m, p + i + 2))
             return i;
     }
     return std::u16string_view::npos;
@@ -383,7 +376,6 @@ CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems,
 {
     // Each field's rarest pair of the words: only its records may hold them all.
     long rarest[2] = {-1, -1};
-    size_t nBytes = 0;
     bool bAnyPair = false;
     for (int q = 0; q < nKinds; ++q) {
         const PairList& list = m_pairLists[kinds[q]];
@@ -405,11 +397,8 @@ CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems,
             }
         if (bMissing)
             rarest[q] = -1;
-        else if (rarest[q] >= 0)
-            nBytes += nBest;
     }
-    // A narrowed search of a few records reads their masks sooner than a long list.
-    if (!bAnyPair || (pWithin && nBytes > 2 * pWithin->size()))
+    if (!bAnyPair)
         return PairUse::NONE;
     const Field& first = m_fields[kinds[0]];
     const size_t nRecords = first.chars.size();
@@ -443,11 +432,19 @@ CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems,
         }
     }
     const std::uint64_t* const pNoSearch = NoSearchBits(first).data();
+    // A narrowed search keeps only records of the last one.
+    if (pWithin) {
+        m_withinBits.assign(nWords, 0);
+        for (int r : *pWithin)
+            if (static_cast<size_t>(r) < nRecords)
+                m_withinBits[static_cast<size_t>(r) / 64] |= std::uint64_t{1} << (static_cast<size_t>(r) % 64);
+    }
+    const std::uint64_t* const pWithinBits = pWithin ? m_withinBits.data() : nullptr;
     const std::uint64_t* const pBits0 = m_pairBits[0].data();
     const std::uint64_t* const pBits1 = m_pairBits[nKinds - 1].data();
     m_pairHits.clear();
     for (size_t w = 0; w < nWords; ++w) {
-        std::uint64_t nAny = pBits0[w] | pBits1[w];
+        std::uint64_t nAny = (pBits0[w] | pBits1[w]) & (pWithinBits ? pWithinBits[w] : ~std::uint64_t{0});
         // A search of the whole list gives every no-search record its due; a narrowed one those
         // it looked at.
         for (std::uint64_t nOut = pNoSearch[w] & (pWithin ? nAny : ~std::uint64_t{0}); nOut; nOut &= nOut - 1)
@@ -513,10 +510,6 @@ CSongSearchIndex::Mask CSongSearchIndex::MaskOf(std::u16string_view s)
     Mask m;
     for (size_t i = 0; i < s.size(); ++i) {
         m.chars |= CharBit(s[i]);
-        if (i + 1 < s.size()) {
-            const unsigned b = PairBit(s[i], s[i + 1]);
-            m.pairs[b >> 6] |= std::uint64_t{1} << (b & 63);
-        }
     }
     return m;
 }
@@ -667,7 +660,7 @@ void CSongSearchIndex::Build(unsigned nKinds, const std::vector<_ITEMINFO>& item
                 const std::u16string_view v(one.buf, one.n);
                 const Mask m = MaskOf(v);
                 m_fields[k].chars[i] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
-                m_fields[k].entries[i] = Entry{m.pairs, static_cast<std::uint32_t>(text.size()),
+                m_fields[k].entries[i] = Entry{static_cast<std::uint32_t>(text.size()),
                                                static_cast<std::uint16_t>(one.n), one.bits};
                 text.insert(text.end(), v.begin(), v.end());
             }
@@ -709,7 +702,7 @@ bool CSongSearchIndex::Store(Kind kind, const _ITEMINFO& item, size_t nPos)
     const std::u16string_view v(one.buf, one.n);
     const Mask m = MaskOf(v);
     f.chars[nPos] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
-    entry = Entry{m.pairs, static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint16_t>(one.n), one.bits};
+    entry = Entry{static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint16_t>(one.n), one.bits};
     m_text.insert(m_text.end(), v.begin(), v.end());
     return true;
 }
@@ -795,8 +788,6 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     for (const std::u16string& w : words) {
         const Mask m = MaskOf(w);
         need.chars |= m.chars;
-        need.pairs[0] |= m.pairs[0];
-        need.pairs[1] |= m.pairs[1];
     }
     // One word and nothing else: holding the word is passing.
     const bool bOneWord = words.size() == 1 && words.front() == text;
@@ -833,7 +824,6 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
         parts[0].result.excluded.swap(out.excluded);
     // The candidates' texts are copied while they are read anyway, for the keystrokes that follow.
     const bool bCopy = !bMaskDecides;
-    const bool bPairs = (need.pairs[0] | need.pairs[1]) != 0;
     const unsigned nKindBits = nKinds > 1 ? 3u : 1u;
     const int nParts = songlist::ForEachChunk(nVisit, kChunk, [&](size_t b, size_t e, int nPart) {
         Part& part = parts[static_cast<size_t>(nPart)];
@@ -849,10 +839,6 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
         const std::uint64_t* const pChars1 = second.chars.data();
         const Entry* const pEntries0 = first.entries.data();
         const Entry* const pEntries1 = second.entries.data();
-        auto holdsPairs = [&](const Entry& entry) {
-            return static_cast<unsigned>((entry.pairs[0] & need.pairs[0]) == need.pairs[0]) &
-                   static_cast<unsigned>((entry.pairs[1] & need.pairs[1]) == need.pairs[1]);
-        };
         // The records a narrowed search visits are scattered over the masks: they are asked for
         // ahead, as the folded texts are below, so their loads overlap instead of waiting in turn.
         constexpr size_t kAhead = 16;
@@ -861,10 +847,6 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                 const auto a = static_cast<size_t>((*pWithin)[k + kAhead]);
                 __builtin_prefetch(pChars0 + a);
                 __builtin_prefetch(pChars1 + a);
-                if (bPairs) {
-                    __builtin_prefetch(pEntries0 + a);
-                    __builtin_prefetch(pEntries1 + a);
-                }
             }
             const size_t r = pWithin ? static_cast<size_t>((*pWithin)[k]) : k;
             const std::uint64_t nChars0 = pChars0[r];
@@ -874,8 +856,6 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
             }
             unsigned nPass = static_cast<unsigned>((nChars0 & need.chars) == need.chars) |
                              (static_cast<unsigned>((pChars1[r] & need.chars) == need.chars) << 1);
-            if (bPairs)
-                nPass &= holdsPairs(pEntries0[r]) | (holdsPairs(pEntries1[r]) << 1);
             nPass &= nKindBits;
             pHits[nHits] = static_cast<std::uint32_t>(r << 2) | nPass;
             nHits += nPass != 0;
@@ -900,11 +880,13 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                 }
                 const size_t r = pHits[h] >> 2;
                 for (int q = 0; q < nKinds; ++q) {
+                    // A field without the pair holds neither these words nor the longer ones typed
+                    // next: it is copied empty.
                     const Entry& entry = (q == 0 ? pEntries0 : pEntries1)[r];
-                    spots[h * static_cast<size_t>(nKinds) + static_cast<size_t>(q)] = entry.off |
-                                                                                      (std::uint64_t{entry.len} << 32) |
+                    const std::uint64_t nLen = (pHits[h] >> q) & 1u ? entry.len : 0;
+                    spots[h * static_cast<size_t>(nKinds) + static_cast<size_t>(q)] = entry.off | (nLen << 32) |
                                                                                       (std::uint64_t{entry.bits} << 48);
-                    nUnits += entry.len;
+                    nUnits += nLen;
                 }
             }
             std::vector<char16_t>& c = part.copies;
@@ -1053,7 +1035,7 @@ bool CSongSearchIndex::JudgeCopies(Part& part, const _ITEMINFO* pItems, int nKin
             const auto nUnits = static_cast<size_t>(q - p);
             if (bOneWord ? nResult == 2 : nResult > 0) {
                 if (pOut != p)
-                    std::memmove(pOut, p, nUnits * sizeof(char16_t));
+                    std::copy(p, p + nUnits, pOut);
                 pOut += nUnits;
                 ++nKept;
             }

@@ -1,8 +1,8 @@
 #pragma once
 // What the text search of a song list reads, kept beside the records: each searched field folded once
-// into one compact buffer, with a mask of the characters and of the character pairs it holds. A
-// keystroke then reads a few megabytes instead of a field in each record of a list that is close to a
-// gigabyte, and most records are passed over on their masks alone.
+// into one compact buffer, with a mask of the characters it holds, and for every pair of neighbouring
+// characters the records holding it. A keystroke then reads a few megabytes instead of a field in
+// each record of a list that is close to a gigabyte, and most records are never looked at.
 //
 // It follows the list: a record changed in place is folded again before the next search (and tells
 // whether its text really changed), inserted, removed and moved records move their entries.
@@ -65,10 +65,8 @@ public:
 
 private:
     enum Kind { KIND_TITLE, KIND_ARTIST, KIND_FILENAME, KIND_ALBUM, KIND_GENRE, KIND_COUNT };
-    using Pairs = std::array<std::uint64_t, 2>;
-    // A record's field: where its folded text lies, the pairs it holds, its bits.
+    // A record's field: where its folded text lies, its bits.
     struct Entry {
-        Pairs pairs{};
         std::uint32_t off = 0;
         std::uint16_t len = 0;
         std::uint8_t bits = 0;
@@ -82,7 +80,6 @@ private:
     };
     struct Mask {
         std::uint64_t chars = 0;
-        Pairs pairs{};
     };
     static int KindsOf(int nField, Kind (&kinds)[2]);
     // Folds every record into the fields that are built and those asked for, the fields of one
@@ -147,6 +144,7 @@ private:
     mutable std::vector<std::uint64_t> m_noSearchBits;
     mutable bool m_bNoSearchBits = false;
     mutable std::vector<std::uint64_t> m_pairBits[2];
+    mutable std::vector<std::uint64_t> m_withinBits;
     mutable std::vector<std::uint32_t> m_pairHits;
     std::vector<char16_t> m_text;
     size_t m_nGarbage = 0;
