@@ -376,6 +376,7 @@ CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems,
 {
     // Each field's rarest pair of the words: only its records may hold them all.
     long rarest[2] = {-1, -1};
+    size_t nBytes = 0;
     bool bAnyPair = false;
     for (int q = 0; q < nKinds; ++q) {
         const PairList& list = m_pairLists[kinds[q]];
@@ -397,6 +398,8 @@ CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems,
             }
         if (bMissing)
             rarest[q] = -1;
+        else if (rarest[q] >= 0)
+            nBytes += nBest;
     }
     if (!bAnyPair)
         return PairUse::NONE;
@@ -432,14 +435,15 @@ CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems,
         }
     }
     const std::uint64_t* const pNoSearch = NoSearchBits(first).data();
-    // A narrowed search keeps only records of the last one.
-    if (pWithin) {
+    // A narrowed search keeps only records of the last one, when they are the fewer.
+    const bool bUseWithin = pWithin && pWithin->size() < nBytes;
+    if (bUseWithin) {
         m_withinBits.assign(nWords, 0);
         for (int r : *pWithin)
             if (static_cast<size_t>(r) < nRecords)
                 m_withinBits[static_cast<size_t>(r) / 64] |= std::uint64_t{1} << (static_cast<size_t>(r) % 64);
     }
-    const std::uint64_t* const pWithinBits = pWithin ? m_withinBits.data() : nullptr;
+    const std::uint64_t* const pWithinBits = bUseWithin ? m_withinBits.data() : nullptr;
     const std::uint64_t* const pBits0 = m_pairBits[0].data();
     const std::uint64_t* const pBits1 = m_pairBits[nKinds - 1].data();
     m_pairHits.clear();
@@ -455,7 +459,8 @@ CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems,
             const auto r = static_cast<std::uint32_t>(w * 64 + b);
             if (bDecides) {
                 out.rows.push_back(static_cast<int>(r));
-                continue;
+                if (!m_pairStale.empty())
+                    continue;
             }
             const auto nFields = static_cast<std::uint32_t>(((pBits0[w] >> b) & 1u) | (((pBits1[w] >> b) & 1u) << 1));
             m_pairHits.push_back((r << 2) | (nKinds > 1 ? nFields : 1u));
@@ -807,9 +812,13 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     m_nCopiesField = -1;
     const PairUse use = bMaskDecides ? PairUse::NONE
                                      : FindByPairs(pItems, nKinds, kinds, text, words, bOneWord, pWithin, out);
-    if (use == PairUse::DECIDED)
+    // Two characters found through their pair: the records are copied now for the next keystroke,
+    // which would wait for their scattered texts (unless they are many; an edit since the pairs
+    // were counted leaves them to it).
+    const bool bDecided = use == PairUse::DECIDED;
+    if (bDecided && (!m_pairStale.empty() || out.rows.size() * 4 > items.size()))
         return;
-    const bool bByPairs = use == PairUse::HITS;
+    const bool bByPairs = use != PairUse::NONE;
     const size_t nVisit = bByPairs ? m_pairHits.size() : pWithin ? pWithin->size() : items.size();
     // Chunks of a few thousand records: the masks and folded texts are read from memory, and several
     // threads read them faster than one.
@@ -820,7 +829,7 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
         part.result.rows.clear();
         part.result.excluded.clear();
     }
-    if (bByPairs && !parts.empty())
+    if (bByPairs && !bDecided && !parts.empty())
         parts[0].result.excluded.swap(out.excluded);
     // The candidates' texts are copied while they are read anyway, for the keystrokes that follow.
     const bool bCopy = !bMaskDecides;
@@ -901,8 +910,10 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                 for (int q = 0; q < nKinds; ++q, ++pSpot) {
                     if (pSpot + nAheadSpots < spots.data() + spots.size()) {
                         const std::uint64_t a = pSpot[nAheadSpots];
-                        __builtin_prefetch(pText + static_cast<std::uint32_t>(a));
-                        __builtin_prefetch(pText + static_cast<std::uint32_t>(a) + ((a >> 32) & 0xFFFF));
+                        if (const size_t nAheadLen = (a >> 32) & 0xFFFF) {
+                            __builtin_prefetch(pText + static_cast<std::uint32_t>(a));
+                            __builtin_prefetch(pText + static_cast<std::uint32_t>(a) + nAheadLen - 1);
+                        }
                     }
                     const std::uint64_t nSpot = *pSpot;
                     const size_t nLen = (nSpot >> 32) & 0xFFFF;
@@ -913,7 +924,8 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                 }
             }
             part.nCopies = nHits;
-            JudgeCopies(part, pItems, nKinds, kinds, text, words, bOneWord, nullptr, 0);
+            if (!bDecided)
+                JudgeCopies(part, pItems, nKinds, kinds, text, words, bOneWord, nullptr, 0);
             return;
         }
         for (size_t h = 0; h < nHits && !bMaskDecides; ++h) {
@@ -974,7 +986,8 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                 std::vector<char16_t>().swap(part.copies);
         }
     }
-    Gather(nParts, bOneWord, out);
+    if (!bDecided)
+        Gather(nParts, bOneWord, out);
 }
 
 bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds,
