@@ -119,14 +119,15 @@ private:
     };
     // Counts the pairs of every field that is built, from the folded texts as they are now.
     void BuildPairs();
+    // The record at the place no longer has the pairs counted for it.
     void MarkPairsStale(size_t nPos);
     // The records moved: where gives each former place its new one (kGonePlace when removed).
     void PlacesFollow(const std::function<std::uint32_t(std::uint32_t)>& where);
     enum class PairUse { NONE, DECIDED, HITS };
-    // The records that may pass, found through the pairs when the words have any and that pays:
-    // DECIDED when the pairs alone gave the result (in out), HITS when the records to read are in
-    // m_pairHits (as the first pass leaves them) and the no-search ones in out, NONE when the masks
-    // must be read instead.
+    // The records that may pass, found through the pairs when the words have any: DECIDED when the
+    // pairs alone gave the result (in out; m_pairHits has its records too while no record is
+    // stale), HITS when the records to read are in m_pairHits (as the first pass leaves them) and
+    // the no-search ones in out, NONE when the masks must be read instead.
     PairUse FindByPairs(const _ITEMINFO* pItems, int nKinds, const Kind* kinds, std::u16string_view text,
                         const std::vector<std::u16string>& words, bool bOneWord, const std::vector<int>* pWithin,
                         Result& out) const;

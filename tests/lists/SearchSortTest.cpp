@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -421,6 +422,28 @@ void ExpectFlagsOfResult(const CSongList& list)
     }
 }
 
+// A list of the records (title, artist), numbered from one.
+template <size_t N>
+void AppendRecords(CSongList& list, const char* const (&records)[N][2])
+{
+    for (size_t i = 0; i < N; ++i)
+        list.AppendItem(
+            Song(QString::number(i + 1), QString::fromUtf8(records[i][0]), QString::fromUtf8(records[i][1])));
+}
+
+// Types the text key by key, edit run before keystroke nEditAt: every keystroke must give the rows of
+// the rules over the list as it is then.
+void TypeKeyByKey(CSongList& list, int nField, const QString& typed, int nEditAt, const std::function<void()>& edit)
+{
+    for (qsizetype n = 1; n <= typed.size(); ++n) {
+        if (n == nEditAt)
+            edit();
+        list.SearchItems(nField, typed.left(n));
+        ASSERT_EQ(list.FilterRows(), SearchableReference(list, nField, typed.left(n)))
+            << "'" << qPrintable(typed.left(n)) << "' field " << nField;
+    }
+}
+
 }  // namespace
 
 // The list changed between keystrokes (a field edited through any of its ways in, records inserted,
@@ -532,31 +555,21 @@ TEST_P(TypingOverCopies, EveryKeystrokeFollowsTheRules)
         {"gloves on", "Lovesong"},          {"\u6B4Clove song", "\u212Aing"},
     };
     CSongList list(0);
-    for (size_t i = 0; i < std::size(records); ++i)
-        list.AppendItem(
-            Song(QString::number(i + 1), QString::fromUtf8(records[i][0]), QString::fromUtf8(records[i][1])));
-    const QString typed = QString::fromUtf8(c.typed);
-    for (qsizetype n = 1; n <= typed.size(); ++n) {
-        if (n == c.nEditAt) {
-            const QString text = QString::fromUtf8(c.newText);
-            switch (c.edit) {
-            case TypingCase::NONE: break;
-            case TypingCase::RETITLE: SetText(list.MutableItemAt(list.MapRowToItem(0))->szTitle, text); break;
-            case TypingCase::REARTIST: list.SetItemField(0, FIELD_ARTIST, text); break;
-            case TypingCase::INSERT_FRONT:
-                list.InsertItem(0, Song(QStringLiteral("99"), text, QStringLiteral("x")));
-                break;
-            case TypingCase::REMOVE_FIRST: list.RemoveItems({list.MapRowToItem(0)}); break;
-            case TypingCase::SORT: list.SortByColumn(FIELD_TITLE, false); break;
-            case TypingCase::EXCLUDE:
-                list.MutableItemAt(list.MapRowToItem(0))->dwAttributes |= ITEM_ATTR_NO_SEARCH;
-                break;
-            }
+    AppendRecords(list, records);
+    TypeKeyByKey(list, c.nField, QString::fromUtf8(c.typed), c.nEditAt, [&] {
+        const QString text = QString::fromUtf8(c.newText);
+        switch (c.edit) {
+        case TypingCase::NONE: break;
+        case TypingCase::RETITLE: SetText(list.MutableItemAt(list.MapRowToItem(0))->szTitle, text); break;
+        case TypingCase::REARTIST: list.SetItemField(0, FIELD_ARTIST, text); break;
+        case TypingCase::INSERT_FRONT: list.InsertItem(0, Song(QStringLiteral("99"), text, QStringLiteral("x"))); break;
+        case TypingCase::REMOVE_FIRST: list.RemoveItems({list.MapRowToItem(0)}); break;
+        case TypingCase::SORT: list.SortByColumn(FIELD_TITLE, false); break;
+        case TypingCase::EXCLUDE: list.MutableItemAt(list.MapRowToItem(0))->dwAttributes |= ITEM_ATTR_NO_SEARCH; break;
         }
-        list.SearchItems(c.nField, typed.left(n));
-        ASSERT_EQ(list.FilterRows(), SearchableReference(list, c.nField, typed.left(n)))
-            << "'" << qPrintable(typed.left(n)) << "' field " << c.nField;
-    }
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_FALSE(list.FilterRows().empty() && c.edit == TypingCase::NONE) << c.typed;
     ExpectFlagsOfResult(list);
 }
@@ -613,29 +626,21 @@ TEST_P(TypingOverPairs, EveryKeystrokeFollowsTheRules)
         {"\u6B4C\u306E", "\u611B"},
     };
     CSongList list(0);
-    for (size_t i = 0; i < std::size(records); ++i)
-        list.AppendItem(
-            Song(QString::number(i + 1), QString::fromUtf8(records[i][0]), QString::fromUtf8(records[i][1])));
-    const QString typed = QString::fromUtf8(c.typed);
-    for (qsizetype n = 1; n <= typed.size(); ++n) {
-        if (n == c.nEditAt) {
-            const QString text = QString::fromUtf8(c.newText);
-            switch (c.edit) {
-            case PairCase::NONE: break;
-            case PairCase::RETITLE: SetText(list.MutableItemAt(c.nRecord)->szTitle, text); break;
-            case PairCase::APPEND: list.AppendItem(Song(QStringLiteral("99"), text, QStringLiteral("x"))); break;
-            case PairCase::INSERT_FRONT:
-                list.InsertItem(0, Song(QStringLiteral("98"), QStringLiteral("x"), text));
-                break;
-            case PairCase::REMOVE: list.RemoveItems({c.nRecord}); break;
-            case PairCase::SORT: list.SortByColumn(FIELD_ARTIST, false); break;
-            case PairCase::EXCLUDE: list.MutableItemAt(c.nRecord)->dwAttributes |= ITEM_ATTR_NO_SEARCH; break;
-            }
+    AppendRecords(list, records);
+    TypeKeyByKey(list, c.nField, QString::fromUtf8(c.typed), c.nEditAt, [&] {
+        const QString text = QString::fromUtf8(c.newText);
+        switch (c.edit) {
+        case PairCase::NONE: break;
+        case PairCase::RETITLE: SetText(list.MutableItemAt(c.nRecord)->szTitle, text); break;
+        case PairCase::APPEND: list.AppendItem(Song(QStringLiteral("99"), text, QStringLiteral("x"))); break;
+        case PairCase::INSERT_FRONT: list.InsertItem(0, Song(QStringLiteral("98"), QStringLiteral("x"), text)); break;
+        case PairCase::REMOVE: list.RemoveItems({c.nRecord}); break;
+        case PairCase::SORT: list.SortByColumn(FIELD_ARTIST, false); break;
+        case PairCase::EXCLUDE: list.MutableItemAt(c.nRecord)->dwAttributes |= ITEM_ATTR_NO_SEARCH; break;
         }
-        list.SearchItems(c.nField, typed.left(n));
-        ASSERT_EQ(list.FilterRows(), SearchableReference(list, c.nField, typed.left(n)))
-            << "'" << qPrintable(typed.left(n)) << "' field " << c.nField;
-    }
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
     ExpectFlagsOfResult(list);
 }
 
