@@ -282,47 +282,52 @@ void CSongSearchIndex::BuildPairs()
     }
     // Each field's list is written in two walks over its texts: one that counts each pair's bytes,
     // one that writes them where they then belong.
-    songlist::ForEachChunk(static_cast<size_t>(nKinds), 1, [&](size_t b, size_t, int) {
-        const int k = kinds[b];
-        const Field& f = m_fields[k];
-        const char16_t* const pText = m_text.data();
-        PairCounts counts;
-        auto walk = [&](auto&& fn) {
-            for (size_t i = 0; i < f.entries.size(); ++i) {
-                const Entry& entry = f.entries[i];
-                const char16_t* const t = pText + entry.off;
-                const auto r = static_cast<std::uint32_t>(i);
-                for (size_t j = 0; j + 1 < entry.len; ++j) {
-                    const size_t s = counts.Slot(PairKey(t[j], t[j + 1]));
-                    if (counts.last[s] == r + 1)
-                        continue;
-                    fn(s, r - counts.last[s]);
-                    counts.last[s] = r + 1;
-                }
-            }
-        };
-        walk([&](size_t s, std::uint32_t nGap) { counts.bytes[s] += static_cast<std::uint32_t>(GapBytes(nGap)); });
-        PairList& list = m_pairLists[k];
-        list.nShift = counts.nShift;
-        list.offs.assign(counts.keys.size() + 1, 0);
-        for (size_t s = 0; s < counts.keys.size(); ++s)
-            list.offs[s + 1] = list.offs[s] + counts.bytes[s];
-        list.bytes.resize(list.offs.back());
-        std::fill(counts.last.begin(), counts.last.end(), 0);
-        std::vector<std::uint32_t> at(list.offs.begin(), list.offs.end() - 1);
-        std::uint8_t* const pOut = list.bytes.data();
-        walk([&](size_t s, std::uint32_t nGap) {
-            std::uint8_t* p = pOut + at[s];
-            for (; nGap >= 0x80; nGap >>= 7)
-                *p++ = static_cast<std::uint8_t>(nGap | 0x80);
-            *p++ = static_cast<std::uint8_t>(nGap);
-            at[s] = static_cast<std::uint32_t>(p - pOut);
-        });
-        list.keys = std::move(counts.keys);
-        list.bBuilt = true;
+    songlist::ForEachPart(static_cast<size_t>(nKinds), 1, [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i)
+            BuildPairList(kinds[i]);
     });
     if (nKinds > 0)
         m_nPairCounted = m_fields[kinds[0]].entries.size();
+}
+
+void CSongSearchIndex::BuildPairList(int k)
+{
+    const Field& f = m_fields[k];
+    const char16_t* const pText = m_text.data();
+    PairCounts counts;
+    auto walk = [&](auto&& fn) {
+        for (size_t i = 0; i < f.entries.size(); ++i) {
+            const Entry& entry = f.entries[i];
+            const char16_t* const t = pText + entry.off;
+            const auto r = static_cast<std::uint32_t>(i);
+            for (size_t j = 0; j + 1 < entry.len; ++j) {
+                const size_t s = counts.Slot(PairKey(t[j], t[j + 1]));
+                if (counts.last[s] == r + 1)
+                    continue;
+                fn(s, r - counts.last[s]);
+                counts.last[s] = r + 1;
+            }
+        }
+    };
+    walk([&](size_t s, std::uint32_t nGap) { counts.bytes[s] += static_cast<std::uint32_t>(GapBytes(nGap)); });
+    PairList& list = m_pairLists[k];
+    list.nShift = counts.nShift;
+    list.offs.assign(counts.keys.size() + 1, 0);
+    for (size_t s = 0; s < counts.keys.size(); ++s)
+        list.offs[s + 1] = list.offs[s] + counts.bytes[s];
+    list.bytes.resize(list.offs.back());
+    std::fill(counts.last.begin(), counts.last.end(), 0);
+    std::vector<std::uint32_t> at(list.offs.begin(), list.offs.end() - 1);
+    std::uint8_t* const pOut = list.bytes.data();
+    walk([&](size_t s, std::uint32_t nGap) {
+        std::uint8_t* p = pOut + at[s];
+        for (; nGap >= 0x80; nGap >>= 7)
+            *p++ = static_cast<std::uint8_t>(nGap | 0x80);
+        *p++ = static_cast<std::uint8_t>(nGap);
+        at[s] = static_cast<std::uint32_t>(p - pOut);
+    });
+    list.keys = std::move(counts.keys);
+    list.bBuilt = true;
 }
 
 void CSongSearchIndex::PlacesFollow(const std::function<std::uint32_t(std::uint32_t)>& where)

@@ -119,6 +119,7 @@ private:
     };
     // Counts the pairs of every field that is built, from the folded texts as they are now.
     void BuildPairs();
+    void BuildPairList(int nKind);
     // The record at the place no longer has the pairs counted for it.
     void MarkPairsStale(size_t nPos);
     // The records moved: where gives each former place its new one (kGonePlace when removed).
