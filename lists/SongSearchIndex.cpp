@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string_view>
 
 #include <sched.h>
@@ -74,16 +75,9 @@ inline std::uint64_t CharBit(char16_t c)
     return std::uint64_t{1} << (37 + ((static_cast<std::uint32_t>(c) * 0x9E3779B1u) >> 16) % 26);
 }
 
-inline unsigned PairBit(char16_t a, char16_t b)
-{
-    std::uint32_t h = (static_cast<std::uint32_t>(a) * 0x9E3779B1u) ^ (static_cast<std::uint32_t>(b) * 0x85EBCA77u);
-    h ^= h >> 15;
-    return h & 127;
-}
-
 // First place of the word in the field (npos when none): its first two characters looked for
 // together, the rest compared only there.
-size_t Find(std::u16string_view v, std::u16string_view w)
+inline __attribute__((always_inline)) size_t Find(std::u16string_view v, std::u16string_view w)
 {
     const size_t m = w.size();
     if (m == 0)
@@ -104,7 +98,7 @@ size_t Find(std::u16string_view v, std::u16string_view w)
     for (size_t i = 0; i <= nLast; ++i) {
         std::uint32_t n;
         std::memcpy(&n, p + i, sizeof(n));
-        if (n == nHead && (m == 2 || std::memcmp(p + i + 2, w.data() + 2, (m - 2) * sizeof(char16_t)) == 0))
+        if (n == nHead && std::equal(w.data() + 2, w.data() + m, p + i + 2))
             return i;
     }
     return std::u16string_view::npos;
@@ -181,7 +175,321 @@ void CompactVector(std::vector<T>& v, const std::vector<int>& newIndex, size_t n
     v.resize(nNewCount);
 }
 
+constexpr std::uint32_t kGonePlace = 0xFFFFFFFFu;
+
+inline std::uint32_t PairKey(char16_t a, char16_t b)
+{
+    return (static_cast<std::uint32_t>(a) << 16) | b;
+}
+
+inline size_t PairSlot(std::uint32_t nKey, unsigned nShift)
+{
+    return (nKey * 0x9E3779B1u) >> nShift;
+}
+
+inline size_t GapBytes(std::uint32_t n)
+{
+    size_t nBytes = 1;
+    for (; n >= 0x80; n >>= 7)
+        ++nBytes;
+    return nBytes;
+}
+
+// A field's pairs while they are counted: each pair's last record (plus one) and its bytes so far.
+struct PairCounts {
+    unsigned nShift = 22;
+    std::vector<std::uint32_t> keys = std::vector<std::uint32_t>(1024, 0);
+    std::vector<std::uint32_t> last = std::vector<std::uint32_t>(1024, 0);
+    std::vector<std::uint32_t> bytes = std::vector<std::uint32_t>(1024, 0);
+    size_t nUsed = 0;
+    size_t Slot(std::uint32_t nKey)
+    {
+        const size_t nMask = keys.size() - 1;
+        for (size_t s = PairSlot(nKey, nShift);; s = (s + 1) & nMask) {
+            if (keys[s] == nKey)
+                return s;
+            if (keys[s] == 0) {
+                if (2 * (nUsed + 1) > keys.size()) {
+                    Grow();
+                    return Slot(nKey);
+                }
+                keys[s] = nKey;
+                ++nUsed;
+                return s;
+            }
+        }
+    }
+    void Grow()
+    {
+        PairCounts big;
+        big.nShift = nShift - 1;
+        big.keys.assign(keys.size() * 2, 0);
+        big.last.assign(keys.size() * 2, 0);
+        big.bytes.assign(keys.size() * 2, 0);
+        for (size_t s = 0; s < keys.size(); ++s)
+            if (keys[s]) {
+                const size_t t = big.Slot(keys[s]);
+                big.last[t] = last[s];
+                big.bytes[t] = bytes[s];
+            }
+        *this = std::move(big);
+    }
+};
+
+// Calls fn with each record of a pair's list, in order.
+template <class F>
+void ForEachPairRecord(const std::uint8_t* p, const std::uint8_t* pEnd, F&& fn)
+{
+    for (std::uint32_t nNext = 0; p < pEnd;) {
+        std::uint32_t nGap = 0;
+        unsigned nShift = 0;
+        std::uint8_t b;
+        do {
+            b = *p++;
+            nGap |= static_cast<std::uint32_t>(b & 0x7F) << nShift;
+            nShift += 7;
+        } while (b & 0x80);
+        const std::uint32_t r = nNext + nGap;
+        fn(r);
+        nNext = r + 1;
+    }
+}
+
 }  // namespace
+
+long CSongSearchIndex::PairList::Find(std::uint32_t nKey) const
+{
+    if (keys.empty())
+        return -1;
+    const size_t nMask = keys.size() - 1;
+    for (size_t s = PairSlot(nKey, nShift);; s = (s + 1) & nMask) {
+        if (keys[s] == nKey)
+            return static_cast<long>(s);
+        if (keys[s] == 0)
+            return -1;
+    }
+}
+
+void CSongSearchIndex::BuildPairs()
+{
+    m_pairPlace = std::vector<std::uint32_t>();
+    m_pairStale.clear();
+    m_bNoSearchBits = false;
+    m_nPairCounted = 0;
+    int kinds[KIND_COUNT];
+    int nKinds = 0;
+    for (int k = 0; k < KIND_COUNT; ++k) {
+        m_pairLists[k] = PairList();
+        if (m_fields[k].bBuilt)
+            kinds[nKinds++] = k;
+    }
+    // Each field's list is written in two walks over its texts: one that counts each pair's bytes,
+    // one that writes them where they then belong.
+    songlist::ForEachPart(static_cast<size_t>(nKinds), 1, [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i)
+            BuildPairList(kinds[i]);
+    });
+    if (nKinds > 0)
+        m_nPairCounted = m_fields[kinds[0]].entries.size();
+}
+
+void CSongSearchIndex::BuildPairList(int k)
+{
+    const Field& f = m_fields[k];
+    const char16_t* const pText = m_text.data();
+    PairCounts counts;
+    auto walk = [&](auto&& fn) {
+        for (size_t i = 0; i < f.entries.size(); ++i) {
+            const Entry& entry = f.entries[i];
+            const char16_t* const t = pText + entry.off;
+            const auto r = static_cast<std::uint32_t>(i);
+            for (size_t j = 0; j + 1 < entry.len; ++j) {
+                const size_t s = counts.Slot(PairKey(t[j], t[j + 1]));
+                if (counts.last[s] == r + 1)
+                    continue;
+                fn(s, r - counts.last[s]);
+                counts.last[s] = r + 1;
+            }
+        }
+    };
+    walk([&](size_t s, std::uint32_t nGap) { counts.bytes[s] += static_cast<std::uint32_t>(GapBytes(nGap)); });
+    PairList& list = m_pairLists[k];
+    list.nShift = counts.nShift;
+    list.offs.assign(counts.keys.size() + 1, 0);
+    for (size_t s = 0; s < counts.keys.size(); ++s)
+        list.offs[s + 1] = list.offs[s] + counts.bytes[s];
+    list.bytes.resize(list.offs.back());
+    std::fill(counts.last.begin(), counts.last.end(), 0);
+    std::vector<std::uint32_t> at(list.offs.begin(), list.offs.end() - 1);
+    std::uint8_t* const pOut = list.bytes.data();
+    walk([&](size_t s, std::uint32_t nGap) {
+        std::uint8_t* p = pOut + at[s];
+        for (; nGap >= 0x80; nGap >>= 7)
+            *p++ = static_cast<std::uint8_t>(nGap | 0x80);
+        *p++ = static_cast<std::uint8_t>(nGap);
+        at[s] = static_cast<std::uint32_t>(p - pOut);
+    });
+    list.keys = std::move(counts.keys);
+    list.bBuilt = true;
+}
+
+void CSongSearchIndex::PlacesFollow(const std::function<std::uint32_t(std::uint32_t)>& where)
+{
+    m_bNoSearchBits = false;
+    if (!std::any_of(std::begin(m_pairLists), std::end(m_pairLists), [](const PairList& l) { return l.bBuilt; }))
+        return;
+    if (m_pairPlace.empty()) {
+        m_pairPlace.resize(m_nPairCounted);
+        std::iota(m_pairPlace.begin(), m_pairPlace.end(), 0u);
+    }
+    for (std::uint32_t& p : m_pairPlace)
+        if (p != kGonePlace)
+            p = where(p);
+    std::vector<std::uint32_t> stale;
+    for (std::uint32_t p : m_pairStale)
+        if (const std::uint32_t q = where(p); q != kGonePlace)
+            stale.push_back(q);
+    std::sort(stale.begin(), stale.end());
+    stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+    m_pairStale.swap(stale);
+}
+
+void CSongSearchIndex::MarkPairsStale(size_t nPos)
+{
+    m_bNoSearchBits = false;
+    if (!std::any_of(std::begin(m_pairLists), std::end(m_pairLists), [](const PairList& l) { return l.bBuilt; }))
+        return;
+    const auto p = static_cast<std::uint32_t>(nPos);
+    const auto at = std::lower_bound(m_pairStale.begin(), m_pairStale.end(), p);
+    if (at == m_pairStale.end() || *at != p)
+        m_pairStale.insert(at, p);
+}
+
+const std::vector<std::uint64_t>& CSongSearchIndex::NoSearchBits(const Field& f) const
+{
+    if (!m_bNoSearchBits || m_noSearchBits.size() != f.chars.size() / 64 + 1) {
+        m_noSearchBits.assign(f.chars.size() / 64 + 1, 0);
+        for (size_t i = 0; i < f.chars.size(); ++i)
+            if (f.chars[i] & kNoSearchChar)
+                m_noSearchBits[i / 64] |= std::uint64_t{1} << (i % 64);
+        m_bNoSearchBits = true;
+    }
+    return m_noSearchBits;
+}
+
+CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems, int nKinds, const Kind* kinds,
+                                                        std::u16string_view text,
+                                                        const std::vector<std::u16string>& words, bool bOneWord,
+                                                        const std::vector<int>* pWithin, Result& out) const
+{
+    // Each field's rarest pair of the words: only its records may hold them all.
+    long rarest[2] = {-1, -1};
+    size_t nBytes = 0;
+    bool bAnyPair = false;
+    for (int q = 0; q < nKinds; ++q) {
+        const PairList& list = m_pairLists[kinds[q]];
+        if (!list.bBuilt)
+            return PairUse::NONE;
+        size_t nBest = SIZE_MAX;
+        bool bMissing = false;
+        for (const std::u16string& w : words)
+            for (size_t j = 0; j + 1 < w.size() && !bMissing; ++j) {
+                bAnyPair = true;
+                const long s = list.Find(PairKey(w[j], w[j + 1]));
+                bMissing = s < 0;
+                const size_t n = bMissing ? 0
+                                          : list.offs[static_cast<size_t>(s) + 1] - list.offs[static_cast<size_t>(s)];
+                if (!bMissing && n < nBest) {
+                    nBest = n;
+                    rarest[q] = s;
+                }
+            }
+        if (bMissing)
+            rarest[q] = -1;
+        else if (rarest[q] >= 0)
+            nBytes += nBest;
+    }
+    if (!bAnyPair)
+        return PairUse::NONE;
+    const Field& first = m_fields[kinds[0]];
+    const size_t nRecords = first.chars.size();
+    const size_t nWords = nRecords / 64 + 1;
+    const std::uint32_t* const pPlace = m_pairPlace.empty() ? nullptr : m_pairPlace.data();
+    for (int q = 0; q < nKinds; ++q) {
+        std::vector<std::uint64_t>& bits = m_pairBits[q];
+        bits.assign(nWords, 0);
+        if (rarest[q] < 0)
+            continue;
+        const PairList& list = m_pairLists[kinds[q]];
+        const std::uint8_t* const p = list.bytes.data();
+        std::uint64_t* const pBits = bits.data();
+        ForEachPairRecord(p + list.offs[static_cast<size_t>(rarest[q])],
+                          p + list.offs[static_cast<size_t>(rarest[q]) + 1], [&](std::uint32_t r) {
+                              const std::uint32_t nPlace = pPlace ? pPlace[r] : r;
+                              if (nPlace < nRecords)
+                                  pBits[nPlace / 64] |= std::uint64_t{1} << (nPlace % 64);
+                          });
+    }
+    // One word of two characters: the pairs are the whole test, but for records changed since
+    // they were counted, read below.
+    const bool bDecides = bOneWord && text.size() == 2;
+    for (std::uint32_t r : m_pairStale) {
+        if (r >= nRecords)
+            continue;
+        for (int q = 0; q < nKinds; ++q) {
+            std::uint64_t& w = m_pairBits[q][r / 64];
+            const std::uint64_t nBit = std::uint64_t{1} << (r % 64);
+            w = bDecides ? (w & ~nBit) : (w | nBit);
+        }
+    }
+    const std::uint64_t* const pNoSearch = NoSearchBits(first).data();
+    // A narrowed search keeps only records of the last one, when they are the fewer.
+    const bool bUseWithin = pWithin && pWithin->size() < nBytes;
+    if (bUseWithin) {
+        m_withinBits.assign(nWords, 0);
+        for (int r : *pWithin)
+            if (static_cast<size_t>(r) < nRecords)
+                m_withinBits[static_cast<size_t>(r) / 64] |= std::uint64_t{1} << (static_cast<size_t>(r) % 64);
+    }
+    const std::uint64_t* const pWithinBits = bUseWithin ? m_withinBits.data() : nullptr;
+    const std::uint64_t* const pBits0 = m_pairBits[0].data();
+    const std::uint64_t* const pBits1 = m_pairBits[nKinds - 1].data();
+    m_pairHits.clear();
+    for (size_t w = 0; w < nWords; ++w) {
+        std::uint64_t nAny = (pBits0[w] | pBits1[w]) & (pWithinBits ? pWithinBits[w] : ~std::uint64_t{0});
+        // A search of the whole list gives every no-search record its due; a narrowed one those
+        // it looked at.
+        for (std::uint64_t nOut = pNoSearch[w] & (pWithin ? nAny : ~std::uint64_t{0}); nOut; nOut &= nOut - 1)
+            out.excluded.push_back(static_cast<int>(w * 64 + static_cast<unsigned>(__builtin_ctzll(nOut))));
+        nAny &= ~pNoSearch[w];
+        for (; nAny; nAny &= nAny - 1) {
+            const unsigned b = static_cast<unsigned>(__builtin_ctzll(nAny));
+            const auto r = static_cast<std::uint32_t>(w * 64 + b);
+            if (bDecides) {
+                out.rows.push_back(static_cast<int>(r));
+                if (!m_pairStale.empty())
+                    continue;
+            }
+            const auto nFields = static_cast<std::uint32_t>(((pBits0[w] >> b) & 1u) | (((pBits1[w] >> b) & 1u) << 1));
+            m_pairHits.push_back((r << 2) | (nKinds > 1 ? nFields : 1u));
+        }
+    }
+    if (!bDecides)
+        return PairUse::HITS;
+    const size_t nCounted = out.rows.size();
+    for (std::uint32_t r : m_pairStale) {
+        if (r >= nRecords || (pNoSearch[r / 64] >> (r % 64)) & 1u)
+            continue;
+        int nResult = 0;
+        for (int q = 0; q < nKinds && nResult != 2; ++q)
+            nResult = Probe(m_fields[kinds[q]], kinds[q], pItems, r, text, words, true);
+        if (nResult == 2)
+            out.rows.push_back(static_cast<int>(r));
+    }
+    std::inplace_merge(out.rows.begin(), out.rows.begin() + static_cast<long>(nCounted), out.rows.end());
+    out.candidates.assign(out.rows.begin(), out.rows.end());
+    return PairUse::DECIDED;
+}
 
 bool CSongSearchIndex::IsTextField(int nField)
 {
@@ -215,10 +523,6 @@ CSongSearchIndex::Mask CSongSearchIndex::MaskOf(std::u16string_view s)
     Mask m;
     for (size_t i = 0; i < s.size(); ++i) {
         m.chars |= CharBit(s[i]);
-        if (i + 1 < s.size()) {
-            const unsigned b = PairBit(s[i], s[i + 1]);
-            m.pairs[b >> 6] |= std::uint64_t{1} << (b & 63);
-        }
     }
     return m;
 }
@@ -228,6 +532,11 @@ void CSongSearchIndex::Invalidate()
     m_nCopiesField = -1;
     for (Field& f : m_fields)
         f = Field();
+    for (PairList& l : m_pairLists)
+        l = PairList();
+    m_pairPlace = std::vector<std::uint32_t>();
+    m_pairStale.clear();
+    m_bNoSearchBits = false;
     m_text = std::vector<char16_t>();
     m_nGarbage = 0;
     m_changed.clear();
@@ -266,6 +575,9 @@ void CSongSearchIndex::Inserted(int nPos)
         if (p >= nPos)
             ++p;
     m_changed.push_back(nPos);
+    const auto nAt = static_cast<std::uint32_t>(nPos);
+    PlacesFollow([nAt](std::uint32_t p) { return p >= nAt ? p + 1 : p; });
+    MarkPairsStale(static_cast<size_t>(nPos));
 }
 
 void CSongSearchIndex::Appended(size_t nNewCount)
@@ -283,6 +595,7 @@ void CSongSearchIndex::Appended(size_t nNewCount)
         }
         f.Resize(nNewCount);
     }
+    m_bNoSearchBits = false;
     for (size_t p = nOld; p < nNewCount; ++p)
         m_changed.push_back(static_cast<int>(p));
 }
@@ -299,6 +612,9 @@ void CSongSearchIndex::Removed(const std::vector<int>& newIndex, size_t nNewCoun
         CompactVector(f.chars, newIndex, nNewCount);
         CompactVector(f.entries, newIndex, nNewCount);
     }
+    PlacesFollow([&newIndex](std::uint32_t p) {
+        return p < newIndex.size() && newIndex[p] >= 0 ? static_cast<std::uint32_t>(newIndex[p]) : kGonePlace;
+    });
     std::vector<int> kept;
     for (int p : m_changed)
         if (p >= 0 && static_cast<size_t>(p) < newIndex.size() && newIndex[static_cast<size_t>(p)] >= 0)
@@ -321,11 +637,13 @@ void CSongSearchIndex::Permuted(const std::vector<int>& order)
         PermuteVector(f.chars, order);
         PermuteVector(f.entries, order);
     }
-    if (!bAny || m_changed.empty())
+    if (!bAny)
         return;
     std::vector<int> where(order.size());
     for (size_t j = 0; j < order.size(); ++j)
         where[static_cast<size_t>(order[j])] = static_cast<int>(j);
+    PlacesFollow(
+        [&where](std::uint32_t p) { return p < where.size() ? static_cast<std::uint32_t>(where[p]) : kGonePlace; });
     for (int& p : m_changed)
         if (p >= 0 && static_cast<size_t>(p) < where.size())
             p = where[static_cast<size_t>(p)];
@@ -355,7 +673,7 @@ void CSongSearchIndex::Build(unsigned nKinds, const std::vector<_ITEMINFO>& item
                 const std::u16string_view v(one.buf, one.n);
                 const Mask m = MaskOf(v);
                 m_fields[k].chars[i] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
-                m_fields[k].entries[i] = Entry{m.pairs, static_cast<std::uint32_t>(text.size()),
+                m_fields[k].entries[i] = Entry{static_cast<std::uint32_t>(text.size()),
                                                static_cast<std::uint16_t>(one.n), one.bits};
                 text.insert(text.end(), v.begin(), v.end());
             }
@@ -379,6 +697,7 @@ void CSongSearchIndex::Build(unsigned nKinds, const std::vector<_ITEMINFO>& item
     }
     for (int k = 0; k < KIND_COUNT; ++k)
         m_fields[k].bBuilt = (nKinds & (1u << k)) != 0;
+    BuildPairs();
 }
 
 bool CSongSearchIndex::Store(Kind kind, const _ITEMINFO& item, size_t nPos)
@@ -391,11 +710,12 @@ bool CSongSearchIndex::Store(Kind kind, const _ITEMINFO& item, size_t nPos)
         std::memcmp(m_text.data() + entry.off, one.buf, one.n * sizeof(char16_t)) == 0)
         return false;
     m_nCopiesField = -1;
+    MarkPairsStale(nPos);
     m_nGarbage += entry.len;
     const std::u16string_view v(one.buf, one.n);
     const Mask m = MaskOf(v);
     f.chars[nPos] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
-    entry = Entry{m.pairs, static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint16_t>(one.n), one.bits};
+    entry = Entry{static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint16_t>(one.n), one.bits};
     m_text.insert(m_text.end(), v.begin(), v.end());
     return true;
 }
@@ -427,6 +747,10 @@ bool CSongSearchIndex::Refresh(const std::vector<_ITEMINFO>& items, int nField)
     if (nMissing || (m_nGarbage > 65536 && m_nGarbage > m_text.size() / 2) || m_text.size() > 0xF0000000u) {
         Build(nMissing, items);
         bChanged = bChanged || nMissing;
+    } else if (m_pairStale.size() > std::max<size_t>(2048, items.size() / 32)) {
+        // Records changed since the pairs were counted are read at every search: past a point the
+        // pairs are counted again.
+        BuildPairs();
     }
     return bChanged;
 }
@@ -442,11 +766,14 @@ int CSongSearchIndex::Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, 
 int CSongSearchIndex::Judge(std::u16string_view v, unsigned nBits, Kind kind, const _ITEMINFO& item,
                             std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord)
 {
+    // Every word is part of the text: a field holding the text holds them all.
+    if (Find(v, text) != std::u16string_view::npos)
+        return 2;
+    if (bOneWord)
+        return 0;
     for (const std::u16string& w : words)
         if (Find(v, w) == std::u16string_view::npos)
             return 0;
-    if (bOneWord || Find(v, text) != std::u16string_view::npos)
-        return 2;
     if (words.size() < 2)
         return 1;
     for (const std::u16string& w : words) {
@@ -474,8 +801,6 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     for (const std::u16string& w : words) {
         const Mask m = MaskOf(w);
         need.chars |= m.chars;
-        need.pairs[0] |= m.pairs[0];
-        need.pairs[1] |= m.pairs[1];
     }
     // One word and nothing else: holding the word is passing.
     const bool bOneWord = words.size() == 1 && words.front() == text;
@@ -493,7 +818,16 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
         return;
     }
     m_nCopiesField = -1;
-    const size_t nVisit = pWithin ? pWithin->size() : items.size();
+    const PairUse use = bMaskDecides ? PairUse::NONE
+                                     : FindByPairs(pItems, nKinds, kinds, text, words, bOneWord, pWithin, out);
+    // Two characters found through their pair: the records are copied now for the next keystroke,
+    // which would wait for their scattered texts (unless they are many; an edit since the pairs
+    // were counted leaves them to it).
+    const bool bDecided = use == PairUse::DECIDED;
+    if (bDecided && (!m_pairStale.empty() || out.rows.size() * 4 > items.size()))
+        return;
+    const bool bByPairs = use != PairUse::NONE;
+    const size_t nVisit = bByPairs ? m_pairHits.size() : pWithin ? pWithin->size() : items.size();
     // Chunks of a few thousand records: the masks and folded texts are read from memory, and several
     // threads read them faster than one.
     constexpr size_t kChunk = 4096;
@@ -503,40 +837,33 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
         part.result.rows.clear();
         part.result.excluded.clear();
     }
+    if (bByPairs && !bDecided && !parts.empty())
+        parts[0].result.excluded.swap(out.excluded);
     // The candidates' texts are copied while they are read anyway, for the keystrokes that follow.
     const bool bCopy = !bMaskDecides;
-    const bool bPairs = (need.pairs[0] | need.pairs[1]) != 0;
     const unsigned nKindBits = nKinds > 1 ? 3u : 1u;
     const int nParts = songlist::ForEachChunk(nVisit, kChunk, [&](size_t b, size_t e, int nPart) {
         Part& part = parts[static_cast<size_t>(nPart)];
         Result& res = part.result;
         // First the masks alone, without a branch on their outcome (which a text typed so far makes
         // a coin toss): each record's fields that may hold the text, kept when there is one.
-        part.hits.resize(e - b);
-        std::uint32_t* const pHits = part.hits.data();
-        size_t nHits = 0;
+        part.hits.resize(bByPairs ? 0 : e - b);
+        std::uint32_t* const pHits = bByPairs ? m_pairHits.data() + b : part.hits.data();
+        size_t nHits = bByPairs ? e - b : 0;
         part.copies.clear();
         part.nCopies = 0;
         const std::uint64_t* const pChars0 = first.chars.data();
         const std::uint64_t* const pChars1 = second.chars.data();
         const Entry* const pEntries0 = first.entries.data();
         const Entry* const pEntries1 = second.entries.data();
-        auto holdsPairs = [&](const Entry& entry) {
-            return static_cast<unsigned>((entry.pairs[0] & need.pairs[0]) == need.pairs[0]) &
-                   static_cast<unsigned>((entry.pairs[1] & need.pairs[1]) == need.pairs[1]);
-        };
         // The records a narrowed search visits are scattered over the masks: they are asked for
         // ahead, as the folded texts are below, so their loads overlap instead of waiting in turn.
         constexpr size_t kAhead = 16;
-        for (size_t k = b; k < e; ++k) {
+        for (size_t k = b; k < e && !bByPairs; ++k) {
             if (pWithin && k + kAhead < e) {
                 const auto a = static_cast<size_t>((*pWithin)[k + kAhead]);
                 __builtin_prefetch(pChars0 + a);
                 __builtin_prefetch(pChars1 + a);
-                if (bPairs) {
-                    __builtin_prefetch(pEntries0 + a);
-                    __builtin_prefetch(pEntries1 + a);
-                }
             }
             const size_t r = pWithin ? static_cast<size_t>((*pWithin)[k]) : k;
             const std::uint64_t nChars0 = pChars0[r];
@@ -546,8 +873,6 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
             }
             unsigned nPass = static_cast<unsigned>((nChars0 & need.chars) == need.chars) |
                              (static_cast<unsigned>((pChars1[r] & need.chars) == need.chars) << 1);
-            if (bPairs)
-                nPass &= holdsPairs(pEntries0[r]) | (holdsPairs(pEntries1[r]) << 1);
             nPass &= nKindBits;
             pHits[nHits] = static_cast<std::uint32_t>(r << 2) | nPass;
             nHits += nPass != 0;
@@ -557,6 +882,60 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
             __builtin_prefetch(pText + entry.off);
             __builtin_prefetch(pText + entry.off + entry.len - 1);
         };
+        if (bByPairs) {
+            // Records found through a pair are scattered over the texts: where their texts lie is
+            // read first, then the texts are copied, each walk's loads asked for ahead so that they
+            // overlap, and only the copies are judged.
+            std::vector<std::uint64_t>& spots = part.spots;
+            spots.resize(nHits * static_cast<size_t>(nKinds));
+            size_t nUnits = 0;
+            for (size_t h = 0; h < nHits; ++h) {
+                if (h + kAhead < nHits) {
+                    const size_t a = pHits[h + kAhead] >> 2;
+                    __builtin_prefetch(pEntries0 + a);
+                    __builtin_prefetch(pEntries1 + a);
+                }
+                const size_t r = pHits[h] >> 2;
+                for (int q = 0; q < nKinds; ++q) {
+                    // A field without the pair holds neither these words nor the longer ones typed
+                    // next: it is copied empty.
+                    const Entry& entry = (q == 0 ? pEntries0 : pEntries1)[r];
+                    const std::uint64_t nLen = (pHits[h] >> q) & 1u ? entry.len : 0;
+                    spots[h * static_cast<size_t>(nKinds) + static_cast<size_t>(q)] = entry.off | (nLen << 32) |
+                                                                                      (std::uint64_t{entry.bits} << 48);
+                    nUnits += nLen;
+                }
+            }
+            std::vector<char16_t>& c = part.copies;
+            c.resize(nUnits + nHits * (2 + 2 * static_cast<size_t>(nKinds)));
+            char16_t* pOut = c.data();
+            const std::uint64_t* pSpot = spots.data();
+            const size_t nAheadSpots = kAhead * static_cast<size_t>(nKinds);
+            for (size_t h = 0; h < nHits; ++h) {
+                const size_t r = pHits[h] >> 2;
+                *pOut++ = static_cast<char16_t>(r & 0xFFFF);
+                *pOut++ = static_cast<char16_t>(r >> 16);
+                for (int q = 0; q < nKinds; ++q, ++pSpot) {
+                    if (pSpot + nAheadSpots < spots.data() + spots.size()) {
+                        const std::uint64_t a = pSpot[nAheadSpots];
+                        if (const size_t nAheadLen = (a >> 32) & 0xFFFF) {
+                            __builtin_prefetch(pText + static_cast<std::uint32_t>(a));
+                            __builtin_prefetch(pText + static_cast<std::uint32_t>(a) + nAheadLen - 1);
+                        }
+                    }
+                    const std::uint64_t nSpot = *pSpot;
+                    const size_t nLen = (nSpot >> 32) & 0xFFFF;
+                    *pOut++ = static_cast<char16_t>(nLen);
+                    *pOut++ = static_cast<char16_t>(nSpot >> 48);
+                    std::memcpy(pOut, pText + static_cast<std::uint32_t>(nSpot), nLen * sizeof(char16_t));
+                    pOut += nLen;
+                }
+            }
+            part.nCopies = nHits;
+            if (!bDecided)
+                JudgeCopies(part, pItems, nKinds, kinds, text, words, bOneWord, nullptr, 0);
+            return;
+        }
         for (size_t h = 0; h < nHits && !bMaskDecides; ++h) {
             if (h + 2 * kAhead < nHits) {
                 const size_t a = pHits[h + 2 * kAhead] >> 2;
@@ -615,7 +994,8 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                 std::vector<char16_t>().swap(part.copies);
         }
     }
-    Gather(nParts, bOneWord, out);
+    if (!bDecided)
+        Gather(nParts, bOneWord, out);
 }
 
 bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds,
@@ -631,23 +1011,39 @@ bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKi
     std::atomic<bool> bStale{false};
     const _ITEMINFO* const pItems = items.data();
     songlist::ForEachChunk(m_nCopyParts, 1, [&](size_t b, size_t, int) {
-        Part& part = parts[b];
-        Result& res = part.result;
-        res.candidates.clear();
-        res.rows.clear();
-        res.excluded.clear();
+        parts[b].result.excluded.clear();
+        if (!JudgeCopies(parts[b], pItems, nKinds, kinds, text, words, bOneWord, within.data() + m_copyBase[b],
+                         m_copyBase[b + 1] - m_copyBase[b]))
+            bStale = true;
+    });
+    if (bStale) {
+        m_nCopiesField = -1;
+        return false;
+    }
+    m_nCopiesCount = 0;
+    for (size_t p = 0; p < m_nCopyParts; ++p)
+        m_nCopiesCount += parts[p].nCopies;
+    return true;
+}
+
+bool CSongSearchIndex::JudgeCopies(Part& part, const _ITEMINFO* pItems, int nKinds, const Kind* kinds,
+                                   std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord,
+                                   const int* pWithin, size_t nWithin) const
+{
+    Result& res = part.result;
+    res.candidates.clear();
+    res.rows.clear();
+    {
         // The copies that pass are moved down in place: the next keystroke reads only them.
         char16_t* const pBegin = part.copies.data();
         char16_t* const pEnd = pBegin + part.copies.size();
         char16_t* pOut = pBegin;
         size_t nKept = 0;
-        size_t i = m_copyBase[b];
+        size_t i = 0;
         for (char16_t* p = pBegin; p < pEnd; ++i) {
             const size_t r = p[0] | (static_cast<size_t>(p[1]) << 16);
-            if (i >= m_copyBase[b + 1] || r != static_cast<size_t>(within[i])) {
-                bStale = true;
-                return;
-            }
+            if (pWithin && (i >= nWithin || r != static_cast<size_t>(pWithin[i])))
+                return false;
             const char16_t* q = p + 2;
             int nResult = 0;
             for (int k = 0; k < nKinds; ++k) {
@@ -660,7 +1056,7 @@ bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKi
             const auto nUnits = static_cast<size_t>(q - p);
             if (bOneWord ? nResult == 2 : nResult > 0) {
                 if (pOut != p)
-                    std::memmove(pOut, p, nUnits * sizeof(char16_t));
+                    std::copy(p, p + nUnits, pOut);
                 pOut += nUnits;
                 ++nKept;
             }
@@ -672,14 +1068,7 @@ bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKi
         }
         part.copies.resize(static_cast<size_t>(pOut - pBegin));
         part.nCopies = nKept;
-    });
-    if (bStale) {
-        m_nCopiesField = -1;
-        return false;
     }
-    m_nCopiesCount = 0;
-    for (size_t p = 0; p < m_nCopyParts; ++p)
-        m_nCopiesCount += parts[p].nCopies;
     return true;
 }
 

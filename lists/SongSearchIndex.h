@@ -1,13 +1,14 @@
 #pragma once
 // What the text search of a song list reads, kept beside the records: each searched field folded once
-// into one compact buffer, with a mask of the characters and of the character pairs it holds. A
-// keystroke then reads a few megabytes instead of a field in each record of a list that is close to a
-// gigabyte, and most records are passed over on their masks alone.
+// into one compact buffer, with a mask of the characters it holds, and for every pair of neighbouring
+// characters the records holding it. A keystroke then reads a few megabytes instead of a field in
+// each record of a list that is close to a gigabyte, and most records are never looked at.
 //
 // It follows the list: a record changed in place is folded again before the next search (and tells
 // whether its text really changed), inserted, removed and moved records move their entries.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,10 +65,8 @@ public:
 
 private:
     enum Kind { KIND_TITLE, KIND_ARTIST, KIND_FILENAME, KIND_ALBUM, KIND_GENRE, KIND_COUNT };
-    using Pairs = std::array<std::uint64_t, 2>;
-    // A record's field: where its folded text lies, the pairs it holds, its bits.
+    // A record's field: where its folded text lies, its bits.
     struct Entry {
-        Pairs pairs{};
         std::uint32_t off = 0;
         std::uint16_t len = 0;
         std::uint8_t bits = 0;
@@ -81,7 +80,6 @@ private:
     };
     struct Mask {
         std::uint64_t chars = 0;
-        Pairs pairs{};
     };
     static int KindsOf(int nField, Kind (&kinds)[2]);
     // Folds every record into the fields that are built and those asked for, the fields of one
@@ -98,10 +96,58 @@ private:
     // read. False when the copies are not those of pWithin.
     bool NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds, std::u16string_view text,
                       const std::vector<std::u16string>& words, bool bOneWord, const std::vector<int>& within) const;
+    struct Part;
+    // Judges the part's copies and keeps those of its candidates; false when they are not those of
+    // pWithin (when given).
+    bool JudgeCopies(Part& part, const _ITEMINFO* pItems, int nKinds, const Kind* kinds, std::u16string_view text,
+                     const std::vector<std::u16string>& words, bool bOneWord, const int* pWithin, size_t nWithin) const;
     void Gather(int nParts, bool bOneWord, Result& out) const;
     static Mask MaskOf(std::u16string_view s);
 
+    // Every pair of neighbouring characters of one field exactly: for each pair some record's field
+    // holds, the records holding it, as their places when the pairs were counted. A text of two
+    // characters is then a list read, and a longer one reads the texts of its rarest pair's records
+    // only. The places are kept as gaps, seven bits a byte.
+    struct PairList {
+        bool bBuilt = false;
+        std::vector<std::uint32_t> keys;  // the pairs, open addressed (0: a free slot)
+        std::vector<std::uint32_t> offs;  // slot s has the bytes [offs[s], offs[s + 1])
+        std::vector<std::uint8_t> bytes;
+        unsigned nShift = 32;
+        // The slot of the pair, or -1 when no record holds it.
+        long Find(std::uint32_t nKey) const;
+    };
+    // Counts the pairs of every field that is built, from the folded texts as they are now.
+    void BuildPairs();
+    void BuildPairList(int nKind);
+    // The record at the place no longer has the pairs counted for it.
+    void MarkPairsStale(size_t nPos);
+    // The records moved: where gives each former place its new one (kGonePlace when removed).
+    void PlacesFollow(const std::function<std::uint32_t(std::uint32_t)>& where);
+    enum class PairUse { NONE, DECIDED, HITS };
+    // The records that may pass, found through the pairs when the words have any: DECIDED when the
+    // pairs alone gave the result (in out; m_pairHits has its records too while no record is
+    // stale), HITS when the records to read are in m_pairHits (as the first pass leaves them) and
+    // the no-search ones in out, NONE when the masks must be read instead.
+    PairUse FindByPairs(const _ITEMINFO* pItems, int nKinds, const Kind* kinds, std::u16string_view text,
+                        const std::vector<std::u16string>& words, bool bOneWord, const std::vector<int>* pWithin,
+                        Result& out) const;
+    // The records with the no-search attribute, by place.
+    const std::vector<std::uint64_t>& NoSearchBits(const Field& f) const;
+
     Field m_fields[KIND_COUNT];
+    PairList m_pairLists[KIND_COUNT];
+    // The place now of each record counted into the pairs (kGonePlace when removed); empty while
+    // the places are those counted.
+    std::vector<std::uint32_t> m_pairPlace;
+    // Places whose pairs are not those counted (records changed or inserted since), ascending.
+    std::vector<std::uint32_t> m_pairStale;
+    size_t m_nPairCounted = 0;
+    mutable std::vector<std::uint64_t> m_noSearchBits;
+    mutable bool m_bNoSearchBits = false;
+    mutable std::vector<std::uint64_t> m_pairBits[2];
+    mutable std::vector<std::uint64_t> m_withinBits;
+    mutable std::vector<std::uint32_t> m_pairHits;
     std::vector<char16_t> m_text;
     size_t m_nGarbage = 0;
     std::vector<int> m_changed;
@@ -114,6 +160,8 @@ private:
         // for each field read its length, its bits and its folded text.
         std::vector<char16_t> copies;
         size_t nCopies = 0;
+        // Where the texts of records found through a pair lie, while they are copied.
+        std::vector<std::uint64_t> spots;
     };
     mutable std::vector<Part> m_parts;
     // The candidates of the last search of this field are in the parts' copies (-1: none are).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -421,6 +422,28 @@ void ExpectFlagsOfResult(const CSongList& list)
     }
 }
 
+// A list of the records (title, artist), numbered from one.
+template <size_t N>
+void AppendRecords(CSongList& list, const char* const (&records)[N][2])
+{
+    for (size_t i = 0; i < N; ++i)
+        list.AppendItem(
+            Song(QString::number(i + 1), QString::fromUtf8(records[i][0]), QString::fromUtf8(records[i][1])));
+}
+
+// Types the text key by key, edit run before keystroke nEditAt: every keystroke must give the rows of
+// the rules over the list as it is then.
+void TypeKeyByKey(CSongList& list, int nField, const QString& typed, int nEditAt, const std::function<void()>& edit)
+{
+    for (qsizetype n = 1; n <= typed.size(); ++n) {
+        if (n == nEditAt)
+            edit();
+        list.SearchItems(nField, typed.left(n));
+        ASSERT_EQ(list.FilterRows(), SearchableReference(list, nField, typed.left(n)))
+            << "'" << qPrintable(typed.left(n)) << "' field " << nField;
+    }
+}
+
 }  // namespace
 
 // The list changed between keystrokes (a field edited through any of its ways in, records inserted,
@@ -532,31 +555,21 @@ TEST_P(TypingOverCopies, EveryKeystrokeFollowsTheRules)
         {"gloves on", "Lovesong"},          {"\u6B4Clove song", "\u212Aing"},
     };
     CSongList list(0);
-    for (size_t i = 0; i < std::size(records); ++i)
-        list.AppendItem(
-            Song(QString::number(i + 1), QString::fromUtf8(records[i][0]), QString::fromUtf8(records[i][1])));
-    const QString typed = QString::fromUtf8(c.typed);
-    for (qsizetype n = 1; n <= typed.size(); ++n) {
-        if (n == c.nEditAt) {
-            const QString text = QString::fromUtf8(c.newText);
-            switch (c.edit) {
-            case TypingCase::NONE: break;
-            case TypingCase::RETITLE: SetText(list.MutableItemAt(list.MapRowToItem(0))->szTitle, text); break;
-            case TypingCase::REARTIST: list.SetItemField(0, FIELD_ARTIST, text); break;
-            case TypingCase::INSERT_FRONT:
-                list.InsertItem(0, Song(QStringLiteral("99"), text, QStringLiteral("x")));
-                break;
-            case TypingCase::REMOVE_FIRST: list.RemoveItems({list.MapRowToItem(0)}); break;
-            case TypingCase::SORT: list.SortByColumn(FIELD_TITLE, false); break;
-            case TypingCase::EXCLUDE:
-                list.MutableItemAt(list.MapRowToItem(0))->dwAttributes |= ITEM_ATTR_NO_SEARCH;
-                break;
-            }
+    AppendRecords(list, records);
+    TypeKeyByKey(list, c.nField, QString::fromUtf8(c.typed), c.nEditAt, [&] {
+        const QString text = QString::fromUtf8(c.newText);
+        switch (c.edit) {
+        case TypingCase::NONE: break;
+        case TypingCase::RETITLE: SetText(list.MutableItemAt(list.MapRowToItem(0))->szTitle, text); break;
+        case TypingCase::REARTIST: list.SetItemField(0, FIELD_ARTIST, text); break;
+        case TypingCase::INSERT_FRONT: list.InsertItem(0, Song(QStringLiteral("99"), text, QStringLiteral("x"))); break;
+        case TypingCase::REMOVE_FIRST: list.RemoveItems({list.MapRowToItem(0)}); break;
+        case TypingCase::SORT: list.SortByColumn(FIELD_TITLE, false); break;
+        case TypingCase::EXCLUDE: list.MutableItemAt(list.MapRowToItem(0))->dwAttributes |= ITEM_ATTR_NO_SEARCH; break;
         }
-        list.SearchItems(c.nField, typed.left(n));
-        ASSERT_EQ(list.FilterRows(), SearchableReference(list, c.nField, typed.left(n)))
-            << "'" << qPrintable(typed.left(n)) << "' field " << c.nField;
-    }
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_FALSE(list.FilterRows().empty() && c.edit == TypingCase::NONE) << c.typed;
     ExpectFlagsOfResult(list);
 }
@@ -581,6 +594,119 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{SEARCH_TITLE_ARTIST, "love song", 6, TypingCase::SORT, ""},
                       TypingCase{SEARCH_TITLE, "love", 3, TypingCase::EXCLUDE, ""},
                       TypingCase{SEARCH_TITLE_ARTIST, "river", 2, TypingCase::SORT, ""}));
+
+// Texts typed over records whose character pairs are easy to get wrong: a pair that runs over a
+// blank, from a title into its artist or from one record into the next, letters that fold to
+// others, characters above U+00FF, fields shorter than a pair; the list edited before a keystroke
+// (a two-letter text is answered from the pairs alone, a longer one reads the pair's records).
+struct PairCase {
+    int nField;
+    const char* typed;
+    int nEditAt;  // the keystroke before which the list is edited (-1: never)
+    enum Edit { NONE, RETITLE, APPEND, INSERT_FRONT, REMOVE, SORT, EXCLUDE } edit;
+    int nRecord;  // the record edited
+    const char* newText;
+};
+
+class TypingOverPairs : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(TypingOverPairs, EveryKeystrokeFollowsTheRules)
+{
+    const PairCase c = GetParam();
+    static const char* const records[][2] = {
+        {"Yo", "ung"},
+        {"Oui", "Do"},
+        {"u2", "x"},
+        {"Eye", "E"},
+        {"a", ""},
+        {"", "b"},
+        {"\u00C9T\u00C9", "\u212Aing"},
+        {"love song", "Band"},
+        {"lo ve", "so ng"},
+        {"\u6B4C\u306E", "\u611B"},
+    };
+    CSongList list(0);
+    AppendRecords(list, records);
+    TypeKeyByKey(list, c.nField, QString::fromUtf8(c.typed), c.nEditAt, [&] {
+        const QString text = QString::fromUtf8(c.newText);
+        switch (c.edit) {
+        case PairCase::NONE: break;
+        case PairCase::RETITLE: SetText(list.MutableItemAt(c.nRecord)->szTitle, text); break;
+        case PairCase::APPEND: list.AppendItem(Song(QStringLiteral("99"), text, QStringLiteral("x"))); break;
+        case PairCase::INSERT_FRONT: list.InsertItem(0, Song(QStringLiteral("98"), QStringLiteral("x"), text)); break;
+        case PairCase::REMOVE: list.RemoveItems({c.nRecord}); break;
+        case PairCase::SORT: list.SortByColumn(FIELD_ARTIST, false); break;
+        case PairCase::EXCLUDE: list.MutableItemAt(c.nRecord)->dwAttributes |= ITEM_ATTR_NO_SEARCH; break;
+        }
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ExpectFlagsOfResult(list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TypingOverPairs,
+                         ::testing::Values(PairCase{SEARCH_TITLE_ARTIST, "oui", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_TITLE_ARTIST, "ou", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_TITLE_ARTIST, "oun", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_TITLE, "EYE", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_ARTIST, "king", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_ARTIST, "KI", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_TITLE, "\u00E9t\u00E9", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_TITLE_ARTIST, "e s", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_TITLE_ARTIST, "love s", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_TITLE_ARTIST, "o v", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_TITLE_ARTIST, "ab", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_ARTIST, "b", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_TITLE, "\u6B4C\u306E", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_TITLE_ARTIST, "\u306E\u611B", -1, PairCase::NONE, 0, ""},
+                                           PairCase{SEARCH_TITLE_ARTIST, "eyes", 2, PairCase::RETITLE, 0, "Eyes"},
+                                           PairCase{SEARCH_TITLE_ARTIST, "eyes", 3, PairCase::RETITLE, 0, "Eyes"},
+                                           PairCase{SEARCH_TITLE_ARTIST, "eye", 2, PairCase::RETITLE, 3, "Ear"},
+                                           PairCase{SEARCH_TITLE_ARTIST, "ou", 2, PairCase::APPEND, 0, "Tout"},
+                                           PairCase{SEARCH_TITLE_ARTIST, "out", 3, PairCase::APPEND, 0, "Tout"},
+                                           PairCase{SEARCH_TITLE_ARTIST, "ou", 2, PairCase::INSERT_FRONT, 0, "Four"},
+                                           PairCase{SEARCH_TITLE_ARTIST, "oui", 3, PairCase::INSERT_FRONT, 0, "oui"},
+                                           PairCase{SEARCH_TITLE_ARTIST, "oui", 2, PairCase::REMOVE, 1, ""},
+                                           PairCase{SEARCH_TITLE_ARTIST, "so n", 2, PairCase::SORT, 0, ""},
+                                           PairCase{SEARCH_TITLE_ARTIST, "kin", 2, PairCase::EXCLUDE, 6, ""}));
+
+// Many records edited between two keystrokes, records removed and the list sorted while a text is
+// typed into a large list: every keystroke gives the rows of the rules over the list as it is then.
+TEST(Search, ManyEditsWhileTypingFollowTheRules)
+{
+    static const char* const vocabulary[] = {"love", "Lovely", "song", "glove", "yes", "eye", "\u00E9t\u00E9", "x"};
+    std::mt19937 rng(9);
+    auto phrase = [&] {
+        QString s = QString::fromUtf8(vocabulary[rng() % std::size(vocabulary)]);
+        for (int n = static_cast<int>(rng() % 3); n > 0; --n)
+            s += u' ' + QString::fromUtf8(vocabulary[rng() % std::size(vocabulary)]);
+        return s;
+    };
+    CSongList list(0);
+    std::vector<_ITEMINFO> items;
+    for (int i = 0; i < 12000; ++i)
+        items.push_back(Song(QString::asprintf("%06d", i + 1), phrase(), phrase()));
+    list.AppendItems(std::move(items));
+    const QString typed = QStringLiteral("love s");
+    for (qsizetype n = 1; n <= typed.size(); ++n) {
+        if (n == 2)
+            for (int i = 0; i < 6000; ++i)
+                SetText(list.MutableItemAt(static_cast<int>(rng() % 12000))->szTitle, phrase());
+        if (n == 3)
+            list.RemoveItems({1, 500, 7000});
+        if (n == 4) {
+            list.ClearSearch();
+            list.SortByColumn(FIELD_TITLE, true);
+        }
+        if (n == 5)
+            for (int i = 0; i < 100; ++i)
+                SetText(list.MutableItemAt(static_cast<int>(rng() % 11997))->szArtist, phrase());
+        list.SearchItems(SEARCH_TITLE_ARTIST, typed.left(n));
+        ASSERT_EQ(list.FilterRows(), SearchableReference(list, SEARCH_TITLE_ARTIST, typed.left(n)))
+            << "'" << qPrintable(typed.left(n)) << "'";
+    }
+    ExpectFlagsOfResult(list);
+}
 
 // A large list (sorted and moved in several parts at once) comes out in exactly the order of one
 // stable sort by the column rules, with every record moved whole.
