@@ -322,7 +322,9 @@ QString CSongIndexBuilder::MakeIndexLine(const _ITEMINFO& item) const
     char16_t buf[4096];
     qsizetype n = 0;
     const auto put = [&](QStringView v) {
-        std::memcpy(buf + n, v.utf16(), static_cast<size_t>(v.size()) * 2);
+        // An empty field has no characters at all (a null view).
+        if (!v.isEmpty())
+            std::memcpy(buf + n, v.utf16(), static_cast<size_t>(v.size()) * 2);
         n += v.size();
     };
     const auto putClean = [&](QStringView v) {
@@ -697,7 +699,8 @@ BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items,
             qsizetype n = PutNumber(info, 0, item.nTrack);
             info[n++] = u'-';
             const QStringView genre = FieldView(item.szGenre);
-            std::memcpy(info + n, genre.utf16(), static_cast<size_t>(genre.size()) * 2);
+            if (!genre.isEmpty())
+                std::memcpy(info + n, genre.utf16(), static_cast<size_t>(genre.size()) * 2);
             n += genre.size();
             info[n++] = u'-';
             n = PutNumber(info, n, item.nYear);
