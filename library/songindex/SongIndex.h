@@ -135,6 +135,7 @@ public:
     // A title or artist with an angle-bracket prefix removed ("<12>Song" gives "Song").
     static QString StripPrefix(const QString& strText);
 
+    const CReadingTables* Tables() const { return m_pTables; }
     int GetReadingFlags() const { return m_nReadingFlags; }
     int GetIndexKeyMode() const { return m_nIndexKeyMode; }
     int GetAlbumKeyMode() const { return m_nAlbumKeyMode; }
