@@ -548,6 +548,8 @@ void CServerView::OpenSortProgress()
     if (!m_pProgress) {
         m_pProgress = new QDialog(this, Qt::Dialog);
         m_pProgress->setWindowTitle(QStringLiteral("Playlist Sorting..."));
+        // The build runs beside the window: its progress is shown without taking the keys from it.
+        m_pProgress->setAttribute(Qt::WA_ShowWithoutActivating);
         auto* pLayout = new QVBoxLayout(m_pProgress);
         m_pProgressText = new QLabel(m_pProgress);
         m_pProgressBar = new QProgressBar(m_pProgress);

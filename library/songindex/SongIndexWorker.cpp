@@ -9,7 +9,7 @@ namespace {
 // the start; what it asks is kept (or, for the progress dialog, posted at once) for that thread.
 class CRelayHost : public CSongIndexHost {
 public:
-    CRelayHost(HWND hWnd, CSongIndexHost& host) : m_hWnd(hWnd)
+    CRelayHost(HWND hWnd, CSongIndexHost& host, bool bProgress) : m_hWnd(hWnd), m_bProgress(bProgress)
     {
         m_strVersion = host.GetVersionText();
         for (const char* pszKey : {"QtrakPlaylist", "IndexStamp"})
@@ -71,11 +71,14 @@ private:
     void Keep(CSongIndexWorker::HostCall fn) { m_calls.push_back(std::move(fn)); }
     void Post(CSongIndexWorker::HostCall fn)
     {
+        if (!m_bProgress)
+            return;
         platform::PostMessage(m_hWnd, CSongIndexWorker::ProgressMessage(), 0, 0,
                               platform::MakePayload<CSongIndexWorker::HostCall>(std::move(fn)));
     }
 
     HWND m_hWnd;
+    bool m_bProgress;
     QString m_strVersion, m_strTitle;
     std::map<QString, QString> m_profile;
     bool m_bTouch = false, m_bTrellis = false;
@@ -102,7 +105,9 @@ void CSongIndexWorker::Start(HWND hWnd, CSongIndexRows rows, const QString& strL
                              CSongIndexHost& host, const CSongIndexBuilder& config)
 {
     Wait();
-    auto pHost = std::make_unique<CRelayHost>(hWnd, host);
+    // Progress is shown for a build someone asked for (a list loaded, saved or set up anew); the
+    // start's build leaves the window alone.
+    auto pHost = std::make_unique<CRelayHost>(hWnd, host, bForce != FALSE);
     auto pBuilder = std::make_unique<CSongIndexBuilder>(config.Tables(), pHost.get());
     pBuilder->m_strConverterScript = config.m_strConverterScript;
     pBuilder->m_strNodeProgram = config.m_strNodeProgram;

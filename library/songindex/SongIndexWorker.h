@@ -35,8 +35,9 @@ public:
     static UINT BuiltMessage();
 
     // Starts a build on a thread of its own; the host is read here, on the window's thread, and the
-    // builder's settings (reading tables, converter) are taken from config. A build still running is
-    // waited for first.
+    // builder's settings (reading tables, converter) are taken from config. A forced build (one a
+    // person asked for) shows its progress; the start's does not. A build still running
+    // is waited for first.
     void Start(HWND hWnd, CSongIndexRows rows, const QString& strListFile, BOOL bForce, CSongIndexHost& host,
                const CSongIndexBuilder& config);
     // Waits for the thread of the last build (its message may still be on its way).
