@@ -1,13 +1,17 @@
 #include "assembled/AssembledPlayer.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -204,6 +208,36 @@ void DriveModal(const std::function<void()>& fnOpen, const std::function<void(QW
     QTimer::singleShot(20, poll);
     fnOpen();
     EXPECT_TRUE(bDriven);
+}
+
+void PlayerFixture::TypeIntoFileDialog(QWidget* pDialog, const QString& strFolder, const QString& strListed,
+                                       const QString& strNames)
+{
+    auto* pFiles = qobject_cast<QFileDialog*>(pDialog);
+    ASSERT_NE(pFiles, nullptr);
+    pFiles->setDirectory(strFolder);
+    // The dialog reads the folder in the background: the names are typed once it lists them.
+    auto* pView = pFiles->findChild<QAbstractItemView*>("listView");
+    ASSERT_NE(pView, nullptr);
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const QModelIndex root = pView->rootIndex();
+            for (int r = 0; r < pView->model()->rowCount(root); ++r)
+                if (pView->model()->index(r, 0, root).data().toString() == strListed)
+                    return true;
+            return false;
+        },
+        10000));
+    auto* pName = pFiles->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(pName, nullptr);
+    pName->clear();
+    QTest::keyClicks(pName, strNames);
+    QTest::keyClick(pName, Qt::Key_Return);
+    // A dialog that did not take the names must not hang the run.
+    QTimer::singleShot(3000, pFiles, [pFiles] {
+        ADD_FAILURE() << "the open dialog did not take the files";
+        pFiles->reject();
+    });
 }
 
 }  // namespace assembled

@@ -549,31 +549,7 @@ TEST_F(ListsRoad, InterludeOpenAddsTheChosenFiles)
     const QString first = QFileInfo(songs[0]).fileName(), third = QFileInfo(songs[2]).fileName();
     DriveModal([&] { QTest::mouseClick(pOpen, Qt::LeftButton); },
                [&](QWidget* pDialog) {
-                   auto* pFiles = qobject_cast<QFileDialog*>(pDialog);
-                   ASSERT_NE(pFiles, nullptr);
-                   pFiles->setDirectory(Root() + "/Songs");
-                   // The dialog reads the folder in the background: the names are typed once it lists them.
-                   auto* pView = pFiles->findChild<QAbstractItemView*>("listView");
-                   ASSERT_NE(pView, nullptr);
-                   EXPECT_TRUE(RunUntil(
-                       [&] {
-                           const QModelIndex root = pView->rootIndex();
-                           for (int r = 0; r < pView->model()->rowCount(root); ++r)
-                               if (pView->model()->index(r, 0, root).data().toString() == third)
-                                   return true;
-                           return false;
-                       },
-                       10000));
-                   auto* pName = pFiles->findChild<QLineEdit*>("fileNameEdit");
-                   ASSERT_NE(pName, nullptr);
-                   pName->clear();
-                   QTest::keyClicks(pName, QString("\"%1\" \"%2\"").arg(first, third));
-                   QTest::keyClick(pName, Qt::Key_Return);
-                   // A dialog that did not take the names must not hang the run.
-                   QTimer::singleShot(3000, pFiles, [pFiles] {
-                       ADD_FAILURE() << "the open dialog did not take the files";
-                       pFiles->reject();
-                   });
+                   TypeIntoFileDialog(pDialog, Root() + "/Songs", third, QString("\"%1\" \"%2\"").arg(first, third));
                });
     CRevListView* pList = pInterlude->GetCurrentList();
     ASSERT_TRUE(RunUntil([&] { return VisibleRows(pList).size() == 2; }, 10000));

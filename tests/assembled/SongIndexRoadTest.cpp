@@ -5,18 +5,14 @@
 #include "assembled/RemoteRoad.h"
 
 #include <QAccessible>
-#include <QAbstractItemView>
 #include <QAccessibleTableInterface>
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <fcntl.h>
@@ -179,32 +175,7 @@ TEST_F(PlayerFixture, TheWindowAndItsLibraryRowsServeWhileTheSongIndexIsWrittenA
             pLoad = p;
     ASSERT_NE(pLoad, nullptr);
     DriveModal([&] { QTest::mouseClick(pLoad, Qt::LeftButton); },
-               [&](QWidget* pDialog) {
-                   auto* pFiles = qobject_cast<QFileDialog*>(pDialog);
-                   ASSERT_NE(pFiles, nullptr);
-                   pFiles->setDirectory(Folder("Library"));
-                   // The dialog reads the folder in the background: the name is typed once it lists it.
-                   auto* pListing = pFiles->findChild<QAbstractItemView*>("listView");
-                   ASSERT_NE(pListing, nullptr);
-                   EXPECT_TRUE(RunUntil(
-                       [&] {
-                           const QModelIndex root = pListing->rootIndex();
-                           for (int r = 0; r < pListing->model()->rowCount(root); ++r)
-                               if (pListing->model()->index(r, 0, root).data().toString() == "Library.txt")
-                                   return true;
-                           return false;
-                       },
-                       10000));
-                   auto* pName = pFiles->findChild<QLineEdit*>("fileNameEdit");
-                   ASSERT_NE(pName, nullptr);
-                   pName->clear();
-                   QTest::keyClicks(pName, QStringLiteral("Library.txt"));
-                   QTest::keyClick(pName, Qt::Key_Return);
-                   QTimer::singleShot(3000, pFiles, [pFiles] {
-                       ADD_FAILURE() << "the open dialog did not take the file";
-                       pFiles->reject();
-                   });
-               });
+               [&](QWidget* pDialog) { TypeIntoFileDialog(pDialog, Folder("Library"), "Library.txt", "Library.txt"); });
 
     // The window draws the new rows and a typed number finds its song while the index is written.
     QAccessibleInterface* pTable = QAccessible::queryAccessibleInterface(pRows);
