@@ -282,9 +282,7 @@ bool JukeLineToItem(QString line, int nListId, bool bUnicode, bool bCheckBoxes, 
 
 BOOL CSongList::LoadJukeFile(const QString& path)
 {
-    // The records come from the conversion itself rather than from reading its cache back.
-    QStringList lines;
-    const JukeCacheResult cache = ConvertListFileToJukeCache(path, QString(), &lines);
+    const JukeCacheResult cache = ConvertListFileToJukeCache(path);
     if (!cache.bOk) {
         m_pServices->ShowMessage(cache.strError, CListFrameServices::MSG_ERROR);
         return FALSE;
@@ -295,6 +293,15 @@ BOOL CSongList::LoadJukeFile(const QString& path)
     QElapsedTimer timer;
     timer.start();
 
+    CStdioFileEx file;
+    if (cache.nRecords > 0 && !file.Open(cache.strCachePath, CStdioFileEx::modeRead)) {
+        m_pServices->ShowMessage(QString::fromUtf16(kErrCannotLoadPlayList), CListFrameServices::MSG_ERROR);
+        return FALSE;
+    }
+    QStringList lines;
+    lines.reserve(cache.nRecords);
+    for (QString line; cache.nRecords > 0 && file.ReadString(line);)
+        lines << line;
     // The records are built side by side (a large library is hundreds of megabytes of records); a
     // line with too few fields leaves a gap closed afterwards.
     std::vector<_ITEMINFO> items;

@@ -46,8 +46,7 @@ DWORD JukeFileCrc32(const QString& strPath)
     return static_cast<DWORD>(crc);
 }
 
-JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath,
-                                           QStringList* pRecords)
+JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath)
 {
     JukeCacheResult result;
     const QString strWork = strTempWorkPath.isEmpty() ? GetTempWorkPath() : NativePath(strTempWorkPath);
@@ -78,8 +77,6 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
     int nRecords = 0;
     const ListFileReadResult read = ReadListFileRecords(strSource, options, [&](const QString& strRecord) {
         cache.WriteString(strRecord + QStringLiteral("\r\n"));
-        if (pRecords)
-            pRecords->append(strRecord);
         ++nRecords;
     });
     switch (read) {
@@ -89,12 +86,11 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
             return fail(QStringLiteral("Error Open PlayList !!!"));
         result.bOk = true;
         return result;
-    case ListFileReadResult::Ok: break;
+    case ListFileReadResult::Ok:
+        break;
     default:
         // The old cache (if any) stays as it was rather than half written.
         cache.Abort();
-        if (pRecords)
-            pRecords->clear();
         return fail(ListFileReadErrorText(read));
     }
     if (!cache.Close())

@@ -8,15 +8,14 @@
 // differences: a header is looked for in every file with a byte-order mark (UTF-8 included), and in
 // headerless files "//" lines are comments, one of which holding "utf8" makes an unmarked file UTF-8.
 #include <QString>
-#include <QStringList>
 
 #include "platform/WinTypes.h"
 
 struct JukeCacheResult {
-    bool bOk = false;      // the conversion finished (a "naming" list is a success with no records)
-    int nRecords = 0;      // records written to the cache
-    QString strCachePath;  // set before the source is opened, also on failure
-    QString strError;      // the text for the error message box, empty on success
+    bool bOk = false;       // the conversion finished (a "naming" list is a success with no records)
+    int nRecords = 0;       // records written to the cache
+    QString strCachePath;   // set before the source is opened, also on failure
+    QString strError;       // the text for the error message box, empty on success
 };
 
 // The CRC-32 of a file's bytes (reflected 0xEDB88320, as zlib computes it), 0 when it cannot be read.
@@ -25,6 +24,4 @@ DWORD JukeFileCrc32(const QString& strPath);
 // Converts strSource into its cache under strTempWorkPath + "/LoadJuke" (created when missing).
 // An empty strTempWorkPath means the program's temporary work folder (GetTempWorkPath). After each
 // successful conversion the settings file records the count: section "Juke", key the cache file name.
-// pRecords (when given) gets the record lines as written, so that a loader need not read them back.
-JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath = QString(),
-                                           QStringList* pRecords = nullptr);
+JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath = QString());
