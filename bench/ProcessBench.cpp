@@ -2,9 +2,10 @@
 // device, a data root of its own with a 200,000-song library named in the settings; 1,000,000 for the
 // waiting player's memory too) and measured from
 // outside. The clock starts at exec; the program's own log lines, read as they arrive, say when the
-// library view holds its rows ("Library : N songs") and when the library is ready for typed numbers
-// ("songbook of N songs"). Memory and processor time come from /proc. Each figure is reported as the
-// worst and the median of the runs.
+// library view holds its rows ("Library : N songs") and when the library is ready: its song index and
+// songbook files written and announced to the touch lists ("TOUCH-restore", which a build that writes
+// them on the window's thread prints as well). Memory and processor time come from /proc. Each figure
+// is reported as the worst and the median of the runs.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -121,6 +122,26 @@ public:
         }
         return -1;
     }
+    // Ms from exec until each text arrived in a log line, in whichever order they come; -1 for each
+    // that did not within the limit.
+    std::vector<double> WaitForLines(const std::vector<QByteArray>& texts, int msLimit = 120000)
+    {
+        std::vector<double> at(texts.size(), -1);
+        const auto missing = [&] { return std::count(at.begin(), at.end(), -1.0) > 0; };
+        while (missing() && m_clock.elapsed() < msLimit) {
+            if (m_process.state() == QProcess::NotRunning && !m_process.bytesAvailable())
+                break;
+            m_process.waitForReadyRead(20);
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine();
+                const double ms = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
+                for (size_t i = 0; i < texts.size(); ++i)
+                    if (at[i] < 0 && line.contains(texts[i]))
+                        at[i] = ms;
+            }
+        }
+        return at;
+    }
     // Lets the program run for ms while its output is drained.
     void Run(int ms)
     {
@@ -163,7 +184,7 @@ QByteArray ReadyLine(int nSongs)
 }
 
 const QByteArray kRowsLine = "Library : " + QByteArray::number(kSongs) + " songs";
-const QByteArray kReadyLine = ReadyLine(kSongs);
+const QByteArray kReadyLine = "TOUCH-restore ";
 
 // Arg 0: each run on a new data root (the first start: the song index is written); arg 1: each run on
 // the data root the run before left (a later start).
@@ -179,15 +200,15 @@ void BM_ProgramStartup(benchmark::State& state)
             state.SkipWithError("the start before did not get ready");
             return;
         }
-        before.Run(2000);  // the index files are written after the songbook
+        before.Run(2000);  // the start's late steps are done
     }
     Figures rows, ready;
     for (auto _ : state) {
         if (!bLater)
             strRoot = NewRoot(pRoot);
         ChildPlayer run(strRoot);
-        const double msRows = run.WaitForLine(kRowsLine);
-        const double msReady = msRows < 0 ? -1 : run.WaitForLine(kReadyLine);
+        const std::vector<double> at = run.WaitForLines({kRowsLine, kReadyLine});
+        const double msRows = at[0], msReady = at[1];
         if (msRows < 0 || msReady < 0) {
             state.SkipWithError("the program did not come up with the library");
             break;

@@ -1,6 +1,7 @@
 #include "library/hosts/ServerView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -91,6 +92,8 @@ CServerView::CServerView(CServerFrameServices* pServices, QWidget* pParent)
 
 CServerView::~CServerView()
 {
+    // The build reads the reading tables and posts to this window: it ends before they go.
+    m_indexWorker.Wait();
     if (m_pProgress)
         delete m_pProgress;
     m_pList->DeleteAllItems();
@@ -109,6 +112,7 @@ void CServerView::OnInitialUpdate()
     m_pFileName->SetText(QStringLiteral("Filename"));
     UpdateButtons();
     OnSearchMenu(ID_SEARCH_TITLE_ARTIST);
+    m_indexWorker.Wait();
     const QString strUtility = NativePath(GetDocumentsAppPath(QStringLiteral("Utility")));
     CReadingTables::InstallShippedTables(strUtility);
     m_tables.LoadReadingTables(strUtility);
@@ -178,16 +182,69 @@ void CServerView::SaveSettings()
     ShowListFile();
 }
 
-QString CServerView::BuildSongIndex(BOOL bForce)
+void CServerView::BuildSongIndex(BOOL bForce, std::function<void(const QString&)> fnDone)
 {
-    const QString path = m_builder.BuildSongIndex(m_pList->List().Items(), m_pList->GetListFileName(), bForce);
+    if (m_bIndexBuilding) {
+        m_bIndexPending = true;
+        m_bPendingForce = m_bPendingForce || bForce;
+        m_arrPendingDone.push_back(std::move(fnDone));
+        return;
+    }
+    m_bPendingForce = bForce;
+    m_arrIndexDone.push_back(std::move(fnDone));
+    StartSongIndexBuild();
+}
+
+void CServerView::StartSongIndexBuild()
+{
+    // The copy holds the bounds of number entry, so typed numbers follow the new list at once.
+    CSongIndexRows rows = CSongIndexRows::Take(m_pList->List().Items());
     m_nTypedNumber = 0;
     m_nMatchCount = 0;
     m_nMatchCursor = 0;
-    m_nIndexBound = m_builder.State().nIndexBound;
-    m_nFileNumberBound = m_builder.State().nFileNumberBound;
-    m_nNumberedFiles = m_builder.State().nNumberedFiles;
-    return path;
+    m_nIndexBound = rows.State().nIndexBound;
+    m_nFileNumberBound = rows.State().nFileNumberBound;
+    m_nNumberedFiles = rows.State().nNumberedFiles;
+    m_bIndexBuilding = true;
+    const BOOL bForce = std::exchange(m_bPendingForce, FALSE);
+    m_indexWorker.Start(GetSafeHwnd(), std::move(rows), m_pList->GetListFileName(), bForce, *this, m_builder);
+}
+
+void CServerView::OnSongIndexBuilt(CSongIndexWorker::Built& built)
+{
+    m_indexWorker.Wait();
+    for (const CSongIndexWorker::HostCall& fn : built.hostCalls)
+        fn(*this);
+    m_bIndexBuilding = false;
+    if (m_bIndexPending) {
+        // The list changed while these files were written: they are written again from it, and the
+        // callers of both builds hear of the second.
+        m_bIndexPending = false;
+        m_arrIndexDone.insert(m_arrIndexDone.end(), std::make_move_iterator(m_arrPendingDone.begin()),
+                              std::make_move_iterator(m_arrPendingDone.end()));
+        m_arrPendingDone.clear();
+        StartSongIndexBuild();
+        return;
+    }
+    PrintMessage("Song index : %s\n", qUtf8Printable(built.strSongbook));
+    for (const auto& fn : std::exchange(m_arrIndexDone, {}))
+        if (fn)
+            fn(built.strSongbook);
+}
+
+LRESULT CServerView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CSongIndexWorker::ProgressMessage()) {
+        if (auto* pCall = platform::CurrentPayloadAs<CSongIndexWorker::HostCall>())
+            (*pCall)(*this);
+        return 0;
+    }
+    if (message == CSongIndexWorker::BuiltMessage()) {
+        if (auto* pBuilt = platform::CurrentPayloadAs<CSongIndexWorker::Built>())
+            OnSongIndexBuilt(*pBuilt);
+        return 0;
+    }
+    return CListHostView::WindowProc(message, wParam, lParam);
 }
 
 void CServerView::AppendCloudCatalogues(bool bRefreshViews)
@@ -211,7 +268,7 @@ void CServerView::AppendCloudCatalogues(bool bRefreshViews)
     m_pList->RefreshList();
 }
 
-void CServerView::LoadMasterList()
+void CServerView::LoadMasterList(std::function<void()> fnReady)
 {
     QElapsedTimer timer;
     timer.start();
@@ -234,25 +291,31 @@ void CServerView::LoadMasterList()
     AppendCloudCatalogues(false);
     m_pList->AutoSizeColumns();
     ShowListFile();
-    const QString index = BuildSongIndex(FALSE);
-    PrintMessage("TOUCH-restore %d : Path=%s\n", static_cast<int>(timer.elapsed()), qUtf8Printable(index));
-    Frame().SendToTapboard(COPYDATA_DEVICE_STATE, Frame().FormatDeviceState(QStringLiteral("Server")),
-                           CServerFrameServices::TAPBOARD_BOTH);
-    Frame().SendToTapboard(COPYDATA_INDEX_PATH, index, CServerFrameServices::TAPBOARD_BOTH);
-    Frame().PruneUploadedMedia(128);
-    Frame().SendWebCommand(QStringLiteral("load"), MakeLoadCommand(GetListTitle()));
     UpdateButtons();
+    BuildSongIndex(FALSE, [this, timer, fnReady = std::move(fnReady)](const QString& index) {
+        PrintMessage("TOUCH-restore %d : Path=%s\n", static_cast<int>(timer.elapsed()), qUtf8Printable(index));
+        Frame().SendToTapboard(COPYDATA_DEVICE_STATE, Frame().FormatDeviceState(QStringLiteral("Server")),
+                               CServerFrameServices::TAPBOARD_BOTH);
+        Frame().SendToTapboard(COPYDATA_INDEX_PATH, index, CServerFrameServices::TAPBOARD_BOTH);
+        Frame().PruneUploadedMedia(128);
+        Frame().SendWebCommand(QStringLiteral("load"), MakeLoadCommand(GetListTitle()));
+        UpdateButtons();
+        if (fnReady)
+            fnReady();
+    });
 }
 
 void CServerView::Publish()
 {
-    const QString index = BuildSongIndex(TRUE);
-    Frame().SendToTapboard(COPYDATA_INDEX_PATH, index, CServerFrameServices::TAPBOARD_BOTH);
-    Frame().PruneUploadedMedia(0);
-    Frame().SendWebCommand(QStringLiteral("load"), MakeLoadCommand(GetListTitle()));
-    Frame().SendServerText(index.isEmpty() ? QString()
-                                           : NativePath(GetDocumentsAppPath(QStringLiteral("History/qtrakinfo.dat"))));
     UpdateButtons();
+    BuildSongIndex(TRUE, [this](const QString& index) {
+        Frame().SendToTapboard(COPYDATA_INDEX_PATH, index, CServerFrameServices::TAPBOARD_BOTH);
+        Frame().PruneUploadedMedia(0);
+        Frame().SendWebCommand(QStringLiteral("load"), MakeLoadCommand(GetListTitle()));
+        Frame().SendServerText(
+            index.isEmpty() ? QString() : NativePath(GetDocumentsAppPath(QStringLiteral("History/qtrakinfo.dat"))));
+        UpdateButtons();
+    });
 }
 
 void CServerView::AfterNew()
@@ -487,6 +550,8 @@ void CServerView::OpenSortProgress()
     if (!m_pProgress) {
         m_pProgress = new QDialog(this, Qt::Dialog);
         m_pProgress->setWindowTitle(QStringLiteral("Playlist Sorting..."));
+        // The build runs beside the window: its progress is shown without taking the keys from it.
+        m_pProgress->setAttribute(Qt::WA_ShowWithoutActivating);
         auto* pLayout = new QVBoxLayout(m_pProgress);
         m_pProgressText = new QLabel(m_pProgress);
         m_pProgressBar = new QProgressBar(m_pProgress);

@@ -5,12 +5,14 @@
 // selects songs by typed number.
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "library/hosts/ListHostView.h"
 #include "library/songindex/ReadingTables.h"
 #include "library/songindex/SongIndex.h"
+#include "library/songindex/SongIndexWorker.h"
 
 class CColorStatic;
 class QDialog;
@@ -93,7 +95,9 @@ public:
     CRevListView* GetList() const { return m_pList; }
     CColorStatic* GetFileNameStatic() const { return m_pFileName; }
 
-    void LoadMasterList();
+    // The rows are there on return; the song index follows off the window's thread and fnReady runs
+    // (on this thread) once it is written and announced.
+    void LoadMasterList(std::function<void()> fnReady = {});
     void UpdateButtons() override;
     void BeginNumberEntry(QChar ch);
     void TypeSongNumber(int nDigit, int* pnPrevious = nullptr);
@@ -107,8 +111,12 @@ public:
     QString GetPlaylistIndexPath() const;
     QString GetListTitle() const override;
     void SaveSettings();
-    // Rebuilds the song index from the list; the songbook path, empty for an empty list.
-    QString BuildSongIndex(BOOL bForce);
+    // Rebuilds the song index from the list beside the window; fnDone gets the songbook path (empty for
+    // an empty list) on this thread when the files are written. A request made while a build runs is
+    // served by one more build of the list as it is then, after which every waiting fnDone runs.
+    void BuildSongIndex(BOOL bForce, std::function<void(const QString&)> fnDone = {});
+    bool IsSongIndexBuilding() const { return m_bIndexBuilding; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Timer 1 (every 250 ms).
     void OnTimer(UINT_PTR nId) override;
 
@@ -158,6 +166,8 @@ private:
     // The list's own number edit also sets the typed number.
     void WatchJumpEdit();
     void OnJumpEditText(const QString& strText);
+    void StartSongIndexBuild();
+    void OnSongIndexBuilt(CSongIndexWorker::Built& built);
 
     CServerFrameServices* m_pFrame;
     CRevListView* m_pList;
@@ -177,4 +187,11 @@ private:
     DWORD m_dwLastKeyTime = 0;
     int m_nFileNumberBound = 0;
     int m_nNumberedFiles = 0;
+
+    // The build under way and the one asked for meanwhile.
+    bool m_bIndexBuilding = false;
+    bool m_bIndexPending = false;
+    BOOL m_bPendingForce = FALSE;
+    std::vector<std::function<void(const QString&)>> m_arrIndexDone, m_arrPendingDone;
+    CSongIndexWorker m_indexWorker;
 };

@@ -154,10 +154,17 @@ QByteArray QtrakHeader()
     return h;
 }
 
-// The record files' language code: empty is "eng", "zho" is "chi", "fre" is "fra".
-QStringView RecordLanguageView(const _ITEMINFO& item)
+using Row = CSongIndexRows::Row;
+
+QStringView TextOf(const Row& row, CSongIndexRows::Text t)
 {
-    const QStringView s = (item.dwFlags & ITEM_CLOUD) ? QStringView() : FieldView(item.szLanguage).trimmed();
+    return CSongIndexRows::TextOf(row, t);
+}
+
+// The record files' language code: empty is "eng", "zho" is "chi", "fre" is "fra".
+QStringView RecordLanguageView(const Row& row)
+{
+    const QStringView s = (row.dwFlags & ITEM_CLOUD) ? QStringView() : TextOf(row, CSongIndexRows::LANGUAGE).trimmed();
     if (s.isEmpty())
         return u"eng";
     if (s == u"zho")
@@ -216,30 +223,30 @@ struct RecordHash {
     template <size_t N>
     void Add(const CFieldText<N>& field)
     {
-        for (const QChar c : field.View())
+        Add(field.View());
+    }
+    void Add(QStringView field)
+    {
+        for (const QChar c : field)
             Add(std::uint64_t{c.unicode()});
         Add(0x10000);
     }
 };
 
-std::uint64_t HashRecord(const _ITEMINFO& item)
+std::uint64_t HashRecord(const Row& row)
 {
     RecordHash r;
-    r.Add(item.szIndex);
-    r.Add(item.szTitle);
-    r.Add(item.szArtist);
-    r.Add(item.szFileName);
-    r.Add(item.szAlbum);
-    r.Add(item.szMemo);
-    r.Add(item.szCustomer);
-    r.Add(item.szGenre);
-    r.Add(item.szLanguage);
+    // The texts in the order the stamps of earlier builds hashed them.
+    for (const CSongIndexRows::Text t : {CSongIndexRows::INDEX, CSongIndexRows::TITLE, CSongIndexRows::ARTIST,
+                                         CSongIndexRows::FILE, CSongIndexRows::ALBUM, CSongIndexRows::MEMO,
+                                         CSongIndexRows::CUSTOMER, CSongIndexRows::GENRE, CSongIndexRows::LANGUAGE})
+        r.Add(TextOf(row, t));
     for (int k = 0; k < SET_COUNT; ++k)
-        r.Add(static_cast<std::uint64_t>(static_cast<std::uint16_t>(itemlist::GetSetting(item, k))));
-    r.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(item.nDuration)));
-    r.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(item.nTrack)));
-    r.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(item.nYear)));
-    r.Add(item.dwFlags & (ITEM_MARKED | ITEM_CLOUD | ITEM_SHOWN | ITEM_FILTERED_OUT));
+        r.Add(static_cast<std::uint64_t>(static_cast<std::uint16_t>(row.settings[k])));
+    r.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(row.nDuration)));
+    r.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(row.nTrack)));
+    r.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(row.nYear)));
+    r.Add(row.dwFlags & (ITEM_MARKED | ITEM_CLOUD | ITEM_SHOWN | ITEM_FILTERED_OUT));
     return r.h;
 }
 
@@ -315,7 +322,84 @@ QString CSongIndexBuilder::SplitLanguage(const QString& strLine)
     return s;
 }
 
+// ---- the records' copy ---------------------------------------------------------------------------
+
+QStringView CSongIndexRows::TextOf(const Row& row, Text t)
+{
+    const char16_t* p = row.pText;
+    for (int k = 0; k < t; ++k)
+        p += row.len[k];
+    return QStringView(p, row.len[t]);
+}
+
+CSongIndexRows CSongIndexRows::Take(const std::vector<_ITEMINFO>& items)
+{
+    CSongIndexRows out;
+    out.m_rows.resize(items.size());
+    out.m_texts.resize(8);
+    std::vector<SongIndexState> states(8);
+    const int nParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
+        // The part's texts go into one buffer of their summed length, so the copy is a few large blocks.
+        size_t nChars = 0;
+        SongIndexState& st = states[static_cast<size_t>(nPart)];
+        for (size_t i = b; i < e; ++i) {
+            const _ITEMINFO& item = items[i];
+            Row& row = out.m_rows[i];
+            const QStringView texts[TEXT_COUNT] = {FieldView(item.szIndex),    FieldView(item.szTitle),
+                                                   FieldView(item.szArtist),   FieldView(item.szFileName),
+                                                   FieldView(item.szAlbum),    FieldView(item.szMemo),
+                                                   FieldView(item.szCustomer), FieldView(item.szGenre),
+                                                   FieldView(item.szLanguage)};
+            for (int t = 0; t < TEXT_COUNT; ++t) {
+                row.len[t] = static_cast<std::uint16_t>(texts[t].size());
+                nChars += static_cast<size_t>(texts[t].size());
+            }
+            for (int k = 0; k < SET_COUNT; ++k)
+                row.settings[k] = static_cast<qint16>(itemlist::GetSetting(item, k));
+            row.nIndexNumber = itemlist::IndexNumber(item);
+            row.nDuration = item.nDuration;
+            row.nTrack = item.nTrack;
+            row.nYear = item.nYear;
+            row.dwFlags = item.dwFlags;
+            st.nIndexBound = std::max(st.nIndexBound, row.nIndexNumber);
+            const int nFile = LeadingNumber(QString::fromUtf16(item.szFileName, row.len[FILE]));
+            if (nFile != 0) {
+                st.nFileNumberBound = std::max(st.nFileNumberBound, nFile);
+                ++st.nNumberedFiles;
+            }
+        }
+        std::vector<char16_t>& text = out.m_texts[static_cast<size_t>(nPart)];
+        text.resize(std::max<size_t>(nChars, 1));
+        char16_t* p = text.data();
+        for (size_t i = b; i < e; ++i) {
+            const _ITEMINFO& item = items[i];
+            Row& row = out.m_rows[i];
+            row.pText = p;
+            for (const auto& [pField, t] :
+                 {std::pair{item.szIndex, INDEX}, std::pair{item.szTitle, TITLE}, std::pair{item.szArtist, ARTIST},
+                  std::pair{item.szFileName, FILE}, std::pair{item.szAlbum, ALBUM}, std::pair{item.szMemo, MEMO},
+                  std::pair{item.szCustomer, CUSTOMER}, std::pair{item.szGenre, GENRE},
+                  std::pair{item.szLanguage, LANGUAGE}}) {
+                std::memcpy(p, pField, size_t{row.len[t]} * 2);
+                p += row.len[t];
+            }
+        }
+    });
+    for (int p = 0; p < nParts; ++p) {
+        const SongIndexState& st = states[static_cast<size_t>(p)];
+        out.m_state.nIndexBound = std::max(out.m_state.nIndexBound, st.nIndexBound);
+        out.m_state.nFileNumberBound = std::max(out.m_state.nFileNumberBound, st.nFileNumberBound);
+        out.m_state.nNumberedFiles += st.nNumberedFiles;
+    }
+    return out;
+}
+
 QString CSongIndexBuilder::MakeIndexLine(const _ITEMINFO& item) const
+{
+    return MakeIndexLine(CSongIndexRows::Take({item})[0]);
+}
+
+QString CSongIndexBuilder::MakeIndexLine(const Row& row) const
 {
     // The list file's record line in its file-name-only form, written into one buffer straight from
     // the fields; the texts a record line separates by "|" have "|" and line breaks made blanks.
@@ -333,42 +417,42 @@ QString CSongIndexBuilder::MakeIndexLine(const _ITEMINFO& item) const
     };
     const auto ch = [&](char16_t c) { buf[n++] = c; };
     const auto num = [&](int v) { n = PutNumber(buf, n, v); };
-    put(FieldView(item.szIndex));
+    put(TextOf(row, CSongIndexRows::INDEX));
     ch(u'|');
-    putClean(FieldView(item.szTitle));
+    putClean(TextOf(row, CSongIndexRows::TITLE));
     ch(u'|');
-    putClean(FieldView(item.szArtist));
+    putClean(TextOf(row, CSongIndexRows::ARTIST));
     ch(u'|');
-    const QStringView files = FieldView(item.szFileName);
+    const QStringView files = TextOf(row, CSongIndexRows::FILE);
     const qsizetype nSemi = files.indexOf(u';');
     put(nSemi < 0 ? files : files.left(nSemi));
     ch(u'|');
     ch(u'|');
-    putClean(FieldView(item.szAlbum));
+    putClean(TextOf(row, CSongIndexRows::ALBUM));
     ch(u'|');
     ch(u'[');
     for (int k = 0; k < SET_COUNT; ++k) {
-        const qint16 v = static_cast<qint16>(itemlist::GetSetting(item, k));
+        const qint16 v = row.settings[k];
         num(k < SET_ON_TIME ? static_cast<qint8>(v) : v);
         ch(u',');
     }
-    num(item.nDuration);
+    num(row.nDuration);
     ch(u']');
     ch(u'(');
-    putClean(FieldView(item.szMemo));
+    putClean(TextOf(row, CSongIndexRows::MEMO));
     ch(u')');
-    putClean(FieldView(item.szCustomer));
+    putClean(TextOf(row, CSongIndexRows::CUSTOMER));
     ch(u'|');
-    num(item.nTrack);
+    num(row.nTrack);
     ch(u'-');
-    putClean(FieldView(item.szGenre));
+    putClean(TextOf(row, CSongIndexRows::GENRE));
     ch(u'-');
-    num(item.nYear);
+    num(row.nYear);
     ch(u'-');
-    ch((item.dwFlags & ITEM_MARKED) ? u'1' : u'0');
-    if (!(item.dwFlags & ITEM_CLOUD) && item.szLanguage[0]) {
+    ch((row.dwFlags & ITEM_MARKED) ? u'1' : u'0');
+    if (!(row.dwFlags & ITEM_CLOUD) && row.len[CSongIndexRows::LANGUAGE] > 0) {
         put(u"|lang=");
-        put(FieldView(item.szLanguage));
+        put(TextOf(row, CSongIndexRows::LANGUAGE));
     }
     QString line(reinterpret_cast<const QChar*>(buf), n);
     const QString code = LineLanguage(line);
@@ -410,6 +494,11 @@ void CSongIndexBuilder::ResetWebData()
 }
 
 QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, const QString& strListFile, BOOL bForce)
+{
+    return BuildSongIndexFromRows(CSongIndexRows::Take(items), strListFile, bForce);
+}
+
+QString CSongIndexBuilder::BuildSongIndexFromRows(const CSongIndexRows& items, const QString& strListFile, BOOL bForce)
 {
     // The progress dialog lets events through; a second build must not start inside the first.
     if (m_bBuilding) {
@@ -509,15 +598,16 @@ QString CSongIndexBuilder::BuildSongIndex(const std::vector<_ITEMINFO>& items, c
             QString& part = bookParts[static_cast<size_t>(nPart)];
             part.reserve(static_cast<qsizetype>(e - b) * 48);
             for (size_t i = b; i < e; ++i) {
-                const _ITEMINFO& item = items[i];
-                const QStringView lang = (item.dwFlags & ITEM_CLOUD) ? QStringView() : FieldView(item.szLanguage);
+                const Row& item = items[i];
+                const QStringView lang = (item.dwFlags & ITEM_CLOUD) ? QStringView()
+                                                                     : TextOf(item, CSongIndexRows::LANGUAGE);
                 AppendClean(part, lang.size() < 3 ? QStringView(u"eng") : lang);
                 part += u'|';
-                part += QString::number(itemlist::IndexNumber(item));
+                part += QString::number(item.nIndexNumber);
                 part += u'|';
-                AppendClean(part, StripPrefixView(FieldView(item.szTitle)).left(48).trimmed());
+                AppendClean(part, StripPrefixView(TextOf(item, CSongIndexRows::TITLE)).left(48).trimmed());
                 part += u'|';
-                AppendClean(part, StripPrefixView(FieldView(item.szArtist)).left(24).trimmed());
+                AppendClean(part, StripPrefixView(TextOf(item, CSongIndexRows::ARTIST)).left(24).trimmed());
                 part += u"|\n";
             }
         });
@@ -603,35 +693,19 @@ bool CSongIndexBuilder::RestoreTempRecordFiles(const QString& strStored, const Q
     return false;
 }
 
-QString CSongIndexBuilder::ScanRecords(const std::vector<_ITEMINFO>& items, const QString& strListFile,
-                                       const QString& strTitle, const QString& strVersion)
+QString CSongIndexBuilder::ScanRecords(const CSongIndexRows& items, const QString& strListFile, const QString& strTitle,
+                                       const QString& strVersion)
 {
-    struct Part {
-        SongIndexState st;
-        std::uint64_t nHash = 0;
-    };
-    std::vector<Part> parts(8);
+    std::vector<std::uint64_t> parts(8, 0);
     const int nParts = songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
-        Part& part = parts[static_cast<size_t>(nPart)];
-        for (size_t i = b; i < e; ++i) {
-            const _ITEMINFO& item = items[i];
-            part.st.nIndexBound = std::max(part.st.nIndexBound, itemlist::IndexNumber(item));
-            const int nFile = LeadingNumber(itemlist::Text(item.szFileName));
-            if (nFile != 0) {
-                part.st.nFileNumberBound = std::max(part.st.nFileNumberBound, nFile);
-                ++part.st.nNumberedFiles;
-            }
-            part.nHash += Mix(HashRecord(item) ^ Mix(i + 1));
-        }
+        std::uint64_t& nPartHash = parts[static_cast<size_t>(nPart)];
+        for (size_t i = b; i < e; ++i)
+            nPartHash += Mix(HashRecord(items[i]) ^ Mix(i + 1));
     });
+    m_state = items.State();
     std::uint64_t nHash = Mix(items.size());
-    for (int p = 0; p < nParts; ++p) {
-        const Part& part = parts[static_cast<size_t>(p)];
-        m_state.nIndexBound = std::max(m_state.nIndexBound, part.st.nIndexBound);
-        m_state.nFileNumberBound = std::max(m_state.nFileNumberBound, part.st.nFileNumberBound);
-        m_state.nNumberedFiles += part.st.nNumberedFiles;
-        nHash += part.nHash;
-    }
+    for (int p = 0; p < nParts; ++p)
+        nHash += parts[static_cast<size_t>(p)];
     // The second number covers what the files take from outside the records.
     RecordHash outside;
     for (const QString& s : {QStringLiteral("index 1"), strListFile, strTitle, strVersion})
@@ -650,6 +724,12 @@ BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items,
 }
 
 BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items, const QString& strPath,
+                                            QtrakInfoFiles& files) const
+{
+    return WriteQtrakInfoFiles(CSongIndexRows::Take(items), strPath, files);
+}
+
+BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const CSongIndexRows& items, const QString& strPath,
                                             QtrakInfoFiles& files) const
 {
     if (items.empty())
@@ -674,11 +754,12 @@ BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items,
         for (size_t i = b; i < e; ++i) {
             if (slot[i] < 0)
                 continue;
-            const _ITEMINFO& item = items[i];
-            const DWORD dwNumber = static_cast<DWORD>(itemlist::IndexNumber(item));
+            const Row& item = items[i];
+            const DWORD dwNumber = static_cast<DWORD>(item.nIndexNumber);
             const QStringView lang = RecordLanguageView(item).left(3);
-            const QStringView title = FieldView(item.szTitle), artist = FieldView(item.szArtist);
-            const QStringView album = FieldView(item.szAlbum).left(24);
+            const QStringView title = TextOf(item, CSongIndexRows::TITLE),
+                              artist = TextOf(item, CSongIndexRows::ARTIST);
+            const QStringView album = TextOf(item, CSongIndexRows::ALBUM).left(24);
 
             char* r = pDat + qsizetype{slot[i]} * kQtrakRecord;
             PutDword(r, dwNumber);
@@ -694,11 +775,11 @@ BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items,
             PutView(r2 + 100, 24, artist.left(24).trimmed());
             PutView(r2 + 148, 24, album);
             PutView(r2 + 196, 24, album);
-            PutView(r2 + 244, 24, FieldView(item.szMemo).left(24));
+            PutView(r2 + 244, 24, TextOf(item, CSongIndexRows::MEMO).left(24));
             // "track-genre-year"
             qsizetype n = PutNumber(info, 0, item.nTrack);
             info[n++] = u'-';
-            const QStringView genre = FieldView(item.szGenre);
+            const QStringView genre = TextOf(item, CSongIndexRows::GENRE);
             if (!genre.isEmpty())
                 std::memcpy(info + n, genre.utf16(), static_cast<size_t>(genre.size()) * 2);
             n += genre.size();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 #include "library/songindex/ReadingTables.h"
@@ -47,9 +48,39 @@ private:
 
 // What the builder leaves in the view (used by number entry).
 struct SongIndexState {
-    int nIndexBound = 99999;     // largest song number, at least 99999
-    int nFileNumberBound = 0;    // largest number that starts a file name
-    int nNumberedFiles = 0;      // rows whose file name starts with a number other than 0
+    int nIndexBound = 99999;   // largest song number, at least 99999
+    int nFileNumberBound = 0;  // largest number that starts a file name
+    int nNumberedFiles = 0;    // rows whose file name starts with a number other than 0
+};
+
+// The fields of the library's records that the index files are made of, copied out of the list in
+// one pass (the number-entry bounds counted on the way), so that a build can run beside the window
+// while the list itself changes.
+class CSongIndexRows {
+public:
+    enum Text { INDEX, TITLE, ARTIST, FILE, ALBUM, MEMO, CUSTOMER, GENRE, LANGUAGE, TEXT_COUNT };
+    struct Row {
+        const char16_t* pText = nullptr;  // the texts one after another
+        std::uint16_t len[TEXT_COUNT] = {};
+        qint16 settings[SET_COUNT] = {};
+        int nIndexNumber = 0;
+        int nDuration = 0;
+        int nTrack = 0;
+        int nYear = 0;
+        DWORD dwFlags = 0;
+    };
+
+    static CSongIndexRows Take(const std::vector<_ITEMINFO>& items);
+    size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+    const Row& operator[](size_t i) const { return m_rows[i]; }
+    static QStringView TextOf(const Row& row, Text t);
+    const SongIndexState& State() const { return m_state; }
+
+private:
+    std::vector<Row> m_rows;
+    std::vector<std::vector<char16_t>> m_texts;
+    SongIndexState m_state;
 };
 
 class CSongIndexBuilder {
@@ -67,6 +98,7 @@ public:
     // there are records, else an empty text. A call made while a build runs does nothing and returns
     // an empty text.
     QString BuildSongIndex(const std::vector<_ITEMINFO>& items, const QString& strListFile, BOOL bForce);
+    QString BuildSongIndexFromRows(const CSongIndexRows& rows, const QString& strListFile, BOOL bForce);
     const SongIndexState& State() const { return m_state; }
 
     // Record files: the index and second file take their paths from the first (".idx", "2.dat").
@@ -76,6 +108,7 @@ public:
         QByteArray dat, idx, dat2;
     };
     BOOL WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items, const QString& strPath, QtrakInfoFiles& files) const;
+    BOOL WriteQtrakInfoFiles(const CSongIndexRows& rows, const QString& strPath, QtrakInfoFiles& files) const;
     // Writes the lines to the file in "Lyriva/data" named by the title's last path part.
     bool WriteWebSongbookList(const QStringList& arrLines, const QString& strTitle) const;
 
@@ -94,6 +127,7 @@ public:
 
     // The index line of a record (file-name-only form, Chinese and Japanese titles normalised).
     QString MakeIndexLine(const _ITEMINFO& item) const;
+    QString MakeIndexLine(const CSongIndexRows::Row& row) const;
     // The language of an index line ("eng" when untagged; trimmed, as written).
     static QString LineLanguage(const QString& strLine);
     // The same with "zho" read as "chi" and "fre" as "fra".
@@ -101,6 +135,7 @@ public:
     // A title or artist with an angle-bracket prefix removed ("<12>Song" gives "Song").
     static QString StripPrefix(const QString& strText);
 
+    const CReadingTables* Tables() const { return m_pTables; }
     int GetReadingFlags() const { return m_nReadingFlags; }
     int GetIndexKeyMode() const { return m_nIndexKeyMode; }
     int GetAlbumKeyMode() const { return m_nAlbumKeyMode; }
@@ -116,7 +151,7 @@ private:
     // The web songbook's data file for a list title (empty when the title names no file).
     QString WebSongbookPath(const QString& strTitle) const;
     // Sets the view state from the records and returns the stamp of everything the files are made of.
-    QString ScanRecords(const std::vector<_ITEMINFO>& items, const QString& strListFile, const QString& strTitle,
+    QString ScanRecords(const CSongIndexRows& rows, const QString& strListFile, const QString& strTitle,
                         const QString& strVersion);
     // True when the last build's files are all as it left them but for the record files' work copies,
     // which are then copied back from their History copies.

@@ -228,12 +228,13 @@ void CMainFrame::EnsureLibraryViews()
         own(m_pServerView);
         m_pServerView->OnInitialUpdate();
     }
-    // The list file named by [ListLoadFile] CServerView; its index and songbook files follow it.
-    m_pServerView->LoadMasterList();
+    // The list file named by [ListLoadFile] CServerView; its index and songbook files follow it off the
+    // window's thread, and the touch lists are told the index's path once it is written.
+    m_pServerView->LoadMasterList([this] { m_strServerIndexPath = m_pServerView->GetPlaylistIndexPath(); });
+    m_strServerIndexPath = m_pServerView->GetPlaylistIndexPath();
     m_bMasterListLoadedInStage = true;
     if (!m_pServerList)
         SetServerList(&m_pServerView->GetList()->List());
-    m_strServerIndexPath = m_pServerView->GetPlaylistIndexPath();
     PrintMessage("Library : %d songs from %s\n", LibraryItemCount(),
                  qUtf8Printable(m_pServerView->GetList()->GetListFileName()));
     if (!m_pHistoryView) {

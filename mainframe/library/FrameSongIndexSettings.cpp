@@ -1,5 +1,5 @@
 // The song index follows the server settings page: its key mode comes from "Exchange index with",
-// and a change of that setting rebuilds the index for the touch lists at once.
+// and a change of that setting rebuilds the index for the touch lists (beside the window).
 #include "mainframe/MainFrame.h"
 #include "mainframe/adapters/FrameLibraryServices.h"
 #include "library/hosts/ServerView.h"
@@ -29,8 +29,9 @@ void CMainFrame::RebuildSongIndexAfterSettings(const CPrefsSettings& before, con
 {
     if (!s.m_bTapboard || s.m_nIndexPosition == before.m_nIndexPosition || !m_pServerView)
         return;
-    const QString strIndex = m_pServerView->BuildSongIndex(TRUE);
-    m_strServerIndexPath = m_pServerView->GetPlaylistIndexPath();
-    PrintMessage("Song index rebuilt for the index position %d : %s\n", s.m_nIndexPosition, qUtf8Printable(strIndex));
-    SendToTapboard(1009, strIndex, 3);
+    m_pServerView->BuildSongIndex(TRUE, [this, nPosition = s.m_nIndexPosition](const QString& strIndex) {
+        m_strServerIndexPath = m_pServerView->GetPlaylistIndexPath();
+        PrintMessage("Song index rebuilt for the index position %d : %s\n", nPosition, qUtf8Printable(strIndex));
+        SendToTapboard(1009, strIndex, 3);
+    });
 }

@@ -357,14 +357,18 @@ void CMainFrame::WatchFrameRate(bool bMoving)
 quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
 {
     const ScreenFrameState& s = m_screenState;
+    // A CD+G song's picture changes only where its packets say, and each packet that played is a
+    // render event: the song's screen is keyed like a still one, with the song's own layers.
+    const bool bGraphicsSong = layers.nPlayState != 0 && layers.pCdgDecoder && m_nPlayKind == 0 &&
+                               m_arrMediaSource.size() == 1 && m_arrMediaSource.front()->m_pSound;
     // 0: something on the screen moves by itself (a song, a video or camera, a countdown, a blink).
-    if (layers.nPlayState != 0 || layers.pCdgDecoder || layers.pScore || layers.pVideo || layers.pCamera ||
+    if ((layers.nPlayState != 0 && !bGraphicsSong) || layers.pScore || layers.pVideo || layers.pCamera ||
         layers.bOutsidePicture || s.m_bPowerPrompt || s.m_bScoreShown || s.m_bNextSingerShown ||
         s.m_nBackgroundMode == 2)
         return 0;
     // Adverts, slides and a list's video change the background on their own clocks.
     if (m_pBackgroundGrabber || (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) || m_nPlayKind != 0 ||
-        !m_arrMediaSource.empty())
+        (!m_arrMediaSource.empty() && !bGraphicsSong))
         return 0;
     for (const CTextBand& band : s.m_arrTextBands)
         if (band.m_bActive)
@@ -377,6 +381,8 @@ quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
                    s.m_dKaraokePrice, s.m_dJukeboxPrice, s.m_bRecording, s.m_nHighestSongNumber, GetSelectPrompt());
     h = qHashRange(s.m_arrQueuedNumbers.begin(), s.m_arrQueuedNumbers.end(), h);
     h = qHashMulti(h, m_strBackgroundFile, FormatSongNumber(s.m_nSelectedNumber));
+    h = qHashMulti(h, layers.nPlayState, reinterpret_cast<quintptr>(layers.pCdgDecoder), layers.bCdgTransparent,
+                   s.m_bForeground);
     return static_cast<quint64>(h) | 1;  // never 0
 }
 

@@ -368,6 +368,11 @@ void CFrameRemote::PublishScreen(const QImage& image)
         return;
     }
     m_pSharedMemory->SetVideoFormat(header, 1);
+    // Rows without padding are the block's layout already: they are copied once, straight in.
+    if (frame.bytesPerLine() == frame.width() * 4) {
+        m_pSharedMemory->WriteSlot(0, frame.constBits(), nImageBytes, 0, 1);
+        return;
+    }
     QByteArray pixels;
     pixels.reserve(static_cast<qsizetype>(nImageBytes));
     for (int y = 0; y < frame.height(); ++y)

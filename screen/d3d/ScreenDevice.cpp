@@ -282,7 +282,8 @@ HRESULT CScreenDevice::ClearWithChanges(const QImage& frame, quint64 nGeneration
     // rows changed since that generation.
     const BufferState& shown = m_presentedState;
     int nFrom = 0, nTo = 0;
-    if (m_nPresentedKey != 0 && shown.nGeneration != 0 && !shown.bUntracked && fnChangedRows(shown.nGeneration, nFrom, nTo)) {
+    if (m_nPresentedKey != 0 && shown.nGeneration != 0 && !shown.bUntracked &&
+        fnChangedRows(shown.nGeneration, nFrom, nTo)) {
         m_backState.nSinceKey = m_nPresentedKey;
         m_backState.nStartTop = nFrom;
         m_backState.nStartBottom = nTo;
@@ -295,8 +296,9 @@ ScreenRowChanges CScreenDevice::ChangesFromFront() const
     const BufferState& now = m_backState;
     const BufferState& shown = m_presentedState;
     if (now.nSinceKey == 0 || now.nSinceKey != m_nPresentedKey || now.nGeneration == 0 || now.bUntracked ||
-        shown.bUntracked || m_frontBuffer.cacheKey() != m_nPresentedKey || m_frontBuffer.size() != m_backBuffer.size() ||
-        m_frontBuffer.format() != m_backBuffer.format() || m_frontBuffer.bytesPerLine() != m_backBuffer.bytesPerLine())
+        shown.bUntracked || m_frontBuffer.cacheKey() != m_nPresentedKey ||
+        m_frontBuffer.size() != m_backBuffer.size() || m_frontBuffer.format() != m_backBuffer.format() ||
+        m_frontBuffer.bytesPerLine() != m_backBuffer.bytesPerLine())
         return {};
     // Outside the start's changed rows the two frames differ only where either was drawn over; there
     // the pixels themselves tell (a text drawn again the same way changes nothing). Past some area
@@ -378,7 +380,9 @@ HRESULT CScreenDevice::Present()
     m_presentedState = m_backState;
     m_nPresentedKey = m_backBuffer.cacheKey();
     ++m_nPresentCount;
-    if (m_pWindow)
+    // A frame known to equal the one shown needs no repaint of the window.
+    const bool bSame = m_presentedChanges.Describes(m_frontBuffer) && m_presentedChanges.rows.empty();
+    if (m_pWindow && !bSame)
         m_pWindow->update();
     return S_OK;
 }
@@ -394,8 +398,7 @@ HRESULT CScreenDevice::GetViewport(ScreenViewport* pViewport) const
     return S_OK;
 }
 
-HRESULT CScreenDevice::CreateTexture(UINT nWidth, UINT nHeight, D3DFORMAT eFormat,
-                                     std::unique_ptr<CScreenTexture>& out)
+HRESULT CScreenDevice::CreateTexture(UINT nWidth, UINT nHeight, D3DFORMAT eFormat, std::unique_ptr<CScreenTexture>& out)
 {
     out.reset();
     if (eFormat != D3DFMT_A8R8G8B8 && eFormat != D3DFMT_X8R8G8B8)

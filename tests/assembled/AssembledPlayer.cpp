@@ -1,13 +1,17 @@
 #include "assembled/AssembledPlayer.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -204,6 +208,55 @@ void DriveModal(const std::function<void()>& fnOpen, const std::function<void(QW
     QTimer::singleShot(20, poll);
     fnOpen();
     EXPECT_TRUE(bDriven);
+}
+
+QAbstractItemView* PlayerFixture::ShowFolderInFileDialog(QWidget* pDialog, const QString& strFolder,
+                                                         const QString& strListed)
+{
+    auto* pFiles = qobject_cast<QFileDialog*>(pDialog);
+    if (!pFiles) {
+        ADD_FAILURE() << "no open-file dialog";
+        return nullptr;
+    }
+    pFiles->setDirectory(strFolder);
+    // The dialog reads the folder in the background.
+    auto* pView = pFiles->findChild<QAbstractItemView*>("listView");
+    if (!pView) {
+        ADD_FAILURE() << "the open-file dialog has no listing";
+        return nullptr;
+    }
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const QModelIndex root = pView->rootIndex();
+            for (int r = 0; r < pView->model()->rowCount(root); ++r)
+                if (pView->model()->index(r, 0, root).data().toString() == strListed)
+                    return true;
+            return false;
+        },
+        10000));
+    return pView;
+}
+
+void PlayerFixture::RejectIfStillOpen(QWidget* pDialog)
+{
+    auto* pFiles = qobject_cast<QDialog*>(pDialog);
+    QTimer::singleShot(3000, pFiles, [pFiles] {
+        ADD_FAILURE() << "the open dialog did not take the files";
+        pFiles->reject();
+    });
+}
+
+void PlayerFixture::TypeIntoFileDialog(QWidget* pDialog, const QString& strFolder, const QString& strListed,
+                                       const QString& strNames)
+{
+    if (!ShowFolderInFileDialog(pDialog, strFolder, strListed))
+        return;
+    auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(pName, nullptr);
+    pName->clear();
+    QTest::keyClicks(pName, strNames);
+    QTest::keyClick(pName, Qt::Key_Return);
+    RejectIfStillOpen(pDialog);
 }
 
 }  // namespace assembled

@@ -18,6 +18,8 @@
 #include "mainframe/PlayerInstance.h"
 #include "shell/TunedeckApp.h"
 
+class QAbstractItemView;
+
 namespace assembled {
 
 class PlayerFixture : public ::testing::Test {
@@ -41,6 +43,16 @@ protected:
     static bool RunUntil(const std::function<bool()>& fnDone, int msLimit = 20000);
     // Serves the event loop for a while.
     static void Pump(int ms);
+    // Drives an open-file dialog as a person does: shows the folder, waits until it lists strListed and
+    // types strNames (one name, or several in quotes) with Return; a dialog that does not take them is
+    // turned down after a while, with a test failure.
+    static void TypeIntoFileDialog(QWidget* pDialog, const QString& strFolder, const QString& strListed,
+                                   const QString& strNames);
+    // Shows the folder in an open-file dialog and waits until its listing holds strListed; the listing.
+    static QAbstractItemView* ShowFolderInFileDialog(QWidget* pDialog, const QString& strFolder,
+                                                     const QString& strListed);
+    // Turns the dialog down after a while, with a test failure, when it did not take what was given.
+    static void RejectIfStillOpen(QWidget* pDialog);
     // The three demo songs the player starts with, written into the folder (empty when the writer failed).
     static QStringList DemoSongs(const QString& strFolder);
     // A folder of the data root, made when missing.

@@ -303,7 +303,10 @@ TEST_F(HelpMenuRoad, ANewIndexExchangeChoiceRebuildsTheSongIndexForTheTouchLists
     before.m_bTapboard = after.m_bTapboard = 1;
     App()->m_nIndexPosition = after.m_nIndexPosition;
     Frame()->RebuildSongIndexAfterSettings(before, after);
-    EXPECT_EQ(CountInLog("Song index rebuilt for the index position 33"), 1);
+    // The index is written beside the window; only the one change rebuilt it.
+    EXPECT_TRUE(RunUntil([&] { return CountInLog("Song index rebuilt for the index position 33") == 1; }));
+    Pump(200);
+    EXPECT_EQ(CountInLog("Song index rebuilt for the index position"), nRebuilt + 1);
 }
 
 }  // namespace

@@ -212,21 +212,8 @@ protected:
         ASSERT_NE(pButton, nullptr);
         DriveModal([&] { QTest::mouseClick(pButton, Qt::LeftButton); },
                    [&](QWidget* pDialog) {
-                       auto* pFiles = qobject_cast<QFileDialog*>(pDialog);
-                       ASSERT_NE(pFiles, nullptr);
-                       pFiles->setDirectory(strFolder);
-                       // The dialog reads the folder in the background: the files are chosen once it lists them.
-                       auto* pView = pFiles->findChild<QAbstractItemView*>("listView");
+                       QAbstractItemView* pView = ShowFolderInFileDialog(pDialog, strFolder, names.last());
                        ASSERT_NE(pView, nullptr);
-                       EXPECT_TRUE(RunUntil(
-                           [&] {
-                               const QModelIndex root = pView->rootIndex();
-                               for (int r = 0; r < pView->model()->rowCount(root); ++r)
-                                   if (pView->model()->index(r, 0, root).data().toString() == names.last())
-                                       return true;
-                               return false;
-                           },
-                           10000));
                        // The files are clicked in the folder's listing, the first alone, the others with Ctrl.
                        for (qsizetype i = 0; i < names.size(); ++i) {
                            const QModelIndex root = pView->rootIndex();
@@ -239,7 +226,7 @@ protected:
                            QTest::mouseClick(pView->viewport(), Qt::LeftButton,
                                              i ? Qt::ControlModifier : Qt::NoModifier, pView->visualRect(at).center());
                        }
-                       auto* pButtons = pFiles->findChild<QDialogButtonBox*>("buttonBox");
+                       auto* pButtons = pDialog->findChild<QDialogButtonBox*>("buttonBox");
                        ASSERT_NE(pButtons, nullptr);
                        ASSERT_FALSE(pButtons->buttons().isEmpty());
                        for (QAbstractButton* pButton : pButtons->buttons())
@@ -248,11 +235,7 @@ protected:
                                QTest::mouseClick(pButton, Qt::LeftButton);
                                break;
                            }
-                       // A dialog that did not take the names must not hang the run.
-                       QTimer::singleShot(3000, pFiles, [pFiles] {
-                           ADD_FAILURE() << "the open dialog did not take the files";
-                           pFiles->reject();
-                       });
+                       RejectIfStillOpen(pDialog);
                    });
     }
     // A song list file of n songs "<stem> i" by "Artist i" in the folder, written in the Unicode form.

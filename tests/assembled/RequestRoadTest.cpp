@@ -146,10 +146,11 @@ TEST_F(RequestRoadTest, TypedNumberIsShownQueuedPlayedAndWrittenToTheHistory)
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     ASSERT_EQ(pFrame->LibraryItemCount(), 2);
-    // The song index and the songbook were built from the library; the index names both songs.
+    // The song index and the songbook were built from the library (beside the window); the index
+    // names both songs.
     const QString strIndex = GetSystemDriveAppPath("index/qtrakplaylist.txt");
+    ASSERT_TRUE(RunUntil([&] { return QFile::exists(GetSystemDriveAppPath("index/songbook.dat")); }));
     ASSERT_TRUE(QFile::exists(strIndex));
-    EXPECT_TRUE(QFile::exists(GetSystemDriveAppPath("index/songbook.dat")));
     QStringList indexLines;
     ASSERT_TRUE(ReadListFile(strIndex, indexLines, nullptr));
     EXPECT_EQ(indexLines.size(), 2);

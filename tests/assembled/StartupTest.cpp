@@ -1,5 +1,6 @@
 // The player starts as main() starts it, plays the songs it was given and ends with its settings kept.
 #include "assembled/AssembledPlayer.h"
+#include "assembled/RemoteRoad.h"
 
 #include <QFile>
 
@@ -44,8 +45,8 @@ TEST_F(PlayerFixture, TheLibraryInTheSettingsIsLoadedAtStartAndALaterStartFindsT
     const QString list = Folder("Library") + "/Library.txt";
     ASSERT_TRUE(SaveListFileLines(list, TRUE, 0, lines));
     SetIni("ListLoadFile", "CServerView", list);
-    const QStringList files{"index/songbook.dat", "index/qtrakplaylist.txt", "Temp/qtrakinfo.dat",
-                            "Temp/qtrakinfo.idx", "Temp/qtrakinfo2.dat",  "History/qtrakinfo.dat",
+    const QStringList files{"index/songbook.dat",    "index/qtrakplaylist.txt", "Temp/qtrakinfo.dat",
+                            "Temp/qtrakinfo.idx",    "Temp/qtrakinfo2.dat",     "History/qtrakinfo.dat",
                             "History/qtrakinfo.idx", "History/qtrakinfo2.dat"};
     auto readAll = [&] {
         QList<QByteArray> out;
@@ -62,9 +63,13 @@ TEST_F(PlayerFixture, TheLibraryInTheSettingsIsLoadedAtStartAndALaterStartFindsT
         return out;
     };
 
+    // The index is written beside the window; the touch lists hear of it when it is there.
+    int nWritten = static_cast<int>(RunLog().count("TOUCH-restore"));
+    const auto indexWritten = [&] { return RunLog().count("TOUCH-restore") > nWritten; };
     ASSERT_TRUE(StartPlayer());
     ASSERT_NE(Frame()->m_pServerView, nullptr);
     EXPECT_EQ(Frame()->LibraryItemCount(), 30);
+    ASSERT_TRUE(RunUntil(indexWritten));
     const QStringList first = rows();
     const QList<QByteArray> built = readAll();
     for (qsizetype i = 0; i < files.size(); ++i)
@@ -72,8 +77,10 @@ TEST_F(PlayerFixture, TheLibraryInTheSettingsIsLoadedAtStartAndALaterStartFindsT
     EXPECT_EQ(StopPlayer(), 0);
 
     // The next start empties the work folder; the library and every index file come back as they were.
+    nWritten = static_cast<int>(RunLog().count("TOUCH-restore"));
     ASSERT_TRUE(StartPlayer());
     EXPECT_EQ(rows(), first);
+    ASSERT_TRUE(RunUntil(indexWritten));
     const QList<QByteArray> again = readAll();
     for (qsizetype i = 0; i < files.size(); ++i)
         EXPECT_EQ(again[i], built[i]) << qPrintable(files[i]);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QFileInfo>
 
+#include <functional>
 #include <map>
 
 #include "common/TestUtil.h"
@@ -125,6 +128,18 @@ protected:
     {
         m_frame.openFiles = {path};
         m_pView->OnLoad();
+    }
+    // The index is written beside the window: its announcements come while events are served.
+    static bool WaitFor(const std::function<bool()>& fnDone)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!fnDone()) {
+            if (t.elapsed() > kttest::WaitLimitMs(20000))
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
     }
     QString Songbook() const { return NativePath(GetSystemDriveAppPath(QStringLiteral("index/songbook.dat"))); }
 
@@ -278,6 +293,7 @@ TEST_F(ServerViewTest, LoadMasterListFallsBackToTheMasterPlaylist)
     ASSERT_TRUE(SaveListFileLines(master, TRUE, 0, {Record(3, "Three", "3.mp3"), Record(9, "Nine", "9.mp3")}));
     m_pView->LoadMasterList();
     EXPECT_EQ(m_pView->GetList()->List().GetItemCount(), 2);
+    ASSERT_TRUE(WaitFor([&] { return m_frame.tapboard.size() >= 2; }));
     ASSERT_EQ(m_frame.tapboard.size(), 2);
     EXPECT_EQ(m_frame.tapboard[0], QStringLiteral("1007:3:Server;Setting(Stop)"));
     EXPECT_EQ(m_frame.tapboard[1], QStringLiteral("1009:3:") + Songbook());
@@ -292,6 +308,7 @@ TEST_F(ServerViewTest, LoadMasterListFallsBackToTheMasterPlaylist)
     m_frame.tapboard.clear();
     m_pView->LoadMasterList();
     EXPECT_EQ(m_pView->GetList()->List().GetItemCount(), 0);
+    ASSERT_TRUE(WaitFor([&] { return m_frame.tapboard.size() >= 2; }));
     EXPECT_EQ(m_frame.tapboard.last(), QStringLiteral("1009:3:"));
     EXPECT_FALSE(QFileInfo::exists(Songbook()));
     EXPECT_EQ(m_pView->GetPlaylistIndexPath(), m_pView->GetList()->GetListFileName());
@@ -302,6 +319,7 @@ TEST_F(ServerViewTest, NewAndLoadPublishAndRememberTheFile)
     const QString path = List("lib.txt", {Record(1, "A", "a.mp3"), Record(2, "B", "b.mp3")});
     Load(path);
     EXPECT_EQ(m_frame.profile["ListLoadFile/CServerView"], path);
+    ASSERT_TRUE(WaitFor([&] { return !m_frame.tapboard.isEmpty(); }));
     EXPECT_EQ(m_frame.tapboard, QStringList{QStringLiteral("1009:3:") + Songbook()});
     EXPECT_EQ(m_frame.server, QStringList{NativePath(GetDocumentsAppPath(QStringLiteral("History/qtrakinfo.dat")))});
     EXPECT_TRUE(QFileInfo::exists(m_frame.server.first()));
@@ -309,6 +327,7 @@ TEST_F(ServerViewTest, NewAndLoadPublishAndRememberTheFile)
 
     m_pView->OnNew();
     EXPECT_EQ(m_frame.profile["ListLoadFile/CServerView"], QString());
+    ASSERT_TRUE(WaitFor([&] { return m_frame.server.size() == 2; }));
     EXPECT_EQ(m_frame.server.last(), QString());
     EXPECT_EQ(m_frame.tapboard.last(), QStringLiteral("1009:3:"));
     EXPECT_FALSE(QFileInfo::exists(Songbook()));
@@ -324,12 +343,13 @@ TEST_F(ServerViewTest, SaveLeavesOutCloudRowsAndArchivesPublishNothing)
     const QString path = List("lib.txt", {Record(1, "A", "a.mp3")});
     Load(path);
     ASSERT_EQ(m_pView->GetList()->List().GetItemCount(), 2);
+    ASSERT_TRUE(WaitFor([&] { return m_frame.tapboard.size() == 1; }));
     m_frame.tapboard.clear();
     m_pView->OnSave();
     QStringList lines;
     ASSERT_TRUE(ReadListFile(path, lines));
     EXPECT_EQ(lines.size(), 1);
-    EXPECT_EQ(m_frame.tapboard.size(), 1);
+    ASSERT_TRUE(WaitFor([&] { return m_frame.tapboard.size() == 1; }));
 
     m_frame.tapboard.clear();
     m_frame.nSaveFilter = 3;
