@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -332,6 +333,18 @@ QStringView CSongIndexRows::TextOf(const Row& row, Text t)
     return QStringView(p, row.len[t]);
 }
 
+namespace {
+
+// The record's texts the index reads, in the order of CSongIndexRows::Text.
+std::array<QStringView, CSongIndexRows::TEXT_COUNT> TextsOf(const _ITEMINFO& item)
+{
+    return {FieldView(item.szIndex),    FieldView(item.szTitle), FieldView(item.szArtist),
+            FieldView(item.szFileName), FieldView(item.szAlbum), FieldView(item.szMemo),
+            FieldView(item.szCustomer), FieldView(item.szGenre), FieldView(item.szLanguage)};
+}
+
+}  // namespace
+
 CSongIndexRows CSongIndexRows::Take(const std::vector<_ITEMINFO>& items)
 {
     CSongIndexRows out;
@@ -345,11 +358,7 @@ CSongIndexRows CSongIndexRows::Take(const std::vector<_ITEMINFO>& items)
         for (size_t i = b; i < e; ++i) {
             const _ITEMINFO& item = items[i];
             Row& row = out.m_rows[i];
-            const QStringView texts[TEXT_COUNT] = {FieldView(item.szIndex),    FieldView(item.szTitle),
-                                                   FieldView(item.szArtist),   FieldView(item.szFileName),
-                                                   FieldView(item.szAlbum),    FieldView(item.szMemo),
-                                                   FieldView(item.szCustomer), FieldView(item.szGenre),
-                                                   FieldView(item.szLanguage)};
+            const std::array<QStringView, TEXT_COUNT> texts = TextsOf(item);
             for (int t = 0; t < TEXT_COUNT; ++t) {
                 row.len[t] = static_cast<std::uint16_t>(texts[t].size());
                 nChars += static_cast<size_t>(texts[t].size());
@@ -362,7 +371,7 @@ CSongIndexRows CSongIndexRows::Take(const std::vector<_ITEMINFO>& items)
             row.nYear = item.nYear;
             row.dwFlags = item.dwFlags;
             st.nIndexBound = std::max(st.nIndexBound, row.nIndexNumber);
-            const int nFile = LeadingNumber(QString::fromUtf16(item.szFileName, row.len[FILE]));
+            const int nFile = LeadingNumber(texts[FILE].toString());
             if (nFile != 0) {
                 st.nFileNumberBound = std::max(st.nFileNumberBound, nFile);
                 ++st.nNumberedFiles;
@@ -375,12 +384,11 @@ CSongIndexRows CSongIndexRows::Take(const std::vector<_ITEMINFO>& items)
             const _ITEMINFO& item = items[i];
             Row& row = out.m_rows[i];
             row.pText = p;
-            for (const auto& [pField, t] :
-                 {std::pair{item.szIndex, INDEX}, std::pair{item.szTitle, TITLE}, std::pair{item.szArtist, ARTIST},
-                  std::pair{item.szFileName, FILE}, std::pair{item.szAlbum, ALBUM}, std::pair{item.szMemo, MEMO},
-                  std::pair{item.szCustomer, CUSTOMER}, std::pair{item.szGenre, GENRE},
-                  std::pair{item.szLanguage, LANGUAGE}}) {
-                std::memcpy(p, pField, size_t{row.len[t]} * 2);
+            const std::array<QStringView, TEXT_COUNT> texts = TextsOf(item);
+            for (int t = 0; t < TEXT_COUNT; ++t) {
+                // An empty field has no characters at all (a null view).
+                if (row.len[t])
+                    std::memcpy(p, texts[t].utf16(), size_t{row.len[t]} * 2);
                 p += row.len[t];
             }
         }
