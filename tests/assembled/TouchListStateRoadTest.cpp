@@ -1,6 +1,7 @@
 // What the touch list is told of the player's state: its own switches, the coin and bill settings and
 // the power-code entry, as the touch list's window receives them when it announces itself.
 #include "assembled/RemoteRoad.h"
+#include "common/TestUtil.h"
 #include "remote/companions/TapboardWindow.h"
 #include "shell/IniFile.h"
 
@@ -88,7 +89,7 @@ TEST_F(QuitPassword, ReachesTheTouchListOnlyAsItsDigest)
     ASSERT_FALSE(strDigest.isEmpty());
     EXPECT_NE(strDigest, QString("7391"));
     EXPECT_TRUE(strLine.contains("Setting(0,0," + strDigest + ")")) << strLine.toStdString();
-    EXPECT_FALSE(strLine.contains("7391")) << strLine.toStdString();
+    EXPECT_FALSE(kttest::HoldsCode(strLine, "7391")) << strLine.toStdString();
     tapboard.close();
     EXPECT_EQ(StopPlayer(), 0);
 }

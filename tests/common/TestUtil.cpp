@@ -50,4 +50,16 @@ bool WriteAll(const QString& strPath, const QByteArray& bytes)
     return f.write(bytes) == bytes.size();
 }
 
+bool HoldsCode(const QString& strText, const QString& strCode)
+{
+    for (qsizetype at = strText.indexOf(strCode); at >= 0; at = strText.indexOf(strCode, at + 1)) {
+        const qsizetype end = at + strCode.size();
+        const bool bStartsWord = at == 0 || !strText.at(at - 1).isLetterOrNumber();
+        const bool bEndsWord = end == strText.size() || !strText.at(end).isLetterOrNumber();
+        if (bStartsWord && bEndsWord)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace kttest

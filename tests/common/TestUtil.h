@@ -18,4 +18,8 @@ QByteArray ReadAll(const QString& strPath);
 int WaitLimitMs(int msLimit);
 bool WriteAll(const QString& strPath, const QByteArray& bytes);
 
+// True when the text holds the code as a word of its own. A stored digest is random hex, which holds
+// any four digits now and then inside a longer run; the code itself would stand alone.
+bool HoldsCode(const QString& strText, const QString& strCode);
+
 }  // namespace kttest

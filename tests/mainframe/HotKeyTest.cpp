@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include "common/TestUtil.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "settings/panel/PanelTestUtil.h"
@@ -49,7 +50,8 @@ TEST_F(HotKeys, PowerEntryWorksAfterTheCommDialogsOk)
     CCommFrameServices services;
     ini.File().WriteString("Comm-Settings", "PowerCode", "Enable, power=4321");
     auto readAndEnter = [&](int nCode) {
-        m_frame.m_comm = CMainFrame::ParseCommSettings(QString(), ini.File().ReadString("Comm-Settings", "PowerCode"), QString());
+        m_frame.m_comm = CMainFrame::ParseCommSettings(QString(), ini.File().ReadString("Comm-Settings", "PowerCode"),
+                                                       QString());
         EXPECT_TRUE(m_frame.m_comm.bPowerMode);
         m_frame.OnHotKey(83, 0);
         EXPECT_TRUE(m_frame.m_bPowerEntry);
@@ -62,7 +64,7 @@ TEST_F(HotKeys, PowerEntryWorksAfterTheCommDialogsOk)
         dlg.accept();
     }
     const QString stored = ini.File().ReadString("Comm-Settings", "PowerCode");
-    EXPECT_FALSE(stored.contains("4321")) << qPrintable(stored);
+    EXPECT_FALSE(kttest::HoldsCode(stored, "4321")) << qPrintable(stored);
     EXPECT_TRUE(stored.startsWith("Enable, pbkdf2=")) << qPrintable(stored);
     EXPECT_TRUE(readAndEnter(4321)) << "the digest the dialog wrote";
     EXPECT_FALSE(readAndEnter(1234)) << "a wrong code ends the entry";
@@ -77,18 +79,40 @@ TEST(HotKeyTable, KeysOfTheProgramsWindows)
         Qt::KeyboardModifiers mods;
         int nCode;
     } table[] = {
-        {Qt::Key_F5, Qt::NoModifier, 3},      {Qt::Key_Return, Qt::NoModifier, 3}, {Qt::Key_F6, Qt::NoModifier, 4},
-        {Qt::Key_F7, Qt::NoModifier, 6},      {Qt::Key_F2, Qt::NoModifier, 6},     {Qt::Key_F4, Qt::NoModifier, 7},
-        {Qt::Key_F8, Qt::NoModifier, 8},      {Qt::Key_F8, Qt::ShiftModifier, 9},  {Qt::Key_F5, Qt::ShiftModifier, 10},
-        {Qt::Key_F6, Qt::ShiftModifier, 11},  {Qt::Key_F4, Qt::ShiftModifier, 12}, {Qt::Key_F7, Qt::ShiftModifier, 13},
-        {Qt::Key_F9, Qt::ShiftModifier, 14},  {Qt::Key_F9, Qt::NoModifier, 19},    {Qt::Key_F11, Qt::NoModifier, 21},
-        {Qt::Key_M, Qt::ControlModifier, 27}, {Qt::Key_F8, Qt::ControlModifier, 36}, {Qt::Key_F9, Qt::ControlModifier, 37},
-        {Qt::Key_Left, Qt::NoModifier, 38},   {Qt::Key_Right, Qt::NoModifier, 39}, {Qt::Key_Down, Qt::NoModifier, 40},
-        {Qt::Key_Up, Qt::NoModifier, 41},     {Qt::Key_PageUp, Qt::NoModifier, 44}, {Qt::Key_F3, Qt::NoModifier, 84},
-        {Qt::Key_F3, Qt::ControlModifier, 45}, {Qt::Key_PageDown, Qt::NoModifier, 45},
-        {Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier, 48}, {Qt::Key_0, Qt::NoModifier, 50},
-        {Qt::Key_7, Qt::NoModifier, 57},      {Qt::Key_Backspace, Qt::NoModifier, 60}, {Qt::Key_1, Qt::ControlModifier, 61},
-        {Qt::Key_0, Qt::ControlModifier, 70}, {Qt::Key_Minus, Qt::ControlModifier, 71}, {Qt::Key_A, Qt::NoModifier, 0},
+        {Qt::Key_F5, Qt::NoModifier, 3},
+        {Qt::Key_Return, Qt::NoModifier, 3},
+        {Qt::Key_F6, Qt::NoModifier, 4},
+        {Qt::Key_F7, Qt::NoModifier, 6},
+        {Qt::Key_F2, Qt::NoModifier, 6},
+        {Qt::Key_F4, Qt::NoModifier, 7},
+        {Qt::Key_F8, Qt::NoModifier, 8},
+        {Qt::Key_F8, Qt::ShiftModifier, 9},
+        {Qt::Key_F5, Qt::ShiftModifier, 10},
+        {Qt::Key_F6, Qt::ShiftModifier, 11},
+        {Qt::Key_F4, Qt::ShiftModifier, 12},
+        {Qt::Key_F7, Qt::ShiftModifier, 13},
+        {Qt::Key_F9, Qt::ShiftModifier, 14},
+        {Qt::Key_F9, Qt::NoModifier, 19},
+        {Qt::Key_F11, Qt::NoModifier, 21},
+        {Qt::Key_M, Qt::ControlModifier, 27},
+        {Qt::Key_F8, Qt::ControlModifier, 36},
+        {Qt::Key_F9, Qt::ControlModifier, 37},
+        {Qt::Key_Left, Qt::NoModifier, 38},
+        {Qt::Key_Right, Qt::NoModifier, 39},
+        {Qt::Key_Down, Qt::NoModifier, 40},
+        {Qt::Key_Up, Qt::NoModifier, 41},
+        {Qt::Key_PageUp, Qt::NoModifier, 44},
+        {Qt::Key_F3, Qt::NoModifier, 84},
+        {Qt::Key_F3, Qt::ControlModifier, 45},
+        {Qt::Key_PageDown, Qt::NoModifier, 45},
+        {Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier, 48},
+        {Qt::Key_0, Qt::NoModifier, 50},
+        {Qt::Key_7, Qt::NoModifier, 57},
+        {Qt::Key_Backspace, Qt::NoModifier, 60},
+        {Qt::Key_1, Qt::ControlModifier, 61},
+        {Qt::Key_0, Qt::ControlModifier, 70},
+        {Qt::Key_Minus, Qt::ControlModifier, 71},
+        {Qt::Key_A, Qt::NoModifier, 0},
         {Qt::Key_F1, Qt::NoModifier, 0},
     };
     for (const auto& t : table)

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "common/TestUtil.h"
 #include "settings/panel/PanelTestUtil.h"
 #include "settings/prefs/CommServices.h"
 #include "settings/prefs/CommSettings.h"
@@ -97,7 +98,7 @@ TEST(CommForms, PowerCodeHasNoBuiltInValueAndIsStoredAsADigest)
     EXPECT_FALSE(legacy.Matches(QStringLiteral("1235")));
     const QString stored = legacy.Format();
     EXPECT_TRUE(stored.startsWith(QLatin1String("Enable, pbkdf2="))) << stored.toStdString();
-    EXPECT_FALSE(stored.contains(QLatin1String("1234")));
+    EXPECT_FALSE(kttest::HoldsCode(stored, QStringLiteral("1234"))) << stored.toStdString();
 
     PowerSettings back;
     back.Parse(stored);
@@ -120,9 +121,8 @@ TEST(CommForms, PowerCodeHasNoBuiltInValueAndIsStoredAsADigest)
 
 TEST(CommForms, AcceptablePowerCodes)
 {
-    const std::pair<const char*, bool> cases[] = {{"1234", true}, {"0000", true}, {"123", false},
-                                                  {"12345", false}, {"-123", false}, {"abcd", true},
-                                                  {"", false}};
+    const std::pair<const char*, bool> cases[] = {{"1234", true},  {"0000", true}, {"123", false}, {"12345", false},
+                                                  {"-123", false}, {"abcd", true}, {"", false}};
     for (const auto& [psz, b] : cases)
         EXPECT_EQ(IsAcceptablePowerCode(QString::fromLatin1(psz)), b) << psz;
 }
@@ -208,7 +208,7 @@ TEST_F(SerialDialogTest, OutOfRangeNumbersAndBadCodesKeepThePreviousValues)
     PowerSettings power;
     power.Parse(Ini(m_ini, "PowerCode"));
     EXPECT_TRUE(power.Matches(QStringLiteral("9876")));
-    EXPECT_FALSE(Ini(m_ini, "PowerCode").contains(QLatin1String("9876")));
+    EXPECT_FALSE(kttest::HoldsCode(Ini(m_ini, "PowerCode"), QStringLiteral("9876")));
     EXPECT_TRUE(Ini(m_ini, "CommPort").startsWith(QLatin1String("Enable, COM1: baud=9600")));
 }
 
