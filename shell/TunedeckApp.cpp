@@ -510,6 +510,7 @@ const IntSetting kIntSettings[] = {
     {"Settings", "bEnableSecondary", &CTunedeckApp::m_bEnableSecondary, 0},
     {"Settings", "bFullScreen", &CTunedeckApp::m_bFullScreen, 0},
     {"Settings", "bDisplayFixed", &CTunedeckApp::m_bDisplayFixed, 0},
+    {"Settings", "bPrivateCollection", &CTunedeckApp::m_bPrivateCollection, 1},
     {"Settings", "bEnableWebServer", &CTunedeckApp::m_bEnableWebServer, 0},
     {"Settings", "bEnableStreaming", &CTunedeckApp::m_bEnableStreaming, 0},
     {"Settings", "bEnableMaximum", &CTunedeckApp::m_bEnableMaximum, 0},

@@ -157,6 +157,8 @@ public:
     int m_bEnableSecondary = 0;
     int m_bFullScreen = 0;
     int m_bDisplayFixed = 0;
+    // Rows added here are kept off the screen's reserve list; only the remote clients' rows are shown.
+    int m_bPrivateCollection = 1;
     QString m_strSettingPassword;
     int m_bEnableWebServer = 0;
     int m_bEnableStreaming = 0;

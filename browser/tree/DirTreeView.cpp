@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QStyle>
+#include <QToolTip>
 #include <QUrl>
 
 #include "browser/list/DirListView.h"
@@ -493,4 +495,22 @@ void CDirTreeView::dropEvent(QDropEvent* pEvent)
     QTreeWidgetItem* item = itemAt(pEvent->position().toPoint());
     DropFiles(item, files, pEvent->dropAction() == Qt::MoveAction);
     pEvent->acceptProposedAction();
+}
+
+bool CDirTreeView::viewportEvent(QEvent* pEvent)
+{
+    // A node's name cut short by a narrow pane is shown whole when the pointer rests on it.
+    if (pEvent->type() == QEvent::ToolTip) {
+        const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+        const QModelIndex index = indexAt(pHelp->pos());
+        if (QTreeWidgetItem* pItem = itemFromIndex(index); pItem && pItem->toolTip(0).isEmpty()) {
+            const QRect rcShown = visualRect(index).intersected(viewport()->rect());
+            const int nIcon = pItem->icon(0).isNull() ? 0 : iconSize().width() + 4;
+            if (fontMetrics().horizontalAdvance(pItem->text(0)) + nIcon + 8 > rcShown.width()) {
+                QToolTip::showText(pHelp->globalPos(), pItem->text(0), this);
+                return true;
+            }
+        }
+    }
+    return QTreeWidget::viewportEvent(pEvent);
 }

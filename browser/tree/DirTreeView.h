@@ -12,13 +12,13 @@ class CDirListView;
 // What a node stands for; kept in the node, so a folder that happens to be called "Playlist" is never
 // taken for the karaoke node of that name.
 enum DirNodeRole {
-    NODE_FOLDER = 0,        // a folder below a volume or below "My Documents"
+    NODE_FOLDER = 0,  // a folder below a volume or below "My Documents"
     NODE_KARAOKE_ROOT,
-    NODE_KARAOKE_VIEW,      // index in DirNodeIndex
-    NODE_SOURCE_ROOT,       // "My Server", "My Cloud", ...
-    NODE_CLOUD,             // a catalogue under "My Cloud"
-    NODE_PLAYLIST,          // a personal playlist under "My Playlist"
-    NODE_DRIVE,             // a volume under "My Computer"; its root path in DirNodeRoot
+    NODE_KARAOKE_VIEW,  // index in DirNodeIndex
+    NODE_SOURCE_ROOT,   // "My Server", "My Cloud", ...
+    NODE_CLOUD,         // a catalogue under "My Cloud"
+    NODE_PLAYLIST,      // a personal playlist under "My Playlist"
+    NODE_DRIVE,         // a volume under "My Computer"; its root path in DirNodeRoot
 };
 constexpr int DirNodeRoleData = Qt::UserRole;
 constexpr int DirNodeIndexData = Qt::UserRole + 1;
@@ -70,6 +70,7 @@ public:
     QString PendingListFile() const { return m_strPendingListFile; }
 
 protected:
+    bool viewportEvent(QEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;

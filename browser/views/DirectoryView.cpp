@@ -1,5 +1,7 @@
 #include "browser/views/DirectoryView.h"
 
+#include <algorithm>
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -174,13 +176,6 @@ void CDirectoryView::LayoutControls(int cx, int cy)
     const int y = cy - kBarHeight;
     Control(IDC_SELECT_ALL)->setGeometry(2, y + 4, 18, 20);
     Control(IDC_SELECT_NONE)->setGeometry(20, y + 4, 18, 20);
-    int x = 38;
-    m_pFilter->setGeometry(x, y, 104, kBarHeight);
-    x += 104;
-    const int nEncode = ctl::BarWidth(Control(IDC_ENCODE), kButtonWidth);
-    Control(IDC_ENCODE)->setGeometry(x, y, nEncode, kBarHeight);
-    x += nEncode;
-    Control(IDC_PLAYLIST)->setGeometry(x, y, ctl::BarWidth(Control(IDC_PLAYLIST), kButtonWidth), kBarHeight);
     int r = ctl::PlaceLeftward(cx - 2, y, kBarHeight,
                                {{Control(IDC_APPEND), kButtonWidth},
                                 {Control(IDC_SAVE_AS), kButtonWidth},
@@ -192,6 +187,17 @@ void CDirectoryView::LayoutControls(int cx, int cy)
     r = ctl::PlaceLeftward(r, y, kBarHeight, {{m_pSearchButton, 78}, {Control(IDC_ALL), 32}});
     r -= 104;
     m_pSearch->setGeometry(r, y, 104, kBarHeight);
+    // The type filter takes what room the bar has left, up to its longest entry.
+    const int nEncode = ctl::BarWidth(Control(IDC_ENCODE), kButtonWidth);
+    const int nPlaylist = ctl::BarWidth(Control(IDC_PLAYLIST), kButtonWidth);
+    const int nFilter = std::clamp(r - 2 - 38 - nEncode - nPlaylist, 104,
+                                   std::max(104, m_pFilter->DropDownWidth() + 8));
+    int x = 38;
+    m_pFilter->setGeometry(x, y, nFilter, kBarHeight);
+    x += nFilter;
+    Control(IDC_ENCODE)->setGeometry(x, y, nEncode, kBarHeight);
+    x += nEncode;
+    Control(IDC_PLAYLIST)->setGeometry(x, y, nPlaylist, kBarHeight);
     m_pList->AutoSizeColumns();
     UpdateButtons();
 }

@@ -210,8 +210,10 @@ void CMainFrameListServices::SetReserveMode(bool bOn)
 
 void CMainFrame::EnsureLibraryViews()
 {
-    if (CTunedeckApp* pApp = TheApp())
+    if (CTunedeckApp* pApp = TheApp()) {
         m_bRotation = pApp->m_bRotation;
+        m_bPrivateCollection = pApp->m_bPrivateCollection;
+    }
     if (const CIniFile* pIni = GetAppIniFile()) {
         m_bRequest = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRequest"), 0);
         // The coin-operated mode that the credit rules follow.

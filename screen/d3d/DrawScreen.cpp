@@ -117,6 +117,35 @@ QString CDrawScreen::NumberEntryText() const
     return parts.join(u' ');
 }
 
+QStringList CDrawScreen::ReserveListTexts(const ScreenFrameState& s)
+{
+    const int nCount = static_cast<int>(s.m_arrQueuedNumbers.size());
+    QStringList texts{QString::asprintf("%02d", nCount)};
+    const int nKeep = QString::number(s.m_nHighestSongNumber).size() >= 6 ? 6 : 5;
+    for (int i = 0; i < qMin(nCount, 8); ++i) {
+        const uint32_t n = s.m_arrQueuedNumbers[static_cast<size_t>(i)];
+        const uint32_t nDisc = (n >> 24) & 0x0F;
+        QString str = nDisc ? QString::asprintf("D%u%03u", nDisc, n & 0xFFFFFF) : QString::asprintf("%06u", n);
+        if (str.size() > nKeep)
+            str = str.right(nKeep);
+        texts << str;
+    }
+    if (nCount > 8)
+        texts << QString::asprintf("+%d", nCount - 8);
+    return texts;
+}
+
+QString CDrawScreen::ReserveListText() const
+{
+    IScreenFrame* pFrame = GetScreenFrame();
+    if (!pFrame)
+        return QString();
+    const ScreenFrameState& s = pFrame->ScreenState();
+    if (!s.m_bProgramMode || !s.m_bReserveMode)
+        return QString();
+    return ReserveListTexts(s).join(u' ');
+}
+
 CDrawScreen::CDrawScreen() : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -133,7 +162,11 @@ CDrawScreen::CDrawScreen() : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHi
         switch (t) {
         case QAccessible::Name: return windowTitle();
         case QAccessible::Value: return m_fnLyricLine ? m_fnLyricLine() : QString();
-        case QAccessible::Description: return NumberEntryText();
+        case QAccessible::Description: {
+            QStringList lines{NumberEntryText(), ReserveListText()};
+            lines.removeAll(QString());
+            return lines.join(u'\n');
+        }
         default: return QString();
         }
     });

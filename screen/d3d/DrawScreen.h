@@ -99,6 +99,10 @@ public:
     // What a screen reader is told the screen shows: the prompt and the number typed, and the song
     // chosen with it.
     QString NumberEntryText() const;
+    // The reserve list as the screen draws it: the count, then at most 8 numbers, then "+n" for the rest.
+    static QStringList ReserveListTexts(const ScreenFrameState& s);
+    // The reserve list's texts when the screen draws it, else none.
+    QString ReserveListText() const;
 
     // State the frame and the other screens read.
     CD3DHelper9* GetD3DHelper() const { return m_pD3DHelper.get(); }

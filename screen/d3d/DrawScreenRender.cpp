@@ -642,30 +642,26 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
         return true;
     };
     auto queueNumbers = [&]() {
-        const int nCount = static_cast<int>(s.m_arrQueuedNumbers.size());
+        const QStringList texts = ReserveListTexts(s);
+        const int nShown = qMin(static_cast<int>(s.m_arrQueuedNumbers.size()), 8);
         style(2, blue, white7, 3);
-        const QString strCount = QString::asprintf("%02d", nCount);
+        const QString& strCount = texts.front();
         const int x0 = static_cast<int>(0.05 * W);
         item.DrawAt(x0, yTop, strCount);
         const ScreenRect rcCount = extent(strCount);
         yTopUsed = std::max(yTopUsed, yTop + static_cast<int>(rcCount.Height()));
-        const int nKeep = QString::number(s.m_nHighestSongNumber).size() >= 6 ? 6 : 5;
         style(0, yellow, black7, 2);
         int x = x0 + rcCount.Width() + 8;
         int nRowX[2] = {x, x};
-        for (int i = 0; i < qMin(nCount, 8); ++i) {
-            const uint32_t n = s.m_arrQueuedNumbers[static_cast<size_t>(i)];
-            const uint32_t nDisc = (n >> 24) & 0x0F;
-            QString str = nDisc ? QString::asprintf("D%u%03u", nDisc, n & 0xFFFFFF) : QString::asprintf("%06u", n);
-            if (str.size() > nKeep)
-                str = str.right(nKeep);
+        for (int i = 0; i < nShown; ++i) {
+            const QString& str = texts[i + 1];
             const int nRow = i / 4;
             item.DrawAt(nRowX[nRow], yTop + nRow * rcCount.Height() / 2, str);
             nRowX[nRow] += extent(str).Width() + 8;
         }
-        if (nCount > 8) {
+        if (texts.size() > nShown + 1) {
             style(0, Col(1, 0, 1), black7, 2);
-            item.DrawAt(qMax(nRowX[0], nRowX[1]), yTop + rcCount.Height() / 2, QString::asprintf("+%d", nCount - 8));
+            item.DrawAt(qMax(nRowX[0], nRowX[1]), yTop + rcCount.Height() / 2, texts.back());
         }
     };
     auto standby = [&]() {

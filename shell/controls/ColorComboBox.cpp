@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include "shell/controls/ControlMessages.h"
 #include "shell/controls/ControlTypes.h"
@@ -87,8 +89,21 @@ void CColorComboBox::changeEvent(QEvent* pEvent)
     }
 }
 
+QRect CColorComboBox::TextRect() const
+{
+    const QRect rc = rect();
+    const int nButton = std::min(rc.height(), 17);
+    return QRect(rc.left() + 2, rc.top() + 2, rc.width() - nButton - 3, rc.height() - 4);
+}
+
 bool CColorComboBox::event(QEvent* pEvent)
 {
+    // A choice cut short in a narrow box is shown whole when the pointer rests on it.
+    if (pEvent->type() == QEvent::ToolTip && toolTip().isEmpty() && !lineEdit() &&
+        QFontMetrics(font()).horizontalAdvance(currentText()) > TextRect().width() - 4) {
+        QToolTip::showText(static_cast<QHelpEvent*>(pEvent)->globalPos(), currentText(), this);
+        return true;
+    }
     // setEditable() adds the edit field later; colour it and watch its keys as soon as it appears.
     if (pEvent->type() == QEvent::ChildPolished && lineEdit() && !m_bHookedEdit)
         ApplyPalettes();
@@ -159,7 +174,7 @@ void CColorComboBox::paintEvent(QPaintEvent*)
     if (lineEdit())
         return;  // the edit field draws the text
 
-    QRect rcText(rc.left() + 2, rc.top() + 2, rcButton.left() - rc.left() - 3, rc.height() - 4);
+    const QRect rcText = TextRect();
     QColor textNow = text;
     if (hasFocus() && bEnabled && !view()->isVisible()) {
         // The selected text of a focused drop-down list shows in the selection colours.

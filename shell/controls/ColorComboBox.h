@@ -5,8 +5,7 @@
 
 #include "shell/controls/ColorControl.h"
 
-class CColorComboBox : public QComboBox, public CColorControl
-{
+class CColorComboBox : public QComboBox, public CColorControl {
     Q_OBJECT
 public:
     explicit CColorComboBox(QWidget* pParent = nullptr);
@@ -39,6 +38,8 @@ protected:
 
 private:
     void NoticeKey(int nQtKey);
+    // Where the field's text is painted, left of the drop button.
+    QRect TextRect() const;
     void ApplyPalettes();
     bool m_bHookedEdit = false;
 };

@@ -19,7 +19,9 @@
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "announce/AdvertiseDialog.h"
 #include "browser/tree/DirTreeView.h"
@@ -187,9 +189,50 @@ QStringList CutHeaders(QWidget* pTop)
     return faults;
 }
 
+// What the pointer resting on the widget at that point shows as a tip (empty: none).
+QString TipAt(QWidget* w, const QPoint& pt)
+{
+    QToolTip::hideText();
+    QHelpEvent e(QEvent::ToolTip, pt, w->mapToGlobal(pt));
+    QApplication::sendEvent(w, &e);
+    const QString s = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return s;
+}
+
+// The texts that a narrow box or pane cuts short and that cannot be read whole when the pointer rests
+// on them: the choice of a drop-down list, the names of the source tree's nodes.
+QStringList CutAndUnread(QWidget* pTop)
+{
+    QStringList faults;
+    for (QComboBox* p : pTop->findChildren<QComboBox*>()) {
+        if (!p->isVisible() || p->isEditable() || Exempt(p) || p->currentText().isEmpty())
+            continue;
+        const int nRoom = p->width() - std::min(p->height(), 17) - 7;
+        if (p->fontMetrics().horizontalAdvance(p->currentText()) > nRoom &&
+            TipAt(p, p->rect().center()) != p->currentText())
+            faults << QStringLiteral("%1 \"%2\" is cut and shown whole nowhere").arg(Name(p), p->currentText());
+    }
+    for (CDirTreeView* pTree : pTop->findChildren<CDirTreeView*>()) {
+        if (!pTree->isVisible())
+            continue;
+        for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
+            const QRect r = pTree->visualItemRect(*it).intersected(pTree->viewport()->rect());
+            if (r.isEmpty())
+                continue;
+            const int nIcon = (*it)->icon(0).isNull() ? 0 : pTree->iconSize().width() + 4;
+            const QString strText = (*it)->text(0);
+            if (pTree->fontMetrics().horizontalAdvance(strText) + nIcon + 8 > r.width() &&
+                TipAt(pTree->viewport(), r.center()) != strText)
+                faults << QStringLiteral("tree node \"%1\" is cut and shown whole nowhere").arg(strText);
+        }
+    }
+    return faults;
+}
+
 #define EXPECT_FITS(top) \
     do { \
-        const QStringList faults_ = Faults(top) + CutHeaders(top); \
+        const QStringList faults_ = Faults(top) + CutHeaders(top) + CutAndUnread(top); \
         EXPECT_TRUE(faults_.isEmpty()) << qPrintable(faults_.join(u'\n')); \
     } while (0)
 

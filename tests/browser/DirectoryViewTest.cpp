@@ -76,7 +76,15 @@ TEST(DirectoryView, EncodeOnlyForCdFoldersWithRowsAndListButtonsWithAListFile)
         x -= w(nId) + 2;
     EXPECT_EQ(v.Control(CDirectoryView::IDC_FILENAMING)->geometry(),
               QRect(x, 372, w(CDirectoryView::IDC_FILENAMING), 28));
-    EXPECT_EQ(v.Control(CDirectoryView::IDC_ENCODE)->geometry(), QRect(142, 372, w(CDirectoryView::IDC_ENCODE), 28));
+    // The type filter takes the room left between the left-hand buttons and the search box, 104 at
+    // least; Encode and Playlist follow it.
+    const QRect rcFilter = v.Control(CDirectoryView::IDC_FILTER)->geometry();
+    EXPECT_EQ(rcFilter.left(), 38);
+    EXPECT_GT(rcFilter.width(), 104) << "a 900 wide bar leaves the filter more room";
+    EXPECT_EQ(v.Control(CDirectoryView::IDC_ENCODE)->geometry(),
+              QRect(rcFilter.right() + 1, 372, w(CDirectoryView::IDC_ENCODE), 28));
+    EXPECT_LE(v.Control(CDirectoryView::IDC_PLAYLIST)->geometry().right(),
+              v.Control(CDirectoryView::IDC_SEARCH_TEXT)->geometry().left());
 }
 
 TEST(DirectoryView, TypeFilterAndSearches)
