@@ -342,13 +342,7 @@ bool CCDDB::Get(const CCDDBSite& site, const QString& strCommand, QString& strAn
     const QString host = m_strHost.isEmpty() ? QStringLiteral("localhost") : m_strHost;
     const QString url = RequestUrl(site, strCommand, Hello(user, host));
     QByteArray body;
-    bool ok = false;
-    if (m_fnGet) {
-        ok = m_fnGet(url, body);
-    } else {
-        ok = CddbHttpGet(url, body, m_msConnectTimeout, m_nStallSeconds);
-    }
-    if (!ok)
+    if (!CddbHttpGet(url, body, m_msConnectTimeout, m_nStallSeconds))
         return false;
     strAnswer = AnswerText(body);
     return true;

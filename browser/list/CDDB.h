@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 // One table-of-contents position: minute, second and frame (1/75 s) including the 2-second lead-in.
@@ -84,8 +83,6 @@ public:
                std::vector<CCDDBQueryResult>& arrResults);
     bool Read(const CCDDBSite& site, const QString& strCategory, uint32_t dwDiscId, CCDDBRecord& record);
 
-    // Replaceable transport (tests); default: CHTTPClient. Returns false on failure.
-    std::function<bool(const QString& strUrl, QByteArray& body)> m_fnGet;
     QString m_strUser;  // default "anonymous"
     QString m_strHost;  // default "localhost"
     long m_msConnectTimeout = 10000;
