@@ -453,7 +453,8 @@ void CMainFrame::ReadToolsSettings()
             pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Duration"), 1));
         m_nToolsSchedule = static_cast<int>(
             pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Schedule"), 1));
-        m_strSponsorAddress = pApp->GetProfileString(QStringLiteral("CToolsSetting"), QStringLiteral("SponsorAddress"));
+        m_screenExtras.SetSponsorAddress(
+            pApp->GetProfileString(QStringLiteral("CToolsSetting"), QStringLiteral("SponsorAddress")));
     }
     // A file in the documents folder switches the sponsor banner off whatever the settings say.
     if (QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt"))) ||

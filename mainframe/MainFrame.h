@@ -22,6 +22,8 @@
 #include "lists/FrameMessageServices.h"
 #include "lists/ItemInfo.h"
 #include "mainframe/FrameScreen.h"
+#include "mainframe/FrameUtilities.h"
+#include "mainframe/screen/FrameScreenExtras.h"
 #include "mainframe/server/ServerPacket.h"
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
@@ -553,7 +555,6 @@ public:
     bool m_bPowerEntry = false;
     QString m_strPowerDigits;
     int m_nReserveMark = 0;
-    int m_nReserveCountdown = 0;
     int m_bRxMode = 0;  // coin-operated
     int m_nCredit = 0;
     int m_nUsedCredit = 0;
@@ -579,7 +580,6 @@ public:
     std::function<void(const QByteArray&)> m_fnServerPacketHook;  // default: no one watches
 
     // ---- start-up and window timers -------------------------------------------------------------
-    QString m_strStandbyTitle = QStringLiteral("WELCOME|To|ZEMO SING ALONG");
     QString m_strSelectTitle = QStringLiteral("Select Song Number");
     int m_nToolsDuration = 1;
     int m_nToolsSchedule = 1;
@@ -730,10 +730,10 @@ public:
     void RestoreBarState(const QString& strBars);
     void ClampPaneSizes();
     // ---- frame utilities and favourites ----
-    void CheckNetworkAdapters();
-    QStringList m_arrLocalAddresses;
-    // "Utility/title.txt" joined by "|" into the standby title; false when it holds nothing.
-    bool LoadStandbyTitleFile();
+    void CheckNetworkAdapters() { m_utilities.CheckNetworkAdapters(); }
+    bool LoadStandbyTitleFile() { return m_utilities.LoadStandbyTitleFile(); }
+    // The local addresses, the standby title, the reserve mode and the favourites index.
+    CFrameUtilities& Utilities() { return m_utilities; }
     // A digit typed in the window: number entry in the list the panel shows; false when it is the
     // jukebox's song-number key instead.
     bool RouteDigitKey(QChar chDigit);
@@ -832,21 +832,14 @@ public:
     QString GetPlaylistEntryText();
     // Requests from clients ([Settings] bRequest), read at start.
     int m_bRequest = 0;
-    // The favourites: per language key (first-seen order) its entries "count|title|artist|field".
-    // Keyed by language rather than a fixed number of lists, so no language is ever dropped.
-    std::vector<std::pair<QString, QStringList>> m_arrFavorites;
-    QStringList& GetFavoriteList(const QString& strKey);
-    // A favourites history line "date|time|singer|title|artist|...|lang=key" counted once more.
-    void AddFavoriteEntry(const QString& strLine);
-    // "index/favorite.txt": the 20 most played of each language, most played first.
-    bool WriteFavoriteIndex();
-    // Rebuilds the favourites from the favourites history of the library's list file.
-    void LoadFavoriteIndex(const QString& strListFile);
+    // The favourites (CFrameUtilities keeps them).
+    QStringList& GetFavoriteList(const QString& strKey) { return m_utilities.GetFavoriteList(strKey); }
+    void AddFavoriteEntry(const QString& strLine) { m_utilities.AddFavoriteEntry(strLine); }
+    bool WriteFavoriteIndex() { return m_utilities.WriteFavoriteIndex(); }
+    void LoadFavoriteIndex(const QString& strListFile) { m_utilities.LoadFavoriteIndex(strListFile); }
     // A played request ("m_bFavouriteHistory") added to the favourites history of the library's
     // list file, and the index written again.
     void WriteFavoriteHistory(const QString& strHistoryLine);
-    // The favourites history of a library list file ("index/favorite/[History] <name>").
-    static QString FavoriteHistoryPath(const QString& strListFile);
     // Removes the tag-stripped song copies made for playing (in tmp/).
     void RemoveTemporarySongs();
     // Timer 3000's step of the reserve mode's countdown.
@@ -854,7 +847,6 @@ public:
     // The reserve mode the screen and the touch lists show for 60 ticks (15 s) after a number or a
     // reservation; off whatever is asked while [Settings] ReserveDisplay is off.
     void SetReserveMode(int bOn);
-    int m_nReserveMode = 0;
     // The views go before the frame's members they call back into (close and destruction).
     void DestroyLibraryViews();
     int LibraryItemCount() const;
@@ -892,18 +884,6 @@ public:
     void FeedScreenState(CFrameLayers& layers);
     // The next advert or slide for the background layer; false when none is due.
     bool PickAnnouncedBackground(QString& strPath, int& nSeconds);
-    int m_bScoreRequested = 0;
-    DWORD m_dwScoreDeadline = 0;   // the score shows until then (0: no score)
-    int m_nFanfareState = -1;      // the play state a fanfare remembered (-1: no fanfare)
-    int m_nNextSingerState = 0;    // 0 idle, 1 due, 2 shown
-    int m_nNoticeCountdown = 0;    // 250 ms steps of the screen notice
-    QString m_strInterludeSong;    // the interlude song that resumes
-    int m_nInterludeSecond = 0;    // its last second (resume at the last position)
-    bool m_bOverlayDirty = false;  // the overlay picture changed since its upload
-    bool m_bRankingShown = false;  // the contest's ranking table covers the screen
-    bool m_bGongShown = false;
-    int m_nContestCallSecond = 0;  // the song's second of the call for votes (0: none)
-    int m_nContestDisplaySeconds = 0;
     // Play-state code 7: the contest's call (1, 2) or stars (3) message for the seconds.
     void ShowContestMessage(int nKind, int nSeconds);
     // Play-state codes 3 and 1 of a song: the call for votes and the banners are scheduled by the
@@ -912,17 +892,8 @@ public:
     void OnSongSecond(int nSecond, int nLastSecond);
     // The message list's first row as the next-song banner (single play, message view's call box).
     void ShowNextSongBanner();
-    int m_nSponsorBanner = 0;  // 0 idle, 1 due, 2 shown
-    int m_nNextSongBanner = 0;
-    // The silent video or webcam of the background layer, drawn into the screen's camera texture.
-    std::unique_ptr<CFrameGrabber> m_pBackgroundGrabber;
     // Opens a video (from nStart seconds) or a ".wec" webcam for the layer; false when it cannot.
     bool OpenBackgroundGrabber(const QString& strPath, int nStart);
-    // [CToolsSetting] SponsorAddress: the sponsor banner's first line (no banner without one).
-    QString m_strSponsorAddress;
-    bool m_bFanfarePlaying = false;
-    DWORD m_dwFanfareSeed = 0;  // the random fanfare score's seed: 0 at start, never stored
-    DWORD m_dwFanfareStart = 0;
     void StartScoreWait();
     // The fanfare panel's score ([CSearchDialog] nFanfareRadio, nFanfareNum).
     int FanfareScore();
@@ -931,6 +902,8 @@ public:
     void PlayInterlude(const QString& strPath);
     // The interlude's second, kept for its resume when the panel's last-position box is on.
     void RememberInterludePosition();
+    // The state the screen extras keep between their steps.
+    CFrameScreenExtras& ScreenExtras() { return m_screenExtras; }
     // ---- web link and companions (mainframe/remote) ------------------------------------------------
     // The web back end, the websocket link, the companion programs and the shared screen block;
     // made at start-up stage 3 for the player's own frame (null before, and for frames of tools).
@@ -1208,6 +1181,9 @@ private:
     bool m_bLastOpenWasMidi = false;
     // Panel values a song's own settings replaced, restored by the next song without its own.
     std::optional<int> m_savedVolume, m_savedVocal, m_savedSync;
+    // The frame's sections, in the order of the start-up stages.
+    CFrameUtilities m_utilities;
+    CFrameScreenExtras m_screenExtras;
     // Last, so that it goes first: its links and companions act on everything above.
     std::unique_ptr<CFrameRemote> m_pRemote;
 };

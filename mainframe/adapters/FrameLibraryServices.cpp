@@ -208,12 +208,12 @@ bool CFrameContestServices::IsPlayStopped() const
 
 bool CFrameContestServices::IsAfterSong() const
 {
-    return m_frame.m_dwScoreDeadline != 0;
+    return m_frame.ScreenExtras().GetScoreDeadline() != 0;
 }
 
 bool CFrameContestServices::IsShowingScore() const
 {
-    return m_frame.m_nFanfareState >= 0;
+    return m_frame.ScreenExtras().GetFanfareState() >= 0;
 }
 
 DWORD CFrameContestServices::GetMediaKindFlags() const
@@ -223,7 +223,7 @@ DWORD CFrameContestServices::GetMediaKindFlags() const
 
 int CFrameContestServices::GetCallBaseTime() const
 {
-    return m_frame.m_nContestDisplaySeconds;
+    return m_frame.ScreenExtras().GetContestDisplaySeconds();
 }
 
 int CFrameContestServices::QueryCallTime2()
@@ -241,22 +241,22 @@ int CFrameContestServices::QueryCallTime0()
 
 bool CFrameContestServices::GetGongFlag() const
 {
-    return m_frame.m_bGongShown;
+    return m_frame.ScreenExtras().GetGongShown();
 }
 
 void CFrameContestServices::SetGongFlag(bool b)
 {
-    m_frame.m_bGongShown = b;
+    m_frame.ScreenExtras().SetGongShown(b);
 }
 
 bool CFrameContestServices::GetRankingFlag() const
 {
-    return m_frame.m_bRankingShown;
+    return m_frame.ScreenExtras().GetRankingShown();
 }
 
 void CFrameContestServices::SetRankingFlag(bool b)
 {
-    m_frame.m_bRankingShown = b;
+    m_frame.ScreenExtras().SetRankingShown(b);
     m_frame.SetRenderEvent();
 }
 
@@ -274,7 +274,7 @@ bool CFrameContestServices::DrawRankingPicture(const QStringList& lines)
 
 void CFrameContestServices::UploadOverlay()
 {
-    m_frame.m_bOverlayDirty = true;
+    m_frame.ScreenExtras().SetOverlayDirty(true);
     m_frame.SetRenderEvent();
 }
 

@@ -202,12 +202,12 @@ int& CFrameCommServices::MasterCredits()
 
 void CFramePanelServices::SetFanfarePlaying(bool bPlaying)
 {
-    m_frame.m_bFanfarePlaying = bPlaying;
+    m_frame.ScreenExtras().SetFanfarePlaying(bPlaying);
 }
 
 DWORD& CFramePanelServices::FanfareSeed()
 {
-    return m_frame.m_dwFanfareSeed;
+    return m_frame.ScreenExtras().FanfareSeed();
 }
 
 QString CFramePrefsServices::UpdateServerName()

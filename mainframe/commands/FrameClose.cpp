@@ -69,7 +69,7 @@ void CMainFrame::SaveFrameSettings(CIniFile& ini)
     ini.WriteInt(st, QStringLiteral("RemoconButton"), m_bRemoconButton);
     ini.WriteInt(st, QStringLiteral("RemoconBasicButton"), m_bRemoconBasicButton);
     ini.WriteInt(st, QStringLiteral("ReserveDisplay"), m_bReserveDisplay);
-    ini.WriteString(st, QStringLiteral("StandbyTitle"), m_strStandbyTitle);
+    ini.WriteString(st, QStringLiteral("StandbyTitle"), m_utilities.GetStandbyTitle());
     ini.WriteString(st, QStringLiteral("SelectTitle"), m_strSelectTitle);
 
     if (m_bMinimized || ini.GetInt(st, QStringLiteral("SavePosition"), 0) == 0)

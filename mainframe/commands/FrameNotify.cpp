@@ -179,7 +179,7 @@ void CMainFrame::ReadPanelSettings()
     m_bReserveDisplay = get("Settings", "ReserveDisplay", 1);
     const QString strStandby = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("StandbyTitle"));
     if (!strStandby.isEmpty())
-        m_strStandbyTitle = strStandby;
+        m_utilities.SetStandbyTitle(strStandby);
     const QString strSelect = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("SelectTitle"));
     if (!strSelect.isEmpty())
         m_strSelectTitle = strSelect;

@@ -218,7 +218,7 @@ void CMainFrame::OnSettings()
         m_pRemote->WebSender().SendWebMixerState("");
     }
     SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("ToolSetting")), 3);
-    SendToTapboard(1007, QStringLiteral(";StandbyTitle(") + m_strStandbyTitle + u')', 3);
+    SendToTapboard(1007, QStringLiteral(";StandbyTitle(") + m_utilities.GetStandbyTitle() + u')', 3);
     SendToTapboard(1007, QStringLiteral(";SelectNumber(") + m_strSelectTitle + u')', 3);
     SendServerState();
     if (m_pRecordingView)

@@ -240,7 +240,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             const int nRowsBefore = m_pQueueList ? m_pQueueList->GetItemCount() : 0;
             if (ReserveSong(nNumber, m_nPitchSteps, m_nTempoSteps, strSinger, bFirst ? 1 : 0, nMatch)) {
                 m_nReserveMark = bFirst ? 1 : nRowsBefore + 1;
-                m_nReserveCountdown = 60;
+                m_utilities.SetReserveCountdown(60);
             }
             SetReserveMode(1);
         }
@@ -256,7 +256,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         } else if (m_nReserveMark > 0 && m_nReserveMark <= static_cast<int>(m_arrQueueNumbers.size())) {
             RemoveReservation(static_cast<int>(m_arrQueueNumbers[static_cast<size_t>(m_nReserveMark - 1)]));
             m_nReserveMark = 0;
-        } else if (!m_arrQueueNumbers.empty() && m_nReserveCountdown > 0) {
+        } else if (!m_arrQueueNumbers.empty() && m_utilities.GetReserveCountdown() > 0) {
             RemoveReservation(static_cast<int>(m_arrQueueNumbers.back()));
         }
         SetReserveMode(1);

@@ -286,7 +286,7 @@ DWORD CMainFrame::RenderFrame(int)
     m_screenState.m_nScreenKind = layers.nScreenKind;
     m_screenState.m_nBackgroundMode = m_nBackgroundMode;
     m_screenState.m_bRenderEnabled = m_bRenderEnabled ? TRUE : FALSE;
-    m_screenState.m_strStandbyText = m_strStandbyTitle;
+    m_screenState.m_strStandbyText = m_utilities.GetStandbyTitle();
     {
         std::lock_guard lock(m_mutex);
         m_screenState.m_nSelectedNumber = m_nPromptNumber;
@@ -330,8 +330,8 @@ quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
         s.m_nBackgroundMode == 2)
         return 0;
     // Adverts, slides and a list's video change the background on their own clocks.
-    if (m_pBackgroundGrabber || (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) || m_nPlayKind != 0 ||
-        !m_arrMediaSource.empty())
+    if (m_screenExtras.GetBackgroundGrabber() || (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) ||
+        m_nPlayKind != 0 || !m_arrMediaSource.empty())
         return 0;
     for (const CTextBand& band : s.m_arrTextBands)
         if (band.m_bActive)
@@ -478,7 +478,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             PlaySoundFile(0);
             break;
         }
-        if (m_nNextSingerState == 2)
+        if (m_screenExtras.GetNextSingerState() == 2)
             ShowNextSingers(QStringLiteral("Play-stop"));
         if (m_pPlayList && m_pPlayList->GetItemCount() > 0)
             PlayNextAfterEnd(3);
@@ -499,7 +499,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             // An advert stops through its view, which also forgets where to resume it.
             PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::ADVERT_STOP), 0);
         } else if (m_nPlayKind != 2) {
-            if (m_nPlayState == 0 && m_nNextSingerState == 2)
+            if (m_nPlayState == 0 && m_screenExtras.GetNextSingerState() == 2)
                 ShowNextSingers(QStringLiteral("Stop-stop"));
             StopSoundFile(111, 0);
             if (m_pBackgroundView && m_pBackgroundView->m_bInterludeOn)

@@ -296,7 +296,7 @@ QString CFrameCompanionServices::PlaylistIndexPath()
 
 QString CFrameCompanionServices::StandbyTitle()
 {
-    return m_frame.m_strStandbyTitle;
+    return m_frame.Utilities().GetStandbyTitle();
 }
 
 QString CFrameCompanionServices::SelectTitle()

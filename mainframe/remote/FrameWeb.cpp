@@ -65,7 +65,7 @@ WebConnectState CFrameWebServices::GetWebConnectState() const
     }
     s.bSoundState = m_frame.GetSoundManager() != nullptr;
     s.nDisplayState = m_frame.m_bShowScreen;
-    s.strStandbyTitle = m_frame.m_strStandbyTitle;
+    s.strStandbyTitle = m_frame.Utilities().GetStandbyTitle();
     s.strSelectTitle = m_frame.m_strSelectTitle;
     s.nCreditCount = m_frame.m_nCredit;
     s.nCoinCount = m_frame.m_nCoinCount;

@@ -113,8 +113,8 @@ void CMainFrame::OnServerConnect(bool bConnected)
         PrintMessage("TOUCH-connect : Path=%s\n", qUtf8Printable(m_strServerIndexPath));
         SendToTapboard(1007,
                        FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("connect")) +
-                           QStringLiteral(";StandbyTitle(") + m_strStandbyTitle + QStringLiteral(");SelectNumber(") +
-                           m_strSelectTitle + u')',
+                           QStringLiteral(";StandbyTitle(") + m_utilities.GetStandbyTitle() +
+                           QStringLiteral(");SelectNumber(") + m_strSelectTitle + u')',
                        3);
         SendToTapboard(1009, m_strServerIndexPath, 3);
         SendServerText(GetDocumentsAppPath(QStringLiteral("History\\qtrakinfo.dat")));

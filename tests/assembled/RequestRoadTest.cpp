@@ -585,12 +585,12 @@ TEST_F(RequestRoadTest, TheServersQueueRebuildsTheQueueFromTheLibrary)
     ASSERT_TRUE(RunUntil([&] { return !peer.ReceivedOf(0x140).empty(); }, 10000));
     EXPECT_EQ(qFromBigEndian<uint32_t>(peer.ReceivedOf(0x140)[0].payload.constData()), 102u);
     EXPECT_EQ(Queue().GetItemCount(), 2);
-    EXPECT_GT(pFrame->m_nReserveCountdown, 0);
-    EXPECT_EQ(pFrame->m_nReserveMode, 1);
+    EXPECT_GT(pFrame->Utilities().GetReserveCountdown(), 0);
+    EXPECT_EQ(pFrame->Utilities().GetReserveMode(), 1);
     EXPECT_EQ(pFrame->m_nReserveMark, 3);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nReserveCountdown == 0; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->Utilities().GetReserveCountdown() == 0; }, 30000));
     EXPECT_EQ(pFrame->m_nReserveMark, 0);
-    EXPECT_EQ(pFrame->m_nReserveMode, 0);
+    EXPECT_EQ(pFrame->Utilities().GetReserveMode(), 0);
 }
 
 TEST_F(RequestRoadTest, TheTagFreeCopyOfAnMp3IsRemovedAfterItPlayed)
