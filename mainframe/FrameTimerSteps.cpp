@@ -98,8 +98,8 @@ void CMainFrame::EndTextSlot(int nSlot)
 
 void CMainFrame::OnWebNoticeTick()
 {
-    if (m_nRemoteNoticeCountdown > 0 && --m_nRemoteNoticeCountdown == 0) {
-        m_strRemoteNotice.clear();
+    if (m_numberEntry.TickRemoteNoticeCountdown()) {
+        m_numberEntry.SetRemoteNotice(QString());
         if (m_pRemote)
             m_pRemote->WebSender().SendWebPlayState();
         SetRenderEvent();
@@ -172,7 +172,7 @@ void CMainFrame::OnLoadTimerSteps()
     }
 
     // The power prompt blinks once a frame.
-    if (m_bPowerEntry)
+    if (m_numberEntry.GetPowerEntry())
         SetRenderEvent();
 }
 

@@ -23,6 +23,7 @@
 #include "lists/ItemInfo.h"
 #include "mainframe/FrameScreen.h"
 #include "mainframe/FrameUtilities.h"
+#include "mainframe/commands/FrameNumberEntry.h"
 #include "mainframe/screen/FrameScreenExtras.h"
 #include "mainframe/server/ServerPacket.h"
 #include "platform/LocalBridge.h"
@@ -440,8 +441,6 @@ public:
     static void InstallEffectSounds();
     std::unique_ptr<CSound> m_pEffectSound;
     bool m_bEffectStopped = false;
-    int m_nBellCounter = 0;
-    std::optional<QPoint> m_ptStoredPointer;
     std::unique_ptr<CGlobalHotKeys> m_pGlobalKeys;
     // Keys 11 and 36-41: the control panel's Fore.G, volume, tempo and key buttons.
     void RunPanelButton(int nCode);
@@ -539,29 +538,12 @@ public:
     void UpdateCoinCredit(int nEvent, int nValue);
     int CheckCoinCredit(int nSongKind);
     int GetEntryKindCode() const;
-    int m_nTypedNumber = 0;
-    int m_nEntrySource = 0;
-    QChar m_chEntryDrive;      // the drive letter of a disc source; none for the jukebox or a file source
-    bool m_bTrayOpen = false;  // key 85 last opened the entry drive's tray
-    QStringList m_arrEntrySources;
-    std::vector<unsigned> m_arrQueueNumbers;
+    // The typed number, the entry sources, the reserved numbers, the notice, the power code and the credits.
+    CFrameNumberEntry& NumberEntry() { return m_numberEntry; }
     // Songs opened since the status bar showed a song's error (-1: none shown). The error stays while
     // the song that played instead plays and goes when the one after it starts.
     int m_nSongsSinceSongError = -1;
-    QString m_strLookupText;
-    int m_nLookupNumber = 0;
-    QString m_strRemoteNotice;
-    bool m_bNoticePending = false;
-    bool m_bPowerEntry = false;
-    QString m_strPowerDigits;
-    int m_nReserveMark = 0;
-    int m_bRxMode = 0;  // coin-operated
-    int m_nCredit = 0;
-    int m_nUsedCredit = 0;
-    int m_nCoinTotal = 0;     // used credits summed over the resets ("Master Credits")
     int m_nWriterDevice = 0;  // the Write tab's disc-writer choice
-    bool m_bInsertMoney = false;
-    bool m_bSongPaid = false;
     void AddContestLogLine(const QString& strLine);
     QString m_strServerHost;
     quint16 m_nServerPort = server::kPort;
@@ -569,7 +551,6 @@ public:
     int m_bPrivateCollection = 1;
     int m_bRotation = 0;
     QString m_strServerIndexPath;
-    QString m_strNumberEntry;
     int m_nContestCallState = 0;  // 2 while the contest calls for votes
     int m_nContestScore = 0;
     int m_nWeightScore = 0;
@@ -1090,7 +1071,6 @@ public:
     CFileProgress* PrepareCloudProgress(bool bDestroy);
     CFileProgress* CloudProgress() const;
     static constexpr int kCloudProgressMax = 20;
-    int m_nRemoteNoticeCountdown = 0;  // 250 ms steps left of the web clients' notice
     bool m_bDeviceCheckPending = false;
     DWORD m_dwDeviceCheckTime = 0;
     bool m_bSkipDeviceCheck = false;
@@ -1184,6 +1164,7 @@ private:
     // The frame's sections, in the order of the start-up stages.
     CFrameUtilities m_utilities;
     CFrameScreenExtras m_screenExtras;
+    CFrameNumberEntry m_numberEntry;
     // Last, so that it goes first: its links and companions act on everything above.
     std::unique_ptr<CFrameRemote> m_pRemote;
 };

@@ -121,15 +121,15 @@ int CFrameServerServices::GetNumberEntryMode() const
 
 QStringList CFrameServerServices::GetRecorderList() const
 {
-    return m_frame.m_arrEntrySources;
+    return m_frame.NumberEntry().GetEntrySources();
 }
 
 void CFrameServerServices::SetRecorderList(const QStringList& list)
 {
-    m_frame.m_arrEntrySources = list;
+    m_frame.NumberEntry().SetEntrySources(list);
     // A source that is gone falls back to the jukebox numbers.
-    if (m_frame.m_nEntrySource > list.size())
-        m_frame.m_nEntrySource = 0;
+    if (m_frame.NumberEntry().GetEntrySource() > list.size())
+        m_frame.NumberEntry().SetEntrySource(0);
 }
 
 void CFrameServerServices::LoadFavoriteIndex(const QString& strListFile)

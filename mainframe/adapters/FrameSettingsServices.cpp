@@ -187,17 +187,17 @@ QString CFrameCommServices::GetComPorts() const
 void CFrameCommServices::ResetCreditBalance()
 {
     CCommFrameServices::ResetCreditBalance();
-    m_frame.m_nCredit = 0;
+    m_frame.NumberEntry().SetCredit(0);
 }
 
 int& CFrameCommServices::CurrentCredits()
 {
-    return m_frame.m_nUsedCredit;
+    return m_frame.NumberEntry().CurrentCredits();
 }
 
 int& CFrameCommServices::MasterCredits()
 {
-    return m_frame.m_nCoinTotal;
+    return m_frame.NumberEntry().MasterCredits();
 }
 
 void CFramePanelServices::SetFanfarePlaying(bool bPlaying)

@@ -215,7 +215,7 @@ void CMainFrame::EnsureLibraryViews()
     if (const CIniFile* pIni = GetAppIniFile()) {
         m_bRequest = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRequest"), 0);
         // The coin-operated mode that the credit rules follow.
-        m_bRxMode = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRxMode"), 0);
+        m_numberEntry.SetRxMode(pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRxMode"), 0));
     }
     if (!m_pLibraryServices)
         m_pLibraryServices = std::make_unique<CFrameLibraryServices>(*this);
@@ -397,7 +397,7 @@ void CMainFrame::OnReserveCountdownTick()
 {
     if (m_utilities.TickReserveCountdown()) {
         // The mode and the reservation mark end together.
-        m_nReserveMark = 0;
+        m_numberEntry.SetReserveMark(0);
         SetReserveMode(0);
     }
     if (m_nPlayState == 0 && !m_arrStrippedMp3.isEmpty())
@@ -407,8 +407,8 @@ void CMainFrame::OnReserveCountdownTick()
 void CMainFrame::UpdateNumberPrompt()
 {
     std::lock_guard lock(m_mutex);
-    m_nPromptNumber = m_nTypedNumber;
-    m_strPromptText = m_nTypedNumber != 0 ? m_strLookupText : QString();
+    m_nPromptNumber = m_numberEntry.GetTypedNumber();
+    m_strPromptText = m_numberEntry.GetTypedNumber() != 0 ? m_numberEntry.GetLookupText() : QString();
     m_bPromptReserve = m_utilities.GetReserveMode();
 }
 

@@ -466,9 +466,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
                     const QString strIndex = GetEntryKindCode() == 1 ? Text(pRow->szFileName).section(u';', 0, 0)
                                                                      : Text(pRow->szIndex);
                     const auto nNumber = DecodeQueueNumber(strIndex);
-                    const auto it = std::find(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end(), nNumber);
-                    if (it != m_arrQueueNumbers.end())
-                        m_arrQueueNumbers.erase(it);
+                    m_numberEntry.RemoveQueueNumber(nNumber);
                 }
                 // In request mode a song leaves the Queue when it is opened.
                 if (m_listServices.IsRequestEnabled() && m_pQueueList->DeletePlayListCursor())

@@ -138,12 +138,12 @@ void CFrameCompanionServices::OnHotKey(int nKey)
 
 bool CFrameCompanionServices::HasEnteredSongNumber()
 {
-    return m_frame.m_nTypedNumber > 0;
+    return m_frame.NumberEntry().GetTypedNumber() > 0;
 }
 
 void CFrameCompanionServices::SetEnteredSongNumber(int nNumber)
 {
-    m_frame.m_nTypedNumber = std::max(0, nNumber);
+    m_frame.NumberEntry().SetTypedNumber(std::max(0, nNumber));
 }
 
 bool CFrameCompanionServices::SendStaffCall(const QByteArray&)
@@ -164,7 +164,7 @@ bool CFrameCompanionServices::ProgramMode()
 
 bool CFrameCompanionServices::CoinMode()
 {
-    return m_frame.m_bRxMode != 0;
+    return m_frame.NumberEntry().GetRxMode() != 0;
 }
 
 void CFrameCompanionServices::UpdateCoinCredit(int nKind, int nValue)

@@ -67,9 +67,9 @@ WebConnectState CFrameWebServices::GetWebConnectState() const
     s.nDisplayState = m_frame.m_bShowScreen;
     s.strStandbyTitle = m_frame.Utilities().GetStandbyTitle();
     s.strSelectTitle = m_frame.m_strSelectTitle;
-    s.nCreditCount = m_frame.m_nCredit;
+    s.nCreditCount = m_frame.NumberEntry().GetCredit();
     s.nCoinCount = m_frame.m_nCoinCount;
-    s.strInputCode = m_frame.m_strPowerDigits;
+    s.strInputCode = m_frame.NumberEntry().GetPowerDigits();
     return s;
 }
 
@@ -107,8 +107,8 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
         if (!f.value(3).isEmpty())
             s.strSongTitle += QStringLiteral(" (") + f.value(3) + u')';
     }
-    s.arrReserveNumbers = m_frame.m_arrQueueNumbers;
-    s.nReserveState = static_cast<int>(m_frame.m_arrQueueNumbers.size());
+    s.arrReserveNumbers = m_frame.NumberEntry().GetQueueNumbers();
+    s.nReserveState = static_cast<int>(m_frame.NumberEntry().GetQueueNumbers().size());
     return s;
 }
 

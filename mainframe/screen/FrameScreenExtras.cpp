@@ -678,14 +678,15 @@ void CMainFrame::FeedScreenState(CFrameLayers& layers)
     s.m_bProgramMode = pApp && pApp->m_bProgramMode ? TRUE : FALSE;
     s.m_bForeground = m_bForeground ? TRUE : FALSE;
     s.m_nZoomFilter = m_bZoomFilter;
-    s.m_bPowerPrompt = s.m_bPowerShown = m_bPowerEntry ? TRUE : FALSE;
-    s.m_strPowerCode = m_strPowerDigits;
-    if (s.m_arrQueuedNumbers.size() != m_arrQueueNumbers.size() ||
-        !std::equal(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end(), s.m_arrQueuedNumbers.begin()))
-        s.m_arrQueuedNumbers.assign(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end());
-    s.m_bCoinMode = m_bRxMode ? TRUE : FALSE;
-    s.m_bInsertMoney = m_bInsertMoney ? TRUE : FALSE;
-    s.m_nCredits = m_nCredit;
+    s.m_bPowerPrompt = s.m_bPowerShown = m_numberEntry.GetPowerEntry() ? TRUE : FALSE;
+    s.m_strPowerCode = m_numberEntry.GetPowerDigits();
+    if (s.m_arrQueuedNumbers.size() != m_numberEntry.GetQueueNumbers().size() ||
+        !std::equal(m_numberEntry.GetQueueNumbers().begin(), m_numberEntry.GetQueueNumbers().end(),
+                    s.m_arrQueuedNumbers.begin()))
+        s.m_arrQueuedNumbers.assign(m_numberEntry.GetQueueNumbers().begin(), m_numberEntry.GetQueueNumbers().end());
+    s.m_bCoinMode = m_numberEntry.GetRxMode() ? TRUE : FALSE;
+    s.m_bInsertMoney = m_numberEntry.GetInsertMoney() ? TRUE : FALSE;
+    s.m_nCredits = m_numberEntry.GetCredit();
     s.m_nCoinsPerSong = m_comm.nKaraoke;
     s.m_bRecording = m_bRecording ? TRUE : FALSE;
     // A list's video or webcam goes into the camera texture, unless the singer camera holds it.

@@ -388,7 +388,7 @@ int CMainFrame::NotifyClientCommand(const QString& strCommand, int nSongNumber)
     int nSent = 0;
     if (GetEntryKindCode() == 0 && IsServerConnected()) {
         // -1 stands for the number being typed.
-        const int nNumber = nSongNumber == -1 ? m_nTypedNumber : nSongNumber;
+        const int nNumber = nSongNumber == -1 ? m_numberEntry.GetTypedNumber() : nSongNumber;
         QByteArray payload(4, '\0');
         payload[0] = static_cast<char>(m_nPitchSteps);
         payload[1] = static_cast<char>(m_nTempoSteps);
@@ -405,11 +405,13 @@ int CMainFrame::NotifyClientCommand(const QString& strCommand, int nSongNumber)
         }
     if (strCommand == QLatin1String("select") || strCommand == QLatin1String("delete")) {
         // The library view clearing its entry (its time-out) clears the number typed here too.
-        if (strCommand == QLatin1String("delete") && nSongNumber == 0 && m_nTypedNumber != 0) {
-            m_nTypedNumber = 0;
+        if (strCommand == QLatin1String("delete") && nSongNumber == 0 && m_numberEntry.GetTypedNumber() != 0) {
+            m_numberEntry.SetTypedNumber(0);
             UpdateNumberPrompt();
         }
-        m_nLookupNumber = LookupTypedSong(m_strLookupText);
+        QString strLookup;
+        m_numberEntry.SetLookupNumber(LookupTypedSong(strLookup));
+        m_numberEntry.SetLookupText(strLookup);
         SendToTapboard(1005, FormatSelectNotice(), 3);
     }
     SetRenderEvent();

@@ -530,24 +530,24 @@ TEST_F(RequestRoadTest, InCoinModeATypedSongWaitsForCreditAndIsChargedWhenPlayed
     SetIni("Comm-Settings", "BillAccepter", "Enable,credit=1,karaoke=2,music=2,disc=1");
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    ASSERT_EQ(pFrame->m_bRxMode, 1);
+    ASSERT_EQ(pFrame->NumberEntry().GetRxMode(), 1);
     ASSERT_TRUE(pFrame->m_comm.bBillAcceptor);
     ASSERT_EQ(pFrame->m_comm.nKaraoke, 2);
     Type("101");
     Press(Qt::Key_Return);
-    EXPECT_TRUE(RunUntil([&] { return pFrame->m_bInsertMoney; }, 10000));
+    EXPECT_TRUE(RunUntil([&] { return pFrame->NumberEntry().GetInsertMoney(); }, 10000));
     Pump(1000);
     EXPECT_EQ(pFrame->m_nPlayState, 0);
     // Two coins pay a song (a song without lyrics is charged as music, here at the same price).
     pFrame->UpdateCoinCredit(1, 2);
-    EXPECT_FALSE(pFrame->m_bInsertMoney);
+    EXPECT_FALSE(pFrame->NumberEntry().GetInsertMoney());
     EXPECT_EQ(Queue().GetItemCount(), 0) << "a refused song is not queued";
     Type("101");
     Press(Qt::Key_Return);
     ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nCredit == 0; }, 30000));
-    EXPECT_TRUE(pFrame->m_bSongPaid);
-    EXPECT_EQ(pFrame->m_nUsedCredit, 2);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->NumberEntry().GetCredit() == 0; }, 30000));
+    EXPECT_TRUE(pFrame->NumberEntry().GetSongPaid());
+    EXPECT_EQ(pFrame->NumberEntry().GetUsedCredit(), 2);
 }
 
 TEST_F(RequestRoadTest, TheServersQueueRebuildsTheQueueFromTheLibrary)
@@ -587,9 +587,9 @@ TEST_F(RequestRoadTest, TheServersQueueRebuildsTheQueueFromTheLibrary)
     EXPECT_EQ(Queue().GetItemCount(), 2);
     EXPECT_GT(pFrame->Utilities().GetReserveCountdown(), 0);
     EXPECT_EQ(pFrame->Utilities().GetReserveMode(), 1);
-    EXPECT_EQ(pFrame->m_nReserveMark, 3);
+    EXPECT_EQ(pFrame->NumberEntry().GetReserveMark(), 3);
     ASSERT_TRUE(RunUntil([&] { return pFrame->Utilities().GetReserveCountdown() == 0; }, 30000));
-    EXPECT_EQ(pFrame->m_nReserveMark, 0);
+    EXPECT_EQ(pFrame->NumberEntry().GetReserveMark(), 0);
     EXPECT_EQ(pFrame->Utilities().GetReserveMode(), 0);
 }
 
