@@ -110,7 +110,7 @@ void CMainFrame::OnWebNoticeTick()
 
 bool CMainFrame::IsScreenCoveringDesktop() const
 {
-    if (!m_bShowScreen || !m_pDrawScreen || !m_pDrawScreen->isVisible() || !m_pDrawScreen->IsFullScreen())
+    if (!m_panel.GetShowScreen() || !m_pDrawScreen || !m_pDrawScreen->isVisible() || !m_pDrawScreen->IsFullScreen())
         return false;
     const QScreen* pScreen = m_pDrawScreen->screen();
     return pScreen && m_pDrawScreen->frameGeometry().contains(pScreen->geometry());

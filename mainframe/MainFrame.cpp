@@ -366,8 +366,8 @@ void CMainFrame::OnStartupStage3()
     ReadPanelSettings();
     // The karaoke screen as the last run left it.
     if (const CIniFile* pIni = GetAppIniFile();
-        pIni &&
-        (pIni->GetInt(QStringLiteral("PanelControl"), QStringLiteral("bShowScreen"), 1) != 0) != (m_bShowScreen != 0))
+        pIni && (pIni->GetInt(QStringLiteral("PanelControl"), QStringLiteral("bShowScreen"), 1) != 0) !=
+                    (m_panel.GetShowScreen() != 0))
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::SCREEN), 0);
     PostPanelPositions();
     ShowPanelSettings();
@@ -379,7 +379,7 @@ void CMainFrame::OnStartupStage3()
     if (m_nBackgroundMode == 3 && m_arrWebcams.isEmpty())
         m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
-    SetForegroundLayer(m_bForeground);
+    SetForegroundLayer(m_panel.GetForeground());
     SetVocalMode(m_nVocalPos);
     ShowPanelStates();
     CreateRemote();

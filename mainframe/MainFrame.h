@@ -23,6 +23,7 @@
 #include "lists/ItemInfo.h"
 #include "mainframe/FrameScreen.h"
 #include "mainframe/FrameUtilities.h"
+#include "mainframe/commands/FramePanel.h"
 #include "mainframe/commands/FrameNumberEntry.h"
 #include "mainframe/screen/FrameScreenExtras.h"
 #include "mainframe/server/ServerPacket.h"
@@ -397,6 +398,8 @@ public:
     void SetForegroundLayer(int bOn);
     // The web play state's one-shot notice: given only while m_bModeNotice is set.
     void GiveModeNotice(const QString& strNotice);
+    // The play modes, switches, notice, slider texts, equaliser and part mixer the panel commands keep.
+    CFramePanel& Panel() { return m_panel; }
     struct CommSettings {
         bool bBillAcceptor = false;
         int nCredit = 0, nKaraoke = 0, nMusic = 0, nDisc = 0;
@@ -407,29 +410,12 @@ public:
     static CommSettings ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm);
     void ReadCommSettings();
     CommSettings m_comm;
-    int m_nRepeatMode = 0;
-    int m_bRandom = 0;
-    int m_bShowScreen = 1;
-    int m_bMidiPanel = 0;
-    int m_nCheckedVideos = 0;
-    int m_nCheckedCameras = 0;
-    int m_bPlayNextMark = 0;
-    int m_bModeNotice = 0;
-    QString m_strModeNotice;
-    int m_nModeNoticeType = 0;
-    QString m_strSliderTip, m_strVolumeButton, m_strInterludeButton, m_strTempoButton, m_strPitchButton,
-        m_strSyncButton;
-    std::array<float, 8> m_arrBandGains{};
-    std::array<int, 6> m_arrMidiParts{};
-    std::atomic<int> m_bMidiPartsPending{0};
     // The control panel the frame writes its state back into; null before the pane is made.
     IPanelView* PanelView() const;
     // The status panel's lamps, recording state and play mode from the frame's state.
     void ShowPanelStates();
     // A song starts: the part mixer for a MIDI song, the equaliser again for the next other song.
     void ShowSongPanels(bool bMidi);
-    // Start-up's slider positions, applied without a notice on the karaoke screen.
-    int m_nQuietPositions = 0;
     // Start-up stage 3's writes into the panel: play mode, record button, light caption.
     void ShowPanelSettings();
     bool m_bInStage3 = false;
@@ -474,14 +460,6 @@ public:
     int m_nBackgroundNumber = 0;
     QString m_strCancelPane;
     bool m_bCancelEnabled = true;
-    int m_bRemoteButton = 0;
-    int m_bForeground = 1;
-    int m_bZoomFilter = 1;
-    int m_nVolumeMute = -1;
-    int m_nInterludeMute = -1;
-    int m_nControlLight = 0;
-    int m_bRemoconButton = 1;
-    int m_bRemoconBasicButton = 0;
     int m_bReserveDisplay = 1;
     DWORD m_dwStartTime = 0;
 
@@ -1165,6 +1143,7 @@ private:
     CFrameUtilities m_utilities;
     CFrameScreenExtras m_screenExtras;
     CFrameNumberEntry m_numberEntry;
+    CFramePanel m_panel;
     // Last, so that it goes first: its links and companions act on everything above.
     std::unique_ptr<CFrameRemote> m_pRemote;
 };

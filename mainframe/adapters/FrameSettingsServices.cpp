@@ -92,12 +92,12 @@ void CFramePanelServices::SetVolumeLevel(int nWhich, int nLevel)
 
 int& CFramePanelServices::RememberedLevel(int nWhich)
 {
-    return nWhich == 1 ? m_frame.m_nInterludeMute : m_frame.m_nVolumeMute;
+    return m_frame.Panel().RememberedLevel(nWhich);
 }
 
 int& CFramePanelServices::LightState()
 {
-    return m_frame.m_nControlLight;
+    return m_frame.Panel().LightState();
 }
 
 void CFramePanelServices::CommandString(const QString& strCommand, int nValue)

@@ -294,14 +294,15 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         PrintMessage("OnHotKey : key %d not taken\n", nCode);
         break;
     case 82:
-        if (m_nVolumeMute == -1) {
-            m_nVolumeMute = m_nVolumePos;
+        if (m_panel.GetVolumeMute() == -1) {
+            m_panel.SetVolumeMute(m_nVolumePos);
             DispatchPanelCommand(panelcmd::VOLUME, Slider(100));
         } else {
-            DispatchPanelCommand(panelcmd::VOLUME, Slider(100 - std::clamp(m_nVolumeMute, 0, 100)));
-            m_nVolumeMute = -1;
+            DispatchPanelCommand(panelcmd::VOLUME, Slider(100 - std::clamp(m_panel.GetVolumeMute(), 0, 100)));
+            m_panel.SetVolumeMute(-1);
         }
-        SetRemoteNotice(QStringLiteral("Mute|") + (m_nVolumeMute == -1 ? QStringLiteral("off") : QStringLiteral("on")));
+        SetRemoteNotice(QStringLiteral("Mute|") +
+                        (m_panel.GetVolumeMute() == -1 ? QStringLiteral("off") : QStringLiteral("on")));
         break;
     case 83:
         if (!m_comm.bPowerMode) {
@@ -392,7 +393,7 @@ void CMainFrame::PlaceScreenWindow()
 {
     if (!m_pDrawScreen)
         return;
-    if (!m_bShowScreen) {
+    if (!m_panel.GetShowScreen()) {
         OnViewScreen();
         return;
     }

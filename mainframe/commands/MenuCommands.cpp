@@ -47,7 +47,7 @@ void CMainFrame::CreateFrameMenus()
         pPanel->setChecked(m_pControlDock && m_pControlDock->isVisible());
         pPanel->setEnabled(m_pControlDock != nullptr);
         pBrowser->setChecked(m_bShowFileBrowser != 0);
-        pScreen->setChecked(m_bShowScreen != 0);
+        pScreen->setChecked(m_panel.GetShowScreen() != 0);
         pScreen->setEnabled(m_pDrawScreen != nullptr);
     });
 
@@ -95,8 +95,8 @@ void CMainFrame::OnViewScreen()
 {
     if (!m_pDrawScreen)
         return;
-    m_bShowScreen = !m_bShowScreen;
-    m_pDrawScreen->setVisible(m_bShowScreen != 0);
+    m_panel.SetShowScreen(!m_panel.GetShowScreen());
+    m_pDrawScreen->setVisible(m_panel.GetShowScreen() != 0);
     SetRenderEvent();
 }
 
@@ -182,7 +182,7 @@ LRESULT CMainFrame::OnKeyboardUserMsg(LPARAM lParam)
         return 1;
     }
     // The hook's keys act only while the karaoke screen covers the desktop.
-    if (m_pDrawScreen && m_bShowScreen && m_pDrawScreen->IsFullScreen())
+    if (m_pDrawScreen && m_panel.GetShowScreen() && m_pDrawScreen->IsFullScreen())
         if (const int nCode = HookKeyToHotKey(nKey))
             OnHotKey(nCode, 0);
     return 1;

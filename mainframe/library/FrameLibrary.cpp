@@ -38,11 +38,11 @@ QString CMainFrameListServices::GetPlaylistEntryText() const
 
 int CMainFrameListServices::GetRepeatMode() const
 {
-    return m_pFrame->m_nRepeatMode;
+    return m_pFrame->Panel().GetRepeatMode();
 }
 bool CMainFrameListServices::IsRandomPlay() const
 {
-    return m_pFrame->m_bRandom != 0;
+    return m_pFrame->Panel().GetRandom() != 0;
 }
 bool CMainFrameListServices::IsRotation() const
 {

@@ -224,17 +224,17 @@ void CFrameCompanionServices::SeekSoundFile(int nSeconds)
 
 bool CFrameCompanionServices::RemoconButton()
 {
-    return m_frame.m_bRemoconButton != 0;
+    return m_frame.Panel().GetRemoconButton() != 0;
 }
 
 bool CFrameCompanionServices::RemoconBasicButton()
 {
-    return m_frame.m_bRemoconBasicButton != 0;
+    return m_frame.Panel().GetRemoconBasicButton() != 0;
 }
 
 int CFrameCompanionServices::ControlLight()
 {
-    return m_frame.m_nControlLight;
+    return m_frame.Panel().GetControlLight();
 }
 
 QString CFrameCompanionServices::FormatSongNumber(int nNumber)

@@ -64,7 +64,7 @@ WebConnectState CFrameWebServices::GetWebConnectState() const
         s.nProgramMode = p->m_bProgramMode;
     }
     s.bSoundState = m_frame.GetSoundManager() != nullptr;
-    s.nDisplayState = m_frame.m_bShowScreen;
+    s.nDisplayState = m_frame.Panel().GetShowScreen();
     s.strStandbyTitle = m_frame.Utilities().GetStandbyTitle();
     s.strSelectTitle = m_frame.m_strSelectTitle;
     s.nCreditCount = m_frame.NumberEntry().GetCredit();
@@ -90,7 +90,7 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
     s.nPitch = m_frame.m_nPitchSteps;
     s.nTempo = m_frame.m_nTempoSteps;
     s.nBackG = m_frame.m_nBackgroundMode;
-    s.nForeG = m_frame.m_bForeground;
+    s.nForeG = m_frame.Panel().GetForeground();
     s.strVocal = m_frame.m_nVocalPos == 1   ? QStringLiteral("left")
                  : m_frame.m_nVocalPos == 2 ? QStringLiteral("right")
                                             : QStringLiteral("stereo");
@@ -98,7 +98,7 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
     s.nCpu = m_frame.m_nCpuLoad;
     s.nFps = m_frame.m_nFps;
     s.bSoundState = m_frame.GetSoundManager() != nullptr;
-    s.nDisplayState = m_frame.m_bShowScreen;
+    s.nDisplayState = m_frame.Panel().GetShowScreen();
     if (nState != 0) {
         s.nSongNumber = m_frame.m_nSongNumber;
         // "number|title|artist|singer" of the open song, shown as "title - artist (singer)".

@@ -676,8 +676,8 @@ void CMainFrame::FeedScreenState(CFrameLayers& layers)
     // The jukebox texts: typed number, power prompt, reservations, coins and recording.
     CTunedeckApp* pApp = TheApp();
     s.m_bProgramMode = pApp && pApp->m_bProgramMode ? TRUE : FALSE;
-    s.m_bForeground = m_bForeground ? TRUE : FALSE;
-    s.m_nZoomFilter = m_bZoomFilter;
+    s.m_bForeground = m_panel.GetForeground() ? TRUE : FALSE;
+    s.m_nZoomFilter = m_panel.GetZoomFilter();
     s.m_bPowerPrompt = s.m_bPowerShown = m_numberEntry.GetPowerEntry() ? TRUE : FALSE;
     s.m_strPowerCode = m_numberEntry.GetPowerDigits();
     if (s.m_arrQueuedNumbers.size() != m_numberEntry.GetQueueNumbers().size() ||

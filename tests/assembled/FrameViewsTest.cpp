@@ -379,10 +379,10 @@ TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     // The basic remote lets only the basic keys through.
-    f->m_bRemoconBasicButton = 1;
+    f->Panel().SetRemoconBasicButton(1);
     EXPECT_EQ(f->FilterLockedKey(13), 13);
     EXPECT_EQ(f->FilterLockedKey(10), 0);
-    f->m_bRemoconBasicButton = 0;
+    f->Panel().SetRemoconBasicButton(0);
     EXPECT_EQ(f->FilterLockedKey(10), 10);
     EXPECT_EQ(StopPlayer(), 0);
 }
@@ -429,8 +429,8 @@ TEST_F(PlayerFixture, JunkInEverySettingsSectionStartsWithDefaultsAndKeepsTheLis
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->m_nVolumePos, 50);
     EXPECT_EQ(f->m_nInterludePos, 50);
-    EXPECT_EQ(f->m_nVolumeMute, -1);
-    EXPECT_EQ(f->m_bZoomFilter, 1);
+    EXPECT_EQ(f->Panel().GetVolumeMute(), -1);
+    EXPECT_EQ(f->Panel().GetZoomFilter(), 1);
     EXPECT_EQ(f->m_bShowFileBrowser, 1);
     EXPECT_EQ(f->m_nSoundDriverIndex, 0);
     EXPECT_EQ(f->m_nMidiDriverIndex, 0);

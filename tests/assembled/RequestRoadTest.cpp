@@ -264,14 +264,14 @@ TEST_F(RequestRoadTest, RepeatAllRandomAndRotationSetOnThePanelDecideTheNextSong
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier);
     QCoreApplication::sendEvent(pFrame, &repeat);
     QCoreApplication::sendEvent(pFrame, &repeat);
-    ASSERT_EQ(pFrame->m_nRepeatMode, 2);
+    ASSERT_EQ(pFrame->Panel().GetRepeatMode(), 2);
     EXPECT_EQ(Queue().ChooseNextIndex(2, 3), 0);
     QCoreApplication::sendEvent(pFrame, &repeat);
-    ASSERT_EQ(pFrame->m_nRepeatMode, 0);
+    ASSERT_EQ(pFrame->Panel().GetRepeatMode(), 0);
     // Random (Shift+F9): after row 1 sometimes row 0, never row 1 itself.
     QKeyEvent random(QEvent::KeyPress, Qt::Key_F9, Qt::ShiftModifier);
     QCoreApplication::sendEvent(pFrame, &random);
-    ASSERT_EQ(pFrame->m_bRandom, 1);
+    ASSERT_EQ(pFrame->Panel().GetRandom(), 1);
     std::set<int> seen;
     for (int i = 0; i < 60; ++i)
         seen.insert(Queue().ChooseNextIndex(1, 3));

@@ -180,10 +180,10 @@ TEST_F(HotKeys, KeysReachTheFrameFromItsWindow)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
     QCoreApplication::sendEvent(&m_frame, &press);
     QKeyEvent press2(QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier);
-    const int nRepeat = m_frame.m_nRepeatMode;
+    const int nRepeat = m_frame.Panel().GetRepeatMode();
     QCoreApplication::sendEvent(&m_frame, &press2);
     EXPECT_EQ(m_frame.NumberEntry().GetTypedNumber(), 5);
-    EXPECT_EQ(m_frame.m_nRepeatMode, (nRepeat + 1) % 3);
+    EXPECT_EQ(m_frame.Panel().GetRepeatMode(), (nRepeat + 1) % 3);
 }
 
 TEST(NumberEntry, FormatsAndQueueNumbers)

@@ -42,9 +42,9 @@ TEST(MenuCommands, SaveAndLoadConfig)
 TEST(MenuCommands, ScreenViewWithoutAScreenAndIdleCancel)
 {
     CMainFrame frame;
-    const int bShow = frame.m_bShowScreen;
+    const int bShow = frame.Panel().GetShowScreen();
     frame.OnViewScreen();
-    EXPECT_EQ(frame.m_bShowScreen, bShow);
+    EXPECT_EQ(frame.Panel().GetShowScreen(), bShow);
     g_bCancelJob = 0;
     frame.OnStatusCancel();
     EXPECT_EQ(g_bCancelJob.load(), 1);
