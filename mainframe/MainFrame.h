@@ -23,6 +23,7 @@
 #include "lists/ItemInfo.h"
 #include "mainframe/FrameScreen.h"
 #include "mainframe/FrameUtilities.h"
+#include "mainframe/server/FrameServerLink.h"
 #include "mainframe/commands/FramePanel.h"
 #include "mainframe/commands/FrameNumberEntry.h"
 #include "mainframe/screen/FrameScreenExtras.h"
@@ -523,8 +524,6 @@ public:
     int m_nSongsSinceSongError = -1;
     int m_nWriterDevice = 0;  // the Write tab's disc-writer choice
     void AddContestLogLine(const QString& strLine);
-    QString m_strServerHost;
-    quint16 m_nServerPort = server::kPort;
     int m_nServerMode = 0;
     int m_bPrivateCollection = 1;
     int m_bRotation = 0;
@@ -535,8 +534,8 @@ public:
     int m_bMultipleScore = 0;
     CContestVotes m_contestVotes;
     QStringList m_arrContestLog;
-    // Every packet the frame sends, as bytes (tests watch the link here).
-    std::function<void(const QByteArray&)> m_fnServerPacketHook;  // default: no one watches
+    // Where the link goes, its socket and reader, and who watches what is sent.
+    CFrameServerLink& ServerLink() { return m_serverLink; }
 
     // ---- start-up and window timers -------------------------------------------------------------
     QString m_strSelectTitle = QStringLiteral("Select Song Number");
@@ -1112,10 +1111,6 @@ private:
     std::unique_ptr<CAudioManager> m_pAudioManager;
     IFrameScreen* m_pScreen = nullptr;
     QProgressBar* m_pProgressBar = nullptr;
-    std::unique_ptr<QTcpSocket> m_pServerSocket;
-    bool m_bServerConnected = false;
-    server::PacketReader m_serverReader;
-    int m_nServerErrorsLogged = 0;
     std::unique_ptr<CDrawScreen> m_pDrawScreen;
     std::unique_ptr<CDrawScreenLayers> m_pScreenLayers;
     ScreenFrameState m_screenState;
@@ -1142,6 +1137,7 @@ private:
     // The frame's sections, in the order of the start-up stages.
     CFrameUtilities m_utilities;
     CFrameScreenExtras m_screenExtras;
+    CFrameServerLink m_serverLink;
     CFrameNumberEntry m_numberEntry;
     CFramePanel m_panel;
     // Last, so that it goes first: its links and companions act on everything above.

@@ -309,7 +309,7 @@ TEST_F(FrameTimerSteps, TheReservationServerLinkIsMadeOnlyInItsModeOnceItsWindow
     peers::ReservationServerPeer peer;
     ASSERT_TRUE(peer.Listen());
     ASSERT_TRUE(StartPlayer());
-    Frame()->m_nServerPort = peer.Port();
+    Frame()->ServerLink().SetServerPort(peer.Port());
     CWebSocketThread* pLink = Frame()->GetRemote() ? Frame()->GetRemote()->WebSocketThread() : nullptr;
     ASSERT_NE(pLink, nullptr);
 

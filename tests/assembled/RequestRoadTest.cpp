@@ -291,7 +291,7 @@ TEST_F(RequestRoadTest, AServerReservationIsQueuedWithItsSingerKeyAndTempoAndPla
     ASSERT_TRUE(peer.Listen());
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    pFrame->m_nServerPort = peer.Port();
+    pFrame->ServerLink().SetServerPort(peer.Port());
     pFrame->ConnectServerSocket();
     ASSERT_TRUE(RunUntil([&] { return peer.HasPlayer() && pFrame->IsServerConnected(); }, 10000));
     ASSERT_TRUE(RunUntil([&] { return !peer.ReceivedOf(0x400).empty(); }, 10000));
@@ -341,7 +341,7 @@ TEST_F(RequestRoadTest, InWebBackEndModeTheReservationLinkIsNotOpened)
     ASSERT_TRUE(peer.Listen());
     ASSERT_TRUE(StartPlayer());
     App()->m_nServerMode = 2;
-    Frame()->m_nServerPort = peer.Port();
+    Frame()->ServerLink().SetServerPort(peer.Port());
     EXPECT_EQ(Frame()->ConnectServerSocket(), 0);
     Pump(500);
     EXPECT_FALSE(peer.HasPlayer());
@@ -558,7 +558,7 @@ TEST_F(RequestRoadTest, TheServersQueueRebuildsTheQueueFromTheLibrary)
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     pFrame->m_bPrivateCollection = 0;
-    pFrame->m_nServerPort = peer.Port();
+    pFrame->ServerLink().SetServerPort(peer.Port());
     pFrame->ConnectServerSocket();
     ASSERT_TRUE(RunUntil([&] { return peer.HasPlayer() && pFrame->IsServerConnected(); }, 10000));
     QByteArray records;

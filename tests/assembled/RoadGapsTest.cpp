@@ -283,7 +283,7 @@ TEST_F(RoadGaps, TheRequesterHearsThatItsSongComesNext)
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     pFrame->m_bPrivateCollection = 1;
-    pFrame->m_nServerPort = peer.Port();
+    pFrame->ServerLink().SetServerPort(peer.Port());
     pFrame->ConnectServerSocket();
     ASSERT_TRUE(RunUntil([&] { return peer.HasPlayer() && pFrame->IsServerConnected(); }, 10000));
     // A terminal's reservation of song 102 with its request id 0x0700 (the low byte, the insert-first

@@ -51,8 +51,8 @@ protected:
         m_frame.SetServerList(&m_library);
         m_frame.SetQueueList(&m_queue);
         m_frame.SetPlayList(&m_queue);
-        m_frame.m_strServerHost = QStringLiteral("127.0.0.1");
-        m_frame.m_nServerPort = m_peer.Port();
+        m_frame.ServerLink().SetServerHost(QStringLiteral("127.0.0.1"));
+        m_frame.ServerLink().SetServerPort(m_peer.Port());
         m_frame.ConnectServerSocket();
         ASSERT_TRUE(RunUntil([&] { return m_frame.IsServerConnected() && m_peer.HasPlayer(); }));
         ASSERT_TRUE(RunUntil([&] { return !m_peer.ReceivedOf(server::CMD_CLIENT_STATE).empty(); }));
