@@ -15,6 +15,17 @@ bool CDrawScreenLayers::IsReady() const
     return m_pScreen && m_pScreen->GetD3DHelper() && !m_pScreen->isMinimized();
 }
 
+bool CDrawScreenLayers::IsFrameBlack() const
+{
+    return m_pScreen && m_pScreen->IsFrameBlack();
+}
+
+void CDrawScreenLayers::ScheduleDeviceReset()
+{
+    if (m_pScreen)
+        m_pScreen->ScheduleDeviceReset();
+}
+
 void CDrawScreenLayers::SetPreview(CDrawDialog* pPreview)
 {
     m_pPreview = pPreview;

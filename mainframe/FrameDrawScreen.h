@@ -16,6 +16,8 @@ public:
     explicit CDrawScreenLayers(CDrawScreen* pScreen) : m_pScreen(pScreen) {}
     bool IsReady() const override;
     void RenderLayers(const CFrameLayers& layers) override;
+    bool IsFrameBlack() const override;
+    void ScheduleDeviceReset() override;
     // The secondary screen that shows a copy of every frame (null = none).
     void SetSecondary(CDrawSecondary* pSecondary) { m_pSecondary = pSecondary; }
     // The control pane's preview, given every frame as the secondary screen is.

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -15,10 +14,12 @@
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/StdioFileEx.h"
+#include "shell/TunedeckApp.h"
 
 void CFrameUtilities::CheckNetworkAdapters()
 {
     m_arrLocalAddresses.clear();
+    m_arrLocalGateways.clear();
     int nNeeded = 0;
     const bool bAsked = EnumNetworkAdapters(nullptr, 0, &nNeeded) == 122;
     std::vector<CNetworkAdapter> adapters(static_cast<size_t>(std::max(0, nNeeded)));
@@ -26,15 +27,24 @@ void CFrameUtilities::CheckNetworkAdapters()
         PrintMessage("No Network Adapters Found on System.\n");
         return;
     }
-    // An address counts when it shares bits with its adapter's gateway: the adapter reaches a network.
-    for (const CNetworkAdapter& adapter : adapters) {
-        const QHostAddress gateway(adapter.GetFirstGateway()), address(adapter.GetFirstIpAddress());
-        if (gateway.protocol() == QAbstractSocket::IPv4Protocol &&
-            address.protocol() == QAbstractSocket::IPv4Protocol &&
-            (gateway.toIPv4Address() & address.toIPv4Address()) != 0)
-            m_arrLocalAddresses << adapter.GetFirstIpAddress();
-    }
-    PrintMessage("CheckNetworkAdapters : %s\n", qUtf8Printable(m_arrLocalAddresses.join(u',')));
+    m_arrLocalAddresses = LanAddresses(adapters, &m_arrLocalGateways);
+    for (qsizetype i = 0; i < m_arrLocalAddresses.size(); ++i)
+        PrintMessage("CheckNetworkAdapters : %s, gateway %s\n", qUtf8Printable(m_arrLocalAddresses[i]),
+                     qUtf8Printable(m_arrLocalGateways.value(i)));
+    // The servers serve on an address of this computer, so that the phones on its network reach the
+    // address the settings show; this runs before the web back end and its link start.
+    CTunedeckApp* pApp = TheApp();
+    if (!pApp)
+        return;
+    const QString strHost = ChooseServerHost(pApp->m_strLocalHost, m_arrLocalAddresses);
+    if (strHost == pApp->m_strLocalHost)
+        return;
+    PrintMessage("CheckNetworkAdapters : server host %s is not an address here; %s instead\n",
+                 qUtf8Printable(pApp->m_strLocalHost.left(80)), qUtf8Printable(strHost));
+    pApp->m_strLocalHost = strHost;
+    // A reservation server started on the old host before this window existed moves to the new one.
+    if (pApp->m_bServerStart)
+        pApp->RestartReservationServer();
 }
 
 bool CFrameUtilities::LoadStandbyTitleFile()

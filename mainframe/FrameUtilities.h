@@ -10,9 +10,12 @@
 
 class CFrameUtilities {
 public:
-    // The IPv4 addresses of the adapters that reach a network (an address sharing bits with its gateway).
+    // The IPv4 addresses of the adapters that reach a network, with their gateways; a server host that is
+    // no address here gives way to the first of them.
     void CheckNetworkAdapters();
     const QStringList& GetLocalAddresses() const { return m_arrLocalAddresses; }
+    // The gateway of each local address.
+    const QStringList& GetLocalGateways() const { return m_arrLocalGateways; }
 
     // "Utility/title.txt" joined by "|" into the standby title; false when it holds nothing.
     bool LoadStandbyTitleFile();
@@ -41,6 +44,7 @@ public:
 
 private:
     QStringList m_arrLocalAddresses;
+    QStringList m_arrLocalGateways;  // the gateway of each local address
     QString m_strStandbyTitle = QStringLiteral("WELCOME|To|ZEMO SING ALONG");
     int m_nReserveMode = 0;
     int m_nReserveCountdown = 0;

@@ -37,6 +37,7 @@
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
+class CEqualizerUnit;
 class CFileProgress;
 class CDiscWriter;
 class CDiscAudio;
@@ -1070,6 +1071,8 @@ private:
     void FreeMediaSourceLater(CMediaSource* pSource);
     bool RefillBuffer(CMediaSource* pHead, DWORD now);
     void ReportEndOfStream(CMediaSource* pHead, const char* szText);
+    // The automatic gain's level to the equaliser's display when it moved (timer thread).
+    void ReportGain(const CEqualizerUnit& unit);
     void StartFadeIn(CMediaSource* pSource, DWORD msLength, float fFrom);
     bool WaitForFade(CMediaSource* pSource, DWORD msLimit);
     void WaitForTick();
@@ -1095,6 +1098,11 @@ private:
     QLabel* m_pLoadPane = nullptr;
     int m_nFrameCount = 0;
     qint64 m_msFrameCountStart = 0;
+    // Counts the frame; a screen that moves yet gets one frame a second for ten seconds on a black
+    // frame has its device rebuilt.
+    void WatchFrameRate(bool bMoving);
+    int m_nLowFpsSeconds = 0;
+    bool m_bFpsSecondStill = false;
     int m_nRenders = 0;
     // The idle screen last drawn: its state's key (0 while it moves), the render events seen, and when.
     quint64 IdleSceneKey(const CFrameLayers& layers);

@@ -48,6 +48,17 @@ if command -v npm >/dev/null 2>&1 && [ -f "$BACKEND/package-lock.json" ]; then
   fi
 fi
 
+# The reading data of the song index: the packages the build writes the Chinese reading tables from,
+# and the Japanese reading converter that ships beside the player (installed as the back end's are).
+for READING in "$(cd "$(dirname "$0")/.." && pwd)"/nodejs/{tables,converter}; do
+  if command -v npm >/dev/null 2>&1 && [ -f "$READING/package-lock.json" ]; then
+    if ! cmp -s "$READING/package-lock.json" "$READING/node_modules/.kt-installed-lock" 2>/dev/null; then
+      (cd "$READING" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
+      cp "$READING/package-lock.json" "$READING/node_modules/.kt-installed-lock"
+    fi
+  fi
+done
+
 # The browser driver of the phone-page road test (a devDependency of the test's own folder).
 BROWSER="$(cd "$(dirname "$0")/.." && pwd)/tests/remote/browser"
 if command -v npm >/dev/null 2>&1 && [ -f "$BROWSER/package-lock.json" ]; then

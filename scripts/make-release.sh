@@ -33,6 +33,9 @@ trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/program"
 cp -p "$programs/KT420Mini" "$programs/KT420MiniUpgrade" "$programs/VERSION" "$programs/$keyname" "$stage/program/"
 [ -d "$programs/backend" ] && cp -a "$programs/backend" "$stage/program/backend"
+# The shipped Utility files (effect sounds, reading tables) and the reading converter.
+[ -d "$programs/Utility" ] && cp -a "$programs/Utility" "$stage/program/Utility"
+[ -d "$programs/nodejs" ] && cp -a "$programs/nodejs" "$stage/program/nodejs"
 # The score sprites, default background and fanfares the build made.
 for f in "$programs"/ScoreNum.bmp "$programs"/ScreenBG.bmp "$programs"/Fanfare*.wmv; do
   [ -f "$f" ] && cp -p "$f" "$stage/program/"

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QRegularExpression>
 
 #include <arpa/inet.h>
@@ -85,7 +86,7 @@ std::vector<std::pair<QString, QStringList>> ParseProcNetRoute(const QString& st
             if ((pass == 0) != (dest == 0))
                 continue;
             // The file holds the address in the machine's byte order, as the kernel stores it.
-            in_addr a {};
+            in_addr a{};
             a.s_addr = gw;
             char buf[INET_ADDRSTRLEN] = {};
             ::inet_ntop(AF_INET, &a, buf, sizeof buf);
@@ -177,4 +178,36 @@ int EnumNetworkAdapters(CNetworkAdapter* pAdapters, int nCapacity, int* pnNeeded
     for (size_t i = 0; i < all.size(); ++i)
         pAdapters[i] = all[i];
     return 0;
+}
+
+QStringList LanAddresses(const std::vector<CNetworkAdapter>& adapters, QStringList* pGateways)
+{
+    QStringList out;
+    if (pGateways)
+        pGateways->clear();
+    for (const CNetworkAdapter& adapter : adapters) {
+        const QHostAddress gateway(adapter.GetFirstGateway()), address(adapter.GetFirstIpAddress());
+        // Both must be real addresses; their bits need not overlap (10.0.0.2 routes 192.168.0.5 too).
+        if (gateway.protocol() != QAbstractSocket::IPv4Protocol ||
+            address.protocol() != QAbstractSocket::IPv4Protocol || gateway.toIPv4Address() == 0 ||
+            address.toIPv4Address() == 0)
+            continue;
+        out << adapter.GetFirstIpAddress();
+        if (pGateways)
+            *pGateways << adapter.GetFirstGateway();
+    }
+    return out;
+}
+
+bool IsLoopbackHost(const QString& strHost)
+{
+    const QString host = strHost.trimmed();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
+
+QString ChooseServerHost(const QString& strHost, const QStringList& arrLanAddresses)
+{
+    if (arrLanAddresses.isEmpty() || arrLanAddresses.contains(strHost.trimmed()) || IsLoopbackHost(strHost))
+        return strHost;
+    return arrLanAddresses.first();
 }

@@ -17,9 +17,9 @@ public:
     QString m_strHardwareAddress;  // "aa:bb:cc:dd:ee:ff"
     QString m_strType;             // "Ethernet", "Wireless", "Other"
     bool m_bDhcpEnabled = false;
-    QStringList m_ipAddresses;     // IPv4 addresses in the order the system lists them
-    QStringList m_ipMasks;         // the mask of each address
-    QStringList m_gateways;        // default gateways first
+    QStringList m_ipAddresses;  // IPv4 addresses in the order the system lists them
+    QStringList m_ipMasks;      // the mask of each address
+    QStringList m_gateways;     // default gateways first
     QStringList m_dnsServers;
 };
 
@@ -36,6 +36,17 @@ struct IfAddressRecord {
 // adapters. 0 when they fit, 122 (the buffer is too small) otherwise.
 int EnumNetworkAdapters(CNetworkAdapter* pAdapters, int nCapacity, int* pnNeeded);
 std::vector<CNetworkAdapter> ListNetworkAdapters();
+
+// The address of each adapter that reaches a network: its first IPv4 address and first gateway are
+// both set (not 0.0.0.0); pGateways, when given, gets each one's gateway.
+QStringList LanAddresses(const std::vector<CNetworkAdapter>& adapters, QStringList* pGateways = nullptr);
+// "localhost" or an address of 127.0.0.0/8.
+bool IsLoopbackHost(const QString& strHost);
+// The host the reservation server and the web back end serve on: a loopback host ("localhost",
+// 127.0.0.0/8) is the operator's choice for a player without a network and stays, as does one of
+// the LAN addresses; any other host (an address this computer no longer has) becomes the first LAN
+// address. Without LAN addresses the host stays.
+QString ChooseServerHost(const QString& strHost, const QStringList& arrLanAddresses);
 
 // The parts, apart so that they can be checked on given texts.
 std::vector<CNetworkAdapter> BuildNetworkAdapters(const std::vector<IfAddressRecord>& records,

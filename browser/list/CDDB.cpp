@@ -1,6 +1,10 @@
 #include "browser/list/CDDB.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "remote/http/HTTPClient.h"
@@ -72,6 +76,27 @@ bool ParseMatch(const QString& strLine, CCDDBQueryResult& r)
     return true;
 }
 
+// An xmcd value with its escapes read: "\n" and "\t" become blanks (a title is one line), "\\" a
+// backslash; any other backslash stays as it is.
+QString Unescape(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar next = i + 1 < s.size() ? s[i + 1] : QChar();
+        if (s[i] == u'\\' && (next == u'n' || next == u't')) {
+            out += u' ';
+            ++i;
+        } else if (s[i] == u'\\' && next == u'\\') {
+            out += u'\\';
+            ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 CCDDBTrackPosition CCDDBTrackPosition::FromFrames(int nFrames)
@@ -94,10 +119,10 @@ uint32_t CCDDB::ComputeDiscId(const std::vector<CCDDBTrackPosition>& arrPosition
             return 0;
         n += DigitSum(arrPositions[i].m_nMinute * 60 + arrPositions[i].m_nSecond);
     }
-    const int t = (arrPositions[nTracks].m_nMinute * 60 + arrPositions[nTracks].m_nSecond)
-        - (arrPositions[0].m_nMinute * 60 + arrPositions[0].m_nSecond);
-    return (static_cast<uint32_t>(n % 0xff) << 24) | (static_cast<uint32_t>(t & 0xffff) << 8)
-        | static_cast<uint32_t>(nTracks);
+    const int t = (arrPositions[nTracks].m_nMinute * 60 + arrPositions[nTracks].m_nSecond) -
+                  (arrPositions[0].m_nMinute * 60 + arrPositions[0].m_nSecond);
+    return (static_cast<uint32_t>(n % 0xff) << 24) | (static_cast<uint32_t>(t & 0xffff) << 8) |
+           static_cast<uint32_t>(nTracks);
 }
 
 CCDDBSite CCDDB::DefaultSite()
@@ -108,6 +133,30 @@ CCDDBSite CCDDB::DefaultSite()
     site.m_strAddress = QStringLiteral("/~cddb/cddb.cgi");
     site.m_strProtocol = QStringLiteral("http");
     return site;
+}
+
+bool CCDDB::SiteFromUrl(const QString& strUrl, CCDDBSite& site)
+{
+    const QUrl url(strUrl.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || !url.userInfo().isEmpty() || url.hasQuery() ||
+        url.hasFragment())
+        return false;
+    CCDDBSite s = DefaultSite();
+    s.m_strHost = url.host();
+    s.m_nPort = url.port(80);
+    if (!url.path().isEmpty() && url.path() != QLatin1String("/"))
+        s.m_strAddress = url.path();
+    if (!IsSafeHost(s.m_strHost) || !IsSafeAddress(s.m_strAddress) || s.m_nPort <= 0)
+        return false;
+    site = s;
+    return true;
+}
+
+QString CCDDB::AnswerText(const QByteArray& body)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(body);
+    return utf8.hasError() ? QString::fromLatin1(body) : text;
 }
 
 QString CCDDB::Hello(const QString& strUser, const QString& strHost)
@@ -186,8 +235,8 @@ bool CCDDB::ParseSites(const QString& strAnswer, std::vector<CCDDBSite>& arrSite
             site.m_strLongitude = f[3];
             site.m_strDescription = f.mid(4).join(u' ').left(256);
         }
-        if (!ok || site.m_nPort <= 0 || site.m_nPort > 65535 || !IsSafeHost(site.m_strHost)
-            || (!site.m_strAddress.isEmpty() && !IsSafeAddress(site.m_strAddress))) {
+        if (!ok || site.m_nPort <= 0 || site.m_nPort > 65535 || !IsSafeHost(site.m_strHost) ||
+            (!site.m_strAddress.isEmpty() && !IsSafeAddress(site.m_strAddress))) {
             PrintMessage("CDDB: site line refused: %s\n", qUtf8Printable(line.left(120)));
             continue;
         }
@@ -265,18 +314,19 @@ bool CCDDB::ParseRead(const QString& strAnswer, CCDDBRecord& record)
     }
     if (!bEnd)
         return false;
+    dtitle = Unescape(dtitle);
     const int slash = dtitle.indexOf(QStringLiteral(" / "));
     record.m_strArtist = slash < 0 ? dtitle.trimmed() : dtitle.left(slash).trimmed();
     record.m_strTitle = slash < 0 ? dtitle.trimmed() : dtitle.mid(slash + 3).trimmed();
     bool ok = false;
     const int year = dyear.trimmed().toInt(&ok);
     record.m_nYear = ok && year > 0 && year < 10000 ? year : 0;
-    record.m_strGenre = record.m_strGenre.trimmed();
+    record.m_strGenre = Unescape(record.m_strGenre).trimmed();
     // Titles count up to the first one the record does not give.
     for (const QString& t : titles) {
         if (t.isNull())
             break;
-        record.m_arrTrackTitles.append(t);
+        record.m_arrTrackTitles.append(Unescape(t));
     }
     return true;
 }
@@ -300,7 +350,7 @@ bool CCDDB::Get(const CCDDBSite& site, const QString& strCommand, QString& strAn
     }
     if (!ok)
         return false;
-    strAnswer = QString::fromUtf8(body);
+    strAnswer = AnswerText(body);
     return true;
 }
 
@@ -334,20 +384,34 @@ bool CCDDB::Read(const CCDDBSite& site, const QString& strCategory, uint32_t dwD
 
 bool CddbHttpGet(const QString& strUrl, QByteArray& body, long msConnectTimeout, long nStallSeconds)
 {
+    // The client keeps only the start of a body in memory; a whole answer goes through a file.
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        PrintMessage("CDDB: no temporary folder\n");
+        return false;
+    }
     CHTTPClient client;
     client.m_msConnectTimeout = msConnectTimeout;
     client.m_nStallSeconds = nStallSeconds;
-    const bool ok = client.DownloadFile(strUrl);
-    if (ok)
-        body = client.GetResult();
-    else
+    client.m_llMaxFileBytes = kMaxCddbAnswerBytes;
+    client.m_strTargetFile = dir.filePath(QStringLiteral("answer"));
+    // An answer sent as an attachment stays in the same folder, whatever name it claims.
+    client.m_strAttachmentFolder = dir.path() + u'/';
+    bool ok = client.DownloadFile(strUrl);
+    if (ok) {
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        QFile f(dir.filePath(files.value(0)));
+        ok = files.size() == 1 && f.open(QIODevice::ReadOnly);
+        if (ok)
+            body = f.read(kMaxCddbAnswerBytes);
+    } else {
         PrintMessage("CDDB: GET failed: %s\n", qUtf8Printable(client.GetLastErrorText()));
+    }
     client.Close();
     return ok;
 }
 
-void SplitTrackTitle(const QString& strTrackTitle, const QString& strDiscArtist, QString& strArtist,
-                     QString& strTitle)
+void SplitTrackTitle(const QString& strTrackTitle, const QString& strDiscArtist, QString& strArtist, QString& strTitle)
 {
     const int slash = strTrackTitle.indexOf(u'/');
     if (slash < 0) {

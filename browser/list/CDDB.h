@@ -36,11 +36,11 @@ struct CCDDBQueryResult {
 };
 
 struct CCDDBRecord {
-    QString m_strArtist;          // DTITLE before " / "
-    QString m_strTitle;           // DTITLE after " / " (all of it without one)
-    int m_nYear = 0;              // DYEAR, 0 when missing or not a year
-    QString m_strGenre;           // DGENRE
-    QStringList m_arrTrackTitles; // TTITLE0, TTITLE1, ... (a gap ends the list)
+    QString m_strArtist;           // DTITLE before " / "
+    QString m_strTitle;            // DTITLE after " / " (all of it without one)
+    int m_nYear = 0;               // DYEAR, 0 when missing or not a year
+    QString m_strGenre;            // DGENRE
+    QStringList m_arrTrackTitles;  // TTITLE0, TTITLE1, ... (a gap ends the list)
 };
 
 class CCDDB {
@@ -52,6 +52,12 @@ public:
     static uint32_t ComputeDiscId(const std::vector<CCDDBTrackPosition>& arrPositions);
     // The starting server record.
     static CCDDBSite DefaultSite();
+    // A server record from an address "http://host[:port][/path]" (port 80 and the default path
+    // when not given); false for another scheme or a host or path that could not be sent safely.
+    static bool SiteFromUrl(const QString& strUrl, CCDDBSite& site);
+    // The text of an answer: UTF-8 as protocol level 6 sends it; bytes that are not UTF-8 come from
+    // an entry of an older level and are read as Latin-1.
+    static QString AnswerText(const QByteArray& body);
 
     // "hello=user+host+MfcCDDB+1.31&proto=6", names reduced to letters and digits ('_' for others).
     static QString Hello(const QString& strUser, const QString& strHost);
@@ -80,8 +86,8 @@ public:
 
     // Replaceable transport (tests); default: CHTTPClient. Returns false on failure.
     std::function<bool(const QString& strUrl, QByteArray& body)> m_fnGet;
-    QString m_strUser;   // default "anonymous"
-    QString m_strHost;   // default "localhost"
+    QString m_strUser;  // default "anonymous"
+    QString m_strHost;  // default "localhost"
     long m_msConnectTimeout = 10000;
     long m_nStallSeconds = 60;
 
@@ -89,10 +95,11 @@ private:
     bool Get(const CCDDBSite& site, const QString& strCommand, QString& strAnswer);
 };
 
-// One GET over the HTTP client: the body of a 200 answer.
+// One GET over the HTTP client: the body of a 200 answer, whole (an answer larger than
+// kMaxCddbAnswerBytes fails).
+inline constexpr qint64 kMaxCddbAnswerBytes = qint64(1) << 20;
 bool CddbHttpGet(const QString& strUrl, QByteArray& body, long msConnectTimeout, long nStallSeconds);
 
 // A track title "guest / song" gives that artist and song (trimmed); otherwise the disc artist and
 // the title as it is.
-void SplitTrackTitle(const QString& strTrackTitle, const QString& strDiscArtist, QString& strArtist,
-                     QString& strTitle);
+void SplitTrackTitle(const QString& strTrackTitle, const QString& strDiscArtist, QString& strArtist, QString& strTitle);

@@ -4,6 +4,7 @@
 #include "browser/list/DirListing.h"
 #include "disc/scsi/DiscAudio.h"
 #include "shell/CommandRunner.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
 
 bool CBrowserFrameServices::InternetReachable()
@@ -80,25 +81,32 @@ int CDirListing::ListAudioCd(const QString& strPath)
 
     if (!m_pFrame->InternetReachable())
         return 1;
+    // [CDDB] strServerUrl names the venue's own server; the public one otherwise.
+    CCDDBSite start = m_cddbSite;
+    if (const CIniFile* pIni = GetAppIniFile()) {
+        const QString strUrl = pIni->ReadString(QStringLiteral("CDDB"), QStringLiteral("strServerUrl"));
+        if (!strUrl.isEmpty() && !CCDDB::SiteFromUrl(strUrl, start))
+            PrintMessage("CDDB: server address refused: %s\n", qUtf8Printable(strUrl.left(120)));
+    }
     CCDDB cddb;
-    cddb.m_fnGet = m_fnCddbGet;
     std::vector<CCDDBSite> sites;
-    if (!cddb.Sites(m_cddbSite, sites))
+    if (!cddb.Sites(start, sites))
         return 1;
+    // The lookup speaks HTTP on the port it reached the site list on (80 for the public server).
     const CCDDBSite* pSite = nullptr;
     for (const CCDDBSite& s : sites) {
-        if (s.m_nPort == 80 && (s.m_strProtocol.isEmpty() || s.m_strProtocol == QStringLiteral("http"))) {
+        if (s.m_nPort == start.m_nPort && (s.m_strProtocol.isEmpty() || s.m_strProtocol == QStringLiteral("http"))) {
             pSite = &s;
             break;
         }
     }
     if (!pSite) {
-        PrintMessage("CDDB: no server on port 80\n");
+        PrintMessage("CDDB: no server on port %d\n", start.m_nPort);
         return 1;
     }
     CCDDBSite site = *pSite;
     if (site.m_strAddress.isEmpty())
-        site.m_strAddress = m_cddbSite.m_strAddress;
+        site.m_strAddress = start.m_strAddress;
     std::vector<CCDDBQueryResult> matches;
     if (!cddb.Query(site, dwDiscId, positions, matches) || matches.empty()) {
         PrintMessage("CDDB: no match for %08x\n", dwDiscId);

@@ -16,7 +16,7 @@
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/ProcessHelpers.h"
-#include "shell/StaticTables.h"
+#include "shell/controls/MyDropTarget.h"
 
 // ---- drag and clipboard ----
 
@@ -148,7 +148,7 @@ bool CDirListView::DropMimeData(const QMimeData* pData, Qt::DropAction action)
 bool CDirListView::AcceptsDrag(const QMimeData* pData, QObject* pSource) const
 {
     // Own drags (from this list, or from the program's song lists) are not file drops.
-    return pSource != this && pData->hasUrls() && !pData->hasFormat(tables::MultiFilerMimeType());
+    return pSource != this && CMyDropTarget::Accepts(pData);
 }
 
 void CDirListView::dragEnterEvent(QDragEnterEvent* pEvent)

@@ -62,8 +62,6 @@ public:
     // One row per track, titled from the CDDB server when reachable; 0 when no disc id could be made.
     int ListAudioCd(const QString& strPath);
     CCDDBSite m_cddbSite = CCDDB::DefaultSite();
-    // The transport of the CDDB client (tests); empty: HTTP.
-    std::function<bool(const QString&, QByteArray&)> m_fnCddbGet;  // default: the CDDB server over HTTP
     CDiscAudio& AudioDisc();
     CdDiscFields& CdFields();
 

@@ -153,9 +153,11 @@ void CDirectoryView::OnInitialUpdate()
 
 void CDirectoryView::UpdateButtons()
 {
-    const CDirListing& l = m_pList->Listing();
+    CDirListing& l = m_pList->Listing();
     const int rows = l.RowCount();
-    const bool bOnCd = rows > 0 && l.m_fnIsOpticalPath && l.m_fnIsOpticalPath(l.GetDirectory());
+    // An audio CD is mounted nowhere: its drive's own root counts as well as a mounted disc.
+    const bool bOnCd = rows > 0 && (l.IsOpticalDriveRoot(l.GetDirectory()) ||
+                                    (l.m_fnIsOpticalPath && l.m_fnIsOpticalPath(l.GetDirectory())));
     const bool bListFile = !l.GetJukeListPath().isEmpty();
     Control(IDC_ALL)->setEnabled(l.FilterMode());
     Control(IDC_ENCODE)->setEnabled(bOnCd);

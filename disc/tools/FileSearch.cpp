@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDrag>
-#include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -26,6 +25,7 @@
 #include "shell/controls/ColorButton.h"
 #include "shell/controls/ColorComboBox.h"
 #include "shell/controls/ColorEdit.h"
+#include "shell/controls/MyDropTarget.h"
 
 namespace {
 
@@ -184,7 +184,6 @@ CFileSearch::CFileSearch(QWidget* pParent) : QDialog(pParent)
     setWindowTitle(QStringLiteral("File Search Dialog"));
     setObjectName(QStringLiteral("CFileSearch"));
     setStyleSheet(QStringLiteral("QDialog { background-color: #252526; color: white; }"));
-    setAcceptDrops(true);
     m_fnChooseFolder = [this](const QString& strStart) {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Select Search Folder"), strStart,
                                                  QFileDialog::ShowDirsOnly);
@@ -206,6 +205,17 @@ CFileSearch::CFileSearch(QWidget* pParent) : QDialog(pParent)
     auto* pSearch = new CColorButton(QStringLiteral("Search"), this);
     m_pResults = new CFileSearchList(this, this);
     ResetResultColumns();
+    // Files dropped on the dialog from other programs become result rows.
+    m_pDropTarget = new CMyDropTarget(
+        m_pResults, kColPath,
+        [this](const QString& strPath) {
+            AddResultRow(filesearch::HitOfFile(strPath));
+            QTreeWidgetItem* pItem = m_pResults->topLevelItem(m_pResults->topLevelItemCount() - 1);
+            if (!QFileInfo::exists(strPath))
+                pItem->setText(2, QString());  // nothing there to measure
+            return pItem;
+        },
+        this);
 
     auto* pGrid = new QGridLayout(this);
     pGrid->addWidget(m_pSubfolders, 0, 0);
@@ -257,6 +267,7 @@ CFileSearch::CFileSearch(QWidget* pParent) : QDialog(pParent)
         pItem->setText(1, fields.value(1));
     }
     UpdateData(false);
+    m_pDropTarget->Register(this);
 }
 
 CFileSearch::~CFileSearch()
@@ -434,64 +445,6 @@ void CFileSearch::FinishDrag(Qt::DropAction action, const std::vector<int>& rows
         delete pItem;
     if (m_fnSetDragSource)
         m_fnSetDragSource(QString());
-}
-
-bool CFileSearch::AcceptsDrop(const QMimeData* pData)
-{
-    return pData && pData->hasUrls() && !pData->hasFormat(tables::MultiFilerMimeType());
-}
-
-bool CFileSearch::InsertDroppedFiles(const QMimeData* pData)
-{
-    if (!pData || !pData->hasUrls())
-        return false;
-    QTreeWidgetItem* pLast = nullptr;
-    for (const QUrl& url : pData->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QString strPath = QFileInfo(url.toLocalFile()).absoluteFilePath();
-        bool bListed = false;
-        for (int i = 0; i < m_pResults->topLevelItemCount() && !bListed; ++i)
-            bListed = m_pResults->topLevelItem(i)->text(kColPath) == strPath;
-        if (bListed || !QFileInfo(strPath).isFile())
-            continue;
-        AddResultRow(filesearch::HitOfFile(strPath));
-        pLast = m_pResults->topLevelItem(m_pResults->topLevelItemCount() - 1);
-    }
-    if (pLast)
-        m_pResults->scrollToItem(pLast);
-    return true;
-}
-
-void CFileSearch::dragEnterEvent(QDragEnterEvent* pEvent)
-{
-    if (AcceptsDrop(pEvent->mimeData())) {
-        pEvent->setDropAction(Qt::CopyAction);
-        pEvent->accept();
-    } else {
-        pEvent->ignore();
-    }
-}
-
-void CFileSearch::dragMoveEvent(QDragMoveEvent* pEvent)
-{
-    if (AcceptsDrop(pEvent->mimeData())) {
-        pEvent->setDropAction(Qt::CopyAction);
-        pEvent->accept();
-    } else {
-        pEvent->ignore();
-    }
-}
-
-void CFileSearch::dropEvent(QDropEvent* pEvent)
-{
-    if (!AcceptsDrop(pEvent->mimeData())) {
-        pEvent->ignore();
-        return;
-    }
-    InsertDroppedFiles(pEvent->mimeData());
-    pEvent->setDropAction(Qt::CopyAction);
-    pEvent->accept();
 }
 
 void CFileSearch::done(int nResult)

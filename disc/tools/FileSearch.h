@@ -20,6 +20,7 @@ class CAdvCheckBox;
 class CColorButton;
 class CColorComboBox;
 class CColorEdit;
+class CMyDropTarget;
 class QMimeData;
 
 struct FileSearchHit {
@@ -139,18 +140,9 @@ public:
     QMimeData* MakeDragData(const std::vector<int>& rows) const;
     void FinishDrag(Qt::DropAction action, const std::vector<int>& rows);
     std::vector<int> SelectedResultRows() const;
-    // Dropping in: files from other programs become rows, once each; data that carries the program's
-    // own marker is refused.
-    static bool AcceptsDrop(const QMimeData* pData);
-    bool InsertDroppedFiles(const QMimeData* pData);
 
 public slots:
     void done(int nResult) override;
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* pEvent) override;
-    void dragMoveEvent(QDragMoveEvent* pEvent) override;
-    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     void OnFound(int nSearchId, const FileSearchHit& hit);
@@ -167,6 +159,7 @@ private:
     CColorEdit* m_pFind = nullptr;
     CColorEdit* m_pFilter = nullptr;
     CFileSearchThread* m_pThread = nullptr;
+    CMyDropTarget* m_pDropTarget = nullptr;
     int m_nSearchId = 0;
     bool m_bSaved = false;
 };

@@ -109,7 +109,9 @@ void CServerView::OnInitialUpdate()
     m_pFileName->SetText(QStringLiteral("Filename"));
     UpdateButtons();
     OnSearchMenu(ID_SEARCH_TITLE_ARTIST);
-    m_tables.LoadReadingTables(NativePath(GetDocumentsAppPath(QStringLiteral("Utility"))));
+    const QString strUtility = NativePath(GetDocumentsAppPath(QStringLiteral("Utility")));
+    CReadingTables::InstallShippedTables(strUtility);
+    m_tables.LoadReadingTables(strUtility);
     m_pTimer->start();
 }
 

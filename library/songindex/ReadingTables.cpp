@@ -1,9 +1,13 @@
 #include "library/songindex/ReadingTables.h"
 
+#include "platform/DataRoot.h"
+#include "shell/Log.h"
+#include "shell/Paths.h"
 #include "shell/SortedStringArray.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -34,10 +38,10 @@ long HexAt(const QString& s, int nFrom)
         i += 2;
     long v = 0;
     for (; i < s.size(); ++i) {
-        const int d = QChar(s[i]).isDigit() ? s[i].unicode() - '0'
+        const int d = QChar(s[i]).isDigit()                                    ? s[i].unicode() - '0'
                       : (s[i] >= QLatin1Char('a') && s[i] <= QLatin1Char('f')) ? s[i].unicode() - 'a' + 10
                       : (s[i] >= QLatin1Char('A') && s[i] <= QLatin1Char('F')) ? s[i].unicode() - 'A' + 10
-                                                                                : -1;
+                                                                               : -1;
         if (d < 0 || v > 0x7FFFFFF)
             break;
         v = v * 16 + d;
@@ -81,9 +85,29 @@ bool CReadingTables::IsSupportedIdeograph(QChar c)
 
 void CReadingTables::LoadReadingTables(const QString& strUtilityFolder)
 {
+    m_strFolder = strUtilityFolder;
     const QDir dir(strUtilityFolder);
-    LoadDictionary(dir.filePath(QStringLiteral("dict-zi.js")));
-    LoadSyllables(dir.filePath(QStringLiteral("cjst.js")));
+    LoadDictionary(dir.filePath(QLatin1String(kDictionaryFile)));
+    LoadSyllables(dir.filePath(QLatin1String(kSyllableFile)));
+}
+
+void CReadingTables::InstallShippedTables(const QString& strUtilityFolder)
+{
+    const QDir shipped(platform::ProgramFolder() + QStringLiteral("/Utility"));
+    for (const char* psz : {kDictionaryFile, kSyllableFile}) {
+        const QString strTarget = QDir(strUtilityFolder).filePath(QLatin1String(psz));
+        if (QFileInfo::exists(strTarget))
+            continue;
+        const QString strSource = shipped.filePath(QLatin1String(psz));
+        const QByteArray bytes = ReadFileToBuffer(strSource);
+        if (bytes.isEmpty()) {
+            PrintMessage("InstallShippedTables : the program ships no %s\n", qUtf8Printable(strSource));
+            continue;
+        }
+        QDir().mkpath(strUtilityFolder);
+        if (!WriteBufferToFile(strTarget, bytes))
+            PrintMessage("InstallShippedTables : %s not installed\n", qUtf8Printable(strTarget));
+    }
 }
 
 void CReadingTables::LoadDictionary(const QString& strPath)
@@ -154,7 +178,8 @@ void CReadingTables::LoadSyllables(const QString& strPath)
             continue;  // keys that do not begin with a lower-case letter are not indexed
         const int nFirst = starts[k].second;
         const int nEnd = k + 1 < starts.size() ? starts[k + 1].second : static_cast<int>(m_syllables.size());
-        m_letterIndex[nSlot] = static_cast<DWORD>(nFirst & 0xFFFF) | (static_cast<DWORD>((nEnd - nFirst) & 0xFFFF) << 16);
+        m_letterIndex[nSlot] = static_cast<DWORD>(nFirst & 0xFFFF) |
+                               (static_cast<DWORD>((nEnd - nFirst) & 0xFFFF) << 16);
     }
     if (i < lines.size())
         ++i;

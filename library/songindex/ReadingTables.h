@@ -16,9 +16,17 @@ public:
     static constexpr int kToneLast = 476;
     static constexpr int kLetterSlots = 32;
 
+    static constexpr const char* kDictionaryFile = "dict-zi.js";
+    static constexpr const char* kSyllableFile = "cjst.js";
+
     // Reads "dict-zi.js" and "cjst.js" of the folder (the Utility folder of the documents folder).
     // A missing file leaves its tables empty; the conversions then give empty texts.
     void LoadReadingTables(const QString& strUtilityFolder);
+    // Copies the tables the program ships in "Utility" beside itself into the folder where it has
+    // none of its own (a table there, made or edited by the user, is kept).
+    static void InstallShippedTables(const QString& strUtilityFolder);
+    // The folder the tables were last loaded from.
+    const QString& Folder() const { return m_strFolder; }
 
     // Dictionary index of a code point, or -1 when it has no entry.
     static int DictionaryIndex(char32_t c);
@@ -52,6 +60,7 @@ private:
     QString PinyinOf(const QString& strReading) const;
     QString ZhuyinOf(const QString& strReading) const;
 
+    QString m_strFolder;
     QStringList m_dictionary;
     QStringList m_syllables;  // "key:value"
     DWORD m_letterIndex[kLetterSlots] = {};

@@ -856,25 +856,36 @@ void CSongIndexBuilder::AddSongReadings(QStringList& arrLines)
         bytes += (line + QStringLiteral("\r\n")).toUtf8();
     }
     m_nReadingFlags = kReadingChinese;
+    const QString strTables = m_pTables ? m_pTables->Folder() : QString();
+    if (!m_pTables || !m_pTables->HasDictionary())
+        PrintMessage("AddSongReadings : no reading dictionary %s/%s, Chinese songs get empty readings\n",
+                     qUtf8Printable(strTables), CReadingTables::kDictionaryFile);
+    if (!m_pTables || !m_pTables->HasSyllables())
+        PrintMessage("AddSongReadings : no zhuyin table %s/%s, \"zht\" songs get empty readings\n",
+                     qUtf8Printable(strTables), CReadingTables::kSyllableFile);
     if (!WriteBufferToFile(input, bytes))
         return;
 
-    if (m_strConverterScript.isEmpty() || !QFileInfo(m_strConverterScript).isFile())
+    if (m_strConverterScript.isEmpty() || !QFileInfo(m_strConverterScript).isFile()) {
+        PrintMessage("AddSongReadings : no converter %s, Japanese songs sort without readings\n",
+                     qUtf8Printable(m_strConverterScript));
         return;
+    }
     QString node = m_strNodeProgram;
     if (node.isEmpty())
         node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty())
         node = QStandardPaths::findExecutable(QStringLiteral("nodejs"));
     if (node.isEmpty()) {
-        PrintMessage("AddSongReadings: node not found\n");
+        PrintMessage("AddSongReadings : node not found, Japanese songs sort without readings\n");
         return;
     }
     const QFileInfo script(m_strConverterScript);
     const QString out = RunCommandCapture(node, {script.fileName(), input, output}, script.absolutePath(),
                                           m_msConverterTimeout);
     if (!out.contains(QLatin1String("file successfully"))) {
-        PrintMessage("AddSongReadings: converter failed\n");
+        PrintMessage("AddSongReadings : converter failed, Japanese songs sort without readings: %s\n",
+                     qUtf8Printable(out.trimmed().right(300)));
         return;
     }
     QFile file(output);
@@ -894,7 +905,7 @@ void CSongIndexBuilder::AddSongReadings(QStringList& arrLines)
     // The converter is an outside program: its answer is taken only line for line, and only for the
     // Japanese song whose line it answers.
     if (read.size() != arrLines.size()) {
-        PrintMessage("AddSongReadings: converter gave %d lines for %d\n", static_cast<int>(read.size()),
+        PrintMessage("AddSongReadings : converter gave %d lines for %d\n", static_cast<int>(read.size()),
                      static_cast<int>(arrLines.size()));
         return;
     }

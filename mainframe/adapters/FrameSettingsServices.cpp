@@ -16,6 +16,7 @@
 #include "remote/cloud/ServerSettings.h"
 #include "screen/overlays/ScoreOverlay.h"
 #include "shell/IniFile.h"
+#include "shell/NetworkAdapter.h"
 #include "shell/TunedeckApp.h"
 
 CFrameMixerServices::CFrameMixerServices(CMainFrame& frame) : CMixerFrameServices(frame.GetSafeHwnd()), m_frame(frame)
@@ -133,6 +134,23 @@ QStringList Descriptions(const QStringList& entries)
     return out;
 }
 }  // namespace
+
+QStringList CFramePrefsServices::NetworkAddresses()
+{
+    QStringList list = m_frame.Utilities().GetLocalAddresses();
+    list << QStringLiteral("127.0.0.1");
+    // A loopback host of another spelling ("localhost") stays the choice the list shows.
+    if (const CTunedeckApp* pApp = TheApp(); pApp && IsLoopbackHost(pApp->m_strLocalHost))
+        list << pApp->m_strLocalHost;
+    list.removeDuplicates();
+    return list;
+}
+
+QString CFramePrefsServices::NetworkGateway(const QString& strAddress)
+{
+    const CFrameUtilities& utilities = m_frame.Utilities();
+    return utilities.GetLocalGateways().value(utilities.GetLocalAddresses().indexOf(strAddress));
+}
 
 QStringList CFramePrefsServices::SoundOutputNames()
 {

@@ -52,6 +52,10 @@ public:
     explicit CFramePrefsServices(CMainFrame& frame);
     // The maker server's host, as the update step and the cloud use it.
     QString UpdateServerName() override;
+    // The local addresses the window found at its start, and the loopback one for a player without
+    // a network.
+    QStringList NetworkAddresses() override;
+    QString NetworkGateway(const QString& strAddress) override;
     QStringList SoundOutputNames() override;
     QStringList SoundCaptureNames() override;
     QStringList MidiOutputNames() override;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engines/audio/SoundManager.h"
+#include "engines/eq/EqualizerDialog.h"
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/AudioSong.h"
 #include "announce/AdvertiseView.h"
@@ -17,6 +18,7 @@
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 #include "settings/panel/PanelView.h"
+#include "shell/controls/ColorStatic.h"
 #include "shell/Log.h"
 
 void CMainFrame::PostPlayState(int nCode, LPARAM lParam)
@@ -73,6 +75,8 @@ void CMainFrame::OnVedoradavaTimer()
                 }
                 CSoundFile* pFile = pHead->m_pSound->GetSource();
                 pHead->m_nPosition = static_cast<DWORD>(std::max<LONGLONG>(0, pFile->GetPosition100ths()));
+                if (m_nTickCount % 10 == 0)
+                    ReportGain(pFile->Processor().Equalizer());
             } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
                 ApplyPendingSettings(pHead);
                 const int nState = pSong->PlayState();
@@ -150,6 +154,17 @@ void CMainFrame::OnVedoradavaTimer()
     // it; the second is only a backstop).
     if (m_arrMediaSource.empty())
         m_vedoradavaTimer.Rest(1000);
+}
+
+void CMainFrame::ReportGain(const CEqualizerUnit& unit)
+{
+    // Switching the automatic gain off puts its level back to 0 dB, and the display follows.
+    const float fGain = unit.IsAutoGainEnabled() ? unit.GetGainLevelDb() : 0.0f;
+    if (fGain == m_fLastGain)
+        return;
+    m_fLastGain = fGain;
+    // In tenths of a decibel, the display's last figure.
+    PostPlayState(PLAYSTATE_GAIN, static_cast<LPARAM>(std::trunc(fGain * 10.0f)));
 }
 
 void CMainFrame::ApplyPendingSettings(CMediaSource* pHead)
@@ -307,18 +322,36 @@ DWORD CMainFrame::RenderFrame(int)
         m_msLastDrawn = msDrawnAt;
         m_pScreen->RenderLayers(layers);
     }
+    WatchFrameRate(nScene == 0);
+    return static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+}
+
+void CMainFrame::WatchFrameRate(bool bMoving)
+{
     // Frames per second, for the load display (a frame not drawn again is still the current picture).
     ++m_nFrameCount;
+    if (!bMoving)
+        m_bFpsSecondStill = true;
     const qint64 msNow = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
                              .count();
-    if (msNow - m_msFrameCountStart > 1000) {
-        m_nFps = m_nFrameCount;
-        m_nFrameCount = 0;
-        m_msFrameCountStart = msNow;
+    if (msNow - m_msFrameCountStart <= 1000)
+        return;
+    // A device that hangs draws about one frame a second. Only a second in which the screen moved
+    // at every step tells: a still screen is drawn again only when it changes, as seldom as that.
+    m_nLowFpsSeconds = (m_nFrameCount == 1 && !m_bFpsSecondStill) ? m_nLowFpsSeconds + 1 : 0;
+    if (m_nLowFpsSeconds >= 10) {
+        m_nLowFpsSeconds = 0;
+        if (m_pScreen->IsFrameBlack()) {
+            PrintMessage("RenderFrame : 10 s at 1 FPS on a black frame, screen device reset\n");
+            m_pScreen->ScheduleDeviceReset();
+        }
     }
-    return static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+    m_nFps = m_nFrameCount;
+    m_nFrameCount = 0;
+    m_bFpsSecondStill = false;
+    m_msFrameCountStart = msNow;
 }
 
 quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
@@ -412,6 +445,13 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
         SendToTapboard(1006, QStringLiteral("PLAY_STATE:%1,%2").arg(strWord, m_strCurrentSong), 3);
         break;
     }
+    case PLAYSTATE_GAIN:
+        if (m_pEqualizerDialog) {
+            const int nTenths = std::abs(static_cast<int>(lParam));
+            m_pEqualizerDialog->LevelLabel()->SetText(
+                QString::asprintf("%c%d.%d", static_cast<int>(lParam) < 0 ? '-' : '+', nTenths / 10, nTenths % 10));
+        }
+        break;
     case PLAYSTATE_CONTEST: ShowContestMessage(LOWORD(lParam), HIWORD(lParam)); break;
     default: break;
     }

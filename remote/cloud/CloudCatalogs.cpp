@@ -7,24 +7,6 @@
 
 namespace cloud {
 
-bool RequestMissingCloudCatalogs(CloudCatalogState& s, const std::function<void(const QString&)>& postCatalog,
-                                 const std::function<void()>& rebuildMasterList)
-{
-    if (s.nEnable == 0)
-        return false;
-    if ((s.nLoaded & s.nEnable) == s.nEnable) {
-        if (s.bChanged && rebuildMasterList)
-            rebuildMasterList();
-        s.bChanged = false;
-        return false;
-    }
-    if ((s.nEnable & kCloudBitKca) && !(s.nLoaded & kCloudBitKca))
-        postCatalog(QString::fromLatin1(kszCloudKca));
-    else if ((s.nEnable & kCloudBitPtk) && !(s.nLoaded & kCloudBitPtk))
-        postCatalog(QString::fromLatin1(kszCloudPtk));
-    return (s.nLoaded & s.nEnable) == s.nEnable;
-}
-
 QString LoginReportUrl(const QString& strScheme, const QString& strHost, const QString& strCompany)
 {
     if (strScheme != QLatin1String("https") || strHost.isEmpty())

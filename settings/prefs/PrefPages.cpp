@@ -40,12 +40,20 @@ int B(bool b)
 
 }  // namespace
 
-void FillAddressList(QComboBox* pList, const QStringList& addresses, const QString& strHost)
+void FillAddressList(QComboBox* pList, CPrefsFrameServices& services, const QString& strHost)
 {
-    QStringList sorted = addresses;
+    QStringList sorted = services.NetworkAddresses();
     sorted.sort();
     pList->clear();
     pList->addItems(sorted);
+    // Each address tells the network it reaches by its gateway.
+    for (int i = 0; i < pList->count(); ++i) {
+        const QString strGateway = services.NetworkGateway(sorted[i]);
+        if (strGateway.isEmpty())
+            continue;
+        pList->setItemData(i, QStringLiteral("Gateway ") + strGateway, Qt::ToolTipRole);
+        pList->setItemData(i, QStringLiteral("Gateway ") + strGateway, Qt::AccessibleDescriptionRole);
+    }
     if (sorted.isEmpty()) {
         pList->setCurrentIndex(-1);
         return;
@@ -395,7 +403,7 @@ void CPage4::BuildControls()
 
 void CPage4::OnInitDialog()
 {
-    FillAddressList(qobject_cast<QComboBox*>(GetDlgItem(1287)), m_services.NetworkAddresses(), m_s.m_strLocalHost);
+    FillAddressList(qobject_cast<QComboBox*>(GetDlgItem(1287)), m_services, m_s.m_strLocalHost);
     qobject_cast<QLineEdit*>(GetDlgItem(1255))->setText(m_s.m_strLocalPort);
     for (int nId : {1066, 1288, 1290, 1291, 1293, 1292})
         EnableItem(nId, m_s.m_nServerMode != 0);
@@ -622,7 +630,7 @@ void CPage5::BuildControls()
 
 void CPage5::OnInitDialog()
 {
-    FillAddressList(qobject_cast<QComboBox*>(GetDlgItem(1287)), m_services.NetworkAddresses(), m_s.m_strLocalHost);
+    FillAddressList(qobject_cast<QComboBox*>(GetDlgItem(1287)), m_services, m_s.m_strLocalHost);
     qobject_cast<QLineEdit*>(GetDlgItem(1255))->setText(m_s.m_strLocalPort);
     for (int nId : {1066, 1288, 1290, 1291, 1293, 1292, 1294})
         EnableItem(nId, m_s.m_nServerMode != 0);

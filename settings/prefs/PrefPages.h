@@ -11,8 +11,7 @@ class QPlainTextEdit;
 class QSpinBox;
 class QTableWidget;
 
-class CPrefPage : public CSAPrefsSubDlg
-{
+class CPrefPage : public CSAPrefsSubDlg {
     Q_OBJECT
 public:
     CPrefPage(int nTemplateId, CPrefsSettings& settings, CPrefsFrameServices& services)
@@ -28,8 +27,7 @@ protected:
 };
 
 // "General"
-class CPage6 : public CPrefPage
-{
+class CPage6 : public CPrefPage {
     Q_OBJECT
 public:
     CPage6(CPrefsSettings& s, CPrefsFrameServices& f) : CPrefPage(381, s, f) {}
@@ -42,8 +40,7 @@ protected:
 };
 
 // "Control Panel Layout"
-class CPage1 : public CPrefPage
-{
+class CPage1 : public CPrefPage {
     Q_OBJECT
 public:
     CPage1(CPrefsSettings& s, CPrefsFrameServices& f) : CPrefPage(380, s, f) {}
@@ -63,8 +60,7 @@ private:
 };
 
 // "CD+G Screen"
-class CPage2 : public CPrefPage
-{
+class CPage2 : public CPrefPage {
     Q_OBJECT
 public:
     CPage2(CPrefsSettings& s, CPrefsFrameServices& f) : CPrefPage(106, s, f) {}
@@ -80,8 +76,7 @@ private:
 };
 
 // "Sound Device"
-class CPage3 : public CPrefPage
-{
+class CPage3 : public CPrefPage {
     Q_OBJECT
 public:
     CPage3(CPrefsSettings& s, CPrefsFrameServices& f) : CPrefPage(379, s, f) {}
@@ -93,8 +88,7 @@ protected:
 };
 
 // "Server & Browser"
-class CPage4 : public CPrefPage
-{
+class CPage4 : public CPrefPage {
     Q_OBJECT
 public:
     CPage4(CPrefsSettings& s, CPrefsFrameServices& f) : CPrefPage(108, s, f) {}
@@ -122,8 +116,7 @@ private:
 };
 
 // "Server & Touch"
-class CPage5 : public CPrefPage
-{
+class CPage5 : public CPrefPage {
     Q_OBJECT
 public:
     CPage5(CPrefsSettings& s, CPrefsFrameServices& f) : CPrefPage(378, s, f) {}
@@ -141,5 +134,6 @@ private:
     void OnTapboard();
 };
 
-// Fills an address list: the entries sorted, the stored host selected (else the first entry).
-void FillAddressList(class QComboBox* pList, const QStringList& addresses, const QString& strHost);
+// Fills an address list with the computer's addresses: the entries sorted, each with its gateway as
+// its tip, the stored host selected (else the first entry).
+void FillAddressList(class QComboBox* pList, CPrefsFrameServices& services, const QString& strHost);

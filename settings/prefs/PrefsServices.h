@@ -13,6 +13,8 @@ public:
     virtual ~CPrefsFrameServices() = default;
 
     virtual QStringList NetworkAddresses() { return {}; }
+    // The gateway through which one of those addresses reaches its network; empty for none.
+    virtual QString NetworkGateway(const QString& strAddress) { return {}; }
     virtual QStringList SoundOutputNames() { return {}; }
     virtual QStringList SoundCaptureNames() { return {}; }
     // CMainFrame::InitCameraDerive, then its camera names (each with a 3-character prefix).

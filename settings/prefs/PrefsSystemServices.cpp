@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QNetworkInterface>
 #include <QRegularExpression>
 
 #include <curl/curl.h>
@@ -19,16 +18,6 @@ bool IsFourDigitCode(const QString& strCode)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9]{4}$"));
     return re.match(strCode).hasMatch();
-}
-
-QStringList CPrefsSystemServices::NetworkAddresses()
-{
-    QStringList list;
-    for (const QHostAddress& address : QNetworkInterface::allAddresses())
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            list.append(address.toString());
-    list.removeDuplicates();
-    return list;
 }
 
 QStringList CPrefsSystemServices::SoundOutputNames()
@@ -60,8 +49,8 @@ QStringList CPrefsSystemServices::CameraNames()
 
 std::optional<QString> CPrefsSystemServices::AskPassword(int nMode)
 {
-    const QString strPrompt =
-        nMode == 4 ? QStringLiteral(">>> New Setting Password <<<") : QStringLiteral(">>> Current Setting Password <<<");
+    const QString strPrompt = nMode == 4 ? QStringLiteral(">>> New Setting Password <<<")
+                                         : QStringLiteral(">>> Current Setting Password <<<");
     for (;;) {
         bool bOk = false;
         const QString strCode = QInputDialog::getText(m_pParent, QStringLiteral("Password"), strPrompt,

@@ -1,8 +1,8 @@
 #pragma once
-// The preference pages' services as this computer answers them: its IPv4 addresses, the sound
-// devices PortAudio lists, the video devices, the XDG start-up entry, the marker files, message
-// boxes and a 4-digit password prompt, and the mail request over HTTP. The main frame derives from
-// it to add what only it holds (its camera and MIDI lists, the rotation view).
+// The preference pages' services as this computer answers them: the sound devices PortAudio lists,
+// the video devices, the XDG start-up entry, the marker files, message boxes and a 4-digit password
+// prompt, and the mail request over HTTP. The main frame derives from it to add what only it holds
+// (its network addresses, its camera and MIDI lists, the rotation view).
 #include "settings/prefs/PrefsServices.h"
 
 class QWidget;
@@ -11,7 +11,6 @@ class CPrefsSystemServices : public CPrefsFrameServices {
 public:
     explicit CPrefsSystemServices(QWidget* pParent = nullptr) : m_pParent(pParent) {}
 
-    QStringList NetworkAddresses() override;
     QStringList SoundOutputNames() override;
     QStringList SoundCaptureNames() override;
     // "NN " and the device path of every /dev/video* node, in number order.

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "shell/Log.h"
+#include "shell/controls/AccessibleText.h"
 #include "shell/controls/ApplicationFont.h"
 #include "shell/controls/BitmapDC.h"
 #include "shell/controls/ControlTypes.h"
@@ -27,6 +28,9 @@ QString RotateTextByOne(const QString& strText, bool bBackwards)
 CColorStatic::CColorStatic(QWidget* pParent) : QWidget(pParent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A screen reader reads the text the label paints.
+    ctl::SetAccessibleText(this, QAccessible::StaticText,
+                           [this](QAccessible::Text t) { return t == QAccessible::Name ? m_strText : QString(); });
 }
 
 void CColorStatic::SetText(const QString& strText, bool bShorten)

@@ -15,11 +15,13 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
+#include "assembled/CellsOnScreen.h"
 #include "assembled/PhonePeer.h"
 #include "assembled/RemoteRoad.h"
 #include "assembled/ScreenExtras.h"
 #include "browser/tree/DirTreeView.h"
 #include "browser/views/DirectoryTree.h"
+#include "library/hosts/ServerView.h"
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "mainframe/playback/MediaSource.h"
@@ -69,6 +71,7 @@ protected:
         QStringList args{strScript, strDir, f.fileName()};
         if (!strSong.isEmpty())
             args << strSong << strSongName;
+        m_server.setProcessEnvironment(m_serverEnv);
         m_server.start(strNode, args);
         ASSERT_TRUE(m_server.waitForStarted(10000));
         QByteArray out;
@@ -123,6 +126,13 @@ protected:
     void StartWithCloud(const QString& strSong = QString(), const QString& strSongName = QString(),
                         const std::vector<SongbookRow>& arrSongbook = {})
     {
+        ASSERT_NO_FATAL_FAILURE(PrepareCloud(strSong, strSongName, arrSongbook));
+        ASSERT_TRUE(StartPlayer());
+    }
+    // The cloud server, the songbook and the settings of StartWithCloud, before the start.
+    void PrepareCloud(const QString& strSong = QString(), const QString& strSongName = QString(),
+                      const std::vector<SongbookRow>& arrSongbook = {})
+    {
         StartCloudServer(R"({"items":[[4711,0,"Cloud Song","Cloud Singer","3:10",0,0,2020]]})", strSong, strSongName);
         // The web back end brings its copy (with the cloud script) into the songbook folder.
         if (arrSongbook.empty())
@@ -142,7 +152,6 @@ protected:
         SetReachabilityServer([] { return QStringLiteral("127.0.0.1"); }, [] { return QStringLiteral("https"); },
                               nCloudPort);
         IsInternetReachable(TRUE);
-        ASSERT_TRUE(StartPlayer());
     }
 
     QString IniText() const
@@ -201,7 +210,17 @@ protected:
             << "the cloud song did not play";
     }
 
+    // My Server as its source-tree entry shows it: its list.
+    CRevListView* ShowMyServer()
+    {
+        EXPECT_TRUE(ClickSourceRoot(Frame()->m_pDirectoryTree->Tree(), QStringLiteral("My Server")));
+        CServerView* pView = Frame()->m_pServerView;
+        EXPECT_TRUE(RunUntil([&] { return pView && pView->isVisible(); }, 10000));
+        return pView ? pView->GetList() : nullptr;
+    }
+
     QProcess m_server;
+    QProcessEnvironment m_serverEnv = QProcessEnvironment::systemEnvironment();
     int m_nPort = 0;
     quint16 m_nWebPort = 0;
     QString m_strCa;
@@ -339,4 +358,62 @@ TEST_F(CloudRoad, OfflineTheCatalogueLoginIsNotOfferedAndNoCatalogueComes)
     Pump(200);
     EXPECT_FALSE(bDialog) << "the login dialog opened without a network";
     EXPECT_EQ(pView->List()->List().GetItemCount(), 0);
+}
+
+TEST_F(CloudRoad, MyServerListsTheCatalogueSongsOnceTheCatalogueIsIn)
+{
+    StartWithCloud();
+    CRevListView* pServer = ShowMyServer();
+    ASSERT_NE(pServer, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !RowOnScreenWith(pServer, QStringLiteral("Blue Harbour")).isEmpty(); }, 20000));
+    EXPECT_TRUE(RowOnScreenWith(pServer, QStringLiteral("Cloud Song")).isEmpty());
+    // The singer logs in; the catalogue comes, and My Server is built again with its songs after the
+    // venue's own.
+    CCloudView* pView = Frame()->m_pCloudViewPtk;
+    ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("secret")));
+    ShowMyServer();
+    ASSERT_TRUE(RunUntil([&] { return !RowOnScreenWith(pServer, QStringLiteral("Cloud Song")).isEmpty(); }, 60000))
+        << "the catalogue's song did not reach My Server";
+    EXPECT_TRUE(RowOnScreenWith(pServer, QStringLiteral("Cloud Song")).contains(QStringLiteral("Cloud Singer")));
+    EXPECT_FALSE(RowOnScreenWith(pServer, QStringLiteral("Blue Harbour")).isEmpty());
+}
+
+TEST_F(CloudRoad, MyServerWaitsForEveryEnabledCatalogueBeforeItIsBuiltAgain)
+{
+    // Both catalogues have their accounts; the second one's download waits at the server.
+    const QString strKca = Root() + QStringLiteral("/kca-catalog.json");
+    {
+        QFile f(strKca);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"([{"ID": 77, "Title": "Zip Song", "ArtistName": "Zip Singer", "Duration": "2:10"}])");
+    }
+    m_serverEnv.insert(QStringLiteral("CLOUD_FAKE_KCA_CATALOG"), strKca);
+    m_serverEnv.insert(QStringLiteral("CLOUD_FAKE_HOLD"), QStringLiteral("ptk"));
+    ASSERT_NO_FATAL_FAILURE(PrepareCloud());
+    SetIni("CCloudView\\kca", "strMail", "me@example.org");
+    SetIni("CCloudView\\kca", "strPassword", "secret");
+    SetIni("CCloudView\\ptk", "strMail", "singer");
+    SetIni("CCloudView\\ptk", "strPassword", "secret");
+    ASSERT_TRUE(StartPlayer());
+    CRevListView* pServer = ShowMyServer();
+    ASSERT_NE(pServer, nullptr);
+    // The first catalogue is in its own view, yet My Server stays as it was while the other is out.
+    CCloudView* pKca = Frame()->m_pCloudViewKca;
+    ASSERT_NE(pKca, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return pKca->List()->List().GetItemCount() == 1; }, 60000))
+        << "the first catalogue did not arrive";
+    Pump(1500);
+    EXPECT_FALSE(RowOnScreenWith(pServer, QStringLiteral("Blue Harbour")).isEmpty());
+    EXPECT_TRUE(RowOnScreenWith(pServer, QStringLiteral("Zip Song")).isEmpty())
+        << "My Server was built before every catalogue was in";
+    // The second comes; My Server now shows the songs of both.
+    m_server.write("release\n");
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return !RowOnScreenWith(pServer, QStringLiteral("Zip Song")).isEmpty() &&
+                   !RowOnScreenWith(pServer, QStringLiteral("Cloud Song")).isEmpty();
+        },
+        60000))
+        << "My Server did not take both catalogues";
+    EXPECT_FALSE(RowOnScreenWith(pServer, QStringLiteral("Blue Harbour")).isEmpty());
 }

@@ -232,11 +232,11 @@ TEST_F(LinkAndDiscGaps, ACdgTrackRippedFromTheDriveKeepsItsGraphicsBesideTheMp3)
     desc.tracks = {{0, nSectors}};
     SetIni("Settings", "DiscDriveFiles", scsitest::MakeDiscImage(Folder("drive"), "cdgdisc", desc, nSectors, &subcode));
     SetIni("FileCapture", "strBrowsePath", Folder("rips"));
+    SetIni("CDDB", "strServerUrl", "http://127.0.0.1:9/");  // no disc titles server here
     ASSERT_TRUE(StartPlayer());
 
     CDirListView& list = Frame()->m_pDirectoryView->List();
     CDirListing& listing = list.Listing();
-    listing.m_fnCddbGet = [](const QString&, QByteArray&) { return false; };
     listing.StopMediaInfoAndClear();
     ASSERT_EQ(listing.ListAudioCd("D:\\"), 1);
     list.OnSelectAll();

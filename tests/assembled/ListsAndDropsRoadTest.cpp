@@ -2,6 +2,7 @@
 // search box, drops on the singer tree, the source tree and the playlists, and the file browser's
 // folders. Everything is done through the widgets and read back as a screen reader reads it.
 #include "assembled/AssembledPlayer.h"
+#include "assembled/ScreenExtras.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
@@ -29,6 +30,7 @@
 #include "announce/PictureView.h"
 #include "browser/views/DirectoryView.h"
 #include "browser/tree/DirTreeView.h"
+#include "disc/tools/FileSearch.h"
 #include "library/hosts/BackgroundView.h"
 #include "library/hosts/ServerView.h"
 #include "library/hosts/SublistView.h"
@@ -38,6 +40,7 @@
 #include "lists/RotationView.h"
 #include "lists/QueueIteminfo.h"
 #include "shell/SongListTextFile.h"
+#include "shell/StaticTables.h"
 #include "shell/controls/ColorButton.h"
 
 using namespace assembled;
@@ -579,4 +582,63 @@ TEST_F(ListsRoad, InterludeOpenAddsTheChosenFiles)
     ASSERT_TRUE(RunUntil([&] { return VisibleRows(pList).size() == 2; }, 10000));
     EXPECT_TRUE(ShowsCell(pList, first));
     EXPECT_TRUE(ShowsCell(pList, third));
+}
+
+TEST_F(ListsRoad, FilesDroppedOnTheFileSearchFromAnotherProgramAreListedOnceAndOwnRowsAreRefused)
+{
+    const QString strFolder = Folder("Dropped");
+    ASSERT_TRUE(WriteToneWav(strFolder + "/Song A.wav", 1));
+    ASSERT_TRUE(WriteToneWav(strFolder + "/song a.wav", 1));
+    ASSERT_TRUE(QFile::link(strFolder + "/Song A.wav", strFolder + "/Link.wav"));
+    ASSERT_TRUE(StartPlayer());
+    CMainFrame* pFrame = Frame();
+    ASSERT_NE(pFrame->m_pDirectoryView, nullptr);
+    // The browser's search button: its menu opens the file search.
+    QWidget* pButton = pFrame->m_pDirectoryView->findChild<QWidget*>(QString::number(CDirectoryView::IDC_SEARCH));
+    ASSERT_NE(pButton, nullptr);
+    ChooseFromContextMenu(pButton, pButton->rect().center(), QStringLiteral("File Search"));
+    CFileSearch* pDialog = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        pDialog = pFrame->findChild<CFileSearch*>();
+        return pDialog && pDialog->isVisible() && pDialog->windowHandle();
+    }));
+    QTreeWidget* pResults = pDialog->ResultList();
+    const QPoint at = pResults->viewport()->mapTo(pDialog, pResults->viewport()->rect().center());
+    // A file manager's drag, delivered to the dialog's window, which finds the widget that takes it.
+    auto drop = [&](QMimeData* pData) {
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, pData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pDialog->windowHandle(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, pData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pDialog->windowHandle(), &move);
+        const bool bTaken = move.isAccepted();
+        QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, pData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pDialog->windowHandle(), &dropped);
+        return bTaken;
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(strFolder + "/Song A.wav"), QUrl::fromLocalFile(strFolder + "/song a.wav"),
+                   QUrl::fromLocalFile(strFolder + "/Link.wav")});
+    EXPECT_TRUE(drop(&files));
+    // One row per file (two names that differ in case are two files), the full path in "In Folder".
+    EXPECT_TRUE(RunUntil([&] { return VisibleRows(pResults).size() == 3; }, 10000));
+    EXPECT_TRUE(ShowsCell(pResults, strFolder + "/Song A.wav"));
+    EXPECT_TRUE(ShowsCell(pResults, strFolder + "/song a.wav"));
+    EXPECT_TRUE(ShowsCell(pResults, QStringLiteral("Song A.wav")));
+    // A link is drawn dimmed, a file not.
+    const QList<QTreeWidgetItem*> links = pResults->findItems(QStringLiteral("Link.wav"), Qt::MatchExactly, 0);
+    ASSERT_EQ(links.size(), 1);
+    const QList<QTreeWidgetItem*> plain = pResults->findItems(QStringLiteral("Song A.wav"), Qt::MatchExactly, 0);
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_NE(links.first()->foreground(0), plain.first()->foreground(0));
+    // The same files again add nothing.
+    drop(&files);
+    EXPECT_EQ(VisibleRows(pResults).size(), 3);
+    // Rows dragged out of the program's own lists carry its own format: refused, though files come too.
+    QMimeData own;
+    own.setUrls({QUrl::fromLocalFile(strFolder + "/Other.wav")});
+    own.setData(tables::MultiFilerMimeType(), QByteArray(1, '\0'));
+    ASSERT_TRUE(WriteToneWav(strFolder + "/Other.wav", 1));
+    EXPECT_FALSE(drop(&own));
+    EXPECT_FALSE(ShowsCell(pResults, strFolder + "/Other.wav"));
+    pDialog->close();
 }

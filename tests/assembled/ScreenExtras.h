@@ -47,15 +47,15 @@ inline bool WriteScoreSprites(const QString& strPath, QRgb background)
     return image.save(strPath, "BMP");
 }
 
-// A 16-bit stereo tone of the given length.
-inline bool WriteToneWav(const QString& strPath, double dSeconds)
+// A 16-bit stereo tone of the given length (peaks of nAmplitude).
+inline bool WriteToneWav(const QString& strPath, double dSeconds, int nAmplitude = 8000)
 {
     const int nRate = 44100;
     const auto nFrames = static_cast<uint32_t>(dSeconds * nRate);
     QByteArray data;
     data.reserve(static_cast<int>(nFrames * 4));
     for (uint32_t i = 0; i < nFrames; ++i) {
-        const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440.0 * i / nRate));
+        const auto v = static_cast<int16_t>(nAmplitude * std::sin(2 * M_PI * 440.0 * i / nRate));
         for (int c = 0; c < 2; ++c) {
             data.append(static_cast<char>(v & 0xFF));
             data.append(static_cast<char>((v >> 8) & 0xFF));
@@ -63,9 +63,9 @@ inline bool WriteToneWav(const QString& strPath, double dSeconds)
     }
     auto le32 = [](uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
     auto le16 = [](uint16_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-    QByteArray wav = "RIFF" + le32(36 + static_cast<uint32_t>(data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(2)
-                     + le32(nRate) + le32(nRate * 4) + le16(4) + le16(16) + "data" + le32(static_cast<uint32_t>(data.size()))
-                     + data;
+    QByteArray wav = "RIFF" + le32(36 + static_cast<uint32_t>(data.size())) + "WAVEfmt " + le32(16) + le16(1) +
+                     le16(2) + le32(nRate) + le32(nRate * 4) + le16(4) + le16(16) + "data" +
+                     le32(static_cast<uint32_t>(data.size())) + data;
     QFile f(strPath);
     return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size();
 }
@@ -73,7 +73,8 @@ inline bool WriteToneWav(const QString& strPath, double dSeconds)
 // An advert text list (UTF-16 with its byte-order mark) of "index|path|seconds|check|schedule" rows.
 inline bool WriteAdvertList(const QString& strPath, const QStringList& arrRows)
 {
-    QString text = QStringLiteral(";header : Advertisement, format(|) : index,filefullname,interval,check,Priority \r\n");
+    QString text = QStringLiteral(
+        ";header : Advertisement, format(|) : index,filefullname,interval,check,Priority \r\n");
     for (const QString& row : arrRows)
         text += row + QStringLiteral("\r\n");
     QByteArray bytes("\xFF\xFE", 2);
@@ -100,8 +101,9 @@ inline double ShareOfColour(const QImage& image, QRgb colour, int nTolerance = 2
     for (int y = 0; y < img.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         for (int x = 0; x < img.width(); ++x)
-            if (std::abs(qRed(p[x]) - qRed(colour)) <= nTolerance && std::abs(qGreen(p[x]) - qGreen(colour)) <= nTolerance
-                && std::abs(qBlue(p[x]) - qBlue(colour)) <= nTolerance)
+            if (std::abs(qRed(p[x]) - qRed(colour)) <= nTolerance &&
+                std::abs(qGreen(p[x]) - qGreen(colour)) <= nTolerance &&
+                std::abs(qBlue(p[x]) - qBlue(colour)) <= nTolerance)
                 ++nMatch;
     }
     return static_cast<double>(nMatch) / (static_cast<double>(img.width()) * img.height());

@@ -473,11 +473,11 @@ TEST_F(SongKinds, ARipStartedFromTheBrowserReadsTheCdTrackIntoAnMp3)
     InsertCdgDisc("ripme", nSeconds);
     // The capture dialog's destination: a folder of this run.
     SetIni("FileCapture", "strBrowsePath", Folder("rips"));
+    SetIni("CDDB", "strServerUrl", "http://127.0.0.1:9/");  // no disc titles server here
     Start();
     ASSERT_NE(Frame()->m_pDirectoryView, nullptr);
     CDirListView& list = Frame()->m_pDirectoryView->List();
     CDirListing& listing = list.Listing();
-    listing.m_fnCddbGet = [](const QString&, QByteArray&) { return false; };  // no disc titles server here
     // My Computer lists the drive though its audio disc is mounted nowhere; a double click on it
     // lists the disc's track.
     Frame()->SelectExtraView(0);

@@ -2,22 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QUrl>
-#include <QUrlQuery>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <map>
-#include <mutex>
-#include <thread>
 
 #include "browser/list/CDDB.h"
 #include "browser/list/DirListing.h"
 #include "disc/scsi/DiscAudio.h"
+#include "common/LocalCddbServer.h"
 #include "lists/ItemInfo.h"
 
 namespace {
@@ -29,95 +18,6 @@ std::vector<CCDDBTrackPosition> Toc(const std::vector<int>& frames)
         out.push_back(CCDDBTrackPosition::FromFrames(f));
     return out;
 }
-
-// A one-request-at-a-time HTTP/1.0 server on 127.0.0.1 answering by the "cmd" parameter.
-class LocalCddbServer {
-public:
-    LocalCddbServer()
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(m_fd, 8);
-        socklen_t n = sizeof a;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
-        m_nPort = ntohs(a.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~LocalCddbServer()
-    {
-        m_bQuit = true;
-        shutdown(m_fd, SHUT_RDWR);
-        close(m_fd);
-        m_thread.join();
-    }
-    int Port() const { return m_nPort; }
-    void Answer(const QString& strCmdPrefix, const QByteArray& body)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_answers[strCmdPrefix] = body;
-    }
-    QStringList Requests()
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        return m_requests;
-    }
-
-private:
-    void Serve()
-    {
-        while (!m_bQuit) {
-            const int c = accept(m_fd, nullptr, nullptr);
-            if (c < 0)
-                return;
-            QByteArray req;
-            char buf[4096];
-            while (!req.contains("\r\n\r\n")) {
-                const ssize_t n = read(c, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                req.append(buf, n);
-            }
-            const QByteArray target = req.split(' ').value(1);
-            const QUrl url(QStringLiteral("http://x") + QString::fromLatin1(target));
-            const QString cmd =
-                QUrlQuery(url).queryItemValue(QStringLiteral("cmd"), QUrl::FullyDecoded).replace(u'+', u' ');
-            QByteArray body;
-            bool found = false;
-            {
-                std::lock_guard<std::mutex> g(m_lock);
-                m_requests.append(QString::fromLatin1(target));
-                for (const auto& [prefix, answer] : m_answers) {
-                    if (cmd.startsWith(prefix)) {
-                        body = answer;
-                        found = true;
-                    }
-                }
-            }
-            const QByteArray head = found ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n";
-            const QByteArray reply = head + "Content-Type: text/plain\r\nContent-Length: "
-                + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-            ssize_t off = 0;
-            while (off < reply.size()) {
-                const ssize_t n = write(c, reply.constData() + off, size_t(reply.size() - off));
-                if (n <= 0)
-                    break;
-                off += n;
-            }
-            close(c);
-        }
-    }
-    int m_fd = -1;
-    int m_nPort = 0;
-    std::atomic<bool> m_bQuit{false};
-    std::thread m_thread;
-    std::mutex m_lock;
-    std::map<QString, QByteArray> m_answers;
-    QStringList m_requests;
-};
 
 class CdFrame : public CBrowserFrameServices {
 public:
@@ -133,6 +33,20 @@ public:
 
 // Three tracks: 0:02, 3:02, 5:32 and the lead-out at 9:02.
 const std::vector<int> kThreeTracks = {150, 150 + 180 * 75, 150 + 330 * 75, 150 + 540 * 75};
+
+// The three-track disc in a drive, its listing asking the local server first.
+struct ThreeTrackDisc {
+    explicit ThreeTrackDisc(const LocalCddbServer& server) : listing(&frame)
+    {
+        frame.m_toc = Toc(kThreeTracks);
+        listing.m_cddbSite.m_strHost = QStringLiteral("127.0.0.1");
+        listing.m_cddbSite.m_nPort = server.Port();
+    }
+    // Lists the disc: its three rows.
+    bool List() { return listing.ListAudioCd(QStringLiteral("/media/cdrom")) == 1 && listing.RowCount() == 3; }
+    CdFrame frame;
+    CDirListing listing;
+};
 
 }  // namespace
 
@@ -176,7 +90,8 @@ TEST(Cddb, ParsersKeepOnlySafeNamesAndBoundedFields)
     EXPECT_EQ(q[0].m_strCategory, QStringLiteral("rock"));
     EXPECT_EQ(q[0].m_dwDiscId, 0x15021c03u);
     EXPECT_EQ(q[0].m_strArtist, QStringLiteral("The Band"));
-    EXPECT_TRUE(CCDDB::ParseQuery(QStringLiteral("211 close matches\r\n../x 15021c03 Bad\r\nmisc 15021c04 A / B\r\n.\r\n"), q));
+    EXPECT_TRUE(
+        CCDDB::ParseQuery(QStringLiteral("211 close matches\r\n../x 15021c03 Bad\r\nmisc 15021c04 A / B\r\n.\r\n"), q));
     ASSERT_EQ(q.size(), 1u) << "a category that could change the read request is refused";
     EXPECT_EQ(q[0].m_strCategory, QStringLiteral("misc"));
     EXPECT_FALSE(CCDDB::ParseQuery(QStringLiteral("202 No match found\r\n"), q));
@@ -186,8 +101,8 @@ TEST(Cddb, ParsersKeepOnlySafeNamesAndBoundedFields)
     const QString huge(5000, u'x');
     EXPECT_TRUE(CCDDB::ParseRead(QStringLiteral("210 rock 15021c03\n# xmcd\nDTITLE=The Band / Live \nDTITLE=Album\n"
                                                 "DYEAR=1999\nDGENRE=Rock\nTTITLE0=One\nTTITLE1=Guest / Two\n"
-                                                "TTITLE2=")
-                                     + huge + QStringLiteral("\nTTITLE500=far\n.\n"),
+                                                "TTITLE2=") +
+                                     huge + QStringLiteral("\nTTITLE500=far\n.\n"),
                                  r));
     EXPECT_EQ(r.m_strArtist, QStringLiteral("The Band"));
     EXPECT_EQ(r.m_strTitle, QStringLiteral("Live Album"));
@@ -245,27 +160,20 @@ TEST(CddbListing, TwelveTracksListWithDurationsWithoutNetwork)
 TEST(CddbListing, TitlesFromALocalServerOverHttp)
 {
     LocalCddbServer server;
+    // Sites on other ports are passed over: the lookup speaks HTTP on the port it reached the list on.
     server.Answer(QStringLiteral("sites"),
-                  QByteArray("210 OK\r\nother.example 8880 N0 W0 x\r\n127.0.0.1 http 80 /~cddb/cddb.cgi N0 W0 y\r\n.\r\n"));
+                  QStringLiteral(
+                      "210 OK\r\nother.example 8880 N0 W0 x\r\nfar.example http 80 /~cddb/cddb.cgi N0 W0 y\r\n"
+                      "127.0.0.1 http %1 /~cddb/cddb.cgi N0 W0 z\r\n.\r\n")
+                      .arg(server.Port())
+                      .toLatin1());
     server.Answer(QStringLiteral("cddb query"), QByteArray("200 rock 15021c03 The Band / Live Album\r\n"));
     server.Answer(QStringLiteral("cddb read"),
                   QByteArray("210 rock 15021c03\r\nDTITLE=The Band / Live Album\r\nDYEAR=2001\r\nDGENRE=Rock\r\n"
                              "TTITLE0=Opening\r\nTTITLE1= Guest / Duet \r\n.\r\n"));
-    CdFrame frame;
-    frame.m_toc = Toc(kThreeTracks);
-    CDirListing listing(&frame);
-    listing.m_cddbSite.m_strHost = QStringLiteral("127.0.0.1");
-    listing.m_cddbSite.m_nPort = server.Port();
-    // The site list names port 80; the same requests go to the test server's own port, through the
-    // real HTTP client.
-    const int nPort = server.Port();
-    listing.m_fnCddbGet = [nPort](const QString& strUrl, QByteArray& body) {
-        QUrl url(strUrl);
-        url.setPort(nPort);
-        return CddbHttpGet(url.toString(QUrl::FullyEncoded), body, 5000, 10);
-    };
-    ASSERT_EQ(listing.ListAudioCd(QStringLiteral("/media/cdrom")), 1);
-    ASSERT_EQ(listing.RowCount(), 3);
+    ThreeTrackDisc disc(server);
+    ASSERT_TRUE(disc.List());
+    CDirListing& listing = disc.listing;
     EXPECT_EQ(itemlist::Text(listing.Row(0)->item.szTitle), QStringLiteral("Opening"));
     EXPECT_EQ(itemlist::Text(listing.Row(0)->item.szArtist), QStringLiteral("The Band"));
     EXPECT_EQ(itemlist::Text(listing.Row(1)->item.szArtist), QStringLiteral("Guest"));
@@ -285,17 +193,72 @@ TEST(CddbListing, TitlesFromALocalServerOverHttp)
     EXPECT_TRUE(reqs[2].contains(QStringLiteral("+MfcCDDB+1.31&proto=6")));
 }
 
+TEST(CddbListing, LongAnswersAndOlderEncodingsStillGiveTheirTitles)
+{
+    // A record with much extended data (well past what an answer kept in memory would hold), and a
+    // record of an older protocol level sent in Latin-1.
+    QByteArray longRecord = "210 rock 15021c03\r\nDTITLE=The Band / Live Album\r\n";
+    for (int i = 0; i < 600; ++i)
+        longRecord += "EXTD=" + QByteArray(60, 'x') + "\r\n";
+    longRecord += "TTITLE0=Opening\r\nTTITLE1=Line\\none\\\\two\r\n.\r\n";
+    const struct {
+        QByteArray record;
+        const char* pszTitle0;
+        const char* pszTitle1;
+    } cases[] = {
+        {longRecord, "Opening", "Line one\\two"},
+        {QByteArray("210 rock 15021c03\r\nDTITLE=Band / Album\r\nTTITLE0=Caf\xe9\r\nTTITLE1=Fin\r\n.\r\n"), "Caf\u00e9",
+         "Fin"},
+    };
+    for (const auto& c : cases) {
+        LocalCddbServer server;
+        server.AnswerSitesWithItself();
+        server.Answer(QStringLiteral("cddb query"), QByteArray("200 rock 15021c03 The Band / Live Album\r\n"));
+        server.Answer(QStringLiteral("cddb read"), c.record);
+        ThreeTrackDisc disc(server);
+        ASSERT_TRUE(disc.List());
+        CDirListing& listing = disc.listing;
+        EXPECT_EQ(itemlist::Text(listing.Row(0)->item.szTitle), QString::fromUtf8(c.pszTitle0));
+        EXPECT_EQ(itemlist::Text(listing.Row(1)->item.szTitle), QString::fromUtf8(c.pszTitle1));
+    }
+}
+
+TEST(Cddb, ServerAddressesFromTheSettings)
+{
+    const struct {
+        const char* pszUrl;
+        bool bOk;
+        const char* pszHost;
+        int nPort;
+        const char* pszAddress;
+    } cases[] = {
+        {"http://cddb.example.org", true, "cddb.example.org", 80, "/~cddb/cddb.cgi"},
+        {"http://192.168.1.9:8080/cgi-bin/cddb.cgi", true, "192.168.1.9", 8080, "/cgi-bin/cddb.cgi"},
+        {"https://cddb.example.org/", false, "", 0, ""},
+        {"http://cddb.example.org/cddb.cgi?cmd=x", false, "", 0, ""},
+        {"http://user:pw@cddb.example.org/", false, "", 0, ""},
+        {"http://cddb.example.org/../etc", false, "", 0, ""},
+        {"cddb.example.org", false, "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        CCDDBSite site;
+        EXPECT_EQ(CCDDB::SiteFromUrl(QString::fromUtf8(c.pszUrl), site), c.bOk) << c.pszUrl;
+        if (!c.bOk)
+            continue;
+        EXPECT_EQ(site.m_strHost, QString::fromUtf8(c.pszHost)) << c.pszUrl;
+        EXPECT_EQ(site.m_nPort, c.nPort) << c.pszUrl;
+        EXPECT_EQ(site.m_strAddress, QString::fromUtf8(c.pszAddress)) << c.pszUrl;
+    }
+}
+
 TEST(CddbListing, SitesWithoutPort80GiveNoTitles)
 {
     LocalCddbServer server;
-    server.Answer(QStringLiteral("sites"), QByteArray("210 OK\r\nother.example http 8880 /~cddb/cddb.cgi N0 W0 x\r\n.\r\n"));
-    CdFrame frame;
-    frame.m_toc = Toc(kThreeTracks);
-    CDirListing listing(&frame);
-    listing.m_cddbSite.m_strHost = QStringLiteral("127.0.0.1");
-    listing.m_cddbSite.m_nPort = server.Port();
-    ASSERT_EQ(listing.ListAudioCd(QStringLiteral("/media/cdrom")), 1);
-    ASSERT_EQ(listing.RowCount(), 3);
+    server.Answer(QStringLiteral("sites"),
+                  QByteArray("210 OK\r\nother.example http 8880 /~cddb/cddb.cgi N0 W0 x\r\n.\r\n"));
+    ThreeTrackDisc disc(server);
+    ASSERT_TRUE(disc.List());
+    CDirListing& listing = disc.listing;
     EXPECT_FALSE(listing.Row(0)->TagsKnown());
     EXPECT_EQ(server.Requests().size(), 1);
 }

@@ -5,6 +5,9 @@
 
 #include "common/TestUtil.h"
 #include "library/songindex/ReadingTables.h"
+#include "library/songindex/SongIndex.h"
+#include "platform/DataRoot.h"
+#include "shell/Log.h"
 
 namespace {
 
@@ -12,11 +15,11 @@ namespace {
 const char kDict[] =
     "\xEF\xBB\xBF// readings of CJK ideographs\n"
     "var dict = {};\n"
-    "dict[0x4e2d]=\"zh\xC5\x8Dng,zh\xC3\xB2ng\";\n"   // 中 zhōng, zhòng
-    "dict[0x56fd]=\"gu\xC3\xB3\";\r\n"                // 国 guó
-    "dict[0x7eff]=\"l\xC7\x9C\";\n"                   // 绿 lǜ
-    "dict[0x884c]=\"x\xC3\xADng,h\xC3\xA1ng\";\n"     // 行 xíng, háng
-    "dict[0x597d]=\"h\xC7\x8Eo\";\n"                  // 好 hǎo
+    "dict[0x4e2d]=\"zh\xC5\x8Dng,zh\xC3\xB2ng\";\n"  // 中 zhōng, zhòng
+    "dict[0x56fd]=\"gu\xC3\xB3\";\r\n"               // 国 guó
+    "dict[0x7eff]=\"l\xC7\x9C\";\n"                  // 绿 lǜ
+    "dict[0x884c]=\"x\xC3\xADng,h\xC3\xA1ng\";\n"    // 行 xíng, háng
+    "dict[0x597d]=\"h\xC7\x8Eo\";\n"                 // 好 hǎo
     "dict[0x41]=\"not-an-ideograph\";\n"
     "dict[0xfa20]=\"\";\n"
     "  \n";
@@ -32,13 +35,14 @@ const char kCjst[] =
     "9x:'bad',\n"
     "};\n"
     "var tones = {\n"
-    "'\xC5\x8D':\"o1\",\n"   // ō
-    "'\xC3\xB2':\"o4\",\n"   // ò
-    "'\xC3\xB3':\"o2\",\n"   // ó
-    "'\xC3\xAD':\"i2\",\n"   // í
-    "'\xC3\xA1':\"a2\",\n"   // á
-    "'\xC7\x8E':\"a3\",\n"   // ǎ
-    "'\xC7\x9C':\"\xC3\xBC" "4\",\n"   // ǜ -> ü4
+    "'\xC5\x8D':\"o1\",\n"  // ō
+    "'\xC3\xB2':\"o4\",\n"  // ò
+    "'\xC3\xB3':\"o2\",\n"  // ó
+    "'\xC3\xAD':\"i2\",\n"  // í
+    "'\xC3\xA1':\"a2\",\n"  // á
+    "'\xC7\x8E':\"a3\",\n"  // ǎ
+    "'\xC7\x9C':\"\xC3\xBC"
+    "4\",\n"  // ǜ -> ü4
     "};\n"
     "var __zhuyinTones = '\xCB\x99 \xCB\x8A\xCB\x87\xCB\x8B';\n";  // ˙ ˊˇˋ
 
@@ -116,8 +120,8 @@ TEST(ReadingTablesIndex, CodePointRanges)
     const struct {
         char32_t c;
         int n;
-    } cases[] = {{0x3400, 0}, {0x9FCC, 27596}, {0x9FCD, -1}, {0xFA1E, 27597}, {0xFA29, 27608},
-                 {0xFA2A, -1}, {131072, 27609}, {0x2A599, 70002}, {0x2A59A, -1}, {0x41, -1}};
+    } cases[] = {{0x3400, 0},  {0x9FCC, 27596}, {0x9FCD, -1},     {0xFA1E, 27597}, {0xFA29, 27608},
+                 {0xFA2A, -1}, {131072, 27609}, {0x2A599, 70002}, {0x2A59A, -1},   {0x41, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(CReadingTables::DictionaryIndex(c.c), c.n) << std::hex << static_cast<unsigned>(c.c);
 }
@@ -136,10 +140,115 @@ TEST(ReadingTablesNormalize, ChineseAndJapaneseTitles)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CReadingTables::NormalizeChineseText(QString::fromUtf8(c.in)), QString::fromUtf8(c.chinese)) << c.in;
-        EXPECT_EQ(CReadingTables::NormalizeJapaneseText(QString::fromUtf8(c.in)), QString::fromUtf8(c.japanese)) << c.in;
+        EXPECT_EQ(CReadingTables::NormalizeJapaneseText(QString::fromUtf8(c.in)), QString::fromUtf8(c.japanese))
+            << c.in;
     }
     EXPECT_EQ(CReadingTables::StripReadingPrefix("<ab> Title"), QStringLiteral("Title"));
     EXPECT_EQ(CReadingTables::StripReadingPrefix(" <ab> Title"), QStringLiteral(" <ab> Title"));
+}
+
+// The tables the build writes for the player, read as the library view reads them.
+class ShippedReadingTables : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pTables = new CReadingTables;
+        s_pTables->LoadReadingTables(QStringLiteral(KT_READING_TABLES_DIR));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pTables;
+        s_pTables = nullptr;
+    }
+    static CReadingTables* s_pTables;
+};
+CReadingTables* ShippedReadingTables::s_pTables = nullptr;
+
+TEST_F(ShippedReadingTables, CommonIdeographsGiveTheirPinyinAndZhuyin)
+{
+    ASSERT_TRUE(s_pTables->HasDictionary()) << KT_READING_TABLES_DIR;
+    ASSERT_TRUE(s_pTables->HasSyllables()) << KT_READING_TABLES_DIR;
+    const struct {
+        const char* ideograph;
+        const char* pinyin;
+        const char* zhuyin;
+    } cases[] = {
+        {"中", "zhong1", "ㄓㄨㄥ"}, {"国", "guo2", "ㄍㄨㄛˊ"}, {"好", "hao3", "ㄏㄠˇ"}, {"爱", "ai4", "ㄞˋ"},
+        {"绿", "lv4", "ㄌㄩˋ"},     {"女", "nv3", "ㄋㄩˇ"},    {"月", "yue4", "ㄩㄝˋ"}, {"的", "de", "ㄉㄜ"},
+        {"说", "shuo1", "ㄕㄨㄛ"},  {"嗯", "ng3", "ㄫˇ"},      {"你", "ni3", "ㄋㄧˇ"},
+    };
+    for (const auto& c : cases) {
+        const QString strChar = QString::fromUtf8(c.ideograph);
+        EXPECT_EQ(s_pTables->ToPinyin(strChar, QString()), QString::fromUtf8(c.pinyin)) << c.ideograph;
+        EXPECT_EQ(s_pTables->ToZhuyin(strChar, QString()), QString::fromUtf8(c.zhuyin)) << c.ideograph;
+    }
+    EXPECT_EQ(s_pTables->ToPinyinAllReadings(QString::fromUtf8("行好")), QStringLiteral("HANG2,XING2 HAO3,HAO4"));
+    EXPECT_EQ(s_pTables->ToZhuyinSpaced(QString::fromUtf8("我爱你 Yes")), QString::fromUtf8("ㄨㄛˇ ㄞˋ ㄋㄧˇ"));
+}
+
+TEST_F(ShippedReadingTables, EveryReadingOfTheDictionaryHasAZhuyinSpelling)
+{
+    int nIdeographs = 0;
+    QStringList unspelt;
+    for (char16_t u = 0x3400; u <= 0x9FCC; ++u) {
+        const QString strChar(QChar{u});
+        const QString strAll = s_pTables->ToPinyinAllReadings(strChar);
+        if (strAll.isEmpty())
+            continue;
+        ++nIdeographs;
+        // Only letters and tone digits: every accented vowel of the dictionary is in the tone table.
+        for (const QChar c : strAll)
+            if (!(c.isDigit() || (c >= u'A' && c <= u'Z') || c == u','))
+                unspelt << strChar + QStringLiteral(": ") + strAll;
+        for (QString strSyllable : strAll.toLower().split(u',')) {
+            while (!strSyllable.isEmpty() && strSyllable.back().isDigit())
+                strSyllable.chop(1);
+            strSyllable.replace(u'v', QChar(0x00FC));
+            if (s_pTables->LookupZhuyin(strSyllable).isEmpty())
+                unspelt << strChar + QStringLiteral(": ") + strSyllable;
+        }
+    }
+    EXPECT_GT(nIdeographs, 20000);
+    EXPECT_TRUE(unspelt.isEmpty()) << qPrintable(unspelt.mid(0, 20).join(u' '));
+}
+
+// A song index built where the reading data are missing says which are missing and what it costs.
+TEST(ReadingDataMissing, TheReadingStepNamesWhatIsMissing)
+{
+    const QString strHome = kttest::MakeTempFolder("reading-missing");
+    struct HomeFor {
+        explicit HomeFor(const QString& strHome) : saved(qgetenv("KT420_HOME"))
+        {
+            qputenv("KT420_HOME", strHome.toUtf8());
+            platform::ResetDataRoot();
+        }
+        ~HomeFor()
+        {
+            qputenv("KT420_HOME", saved);
+            platform::ResetDataRoot();
+        }
+        QByteArray saved;
+    } home(strHome);
+    ASSERT_TRUE(QDir().mkpath(strHome + "/index"));
+    CReadingTables tables;
+    tables.LoadReadingTables(strHome + "/Utility");
+    CSongIndexHost host;
+    CSongIndexBuilder builder(&tables, &host);
+    builder.m_strConverterScript = strHome + "/nodejs/cli-apps.js";
+    QStringList lines{QString::fromUtf8("000001|中国|王菲|a.mp3||||0--0-0|lang=chi"),
+                      QString::fromUtf8("000002|桜|森山|b.mp3||||0--0-0|lang=jpn")};
+
+    builder.AddSongReadings(lines);
+    QFile log(GetLogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << qPrintable(GetLogFilePath());
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("AddSongReadings : no reading dictionary " + strHome + "/Utility/dict-zi.js"))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains("AddSongReadings : no zhuyin table " + strHome + "/Utility/cjst.js")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("AddSongReadings : no converter " + strHome + "/nodejs/cli-apps.js")) << qPrintable(text);
+    // The Chinese line still gets its (empty) reading fields; the Japanese line stays.
+    EXPECT_EQ(lines[0], QString::fromUtf8("000001|中国|王菲|a.mp3||||0--0-0|lang=chi||"));
+    EXPECT_EQ(lines[1], QString::fromUtf8("000002|桜|森山|b.mp3||||0--0-0|lang=jpn"));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ class FixtureRoot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = kttest::MakeTempFolder(QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_root = kttest::MakeTempFolder(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         sysinfo::SetSystemRoot(m_root);
     }
     void TearDown() override { sysinfo::SetSystemRoot(QString()); }
@@ -79,14 +79,12 @@ TEST(NetworkAdapters, GatewaysFromProcNetRoute)
 TEST(NetworkAdapters, BuiltFromAddressesRoutesAndResolver)
 {
     std::vector<IfAddressRecord> recs = {
-        {"lo", true, "127.0.0.1", "255.0.0.0", ""},
-        {"eth0", false, "", "", "00:11:22:33:44:55"},
-        {"eth0", false, "192.168.1.20", "255.255.255.0", ""},
-        {"eth0", false, "192.168.5.9", "255.255.255.0", ""},
-        {"wlan0", false, "10.10.0.7", "255.255.0.0", ""},
-        {"tun0", false, "", "", ""},
+        {"lo", true, "127.0.0.1", "255.0.0.0", ""},           {"eth0", false, "", "", "00:11:22:33:44:55"},
+        {"eth0", false, "192.168.1.20", "255.255.255.0", ""}, {"eth0", false, "192.168.5.9", "255.255.255.0", ""},
+        {"wlan0", false, "10.10.0.7", "255.255.0.0", ""},     {"tun0", false, "", "", ""},
     };
-    const auto adapters = BuildNetworkAdapters(recs, kRoute, "# comment\nnameserver 192.168.1.1\nsearch lan\nnameserver 9.9.9.9 # x\n");
+    const auto adapters =
+        BuildNetworkAdapters(recs, kRoute, "# comment\nnameserver 192.168.1.1\nsearch lan\nnameserver 9.9.9.9 # x\n");
     ASSERT_EQ(adapters.size(), 3u);
     EXPECT_EQ(adapters[0].m_strName, QString("eth0"));
     EXPECT_EQ(adapters[0].GetFirstIpAddress(), QString("192.168.1.20"));
@@ -109,6 +107,47 @@ TEST(NetworkAdapters, EnumReportsNeededCapacity)
     EXPECT_EQ(EnumNetworkAdapters(list.data(), nNeeded, &nNeeded), 0);
     for (const auto& a : list)
         EXPECT_NE(a.m_strName, QString("lo"));
+}
+
+// An adapter with its first address and gateway.
+CNetworkAdapter Adapter(const QString& strAddress, const QString& strGateway)
+{
+    CNetworkAdapter a;
+    if (!strAddress.isEmpty())
+        a.m_ipAddresses << strAddress;
+    if (!strGateway.isEmpty())
+        a.m_gateways << strGateway;
+    return a;
+}
+
+TEST(NetworkAdapters, LanAddressesAreThoseWithAnAddressAndAGateway)
+{
+    QStringList gateways;
+    const QStringList lan = LanAddresses({Adapter("192.168.1.20", "0.0.0.0"), Adapter("192.168.0.5", "10.0.0.2"),
+                                          Adapter("10.1.2.3", ""), Adapter("", "192.168.1.1"),
+                                          Adapter("172.16.0.9", "172.16.0.1")},
+                                         &gateways);
+    // A gateway of 0.0.0.0 is none; a gateway that shares no bits with the address still routes it.
+    EXPECT_EQ(lan, (QStringList{"192.168.0.5", "172.16.0.9"}));
+    EXPECT_EQ(gateways, (QStringList{"10.0.0.2", "172.16.0.1"}));
+}
+
+TEST(NetworkAdapters, TheServerHostIsAnAddressOfThisComputerOrLoopback)
+{
+    const QStringList lan{"192.168.0.5", "172.16.0.9"};
+    const struct {
+        const char* pszHost;
+        const char* pszChosen;
+    } cases[] = {
+        {"192.168.0.5", "192.168.0.5"},    {"172.16.0.9", "172.16.0.9"},  // one of them: stays
+        {"192.168.7.7", "192.168.0.5"},                                   // gone from this computer: the first
+        {"server.example", "192.168.0.5"}, {"", "192.168.0.5"},          {"127.0.0.1", "127.0.0.1"},
+        {"127.1.2.3", "127.1.2.3"},        {"localhost", "localhost"},  // the single-PC choice
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseServerHost(QString::fromLatin1(c.pszHost), lan), QString::fromLatin1(c.pszChosen)) << c.pszHost;
+    EXPECT_EQ(ChooseServerHost(QStringLiteral("192.168.7.7"), {}), QStringLiteral("192.168.7.7"))
+        << "without a network the host stays as configured";
 }
 
 const char kStat1[] =
@@ -180,8 +219,9 @@ TEST_F(FixtureRoot, HistoryRingKeepsTheLastTwentyRawValues)
 TEST_F(FixtureRoot, LoadMonitorCountersPerProcessorAndInterface)
 {
     Put("proc/stat", kStat1);
-    Put("proc/net/dev", "    lo: 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n  eth0: 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n"
-                        " wlan0: 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n");
+    Put("proc/net/dev",
+        "    lo: 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n  eth0: 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n"
+        " wlan0: 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n");
     CSystemLoadMonitor mon;
     mon.Initialize();
     EXPECT_EQ(mon.GetProcessorCount(), 2);

@@ -3,13 +3,48 @@
 // client's tests and, run as a program, by the player's road test:
 //   node cloudFakeServer.js <folder> [<catalogue file> [<song file> <song name>]]
 // prints "PORT <n>" and "CA <file>" and serves until stdin ends; a song file is served enciphered
-// (AES-256-GCM, tag after the data) to both catalogues, with its key under the song name.
+// (AES-256-GCM, tag after the data) to both catalogues, with its key under the song name. With
+// CLOUD_FAKE_KCA_CATALOG=<file> "kca" gets that catalogue text as its archive (the entry "catalog"
+// of a ZIP file); with CLOUD_FAKE_HOLD=<company> that company's catalogue download waits until a
+// line "release" arrives on stdin.
 const { execFileSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const https = require('node:https');
 const os = require('node:os');
 const path = require('node:path');
+
+// A ZIP archive of one stored (uncompressed) entry.
+function storedZip(name, data) {
+  let crc = 0xffffffff;
+  for (const b of data) {
+    crc ^= b;
+    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  crc = (crc ^ 0xffffffff) >>> 0;
+  const n = Buffer.from(name);
+  // A header: its signature, the versions, then the date, CRC, sizes and name length at "at".
+  const header = (sig, size, versions, at) => {
+    const b = Buffer.alloc(size);
+    b.writeUInt32LE(sig, 0);
+    versions.forEach((v, i) => b.writeUInt16LE(v, 4 + 2 * i));
+    b.writeUInt16LE(0x21, at);
+    b.writeUInt32LE(crc, at + 2);
+    b.writeUInt32LE(data.length, at + 6);
+    b.writeUInt32LE(data.length, at + 10);
+    b.writeUInt16LE(n.length, at + 14);
+    return b;
+  };
+  const local = header(0x04034b50, 30, [20], 12);
+  const central = header(0x02014b50, 46, [20, 20], 14);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(1, 8);
+  end.writeUInt16LE(1, 10);
+  end.writeUInt32LE(46 + n.length, 12);
+  end.writeUInt32LE(30 + n.length + data.length, 16);
+  return Buffer.concat([local, n, data, central, n, end]);
+}
 
 function makeCertificate(folder) {
   const key = path.join(folder, 'server.key');
@@ -29,6 +64,7 @@ function startCloudServer(folder, options = {}) {
     songs: options.songs || {},
     keys: options.keys || {},
     mode: options.mode || '',
+    held: options.hold ? { company: options.hold, waiting: [] } : null,
     calls: [],
     tokens: new Set(),
   };
@@ -55,8 +91,12 @@ function startCloudServer(folder, options = {}) {
           res.write(bytes);
           return setTimeout(() => res.destroy(), 50);
         }
-        res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
-        return res.end(bytes);
+        const send = () => {
+          res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+          res.end(bytes);
+        };
+        if (dl[2] === 'catalog' && state.held && state.held.company === dl[1]) return state.held.waiting.push(send);
+        return send();
       }
       const m = /^\/patchwell\/cloud\/api\/(kca|ptk)\/(\w+)$/.exec(url.pathname);
       if (!m) return json(res, 404, { success: false, code: 404, string: 'Not found', details: url.pathname });
@@ -123,9 +163,15 @@ if (require.main === module) {
     songs.kca = songs.ptk = sealed;
     keys[process.argv[5]] = { key: key.toString('hex'), iv: iv.toString('hex') };
   }
-  startCloudServer(folder, { catalogs, songs, keys }).then((s) => {
+  if (process.env.CLOUD_FAKE_KCA_CATALOG) catalogs.kca = storedZip('catalog', fs.readFileSync(process.env.CLOUD_FAKE_KCA_CATALOG));
+  startCloudServer(folder, { catalogs, songs, keys, hold: process.env.CLOUD_FAKE_HOLD }).then((s) => {
     process.stdout.write(`PORT ${s.port}\nCA ${s.ca}\n`);
-    process.stdin.resume();
+    process.stdin.on('data', (d) => {
+      if (!String(d).split('\n').includes('release') || !s.state.held) return;
+      const waiting = s.state.held.waiting;
+      s.state.held = null;
+      for (const send of waiting) send();
+    });
     process.stdin.on('end', () => { s.server.closeAllConnections(); s.server.close(() => process.exit(0)); });
   });
 }

@@ -18,6 +18,7 @@
 #include "shell/StaticTables.h"
 #include "shell/controls/AdvCheckBox.h"
 #include "shell/controls/ColorEdit.h"
+#include "shell/controls/MyDropTarget.h"
 #include "tests/common/TestUtil.h"
 
 namespace {
@@ -87,23 +88,24 @@ TEST(FileSearchRules, MatchesAndFormats)
     };
     const QStringList upper{QStringLiteral("*.MP3")};
     const Case cases[] = {
-        {"Song.MP3", patterns, "", true},      // the file's extension is lower-cased
-        {"song.cdg", patterns, "SONG", false}, // the text is lower-cased by the caller
+        {"Song.MP3", patterns, "", true},       // the file's extension is lower-cased
+        {"song.cdg", patterns, "SONG", false},  // the text is lower-cased by the caller
         {"Love Song.cdg", patterns, "song", true},
         {"Love.cdg", patterns, "song", false},
         {"song.wav", patterns, "", false},
         {"noext", patterns, "", false},
-        {"song.mp3", upper, "", false},        // patterns compare as typed
+        {"song.mp3", upper, "", false},  // patterns compare as typed
         {"anything.txt", {}, "", true},
         {"ANYTHING.txt", {}, "thing", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(filesearch::Matches(QString::fromLatin1(c.name), c.patterns, QString::fromLatin1(c.text)), c.match) << c.name;
+        EXPECT_EQ(filesearch::Matches(QString::fromLatin1(c.name), c.patterns, QString::fromLatin1(c.text)), c.match)
+            << c.name;
 
     const std::pair<qint64, const char*> sizes[] = {
-        {0, "0 bytes"},       {1023, "1023 bytes"}, {1024, "1.00 KB"},    {1536, "1.50 KB"},
-        {10 * 1024 + 1000, "10.9 KB"}, {123 * 1024, "123 KB"}, {1024 * 1024, "1.00 MB"}, {1258291, "1.19 MB"},
-        {qint64(5) << 30, "5.00 GB"},
+        {0, "0 bytes"},           {1023, "1023 bytes"},          {1024, "1.00 KB"},
+        {1536, "1.50 KB"},        {10 * 1024 + 1000, "10.9 KB"}, {123 * 1024, "123 KB"},
+        {1024 * 1024, "1.00 MB"}, {1258291, "1.19 MB"},          {qint64(5) << 30, "5.00 GB"},
     };
     for (const auto& [bytes, text] : sizes)
         EXPECT_EQ(filesearch::FormatByteSize(bytes), QString::fromLatin1(text)) << bytes;
@@ -131,7 +133,8 @@ TEST_F(FileSearchTest, SearchesTheListedFoldersOnly)
     Search(*dlg, QStringLiteral("*.cdg;*.mp3"), QString());
     QStringList names = Column(dlg->ResultList(), 0);
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Love Song.MP3"), QStringLiteral("a.cdg"), QStringLiteral("a.mp3"), QStringLiteral("c.cdg")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Love Song.MP3"), QStringLiteral("a.cdg"), QStringLiteral("a.mp3"),
+                                  QStringLiteral("c.cdg")}));
     const int nRow = Column(dlg->ResultList(), 0).indexOf(QStringLiteral("a.mp3"));
     QTreeWidgetItem* pRow = dlg->ResultList()->topLevelItem(nRow);
     EXPECT_EQ(pRow->text(1), m_strFolder + QStringLiteral("/songs/a.mp3"));
@@ -179,8 +182,9 @@ TEST_F(FileSearchTest, AddWithSubfoldersWalksInOrder)
     m_strChosen = m_strFolder + QStringLiteral("/Songs");
     dlg->OnAdd();
     const QString r = m_strChosen;
-    EXPECT_EQ(dlg->FolderRows(), (QStringList{r, r + QStringLiteral("/A"), r + QStringLiteral("/B"), r + QStringLiteral("/A/A1"),
-                                              r + QStringLiteral("/A/A2"), r + QStringLiteral("/B/B1"), r + QStringLiteral("/B/B1/deep")}));
+    EXPECT_EQ(dlg->FolderRows(), (QStringList{r, r + QStringLiteral("/A"), r + QStringLiteral("/B"),
+                                              r + QStringLiteral("/A/A1"), r + QStringLiteral("/A/A2"),
+                                              r + QStringLiteral("/B/B1"), r + QStringLiteral("/B/B1/deep")}));
     EXPECT_EQ(Column(dlg->FolderList(), 1).value(2), QStringLiteral("juke.txt"));
     EXPECT_TRUE(Column(dlg->FolderList(), 1).value(1).isEmpty());
     EXPECT_EQ(dlg->m_strFolderPath, r);
@@ -200,7 +204,8 @@ TEST_F(FileSearchTest, DeleteClearAndTheQuickListFile)
         dlg->FolderList()->topLevelItem(1)->setSelected(true);
         dlg->FolderList()->topLevelItem(3)->setSelected(true);
         dlg->OnDelete();
-        EXPECT_EQ(dlg->FolderRows(), (QStringList{QStringLiteral("/songs/1"), QStringLiteral("/songs/3"), QStringLiteral("/songs/5")}));
+        EXPECT_EQ(dlg->FolderRows(),
+                  (QStringList{QStringLiteral("/songs/1"), QStringLiteral("/songs/3"), QStringLiteral("/songs/5")}));
         dlg->AddFolderRow(QString());  // an empty row is not written
         qobject_cast<CColorEdit*>(dlg->Control(CFileSearch::IDC_FILTER))->setText(QStringLiteral("*.mp3"));
         qobject_cast<CColorEdit*>(dlg->Control(CFileSearch::IDC_FIND))->setText(QStringLiteral("love"));
@@ -208,9 +213,11 @@ TEST_F(FileSearchTest, DeleteClearAndTheQuickListFile)
     }
     const QByteArray bytes = kttest::ReadAll(GetDocumentsAppPath(QStringLiteral("History/QuickList.txt")));
     const QByteArray expected = QByteArray("\xFF\xFE", 2) +
-        QByteArray(reinterpret_cast<const char*>(u"/songs/1|\r\n/songs/3|\r\n/songs/5|\r\n"), 2 * 33);
+                                QByteArray(reinterpret_cast<const char*>(u"/songs/1|\r\n/songs/3|\r\n/songs/5|\r\n"),
+                                           2 * 33);
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(m_pIni->ReadString(QStringLiteral("FileSearch"), QStringLiteral("strEditFilter")), QStringLiteral("*.mp3"));
+    EXPECT_EQ(m_pIni->ReadString(QStringLiteral("FileSearch"), QStringLiteral("strEditFilter")),
+              QStringLiteral("*.mp3"));
     EXPECT_EQ(m_pIni->ReadString(QStringLiteral("FileSearch"), QStringLiteral("strEditFind")), QStringLiteral("love"));
     EXPECT_EQ(m_pIni->ReadString(QStringLiteral("FileSearch"), QStringLiteral("nOptonPos")), QStringLiteral("0"));
 
@@ -246,7 +253,7 @@ TEST_F(FileSearchTest, DraggingResultsOut)
     EXPECT_EQ(pData->data(tables::MultiFilerMimeType()), QByteArray(1, '\0'));
     EXPECT_EQ(m_dragTags, QStringList{QStringLiteral("CFileSearch     ")});
     // The program's own marker: the dialog does not take its own rows back.
-    EXPECT_FALSE(CFileSearch::AcceptsDrop(pData.get()));
+    EXPECT_FALSE(CMyDropTarget::Accepts(pData.get()));
 
     // No effect reported: only rows whose file has gone are removed.
     QFile::remove(c);
@@ -266,8 +273,9 @@ TEST_F(FileSearchTest, DroppingFilesIn)
     auto dlg = Open();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(a),
-                  QUrl::fromLocalFile(m_strFolder + QStringLiteral("/drop/gone.mp3")), QUrl(QStringLiteral("https://example.com/x.mp3"))});
-    ASSERT_TRUE(CFileSearch::AcceptsDrop(&data));
+                  QUrl::fromLocalFile(m_strFolder + QStringLiteral("/drop/gone.mp3")),
+                  QUrl(QStringLiteral("https://example.com/x.mp3"))});
+    ASSERT_TRUE(CMyDropTarget::Accepts(&data));
 
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(dlg.get(), &enter);
@@ -275,11 +283,14 @@ TEST_F(FileSearchTest, DroppingFilesIn)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(dlg.get(), &drop);
     EXPECT_TRUE(drop.isAccepted());
-    EXPECT_EQ(Column(dlg->ResultList(), 1), (QStringList{a, b}));
+    const QString gone = m_strFolder + QStringLiteral("/drop/gone.mp3");
+    EXPECT_EQ(Column(dlg->ResultList(), 1), (QStringList{a, b, gone}));
     EXPECT_EQ(Column(dlg->ResultList(), 2).value(0), QStringLiteral("100 bytes"));
+    EXPECT_EQ(Column(dlg->ResultList(), 2).value(2), QString()) << "nothing there to measure";
     // The same files again: nothing new.
-    EXPECT_TRUE(dlg->InsertDroppedFiles(&data));
-    EXPECT_EQ(dlg->ResultList()->topLevelItemCount(), 2);
+    QDropEvent again(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.get(), &again);
+    EXPECT_EQ(dlg->ResultList()->topLevelItemCount(), 3);
 
     QMimeData own;
     own.setUrls({QUrl::fromLocalFile(a)});

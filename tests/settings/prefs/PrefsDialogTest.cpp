@@ -38,6 +38,10 @@ public:
     QString m_strUrl;
 
     QStringList NetworkAddresses() override { return {"192.168.1.20", "10.0.0.5", "127.0.0.1"}; }
+    QString NetworkGateway(const QString& strAddress) override
+    {
+        return strAddress == QLatin1String("10.0.0.5") ? QStringLiteral("10.0.0.1") : QString();
+    }
     QStringList SoundOutputNames() override { return {"Default", "HDMI"}; }
     QStringList SoundCaptureNames() override { return m_arrInputs; }
     QStringList CameraNames() override { return {"00 /dev/video0", "01 /dev/video2"}; }
@@ -319,6 +323,10 @@ TEST_F(PrefsTest, JoinCodesLoadDeleteAndStore)
     EXPECT_EQ(pList->item(0, 1)->text(), QStringLiteral("111111"));
     EXPECT_EQ(pList->item(2, 1)->text(), QString());
     EXPECT_EQ(Item<QComboBox>(p.browser, 1287)->currentText(), QStringLiteral("10.0.0.5"));
+    // Each address shows the gateway it reaches its network by.
+    EXPECT_EQ(Item<QComboBox>(p.browser, 1287)->currentData(Qt::ToolTipRole).toString(),
+              QStringLiteral("Gateway 10.0.0.1"));
+    EXPECT_FALSE(Item<QComboBox>(p.browser, 1287)->itemData(1, Qt::ToolTipRole).isValid()) << "loopback has none";
 
     auto* pEdit = Item<QLineEdit>(p.browser, 1053);
     QTest::mouseClick(Item<QPushButton>(p.browser, 1038), Qt::LeftButton);
@@ -385,7 +393,8 @@ TEST_F(PrefsTest, SendMailUsesTheStoredHost)
     EXPECT_TRUE(m_f.m_strUrl.isEmpty());
     pMail->setText("dj@venue.example");
     QTest::mouseClick(Item<QPushButton>(p.browser, 1041), Qt::LeftButton);
-    EXPECT_EQ(m_f.m_strUrl, QStringLiteral("http://127.0.0.1:5100/samples/server/tools/sender?mail=dj%40venue.example"));
+    EXPECT_EQ(m_f.m_strUrl,
+              QStringLiteral("http://127.0.0.1:5100/samples/server/tools/sender?mail=dj%40venue.example"));
     EXPECT_EQ(m_f.m_arrMessages.last(), QStringLiteral("Email sent successfully"));
     m_f.m_bHttpOk = false;
     QTest::mouseClick(Item<QPushButton>(p.browser, 1041), Qt::LeftButton);

@@ -125,18 +125,9 @@ TEST(PrefsSystemServices, CameraNamesCarryAThreeCharacterPrefix)
     EXPECT_EQ(names[2].mid(3), folder + "/video10");
 }
 
-TEST(PrefsSystemServices, AddressesAreIpv4AndIncludeLoopback)
-{
-    CPrefsSystemServices services;
-    const QStringList list = services.NetworkAddresses();
-    EXPECT_TRUE(list.contains("127.0.0.1"));
-    for (const QString& s : list)
-        EXPECT_FALSE(s.contains(':')) << s.toStdString();
-}
-
 TEST(PrefsSystemServices, FourDigitRule)
 {
-    const std::pair<const char*, bool> cases[] = {{"0000", true}, {"1234", true}, {"123", false},
+    const std::pair<const char*, bool> cases[] = {{"0000", true},  {"1234", true},   {"123", false},
                                                   {"12a4", false}, {"12345", false}, {"١٢٣٤", false}};
     for (const auto& [psz, b] : cases)
         EXPECT_EQ(IsFourDigitCode(QString::fromUtf8(psz)), b) << psz;
