@@ -23,6 +23,7 @@
 #include "lists/ItemInfo.h"
 #include "mainframe/FrameScreen.h"
 #include "mainframe/FrameUtilities.h"
+#include "mainframe/playback/FramePlaybackClock.h"
 #include "mainframe/server/FrameServerLink.h"
 #include "mainframe/commands/FramePanel.h"
 #include "mainframe/commands/FrameNumberEntry.h"
@@ -243,8 +244,6 @@ public:
     // The start-up stages seen so far (1, 11, ...), in order.
     std::vector<int> StartupStages() const;
     int RenderCount() const { return m_nRenders; }
-    // The period of the sound timer: 20 ms on a slow processor, else 10 (m_nTimerDelay).
-    UINT m_msVedoradavaPeriod = 10;
     // The running console tool's process id (0 when none) and its last line.
     DWORD m_dwCmdProcessId = 0;
     QString m_strLastCmdLine;
@@ -327,6 +326,8 @@ public:
 
     // ---- the clock ------------------------------------------------------------------------------------
     static void VedoradavaTimerProc(CMainFrame* pFrame);
+    // The sound timer's period, interval, switches and counters, and the clock it reads.
+    CFramePlaybackClock& Clock() { return m_clock; }
     void OnVedoradavaTimer();
     void ApplyPendingSettings(CMediaSource* pSource);
     void ApplyVolume(CMediaSource* pSource);
@@ -573,15 +574,7 @@ public:
     int m_nQueueRestore = 0;  // 0 before start-up, 1 restore pending, 2 restored
     QString m_strCoverLine;
 
-    // Timer.
-    UINT m_nTimerDelay = 10;
-    UINT m_nServiceInterval = 20;
-    std::atomic<int> m_bTimerActive{0};
-    std::atomic<int> m_lTimerBusy{0};
-    std::atomic<unsigned> m_nTickCount{0};
-    std::atomic<int> m_bRenderEnabled{1};
     std::atomic<int> m_nRenderEvents{0};  // times the render event was set
-    std::atomic<int> m_nScoreUpdates{0};  // times the score picture changed
 
     // Panel state the playback reads (0..100 volumes; pitch -6..+6; tempo steps -10..+10).
     int m_nVolumePos = 50;
@@ -604,12 +597,6 @@ public:
     // The MIDI-out row the songs play on (row 0 of the sequencer's list is the default device).
     int m_nMidiDriverIndex = 0;
 
-    // The clock of the timer tick and the fades, in ms (the system's steady clock; tests drive it).
-    std::function<DWORD()> m_fnNow;
-    // Lets the timer run while the stop waits for its fade (tests step the clock here).
-    std::function<void()> m_fnYield;
-    // The pause after a stop that lets the device drain (ms).
-    DWORD m_msStopSettle = 250;
     // Every play-state report as UpdatePlayState takes it (tools and tests watch the road here).
     std::function<void(int nCode, LPARAM lParam, const QString& strText)> m_fnPlayStateHook;  // default: nobody watches
     // Appends a played song's history line (the history view; null = no history).
@@ -1080,7 +1067,7 @@ private:
     void SetTempoSteps(int nSteps);
     void ResetPanelShifts();
     void PruneFreeWorkers();
-    DWORD Now() const { return m_fnNow(); }
+    DWORD Now() const { return m_clock.Now(); }
     static const char* StateTextOf(LPARAM lParam) { return reinterpret_cast<const char*>(lParam); }
 
     void OnStartupStage3();
@@ -1148,6 +1135,7 @@ private:
     CFrameServerLink m_serverLink;
     CFrameNumberEntry m_numberEntry;
     CFramePanel m_panel;
+    CFramePlaybackClock m_clock;
     // Last, so that it goes first: its links and companions act on everything above.
     std::unique_ptr<CFrameRemote> m_pRemote;
 };

@@ -30,13 +30,12 @@ void CMainFrame::PostPlayState(int nCode, LPARAM lParam)
 
 void CMainFrame::VedoradavaTimerProc(CMainFrame* pFrame)
 {
-    if (!pFrame->m_bTimerActive.load())
+    if (!pFrame->Clock().GetTimerActive())
         return;
-    int nIdle = 0;
-    if (!pFrame->m_lTimerBusy.compare_exchange_strong(nIdle, 1))
+    if (!pFrame->m_clock.EnterTick())
         return;
     pFrame->OnVedoradavaTimer();
-    pFrame->m_lTimerBusy.store(0);
+    pFrame->m_clock.LeaveTick();
 }
 
 void CMainFrame::ReportEndOfStream(CMediaSource* pHead, const char* szText)
@@ -69,13 +68,13 @@ void CMainFrame::OnVedoradavaTimer()
     if (m_nPlayState != 0 && pHead && pHead->HasPlayer()) {
         if (m_nPlayState == 1) {
             if (pHead->m_pSound) {
-                if (now - pHead->m_dwLastService >= m_nServiceInterval && !RefillBuffer(pHead, now)) {
-                    ++m_nTickCount;
+                if (now - pHead->m_dwLastService >= m_clock.GetServiceInterval() && !RefillBuffer(pHead, now)) {
+                    m_clock.CountTick();
                     return;
                 }
                 CSoundFile* pFile = pHead->m_pSound->GetSource();
                 pHead->m_nPosition = static_cast<DWORD>(std::max<LONGLONG>(0, pFile->GetPosition100ths()));
-                if (m_nTickCount % 10 == 0)
+                if (m_clock.GetTickCount() % 10 == 0)
                     ReportGain(pFile->Processor().Equalizer());
             } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
                 ApplyPendingSettings(pHead);
@@ -127,9 +126,9 @@ void CMainFrame::OnVedoradavaTimer()
                     bChanged = true;
                 }
             } else {
-                if (pHead->m_pSound && m_nPlayState != 1 && now - pHead->m_dwLastService >= m_nServiceInterval &&
-                    !RefillBuffer(pHead, now)) {
-                    ++m_nTickCount;
+                if (pHead->m_pSound && m_nPlayState != 1 &&
+                    now - pHead->m_dwLastService >= m_clock.GetServiceInterval() && !RefillBuffer(pHead, now)) {
+                    m_clock.CountTick();
                     return;
                 }
                 const float v = (fLength - static_cast<float>(now - pHead->m_dwFadeStart)) / fLength;
@@ -149,7 +148,7 @@ void CMainFrame::OnVedoradavaTimer()
                 ApplyVolume(pHead);
         }
     }
-    ++m_nTickCount;
+    m_clock.CountTick();
     // Nothing open, nothing to refill: no 10 ms wake-ups until a song is opened (AppendMediaSource wakes
     // it; the second is only a backstop).
     if (m_arrMediaSource.empty())
@@ -268,7 +267,7 @@ int CMainFrame::UpdateScore(CMediaSource* pHead)
     }
     const int nChanges = pScore->UpdatePosition(nTick, nTime);
     if (nChanges) {
-        ++m_nScoreUpdates;
+        m_clock.CountScoreUpdate();
         SetRenderEvent();
     }
     return nChanges;
@@ -286,7 +285,7 @@ DWORD CMainFrame::RenderFrame(int)
     layers.nPlayState = m_nPlayState;
     layers.nScreenKind = m_nScreenKind;
     // The head changes only on this thread, so it is read here without the lock.
-    if (m_nPlayState != 0 && m_bRenderEnabled) {
+    if (m_nPlayState != 0 && m_clock.GetRenderEnabled()) {
         if (CMediaSource* pHead = GetHead()) {
             layers.pCdgDecoder = pHead->m_pCdgDecoder;
             if (!pHead->m_pCdgDecoder && pHead->HasScorePage())
@@ -300,7 +299,7 @@ DWORD CMainFrame::RenderFrame(int)
     m_screenState.m_nPlayState = layers.nPlayState;
     m_screenState.m_nScreenKind = layers.nScreenKind;
     m_screenState.m_nBackgroundMode = m_nBackgroundMode;
-    m_screenState.m_bRenderEnabled = m_bRenderEnabled ? TRUE : FALSE;
+    m_screenState.m_bRenderEnabled = m_clock.GetRenderEnabled() ? TRUE : FALSE;
     m_screenState.m_strStandbyText = m_utilities.GetStandbyTitle();
     {
         std::lock_guard lock(m_mutex);

@@ -762,8 +762,7 @@ bool CMainFrame::WaitForFade(CMediaSource* pSource, DWORD msLimit)
             pSource->m_bFading = 0;
             return false;
         }
-        if (m_fnYield)
-            m_fnYield();
+        m_clock.Yield();
     }
     return true;
 }
@@ -772,7 +771,7 @@ void CMainFrame::WaitForTick()
 {
     QElapsedTimer t;
     t.start();
-    while (m_lTimerBusy.load() && t.elapsed() <= m_nTimerDelay)
+    while (m_clock.GetTimerBusy() && t.elapsed() <= m_clock.GetTimerDelay())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -814,7 +813,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
     m_bCommandBusy = true;
     {
         std::lock_guard lock(m_csMediaSource);
-        m_bRenderEnabled = 0;
+        m_clock.SetRenderEnabled(0);
     }
     const int nWas = m_nPlayState;
     m_nPlayState = 2;
@@ -836,7 +835,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
         if (pHead->m_pRecorder)
             StopRecordingCapture();
         if (pHead->m_bFading)
-            WaitForFade(pHead, pHead->m_dwFadeLength + 2 * m_nTimerDelay);
+            WaitForFade(pHead, pHead->m_dwFadeLength + 2 * m_clock.GetTimerDelay());
         {
             std::lock_guard lock(m_csMediaSource);
             pHead->m_pSound->GetSource()->SetLiveSink(nullptr);
@@ -845,8 +844,8 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
             pHead->m_pSound->GetSource()->StopWhenReady();
     }
     WaitForTick();
-    if (m_msStopSettle)
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_msStopSettle));
+    if (m_clock.GetStopSettle())
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_clock.GetStopSettle()));
 
     m_nPlayState = 0;
     m_nScreenKind = 0;
@@ -873,7 +872,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
     m_nStartSecond = 0;
     {
         std::lock_guard lock(m_csMediaSource);
-        m_bRenderEnabled = 1;
+        m_clock.SetRenderEnabled(1);
     }
     SetRenderEvent();
     (void)nSlow;

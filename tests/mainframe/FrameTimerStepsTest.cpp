@@ -16,7 +16,7 @@ class FrameTimerSteps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_frame.m_fnNow = [this] { return m_ms; };
+        m_frame.Clock().SetNow([this] { return m_ms; });
         m_frame.SetQueueList(&m_queue);
     }
     void Tick3000(int n)

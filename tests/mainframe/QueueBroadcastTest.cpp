@@ -181,7 +181,7 @@ TEST(FrameStartUp, ADurationNoneFileSwitchesTheSponsorBannerOff)
         EXPECT_EQ(frame.m_nToolsDuration, 1);
         EXPECT_EQ(frame.m_nToolsSchedule, 1);
         EXPECT_EQ(frame.Utilities().GetStandbyTitle(), "WELCOME|To|ZEMO SING ALONG");
-        EXPECT_EQ(frame.m_nTimerDelay, frame.m_nServiceInterval == 50 ? 20u : 10u);
+        EXPECT_EQ(frame.Clock().GetTimerDelay(), frame.Clock().GetServiceInterval() == 50 ? 20u : 10u);
         frame.m_nCpuLoad = 7;
         frame.m_nRamLoad = 42;
         frame.m_nFps = 25;
