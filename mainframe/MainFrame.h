@@ -286,6 +286,8 @@ public:
     void SetPlayList(CSongList* pList) { m_pPlayList = pList; }
     void SetQueueList(CSongList* pList) { m_pQueueList = pList; }
     void SetServerList(CSongList* pList) { m_pServerList = pList; }
+    CSongList* GetQueueList() const { return m_pQueueList; }
+    CSongList* GetServerList() const { return m_pServerList; }
     CListFrameServices& ListServices() { return m_listServices; }
     // The window's views (OnCreateClient); the playlist host's Queue becomes the Queue and the play list
     // unless a caller set its own.
@@ -553,8 +555,9 @@ public:
 
     // ---- state ----------------------------------------------------------------------------------------
     std::atomic<int> m_nPlayState{0};  // 0 stopped, 1 playing, 2 paused or stopping
-    int m_nScreenKind = 0;             // 0 nothing, 1 lyrics, 2 video
-    int m_nPlayKind = 0;               // 0 song, 1 fanfare, 2 interlude, 4 advert
+    int GetPlayState() const { return m_nPlayState; }
+    int m_nScreenKind = 0;  // 0 nothing, 1 lyrics, 2 video
+    int m_nPlayKind = 0;    // 0 song, 1 fanfare, 2 interlude, 4 advert
     int m_nSeekPending = 0;
     int m_nSeekTarget = -1;
     std::atomic<int> m_nSlowFade{0};

@@ -51,7 +51,7 @@ int CFrameRecordingServices::GetAudioCaptureCount() const
 void CFrameRecordingServices::SendDeviceStateToTapboard(bool bRecording)
 {
     m_frame.SendToTapboard(1007,
-                           m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind,
+                           m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.m_nPlayKind,
                                                      bRecording ? QStringLiteral("Record") : QStringLiteral("Stop")),
                            3);
 }
@@ -108,7 +108,7 @@ QString CFrameServerServices::GetVersionText() const
 
 QString CFrameServerServices::FormatDeviceState(const QString& strWord) const
 {
-    return m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, strWord);
+    return m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.m_nPlayKind, strWord);
 }
 
 int CFrameServerServices::GetNumberEntryMode() const
@@ -175,7 +175,7 @@ CFrameInterludeServices::CFrameInterludeServices(CMainFrame& frame) : m_target(f
 
 int CFrameInterludeServices::GetPlayState() const
 {
-    return m_frame.m_nPlayState;
+    return m_frame.GetPlayState();
 }
 
 bool CFrameInterludeServices::IsSinglePlayMode() const
@@ -203,7 +203,7 @@ int CFrameContestServices::GetScoringState() const
 
 bool CFrameContestServices::IsPlayStopped() const
 {
-    return m_frame.m_nPlayState == 0;
+    return m_frame.GetPlayState() == 0;
 }
 
 bool CFrameContestServices::IsAfterSong() const
@@ -230,7 +230,7 @@ int CFrameContestServices::QueryCallTime2()
 {
     std::lock_guard lock(m_frame.MediaSourceLock());
     const CMediaSource* pHead = m_frame.GetHead();
-    return pHead && m_frame.m_nPlayState != 0 ? pHead->m_nDuration / 100 : 0;
+    return pHead && m_frame.GetPlayState() != 0 ? pHead->m_nDuration / 100 : 0;
 }
 
 int CFrameContestServices::QueryCallTime0()

@@ -30,7 +30,7 @@ void CFrameMixerServices::SendWebMixerState(const QString& strState)
 
 QString CFrameMixerServices::FormatDeviceState(const QString& strName)
 {
-    return m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, strName);
+    return m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.m_nPlayKind, strName);
 }
 
 void CFrameMixerServices::SendToTapboard(int nCode, const QString& strText, DWORD dwWindows)
