@@ -46,7 +46,7 @@ _ITEMINFO* CAnnounceList::NewRecord()
     auto* p = new (std::nothrow) _ITEMINFO;
     if (!p)
         return nullptr;
-    std::memset(p, 0, sizeof(*p));
+    *p = _ITEMINFO{};
     p->dwFlags = ITEM_SHOWN | ITEM_FROM_TEXT;
     p->dwAttributes = ITEM_ATTR_NO_SEARCH;
     return p;
@@ -271,6 +271,16 @@ void CAnnounceList::SetListFile(const QString& strPath)
     GetFolderOfPath(strPath, m_strListFolder);
 }
 
+bool CAnnounceList::IsCallMessageListFile(const QString& strPath)
+{
+    if (!HasTxtExtension(strPath))
+        return false;
+    CStdioFileEx file;
+    QString strFirst;
+    return file.Open(strPath, CStdioFileEx::modeRead) && file.ReadString(strFirst) &&
+           strFirst.toLower().contains(QStringLiteral("zemo call"));
+}
+
 bool CAnnounceList::RouteDroppedListFiles(const QStringList& arrFiles, QStringList& arrOthers)
 {
     arrOthers.clear();
@@ -281,12 +291,8 @@ bool CAnnounceList::RouteDroppedListFiles(const QStringList& arrFiles, QStringLi
             nKind = VIRTUAL_FOLDER_PLAYLIST;
         } else if (tail == QStringLiteral(".zml")) {
             nKind = VIRTUAL_FOLDER_PICTURE;
-        } else if (tail == QStringLiteral(".txt")) {
-            CStdioFileEx file;
-            QString strFirst;
-            if (file.Open(strFile, CStdioFileEx::modeRead) && file.ReadString(strFirst) &&
-                strFirst.toLower().contains(QStringLiteral("zemo call")))
-                nKind = VIRTUAL_FOLDER_MESSAGE;
+        } else if (IsCallMessageListFile(strFile)) {
+            nKind = VIRTUAL_FOLDER_MESSAGE;
         }
         if (nKind >= 0) {
             arrOthers.clear();

@@ -114,7 +114,12 @@ public:
     // a call-message list (a ".txt" whose first line holds "zemo call") is handed to the frame's source
     // tree and the drop ends (true). Otherwise the other files are returned for adding.
     bool RouteDroppedListFiles(const QStringList& arrFiles, QStringList& arrOthers);
-    static bool HasTxtExtension(const QString& strPath) { return strPath.right(4).compare(QStringLiteral(".txt"), Qt::CaseInsensitive) == 0; }
+    // A ".txt" whose first line holds "zemo call".
+    static bool IsCallMessageListFile(const QString& strPath);
+    static bool HasTxtExtension(const QString& strPath)
+    {
+        return strPath.right(4).compare(QStringLiteral(".txt"), Qt::CaseInsensitive) == 0;
+    }
 
     // Members as the views and the frame know them.
     QString m_strListFile;

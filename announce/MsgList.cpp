@@ -126,6 +126,13 @@ void CMsgList::OpenListFile(const QString& strPath)
     }
 }
 
+bool CMsgList::IsMessageListFile(const QString& strPath)
+{
+    return IsCallMessageListFile(strPath) ||
+           (HasTxtExtension(strPath) &&
+            GetListFileHeaderType(strPath).compare(QStringLiteral("Message"), Qt::CaseInsensitive) == 0);
+}
+
 BOOL CMsgList::ReadUnicodeList(const QString& strPath)
 {
     if (GetListFileHeaderType(strPath).compare(QStringLiteral("Message"), Qt::CaseInsensitive) != 0) {
@@ -187,7 +194,8 @@ BOOL CMsgList::WriteUnicodeList(const QString& strPath, BOOL bAppend)
     }
     for (int i = 0; i < GetItemCount(); ++i) {
         const _ITEMINFO* p = m_arrRows[static_cast<size_t>(i)];
-        file.WriteString(QStringLiteral("%1|%2|%3|%4\r\n").arg(Index3(i + 1), RowMessage(*p), RowSeconds(*p), RowFontSpec(*p)));
+        file.WriteString(
+            QStringLiteral("%1|%2|%3|%4\r\n").arg(Index3(i + 1), RowMessage(*p), RowSeconds(*p), RowFontSpec(*p)));
     }
     file.WriteString(QStringLiteral(";\r\n"));
     if (!file.Close()) {
@@ -250,7 +258,8 @@ bool CMsgList::InsertNewMessage(int nRow)
 {
     if (nRow < 0 || nRow >= GetItemCount())
         return false;
-    if (!InsertMessage(nRow, QStringLiteral("New message"), QStringLiteral("30"), QString::fromUtf16(kNewMessageFontSpec)))
+    if (!InsertMessage(nRow, QStringLiteral("New message"), QStringLiteral("30"),
+                       QString::fromUtf16(kNewMessageFontSpec)))
         return false;
     Renumber(nRow);
     Refresh();
@@ -259,7 +268,8 @@ bool CMsgList::InsertNewMessage(int nRow)
 
 void CMsgList::AppendNewMessage()
 {
-    InsertMessage(GetItemCount(), QStringLiteral("New message"), QStringLiteral("30"), QString::fromUtf16(kNewMessageFontSpec));
+    InsertMessage(GetItemCount(), QStringLiteral("New message"), QStringLiteral("30"),
+                  QString::fromUtf16(kNewMessageFontSpec));
     Refresh();
 }
 
@@ -282,8 +292,16 @@ QStringList CMsgList::BuildRowTexts(const std::vector<int>& arrRows) const
 
 void CMsgList::AddFiles(bool bInternal, const QStringList& arrTexts)
 {
-    if (!bInternal)
+    if (!bInternal) {
+        // A message list file from the desktop is opened through the source tree's message folder, as
+        // a chosen list is; no other file has a place in a message list.
+        for (const QString& strFile : arrTexts)
+            if (IsMessageListFile(strFile)) {
+                Services().SelectVirtualFolder(VIRTUAL_FOLDER_MESSAGE, strFile);
+                return;
+            }
         return;
+    }
     int nPos = GetItemCount();
     if (m_nDropRow >= 0) {
         DeleteSelectedRows(m_arrSelection);

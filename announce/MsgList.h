@@ -13,8 +13,8 @@ inline constexpr char16_t kMessageHeaderLine[] =
 inline constexpr char16_t kNewMessageFontSpec[] = u"Arial,24,ffffff,0";
 
 // Row flags of the message list.
-constexpr DWORD MSG_PLACEHOLDER = 0x10;      // holds "{" and "}" and not "Next Song"
-constexpr DWORD MSG_NEXT_SONG = 0x08;        // holds braces and "Next Song"
+constexpr DWORD MSG_PLACEHOLDER = 0x10;  // holds "{" and "}" and not "Next Song"
+constexpr DWORD MSG_NEXT_SONG = 0x08;    // holds braces and "Next Song"
 
 // The font spec "face,points,text colour,background colour,bold,italic" (colours "%x" COLORREF);
 // missing fields are 0.
@@ -63,8 +63,11 @@ public:
     void AppendNewMessage();
     // The end of typed number entry; a committed entry calls the row that matched.
     void FinishNumberEntry(bool bCommitted);
-    // Rows moved or pasted inside the list ("index|message|seconds|spec"); other files add nothing.
+    // Rows moved or pasted inside the list ("index|message|seconds|spec"); of other files only a
+    // message list file is taken, and it is opened as the list.
     void AddFiles(bool bInternal, const QStringList& arrTexts);
+    // A ".txt" that is a call-message list or carries the message list's own header.
+    static bool IsMessageListFile(const QString& strPath);
     QStringList BuildRowTexts(const std::vector<int>& arrRows) const;
 
 private:

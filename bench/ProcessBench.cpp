@@ -1,5 +1,6 @@
 // The real program as a user meets it: KT420Mini started as a child process (headless, the null sound
-// device, a data root of its own with a 200,000-song library named in the settings) and measured from
+// device, a data root of its own with a 200,000-song library named in the settings; 1,000,000 for the
+// waiting player's memory too) and measured from
 // outside. The clock starts at exec; the program's own log lines, read as they arrive, say when the
 // library view holds its rows ("Library : N songs") and when the library is ready for typed numbers
 // ("songbook of N songs"). Memory and processor time come from /proc. Each figure is reported as the
@@ -148,16 +149,21 @@ double CpuPercentOver(ChildPlayer& run, int ms, double* pSeconds)
     return 100.0 * msCpu / static_cast<double>(std::max<qint64>(t.elapsed(), 1));
 }
 
-QString NewRoot(std::unique_ptr<QTemporaryDir>& pRoot)
+QString NewRoot(std::unique_ptr<QTemporaryDir>& pRoot, int nSongs = kSongs)
 {
     pRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kt420proc-XXXXXX"));
     CIniFile(pRoot->path() + u'/' + QString::fromLatin1(CTunedeckApp::kszIniName))
-        .WriteString(QStringLiteral("ListLoadFile"), QStringLiteral("CServerView"), bench::LibraryFile(kSongs));
+        .WriteString(QStringLiteral("ListLoadFile"), QStringLiteral("CServerView"), bench::LibraryFile(nSongs));
     return pRoot->path();
 }
 
+QByteArray ReadyLine(int nSongs)
+{
+    return "songbook of " + QByteArray::number(nSongs) + " songs";
+}
+
 const QByteArray kRowsLine = "Library : " + QByteArray::number(kSongs) + " songs";
-const QByteArray kReadyLine = "songbook of " + QByteArray::number(kSongs) + " songs";
+const QByteArray kReadyLine = ReadyLine(kSongs);
 
 // Arg 0: each run on a new data root (the first start: the song index is written); arg 1: each run on
 // the data root the run before left (a later start).
@@ -197,16 +203,18 @@ void BM_ProgramStartup(benchmark::State& state)
 }
 BENCHMARK(BM_ProgramStartup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-// Resident memory and processor time of a waiting player with the library loaded: nothing plays.
+// Resident memory and processor time of a waiting player with the library (arg: its songs) loaded:
+// nothing plays.
 void BM_ProgramIdle(benchmark::State& state)
 {
     bench::App();
+    const int nSongs = static_cast<int>(state.range(0));
     std::unique_ptr<QTemporaryDir> pRoot;
-    const QString strRoot = NewRoot(pRoot);
+    const QString strRoot = NewRoot(pRoot, nSongs);
     Figures rss, cpu;
     for (auto _ : state) {
         ChildPlayer run(strRoot);
-        if (run.WaitForLine(kReadyLine) < 0) {
+        if (run.WaitForLine(ReadyLine(nSongs), 300000) < 0) {
             state.SkipWithError("the program did not get ready");
             break;
         }
@@ -219,7 +227,7 @@ void BM_ProgramIdle(benchmark::State& state)
     rss.Report(state, "rss_mb");
     cpu.Report(state, "cpu_percent");
 }
-BENCHMARK(BM_ProgramIdle)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_ProgramIdle)->Arg(kSongs)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // Processor time while the demo MP3+G song plays on the karaoke screen.
 void BM_ProgramPlaying(benchmark::State& state)

@@ -7,7 +7,7 @@ namespace itemlist {
 
 void InitItem(_ITEMINFO& item)
 {
-    std::memset(&item, 0, sizeof(item));
+    item = _ITEMINFO{};
     item.dwFlags = ITEM_SHOWN;
     item.nSettings[SET_SILENCE] = -9;
 }
@@ -218,9 +218,15 @@ bool SetItemField(_ITEMINFO& item, int nKind, const QString& text)
     case FIELD_TITLE: SetText(item.szTitle, text); return true;
     case FIELD_ARTIST: SetText(item.szArtist, text); return true;
     case FIELD_ALBUM: SetText(item.szAlbum, text); return true;
-    case FIELD_TRACK: if (n != 0) item.nTrack = n; return true;
+    case FIELD_TRACK:
+        if (n != 0)
+            item.nTrack = n;
+        return true;
     case FIELD_GENRE: SetText(item.szGenre, text); return true;
-    case FIELD_YEAR: if (n != 0) item.nYear = n; return true;
+    case FIELD_YEAR:
+        if (n != 0)
+            item.nYear = n;
+        return true;
     case FIELD_MEMO: SetText(item.szMemo, text); return true;
     case FIELD_VOLUME: SetSetting(item, SET_VOLUME, std::clamp(n, 0, 100)); return true;
     case FIELD_PITCH: SetSetting(item, SET_PITCH, std::clamp(n, -6, 6)); return true;
@@ -241,21 +247,17 @@ QString EditValueFromCellText(int nKind, const QString& cellText)
     const QString lower = cellText.trimmed().toLower();
     switch (nKind) {
     case FIELD_VOLUME:
-    case FIELD_TEMPO:
-        return lower == u"auto" ? QStringLiteral("0") : cellText;
+    case FIELD_TEMPO: return lower == u"auto" ? QStringLiteral("0") : cellText;
     case FIELD_VOCAL:
         if (lower == u"left")
             return QStringLiteral("1");
         if (lower == u"right")
             return QStringLiteral("2");
         return QStringLiteral("0");
-    case FIELD_SILENCE:
-        return lower == u"off" ? QStringLiteral("9") : cellText;
+    case FIELD_SILENCE: return lower == u"off" ? QStringLiteral("9") : cellText;
     case FIELD_ON_TIME:
-    case FIELD_OFF_TIME:
-        return lower == u"off" ? QStringLiteral("0") : cellText;
-    default:
-        return cellText;
+    case FIELD_OFF_TIME: return lower == u"off" ? QStringLiteral("0") : cellText;
+    default: return cellText;
     }
 }
 

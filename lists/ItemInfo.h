@@ -1,13 +1,18 @@
 #pragma once
-// The one song record of every list, the queue, the history and the opened songs. A plain fixed-size
-// record: zero-filled when built, copied whole between lists and threads; its text fields are UTF-16
-// arrays, always NUL-terminated and cut to their width when filled.
+// The one song record of every list, the queue, the history and the opened songs: zero-filled when
+// built, copied whole between lists and threads. Its text fields keep the widths of fixed UTF-16 arrays
+// (a text is cut to width - 1 when filled, and reads as zero past its end) but hold only their
+// characters, shared between copies, so a large list costs what its texts cost.
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
+#include <utility>
 
 #include "platform/WinTypes.h"
 
@@ -18,17 +23,17 @@ public:
 };
 
 // Flags (dwFlags).
-constexpr DWORD ITEM_SHOWN = 0x01;           // passes the current search (set in every new record)
-constexpr DWORD ITEM_FILTERED_OUT = 0x02;    // hidden by the current search
-constexpr DWORD ITEM_FROM_TEXT = 0x04;       // built from text fields
-constexpr DWORD ITEM_FILE_FOUND = 0x08;      // main file (or disc index file) found
-constexpr DWORD ITEM_PLAY_CURSOR = 0x10;     // the list's play cursor
-constexpr DWORD ITEM_HIGHLIGHTED = 0x20;     // highlighted by jump-to-number
-constexpr DWORD ITEM_MARKED = 0x80;          // the row's check box is set
-constexpr DWORD ITEM_LIST_ID = 0x3f00;       // id of the holding list, 6 bits
-constexpr DWORD ITEM_FILE_UNCHECKED = 0xc000; // file presence still to be checked
-constexpr DWORD ITEM_EXTRA = 0x20000;        // library/web/extra-field entry
-constexpr DWORD ITEM_CLOUD = 0x80000;        // cloud catalogue song
+constexpr DWORD ITEM_SHOWN = 0x01;             // passes the current search (set in every new record)
+constexpr DWORD ITEM_FILTERED_OUT = 0x02;      // hidden by the current search
+constexpr DWORD ITEM_FROM_TEXT = 0x04;         // built from text fields
+constexpr DWORD ITEM_FILE_FOUND = 0x08;        // main file (or disc index file) found
+constexpr DWORD ITEM_PLAY_CURSOR = 0x10;       // the list's play cursor
+constexpr DWORD ITEM_HIGHLIGHTED = 0x20;       // highlighted by jump-to-number
+constexpr DWORD ITEM_MARKED = 0x80;            // the row's check box is set
+constexpr DWORD ITEM_LIST_ID = 0x3f00;         // id of the holding list, 6 bits
+constexpr DWORD ITEM_FILE_UNCHECKED = 0xc000;  // file presence still to be checked
+constexpr DWORD ITEM_EXTRA = 0x20000;          // library/web/extra-field entry
+constexpr DWORD ITEM_CLOUD = 0x80000;          // cloud catalogue song
 
 // Attributes (dwAttributes).
 constexpr DWORD ITEM_ATTR_FROM_TEXT = 0x80;
@@ -47,42 +52,177 @@ enum ItemSetting {
     SET_COUNT
 };
 
-struct _ITEMINFO {
-    CItemAttachment* pObject;      // owned object, deleted when the list is emptied
-    void* pBlock;                  // owned raw block (malloc), freed when the list is emptied
-    DWORD dwFlags;
-    DWORD dwAttributes;
-    BYTE byReserved1[24];
-    LONGLONG llTotalSize;          // Write list: summed byte size of the song's files
-    INT nIcon;                     // file-type icon index
-    INT nReserved2;
-    INT nYear;                     // 0 = none
-    INT nTrack;                    // 0 = none
-    INT nDuration;                 // seconds, 0 = unknown
-    INT nExtraB;                   // third value of the extra field
-    char16_t szFileName[520];      // ";"-separated file names, the first is the main media file
-    char16_t szFolder[260];
-    char16_t szCustomer[80];
-    char16_t szArtist[260];        // may begin with an order tag "<n>"
-    char16_t szTitle[260];         // may begin with an order tag "<n>"
-    char16_t szAlbum[128];
-    char16_t szGenre[64];
-    char16_t szIndex[48];          // the song number as shown
-    char16_t szSettings[128];      // settings field as text, from lists that store it so
-    SHORT nSettings[SET_COUNT];    // per-song settings; the first six in their low byte
-    BYTE byReserved3[14];
-    WORD wExtraA;                  // first value of the extra field
-    char16_t szMemo[128];
-    char16_t szLanguage[32];       // language code, or catalogue code of a cloud song
-    char16_t szReserved4[32];
-    INT nCloudNumber;
-    char16_t szSourceTag[16];      // Queue: song-number text of a cloud/remote entry, or "LocalData"
-    BYTE byReserved5[96];
-    INT nPosition;                 // 1-based order in the web view of the Queue
-    LONGLONG llUniqueId;           // Queue entries while the web link is up; 0 = none
+// The characters of a text field, shared by the copies of a record: a count of holders, the units held
+// (trailing zeros dropped) and how many of them come before the first NUL, then the units and a NUL.
+class CFieldChars {
+public:
+    static CFieldChars* Make(const char16_t* p, size_t n)
+    {
+        while (n > 0 && p[n - 1] == 0)
+            --n;
+        if (n == 0)
+            return nullptr;
+        void* pMemory = ::operator new(sizeof(CFieldChars) + (n + 1) * sizeof(char16_t));
+        auto* pChars = new (pMemory) CFieldChars(static_cast<uint16_t>(n));
+        char16_t* pOut = pChars->MutableUnits();
+        std::copy(p, p + n, pOut);
+        pOut[n] = 0;
+        pChars->m_nShown = static_cast<uint16_t>(std::find(pOut, pOut + n, u'\0') - pOut);
+        return pChars;
+    }
+    static void Hold(CFieldChars* p)
+    {
+        if (p)
+            p->m_nHolders.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void Release(CFieldChars* p)
+    {
+        if (p && p->m_nHolders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            p->~CFieldChars();
+            ::operator delete(p);
+        }
+    }
+    const char16_t* Units() const { return reinterpret_cast<const char16_t*>(this + 1); }
+    size_t Size() const { return m_nSize; }
+    size_t Shown() const { return m_nShown; }
+
+private:
+    explicit CFieldChars(uint16_t nSize) : m_nSize(nSize) {}
+    char16_t* MutableUnits() { return reinterpret_cast<char16_t*>(this + 1); }
+    std::atomic<uint32_t> m_nHolders{1};
+    uint16_t m_nSize;
+    uint16_t m_nShown = 0;
+};
+static_assert(sizeof(CFieldChars) % alignof(char16_t) == 0);
+
+// A text field of N UTF-16 units, the last one always the terminator: what is set is cut to N - 1 and
+// reads up to its first NUL. It holds one pointer to characters shared between copies (none while
+// empty); units after a NUL inside (fields holding several fixed slots) are kept as they were written.
+template <size_t N>
+class CFieldText {
+public:
+    static_assert(N > 1 && N <= 0x10000, "a field holds at least one character and its terminator");
+    // The field's width, as the array it stands for.
+    static constexpr size_t size() { return N; }
+
+    CFieldText() = default;
+    CFieldText(const CFieldText& other) noexcept : m_p(other.m_p) { CFieldChars::Hold(m_p); }
+    CFieldText(CFieldText&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+    CFieldText& operator=(const CFieldText& other) noexcept
+    {
+        CFieldChars::Hold(other.m_p);
+        CFieldChars::Release(m_p);
+        m_p = other.m_p;
+        return *this;
+    }
+    CFieldText& operator=(CFieldText&& other) noexcept
+    {
+        if (this != &other) {
+            CFieldChars::Release(m_p);
+            m_p = std::exchange(other.m_p, nullptr);
+        }
+        return *this;
+    }
+    ~CFieldText() { CFieldChars::Release(m_p); }
+
+    // The unit at i; zero at and past the end of what was written.
+    char16_t operator[](size_t i) const { return m_p && i < m_p->Size() ? m_p->Units()[i] : u'\0'; }
+    // The text up to its first NUL.
+    QStringView View() const
+    {
+        return m_p ? QStringView(m_p->Units(), static_cast<qsizetype>(m_p->Shown())) : QStringView();
+    }
+    QString String() const { return View().toString(); }
+    size_t Length() const { return m_p ? m_p->Shown() : 0; }
+    bool IsEmpty() const { return Length() == 0; }
+
+    void Set(QStringView text)
+    {
+        text = text.left(static_cast<qsizetype>(N - 1));
+        Replace(CFieldChars::Make(text.utf16(), static_cast<size_t>(text.size())));
+    }
+    void Clear() { Replace(nullptr); }
+
+    // The field as fixed slots of nWidth units from nAt (each slot cut to nWidth - 1 and terminated).
+    QString Slot(size_t nAt, size_t nWidth) const
+    {
+        QString out;
+        for (size_t i = nAt; i < nAt + nWidth && i < N && (*this)[i]; ++i)
+            out += QChar((*this)[i]);
+        return out;
+    }
+    void SetSlot(size_t nAt, size_t nWidth, QStringView text)
+    {
+        if (nAt >= N || nWidth == 0)
+            return;
+        nWidth = std::min(nWidth, N - nAt);
+        const size_t n = std::min<size_t>(static_cast<size_t>(text.size()), nWidth - 1);
+        char16_t units[N] = {};
+        if (m_p)
+            std::copy(m_p->Units(), m_p->Units() + m_p->Size(), units);
+        for (size_t i = 0; i < nWidth; ++i)
+            units[nAt + i] = i < n ? text[static_cast<qsizetype>(i)].unicode() : u'\0';
+        Replace(CFieldChars::Make(units, N));
+    }
+
+    // Fields are equal when every unit of their width is.
+    friend bool operator==(const CFieldText& a, const CFieldText& b)
+    {
+        if (a.m_p == b.m_p)
+            return true;
+        if (!a.m_p || !b.m_p || a.m_p->Size() != b.m_p->Size())
+            return false;
+        return std::equal(a.m_p->Units(), a.m_p->Units() + a.m_p->Size(), b.m_p->Units());
+    }
+    // Copies of one field share their characters.
+    bool SharesWith(const CFieldText& other) const { return m_p && m_p == other.m_p; }
+
+private:
+    void Replace(CFieldChars* p)
+    {
+        CFieldChars::Release(m_p);
+        m_p = p;
+    }
+    CFieldChars* m_p = nullptr;
 };
 
-static_assert(std::is_trivially_copyable_v<_ITEMINFO>, "records are copied whole");
+struct _ITEMINFO {
+    CItemAttachment* pObject{};  // owned object, deleted when the list is emptied
+    void* pBlock{};              // owned raw block (malloc), freed when the list is emptied
+    DWORD dwFlags{};
+    DWORD dwAttributes{};
+    BYTE byReserved1[24]{};
+    LONGLONG llTotalSize{};  // Write list: summed byte size of the song's files
+    INT nIcon{};             // file-type icon index
+    INT nReserved2{};
+    INT nYear{};                 // 0 = none
+    INT nTrack{};                // 0 = none
+    INT nDuration{};             // seconds, 0 = unknown
+    INT nExtraB{};               // third value of the extra field
+    CFieldText<520> szFileName;  // ";"-separated file names, the first is the main media file
+    CFieldText<260> szFolder;
+    CFieldText<80> szCustomer;
+    CFieldText<260> szArtist;  // may begin with an order tag "<n>"
+    CFieldText<260> szTitle;   // may begin with an order tag "<n>"
+    CFieldText<128> szAlbum;
+    CFieldText<64> szGenre;
+    CFieldText<48> szIndex;        // the song number as shown
+    CFieldText<128> szSettings;    // settings field as text, from lists that store it so
+    SHORT nSettings[SET_COUNT]{};  // per-song settings; the first six in their low byte
+    BYTE byReserved3[14]{};
+    WORD wExtraA{};  // first value of the extra field
+    CFieldText<128> szMemo;
+    CFieldText<32> szLanguage;  // language code, or catalogue code of a cloud song
+    CFieldText<32> szReserved4;
+    INT nCloudNumber{};
+    CFieldText<16> szSourceTag;  // Queue: song-number text of a cloud/remote entry, or "LocalData"
+    BYTE byReserved5[96]{};
+    INT nPosition{};        // 1-based order in the web view of the Queue
+    LONGLONG llUniqueId{};  // Queue entries while the web link is up; 0 = none
+};
+
+static_assert(std::is_nothrow_move_constructible_v<_ITEMINFO> && std::is_nothrow_move_assignable_v<_ITEMINFO>,
+              "records move between lists without copying their texts");
 
 // The number at the start of a text (leading blanks and a sign allowed; 0 when none); the shell's
 // text helper.
@@ -94,7 +234,8 @@ namespace itemlist {
 void InitItem(_ITEMINFO& item);
 _ITEMINFO MakeItem();
 
-// Field text helpers: a fixed field to QString (up to its NUL) and back (cut to width - 1).
+// Field text helpers: a field to QString (up to its NUL) and back (cut to width - 1).
+// Plain fixed arrays of other structures read and fill the same way.
 template <size_t N>
 inline QString Text(const char16_t (&field)[N])
 {
@@ -120,6 +261,29 @@ inline size_t Length(const char16_t (&field)[N])
         ++n;
     return n;
 }
+template <size_t N>
+inline QString Text(const CFieldText<N>& field)
+{
+    return field.String();
+}
+template <size_t N>
+inline void SetText(CFieldText<N>& field, const QString& text)
+{
+    field.Set(text);
+}
+template <size_t N>
+inline size_t Length(const CFieldText<N>& field)
+{
+    return field.Length();
+}
+
+// Makes a field equal to another share its characters.
+template <size_t N>
+inline void ShareRepeated(CFieldText<N>& field, const CFieldText<N>& other)
+{
+    if (field == other)
+        field = other;
+}
 
 // List id <-> the 6 ITEM_LIST_ID bits: (id x 256) & 0x3f00.
 DWORD ListIdBits(int nListId);
@@ -134,6 +298,12 @@ void SetSetting(_ITEMINFO& item, int nSlot, int nValue);
 QString StripOrderTag(const QString& text);
 // The number n of a leading "<n>" (0 when none).
 int OrderTagNumber(const char16_t* text, size_t nMax);
+template <size_t N>
+inline int OrderTagNumber(const CFieldText<N>& field)
+{
+    const QStringView v = field.View();
+    return OrderTagNumber(v.utf16(), static_cast<size_t>(v.size()));
+}
 
 // The number at the start of the index text.
 int IndexNumber(const _ITEMINFO& item);

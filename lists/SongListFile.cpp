@@ -86,7 +86,15 @@ void songlist::CloseGaps(std::vector<_ITEMINFO>& items, const std::vector<char>&
         if (!ok[i])
             continue;
         if (w != i)
-            items[w] = items[i];
+            items[w] = std::move(items[i]);
+        if (w > 0) {
+            const _ITEMINFO& before = items[w - 1];
+            _ITEMINFO& item = items[w];
+            ShareRepeated(item.szFolder, before.szFolder);
+            ShareRepeated(item.szAlbum, before.szAlbum);
+            ShareRepeated(item.szGenre, before.szGenre);
+            ShareRepeated(item.szLanguage, before.szLanguage);
+        }
         ++w;
     }
     items.resize(w);
@@ -108,8 +116,8 @@ int CSongList::AppendRecordLines(const QString& path, const QStringList& lines)
     const size_t nLines = items.size();
     for (size_t i = 0; i < nLines; ++i)
         if (!ok[i])
-            PrintMessage("LoadListFile %s: record %d has no song fields: %s\n", qUtf8Printable(path), static_cast<int>(i + 1),
-                         qUtf8Printable(lines[static_cast<qsizetype>(i)].left(120)));
+            PrintMessage("LoadListFile %s: record %d has no song fields: %s\n", qUtf8Printable(path),
+                         static_cast<int>(i + 1), qUtf8Printable(lines[static_cast<qsizetype>(i)].left(120)));
     songlist::CloseGaps(items, ok);
     const int nSkipped = static_cast<int>(nLines - items.size());
     if (nSkipped)

@@ -47,7 +47,8 @@ int ForEachChunk(size_t n, size_t nChunk, const std::function<void(size_t, size_
 // Room for n records in a vector of none. A large list is hundreds of megabytes: its pages are first
 // touched by several threads at once, so filling it is not held up by page faults one by one.
 void ReserveLarge(std::vector<_ITEMINFO>& items, size_t n);
-// Keeps the records whose ok entry is set, in order.
+// Keeps the records whose ok entry is set, in order; a kept record shares the texts it repeats from the
+// one before it (the folder, album, genre and language of the rows of one folder are held once).
 void CloseGaps(std::vector<_ITEMINFO>& items, const std::vector<char>& ok);
 
 }  // namespace songlist

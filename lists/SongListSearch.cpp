@@ -46,12 +46,14 @@ struct FieldView {
 };
 
 template <size_t N>
-FieldView ViewOf(const char16_t (&field)[N], bool bFileName = false)
+FieldView ViewOf(const CFieldText<N>& field, bool bFileName = false)
 {
+    const QStringView v = field.View();
+    const size_t nLength = static_cast<size_t>(v.size());
     size_t n = 0;
-    while (n < N && field[n] && !(bFileName && field[n] == u';'))
+    while (n < nLength && !(bFileName && v[static_cast<qsizetype>(n)] == u';'))
         ++n;
-    return FieldView{field, n, bFileName};
+    return FieldView{v.utf16(), n, bFileName};
 }
 
 }  // namespace

@@ -43,20 +43,23 @@ struct Span {
 };
 
 template <size_t N>
-Span SpanOf(const char16_t (&field)[N], bool bSkipBom, bool bToSemicolon = false)
+Span SpanOf(const CFieldText<N>& field, bool bSkipBom, bool bToSemicolon = false)
 {
+    const QStringView v = field.View();
+    const char16_t* p = v.utf16();
+    const size_t nLength = static_cast<size_t>(v.size());
     size_t start = 0;
-    if (bSkipBom && field[0] == 0xFEFF)
+    if (bSkipBom && nLength > 0 && p[0] == 0xFEFF)
         start = 1;
     size_t n = start;
-    while (n < N && field[n] && !(bToSemicolon && field[n] == u';'))
+    while (n < nLength && !(bToSemicolon && p[n] == u';'))
         ++n;
-    return Span{field + start, n - start};
+    return Span{p + start, n - start};
 }
 
 // Title or artist as shown: after a "<n>" tag, blanks trimmed.
 template <size_t N>
-Span ShownSpan(const char16_t (&field)[N])
+Span ShownSpan(const CFieldText<N>& field)
 {
     Span s = SpanOf(field, true);
     if (s.n > 0 && s.p[0] == u'<') {
@@ -120,13 +123,11 @@ int CompareColumn(const _ITEMINFO& a, const _ITEMINFO& b, int nColumn)
     case FIELD_INDEX: return Cmp(SpanOf(a.szIndex, true, true), SpanOf(b.szIndex, true, true));
     case FIELD_TITLE:
         if (a.szTitle[0] == u'<' && b.szTitle[0] == u'<')
-            return CmpInt(OrderTagNumber(a.szTitle, std::size(a.szTitle)),
-                          OrderTagNumber(b.szTitle, std::size(b.szTitle)));
+            return CmpInt(OrderTagNumber(a.szTitle), OrderTagNumber(b.szTitle));
         return Cmp(ShownSpan(a.szTitle), ShownSpan(b.szTitle));
     case FIELD_ARTIST:
         if (a.szArtist[0] == u'<' && b.szArtist[0] == u'<')
-            return CmpInt(OrderTagNumber(a.szArtist, std::size(a.szArtist)),
-                          OrderTagNumber(b.szArtist, std::size(b.szArtist)));
+            return CmpInt(OrderTagNumber(a.szArtist), OrderTagNumber(b.szArtist));
         return Cmp(ShownSpan(a.szArtist), ShownSpan(b.szArtist));
     case FIELD_ALBUM: return Cmp(SpanOf(a.szAlbum, true), SpanOf(b.szAlbum, true));
     case FIELD_TRACK: return CmpInt(a.nTrack, b.nTrack);
@@ -208,10 +209,10 @@ void CSongList::SortByColumn(int nColumn, bool bAscending)
                 const Span lang = SpanOf(item.szLanguage, false);
                 languages[i].Set(lang, true);
                 exactLanguages[i].Set(lang, false);
-                const char16_t* field = nColumn == FIELD_TITLE ? item.szTitle : item.szArtist;
+                const CFieldText<260>& field = nColumn == FIELD_TITLE ? item.szTitle : item.szArtist;
                 if (field[0] == u'<') {
                     tagged[i] = 1;
-                    tags[i] = OrderTagNumber(field, 260);
+                    tags[i] = OrderTagNumber(field);
                 }
             }
             if (!bTextColumn)

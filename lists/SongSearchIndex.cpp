@@ -119,12 +119,15 @@ struct FoldedField {
 };
 
 template <size_t N>
-void FoldField(FoldedField& out, const char16_t (&field)[N], bool bFileName)
+void FoldField(FoldedField& out, const CFieldText<N>& field, bool bFileName)
 {
     static_assert(N <= sizeof(FoldedField::buf) / sizeof(char16_t));
+    const QStringView v = field.View();
+    const char16_t* p = v.utf16();
+    const size_t nLength = static_cast<size_t>(v.size());
     size_t n = 0;
-    for (; n < N; ++n) {
-        char16_t c = field[n];
+    for (; n < nLength; ++n) {
+        char16_t c = p[n];
         if (!c || (bFileName && c == u';'))
             break;
         if (c > 0xFF)
@@ -140,11 +143,11 @@ void FoldField(FoldedField& out, const char16_t (&field)[N], bool bFileName)
 const char16_t* RawOf(int nKind, const _ITEMINFO& item)
 {
     switch (nKind) {
-    case 0: return item.szTitle;
-    case 1: return item.szArtist;
-    case 2: return item.szFileName;
-    case 3: return item.szAlbum;
-    default: return item.szGenre;
+    case 0: return item.szTitle.View().utf16();
+    case 1: return item.szArtist.View().utf16();
+    case 2: return item.szFileName.View().utf16();
+    case 3: return item.szAlbum.View().utf16();
+    default: return item.szGenre.View().utf16();
     }
 }
 

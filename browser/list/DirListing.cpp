@@ -414,12 +414,7 @@ int CDirListing::CompareRows(const DirRow& a, const DirRow& b, int nParam)
     if (Shown(a) != Shown(b))
         return Shown(a) ? 1 : -1;
     auto dir = [bAscending](int n) { return bAscending ? n : -n; };
-    auto text = [](const char16_t* p, size_t n) {
-        size_t len = 0;
-        while (len < n && p[len])
-            ++len;
-        return SkipBom(QString::fromUtf16(p, static_cast<qsizetype>(len)));
-    };
+    auto text = [](const auto& field) { return SkipBom(itemlist::Text(field)); };
     switch (nColumn) {
     case 0: return CompareNameColumn(a, b, bAscending);
     case 1:
@@ -427,10 +422,10 @@ int CDirListing::CompareRows(const DirRow& a, const DirRow& b, int nParam)
             return CompareNameColumn(a, b, bAscending);
         return dir(Sign(static_cast<long long>(static_cast<uint32_t>(a.item.llTotalSize)) -
                         static_cast<long long>(static_cast<uint32_t>(b.item.llTotalSize))));
-    case 2: return dir(CompareNoCase(text(a.item.szTitle, 260), text(b.item.szTitle, 260)));
-    case 3: return dir(CompareNoCase(text(a.item.szArtist, 260), text(b.item.szArtist, 260)));
-    case 4: return dir(CompareNoCase(text(a.item.szAlbum, 128), text(b.item.szAlbum, 128)));
-    case 6: return dir(CompareNoCase(text(a.item.szGenre, 64), text(b.item.szGenre, 64)));
+    case 2: return dir(CompareNoCase(text(a.item.szTitle), text(b.item.szTitle)));
+    case 3: return dir(CompareNoCase(text(a.item.szArtist), text(b.item.szArtist)));
+    case 4: return dir(CompareNoCase(text(a.item.szAlbum), text(b.item.szAlbum)));
+    case 6: return dir(CompareNoCase(text(a.item.szGenre), text(b.item.szGenre)));
     case 5: return dir(Sign(static_cast<long long>(a.item.nTrack) - b.item.nTrack));
     case 7: return dir(Sign(static_cast<long long>(a.item.nYear) - b.item.nYear));
     case 9:

@@ -11,8 +11,8 @@
 #include "shell/Log.h"
 #include "shell/ProcessHelpers.h"
 
-const char* const kKaraokeNodes[8] = {"Playlist",  "Picture",  "Message", "History",
-                                      "Homepage",  "Interlude", "Contest", "Advertisement"};
+const char* const kKaraokeNodes[8] = {"Playlist", "Picture",   "Message", "History",
+                                      "Homepage", "Interlude", "Contest", "Advertisement"};
 
 namespace {
 
@@ -224,8 +224,9 @@ void CDirTreeView::MirrorFolders(const QStringList& arrNames)
             // another folder.
             for (int i = 0; i < sel->childCount() && !bFound; ++i) {
                 QTreeWidgetItem* c = sel->child(i);
-                bFound = c->text(0) == name
-                         || (bDrives && RoleOf(c) == NODE_DRIVE && CDirListing::DriveRowText(c->data(0, DirNodeRootData).toString()) == name);
+                bFound = c->text(0) == name ||
+                         (bDrives && RoleOf(c) == NODE_DRIVE &&
+                          CDirListing::DriveRowText(c->data(0, DirNodeRootData).toString()) == name);
             }
             if (bFound)
                 continue;
@@ -289,8 +290,13 @@ void CDirTreeView::SelectPath(QString strPath)
     m_strPendingListFile.clear();
     const bool bComputer = strPath.left(11).compare(QStringLiteral("My Computer"), Qt::CaseInsensitive) == 0;
     if (!bComputer) {
+        // A list file follows the node path: an absolute path right after the node's "/", or a drive path.
+        const qsizetype nAbsolute = strPath.indexOf(QStringLiteral("//"));
         const qsizetype colon = strPath.indexOf(u':');
-        if (colon > 0) {
+        if (nAbsolute >= 0) {
+            m_strPendingListFile = strPath.mid(nAbsolute + 1);
+            strPath = strPath.left(nAbsolute);
+        } else if (colon > 0) {
             m_strPendingListFile = strPath.mid(colon - 1);
             strPath = strPath.left(std::max<qsizetype>(colon - 2, 0));
         }
@@ -311,7 +317,8 @@ void CDirTreeView::SelectPath(QString strPath)
             // rest of the path.
             const QString rest = QDir::cleanPath(u'/' + strPath.mid(pos));
             qsizetype best = -1;
-            for (QTreeWidgetItem* s = node; s; s = s->parent() ? s->parent()->child(s->parent()->indexOfChild(s) + 1) : nullptr) {
+            for (QTreeWidgetItem* s = node; s;
+                 s = s->parent() ? s->parent()->child(s->parent()->indexOfChild(s) + 1) : nullptr) {
                 if (RoleOf(s) != NODE_DRIVE)
                     continue;
                 const QString root = QDir::cleanPath(s->data(0, DirNodeRootData).toString());
@@ -388,8 +395,7 @@ void CDirTreeView::HandleKaraokeNode(int nIndex)
         if (!m_strPendingListFile.isEmpty())
             m_pFrame->OpenKaraokeList(nIndex, m_strPendingListFile, m_bPathFollows);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

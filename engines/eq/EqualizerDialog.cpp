@@ -1,5 +1,6 @@
 #include "engines/eq/EqualizerDialog.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 
 #include <algorithm>
@@ -72,12 +73,17 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
     m_pEnable->setToolTip(QStringLiteral("Equalizer Enable/Disable"));
     m_pPreamp = new CAdvCheckBox(QStringLiteral("Preamplifier level"), 0x3, this);
     m_pPreamp->setProperty("ctrlId", 1052);
-    m_pPreamp->setGeometry(Dlu(52, 3, 80, 10));
+    // The caption's whole width, however wide the font draws it; the level follows it.
+    QRect rcPreamp = Dlu(52, 3, 80, 10);
+    rcPreamp.setWidth(std::max(rcPreamp.width(), m_pPreamp->sizeHint().width()));
+    m_pPreamp->setGeometry(rcPreamp);
     m_pPreamp->setToolTip(QStringLiteral("Preamplifier level"));
     m_pLevel = new CColorStatic(this);
     m_pLevel->m_crBackground = 0x262525;
     m_pLevel->setProperty("ctrlId", 1061);
-    m_pLevel->setGeometry(Dlu(136, 3, 20, 10));
+    QRect rcLevel = Dlu(136, 3, 20, 10);
+    rcLevel.moveLeft(std::max(rcLevel.left(), rcPreamp.right() + 3));
+    m_pLevel->setGeometry(rcLevel);
 
     for (int i = 0; i < kBands; ++i) {
         auto* s = new CColorSlider(Qt::Vertical, this);
@@ -107,6 +113,11 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
     m_pPresets = new CColorComboBox(this);
     m_pPresets->setProperty("ctrlId", 1065);
     m_pPresets->setGeometry(Dlu(166, 27, 32, 12));
+    // The box is as narrow as the template's; its open list shows the whole names.
+    int nList = 0;
+    for (const QString& strName : eqf::PresetNames())
+        nList = std::max(nList, m_pPresets->fontMetrics().horizontalAdvance(strName) + 24);
+    m_pPresets->view()->setMinimumWidth(nList);
     // The list's own frame needs a few pixels more than the template's line.
     m_pPresets->resize(m_pPresets->width(), std::max(m_pPresets->height(), m_pPresets->minimumSizeHint().height()));
     m_pLoad = new CColorButton(QStringLiteral("Load"), this);

@@ -29,19 +29,12 @@ namespace {
 
 QString SubField(const _ITEMINFO& item, int nPart)
 {
-    const char16_t* p = item.szIndex + nPart * kSubFieldChars;
-    int n = 0;
-    while (n < kSubFieldChars && p[n])
-        ++n;
-    return QString::fromUtf16(p, n);
+    return item.szIndex.Slot(static_cast<size_t>(nPart * kSubFieldChars), kSubFieldChars);
 }
 
 void SetSubField(_ITEMINFO& item, int nPart, const QString& text)
 {
-    char16_t* p = item.szIndex + nPart * kSubFieldChars;
-    const int n = std::min<int>(static_cast<int>(text.size()), kSubFieldChars - 1);
-    for (int i = 0; i < kSubFieldChars; ++i)
-        p[i] = i < n ? text.at(i).unicode() : 0;
+    item.szIndex.SetSlot(static_cast<size_t>(nPart * kSubFieldChars), kSubFieldChars, text);
 }
 
 QString SkipOneMark(const QString& s)

@@ -55,12 +55,9 @@ void PutDword(char* p, DWORD v)
 
 // A fixed field's text up to its NUL, without a copy.
 template <size_t N>
-QStringView FieldView(const char16_t (&field)[N])
+QStringView FieldView(const CFieldText<N>& field)
 {
-    size_t n = 0;
-    while (n < N && field[n])
-        ++n;
-    return QStringView(field, static_cast<qsizetype>(n));
+    return field.View();
 }
 
 // A fixed text field of a zero-filled record: at most width - 1 UTF-16 units, so it stays NUL-terminated.
@@ -217,10 +214,10 @@ struct RecordHash {
     std::uint64_t h = 0xcbf29ce484222325ULL;
     void Add(std::uint64_t v) { h = (h ^ v) * 0x100000001b3ULL; }
     template <size_t N>
-    void Add(const char16_t (&field)[N])
+    void Add(const CFieldText<N>& field)
     {
-        for (size_t i = 0; i < N && field[i]; ++i)
-            Add(std::uint64_t{field[i]});
+        for (const QChar c : field.View())
+            Add(std::uint64_t{c.unicode()});
         Add(0x10000);
     }
 };

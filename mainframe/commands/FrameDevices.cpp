@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFileInfo>
+#include <QScreen>
 
 #include "library/recording/RecordingView.h"
 #include "lists/PlaylistView.h"
@@ -16,6 +17,49 @@
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/SystemInfo.h"
+
+namespace {
+
+// A karaoke screen that has no place of its own yet and opens over the window on the window's own
+// monitor goes beside the window instead, into the widest free band, as large as fits up to its own
+// size; without room for a usable one it stays where it is.
+void PlaceScreenBesideWindow(CDrawScreen& screen, const QRect& rcWindow)
+{
+    QScreen* pMonitor = screen.screen();
+    if (!pMonitor || screen.IsFullScreen() || !screen.geometry().intersects(rcWindow))
+        return;
+    const QRect area = pMonitor->availableGeometry();
+    if (!area.intersects(rcWindow))
+        return;
+    constexpr int kGap = 8, kLeast = 240;
+    const QRect bands[] = {
+        QRect(QPoint(rcWindow.right() + 1 + kGap, area.top()), area.bottomRight()),
+        QRect(area.topLeft(), QPoint(rcWindow.left() - 1 - kGap, area.bottom())),
+        QRect(QPoint(area.left(), rcWindow.bottom() + 1 + kGap), area.bottomRight()),
+        QRect(area.topLeft(), QPoint(area.right(), rcWindow.top() - 1 - kGap)),
+    };
+    QRect best;
+    for (size_t i = 0; i < std::size(bands); ++i) {
+        const QRect& band = bands[i];
+        if (band.width() <= 0 || band.height() <= 0)
+            continue;
+        QSize size = screen.size();
+        if (size.width() > band.width() || size.height() > band.height())
+            size = size.scaled(band.size(), Qt::KeepAspectRatio);
+        if (size.width() < kLeast || size.width() * size.height() <= best.width() * best.height())
+            continue;
+        // Level with the window's top beside it, with its left edge above or below it.
+        QPoint at = i < 2 ? QPoint(i == 0 ? band.left() : band.right() + 1 - size.width(), rcWindow.top())
+                          : QPoint(rcWindow.left(), i == 2 ? band.top() : band.bottom() + 1 - size.height());
+        at.setX(std::clamp(at.x(), band.left(), band.right() + 1 - size.width()));
+        at.setY(std::clamp(at.y(), band.top(), band.bottom() + 1 - size.height()));
+        best = QRect(at, size);
+    }
+    if (best.isValid())
+        screen.setGeometry(best);
+}
+
+}  // namespace
 
 HRESULT CMainFrame::InitDirectDraw()
 {
@@ -45,6 +89,10 @@ void CMainFrame::CreateListHost()
         PrintMessage("CMainFrame : the window's views could not be made\n");
     CreateControlPane();
     RestoreWindowPlacement();
+    if (const CIniFile* pIni = GetAppIniFile();
+        m_pDrawScreen && pIni &&
+        ReadCheckedInt(*pIni, QStringLiteral("CDrawScreen"), QStringLiteral("WndLeft"), -1) == -1)
+        PlaceScreenBesideWindow(*m_pDrawScreen, frameGeometry());
     OnUpdateFrameTitle();
 }
 

@@ -217,7 +217,8 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
                      m_pDrawScreen && m_pDrawScreen->isActiveWindow() ? 1u : 0u);
         m_bEditFocus = false;
         if (m_pDrawScreen) {
-            if (!(m_pDrawScreen->windowFlags() & Qt::WindowStaysOnTopHint))
+            // Top-most is the screen's covering mode; a screen already in it stays there.
+            if (!m_pDrawScreen->IsFullScreen())
                 m_pDrawScreen->RequestToggleTopmost();
             ForceForegroundWindow(m_pDrawScreen.get());
         }
@@ -321,6 +322,8 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         if (m_pDrawScreen) {
             m_pDrawScreen->raise();
             m_pDrawScreen->activateWindow();
+            if (!m_pDrawScreen->IsFullScreen())
+                m_pDrawScreen->RequestToggleTopmost();
         }
         break;
     default:

@@ -397,6 +397,9 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
     case PLAYSTATE_POSITION:
         if (m_nSeekPending != 0)
             return;
+        // A second past the slider's end is no place in the song that is shown: nothing follows it.
+        if (IPanelView* pPanel = PanelView(); pPanel && lParam / 100 > pPanel->GetPositionRange())
+            return;
         m_listServices.m_nPlayingRemainingSeconds = std::max(0, [&] {
             CMediaSource* pHead = GetHead();
             return pHead ? (pHead->m_nDuration - static_cast<int>(lParam)) / 100 : 0;
@@ -430,8 +433,11 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
         break;
     case PLAYSTATE_STATE: {
         const QString strWord = strText.section(u'-', 0, 0);
-        if (IPanelView* pPanel = PanelView())
+        if (IPanelView* pPanel = PanelView()) {
             pPanel->ShowModeText(strWord);
+            if (!IsScreenCoveringDesktop())
+                pPanel->FocusStateButton(strWord);
+        }
         // A song that starts or stops may start or end its recording.
         ShowPanelStates();
         if (strWord.compare(QLatin1String("EOS"), Qt::CaseInsensitive) == 0) {

@@ -1,7 +1,12 @@
 #include "settings/panel/PanelDialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QSpinBox>
 #include <QStringList>
@@ -480,6 +485,30 @@ void CPanelDialog::ShowPosition(int nSeconds)
     ShowSlider(1007, nSeconds, QString::asprintf("%d:%02d", nSeconds / 60, nSeconds % 60));
     m_pStatus->m_nElapsed = std::max(0, nSeconds);
     m_pStatus->update();
+}
+
+int CPanelDialog::GetPositionRange() const
+{
+    const CColorSlider* pSlider = GetSlider(1007);
+    return pSlider ? pSlider->maximum() : 0;
+}
+
+void CPanelDialog::FocusStateButton(const QString& strWord)
+{
+    static const std::pair<const char*, int> kButtons[] = {
+        {"stop", 1015}, {"play", 1012}, {"pause", 1038}, {"next", 1014}, {"prev", 1013}};
+    for (const auto& [szWord, nId] : kButtons)
+        if (strWord.compare(QLatin1String(szWord), Qt::CaseInsensitive) == 0) {
+            // Keys typed into a field stay there: a button given the focus then would take them.
+            const QWidget* pFocus = window()->focusWidget();
+            if (qobject_cast<const QLineEdit*>(pFocus) || qobject_cast<const QAbstractSpinBox*>(pFocus) ||
+                qobject_cast<const QTextEdit*>(pFocus) || qobject_cast<const QPlainTextEdit*>(pFocus) ||
+                (qobject_cast<const QComboBox*>(pFocus) && static_cast<const QComboBox*>(pFocus)->isEditable()))
+                return;
+            if (QAbstractButton* pButton = GetButton(nId))
+                pButton->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void CPanelDialog::ShowTitle(const QString& strTitle)

@@ -13,6 +13,11 @@ public:
     // panel's elapsed and remaining times follow them.
     virtual void SetPositionRange(int nSeconds) = 0;
     virtual void ShowPosition(int nSeconds) = 0;
+    // The slider's end in seconds.
+    virtual int GetPositionRange() const = 0;
+    // The keyboard focus to the transport button of a state word ("stop", "play", "pause", "next",
+    // "prev"); other words move nothing.
+    virtual void FocusStateButton(const QString& strWord) = 0;
     // Master and interlude volume (volume = 100 - position; 100 is "Mute").
     virtual void ShowVolume(int nPos) = 0;
     virtual void ShowInterludeVolume(int nPos) = 0;

@@ -17,6 +17,37 @@ CColorHeaderCtrl::CColorHeaderCtrl(QWidget* pParent) : QHeaderView(Qt::Horizonta
     MakeHeaderFont();
     setMinimumHeight(kHeaderHeight);
     setMaximumHeight(kHeaderHeight);
+    // A caption is never cut: a column given, restored or dragged narrower keeps its caption's width.
+    connect(this, &QHeaderView::sectionResized, this,
+            [this](int nLogicalIndex, int, int) { FitSection(nLogicalIndex); });
+}
+
+void CColorHeaderCtrl::setModel(QAbstractItemModel* pModel)
+{
+    QHeaderView::setModel(pModel);
+    for (int i = 0; i < count(); ++i)
+        FitSection(i);
+}
+
+int CColorHeaderCtrl::CaptionWidth(int nLogicalIndex) const
+{
+    const QString strText =
+        model() ? model()->headerData(nLogicalIndex, orientation(), Qt::DisplayRole).toString().left(255) : QString();
+    if (strText.isEmpty())
+        return 0;
+    // The margins paintSection keeps, the sort arrow's included.
+    const int nMargin = kHeaderHeight / 4;
+    return QFontMetrics(m_fontHeader).horizontalAdvance(strText) + 4 * nMargin;
+}
+
+void CColorHeaderCtrl::FitSection(int nLogicalIndex)
+{
+    const int nSize = sectionSize(nLogicalIndex);
+    if (nSize <= 0 || isSectionHidden(nLogicalIndex))
+        return;
+    const int nNeeds = CaptionWidth(nLogicalIndex);
+    if (nSize < nNeeds && sectionResizeMode(nLogicalIndex) == QHeaderView::Interactive)
+        resizeSection(nLogicalIndex, nNeeds);
 }
 
 void CColorHeaderCtrl::MakeHeaderFont()
@@ -28,8 +59,11 @@ void CColorHeaderCtrl::MakeHeaderFont()
 
 void CColorHeaderCtrl::changeEvent(QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::FontChange)
+    if (pEvent->type() == QEvent::FontChange) {
         MakeHeaderFont();
+        for (int i = 0; i < count(); ++i)
+            FitSection(i);
+    }
     QHeaderView::changeEvent(pEvent);
 }
 

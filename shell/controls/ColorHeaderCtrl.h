@@ -5,8 +5,7 @@
 
 #include "platform/WinTypes.h"
 
-class CColorHeaderCtrl : public QHeaderView
-{
+class CColorHeaderCtrl : public QHeaderView {
     Q_OBJECT
 public:
     explicit CColorHeaderCtrl(QWidget* pParent = nullptr);
@@ -20,6 +19,9 @@ public:
     void SetSort(int nColumn, bool bAscending);
 
     QSize sizeHint() const override;
+    void setModel(QAbstractItemModel* pModel) override;
+    // The width a section needs to show its whole caption in the header's font.
+    int CaptionWidth(int nLogicalIndex) const;
     const QFont& GetHeaderFont() const { return m_fontHeader; }
 
 protected:
@@ -31,6 +33,8 @@ protected:
 
 private:
     void MakeHeaderFont();
+    // A shown section narrower than its caption is widened to it.
+    void FitSection(int nLogicalIndex);
     QFont m_fontHeader;
     int m_nPressed = -1;
 };

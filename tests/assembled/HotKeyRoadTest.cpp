@@ -3,7 +3,9 @@
 // the start-up stages run, as the run's log shows it.
 #include "assembled/AssembledPlayer.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QCursor>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -205,4 +207,61 @@ TEST_F(HotKeyRoad, AKeyNoticeIsDrawnBelowTheReserveCounter)
     EXPECT_GT(noticeRows.front(), counterRows.back())
         << "the notice starts at row " << noticeRows.front() << ", the counter ends at row " << counterRows.back();
     SaveShot(pFrame, "notice-below-counter");
+}
+
+TEST_F(HotKeyRoad, TheHomeKeyPutsTheKaraokeScreenInFrontCoveringItsMonitor)
+{
+    ASSERT_TRUE(StartPlayer());
+    CDrawScreen* pScreen = Frame()->GetDrawScreen();
+    ASSERT_NE(pScreen, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return pScreen->isVisible(); }));
+    Frame()->activateWindow();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == Frame(); }));
+    ASSERT_FALSE(pScreen->geometry().contains(pScreen->screen()->geometry()));
+    Key(Qt::Key_HomePage);
+    EXPECT_TRUE(RunUntil([&] { return QApplication::activeWindow() == pScreen; }));
+    EXPECT_TRUE(RunUntil([&] { return pScreen->geometry().contains(pScreen->screen()->geometry()); }))
+        << pScreen->geometry().width() << "x" << pScreen->geometry().height();
+    // Pressed again with the window in front, the screen comes forward and keeps covering.
+    Frame()->activateWindow();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == Frame(); }));
+    Key(Qt::Key_HomePage);
+    EXPECT_TRUE(RunUntil([&] { return QApplication::activeWindow() == pScreen; }));
+    Pump(300);
+    EXPECT_TRUE(pScreen->geometry().contains(pScreen->screen()->geometry()));
+}
+
+TEST_F(HotKeyRoad, TheRemoteControlsClickKeyClicksWhereThePointerIs)
+{
+    // The karaoke screen kept off the small test monitor, where it would lie over the panel.
+    SetIni("Settings", "SavePosition", "1");
+    SetIni("PanelControl", "bShowScreen", "0");
+    ASSERT_TRUE(StartPlayer());
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetDrawScreen() && !Frame()->GetDrawScreen()->isVisible(); }));
+    const HWND hPlayer = platform::FindWindow(QString::fromLatin1(CMainFrame::kszWindowClass));
+    ASSERT_NE(hPlayer, nullptr);
+    auto send = [&](UINT_PTR nCode, const QString& strText) {
+        const QByteArray bytes = Utf16z(strText);
+        platform::COPYDATASTRUCT cds;
+        cds.dwData = nCode;
+        cds.cbData = static_cast<DWORD>(bytes.size());
+        cds.lpData = bytes.constData();
+        LRESULT r = -1;
+        EXPECT_NE(platform::SendMessageTimeout(hPlayer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), 10000, &r),
+                  FALSE);
+        Pump(30);
+    };
+    // The remote control says it is there, then its pointer rests on the panel's play-mode button.
+    send(2001, QStringLiteral("Response:Padlink,1"));
+    QWidget* pPanel = Frame()->findChild<QWidget*>(QStringLiteral("CPanelDialog"));
+    ASSERT_NE(pPanel, nullptr);
+    auto* pMode = pPanel->findChild<QAbstractButton*>(QStringLiteral("1039"));
+    ASSERT_NE(pMode, nullptr);
+    ASSERT_EQ(pMode->text(), QString("Continue"));
+    QCursor::setPos(pMode->mapToGlobal(pMode->rect().center()));
+    ASSERT_TRUE(RunUntil([&] { return QApplication::widgetAt(QCursor::pos()) == pMode; }));
+    send(2003, QStringLiteral("1:94"));
+    EXPECT_TRUE(RunUntil([&] { return pMode->text() == QLatin1String("Single"); })) << qPrintable(pMode->text());
+    send(2003, QStringLiteral("1:94"));
+    EXPECT_TRUE(RunUntil([&] { return pMode->text() == QLatin1String("Continue"); })) << qPrintable(pMode->text());
 }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +26,9 @@
 #include "browser/views/DirectoryView.h"
 #include "controls/MiniCalendarCtrl.h"
 #include "lists/PlaylistView.h"
+#include "shell/controls/AdvCheckBox.h"
 #include "shell/controls/ColorButton.h"
+#include "shell/controls/ColorHeaderCtrl.h"
 
 using namespace assembled;
 
@@ -66,6 +69,9 @@ std::pair<QRect, QString> TextArea(const QWidget* w)
         opt.icon = p->icon();
         opt.iconSize = p->iconSize();
         QStyle::SubElement e = QStyle::SE_PushButtonContents;
+        if (auto* pCheck = qobject_cast<const CAdvCheckBox*>(w))
+            return {QRect(CAdvCheckBox::kTextOffset, 0, pCheck->width() - CAdvCheckBox::kTextOffset, pCheck->height()),
+                    ShownText(p->text())};
         if (auto* pColor = qobject_cast<const CColorButton*>(w))
             return {pColor->rect().adjusted(2, 2, -3, -3), ShownText(p->text())};
         if (qobject_cast<const QCheckBox*>(w))
@@ -150,9 +156,40 @@ QStringList Faults(QWidget* pTop)
     return faults;
 }
 
+// The column headers of the lists shown inside the top widget whose caption is cut where they are on screen.
+QStringList CutHeaders(QWidget* pTop)
+{
+    QStringList faults;
+    for (QHeaderView* pHeader : pTop->findChildren<QHeaderView*>()) {
+        if (!pHeader->isVisible() || pHeader->orientation() != Qt::Horizontal || !pHeader->model())
+            continue;
+        // The dark lists' headers paint in a bold font of their own, a quarter of their height in.
+        auto* pColor = qobject_cast<CColorHeaderCtrl*>(pHeader);
+        const QFontMetrics fm(pColor ? pColor->GetHeaderFont() : pHeader->font());
+        const int nMargin = pColor ? 2 * (pColor->height() / 4)
+                                   : 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, pHeader);
+        for (int i = 0; i < pHeader->count(); ++i) {
+            if (pHeader->isSectionHidden(i) || pHeader->sectionSize(i) == 0)
+                continue;
+            // A column scrolled out of sight is not read; one that ends past the edge shows its start.
+            const int nLeft = pHeader->sectionViewportPosition(i);
+            if (nLeft < 0 || nLeft >= pHeader->viewport()->width())
+                continue;
+            const QString strText = pHeader->model()->headerData(i, Qt::Horizontal).toString();
+            const int nNeeds = fm.horizontalAdvance(strText) + nMargin;
+            if (!strText.isEmpty() && nNeeds > pHeader->sectionSize(i))
+                faults << QStringLiteral("%1 column \"%2\" needs %3, has %4")
+                              .arg(Name(pHeader->parentWidget()), strText)
+                              .arg(nNeeds)
+                              .arg(pHeader->sectionSize(i));
+        }
+    }
+    return faults;
+}
+
 #define EXPECT_FITS(top) \
     do { \
-        const QStringList faults_ = Faults(top); \
+        const QStringList faults_ = Faults(top) + CutHeaders(top); \
         EXPECT_TRUE(faults_.isEmpty()) << qPrintable(faults_.join(u'\n')); \
     } while (0)
 
@@ -271,7 +308,7 @@ TEST_P(LayoutFit, TheWindowStillFitsAfterASaveAndARestart)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WindowSizes, LayoutFit, ::testing::Values(QSize(1280, 800), QSize(1920, 1080)),
+    WindowSizes, LayoutFit, ::testing::Values(QSize(1100, 720), QSize(1280, 800), QSize(1920, 1080)),
     [](const ::testing::TestParamInfo<QSize>& info) {
         return QStringLiteral("W%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
     });

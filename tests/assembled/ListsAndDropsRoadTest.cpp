@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -27,6 +28,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "announce/AdvList.h"
+#include "announce/AdvListView.h"
+#include "announce/AdvertiseView.h"
+#include "announce/MessageView.h"
+#include "announce/MsgList.h"
+#include "announce/MsgListView.h"
+#include "announce/PicList.h"
+#include "announce/PicListView.h"
 #include "announce/PictureView.h"
 #include "browser/views/DirectoryView.h"
 #include "browser/tree/DirTreeView.h"
@@ -186,8 +195,66 @@ void DropOn(QWidget* pTarget, QPoint at, QMimeData* pData, Qt::DropAction action
     QApplication::sendEvent(pTarget, &drop);
 }
 
+// The push button of a view with this caption.
+QPushButton* Button(QWidget* pView, const QString& strText)
+{
+    for (QPushButton* p : pView ? pView->findChildren<QPushButton*>() : QList<QPushButton*>())
+        if (p->text() == strText)
+            return p;
+    return nullptr;
+}
+
 class ListsRoad : public PlayerFixture {
 protected:
+    // Clicks the button, which opens the player's open-file dialog, and chooses these files of the folder there.
+    static void ChooseInOpenDialog(QPushButton* pButton, const QString& strFolder, const QStringList& names)
+    {
+        ASSERT_NE(pButton, nullptr);
+        DriveModal([&] { QTest::mouseClick(pButton, Qt::LeftButton); },
+                   [&](QWidget* pDialog) {
+                       auto* pFiles = qobject_cast<QFileDialog*>(pDialog);
+                       ASSERT_NE(pFiles, nullptr);
+                       pFiles->setDirectory(strFolder);
+                       // The dialog reads the folder in the background: the files are chosen once it lists them.
+                       auto* pView = pFiles->findChild<QAbstractItemView*>("listView");
+                       ASSERT_NE(pView, nullptr);
+                       EXPECT_TRUE(RunUntil(
+                           [&] {
+                               const QModelIndex root = pView->rootIndex();
+                               for (int r = 0; r < pView->model()->rowCount(root); ++r)
+                                   if (pView->model()->index(r, 0, root).data().toString() == names.last())
+                                       return true;
+                               return false;
+                           },
+                           10000));
+                       // The files are clicked in the folder's listing, the first alone, the others with Ctrl.
+                       for (qsizetype i = 0; i < names.size(); ++i) {
+                           const QModelIndex root = pView->rootIndex();
+                           QModelIndex at;
+                           for (int r = 0; r < pView->model()->rowCount(root); ++r)
+                               if (pView->model()->index(r, 0, root).data().toString() == names[i])
+                                   at = pView->model()->index(r, 0, root);
+                           ASSERT_TRUE(at.isValid()) << qPrintable(names[i]);
+                           pView->scrollTo(at);
+                           QTest::mouseClick(pView->viewport(), Qt::LeftButton,
+                                             i ? Qt::ControlModifier : Qt::NoModifier, pView->visualRect(at).center());
+                       }
+                       auto* pButtons = pFiles->findChild<QDialogButtonBox*>("buttonBox");
+                       ASSERT_NE(pButtons, nullptr);
+                       ASSERT_FALSE(pButtons->buttons().isEmpty());
+                       for (QAbstractButton* pButton : pButtons->buttons())
+                           if (pButtons->buttonRole(pButton) == QDialogButtonBox::AcceptRole) {
+                               ASSERT_TRUE(pButton->isEnabled());
+                               QTest::mouseClick(pButton, Qt::LeftButton);
+                               break;
+                           }
+                       // A dialog that did not take the names must not hang the run.
+                       QTimer::singleShot(3000, pFiles, [pFiles] {
+                           ADD_FAILURE() << "the open dialog did not take the files";
+                           pFiles->reject();
+                       });
+                   });
+    }
     // A song list file of n songs "<stem> i" by "Artist i" in the folder, written in the Unicode form.
     QString WriteList(const QString& strName, const QString& strStem, int n, const QString& strSongFolder,
                       const QStringList& files = {})
@@ -544,40 +611,8 @@ TEST_F(ListsRoad, InterludeOpenAddsTheChosenFiles)
     ClickKaraoke("Interlude");
     CBackgroundView* pInterlude = View<CBackgroundView>();
     ASSERT_NE(pInterlude, nullptr);
-    QPushButton* pOpen = nullptr;
-    for (QPushButton* p : pInterlude->findChildren<QPushButton*>())
-        if (p->text() == "Open")
-            pOpen = p;
-    ASSERT_NE(pOpen, nullptr);
     const QString first = QFileInfo(songs[0]).fileName(), third = QFileInfo(songs[2]).fileName();
-    DriveModal([&] { QTest::mouseClick(pOpen, Qt::LeftButton); },
-               [&](QWidget* pDialog) {
-                   auto* pFiles = qobject_cast<QFileDialog*>(pDialog);
-                   ASSERT_NE(pFiles, nullptr);
-                   pFiles->setDirectory(Root() + "/Songs");
-                   // The dialog reads the folder in the background: the names are typed once it lists them.
-                   auto* pView = pFiles->findChild<QAbstractItemView*>("listView");
-                   ASSERT_NE(pView, nullptr);
-                   EXPECT_TRUE(RunUntil(
-                       [&] {
-                           const QModelIndex root = pView->rootIndex();
-                           for (int r = 0; r < pView->model()->rowCount(root); ++r)
-                               if (pView->model()->index(r, 0, root).data().toString() == third)
-                                   return true;
-                           return false;
-                       },
-                       10000));
-                   auto* pName = pFiles->findChild<QLineEdit*>("fileNameEdit");
-                   ASSERT_NE(pName, nullptr);
-                   pName->clear();
-                   QTest::keyClicks(pName, QString("\"%1\" \"%2\"").arg(first, third));
-                   QTest::keyClick(pName, Qt::Key_Return);
-                   // A dialog that did not take the names must not hang the run.
-                   QTimer::singleShot(3000, pFiles, [pFiles] {
-                       ADD_FAILURE() << "the open dialog did not take the files";
-                       pFiles->reject();
-                   });
-               });
+    ChooseInOpenDialog(Button(pInterlude, "Open"), Root() + "/Songs", {first, third});
     CRevListView* pList = pInterlude->GetCurrentList();
     ASSERT_TRUE(RunUntil([&] { return VisibleRows(pList).size() == 2; }, 10000));
     EXPECT_TRUE(ShowsCell(pList, first));
@@ -641,4 +676,121 @@ TEST_F(ListsRoad, FilesDroppedOnTheFileSearchFromAnotherProgramAreListedOnceAndO
     EXPECT_FALSE(drop(&own));
     EXPECT_FALSE(ShowsCell(pResults, strFolder + "/Other.wav"));
     pDialog->close();
+}
+
+namespace {
+
+// A picture of one colour saved as a file of the folder.
+QString WritePicture(const QString& strFolder, const QString& strName, Qt::GlobalColor color)
+{
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(color);
+    const QString path = strFolder + "/" + strName;
+    EXPECT_TRUE(picture.save(path));
+    return path;
+}
+
+// A message list file in the form the message view saves, one row per message.
+QString WriteMessageList(const QString& strPath, const QStringList& messages)
+{
+    CMsgList list;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        list.AppendNewMessage();
+        EXPECT_TRUE(list.SetMessageText(static_cast<int>(i), messages[i]));
+    }
+    EXPECT_TRUE(list.WriteUnicodeList(strPath, FALSE));
+    return strPath;
+}
+
+}  // namespace
+
+TEST_F(ListsRoad, OfTheFilesDroppedOnTheMessageNodeOnlyAMessageListIsTakenAndItOpens)
+{
+    const QString picture = WritePicture(Folder("Pictures"), "Slide.png", Qt::darkCyan);
+    const QString notes = Folder("Pictures") + "/Notes.txt";
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Shopping|30|ffffff|Arial,24\r\n");
+    }
+    const QString saved = WriteMessageList(Folder("Lists") + "/Calls.txt", {"Next singer please", "Last call"});
+    QFile callList(Folder("Lists") + "/Plain.txt");
+    ASSERT_TRUE(callList.open(QIODevice::WriteOnly));
+    callList.write("; ZEMO Call list\r\nTime for a break|20|ffff|Arial,28\r\n;\r\n");
+    callList.close();
+    ASSERT_TRUE(StartPlayer());
+    QTreeWidget* pKaraoke = TreeWithRoot("ZEMO Karaoke");
+    ASSERT_NE(pKaraoke, nullptr);
+    QTreeWidgetItem* pMessage = Child(SourceNode("ZEMO Karaoke"), "Message");
+    ASSERT_NE(pMessage, nullptr);
+    auto dropFiles = [&](const QStringList& paths) {
+        QMimeData files;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        files.setUrls(urls);
+        DropOn(pKaraoke->viewport(), pKaraoke->visualItemRect(pMessage).center(), &files);
+    };
+
+    // A picture and a text that is no message list have no place in the message list.
+    dropFiles({picture, notes});
+    CMessageView* pMessages = View<CMessageView>();
+    ASSERT_NE(pMessages, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return pMessages->List()->isVisible(); }, 10000));
+    Pump(300);
+    EXPECT_TRUE(VisibleRows(pMessages->List()).isEmpty()) << VisibleRows(pMessages->List()).size();
+
+    // A list the message view saved opens as the message list.
+    dropFiles({picture, saved});
+    EXPECT_TRUE(RunUntil(
+        [&] { return ShowsCell(pMessages->List(), "Next singer please") && ShowsCell(pMessages->List(), "Last call"); },
+        10000));
+    EXPECT_FALSE(ShowsCell(pMessages->List(), picture));
+    // So does a plain call list; it replaces the list that was open.
+    dropFiles({callList.fileName()});
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pMessages->List(), "Time for a break"); }, 10000));
+    EXPECT_FALSE(ShowsCell(pMessages->List(), "Last call"));
+}
+
+TEST_F(ListsRoad, TheLoadButtonsOpenTheChosenListsThroughTheSourceTree)
+{
+    SetIni("Settings", "bAdvertisement", "1");
+    const QString slideA = WritePicture(Folder("Pictures"), "Beach.png", Qt::darkCyan);
+    const QString slideB = WritePicture(Folder("Pictures"), "Stage.png", Qt::darkRed);
+    const QString advert = WritePicture(Folder("Pictures"), "Drinks.png", Qt::darkYellow);
+    {
+        CPicList pictures;
+        pictures.AddFiles(false, {slideA, slideB});
+        ASSERT_TRUE(pictures.SaveListFile(Folder("Lists") + "/Slides.txt"));
+        CAdvList adverts;
+        adverts.AddFiles(false, {advert});
+        ASSERT_TRUE(adverts.SaveListFile(Folder("Lists") + "/Adverts.txt"));
+    }
+    WriteMessageList(Folder("Lists") + "/Calls.txt", {"Please welcome our next singer"});
+    ASSERT_TRUE(StartPlayer());
+
+    ClickKaraoke("Picture");
+    CPictureView* pPictures = View<CPictureView>();
+    ASSERT_NE(pPictures, nullptr);
+    ChooseInOpenDialog(Button(pPictures, "Load"), Folder("Lists"), {"Slides.txt"});
+    EXPECT_TRUE(
+        RunUntil([&] { return ShowsCell(pPictures->List(), slideA) && ShowsCell(pPictures->List(), slideB); }, 10000));
+
+    ClickKaraoke("Message");
+    CMessageView* pMessages = View<CMessageView>();
+    ASSERT_NE(pMessages, nullptr);
+    ChooseInOpenDialog(Button(pMessages, "Load"), Folder("Lists"), {"Calls.txt"});
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pMessages->List(), "Please welcome our next singer"); }, 10000));
+
+    ClickKaraoke("Advertisement");
+    CAdvertiseView* pAdverts = View<CAdvertiseView>();
+    ASSERT_NE(pAdverts, nullptr);
+    ChooseInOpenDialog(Button(pAdverts, "Load"), Folder("Lists"), {"Adverts.txt"});
+    EXPECT_TRUE(RunUntil([&] { return ShowsCell(pAdverts->List(), "Drinks.png"); }, 10000));
+    // Each list is the one its source-tree folder names now.
+    QTreeWidget* pKaraoke = TreeWithRoot("ZEMO Karaoke");
+    ASSERT_NE(pKaraoke, nullptr);
+    ASSERT_NE(pKaraoke->currentItem(), nullptr);
+    EXPECT_TRUE(pKaraoke->currentItem()->text(0).startsWith("Advertisement"))
+        << qPrintable(pKaraoke->currentItem()->text(0));
 }

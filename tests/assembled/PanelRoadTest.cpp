@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 
@@ -279,4 +281,46 @@ TEST_F(PanelRoad, TheFanfarePanelStandsBesideTheEqualiser)
         EXPECT_FALSE(pEqualizer->geometry().intersects(pFanfare->geometry()))
             << "width " << nWidth << ", layout " << pPane->GetLayout();
     }
+}
+
+TEST_F(PanelRoad, TheButtonOfThePlayStateTakesTheFocusButNotFromAFieldBeingTypedIn)
+{
+    const QStringList songs = DemoSongs(Root() + "/Demo");
+    ASSERT_EQ(songs.size(), 3);
+    ASSERT_TRUE(StartPlayer({songs[2]}));
+    Frame()->activateWindow();
+    ASSERT_TRUE(RunUntil([&] { return Name(Control(1005)).contains(QLatin1String(" : ")); }, 30000));
+    // Each state puts the keyboard focus on its own button, where a screen reader announces it.
+    EXPECT_TRUE(RunUntil([&] { return QApplication::focusWidget() == Control(1012); }, 10000));
+    Key(Qt::Key_F6);
+    EXPECT_TRUE(RunUntil([&] { return QApplication::focusWidget() == Control(1038); }, 10000));
+    Key(Qt::Key_F6);
+    EXPECT_TRUE(RunUntil([&] { return QApplication::focusWidget() == Control(1012); }, 10000));
+    // Someone typing in a text field of the window keeps the focus there when the song starts.
+    QLineEdit* pField = nullptr;
+    for (QLineEdit* p : Frame()->findChildren<QLineEdit*>())
+        if (p->isVisible() && p->isEnabled() && !p->isReadOnly() &&
+            !qobject_cast<QAbstractSpinBox*>(p->parentWidget()) && !pField)
+            pField = p;
+    ASSERT_NE(pField, nullptr);
+    QTest::mouseClick(pField, Qt::LeftButton);
+    // An editable box's field types for the box.
+    QWidget* pTyping = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            pTyping = QApplication::focusWidget();
+            return pTyping && (pTyping == pField || pTyping == pField->parentWidget());
+        },
+        10000));
+    QTest::keyClicks(pField, "Bea");
+    // The window's own focus is asked: stopping may bring the karaoke screen to the front.
+    Click(1038);
+    ASSERT_TRUE(RunUntil([&] { return AccText(Control(1005), QAccessible::Description).contains(" Pause "); }, 30000));
+    Pump(300);
+    EXPECT_EQ(Frame()->focusWidget(), pTyping);
+    Click(1015);
+    ASSERT_TRUE(RunUntil([&] { return AccText(Control(1005), QAccessible::Description).contains(" Stop "); }, 30000));
+    Pump(300);
+    EXPECT_EQ(Frame()->focusWidget(), pTyping);
+    EXPECT_TRUE(pField->text().endsWith("Bea")) << qPrintable(pField->text());
 }

@@ -2,7 +2,9 @@
 // host and the file browser each keep a usable size, whatever the settings file says about them.
 #include "assembled/AssembledPlayer.h"
 
+#include <QApplication>
 #include <QDockWidget>
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
 
@@ -179,4 +181,46 @@ TEST_F(WindowLayoutRoad, AControlPaneAPersonMadeTallerComesBackAfterARestart)
     ASSERT_NE(pAgain, nullptr);
     EXPECT_NEAR(pAgain->height(), nDragged, 2);
     ExpectUsable(ReadPanes(Frame()), "after the drag");
+}
+
+namespace {
+
+// The karaoke screen's window as the desktop shows it; null when it is not shown.
+QWidget* ShownScreenWindow()
+{
+    for (QWidget* p : QApplication::topLevelWidgets())
+        if (p->isVisible() && p->windowTitle() == QLatin1String("CDG Screen"))
+            return p;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(WindowLayoutRoad, AtAFirstStartTheKaraokeScreenOpensBesideTheWindowAndKeepsWhereAPersonPutsIt)
+{
+    const QRect monitor = QGuiApplication::primaryScreen()->availableGeometry();
+    // The window on the left of its monitor, as a first start opens it on a wider one.
+    const QRect window(monitor.left(), monitor.top(), monitor.width() * 9 / 20, monitor.height() * 9 / 10);
+    SetIni("CMainFrame\\Frame", "nLeft", QString::number(window.left()));
+    SetIni("CMainFrame\\Frame", "nTop", QString::number(window.top()));
+    SetIni("CMainFrame\\Frame", "nWidth", QString::number(window.width()));
+    SetIni("CMainFrame\\Frame", "nHeight", QString::number(window.height()));
+    ASSERT_TRUE(StartPlayer());
+    Pump(300);
+    QWidget* pScreen = ShownScreenWindow();
+    ASSERT_NE(pScreen, nullptr);
+    EXPECT_FALSE(pScreen->frameGeometry().intersects(Frame()->frameGeometry()))
+        << pScreen->x() << "," << pScreen->y() << " " << pScreen->width() << "x" << pScreen->height();
+    EXPECT_TRUE(monitor.contains(pScreen->frameGeometry()));
+    EXPECT_GE(pScreen->width(), 240);
+    // Where a person moves it, it comes back, even over the window.
+    const QRect moved(window.left() + 40, window.top() + 40, 320, 180);
+    pScreen->setGeometry(moved);
+    Pump(200);
+    EXPECT_EQ(StopPlayer(), 0);
+    ASSERT_TRUE(StartPlayer());
+    Pump(300);
+    pScreen = ShownScreenWindow();
+    ASSERT_NE(pScreen, nullptr);
+    EXPECT_EQ(pScreen->geometry(), moved);
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QHeaderView>
 
+#include <algorithm>
 #include <cstring>
 #include <QMenu>
 
@@ -11,6 +12,7 @@
 #include "browser/list/DirListView.h"
 #include "common/TestUtil.h"
 #include "shell/IniFile.h"
+#include "shell/controls/ColorHeaderCtrl.h"
 
 namespace {
 
@@ -92,8 +94,8 @@ TEST(DirListDisplay, ColumnStateTextAndParse)
     EXPECT_TRUE(layout.bAutoWidth);
     EXPECT_EQ(layout.aVisible[3], 0);
     EXPECT_EQ(layout.aWidth[3], 120);
-    for (const char* bad : {"", "(10,1) : 1,0,160", "garbage", "(2,1) : 1,0,10 1,0,10", "(2,1) : 1,0,10",
-                            "(2,x) : 1,0,10 1,1,10"})
+    for (const char* bad :
+         {"", "(10,1) : 1,0,160", "garbage", "(2,1) : 1,0,10 1,0,10", "(2,1) : 1,0,10", "(2,x) : 1,0,10 1,1,10"})
         EXPECT_FALSE(ParseColumnState(bad, bad[0] && bad[1] == '2' ? 2 : 11, layout)) << bad;
     ASSERT_TRUE(ParseColumnState("[2,0] : 1,1,10 1,0,20", 2, layout));
     EXPECT_TRUE(layout.bOlderForm);
@@ -119,7 +121,9 @@ TEST(DirListDisplay, HiddenColumnSurvivesReopenAndComesBackAtDefaultWidth)
         v.horizontalHeader()->moveSection(v.horizontalHeader()->visualIndex(DIRCOL_TYPE), 1);
     }
     const QString saved = BrowserIniFile()->ReadString("CDirListView", "ColumnHeaderCtrl");
-    EXPECT_TRUE(saved.startsWith("(11,1) : 1,0,160 1,9,60")) << qPrintable(saved);
+    // Filename at its table width, then Type, moved to the front, at least at its table width.
+    ASSERT_TRUE(saved.startsWith("(11,1) : 1,0,160 1,9,")) << qPrintable(saved);
+    EXPECT_GE(saved.section(u' ', 3, 3).section(u',', 2, 2).toInt(), 60) << qPrintable(saved);
     CDirListView v;
     EXPECT_FALSE(v.IsColumnShown(DIRCOL_ARTIST));
     EXPECT_EQ(v.horizontalHeader()->visualIndex(DIRCOL_TYPE), 1);
@@ -129,13 +133,17 @@ TEST(DirListDisplay, HiddenColumnSurvivesReopenAndComesBackAtDefaultWidth)
 
 TEST(DirListDisplay, MismatchedColumnStateLeavesDefaultsAndDefaultCommandResets)
 {
-    BrowserIniFile()->WriteString("CDirListView", "ColumnHeaderCtrl", "(9,0) : 1,0,10 0,1,10 1,2,10 1,3,10 1,4,10 "
-                                                                        "1,5,10 1,6,10 1,7,10 1,8,10");
+    BrowserIniFile()->WriteString("CDirListView", "ColumnHeaderCtrl",
+                                  "(9,0) : 1,0,10 0,1,10 1,2,10 1,3,10 1,4,10 "
+                                  "1,5,10 1,6,10 1,7,10 1,8,10");
     {
         CDirListView v;
         for (int c = 0; c < DIRCOL_COUNT; ++c) {
             EXPECT_TRUE(v.IsColumnShown(c)) << c;
-            EXPECT_EQ(v.columnWidth(c), DirColumnDefinition(c).nWidth) << c;
+            // The table's width, or the caption's where that needs more.
+            const auto* pHeader = qobject_cast<const CColorHeaderCtrl*>(v.horizontalHeader());
+            ASSERT_NE(pHeader, nullptr);
+            EXPECT_EQ(v.columnWidth(c), std::max(DirColumnDefinition(c).nWidth, pHeader->CaptionWidth(c))) << c;
         }
         EXPECT_TRUE(v.AutoWidths());
         v.RunCommand(ID_DIRCOL_WIDTH);

@@ -158,9 +158,15 @@ TEST(DirTreeView, KaraokePathWithListFileOpensItOnce)
     EXPECT_EQ(frame.opened[0].second, "D:\\Pics\\show.txt");
     EXPECT_TRUE(t.PendingListFile().isEmpty());
     EXPECT_EQ(frame.karaokeViews, std::vector<int>{1});
+    // An absolute path after the node path is the list file as well (a colon in it is a name's).
+    t.SelectPath("ZEMO Karaoke/Message//home/kj/Calls 9:30.txt");
+    ASSERT_EQ(frame.opened.size(), 2u);
+    EXPECT_EQ(frame.opened[1].first, 2);
+    EXPECT_EQ(frame.opened[1].second, "/home/kj/Calls 9:30.txt");
+    EXPECT_EQ(frame.karaokeViews.back(), 2);
     // An operator's selection opens nothing.
     t.setCurrentItem(t.topLevelItem(0)->child(0));
-    EXPECT_EQ(frame.opened.size(), 1u);
+    EXPECT_EQ(frame.opened.size(), 2u);
     EXPECT_EQ(frame.karaokeViews.back(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 
 #include "common/TestUtil.h"
@@ -29,7 +30,10 @@ struct FakeFrame : CListFrameServices {
         auto it = profile.find(s + QLatin1Char('/') + k);
         return it == profile.end() ? QString() : it->second;
     }
-    void WriteProfileString(const QString& s, const QString& k, const QString& v) override { profile[s + QLatin1Char('/') + k] = v; }
+    void WriteProfileString(const QString& s, const QString& k, const QString& v) override
+    {
+        profile[s + QLatin1Char('/') + k] = v;
+    }
     void PasteIntoList(int nListId, const QStringList& lines) override { pasted.emplace_back(nListId, lines); }
     void SetDragSource(const QString& text, const std::vector<_ITEMINFO>& items) override
     {
@@ -83,7 +87,8 @@ TEST_F(HistoryViewTest, FirstShowCreatesTheHistoryFileAndButtonsFollowRows)
     EXPECT_TRUE(m_pView->GetButton(CHistoryView::IDC_LOAD)->isEnabled());
     EXPECT_EQ(CSqlListView::GetInstance(), m_pView->GetListView());
 
-    m_pView->GetListView()->AppendPlayedSong(QStringLiteral("Anna|Song|Band|a.mp3|D:\\Songs\\|Album|[0,1,2,0,0,0,0,0,200](memo)|3-Pop-1999|lang=eng"));
+    m_pView->GetListView()->AppendPlayedSong(
+        QStringLiteral("Anna|Song|Band|a.mp3|D:\\Songs\\|Album|[0,1,2,0,0,0,0,0,200](memo)|3-Pop-1999|lang=eng"));
     EXPECT_EQ(m_pView->GetListView()->model()->rowCount(), 1);
     EXPECT_TRUE(m_pView->GetButton(CHistoryView::IDC_NEW)->isEnabled());
     EXPECT_TRUE(m_pView->GetButton(CHistoryView::IDC_APPEND)->isEnabled());
@@ -109,15 +114,21 @@ TEST_F(HistoryViewTest, LoadAndAppendCheckTheHeaderType)
     const QString ownPath = pList->List().GetFilePath();
 
     const QString playlist = m_strFolder + QStringLiteral("/list.txt");
-    ASSERT_TRUE(kttest::WriteAll(playlist, Utf16Le(QStringLiteral(";header : playlist, format(|) : index\r\n;\r\n1|a|b\r\n"))));
+    ASSERT_TRUE(
+        kttest::WriteAll(playlist, Utf16Le(QStringLiteral(";header : playlist, format(|) : index\r\n;\r\n1|a|b\r\n"))));
     EXPECT_FALSE(m_pView->LoadFile(playlist));
     EXPECT_FALSE(m_pView->AppendToFile(playlist));
-    EXPECT_EQ(m_errors, (QStringList{"History : Invalid ZEMO Unicode *.txt file", "History : Invalid ZEMO Unicode *.txt file"}));
+    EXPECT_EQ(m_errors,
+              (QStringList{"History : Invalid ZEMO Unicode *.txt file", "History : Invalid ZEMO Unicode *.txt file"}));
     EXPECT_EQ(pList->List().GetItemCount(), 1);
 
     const QString other = m_strFolder + QStringLiteral("/old.txt");
-    ASSERT_TRUE(kttest::WriteAll(other, Utf16Le(QString::fromUtf16(historyfile::kHeaderLine)
-        + QStringLiteral("\r\n;\r\n2020-01-01|10:00:00|B|Old1|R||o.mp3|D:\\o\\||0--0|\r\n2020-01-01|11:00:00|C|Old2|R||p.mp3|D:\\o\\||0--0|\r\n"))));
+    ASSERT_TRUE(kttest::WriteAll(
+        other,
+        Utf16Le(
+            QString::fromUtf16(historyfile::kHeaderLine) +
+            QStringLiteral(
+                "\r\n;\r\n2020-01-01|10:00:00|B|Old1|R||o.mp3|D:\\o\\||0--0|\r\n2020-01-01|11:00:00|C|Old2|R||p.mp3|D:\\o\\||0--0|\r\n"))));
     m_pView->m_fnChooseFile = [&](bool, const QString&) { return other; };
     m_pView->OnLoad();
     ASSERT_EQ(pList->List().GetItemCount(), 2);
@@ -151,7 +162,8 @@ TEST_F(HistoryViewTest, SendToListsAndDragCarrySongLinesAndFiles)
 {
     m_pView->OnInitialUpdate();
     CSqlListView* pList = m_pView->GetListView();
-    pList->AppendPlayedSong(QStringLiteral("Anna|Song|Band|a.mp3;a.cdg|/srv/k/|Album|[0,2,0,0,0,0,0,0,200](memo)|3-Pop-1999|lang=eng"));
+    pList->AppendPlayedSong(
+        QStringLiteral("Anna|Song|Band|a.mp3;a.cdg|/srv/k/|Album|[0,2,0,0,0,0,0,0,200](memo)|3-Pop-1999|lang=eng"));
     pList->selectRow(0);
     ASSERT_TRUE(pList->OnCommand(ID_HISTORY_TO_QUEUE));
     ASSERT_EQ(m_frame.pasted.size(), 1u);
@@ -192,7 +204,8 @@ TEST_F(HistoryViewTest, RowsArePaintedInBands)
     pList->AppendPlayedSong(QStringLiteral("B|Two|R|f.mp3|D:\\s\\|||"));
     m_pView->show();
     const QImage img = pList->viewport()->grab().toImage();
-    const int x = pList->columnViewportPosition(11) + pList->columnWidth(11) - 3;
+    // The last column's right end, or the view's where the columns reach past it.
+    const int x = std::min(pList->columnViewportPosition(11) + pList->columnWidth(11), img.width()) - 3;
     const QColor even = img.pixelColor(x, pList->rowViewportPosition(0) + 2);
     const QColor odd = img.pixelColor(x, pList->rowViewportPosition(1) + 2);
     EXPECT_EQ(even, QColor(0x2D, 0x2D, 0x30));

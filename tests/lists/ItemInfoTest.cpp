@@ -21,7 +21,7 @@ TEST(ItemInfo, FieldsHaveTheRecordSizes)
     EXPECT_EQ(std::size(item.szMemo), 128u);
     EXPECT_EQ(std::size(item.szLanguage), 32u);
     EXPECT_EQ(std::size(item.szSourceTag), 16u);
-    EXPECT_TRUE(std::is_trivially_copyable_v<_ITEMINFO>);
+    EXPECT_TRUE(std::is_nothrow_move_constructible_v<_ITEMINFO>);
 }
 
 TEST(ItemInfo, TextIsCutToWidthAndTerminated)
@@ -59,7 +59,7 @@ TEST(ItemInfo, OrderTagIsHiddenOnlyWhenClosed)
     _ITEMINFO item = listtest::Song("1", "<3>Blue", "<1>Band");
     EXPECT_EQ(FormatCellText(item, FIELD_TITLE), QStringLiteral("Blue"));
     EXPECT_EQ(FormatCellText(item, FIELD_ARTIST), QStringLiteral("Band"));
-    EXPECT_EQ(OrderTagNumber(item.szTitle, std::size(item.szTitle)), 3);
+    EXPECT_EQ(OrderTagNumber(item.szTitle), 3);
 }
 
 struct CellCase {
@@ -112,10 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SetFieldBounds,
                                            SetCase{FIELD_SILENCE, "12", "Off"}, SetCase{FIELD_SILENCE, "-3", "-3"},
                                            SetCase{FIELD_TEMPO, "11", "10"}, SetCase{FIELD_VOCAL, "7", "Right"},
                                            SetCase{FIELD_SYNC, "-100", "-75"}, SetCase{FIELD_ON_TIME, "9000", "7200"},
-                                           SetCase{FIELD_OFF_TIME, "-9000", "-7200"},
-                                           SetCase{FIELD_TRACK, "0", "4"}, SetCase{FIELD_TRACK, "9", "9"},
-                                           SetCase{FIELD_YEAR, "", "1990"}, SetCase{FIELD_YEAR, "2001", "2001"},
-                                           SetCase{FIELD_TITLE, "New", "New"},
+                                           SetCase{FIELD_OFF_TIME, "-9000", "-7200"}, SetCase{FIELD_TRACK, "0", "4"},
+                                           SetCase{FIELD_TRACK, "9", "9"}, SetCase{FIELD_YEAR, "", "1990"},
+                                           SetCase{FIELD_YEAR, "2001", "2001"}, SetCase{FIELD_TITLE, "New", "New"},
                                            SetCase{FIELD_CUSTOMER, "Anna", "Anna"},
                                            SetCase{FIELD_LANGUAGE, "eng", "eng"}));
 
@@ -192,4 +191,91 @@ TEST(ItemInfo, AttachmentsAreReleased)
     EXPECT_EQ(nDeleted, 1);
     EXPECT_EQ(item.pObject, nullptr);
     EXPECT_EQ(item.pBlock, nullptr);
+}
+
+// A text field holds exactly what the fixed array it stands for would: every unit of its width, the
+// shown text and its length, for texts around the cut, surrogate pairs across it (cut plainly, as the
+// array was) and NULs inside or after.
+struct FieldCase {
+    const char* name;
+    QString text;
+};
+
+class FieldTextAsArray : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldTextAsArray, HoldsWhatTheArrayHeld)
+{
+    const QString text = GetParam().text;
+    char16_t array[16];
+    SetText(array, text);
+    CFieldText<16> field;
+    SetText(field, QStringLiteral("previous text"));
+    SetText(field, text);
+    for (size_t i = 0; i < std::size(array); ++i)
+        EXPECT_EQ(field[i], array[i]) << i;
+    EXPECT_EQ(field[16], 0);
+    EXPECT_EQ(Text(field), Text(array));
+    EXPECT_EQ(Length(field), Length(array));
+    EXPECT_EQ(field.IsEmpty(), Length(array) == 0);
+
+    CFieldText<16> viewed;
+    viewed.Set(QStringView(text));
+    EXPECT_TRUE(viewed == field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FieldTextAsArray,
+    ::testing::Values(FieldCase{"Empty", QString()}, FieldCase{"Short", QStringLiteral("abc")},
+                      FieldCase{"WidthLessOne", QString(15, u'x')}, FieldCase{"Width", QString(16, u'y')},
+                      FieldCase{"Long", QString(40, u'z')},
+                      FieldCase{"PairAcrossTheCut", QString(14, u'a') + QString::fromUtf16(u"\U0001F3A4")},
+                      FieldCase{"PairBeforeTheCut", QString(13, u'a') + QString::fromUtf16(u"\U0001F3A4")},
+                      FieldCase{"NulInside", QString::fromUtf16(u"ab\0cd", 5)},
+                      FieldCase{"NulsAfter", QString::fromUtf16(u"ab\0\0", 4)},
+                      FieldCase{"NulFirst", QString::fromUtf16(u"\0ab", 3)}),
+    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+
+TEST(ItemInfo, CopiedRecordsShareTheirTextsAndChangeApart)
+{
+    _ITEMINFO a = listtest::Song("000001", "Blue", "Band");
+    _ITEMINFO b = a;
+    EXPECT_TRUE(b.szTitle.SharesWith(a.szTitle));
+    SetText(b.szTitle, QStringLiteral("Red"));
+    EXPECT_EQ(Text(a.szTitle), QStringLiteral("Blue"));
+    EXPECT_EQ(Text(b.szTitle), QStringLiteral("Red"));
+    _ITEMINFO c = std::move(b);
+    EXPECT_EQ(Text(c.szTitle), QStringLiteral("Red"));
+    EXPECT_EQ(Text(c.szArtist), QStringLiteral("Band"));
+    b = c;
+    EXPECT_TRUE(b.szArtist.SharesWith(c.szArtist));
+    InitItem(b);
+    EXPECT_TRUE(b.szTitle.IsEmpty());
+    EXPECT_EQ(b.nSettings[SET_SILENCE], -9);
+    EXPECT_EQ(Text(c.szTitle), QStringLiteral("Red"));
+}
+
+// Fixed slots inside one field (the history keeps three in the index field) read and fill as the
+// array's slots did: each cut to its width - 1, the others left as they were.
+TEST(ItemInfo, SlotsOfAFieldAreFilledApart)
+{
+    CFieldText<48> field;
+    char16_t array[48] = {};
+    const QString texts[] = {QStringLiteral("first"), QString(20, u'2'), QStringLiteral("third")};
+    for (int nPart : {2, 0, 1}) {
+        field.SetSlot(static_cast<size_t>(nPart) * 16, 16, texts[nPart]);
+        char16_t* p = array + nPart * 16;
+        const int n = std::min<int>(static_cast<int>(texts[nPart].size()), 15);
+        for (int i = 0; i < 16; ++i)
+            p[i] = i < n ? texts[nPart].at(i).unicode() : 0;
+    }
+    for (size_t i = 0; i < std::size(array); ++i)
+        EXPECT_EQ(field[i], array[i]) << i;
+    EXPECT_EQ(Text(field), QStringLiteral("first"));
+    EXPECT_EQ(field.Slot(16, 16), QString(15, u'2'));
+    EXPECT_EQ(field.Slot(32, 16), QStringLiteral("third"));
+    field.SetSlot(0, 16, QString());
+    EXPECT_TRUE(field.IsEmpty());
+    EXPECT_EQ(field.Slot(32, 16), QStringLiteral("third"));
+    SetText(field, QStringLiteral("whole"));
+    EXPECT_EQ(field.Slot(32, 16), QString());
 }

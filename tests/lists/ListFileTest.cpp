@@ -50,6 +50,38 @@ TEST(ListFile, SaveAndLoadKeepEveryField)
     EXPECT_EQ(loaded.GetListFileName(), path);
 }
 
+// Rows of one folder hold its texts once; a row that differs holds its own and reads back whole.
+TEST(ListFile, LoadedRowsOfOneFolderShareItsTexts)
+{
+    const QString folder = kttest::MakeTempFolder(QStringLiteral("sharedlist"));
+    const QString path = folder + QStringLiteral("/shared.txt");
+    CSongList list(LIST_ID_INTERLUDE);
+    for (const char* szNumber : {"000001", "000002", "000003"}) {
+        _ITEMINFO item = Song(szNumber, "Song", "Band", "eng");
+        SetText(item.szFolder, QStringLiteral("D:\\Karaoke\\Pop"));
+        SetText(item.szAlbum, QStringLiteral("Album"));
+        list.AppendItem(item);
+    }
+    _ITEMINFO other = Song("000004", "Other", "Band", "jpn");
+    SetText(other.szFolder, QStringLiteral("D:\\Karaoke\\Rock"));
+    list.AppendItem(other);
+    ASSERT_TRUE(list.SaveListFile(path));
+
+    CSongList loaded(LIST_ID_INTERLUDE);
+    ASSERT_TRUE(loaded.LoadListFile(path));
+    ASSERT_EQ(loaded.GetItemCount(), 4);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_TRUE(loaded.ItemAt(i)->szFolder.SharesWith(loaded.ItemAt(0)->szFolder)) << i;
+        EXPECT_TRUE(loaded.ItemAt(i)->szAlbum.SharesWith(loaded.ItemAt(0)->szAlbum)) << i;
+        EXPECT_TRUE(loaded.ItemAt(i)->szLanguage.SharesWith(loaded.ItemAt(0)->szLanguage)) << i;
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(FormatItemLine(*loaded.ItemAt(i)), FormatItemLine(*list.ItemAt(i))) << i;
+    EXPECT_EQ(Text(loaded.ItemAt(3)->szFolder), QStringLiteral("D:\\Karaoke\\Rock"));
+    EXPECT_EQ(Text(loaded.ItemAt(3)->szLanguage), QStringLiteral("jpn"));
+    EXPECT_EQ(Text(loaded.ItemAt(2)->szFolder), QStringLiteral("D:\\Karaoke\\Pop"));
+}
+
 TEST(ListFile, UnreadableFileKeepsTheRecords)
 {
     const QString folder = kttest::MakeTempFolder(QStringLiteral("badlist"));

@@ -621,10 +621,10 @@ TEST(Sort, LargeListsSortLikeOneStableSortByTheRules)
                         c = Text(a.szLanguage).compare(Text(b.szLanguage));
                     if (c != 0)
                         return c < 0;
-                    const char16_t* fa = nColumn == FIELD_TITLE ? a.szTitle : a.szArtist;
-                    const char16_t* fb = nColumn == FIELD_TITLE ? b.szTitle : b.szArtist;
+                    const auto& fa = nColumn == FIELD_TITLE ? a.szTitle : a.szArtist;
+                    const auto& fb = nColumn == FIELD_TITLE ? b.szTitle : b.szArtist;
                     if (fa[0] == u'<' && fb[0] == u'<') {
-                        const int ta = OrderTagNumber(fa, 260), tb = OrderTagNumber(fb, 260);
+                        const int ta = OrderTagNumber(fa), tb = OrderTagNumber(fb);
                         return bAscending ? ta < tb : ta > tb;
                     }
                 }
@@ -637,7 +637,7 @@ TEST(Sort, LargeListsSortLikeOneStableSortByTheRules)
                 const _ITEMINFO& got = *list.ItemAt(static_cast<int>(k));
                 const _ITEMINFO& want = items[static_cast<size_t>(expected[k])];
                 ASSERT_EQ(got.nDuration, want.nDuration) << "column " << nColumn << " row " << k;
-                ASSERT_EQ(0, std::memcmp(got.szTitle, want.szTitle, sizeof(got.szTitle)));
+                ASSERT_TRUE(got.szTitle == want.szTitle);
             }
         }
     }

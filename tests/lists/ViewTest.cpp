@@ -11,8 +11,10 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
+#include "shell/controls/ColorHeaderCtrl.h"
 #include "lists/HeaderLayout.h"
 #include "lists/ItemLine.h"
 #include "lists/ListColors.h"
@@ -143,7 +145,10 @@ TEST(ListView, HiddenColumnSurvivesARestartAndComesBackAtTableWidth)
     EXPECT_FALSE(view->IsColumnShown(FIELD_TITLE));
     view->OnColumnMenuCommand(ID_COLUMN_FIRST + int(FIELD_TITLE));
     EXPECT_TRUE(view->IsColumnShown(FIELD_TITLE));
-    EXPECT_EQ(view->columnWidth(FIELD_TITLE), 40);
+    // The table's width, or the caption's where that needs more.
+    auto* pHeader = qobject_cast<CColorHeaderCtrl*>(view->horizontalHeader());
+    ASSERT_NE(pHeader, nullptr);
+    EXPECT_EQ(view->columnWidth(FIELD_TITLE), std::max(40, pHeader->CaptionWidth(FIELD_TITLE)));
 }
 
 TEST(ListView, OrderAndWidthsAreRestored)
@@ -152,12 +157,13 @@ TEST(ListView, OrderAndWidthsAreRestored)
     {
         auto view = MakeView(LIST_ID_SUBLIST, &frame, 0);
         view->horizontalHeader()->moveSection(view->horizontalHeader()->visualIndex(FIELD_ARTIST), 1);
-        view->setColumnWidth(FIELD_ALBUM, 77);
+        view->setColumnWidth(FIELD_ALBUM, 177);
     }
     auto other = MakeView(LIST_ID_SUBLIST, &frame, 0);  // every sublist shares the key of id -1
     EXPECT_EQ(other->horizontalHeader()->logicalIndex(1), FIELD_ARTIST);
-    EXPECT_EQ(other->columnWidth(FIELD_ALBUM), 77);
-    EXPECT_FALSE(frame.GetProfileString(QStringLiteral("CRevListView"), QStringLiteral("ColumnHeaderCtrl-1")).isEmpty());
+    EXPECT_EQ(other->columnWidth(FIELD_ALBUM), 177);
+    EXPECT_FALSE(
+        frame.GetProfileString(QStringLiteral("CRevListView"), QStringLiteral("ColumnHeaderCtrl-1")).isEmpty());
 }
 
 TEST(ListView, LayoutOfAnotherColumnCountIsIgnored)
@@ -267,7 +273,7 @@ TEST(ListView, InPlaceEditClampsPitch)
     QApplication::sendEvent(pEditor, &enter);
     QApplication::processEvents();
     EXPECT_EQ(GetSetting(*view->List().ItemAt(1), SET_PITCH), -6);
-    view->setColumnWidth(FIELD_MEMO, 3);
+    view->setColumnWidth(FIELD_MEMO, 0);
     EXPECT_FALSE(view->BeginCellEdit(0, FIELD_MEMO));
     EXPECT_FALSE(view->BeginCellEdit(0, FIELD_DURATION));
 }
@@ -313,11 +319,13 @@ TEST(ListView, QueueAddMessage)
     listtest::FakeFrame frame;
     auto queue = MakeView(LIST_ID_QUEUE, &frame, 0);
     const _ITEMINFO song = Song("000321", "Sent", "Band");
-    const LRESULT r = platform::SendMessage(queue->GetSafeHwnd(), WM_QUEUE_ADD_ITEM, 0, 0,
-                                            platform::MakePayload<CQueueAddItem>(CQueueAddItem{
-                                                FormatItemLine(song).section(u'|', 0, 7) + QStringLiteral("|Kim"), false, {}}));
+    const LRESULT r = platform::SendMessage(
+        queue->GetSafeHwnd(), WM_QUEUE_ADD_ITEM, 0, 0,
+        platform::MakePayload<CQueueAddItem>(
+            CQueueAddItem{FormatItemLine(song).section(u'|', 0, 7) + QStringLiteral("|Kim"), false, {}}));
     EXPECT_EQ(r, 1);
-    auto withRecord = platform::MakePayload<CQueueAddItem>(CQueueAddItem{QStringLiteral("CRevListView|Lou"), true, song});
+    auto withRecord = platform::MakePayload<CQueueAddItem>(
+        CQueueAddItem{QStringLiteral("CRevListView|Lou"), true, song});
     EXPECT_EQ(platform::SendMessage(queue->GetSafeHwnd(), WM_QUEUE_ADD_ITEM, 0, 0, std::move(withRecord)), 1);
     EXPECT_EQ(listtest::Column(queue->List(), FIELD_CUSTOMER), (QStringList{"Kim", "Lou"}));
     EXPECT_EQ(listtest::Column(queue->List(), FIELD_INDEX).last(), QStringLiteral("2 (000321)"));
