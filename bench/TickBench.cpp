@@ -34,7 +34,8 @@ constexpr int kRate = 44100;
 QString SongFile(int nSeconds)
 {
     static const QString path = [nSeconds] {
-        const QString p = QDir::tempPath() + QStringLiteral("/kt420-tickbench-%1.wav").arg(QCoreApplication::applicationPid());
+        const QString p = QDir::tempPath() +
+                          QStringLiteral("/kt420-tickbench-%1.wav").arg(QCoreApplication::applicationPid());
         const std::vector<std::int16_t> s = bench::MusicLikeStereo(kRate, nSeconds);
         QByteArray wav;
         auto u32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
@@ -76,8 +77,8 @@ void BM_SoundTimerTick(benchmark::State& state)
     auto pFrame = std::make_unique<CMainFrame>();
     CMainFrame& f = *pFrame;
     // The benchmark is the sound timer.
-    f.m_bTimerActive = 0;
-    while (f.m_lTimerBusy.load())
+    f.Clock().SetTimerActive(0);
+    while (f.Clock().GetTimerBusy())
         QThread::msleep(1);
     auto pDevice = std::make_unique<platform::NullAudioDevice>(false);
     platform::NullAudioDevice* pNull = pDevice.get();
@@ -86,7 +87,7 @@ void BM_SoundTimerTick(benchmark::State& state)
         return;
     }
     DWORD ms = 100000;
-    f.m_fnNow = [&ms] { return ms; };
+    f.Clock().SetNow([&ms] { return ms; });
     f.SetScreen(&screen);
     queue.SetServices(&f.ListServices());
     f.SetPlayList(&queue);

@@ -98,8 +98,8 @@ void CMainFrame::EndTextSlot(int nSlot)
 
 void CMainFrame::OnWebNoticeTick()
 {
-    if (m_nRemoteNoticeCountdown > 0 && --m_nRemoteNoticeCountdown == 0) {
-        m_strRemoteNotice.clear();
+    if (m_numberEntry.TickRemoteNoticeCountdown()) {
+        m_numberEntry.SetRemoteNotice(QString());
         if (m_pRemote)
             m_pRemote->WebSender().SendWebPlayState();
         SetRenderEvent();
@@ -110,7 +110,7 @@ void CMainFrame::OnWebNoticeTick()
 
 bool CMainFrame::IsScreenCoveringDesktop() const
 {
-    if (!m_bShowScreen || !m_pDrawScreen || !m_pDrawScreen->isVisible() || !m_pDrawScreen->IsFullScreen())
+    if (!m_panel.GetShowScreen() || !m_pDrawScreen || !m_pDrawScreen->isVisible() || !m_pDrawScreen->IsFullScreen())
         return false;
     const QScreen* pScreen = m_pDrawScreen->screen();
     return pScreen && m_pDrawScreen->frameGeometry().contains(pScreen->geometry());
@@ -172,7 +172,7 @@ void CMainFrame::OnLoadTimerSteps()
     }
 
     // The power prompt blinks once a frame.
-    if (m_bPowerEntry)
+    if (m_numberEntry.GetPowerEntry())
         SetRenderEvent();
 }
 

@@ -1,18 +1,22 @@
 // Small frame operations: the local network addresses, the standby title file, the reserve mode and
 // the favourites index (the most played songs per language, for the web songbook).
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
 
-#include "mainframe/MainFrame.h"
+#include "lists/ItemInfo.h"
+#include "mainframe/FrameUtilities.h"
 #include "shell/NetworkAdapter.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
+#include "shell/StdioFileEx.h"
 #include "shell/TunedeckApp.h"
 
-void CMainFrame::CheckNetworkAdapters()
+void CFrameUtilities::CheckNetworkAdapters()
 {
     m_arrLocalAddresses.clear();
     m_arrLocalGateways.clear();
@@ -43,7 +47,7 @@ void CMainFrame::CheckNetworkAdapters()
         pApp->RestartReservationServer();
 }
 
-bool CMainFrame::LoadStandbyTitleFile()
+bool CFrameUtilities::LoadStandbyTitleFile()
 {
     QFile file(GetDocumentsAppPath(QStringLiteral("Utility/title.txt")));
     if (!file.open(QIODevice::ReadOnly))
@@ -64,4 +68,91 @@ bool CMainFrame::LoadStandbyTitleFile()
         return false;
     m_strStandbyTitle = lines.join(u'|');
     return true;
+}
+
+int CFrameUtilities::SetReserveMode(bool bOn, bool bDisplay)
+{
+    if (bOn)
+        m_nReserveCountdown = 60;
+    m_nReserveMode = bOn && bDisplay ? 1 : 0;
+    return m_nReserveMode;
+}
+
+// ---- favourites -------------------------------------------------------------------------------------
+
+QString CFrameUtilities::FavoriteHistoryPath(const QString& strListFile)
+{
+    QString strName;
+    GetFileNameOfPath(NativePath(strListFile), strName);
+    const QString strFolder = GetSystemDriveAppPath(QStringLiteral("index/favorite"));
+    QDir().mkpath(strFolder);
+    return strFolder + QStringLiteral("/[History] ") + strName;
+}
+
+QStringList& CFrameUtilities::GetFavoriteList(const QString& strKey)
+{
+    for (auto& [key, list] : m_arrFavorites)
+        if (key == strKey)
+            return list;
+    m_arrFavorites.emplace_back(strKey, QStringList());
+    return m_arrFavorites.back().second;
+}
+
+void CFrameUtilities::AddFavoriteEntry(const QString& strLine)
+{
+    if (strLine.isEmpty())
+        return;
+    const QStringList f = strLine.split(u'|');
+    const QString strLang = f.value(10);
+    const qsizetype nEq = strLang.indexOf(u'=');
+    const QString strKey = nEq >= 0 ? strLang.mid(nEq + 1) : strLang;
+    if (strKey.isEmpty())
+        return;
+    const QString strEntry = QStringList{f.value(3), f.value(4), f.value(5)}.join(u'|');
+    QStringList& list = GetFavoriteList(strKey);
+    for (QString& e : list) {
+        const qsizetype nBar = e.indexOf(u'|');
+        if (nBar >= 0 && e.mid(nBar + 1) == strEntry) {
+            e = QString::number(LeadingNumber(e) + 1) + u'|' + strEntry;
+            return;
+        }
+    }
+    list << QStringLiteral("1|") + strEntry;
+}
+
+bool CFrameUtilities::WriteFavoriteIndex()
+{
+    QStringList lines;
+    for (auto& [key, list] : m_arrFavorites) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const QString& a, const QString& b) { return LeadingNumber(a) > LeadingNumber(b); });
+        for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), 20); ++i)
+            lines << key + u'|' + list[i];
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+        return LeadingNumber(a.section(u'|', 1, 1)) > LeadingNumber(b.section(u'|', 1, 1));
+    });
+    CStdioFileEx file;
+    const QString strPath = GetSystemDriveAppPath(QStringLiteral("index/favorite.txt"));
+    if (!file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
+        return false;
+    for (const QString& line : lines)
+        file.WriteString(line + QStringLiteral("\r\n"));
+    return file.Close() != FALSE;
+}
+
+void CFrameUtilities::LoadFavoriteIndex(const QString& strListFile)
+{
+    if (strListFile.isEmpty())
+        return;
+    m_arrFavorites.clear();
+    CStdioFileEx file;
+    const QString strPath = FavoriteHistoryPath(strListFile);
+    if (QFileInfo(strPath).isFile() && file.Open(strPath, CStdioFileEx::modeRead)) {
+        QString line;
+        // A line cut off by a crash has no language field and so counts nothing.
+        while (file.ReadString(line))
+            AddFavoriteEntry(line.trimmed());
+    }
+    WriteFavoriteIndex();
 }

@@ -276,7 +276,7 @@ void CMainFrame::PostPanelPositions()
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, nCode),
                     static_cast<LPARAM>(MAKELONG(1, nPosition)));
     };
-    m_nQuietPositions = 5;
+    m_panel.SetQuietPositions(5);
     post(panelcmd::VOLUME, 100 - m_nVolumePos);
     post(panelcmd::INTERLUDE_VOLUME, 100 - m_nInterludePos);
     // Sync, key and tempo start at their middle: no offset, no shift, the song's own speed.

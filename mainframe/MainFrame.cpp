@@ -95,21 +95,21 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     m_pSystemLoad = std::make_unique<CSystemLoadMonitor>();
     m_pSystemLoad->Initialize();
 
-    m_fnNow = [] {
+    m_clock.SetNow([] {
         using namespace std::chrono;
         return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    };
-    m_fnYield = [] {
+    });
+    m_clock.SetYield([] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
+    });
 
     // Timer rule: a slow processor gets a 20 ms tick and 50 ms between refills.
     if (CTunedeckApp* pApp = TheApp(); pApp && pApp->m_bSlowProcessor) {
-        m_nTimerDelay = 20;
-        m_nServiceInterval = 50;
+        m_clock.SetTimerDelay(20);
+        m_clock.SetServiceInterval(50);
     }
-    m_msVedoradavaPeriod = m_nTimerDelay;
+    m_clock.SetVedoradavaPeriod(m_clock.GetTimerDelay());
 
     CreateMessageWindow(this, {QString::fromLatin1(kszWindowClass), windowTitle(), true});
     m_listServices.SetFrame(GetSafeHwnd());
@@ -127,8 +127,8 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
     SetScreenFrame(this);
     InstallMidiSongTagReader();
     // The tick and the decode thread run from here on; with no song queued they find nothing to do.
-    if (m_vedoradavaTimer.Start(m_nTimerDelay, [this] { VedoradavaTimerProc(this); }))
-        m_bTimerActive = 1;
+    if (m_vedoradavaTimer.Start(m_clock.GetTimerDelay(), [this] { VedoradavaTimerProc(this); }))
+        m_clock.SetTimerActive(1);
     else
         PrintMessage("CMainFrame : the sound timer did not start\n");
     m_decodeThread = std::thread([this] { DecodeAndRender(); });
@@ -148,7 +148,7 @@ CMainFrame::~CMainFrame()
     if (GetScreenFrame() == this)
         SetScreenFrame(nullptr);
     m_pScreen = nullptr;
-    m_bTimerActive = 0;
+    m_clock.SetTimerActive(0);
     m_vedoradavaTimer.Stop();
     m_decodeEvents.Set(CFrameEvents::kQuit);
     if (m_decodeThread.joinable())
@@ -343,7 +343,7 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnStartupStage3()
 {
-    PrintMessage("CMainFrame : sound timer %u ms\n", m_msVedoradavaPeriod);
+    PrintMessage("CMainFrame : sound timer %u ms\n", m_clock.GetVedoradavaPeriod());
     // The player's own frame gets its devices and windows; a frame made by a test or a tool has its
     // own, and only the playback devices a caller did not give.
     if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
@@ -366,8 +366,8 @@ void CMainFrame::OnStartupStage3()
     ReadPanelSettings();
     // The karaoke screen as the last run left it.
     if (const CIniFile* pIni = GetAppIniFile();
-        pIni &&
-        (pIni->GetInt(QStringLiteral("PanelControl"), QStringLiteral("bShowScreen"), 1) != 0) != (m_bShowScreen != 0))
+        pIni && (pIni->GetInt(QStringLiteral("PanelControl"), QStringLiteral("bShowScreen"), 1) != 0) !=
+                    (m_panel.GetShowScreen() != 0))
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::SCREEN), 0);
     PostPanelPositions();
     ShowPanelSettings();
@@ -379,7 +379,7 @@ void CMainFrame::OnStartupStage3()
     if (m_nBackgroundMode == 3 && m_arrWebcams.isEmpty())
         m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
-    SetForegroundLayer(m_bForeground);
+    SetForegroundLayer(m_panel.GetForeground());
     SetVocalMode(m_nVocalPos);
     ShowPanelStates();
     CreateRemote();
@@ -453,7 +453,8 @@ void CMainFrame::ReadToolsSettings()
             pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Duration"), 1));
         m_nToolsSchedule = static_cast<int>(
             pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Schedule"), 1));
-        m_strSponsorAddress = pApp->GetProfileString(QStringLiteral("CToolsSetting"), QStringLiteral("SponsorAddress"));
+        m_screenExtras.SetSponsorAddress(
+            pApp->GetProfileString(QStringLiteral("CToolsSetting"), QStringLiteral("SponsorAddress")));
     }
     // A file in the documents folder switches the sponsor banner off whatever the settings say.
     if (QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Duration-none.txt"))) ||

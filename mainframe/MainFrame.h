@@ -22,6 +22,12 @@
 #include "lists/FrameMessageServices.h"
 #include "lists/ItemInfo.h"
 #include "mainframe/FrameScreen.h"
+#include "mainframe/FrameUtilities.h"
+#include "mainframe/playback/FramePlaybackClock.h"
+#include "mainframe/server/FrameServerLink.h"
+#include "mainframe/commands/FramePanel.h"
+#include "mainframe/commands/FrameNumberEntry.h"
+#include "mainframe/screen/FrameScreenExtras.h"
 #include "mainframe/server/ServerPacket.h"
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
@@ -238,8 +244,6 @@ public:
     // The start-up stages seen so far (1, 11, ...), in order.
     std::vector<int> StartupStages() const;
     int RenderCount() const { return m_nRenders; }
-    // The period of the sound timer: 20 ms on a slow processor, else 10 (m_nTimerDelay).
-    UINT m_msVedoradavaPeriod = 10;
     // The running console tool's process id (0 when none) and its last line.
     DWORD m_dwCmdProcessId = 0;
     QString m_strLastCmdLine;
@@ -282,6 +286,8 @@ public:
     void SetPlayList(CSongList* pList) { m_pPlayList = pList; }
     void SetQueueList(CSongList* pList) { m_pQueueList = pList; }
     void SetServerList(CSongList* pList) { m_pServerList = pList; }
+    CSongList* GetQueueList() const { return m_pQueueList; }
+    CSongList* GetServerList() const { return m_pServerList; }
     CListFrameServices& ListServices() { return m_listServices; }
     // The window's views (OnCreateClient); the playlist host's Queue becomes the Queue and the play list
     // unless a caller set its own.
@@ -322,6 +328,8 @@ public:
 
     // ---- the clock ------------------------------------------------------------------------------------
     static void VedoradavaTimerProc(CMainFrame* pFrame);
+    // The sound timer's period, interval, switches and counters, and the clock it reads.
+    CFramePlaybackClock& Clock() { return m_clock; }
     void OnVedoradavaTimer();
     void ApplyPendingSettings(CMediaSource* pSource);
     void ApplyVolume(CMediaSource* pSource);
@@ -395,6 +403,8 @@ public:
     void SetForegroundLayer(int bOn);
     // The web play state's one-shot notice: given only while m_bModeNotice is set.
     void GiveModeNotice(const QString& strNotice);
+    // The play modes, switches, notice, slider texts, equaliser and part mixer the panel commands keep.
+    CFramePanel& Panel() { return m_panel; }
     struct CommSettings {
         bool bBillAcceptor = false;
         int nCredit = 0, nKaraoke = 0, nMusic = 0, nDisc = 0;
@@ -405,29 +415,12 @@ public:
     static CommSettings ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm);
     void ReadCommSettings();
     CommSettings m_comm;
-    int m_nRepeatMode = 0;
-    int m_bRandom = 0;
-    int m_bShowScreen = 1;
-    int m_bMidiPanel = 0;
-    int m_nCheckedVideos = 0;
-    int m_nCheckedCameras = 0;
-    int m_bPlayNextMark = 0;
-    int m_bModeNotice = 0;
-    QString m_strModeNotice;
-    int m_nModeNoticeType = 0;
-    QString m_strSliderTip, m_strVolumeButton, m_strInterludeButton, m_strTempoButton, m_strPitchButton,
-        m_strSyncButton;
-    std::array<float, 8> m_arrBandGains{};
-    std::array<int, 6> m_arrMidiParts{};
-    std::atomic<int> m_bMidiPartsPending{0};
     // The control panel the frame writes its state back into; null before the pane is made.
     IPanelView* PanelView() const;
     // The status panel's lamps, recording state and play mode from the frame's state.
     void ShowPanelStates();
     // A song starts: the part mixer for a MIDI song, the equaliser again for the next other song.
     void ShowSongPanels(bool bMidi);
-    // Start-up's slider positions, applied without a notice on the karaoke screen.
-    int m_nQuietPositions = 0;
     // Start-up stage 3's writes into the panel: play mode, record button, light caption.
     void ShowPanelSettings();
     bool m_bInStage3 = false;
@@ -439,8 +432,6 @@ public:
     static void InstallEffectSounds();
     std::unique_ptr<CSound> m_pEffectSound;
     bool m_bEffectStopped = false;
-    int m_nBellCounter = 0;
-    std::optional<QPoint> m_ptStoredPointer;
     std::unique_ptr<CGlobalHotKeys> m_pGlobalKeys;
     // Keys 11 and 36-41: the control panel's Fore.G, volume, tempo and key buttons.
     void RunPanelButton(int nCode);
@@ -474,14 +465,6 @@ public:
     int m_nBackgroundNumber = 0;
     QString m_strCancelPane;
     bool m_bCancelEnabled = true;
-    int m_bRemoteButton = 0;
-    int m_bForeground = 1;
-    int m_bZoomFilter = 1;
-    int m_nVolumeMute = -1;
-    int m_nInterludeMute = -1;
-    int m_nControlLight = 0;
-    int m_bRemoconButton = 1;
-    int m_bRemoconBasicButton = 0;
     int m_bReserveDisplay = 1;
     DWORD m_dwStartTime = 0;
 
@@ -538,49 +521,27 @@ public:
     void UpdateCoinCredit(int nEvent, int nValue);
     int CheckCoinCredit(int nSongKind);
     int GetEntryKindCode() const;
-    int m_nTypedNumber = 0;
-    int m_nEntrySource = 0;
-    QChar m_chEntryDrive;      // the drive letter of a disc source; none for the jukebox or a file source
-    bool m_bTrayOpen = false;  // key 85 last opened the entry drive's tray
-    QStringList m_arrEntrySources;
-    std::vector<unsigned> m_arrQueueNumbers;
+    // The typed number, the entry sources, the reserved numbers, the notice, the power code and the credits.
+    CFrameNumberEntry& NumberEntry() { return m_numberEntry; }
     // Songs opened since the status bar showed a song's error (-1: none shown). The error stays while
     // the song that played instead plays and goes when the one after it starts.
     int m_nSongsSinceSongError = -1;
-    QString m_strLookupText;
-    int m_nLookupNumber = 0;
-    QString m_strRemoteNotice;
-    bool m_bNoticePending = false;
-    bool m_bPowerEntry = false;
-    QString m_strPowerDigits;
-    int m_nReserveMark = 0;
-    int m_nReserveCountdown = 0;
-    int m_bRxMode = 0;  // coin-operated
-    int m_nCredit = 0;
-    int m_nUsedCredit = 0;
-    int m_nCoinTotal = 0;     // used credits summed over the resets ("Master Credits")
     int m_nWriterDevice = 0;  // the Write tab's disc-writer choice
-    bool m_bInsertMoney = false;
-    bool m_bSongPaid = false;
     void AddContestLogLine(const QString& strLine);
-    QString m_strServerHost;
-    quint16 m_nServerPort = server::kPort;
     int m_nServerMode = 0;
     int m_bPrivateCollection = 1;
     int m_bRotation = 0;
     QString m_strServerIndexPath;
-    QString m_strNumberEntry;
     int m_nContestCallState = 0;  // 2 while the contest calls for votes
     int m_nContestScore = 0;
     int m_nWeightScore = 0;
     int m_bMultipleScore = 0;
     CContestVotes m_contestVotes;
     QStringList m_arrContestLog;
-    // Every packet the frame sends, as bytes (tests watch the link here).
-    std::function<void(const QByteArray&)> m_fnServerPacketHook;  // default: no one watches
+    // Where the link goes, its socket and reader, and who watches what is sent.
+    CFrameServerLink& ServerLink() { return m_serverLink; }
 
     // ---- start-up and window timers -------------------------------------------------------------
-    QString m_strStandbyTitle = QStringLiteral("WELCOME|To|ZEMO SING ALONG");
     QString m_strSelectTitle = QStringLiteral("Select Song Number");
     int m_nToolsDuration = 1;
     int m_nToolsSchedule = 1;
@@ -594,8 +555,9 @@ public:
 
     // ---- state ----------------------------------------------------------------------------------------
     std::atomic<int> m_nPlayState{0};  // 0 stopped, 1 playing, 2 paused or stopping
-    int m_nScreenKind = 0;             // 0 nothing, 1 lyrics, 2 video
-    int m_nPlayKind = 0;               // 0 song, 1 fanfare, 2 interlude, 4 advert
+    int GetPlayState() const { return m_nPlayState; }
+    int m_nScreenKind = 0;  // 0 nothing, 1 lyrics, 2 video
+    int m_nPlayKind = 0;    // 0 song, 1 fanfare, 2 interlude, 4 advert
     int m_nSeekPending = 0;
     int m_nSeekTarget = -1;
     std::atomic<int> m_nSlowFade{0};
@@ -615,15 +577,7 @@ public:
     int m_nQueueRestore = 0;  // 0 before start-up, 1 restore pending, 2 restored
     QString m_strCoverLine;
 
-    // Timer.
-    UINT m_nTimerDelay = 10;
-    UINT m_nServiceInterval = 20;
-    std::atomic<int> m_bTimerActive{0};
-    std::atomic<int> m_lTimerBusy{0};
-    std::atomic<unsigned> m_nTickCount{0};
-    std::atomic<int> m_bRenderEnabled{1};
     std::atomic<int> m_nRenderEvents{0};  // times the render event was set
-    std::atomic<int> m_nScoreUpdates{0};  // times the score picture changed
 
     // Panel state the playback reads (0..100 volumes; pitch -6..+6; tempo steps -10..+10).
     int m_nVolumePos = 50;
@@ -646,12 +600,6 @@ public:
     // The MIDI-out row the songs play on (row 0 of the sequencer's list is the default device).
     int m_nMidiDriverIndex = 0;
 
-    // The clock of the timer tick and the fades, in ms (the system's steady clock; tests drive it).
-    std::function<DWORD()> m_fnNow;
-    // Lets the timer run while the stop waits for its fade (tests step the clock here).
-    std::function<void()> m_fnYield;
-    // The pause after a stop that lets the device drain (ms).
-    DWORD m_msStopSettle = 250;
     // Every play-state report as UpdatePlayState takes it (tools and tests watch the road here).
     std::function<void(int nCode, LPARAM lParam, const QString& strText)> m_fnPlayStateHook;  // default: nobody watches
     // Appends a played song's history line (the history view; null = no history).
@@ -731,11 +679,10 @@ public:
     void RestoreBarState(const QString& strBars);
     void ClampPaneSizes();
     // ---- frame utilities and favourites ----
-    void CheckNetworkAdapters();
-    QStringList m_arrLocalAddresses;
-    QStringList m_arrLocalGateways;  // the gateway of each local address
-    // "Utility/title.txt" joined by "|" into the standby title; false when it holds nothing.
-    bool LoadStandbyTitleFile();
+    void CheckNetworkAdapters() { m_utilities.CheckNetworkAdapters(); }
+    bool LoadStandbyTitleFile() { return m_utilities.LoadStandbyTitleFile(); }
+    // The local addresses, the standby title, the reserve mode and the favourites index.
+    CFrameUtilities& Utilities() { return m_utilities; }
     // A digit typed in the window: number entry in the list the panel shows; false when it is the
     // jukebox's song-number key instead.
     bool RouteDigitKey(QChar chDigit);
@@ -834,21 +781,14 @@ public:
     QString GetPlaylistEntryText();
     // Requests from clients ([Settings] bRequest), read at start.
     int m_bRequest = 0;
-    // The favourites: per language key (first-seen order) its entries "count|title|artist|field".
-    // Keyed by language rather than a fixed number of lists, so no language is ever dropped.
-    std::vector<std::pair<QString, QStringList>> m_arrFavorites;
-    QStringList& GetFavoriteList(const QString& strKey);
-    // A favourites history line "date|time|singer|title|artist|...|lang=key" counted once more.
-    void AddFavoriteEntry(const QString& strLine);
-    // "index/favorite.txt": the 20 most played of each language, most played first.
-    bool WriteFavoriteIndex();
-    // Rebuilds the favourites from the favourites history of the library's list file.
-    void LoadFavoriteIndex(const QString& strListFile);
+    // The favourites (CFrameUtilities keeps them).
+    QStringList& GetFavoriteList(const QString& strKey) { return m_utilities.GetFavoriteList(strKey); }
+    void AddFavoriteEntry(const QString& strLine) { m_utilities.AddFavoriteEntry(strLine); }
+    bool WriteFavoriteIndex() { return m_utilities.WriteFavoriteIndex(); }
+    void LoadFavoriteIndex(const QString& strListFile) { m_utilities.LoadFavoriteIndex(strListFile); }
     // A played request ("m_bFavouriteHistory") added to the favourites history of the library's
     // list file, and the index written again.
     void WriteFavoriteHistory(const QString& strHistoryLine);
-    // The favourites history of a library list file ("index/favorite/[History] <name>").
-    static QString FavoriteHistoryPath(const QString& strListFile);
     // Removes the tag-stripped song copies made for playing (in tmp/).
     void RemoveTemporarySongs();
     // Timer 3000's step of the reserve mode's countdown.
@@ -856,7 +796,6 @@ public:
     // The reserve mode the screen and the touch lists show for 60 ticks (15 s) after a number or a
     // reservation; off whatever is asked while [Settings] ReserveDisplay is off.
     void SetReserveMode(int bOn);
-    int m_nReserveMode = 0;
     // The views go before the frame's members they call back into (close and destruction).
     void DestroyLibraryViews();
     int LibraryItemCount() const;
@@ -894,18 +833,6 @@ public:
     void FeedScreenState(CFrameLayers& layers);
     // The next advert or slide for the background layer; false when none is due.
     bool PickAnnouncedBackground(QString& strPath, int& nSeconds);
-    int m_bScoreRequested = 0;
-    DWORD m_dwScoreDeadline = 0;   // the score shows until then (0: no score)
-    int m_nFanfareState = -1;      // the play state a fanfare remembered (-1: no fanfare)
-    int m_nNextSingerState = 0;    // 0 idle, 1 due, 2 shown
-    int m_nNoticeCountdown = 0;    // 250 ms steps of the screen notice
-    QString m_strInterludeSong;    // the interlude song that resumes
-    int m_nInterludeSecond = 0;    // its last second (resume at the last position)
-    bool m_bOverlayDirty = false;  // the overlay picture changed since its upload
-    bool m_bRankingShown = false;  // the contest's ranking table covers the screen
-    bool m_bGongShown = false;
-    int m_nContestCallSecond = 0;  // the song's second of the call for votes (0: none)
-    int m_nContestDisplaySeconds = 0;
     // Play-state code 7: the contest's call (1, 2) or stars (3) message for the seconds.
     void ShowContestMessage(int nKind, int nSeconds);
     // Play-state codes 3 and 1 of a song: the call for votes and the banners are scheduled by the
@@ -914,17 +841,8 @@ public:
     void OnSongSecond(int nSecond, int nLastSecond);
     // The message list's first row as the next-song banner (single play, message view's call box).
     void ShowNextSongBanner();
-    int m_nSponsorBanner = 0;  // 0 idle, 1 due, 2 shown
-    int m_nNextSongBanner = 0;
-    // The silent video or webcam of the background layer, drawn into the screen's camera texture.
-    std::unique_ptr<CFrameGrabber> m_pBackgroundGrabber;
     // Opens a video (from nStart seconds) or a ".wec" webcam for the layer; false when it cannot.
     bool OpenBackgroundGrabber(const QString& strPath, int nStart);
-    // [CToolsSetting] SponsorAddress: the sponsor banner's first line (no banner without one).
-    QString m_strSponsorAddress;
-    bool m_bFanfarePlaying = false;
-    DWORD m_dwFanfareSeed = 0;  // the random fanfare score's seed: 0 at start, never stored
-    DWORD m_dwFanfareStart = 0;
     void StartScoreWait();
     // The fanfare panel's score ([CSearchDialog] nFanfareRadio, nFanfareNum).
     int FanfareScore();
@@ -933,6 +851,8 @@ public:
     void PlayInterlude(const QString& strPath);
     // The interlude's second, kept for its resume when the panel's last-position box is on.
     void RememberInterludePosition();
+    // The state the screen extras keep between their steps.
+    CFrameScreenExtras& ScreenExtras() { return m_screenExtras; }
     // ---- web link and companions (mainframe/remote) ------------------------------------------------
     // The web back end, the websocket link, the companion programs and the shared screen block;
     // made at start-up stage 3 for the player's own frame (null before, and for frames of tools).
@@ -1119,7 +1039,6 @@ public:
     CFileProgress* PrepareCloudProgress(bool bDestroy);
     CFileProgress* CloudProgress() const;
     static constexpr int kCloudProgressMax = 20;
-    int m_nRemoteNoticeCountdown = 0;  // 250 ms steps left of the web clients' notice
     bool m_bDeviceCheckPending = false;
     DWORD m_dwDeviceCheckTime = 0;
     bool m_bSkipDeviceCheck = false;
@@ -1151,7 +1070,7 @@ private:
     void SetTempoSteps(int nSteps);
     void ResetPanelShifts();
     void PruneFreeWorkers();
-    DWORD Now() const { return m_fnNow(); }
+    DWORD Now() const { return m_clock.Now(); }
     static const char* StateTextOf(LPARAM lParam) { return reinterpret_cast<const char*>(lParam); }
 
     void OnStartupStage3();
@@ -1190,10 +1109,6 @@ private:
     std::unique_ptr<CAudioManager> m_pAudioManager;
     IFrameScreen* m_pScreen = nullptr;
     QProgressBar* m_pProgressBar = nullptr;
-    std::unique_ptr<QTcpSocket> m_pServerSocket;
-    bool m_bServerConnected = false;
-    server::PacketReader m_serverReader;
-    int m_nServerErrorsLogged = 0;
     std::unique_ptr<CDrawScreen> m_pDrawScreen;
     std::unique_ptr<CDrawScreenLayers> m_pScreenLayers;
     ScreenFrameState m_screenState;
@@ -1217,6 +1132,13 @@ private:
     bool m_bLastOpenWasMidi = false;
     // Panel values a song's own settings replaced, restored by the next song without its own.
     std::optional<int> m_savedVolume, m_savedVocal, m_savedSync;
+    // The frame's sections, in the order of the start-up stages.
+    CFrameUtilities m_utilities;
+    CFrameScreenExtras m_screenExtras;
+    CFrameServerLink m_serverLink;
+    CFrameNumberEntry m_numberEntry;
+    CFramePanel m_panel;
+    CFramePlaybackClock m_clock;
     // Last, so that it goes first: its links and companions act on everything above.
     std::unique_ptr<CFrameRemote> m_pRemote;
 };

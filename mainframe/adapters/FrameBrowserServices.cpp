@@ -36,8 +36,8 @@ void CFrameBrowserServices::OpenKaraokeList(int nIndex, const QString& strListFi
 {
     switch (nIndex) {
     case 0:
-        if (m_frame.m_pPlaylistView && m_frame.m_pPlaylistView->CurrentList())
-            m_frame.m_pPlaylistView->CurrentList()->LoadListFile(strListFile);
+        if (m_frame.GetPlaylistView() && m_frame.GetPlaylistView()->CurrentList())
+            m_frame.GetPlaylistView()->CurrentList()->LoadListFile(strListFile);
         break;
     case 1:
         if (m_frame.m_pPictureView)
@@ -71,8 +71,8 @@ void CFrameBrowserServices::DropOnKaraokeView(int nIndex, const QStringList& arr
     switch (nIndex) {
     case 0:
         // The records a song list or the browser dragged go in as they are; other files by name.
-        if (m_frame.m_pPlaylistView && m_frame.m_pPlaylistView->CurrentList())
-            m_frame.m_pPlaylistView->CurrentList()->DropNames(arrFiles, true);
+        if (m_frame.GetPlaylistView() && m_frame.GetPlaylistView()->CurrentList())
+            m_frame.GetPlaylistView()->CurrentList()->DropNames(arrFiles, true);
         break;
     case 1:
         if (m_frame.m_pPictureView)
@@ -99,7 +99,7 @@ void CFrameBrowserServices::SetStatusText(const QString& strText)
 void CFrameBrowserServices::OpenPlaylistFolder(int nList, const QString& strCommand)
 {
     m_frame.ShowUpperView(0);
-    CPlaylistView* pHost = m_frame.m_pPlaylistView;
+    CPlaylistView* pHost = m_frame.GetPlaylistView();
     if (!pHost)
         return;
     if (nList >= 0)

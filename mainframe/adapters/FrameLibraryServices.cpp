@@ -51,7 +51,7 @@ int CFrameRecordingServices::GetAudioCaptureCount() const
 void CFrameRecordingServices::SendDeviceStateToTapboard(bool bRecording)
 {
     m_frame.SendToTapboard(1007,
-                           m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind,
+                           m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.m_nPlayKind,
                                                      bRecording ? QStringLiteral("Record") : QStringLiteral("Stop")),
                            3);
 }
@@ -108,7 +108,7 @@ QString CFrameServerServices::GetVersionText() const
 
 QString CFrameServerServices::FormatDeviceState(const QString& strWord) const
 {
-    return m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, strWord);
+    return m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.m_nPlayKind, strWord);
 }
 
 int CFrameServerServices::GetNumberEntryMode() const
@@ -121,15 +121,15 @@ int CFrameServerServices::GetNumberEntryMode() const
 
 QStringList CFrameServerServices::GetRecorderList() const
 {
-    return m_frame.m_arrEntrySources;
+    return m_frame.NumberEntry().GetEntrySources();
 }
 
 void CFrameServerServices::SetRecorderList(const QStringList& list)
 {
-    m_frame.m_arrEntrySources = list;
+    m_frame.NumberEntry().SetEntrySources(list);
     // A source that is gone falls back to the jukebox numbers.
-    if (m_frame.m_nEntrySource > list.size())
-        m_frame.m_nEntrySource = 0;
+    if (m_frame.NumberEntry().GetEntrySource() > list.size())
+        m_frame.NumberEntry().SetEntrySource(0);
 }
 
 void CFrameServerServices::LoadFavoriteIndex(const QString& strListFile)
@@ -175,7 +175,7 @@ CFrameInterludeServices::CFrameInterludeServices(CMainFrame& frame) : m_target(f
 
 int CFrameInterludeServices::GetPlayState() const
 {
-    return m_frame.m_nPlayState;
+    return m_frame.GetPlayState();
 }
 
 bool CFrameInterludeServices::IsSinglePlayMode() const
@@ -203,17 +203,17 @@ int CFrameContestServices::GetScoringState() const
 
 bool CFrameContestServices::IsPlayStopped() const
 {
-    return m_frame.m_nPlayState == 0;
+    return m_frame.GetPlayState() == 0;
 }
 
 bool CFrameContestServices::IsAfterSong() const
 {
-    return m_frame.m_dwScoreDeadline != 0;
+    return m_frame.ScreenExtras().GetScoreDeadline() != 0;
 }
 
 bool CFrameContestServices::IsShowingScore() const
 {
-    return m_frame.m_nFanfareState >= 0;
+    return m_frame.ScreenExtras().GetFanfareState() >= 0;
 }
 
 DWORD CFrameContestServices::GetMediaKindFlags() const
@@ -223,14 +223,14 @@ DWORD CFrameContestServices::GetMediaKindFlags() const
 
 int CFrameContestServices::GetCallBaseTime() const
 {
-    return m_frame.m_nContestDisplaySeconds;
+    return m_frame.ScreenExtras().GetContestDisplaySeconds();
 }
 
 int CFrameContestServices::QueryCallTime2()
 {
     std::lock_guard lock(m_frame.MediaSourceLock());
     const CMediaSource* pHead = m_frame.GetHead();
-    return pHead && m_frame.m_nPlayState != 0 ? pHead->m_nDuration / 100 : 0;
+    return pHead && m_frame.GetPlayState() != 0 ? pHead->m_nDuration / 100 : 0;
 }
 
 int CFrameContestServices::QueryCallTime0()
@@ -241,22 +241,22 @@ int CFrameContestServices::QueryCallTime0()
 
 bool CFrameContestServices::GetGongFlag() const
 {
-    return m_frame.m_bGongShown;
+    return m_frame.ScreenExtras().GetGongShown();
 }
 
 void CFrameContestServices::SetGongFlag(bool b)
 {
-    m_frame.m_bGongShown = b;
+    m_frame.ScreenExtras().SetGongShown(b);
 }
 
 bool CFrameContestServices::GetRankingFlag() const
 {
-    return m_frame.m_bRankingShown;
+    return m_frame.ScreenExtras().GetRankingShown();
 }
 
 void CFrameContestServices::SetRankingFlag(bool b)
 {
-    m_frame.m_bRankingShown = b;
+    m_frame.ScreenExtras().SetRankingShown(b);
     m_frame.SetRenderEvent();
 }
 
@@ -274,7 +274,7 @@ bool CFrameContestServices::DrawRankingPicture(const QStringList& lines)
 
 void CFrameContestServices::UploadOverlay()
 {
-    m_frame.m_bOverlayDirty = true;
+    m_frame.ScreenExtras().SetOverlayDirty(true);
     m_frame.SetRenderEvent();
 }
 

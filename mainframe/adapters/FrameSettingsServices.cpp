@@ -30,7 +30,7 @@ void CFrameMixerServices::SendWebMixerState(const QString& strState)
 
 QString CFrameMixerServices::FormatDeviceState(const QString& strName)
 {
-    return m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, strName);
+    return m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.m_nPlayKind, strName);
 }
 
 void CFrameMixerServices::SendToTapboard(int nCode, const QString& strText, DWORD dwWindows)
@@ -93,12 +93,12 @@ void CFramePanelServices::SetVolumeLevel(int nWhich, int nLevel)
 
 int& CFramePanelServices::RememberedLevel(int nWhich)
 {
-    return nWhich == 1 ? m_frame.m_nInterludeMute : m_frame.m_nVolumeMute;
+    return m_frame.Panel().RememberedLevel(nWhich);
 }
 
 int& CFramePanelServices::LightState()
 {
-    return m_frame.m_nControlLight;
+    return m_frame.Panel().LightState();
 }
 
 void CFramePanelServices::CommandString(const QString& strCommand, int nValue)
@@ -137,7 +137,7 @@ QStringList Descriptions(const QStringList& entries)
 
 QStringList CFramePrefsServices::NetworkAddresses()
 {
-    QStringList list = m_frame.m_arrLocalAddresses;
+    QStringList list = m_frame.Utilities().GetLocalAddresses();
     list << QStringLiteral("127.0.0.1");
     // A loopback host of another spelling ("localhost") stays the choice the list shows.
     if (const CTunedeckApp* pApp = TheApp(); pApp && IsLoopbackHost(pApp->m_strLocalHost))
@@ -148,7 +148,8 @@ QStringList CFramePrefsServices::NetworkAddresses()
 
 QString CFramePrefsServices::NetworkGateway(const QString& strAddress)
 {
-    return m_frame.m_arrLocalGateways.value(m_frame.m_arrLocalAddresses.indexOf(strAddress));
+    const CFrameUtilities& utilities = m_frame.Utilities();
+    return utilities.GetLocalGateways().value(utilities.GetLocalAddresses().indexOf(strAddress));
 }
 
 QStringList CFramePrefsServices::SoundOutputNames()
@@ -204,27 +205,27 @@ QString CFrameCommServices::GetComPorts() const
 void CFrameCommServices::ResetCreditBalance()
 {
     CCommFrameServices::ResetCreditBalance();
-    m_frame.m_nCredit = 0;
+    m_frame.NumberEntry().SetCredit(0);
 }
 
 int& CFrameCommServices::CurrentCredits()
 {
-    return m_frame.m_nUsedCredit;
+    return m_frame.NumberEntry().CurrentCredits();
 }
 
 int& CFrameCommServices::MasterCredits()
 {
-    return m_frame.m_nCoinTotal;
+    return m_frame.NumberEntry().MasterCredits();
 }
 
 void CFramePanelServices::SetFanfarePlaying(bool bPlaying)
 {
-    m_frame.m_bFanfarePlaying = bPlaying;
+    m_frame.ScreenExtras().SetFanfarePlaying(bPlaying);
 }
 
 DWORD& CFramePanelServices::FanfareSeed()
 {
-    return m_frame.m_dwFanfareSeed;
+    return m_frame.ScreenExtras().FanfareSeed();
 }
 
 QString CFramePrefsServices::UpdateServerName()

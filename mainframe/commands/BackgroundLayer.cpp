@@ -60,7 +60,7 @@ void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nS
         // The advert video that was heard ends with its turn.
         if (m_nPlayKind == 4 && m_nPlayState != 0)
             StopSoundFile(203, 0);
-        m_pBackgroundGrabber.reset();
+        m_screenExtras.SetBackgroundGrabber(nullptr);
         if (IsVideoFileName(strPath) && PlayAdvertVideo(strPath)) {
             m_strBackgroundFile = strPath;
             m_bPictureShown = false;
@@ -131,7 +131,7 @@ bool CMainFrame::OpenBackgroundGrabber(const QString& strPath, int nStart)
     pGrabber->Callback()->m_fnEvent = [this] { ++m_nRenderEvents; };
     if (FAILED(pGrabber->Run()))
         return false;
-    m_pBackgroundGrabber = std::move(pGrabber);
+    m_screenExtras.SetBackgroundGrabber(std::move(pGrabber));
     return true;
 }
 

@@ -51,25 +51,25 @@ void CMainFrame::SaveFrameSettings(CIniFile& ini)
     SaveViewSettings(ini);
     if (m_pPlaylistView)
         m_pPlaylistView->SaveListSettings();
-    ini.WriteInt(QStringLiteral("Tools"), QStringLiteral("bRemoteButton"), m_bRemoteButton);
+    ini.WriteInt(QStringLiteral("Tools"), QStringLiteral("bRemoteButton"), m_panel.GetRemoteButton());
     const QString pc = QStringLiteral("PanelControl");
     ini.WriteInt(pc, QStringLiteral("bShowFileBrowser"), m_bShowFileBrowser);
-    ini.WriteInt(pc, QStringLiteral("bShowScreen"), m_bShowScreen);
+    ini.WriteInt(pc, QStringLiteral("bShowScreen"), m_panel.GetShowScreen());
     ini.WriteInt(pc, QStringLiteral("bToggleBackG"), m_nBackgroundMode);
-    ini.WriteInt(pc, QStringLiteral("bToggleForeG"), m_bForeground);
+    ini.WriteInt(pc, QStringLiteral("bToggleForeG"), m_panel.GetForeground());
     ini.WriteInt(pc, QStringLiteral("bTogglePlayMode"), m_bSinglePlay);
-    ini.WriteInt(pc, QStringLiteral("bZoomFilter"), m_bZoomFilter);
+    ini.WriteInt(pc, QStringLiteral("bZoomFilter"), m_panel.GetZoomFilter());
     ini.WriteInt(pc, QStringLiteral("nVolumePos"), m_nVolumePos);
-    ini.WriteInt(pc, QStringLiteral("nVolumeMute"), m_nVolumeMute);
+    ini.WriteInt(pc, QStringLiteral("nVolumeMute"), m_panel.GetVolumeMute());
     ini.WriteInt(pc, QStringLiteral("nVocalPos"), m_nVocalPos);
-    ini.WriteInt(pc, QStringLiteral("nControlLight"), m_nControlLight);
+    ini.WriteInt(pc, QStringLiteral("nControlLight"), m_panel.GetControlLight());
     ini.WriteInt(pc, QStringLiteral("nInterludePos"), m_nInterludePos);
-    ini.WriteInt(pc, QStringLiteral("nInterludeMute"), m_nInterludeMute);
+    ini.WriteInt(pc, QStringLiteral("nInterludeMute"), m_panel.GetInterludeMute());
     const QString st = QStringLiteral("Settings");
-    ini.WriteInt(st, QStringLiteral("RemoconButton"), m_bRemoconButton);
-    ini.WriteInt(st, QStringLiteral("RemoconBasicButton"), m_bRemoconBasicButton);
+    ini.WriteInt(st, QStringLiteral("RemoconButton"), m_panel.GetRemoconButton());
+    ini.WriteInt(st, QStringLiteral("RemoconBasicButton"), m_panel.GetRemoconBasicButton());
     ini.WriteInt(st, QStringLiteral("ReserveDisplay"), m_bReserveDisplay);
-    ini.WriteString(st, QStringLiteral("StandbyTitle"), m_strStandbyTitle);
+    ini.WriteString(st, QStringLiteral("StandbyTitle"), m_utilities.GetStandbyTitle());
     ini.WriteString(st, QStringLiteral("SelectTitle"), m_strSelectTitle);
 
     if (m_bMinimized || ini.GetInt(st, QStringLiteral("SavePosition"), 0) == 0)

@@ -136,7 +136,7 @@ int CMainFrame::InitControlPort()
         pApp->m_bProgramMode = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bProgramMode"), 1);
         m_nCoinCount = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("CoinCount"), 0);
         // The stored count is the credit balance the guests paid for: it survives a restart.
-        m_nCredit = std::max(0, m_nCoinCount);
+        m_numberEntry.SetCredit(std::max(0, m_nCoinCount));
     }
     m_strComPorts = GetDeviceClassNames(QStringLiteral("Ports"));
     ReadCommSettings();

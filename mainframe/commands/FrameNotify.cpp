@@ -160,26 +160,26 @@ void CMainFrame::ReadPanelSettings()
     auto get = [pIni](const char* szSection, const char* szKey, int nDefault) {
         return ReadCheckedInt(*pIni, QString::fromLatin1(szSection), QString::fromLatin1(szKey), nDefault);
     };
-    m_bRemoteButton = get("Tools", "bRemoteButton", 0);
+    m_panel.SetRemoteButton(get("Tools", "bRemoteButton", 0));
     m_bShowFileBrowser = get("PanelControl", "bShowFileBrowser", 1) != 0 ? 1 : 0;
     ApplyFileBrowserRow();
     LoadSplitterState();
     m_nBackgroundMode = get("PanelControl", "bToggleBackG", 1);
-    m_bForeground = get("PanelControl", "bToggleForeG", 1);
+    m_panel.SetForeground(get("PanelControl", "bToggleForeG", 1));
     m_bSinglePlay = get("PanelControl", "bTogglePlayMode", 0);
-    m_bZoomFilter = get("PanelControl", "bZoomFilter", 1);
+    m_panel.SetZoomFilter(get("PanelControl", "bZoomFilter", 1));
     m_nVolumePos = std::clamp(get("PanelControl", "nVolumePos", 50), 0, 100);
-    m_nVolumeMute = get("PanelControl", "nVolumeMute", -1);
+    m_panel.SetVolumeMute(get("PanelControl", "nVolumeMute", -1));
     m_nVocalPos = std::clamp(get("PanelControl", "nVocalPos", 0), 0, 2);  // stereo, left, right
-    m_nControlLight = get("PanelControl", "nControlLight", 0);
+    m_panel.SetControlLight(get("PanelControl", "nControlLight", 0));
     m_nInterludePos = std::clamp(get("PanelControl", "nInterludePos", 50), 0, 100);
-    m_nInterludeMute = get("PanelControl", "nInterludeMute", -1);
-    m_bRemoconButton = get("Settings", "RemoconButton", 1);
-    m_bRemoconBasicButton = get("Settings", "RemoconBasicButton", 0);
+    m_panel.SetInterludeMute(get("PanelControl", "nInterludeMute", -1));
+    m_panel.SetRemoconButton(get("Settings", "RemoconButton", 1));
+    m_panel.SetRemoconBasicButton(get("Settings", "RemoconBasicButton", 0));
     m_bReserveDisplay = get("Settings", "ReserveDisplay", 1);
     const QString strStandby = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("StandbyTitle"));
     if (!strStandby.isEmpty())
-        m_strStandbyTitle = strStandby;
+        m_utilities.SetStandbyTitle(strStandby);
     const QString strSelect = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("SelectTitle"));
     if (!strSelect.isEmpty())
         m_strSelectTitle = strSelect;

@@ -1,12 +1,14 @@
 // The typed song number shared with the library view: its file-number matches, the entry sources
 // that key 97 steps through, and the touch lists' select notice.
 #include <algorithm>
+#include <utility>
 
 #include "disc/scsi/DiscWriter.h"
 #include "library/hosts/ServerView.h"
 #include "lists/ItemInfo.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/commands/FrameNumberEntry.h"
 #include "shell/Log.h"
 
 namespace {
@@ -22,14 +24,14 @@ QChar DriveOfEntry(const QString& strEntry)
 
 void CMainFrame::SyncTypedNumber()
 {
-    if (!m_pServerView || m_pServerView->GetTypedNumber() == m_nTypedNumber)
+    if (!m_pServerView || m_pServerView->GetTypedNumber() == m_numberEntry.GetTypedNumber())
         return;
     // A number taken or cleared here ends the view's entry as its own clear does, with the notice
     // that tells the touch lists.
-    if (m_nTypedNumber == 0)
+    if (m_numberEntry.GetTypedNumber() == 0)
         m_pServerView->TypeSongNumber(-1);
     else
-        m_pServerView->SetTypedNumber(m_nTypedNumber);
+        m_pServerView->SetTypedNumber(m_numberEntry.GetTypedNumber());
 }
 
 int CMainFrame::TypedMatchIndex() const
@@ -56,10 +58,10 @@ int CMainFrame::FileSongNumber(int nNumber, int nMatch) const
 void CMainFrame::EjectDisc(bool bEject)
 {
     int nDrive = 0;
-    for (const QString& strEntry : m_arrEntrySources) {
+    for (const QString& strEntry : m_numberEntry.GetEntrySources()) {
         if (strEntry.contains(QLatin1String("Filename")) || DriveOfEntry(strEntry).isNull())
             continue;
-        m_chEntryDrive = DriveOfEntry(strEntry);
+        m_numberEntry.SetEntryDrive(DriveOfEntry(strEntry));
         nDrive = LeadingNumber(strEntry);
         break;
     }
@@ -72,32 +74,49 @@ QString CMainFrame::FormatSelectNotice() const
 {
     const int nMatch = m_pServerView ? m_pServerView->GetMatchCursor() : 0;
     const int nCount = m_pServerView ? m_pServerView->GetMatchCount() : 0;
-    return QString::asprintf("Select(%d-%d,%s);Juke(%d,%d)", m_nLookupNumber, GetEntryKindCode(),
-                             qUtf8Printable(m_strLookupText), nMatch, nCount);
+    return QString::asprintf("Select(%d-%d,%s);Juke(%d,%d)", m_numberEntry.GetLookupNumber(), GetEntryKindCode(),
+                             qUtf8Printable(m_numberEntry.GetLookupText()), nMatch, nCount);
 }
 
 void CMainFrame::StepEntrySource()
 {
-    if (!m_arrEntrySources.isEmpty()) {
-        if (m_nEntrySource < m_arrEntrySources.size()) {
-            const QString& strEntry = m_arrEntrySources[m_nEntrySource++];
-            m_chEntryDrive = strEntry == QLatin1String("[Filename]") ? QChar() : DriveOfEntry(strEntry);
-            if (!m_chEntryDrive.isNull())
-                ShowDriveInBrowser(m_chEntryDrive);
+    if (!m_numberEntry.GetEntrySources().isEmpty()) {
+        if (m_numberEntry.GetEntrySource() < m_numberEntry.GetEntrySources().size()) {
+            const QString strEntry = m_numberEntry.GetEntrySources()[m_numberEntry.GetEntrySource()];
+            m_numberEntry.SetEntrySource(m_numberEntry.GetEntrySource() + 1);
+            m_numberEntry.SetEntryDrive(strEntry == QLatin1String("[Filename]") ? QChar() : DriveOfEntry(strEntry));
+            if (!m_numberEntry.GetEntryDrive().isNull())
+                ShowDriveInBrowser(m_numberEntry.GetEntryDrive());
         } else {
-            m_nEntrySource = 0;
-            m_chEntryDrive = QChar();
+            m_numberEntry.SetEntrySource(0);
+            m_numberEntry.SetEntryDrive(QChar());
         }
-        PrintMessage("OnHotKey : number entry source %d of %d\n", m_nEntrySource,
-                     static_cast<int>(m_arrEntrySources.size()));
+        PrintMessage("OnHotKey : number entry source %d of %d\n", m_numberEntry.GetEntrySource(),
+                     static_cast<int>(m_numberEntry.GetEntrySources().size()));
     }
     // A number typed for one source means nothing for the next.
-    m_nTypedNumber = 0;
+    m_numberEntry.SetTypedNumber(0);
     if (m_pServerView)
         m_pServerView->SetTypedNumber(0);
     const int nKind = GetEntryKindCode();
-    const QString strWord = nKind == 1 ? QStringLiteral("File") : (nKind & 2) ? QStringLiteral("Disc") : QStringLiteral("Juke");
-    m_nLookupNumber = LookupTypedSong(m_strLookupText);
+    const QString strWord = nKind == 1    ? QStringLiteral("File")
+                            : (nKind & 2) ? QStringLiteral("Disc")
+                                          : QStringLiteral("Juke");
+    QString strLookup;
+    m_numberEntry.SetLookupNumber(LookupTypedSong(strLookup));
+    m_numberEntry.SetLookupText(strLookup);
     SendToTapboard(1005, FormatSelectNotice(), 3);
     SetRemoteNotice(strWord);
+}
+
+void CFrameNumberEntry::RemoveQueueNumber(unsigned nNumber)
+{
+    const auto it = std::find(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end(), nNumber);
+    if (it != m_arrQueueNumbers.end())
+        m_arrQueueNumbers.erase(it);
+}
+
+std::optional<QPoint> CFrameNumberEntry::TakeStoredPointer()
+{
+    return std::exchange(m_ptStoredPointer, std::nullopt);
 }

@@ -53,13 +53,16 @@ QString CMainFrame::FormatDeviceState(int nPlayState, int nPlayKind, const QStri
     s += strQuit;
     s += QString::asprintf(
         ")%d,%d,%d,%d,%d,%d,Ctrl(%d,%d,%d,%d),RGMode(%d,%d,%d,%d,%d),Bill(%d,%d,%d,%d,%d),Coin(%d,%d,%d)", nKeyboard,
-        app(&CTunedeckApp::m_bDisplayLyric), m_bZoomFilter, nIndexPosition, app(&CTunedeckApp::m_bControlButton),
-        app(&CTunedeckApp::m_bNewControlPanel), m_nPitchSteps, m_nTempoSteps, m_nVocalPos, RecordMode(), m_bRxMode,
-        RecordSwitch() ? 1 : 0, m_listServices.IsRequestEnabled() ? 1 : 0, m_bPrivateCollection, m_bShowScreen,
-        m_comm.bBillAcceptor ? 1 : 0, m_comm.nCredit, m_comm.nKaraoke, m_comm.nMusic, m_comm.nDisc, m_nCredit,
-        m_bInsertMoney ? 1 : 0, m_bSongPaid ? 1 : 0);
+        app(&CTunedeckApp::m_bDisplayLyric), m_panel.GetZoomFilter(), nIndexPosition,
+        app(&CTunedeckApp::m_bControlButton), app(&CTunedeckApp::m_bNewControlPanel), m_nPitchSteps, m_nTempoSteps,
+        m_nVocalPos, RecordMode(), m_numberEntry.GetRxMode(), RecordSwitch() ? 1 : 0,
+        m_listServices.IsRequestEnabled() ? 1 : 0, m_bPrivateCollection, m_panel.GetShowScreen(),
+        m_comm.bBillAcceptor ? 1 : 0, m_comm.nCredit, m_comm.nKaraoke, m_comm.nMusic, m_comm.nDisc,
+        m_numberEntry.GetCredit(), m_numberEntry.GetInsertMoney() ? 1 : 0, m_numberEntry.GetSongPaid() ? 1 : 0);
     if (m_comm.bPowerMode)
-        s += QStringLiteral("Power(%1,0,%2)").arg(m_bPowerEntry ? 1 : 0).arg(m_strPowerDigits);
+        s += QStringLiteral("Power(%1,0,%2)")
+                 .arg(m_numberEntry.GetPowerEntry() ? 1 : 0)
+                 .arg(m_numberEntry.GetPowerDigits());
     const int nMixer = MixerLinkKind();
     s += QString::asprintf("Mixer(%d,%d,", nMixer, strTag == QLatin1String("Mixer") ? 1 : 0);
     if (m_pMixerView)

@@ -114,7 +114,7 @@ bool CMainFrame::CheckSettingPassword()
 
 int CMainFrame::FilterLockedKey(int nCode) const
 {
-    if (!m_bRemoconBasicButton)
+    if (!m_panel.GetRemoconBasicButton())
         return nCode;
     const bool bPasses = nCode == 3 || nCode == 4 || (nCode >= 6 && nCode <= 8) || nCode == 13 ||
                          (nCode >= 36 && nCode <= 41) || nCode == 44 || nCode == 45 || (nCode >= 50 && nCode <= 59) ||
@@ -191,7 +191,7 @@ void CMainFrame::OnSettings()
     if (s.m_bEnableRecord != before.m_bEnableRecord && m_pControlPane && m_pControlPane->GetPanel())
         m_pControlPane->GetPanel()->SetRecordMode(s.m_bEnableRecord);
     if (!pApp->m_bEnableLightAuto)
-        m_nControlLight = 0;
+        m_panel.SetControlLight(0);
     RestartWebBackendAfterSettings(pApp->m_bEnableWebServer != bWebServerBefore ||
                                        pApp->m_bEnableStreaming != bStreamingBefore,
                                    s.m_strLocalHost != before.m_strLocalHost ||
@@ -218,7 +218,7 @@ void CMainFrame::OnSettings()
         m_pRemote->WebSender().SendWebMixerState("");
     }
     SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("ToolSetting")), 3);
-    SendToTapboard(1007, QStringLiteral(";StandbyTitle(") + m_strStandbyTitle + u')', 3);
+    SendToTapboard(1007, QStringLiteral(";StandbyTitle(") + m_utilities.GetStandbyTitle() + u')', 3);
     SendToTapboard(1007, QStringLiteral(";SelectNumber(") + m_strSelectTitle + u')', 3);
     SendServerState();
     if (m_pRecordingView)

@@ -103,46 +103,46 @@ int CMainFrame::HotKeyForKey(int nQtKey, Qt::KeyboardModifiers modifiers)
 
 void CMainFrame::SetRemoteNotice(const QString& strNotice)
 {
-    m_strRemoteNotice = strNotice;
-    m_nRemoteNoticeCountdown = 8;  // the web clients show it for two seconds
+    m_numberEntry.SetRemoteNotice(strNotice);
+    m_numberEntry.SetRemoteNoticeCountdown(8);  // the web clients show it for two seconds
     SetRenderEvent();
 }
 
 void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
 {
     // The power-code entry takes every key while it runs.
-    if (m_bPowerEntry) {
+    if (m_numberEntry.GetPowerEntry()) {
         if (nCode >= 50 && nCode <= 59) {
-            if (m_strPowerDigits.size() < 4)
-                m_strPowerDigits.append(QChar(u'0' + (nCode - 50)));
-            if (m_strPowerDigits.size() == 4) {
-                if (PasswordMatches(m_comm.strPowerCode, m_strPowerDigits)) {
+            if (m_numberEntry.GetPowerDigits().size() < 4)
+                m_numberEntry.AppendPowerDigit(QChar(u'0' + (nCode - 50)));
+            if (m_numberEntry.GetPowerDigits().size() == 4) {
+                if (PasswordMatches(m_comm.strPowerCode, m_numberEntry.GetPowerDigits())) {
                     PrintMessage("OnHotKey : power code, shutting down\n");
                     if (CTunedeckApp* pApp = TheApp())
                         pApp->m_bSystemShutdown = 1;
-                    m_bPowerEntry = false;
+                    m_numberEntry.SetPowerEntry(false);
                     PostMessage(WM_CLOSE, 0, 0);
                     return;
                 }
-                m_bPowerEntry = false;
-                m_strPowerDigits.clear();
+                m_numberEntry.SetPowerEntry(false);
+                m_numberEntry.SetPowerDigits(QString());
                 SendToTapboard(1005, QString::asprintf("Power(%d,%d,%s)", 0, 0, ""), 3);
             }
             SetRenderEvent();
             return;
         }
-        m_bPowerEntry = false;
-        m_strPowerDigits.clear();
+        m_numberEntry.SetPowerEntry(false);
+        m_numberEntry.SetPowerDigits(QString());
         SendToTapboard(1005, QString::asprintf("Power(%d,%d,%s)", 0, 0, ""), 3);
         SetRenderEvent();
     }
 
     switch (nCode) {
     case 3:
-        if (m_nTypedNumber != 0) {
-            const int nNumber = m_nTypedNumber;
+        if (m_numberEntry.GetTypedNumber() != 0) {
+            const int nNumber = m_numberEntry.GetTypedNumber();
             const int nMatch = TypedMatchIndex();
-            m_nTypedNumber = 0;
+            m_numberEntry.SetTypedNumber(0);
             // A song plays: the number is dropped and Play acts on that song. Interlude music and a
             // heard background video give way to the typed song.
             if (m_nPlayState != 0 && m_nPlayKind != 2 && m_nPlayKind != 4) {
@@ -161,7 +161,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         break;
     case 6:
         SetRemoteNotice(QStringLiteral("Stop"));
-        m_nTypedNumber = 0;
+        m_numberEntry.SetTypedNumber(0);
         DispatchPanelCommand(panelcmd::STOP, 1);
         break;
     case 7:
@@ -170,7 +170,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         break;
     case 8:
         SetRemoteNotice(QStringLiteral("Next"));
-        m_nTypedNumber = 0;
+        m_numberEntry.SetTypedNumber(0);
         DispatchPanelCommand(panelcmd::NEXT, 1);
         break;
     case 12:
@@ -181,15 +181,15 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     case 10:
     case 13:
     case 14:
-        m_bNoticePending = true;
+        m_numberEntry.SetNoticePending(true);
         DispatchPanelCommand(nCode, 0);
         break;
     case 46:
-        m_bNoticePending = true;
+        m_numberEntry.SetNoticePending(true);
         DispatchPanelCommand(panelcmd::VOCAL, 0);
         break;
     case 47:
-        m_bNoticePending = true;
+        m_numberEntry.SetNoticePending(true);
         DispatchPanelCommand(panelcmd::PLAY_MODE, 0);
         break;
     case 11:
@@ -200,14 +200,14 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     case 40:
     case 41:
         // The panel's own buttons: a key moves the slider as a click does.
-        m_bNoticePending = true;
+        m_numberEntry.SetNoticePending(true);
         RunPanelButton(nCode);
         break;
     case 27: PlaceScreenWindow(); break;
     case 30:
         ForceForegroundWindow(this);
-        if (m_ptStoredPointer)
-            QCursor::setPos(*std::exchange(m_ptStoredPointer, std::nullopt));
+        if (m_numberEntry.GetStoredPointer())
+            QCursor::setPos(*m_numberEntry.TakeStoredPointer());
         break;
     case 48: RingBell(); break;
     case 49:
@@ -229,10 +229,10 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     case 84: {
         const bool bFirst = nCode == 84;
         SetRemoteNotice(bFirst ? QStringLiteral("First Reserve") : QStringLiteral("Reserve"));
-        if (m_nTypedNumber != 0) {
-            const int nNumber = m_nTypedNumber;
+        if (m_numberEntry.GetTypedNumber() != 0) {
+            const int nNumber = m_numberEntry.GetTypedNumber();
             const int nMatch = TypedMatchIndex();
-            m_nTypedNumber = 0;
+            m_numberEntry.SetTypedNumber(0);
             if (m_pPlaylistView)
                 m_pPlaylistView->SelectList(CPlaylistView::kQueueTab);
             QString strSinger = m_listServices.GetPlaylistEntryText();
@@ -240,8 +240,8 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
                 strSinger = QStringLiteral("Remote");
             const int nRowsBefore = m_pQueueList ? m_pQueueList->GetItemCount() : 0;
             if (ReserveSong(nNumber, m_nPitchSteps, m_nTempoSteps, strSinger, bFirst ? 1 : 0, nMatch)) {
-                m_nReserveMark = bFirst ? 1 : nRowsBefore + 1;
-                m_nReserveCountdown = 60;
+                m_numberEntry.SetReserveMark(bFirst ? 1 : nRowsBefore + 1);
+                m_utilities.SetReserveCountdown(60);
             }
             SetReserveMode(1);
         }
@@ -249,21 +249,23 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     }
     case 45:
         SetRemoteNotice(QStringLiteral("Cancel"));
-        if (m_nTypedNumber != 0) {
-            const int nNumber = m_nTypedNumber;
-            m_nTypedNumber = 0;
+        if (m_numberEntry.GetTypedNumber() != 0) {
+            const int nNumber = m_numberEntry.GetTypedNumber();
+            m_numberEntry.SetTypedNumber(0);
             RemoveReservation(nNumber);
-            m_nReserveMark = 0;
-        } else if (m_nReserveMark > 0 && m_nReserveMark <= static_cast<int>(m_arrQueueNumbers.size())) {
-            RemoveReservation(static_cast<int>(m_arrQueueNumbers[static_cast<size_t>(m_nReserveMark - 1)]));
-            m_nReserveMark = 0;
-        } else if (!m_arrQueueNumbers.empty() && m_nReserveCountdown > 0) {
-            RemoveReservation(static_cast<int>(m_arrQueueNumbers.back()));
+            m_numberEntry.SetReserveMark(0);
+        } else if (m_numberEntry.GetReserveMark() > 0 &&
+                   m_numberEntry.GetReserveMark() <= static_cast<int>(m_numberEntry.GetQueueNumbers().size())) {
+            RemoveReservation(static_cast<int>(
+                m_numberEntry.GetQueueNumbers()[static_cast<size_t>(m_numberEntry.GetReserveMark() - 1)]));
+            m_numberEntry.SetReserveMark(0);
+        } else if (!m_numberEntry.GetQueueNumbers().empty() && m_utilities.GetReserveCountdown() > 0) {
+            RemoveReservation(static_cast<int>(m_numberEntry.GetQueueNumbers().back()));
         }
         SetReserveMode(1);
         break;
     case 60:
-        m_nTypedNumber /= 10;
+        m_numberEntry.SetTypedNumber(m_numberEntry.GetTypedNumber() / 10);
         SyncTypedNumber();
         NotifyClientCommand(QStringLiteral("delete"), -1);
         break;
@@ -276,10 +278,10 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     case 85:
         // The disc the numbers come from changes by hand: the tray opens or closes.
         if (GetEntryKindCode() & 2) {
-            const bool bWasOpen = m_bTrayOpen;
-            m_bTrayOpen = !m_bTrayOpen;
+            const bool bWasOpen = m_numberEntry.GetTrayOpen();
+            m_numberEntry.SetTrayOpen(!m_numberEntry.GetTrayOpen());
             SetRemoteNotice(bWasOpen ? QStringLiteral("Inject") : QStringLiteral("Eject"));
-            EjectDisc(m_bTrayOpen);
+            EjectDisc(m_numberEntry.GetTrayOpen());
         } else {
             SetRemoteNotice(QStringLiteral("Juke"));
         }
@@ -293,14 +295,15 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         PrintMessage("OnHotKey : key %d not taken\n", nCode);
         break;
     case 82:
-        if (m_nVolumeMute == -1) {
-            m_nVolumeMute = m_nVolumePos;
+        if (m_panel.GetVolumeMute() == -1) {
+            m_panel.SetVolumeMute(m_nVolumePos);
             DispatchPanelCommand(panelcmd::VOLUME, Slider(100));
         } else {
-            DispatchPanelCommand(panelcmd::VOLUME, Slider(100 - std::clamp(m_nVolumeMute, 0, 100)));
-            m_nVolumeMute = -1;
+            DispatchPanelCommand(panelcmd::VOLUME, Slider(100 - std::clamp(m_panel.GetVolumeMute(), 0, 100)));
+            m_panel.SetVolumeMute(-1);
         }
-        SetRemoteNotice(QStringLiteral("Mute|") + (m_nVolumeMute == -1 ? QStringLiteral("off") : QStringLiteral("on")));
+        SetRemoteNotice(QStringLiteral("Mute|") +
+                        (m_panel.GetVolumeMute() == -1 ? QStringLiteral("off") : QStringLiteral("on")));
         break;
     case 83:
         if (!m_comm.bPowerMode) {
@@ -309,9 +312,9 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             PostMessage(WM_CLOSE, 0, 0);
             return;
         }
-        if (!m_bPowerEntry) {
-            m_bPowerEntry = true;
-            m_strPowerDigits.clear();
+        if (!m_numberEntry.GetPowerEntry()) {
+            m_numberEntry.SetPowerEntry(true);
+            m_numberEntry.SetPowerDigits(QString());
             SetRenderEvent();
         }
         break;
@@ -327,8 +330,8 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         if (nCode >= 50 && nCode <= 59) {
             SetReserveMode(1);
             // Song numbers have at most six digits.
-            if (m_nTypedNumber < 100000)
-                m_nTypedNumber = m_nTypedNumber * 10 + (nCode - 50);
+            if (m_numberEntry.GetTypedNumber() < 100000)
+                m_numberEntry.SetTypedNumber(m_numberEntry.GetTypedNumber() * 10 + (nCode - 50));
             SyncTypedNumber();
             NotifyClientCommand(QStringLiteral("select"), -1);
         } else if (nCode >= 61 && nCode <= 71) {
@@ -393,7 +396,7 @@ void CMainFrame::PlaceScreenWindow()
 {
     if (!m_pDrawScreen)
         return;
-    if (!m_bShowScreen) {
+    if (!m_panel.GetShowScreen()) {
         OnViewScreen();
         return;
     }
@@ -411,19 +414,19 @@ void CMainFrame::PlaceScreenWindow()
 void CMainFrame::RingBell()
 {
     const int nMonitors = m_pDrawScreen ? m_pDrawScreen->MonitorCount() : 0;
-    if (m_nBellCounter >= nMonitors)
+    if (m_numberEntry.GetBellCounter() >= nMonitors)
         return;
     QString strPath = GetDocumentsAppPath(QStringLiteral("Utility/BELL2.wav"));
     // The pointer goes to the middle of the rung monitor; Ctrl+N brings it back.
     ScreenRect rc;
-    m_pDrawScreen->GetMonitorRect(m_nBellCounter, rc);
-    if (!m_ptStoredPointer)
-        m_ptStoredPointer = QCursor::pos();
+    m_pDrawScreen->GetMonitorRect(m_numberEntry.GetBellCounter(), rc);
+    if (!m_numberEntry.GetStoredPointer())
+        m_numberEntry.SetStoredPointer(QCursor::pos());
     QCursor::setPos(static_cast<int>(rc.left + rc.Width() / 2), static_cast<int>(rc.top + rc.Height() / 2));
-    m_nBellCounter = (m_nBellCounter + 1) % nMonitors;
+    m_numberEntry.SetBellCounter((m_numberEntry.GetBellCounter() + 1) % nMonitors);
     if (m_pEffectSound && m_pEffectSound->IsSoundPlaying())
         return;
-    if (m_nBellCounter % 2 == 0)
+    if (m_numberEntry.GetBellCounter() % 2 == 0)
         strPath = GetDocumentsAppPath(QStringLiteral("Utility/doorbell.wav"));
     if (FAILED(LoadEffectSound(strPath)) || FAILED(ToggleEffectSound()))
         PrintMessage("OnHotKey : the bell %s does not sound\n", qUtf8Printable(strPath));

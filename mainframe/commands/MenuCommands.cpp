@@ -47,7 +47,7 @@ void CMainFrame::CreateFrameMenus()
         pPanel->setChecked(m_pControlDock && m_pControlDock->isVisible());
         pPanel->setEnabled(m_pControlDock != nullptr);
         pBrowser->setChecked(m_bShowFileBrowser != 0);
-        pScreen->setChecked(m_bShowScreen != 0);
+        pScreen->setChecked(m_panel.GetShowScreen() != 0);
         pScreen->setEnabled(m_pDrawScreen != nullptr);
     });
 
@@ -75,11 +75,13 @@ void CMainFrame::CreateFrameMenus()
                                                              QString::fromLatin1(kszConfigFilter));
         if (strPath.isEmpty())
             return;
-        if (QMessageBox::question(this, windowTitle(), QStringLiteral("Do you want to close the program?")) == QMessageBox::Yes
-            && LoadConfigFrom(strPath))
+        if (QMessageBox::question(this, windowTitle(), QStringLiteral("Do you want to close the program?")) ==
+                QMessageBox::Yes &&
+            LoadConfigFrom(strPath))
             PostMessage(WM_CLOSE, 0, 0);
     });
-    connect(pHelp, &QMenu::aboutToShow, this, [this, pLoad] { pLoad->setEnabled(QFileInfo::exists(RememberedConfig())); });
+    connect(pHelp, &QMenu::aboutToShow, this,
+            [this, pLoad] { pLoad->setEnabled(QFileInfo::exists(RememberedConfig())); });
     pHelp->addAction(QStringLiteral("Restart KT420 Mini Program"), this, [this] { OnHelpRestart(); });
     AddHelpRestartCommands(pHelp);
     pHelp->addSeparator();
@@ -93,8 +95,8 @@ void CMainFrame::OnViewScreen()
 {
     if (!m_pDrawScreen)
         return;
-    m_bShowScreen = !m_bShowScreen;
-    m_pDrawScreen->setVisible(m_bShowScreen != 0);
+    m_panel.SetShowScreen(!m_panel.GetShowScreen());
+    m_pDrawScreen->setVisible(m_panel.GetShowScreen() != 0);
     SetRenderEvent();
 }
 
@@ -127,16 +129,18 @@ bool CMainFrame::LoadConfigFrom(const QString& strPath)
 {
     if (!QFileInfo(strPath).isFile())
         return false;
-    return platform::RegWriteString(platform::RegistryRoot::CurrentUser, CTunedeckApp::ProfileKey(QStringLiteral("Settings")),
-                                    QStringLiteral("Change"), strPath);
+    return platform::RegWriteString(platform::RegistryRoot::CurrentUser,
+                                    CTunedeckApp::ProfileKey(QStringLiteral("Settings")), QStringLiteral("Change"),
+                                    strPath);
 }
 
 void CMainFrame::OnStatusCancel()
 {
     if (g_bCancelJob)
         return;
-    if (m_dwCmdProcessId != 0
-        && QMessageBox::question(this, windowTitle(), QStringLiteral("Do you really want to cancel(Yes/No)?")) != QMessageBox::Yes)
+    if (m_dwCmdProcessId != 0 &&
+        QMessageBox::question(this, windowTitle(), QStringLiteral("Do you really want to cancel(Yes/No)?")) !=
+            QMessageBox::Yes)
         return;
     g_bCancelJob = 1;
 }
@@ -166,9 +170,9 @@ LRESULT CMainFrame::OnKeyboardUserMsg(LPARAM lParam)
 {
     const int nKey = static_cast<int>(lParam);
     if (nKey == 93) {
-        if (m_comm.bPowerMode && !m_bPowerEntry) {
-            m_bPowerEntry = true;
-            m_strPowerDigits.clear();
+        if (m_comm.bPowerMode && !m_numberEntry.GetPowerEntry()) {
+            m_numberEntry.SetPowerEntry(true);
+            m_numberEntry.SetPowerDigits(QString());
             SetRenderEvent();
         }
         return 1;
@@ -178,7 +182,7 @@ LRESULT CMainFrame::OnKeyboardUserMsg(LPARAM lParam)
         return 1;
     }
     // The hook's keys act only while the karaoke screen covers the desktop.
-    if (m_pDrawScreen && m_bShowScreen && m_pDrawScreen->IsFullScreen())
+    if (m_pDrawScreen && m_panel.GetShowScreen() && m_pDrawScreen->IsFullScreen())
         if (const int nCode = HookKeyToHotKey(nKey))
             OnHotKey(nCode, 0);
     return 1;

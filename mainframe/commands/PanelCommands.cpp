@@ -65,8 +65,9 @@ void CMainFrame::ShowPanelStates()
     if (!pPanel)
         return;
     const int nRecording = m_bRecording ? 2 : RecordSwitch() ? 1 : 0;
-    pPanel->ShowStates({m_bShowScreen ? 1 : 0, std::clamp(m_nBackgroundMode, 0, 3), m_bForeground ? 1 : 0,
-                        m_nVocalPos + (m_bMidiPanel ? 3 : 0), m_nRepeatMode, m_bRandom ? 1 : 0},
+    pPanel->ShowStates({m_panel.GetShowScreen() ? 1 : 0, std::clamp(m_nBackgroundMode, 0, 3),
+                        m_panel.GetForeground() ? 1 : 0, m_nVocalPos + (m_panel.GetMidiPanel() ? 3 : 0),
+                        m_panel.GetRepeatMode(), m_panel.GetRandom() ? 1 : 0},
                        nRecording);
     pPanel->SetPlayModeText(m_bSinglePlay);
 }
@@ -81,7 +82,7 @@ void CMainFrame::ShowPanelSettings()
     if (pApp && pApp->m_bEnableRecord)
         pPanel->SetRecordMode(1);
     if (!pApp || pApp->m_bEnableLightAuto)
-        pPanel->ShowLightState(m_nControlLight);
+        pPanel->ShowLightState(m_panel.GetControlLight());
 }
 
 void CMainFrame::ShowSongPanels(bool bMidi)
@@ -91,34 +92,34 @@ void CMainFrame::ShowSongPanels(bool bMidi)
         return;
     if (bMidi) {
         pPane->SelectTab(CNewPaneDialog::TAB_AUDIO);
-    } else if (m_bMidiPanel) {
+    } else if (m_panel.GetMidiPanel()) {
         pPane->SelectTab(CNewPaneDialog::TAB_EQUALIZER);
     }
     // The vocal modes follow the kind of song: two for MIDI, three for audio.
-    m_bMidiPanel = bMidi ? 1 : 0;
+    m_panel.SetMidiPanel(bMidi ? 1 : 0);
 }
 
 void CMainFrame::GiveModeNotice(const QString& strNotice)
 {
     ShowScreenNotice(strNotice);
-    if (!m_bModeNotice)
+    if (!m_panel.GetModeNoticeDue())
         return;
-    m_bModeNotice = 0;
-    m_strModeNotice = strNotice;
-    m_nModeNoticeType = 8;
+    m_panel.SetModeNoticeDue(0);
+    m_panel.SetModeNotice(strNotice);
+    m_panel.SetModeNoticeType(8);
     SetRenderEvent();
 }
 
 void CMainFrame::SetVocalMode(int nMode)
 {
-    const int nMax = m_bMidiPanel ? 1 : 2;
+    const int nMax = m_panel.GetMidiPanel() ? 1 : 2;
     m_nVocalPos = std::clamp(nMode, 0, nMax);
     m_pendingDsp.SetChannelCopy(m_nVocalPos);
 }
 
 void CMainFrame::SetForegroundLayer(int bOn)
 {
-    m_bForeground = bOn ? 1 : 0;
+    m_panel.SetForeground(bOn ? 1 : 0);
     SetRenderEvent();
 }
 
@@ -134,10 +135,10 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
 {
     IPanelView* pPanel = PanelView();
     // The positions start-up puts the sliders at are no change a singer should see announced.
-    const bool bQuiet = SliderReleased(lParam) && m_nQuietPositions > 0 &&
+    const bool bQuiet = SliderReleased(lParam) && m_panel.GetQuietPositions() > 0 &&
                         (nCode == 32 || nCode == 33 || nCode == 34 || nCode == 35 || nCode == 104);
     if (bQuiet)
-        --m_nQuietPositions;
+        m_panel.SetQuietPositions(m_panel.GetQuietPositions() - 1);
     switch (nCode) {
     case panelcmd::OPEN:
         if (m_nPlayState != 0)
@@ -152,37 +153,37 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         }
         return true;
     case panelcmd::REPEAT: {
-        m_nRepeatMode = (m_nRepeatMode + 1) % 3;
+        m_panel.SetRepeatMode((m_panel.GetRepeatMode() + 1) % 3);
         static const char* const kWords[] = {"Off", "One", "All"};
-        GiveModeNotice(QStringLiteral("Repeat|") + QLatin1String(kWords[m_nRepeatMode]));
+        GiveModeNotice(QStringLiteral("Repeat|") + QLatin1String(kWords[m_panel.GetRepeatMode()]));
         return true;
     }
     case panelcmd::BACKGROUND: {
         // Video and camera backgrounds only when the picture list has such rows ticked.
-        const int nModes = 4 - (m_nCheckedVideos > 0 ? 0 : 1) - (m_nCheckedCameras > 0 ? 0 : 1);
+        const int nModes = 4 - (m_panel.GetCheckedVideos() > 0 ? 0 : 1) - (m_panel.GetCheckedCameras() > 0 ? 0 : 1);
         SetBackgroundMode((m_nBackgroundMode + 1) % nModes);
         static const char* const kWords[] = {"Off", "Picture", "Video", "Camera"};
         GiveModeNotice(QStringLiteral("Back.G|") + QLatin1String(kWords[std::clamp(m_nBackgroundMode, 0, 3)]));
         return true;
     }
     case panelcmd::FOREGROUND:
-        SetForegroundLayer(!m_bForeground);
-        GiveModeNotice(QStringLiteral("Fore.G|") + QLatin1String(OnOff(m_bForeground)));
+        SetForegroundLayer(!m_panel.GetForeground());
+        GiveModeNotice(QStringLiteral("Fore.G|") + QLatin1String(OnOff(m_panel.GetForeground())));
         return true;
     case panelcmd::SCREEN:
         OnViewScreen();
-        GiveModeNotice(QStringLiteral("Screen|") + QLatin1String(OnOff(m_bShowScreen)));
+        GiveModeNotice(QStringLiteral("Screen|") + QLatin1String(OnOff(m_panel.GetShowScreen())));
         return true;
     case panelcmd::VOCAL: {
-        SetVocalMode((m_nVocalPos + 1) % (m_bMidiPanel ? 2 : 3));
+        SetVocalMode((m_nVocalPos + 1) % (m_panel.GetMidiPanel() ? 2 : 3));
         NotifyClientCommand(QStringLiteral("vocal"), -1);
         static const char* const kWords[] = {"Stereo", "Left", "Right"};
         GiveModeNotice(QStringLiteral("Vocal|") + QLatin1String(kWords[m_nVocalPos]));
         return true;
     }
     case panelcmd::RANDOM:
-        m_bRandom = !m_bRandom;
-        GiveModeNotice(QStringLiteral("Random|") + QLatin1String(OnOff(m_bRandom)));
+        m_panel.SetRandom(!m_panel.GetRandom());
+        GiveModeNotice(QStringLiteral("Random|") + QLatin1String(OnOff(m_panel.GetRandom())));
         return true;
     case panelcmd::PLAY_MODE:
         m_bSinglePlay = !m_bSinglePlay;
@@ -196,14 +197,14 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         if (m_nPlayState != 0)
             StopSoundFile(106, 0);
         OpenSoundFile(0, strText, 1);
-        m_bPlayNextMark = 1;
+        m_panel.SetPlayNextMark(1);
         return true;
     case panelcmd::POSITION: {
         const int nSecond = SliderPosition(lParam);
-        m_strSliderTip = QString::asprintf("%d:%02d", nSecond / 60, nSecond % 60);
+        m_panel.SetSliderTip(QString::asprintf("%d:%02d", nSecond / 60, nSecond % 60));
         if (!SliderReleased(lParam)) {
             if (pPanel)
-                pPanel->ShowSliderTip(1007, m_strSliderTip);
+                pPanel->ShowSliderTip(1007, m_panel.GetSliderTip());
         } else if (nSecond > 0) {
             if (pPanel)
                 pPanel->ShowPosition(nSecond);
@@ -223,13 +224,16 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         if (SliderReleased(lParam)) {
             (nCode == panelcmd::VOLUME ? m_nVolumePos : m_nInterludePos) = nValue;
             m_bVolumePending = 1;
-            (nCode == panelcmd::VOLUME ? m_strVolumeButton : m_strInterludeButton) =
-                nPosition >= 100 ? QStringLiteral("Mute") : QString::asprintf("%d.Vol", nValue);
+            const QString strButton = nPosition >= 100 ? QStringLiteral("Mute") : QString::asprintf("%d.Vol", nValue);
+            if (nCode == panelcmd::VOLUME)
+                m_panel.SetVolumeButton(strButton);
+            else
+                m_panel.SetInterludeButton(strButton);
         }
-        m_strSliderTip = QString::number(nValue);
+        m_panel.SetSliderTip(QString::number(nValue));
         if (pPanel) {
             if (!SliderReleased(lParam))
-                pPanel->ShowSliderTip(nCode == panelcmd::VOLUME ? 1008 : 1028, m_strSliderTip);
+                pPanel->ShowSliderTip(nCode == panelcmd::VOLUME ? 1008 : 1028, m_panel.GetSliderTip());
             else if (nCode == panelcmd::VOLUME)
                 pPanel->ShowVolume(100 - nValue);
             else
@@ -243,15 +247,15 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         const int nSteps = 10 - SliderPosition(lParam);
         if (SliderReleased(lParam)) {
             SetTempoSteps(nSteps);
-            m_strTempoButton = m_nTempoSteps == 0 ? QStringLiteral("Tempo")
-                                                  : QString::asprintf("%d.Temp", m_nTempoSteps);
+            m_panel.SetTempoButton(m_nTempoSteps == 0 ? QStringLiteral("Tempo")
+                                                      : QString::asprintf("%d.Temp", m_nTempoSteps));
             NotifyClientCommand(QStringLiteral("tempo"), -1);
         }
-        m_strSliderTip = QString::asprintf("%+d", std::clamp(nSteps, -10, 10));
-        ShowStepSlider(pPanel, 1010, SliderReleased(lParam), m_strSliderTip,
+        m_panel.SetSliderTip(QString::asprintf("%+d", std::clamp(nSteps, -10, 10)));
+        ShowStepSlider(pPanel, 1010, SliderReleased(lParam), m_panel.GetSliderTip(),
                        [&] { pPanel->ShowTempo(10 - m_nTempoSteps); });
         if (!bQuiet)
-            GiveModeNotice(QStringLiteral("Tempo|") + m_strSliderTip);
+            GiveModeNotice(QStringLiteral("Tempo|") + m_panel.GetSliderTip());
         return true;
     }
     case panelcmd::PITCH: {
@@ -262,15 +266,15 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
             m_nPitchSteps = nSteps;
             m_pendingDsp.SetPitch(static_cast<float>(m_nPitchSteps));
             m_bMidiKeyPending = 1;
-            m_strPitchButton = m_nPitchSteps == 0 ? QStringLiteral("Pitch")
-                                                  : QString::asprintf("%d.Pitch", m_nPitchSteps);
+            m_panel.SetPitchButton(m_nPitchSteps == 0 ? QStringLiteral("Pitch")
+                                                      : QString::asprintf("%d.Pitch", m_nPitchSteps));
             NotifyClientCommand(QStringLiteral("pitch"), -1);
         }
-        m_strSliderTip = QString::asprintf("%+d", nSteps);
-        ShowStepSlider(pPanel, 1009, SliderReleased(lParam), m_strSliderTip,
+        m_panel.SetSliderTip(QString::asprintf("%+d", nSteps));
+        ShowStepSlider(pPanel, 1009, SliderReleased(lParam), m_panel.GetSliderTip(),
                        [&] { pPanel->ShowPitch(6 - m_nPitchSteps); });
         if (!bQuiet)
-            GiveModeNotice(QStringLiteral("Pitch|") + m_strSliderTip);
+            GiveModeNotice(QStringLiteral("Pitch|") + m_panel.GetSliderTip());
         return true;
     }
     case panelcmd::SYNC: {
@@ -280,10 +284,10 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         if (SliderReleased(lParam)) {
             m_nSyncSteps = nSteps;
             m_fSyncOffset = static_cast<float>(nSteps);
-            m_strSyncButton = nSteps == 0 ? QStringLiteral("Sync") : QString::asprintf("%d.Sync", nSteps);
+            m_panel.SetSyncButton(nSteps == 0 ? QStringLiteral("Sync") : QString::asprintf("%d.Sync", nSteps));
         }
-        m_strSliderTip = QString::asprintf("%+d", nSteps);
-        ShowStepSlider(pPanel, 1011, SliderReleased(lParam), m_strSliderTip,
+        m_panel.SetSliderTip(QString::asprintf("%+d", nSteps));
+        ShowStepSlider(pPanel, 1011, SliderReleased(lParam), m_panel.GetSliderTip(),
                        [&] { pPanel->ShowSync(75 - m_nSyncSteps); });
         return true;
     }
@@ -302,7 +306,7 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
             Bands gains = *p;
             for (float& f : gains)
                 f = std::isfinite(f) ? std::clamp(f, -24.0f, 24.0f) : 0.0f;
-            m_arrBandGains = gains;
+            m_panel.SetBandGains(gains);
             m_pendingDsp.SetBandGains(gains.data());
         } else {
             PrintMessage("DispatchPanelCommand(74) : no band gains\n");
@@ -313,8 +317,8 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         using Parts = std::array<int, 6>;
         if (const Parts* p = platform::CurrentPayloadAs<Parts>()) {
             for (size_t i = 0; i < p->size(); ++i)
-                m_arrMidiParts[i] = std::clamp((*p)[i], 0, 127);
-            m_bMidiPartsPending = 1;
+                m_panel.SetMidiPart(i, std::clamp((*p)[i], 0, 127));
+            m_panel.SetMidiPartsPending(1);
         } else {
             PrintMessage("DispatchPanelCommand(80) : no part levels\n");
         }

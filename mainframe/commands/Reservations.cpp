@@ -18,11 +18,13 @@ bool IsFileSource(const QString& strEntry)
 
 int CMainFrame::GetEntryKindCode() const
 {
-    if (m_nEntrySource <= 0 || m_nEntrySource > m_arrEntrySources.size())
+    if (m_numberEntry.GetEntrySource() <= 0 || m_numberEntry.GetEntrySource() > m_numberEntry.GetEntrySources().size())
         return 0;
-    if (IsFileSource(m_arrEntrySources[m_nEntrySource - 1]))
+    if (IsFileSource(m_numberEntry.GetEntrySources()[m_numberEntry.GetEntrySource() - 1]))
         return 1;
-    const int nDisc = m_nEntrySource - (!m_arrEntrySources.isEmpty() && IsFileSource(m_arrEntrySources[0]) ? 1 : 0);
+    const int nDisc =
+        m_numberEntry.GetEntrySource() -
+        (!m_numberEntry.GetEntrySources().isEmpty() && IsFileSource(m_numberEntry.GetEntrySources()[0]) ? 1 : 0);
     return nDisc << 4 | 2;
 }
 
@@ -67,7 +69,7 @@ unsigned CMainFrame::DecodeQueueNumber(const QString& strIndex)
 
 void CMainFrame::RebuildQueueNumbers()
 {
-    m_arrQueueNumbers.clear();
+    m_numberEntry.ClearQueueNumbers();
     if (!m_pQueueList)
         return;
     for (const _ITEMINFO& item : m_pQueueList->Items()) {
@@ -78,7 +80,7 @@ void CMainFrame::RebuildQueueNumbers()
             continue;
         const QString strIndex = GetEntryKindCode() == 1 ? itemlist::Text(item.szFileName).section(u';', 0, 0)
                                                          : itemlist::Text(item.szIndex);
-        m_arrQueueNumbers.push_back(DecodeQueueNumber(strIndex));
+        m_numberEntry.AddQueueNumber(DecodeQueueNumber(strIndex));
     }
     // A jukebox that plays on by itself starts whatever the Queue holds once nothing else plays (a
     // queue restored at start, a reservation made while stopped).
@@ -106,7 +108,7 @@ int CMainFrame::ReserveSong(int nSongNumber, int nKey, int nTempo, const QString
 
 int CMainFrame::LookupTypedSong(QString& strText)
 {
-    const int nNumber = m_nTypedNumber;
+    const int nNumber = m_numberEntry.GetTypedNumber();
     strText = QStringLiteral("Song not found");
     if (GetEntryKindCode() == 0 && m_pServerList) {
         for (const _ITEMINFO& item : m_pServerList->Items())
@@ -152,31 +154,31 @@ void CMainFrame::AnswerRequest(int nKind, const _ITEMINFO& record, uint32_t nReq
 void CMainFrame::UpdateCoinCredit(int nEvent, int nValue)
 {
     if (nEvent == 1) {
-        m_nCredit += nValue * m_comm.nCredit;
-        m_bInsertMoney = false;
+        m_numberEntry.SetCredit(m_numberEntry.GetCredit() + nValue * m_comm.nCredit);
+        m_numberEntry.SetInsertMoney(false);
     } else {
         const int nPrice = nValue == 1 ? m_comm.nMusic : nValue == 2 ? m_comm.nDisc : m_comm.nKaraoke;
-        m_nUsedCredit += std::min(m_nCredit, nPrice);
-        m_nCredit = m_nCredit < nPrice ? 0 : m_nCredit - nPrice;
+        m_numberEntry.SetUsedCredit(m_numberEntry.GetUsedCredit() + std::min(m_numberEntry.GetCredit(), nPrice));
+        m_numberEntry.SetCredit(m_numberEntry.GetCredit() < nPrice ? 0 : m_numberEntry.GetCredit() - nPrice);
         if (nValue == 0 || nValue == 1)
-            m_bSongPaid = true;
+            m_numberEntry.SetSongPaid(true);
     }
     SetRenderEvent();
     SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("coin")), 3);
     // The balance goes to the settings file at once, so paid credit survives a crash or power cut.
-    m_nCoinCount = m_nCredit;
+    m_nCoinCount = m_numberEntry.GetCredit();
     if (CIniFile* pIni = GetAppIniFile())
-        pIni->WriteInt(QStringLiteral("Settings"), QStringLiteral("CoinCount"), m_nCredit);
+        pIni->WriteInt(QStringLiteral("Settings"), QStringLiteral("CoinCount"), m_numberEntry.GetCredit());
 }
 
 int CMainFrame::CheckCoinCredit(int nSongKind)
 {
-    if (!m_bRxMode || !m_comm.bBillAcceptor || m_comm.nCredit == 0)
+    if (!m_numberEntry.GetRxMode() || !m_comm.bBillAcceptor || m_comm.nCredit == 0)
         return 1;
     const int nPrice = nSongKind == 1 ? m_comm.nMusic : nSongKind == 2 ? m_comm.nDisc : m_comm.nKaraoke;
-    if (m_nCredit >= nPrice)
+    if (m_numberEntry.GetCredit() >= nPrice)
         return 1;
-    m_bInsertMoney = true;
+    m_numberEntry.SetInsertMoney(true);
     SetRenderEvent();
     SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("coin-state")), 3);
     return 0;

@@ -38,11 +38,11 @@ QString CMainFrameListServices::GetPlaylistEntryText() const
 
 int CMainFrameListServices::GetRepeatMode() const
 {
-    return m_pFrame->m_nRepeatMode;
+    return m_pFrame->Panel().GetRepeatMode();
 }
 bool CMainFrameListServices::IsRandomPlay() const
 {
-    return m_pFrame->m_bRandom != 0;
+    return m_pFrame->Panel().GetRandom() != 0;
 }
 bool CMainFrameListServices::IsRotation() const
 {
@@ -217,7 +217,7 @@ void CMainFrame::EnsureLibraryViews()
     if (const CIniFile* pIni = GetAppIniFile()) {
         m_bRequest = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRequest"), 0);
         // The coin-operated mode that the credit rules follow.
-        m_bRxMode = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRxMode"), 0);
+        m_numberEntry.SetRxMode(pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bRxMode"), 0));
     }
     if (!m_pLibraryServices)
         m_pLibraryServices = std::make_unique<CFrameLibraryServices>(*this);
@@ -390,19 +390,17 @@ void CMainFrame::RemoveTemporarySongs()
 
 void CMainFrame::SetReserveMode(int bOn)
 {
-    if (bOn)
-        m_nReserveCountdown = 60;
-    m_nReserveMode = bOn && m_bReserveDisplay ? 1 : 0;
-    SendToTapboard(1005, QString::asprintf("Reserve(%d)", m_nReserveMode), 3);
+    const int nMode = m_utilities.SetReserveMode(bOn != 0, m_bReserveDisplay != 0);
+    SendToTapboard(1005, QString::asprintf("Reserve(%d)", nMode), 3);
     UpdateNumberPrompt();
     SetRenderEvent();
 }
 
 void CMainFrame::OnReserveCountdownTick()
 {
-    if (m_nReserveCountdown > 0 && --m_nReserveCountdown == 0) {
+    if (m_utilities.TickReserveCountdown()) {
         // The mode and the reservation mark end together.
-        m_nReserveMark = 0;
+        m_numberEntry.SetReserveMark(0);
         SetReserveMode(0);
     }
     if (m_nPlayState == 0 && !m_arrStrippedMp3.isEmpty())
@@ -412,9 +410,9 @@ void CMainFrame::OnReserveCountdownTick()
 void CMainFrame::UpdateNumberPrompt()
 {
     std::lock_guard lock(m_mutex);
-    m_nPromptNumber = m_nTypedNumber;
-    m_strPromptText = m_nTypedNumber != 0 ? m_strLookupText : QString();
-    m_bPromptReserve = m_nReserveMode;
+    m_nPromptNumber = m_numberEntry.GetTypedNumber();
+    m_strPromptText = m_numberEntry.GetTypedNumber() != 0 ? m_numberEntry.GetLookupText() : QString();
+    m_bPromptReserve = m_utilities.GetReserveMode();
 }
 
 void CMainFrame::UpdateRotationTree(int nCode)
@@ -432,85 +430,6 @@ void CMainFrame::ChargePlayedSong()
         UpdateCoinCredit(0, m_bSongIsMusic ? 1 : 0);
 }
 
-// ---- favourites -------------------------------------------------------------------------------------
-
-QString CMainFrame::FavoriteHistoryPath(const QString& strListFile)
-{
-    QString strName;
-    GetFileNameOfPath(NativePath(strListFile), strName);
-    const QString strFolder = GetSystemDriveAppPath(QStringLiteral("index/favorite"));
-    QDir().mkpath(strFolder);
-    return strFolder + QStringLiteral("/[History] ") + strName;
-}
-
-QStringList& CMainFrame::GetFavoriteList(const QString& strKey)
-{
-    for (auto& [key, list] : m_arrFavorites)
-        if (key == strKey)
-            return list;
-    m_arrFavorites.emplace_back(strKey, QStringList());
-    return m_arrFavorites.back().second;
-}
-
-void CMainFrame::AddFavoriteEntry(const QString& strLine)
-{
-    if (strLine.isEmpty())
-        return;
-    const QStringList f = strLine.split(u'|');
-    const QString strLang = f.value(10);
-    const qsizetype nEq = strLang.indexOf(u'=');
-    const QString strKey = nEq >= 0 ? strLang.mid(nEq + 1) : strLang;
-    if (strKey.isEmpty())
-        return;
-    const QString strEntry = QStringList{f.value(3), f.value(4), f.value(5)}.join(u'|');
-    QStringList& list = GetFavoriteList(strKey);
-    for (QString& e : list) {
-        const qsizetype nBar = e.indexOf(u'|');
-        if (nBar >= 0 && e.mid(nBar + 1) == strEntry) {
-            e = QString::number(LeadingNumber(e) + 1) + u'|' + strEntry;
-            return;
-        }
-    }
-    list << QStringLiteral("1|") + strEntry;
-}
-
-bool CMainFrame::WriteFavoriteIndex()
-{
-    QStringList lines;
-    for (auto& [key, list] : m_arrFavorites) {
-        std::stable_sort(list.begin(), list.end(),
-                         [](const QString& a, const QString& b) { return LeadingNumber(a) > LeadingNumber(b); });
-        for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), 20); ++i)
-            lines << key + u'|' + list[i];
-    }
-    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
-        return LeadingNumber(a.section(u'|', 1, 1)) > LeadingNumber(b.section(u'|', 1, 1));
-    });
-    CStdioFileEx file;
-    const QString strPath = GetSystemDriveAppPath(QStringLiteral("index/favorite.txt"));
-    if (!file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
-        return false;
-    for (const QString& line : lines)
-        file.WriteString(line + QStringLiteral("\r\n"));
-    return file.Close() != FALSE;
-}
-
-void CMainFrame::LoadFavoriteIndex(const QString& strListFile)
-{
-    if (strListFile.isEmpty())
-        return;
-    m_arrFavorites.clear();
-    CStdioFileEx file;
-    const QString strPath = FavoriteHistoryPath(strListFile);
-    if (QFileInfo(strPath).isFile() && file.Open(strPath, CStdioFileEx::modeRead)) {
-        QString line;
-        // A line cut off by a crash has no language field and so counts nothing.
-        while (file.ReadString(line))
-            AddFavoriteEntry(line.trimmed());
-    }
-    WriteFavoriteIndex();
-}
-
 void CMainFrame::WriteFavoriteHistory(const QString& strHistoryLine)
 {
     if (!m_bFavouriteHistory || !m_pServerView)
@@ -521,10 +440,11 @@ void CMainFrame::WriteFavoriteHistory(const QString& strHistoryLine)
     const QDateTime now = QDateTime::currentDateTime();
     const QString strLine = historyfile::FormatDate(now.date()) + u'|' + historyfile::FormatTime(now.time()) + u'|' +
                             strHistoryLine;
-    if (!historyfile::AppendLineDurably(FavoriteHistoryPath(strListFile), strLine, true)) {
-        PrintMessage("WritePlayedSong : cannot append to %s\n", qUtf8Printable(FavoriteHistoryPath(strListFile)));
+    if (!historyfile::AppendLineDurably(CFrameUtilities::FavoriteHistoryPath(strListFile), strLine, true)) {
+        PrintMessage("WritePlayedSong : cannot append to %s\n",
+                     qUtf8Printable(CFrameUtilities::FavoriteHistoryPath(strListFile)));
         return;
     }
-    AddFavoriteEntry(strLine.trimmed());
-    WriteFavoriteIndex();
+    m_utilities.AddFavoriteEntry(strLine.trimmed());
+    m_utilities.WriteFavoriteIndex();
 }

@@ -30,13 +30,12 @@ void CMainFrame::PostPlayState(int nCode, LPARAM lParam)
 
 void CMainFrame::VedoradavaTimerProc(CMainFrame* pFrame)
 {
-    if (!pFrame->m_bTimerActive.load())
+    if (!pFrame->Clock().GetTimerActive())
         return;
-    int nIdle = 0;
-    if (!pFrame->m_lTimerBusy.compare_exchange_strong(nIdle, 1))
+    if (!pFrame->m_clock.EnterTick())
         return;
     pFrame->OnVedoradavaTimer();
-    pFrame->m_lTimerBusy.store(0);
+    pFrame->m_clock.LeaveTick();
 }
 
 void CMainFrame::ReportEndOfStream(CMediaSource* pHead, const char* szText)
@@ -69,13 +68,13 @@ void CMainFrame::OnVedoradavaTimer()
     if (m_nPlayState != 0 && pHead && pHead->HasPlayer()) {
         if (m_nPlayState == 1) {
             if (pHead->m_pSound) {
-                if (now - pHead->m_dwLastService >= m_nServiceInterval && !RefillBuffer(pHead, now)) {
-                    ++m_nTickCount;
+                if (now - pHead->m_dwLastService >= m_clock.GetServiceInterval() && !RefillBuffer(pHead, now)) {
+                    m_clock.CountTick();
                     return;
                 }
                 CSoundFile* pFile = pHead->m_pSound->GetSource();
                 pHead->m_nPosition = static_cast<DWORD>(std::max<LONGLONG>(0, pFile->GetPosition100ths()));
-                if (m_nTickCount % 10 == 0)
+                if (m_clock.GetTickCount() % 10 == 0)
                     ReportGain(pFile->Processor().Equalizer());
             } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
                 ApplyPendingSettings(pHead);
@@ -127,9 +126,9 @@ void CMainFrame::OnVedoradavaTimer()
                     bChanged = true;
                 }
             } else {
-                if (pHead->m_pSound && m_nPlayState != 1 && now - pHead->m_dwLastService >= m_nServiceInterval &&
-                    !RefillBuffer(pHead, now)) {
-                    ++m_nTickCount;
+                if (pHead->m_pSound && m_nPlayState != 1 &&
+                    now - pHead->m_dwLastService >= m_clock.GetServiceInterval() && !RefillBuffer(pHead, now)) {
+                    m_clock.CountTick();
                     return;
                 }
                 const float v = (fLength - static_cast<float>(now - pHead->m_dwFadeStart)) / fLength;
@@ -149,7 +148,7 @@ void CMainFrame::OnVedoradavaTimer()
                 ApplyVolume(pHead);
         }
     }
-    ++m_nTickCount;
+    m_clock.CountTick();
     // Nothing open, nothing to refill: no 10 ms wake-ups until a song is opened (AppendMediaSource wakes
     // it; the second is only a backstop).
     if (m_arrMediaSource.empty())
@@ -268,7 +267,7 @@ int CMainFrame::UpdateScore(CMediaSource* pHead)
     }
     const int nChanges = pScore->UpdatePosition(nTick, nTime);
     if (nChanges) {
-        ++m_nScoreUpdates;
+        m_clock.CountScoreUpdate();
         SetRenderEvent();
     }
     return nChanges;
@@ -286,7 +285,7 @@ DWORD CMainFrame::RenderFrame(int)
     layers.nPlayState = m_nPlayState;
     layers.nScreenKind = m_nScreenKind;
     // The head changes only on this thread, so it is read here without the lock.
-    if (m_nPlayState != 0 && m_bRenderEnabled) {
+    if (m_nPlayState != 0 && m_clock.GetRenderEnabled()) {
         if (CMediaSource* pHead = GetHead()) {
             layers.pCdgDecoder = pHead->m_pCdgDecoder;
             if (!pHead->m_pCdgDecoder && pHead->HasScorePage())
@@ -300,8 +299,8 @@ DWORD CMainFrame::RenderFrame(int)
     m_screenState.m_nPlayState = layers.nPlayState;
     m_screenState.m_nScreenKind = layers.nScreenKind;
     m_screenState.m_nBackgroundMode = m_nBackgroundMode;
-    m_screenState.m_bRenderEnabled = m_bRenderEnabled ? TRUE : FALSE;
-    m_screenState.m_strStandbyText = m_strStandbyTitle;
+    m_screenState.m_bRenderEnabled = m_clock.GetRenderEnabled() ? TRUE : FALSE;
+    m_screenState.m_strStandbyText = m_utilities.GetStandbyTitle();
     {
         std::lock_guard lock(m_mutex);
         m_screenState.m_nSelectedNumber = m_nPromptNumber;
@@ -367,8 +366,8 @@ quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
         s.m_nBackgroundMode == 2)
         return 0;
     // Adverts, slides and a list's video change the background on their own clocks.
-    if (m_pBackgroundGrabber || (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) || m_nPlayKind != 0 ||
-        (!m_arrMediaSource.empty() && !bGraphicsSong))
+    if (m_screenExtras.GetBackgroundGrabber() || (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) ||
+        m_nPlayKind != 0 || (!m_arrMediaSource.empty() && !bGraphicsSong))
         return 0;
     for (const CTextBand& band : s.m_arrTextBands)
         if (band.m_bActive)
@@ -530,7 +529,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             PlaySoundFile(0);
             break;
         }
-        if (m_nNextSingerState == 2)
+        if (m_screenExtras.GetNextSingerState() == 2)
             ShowNextSingers(QStringLiteral("Play-stop"));
         if (m_pPlayList && m_pPlayList->GetItemCount() > 0)
             PlayNextAfterEnd(3);
@@ -551,7 +550,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             // An advert stops through its view, which also forgets where to resume it.
             PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::ADVERT_STOP), 0);
         } else if (m_nPlayKind != 2) {
-            if (m_nPlayState == 0 && m_nNextSingerState == 2)
+            if (m_nPlayState == 0 && m_screenExtras.GetNextSingerState() == 2)
                 ShowNextSingers(QStringLiteral("Stop-stop"));
             StopSoundFile(111, 0);
             if (m_pBackgroundView && m_pBackgroundView->m_bInterludeOn)

@@ -466,9 +466,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
                     const QString strIndex = GetEntryKindCode() == 1 ? Text(pRow->szFileName).section(u';', 0, 0)
                                                                      : Text(pRow->szIndex);
                     const auto nNumber = DecodeQueueNumber(strIndex);
-                    const auto it = std::find(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end(), nNumber);
-                    if (it != m_arrQueueNumbers.end())
-                        m_arrQueueNumbers.erase(it);
+                    m_numberEntry.RemoveQueueNumber(nNumber);
                 }
                 // In request mode a song leaves the Queue when it is opened.
                 if (m_listServices.IsRequestEnabled() && m_pQueueList->DeletePlayListCursor())
@@ -764,8 +762,7 @@ bool CMainFrame::WaitForFade(CMediaSource* pSource, DWORD msLimit)
             pSource->m_bFading = 0;
             return false;
         }
-        if (m_fnYield)
-            m_fnYield();
+        m_clock.Yield();
     }
     return true;
 }
@@ -774,7 +771,7 @@ void CMainFrame::WaitForTick()
 {
     QElapsedTimer t;
     t.start();
-    while (m_lTimerBusy.load() && t.elapsed() <= m_nTimerDelay)
+    while (m_clock.GetTimerBusy() && t.elapsed() <= m_clock.GetTimerDelay())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -816,7 +813,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
     m_bCommandBusy = true;
     {
         std::lock_guard lock(m_csMediaSource);
-        m_bRenderEnabled = 0;
+        m_clock.SetRenderEnabled(0);
     }
     const int nWas = m_nPlayState;
     m_nPlayState = 2;
@@ -838,7 +835,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
         if (pHead->m_pRecorder)
             StopRecordingCapture();
         if (pHead->m_bFading)
-            WaitForFade(pHead, pHead->m_dwFadeLength + 2 * m_nTimerDelay);
+            WaitForFade(pHead, pHead->m_dwFadeLength + 2 * m_clock.GetTimerDelay());
         {
             std::lock_guard lock(m_csMediaSource);
             pHead->m_pSound->GetSource()->SetLiveSink(nullptr);
@@ -847,8 +844,8 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
             pHead->m_pSound->GetSource()->StopWhenReady();
     }
     WaitForTick();
-    if (m_msStopSettle)
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_msStopSettle));
+    if (m_clock.GetStopSettle())
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_clock.GetStopSettle()));
 
     m_nPlayState = 0;
     m_nScreenKind = 0;
@@ -875,7 +872,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
     m_nStartSecond = 0;
     {
         std::lock_guard lock(m_csMediaSource);
-        m_bRenderEnabled = 1;
+        m_clock.SetRenderEnabled(1);
     }
     SetRenderEvent();
     (void)nSlow;

@@ -136,7 +136,7 @@ CSongList* CFrameCloudServices::CloudList(int nListId, const QString& strTag) co
 {
     // "My Server" (-2) holds the cloud songs that joined the songbook; -3 is the tag's catalogue view.
     if (nListId == LIST_ID_LIBRARY)
-        return m_frame.m_pServerList;
+        return m_frame.GetServerList();
     if (CCloudView* pView = nListId == LIST_ID_CLOUD ? m_frame.GetCloudView(strTag) : nullptr)
         return pView->List() ? &pView->List()->List() : nullptr;
     return nullptr;
@@ -158,13 +158,13 @@ void CFrameCloudServices::PlayCloudRecord(int, const _ITEMINFO& item)
 
 void CFrameCloudServices::QueueCloudRecord(const _ITEMINFO& item)
 {
-    if (!m_frame.m_pQueueList)
+    if (!m_frame.GetQueueList())
         return;
     _ITEMINFO copy = item;
     copy.pObject = nullptr;
     copy.pBlock = nullptr;
     itemlist::SetText(copy.szCustomer, m_frame.m_listServices.GetPlaylistEntryText());
-    m_frame.m_pQueueList->InsertItemAt(m_frame.m_pQueueList->GetItemCount(), copy);
+    m_frame.GetQueueList()->InsertItemAt(m_frame.GetQueueList()->GetItemCount(), copy);
     m_frame.RebuildQueueNumbers();
 }
 
@@ -265,7 +265,7 @@ void CFrameRemote::OnCloudKeepAlive()
 {
     const QString strPtk = QStringLiteral("ptk");
     const bool bToken = m_pCloudWorker && m_pCloudWorker->HasSession();
-    const bool bBusy = m_frame.m_nPlayState != 0 || m_cloud.m_bCloudDialogOpen;
+    const bool bBusy = m_frame.GetPlayState() != 0 || m_cloud.m_bCloudDialogOpen;
     switch (CloudKeepAliveStep(m_cloud.IsCloudOnline(), bToken, m_cloud.CanLogin(strPtk), bBusy)) {
     case CloudKeepAlive::Later: m_cloud.SetCloudReconnectTimer(5); break;
     case CloudKeepAlive::Logget: PostCloudRequest(QStringLiteral("logget"), strPtk, std::string()); break;

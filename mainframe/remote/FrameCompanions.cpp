@@ -26,7 +26,7 @@
 // The songbook's record of an index of FindServerSongIndex (1-based; 0 is absent).
 _ITEMINFO* CFrameCompanionServices::SongRecord(int nIndex)
 {
-    CSongList* pList = m_frame.m_pServerList;
+    CSongList* pList = m_frame.GetServerList();
     return pList && nIndex >= 1 ? pList->MutableItemAt(nIndex - 1) : nullptr;
 }
 
@@ -37,7 +37,7 @@ HWND CFrameCompanionServices::FrameHwnd() const
 
 int CFrameCompanionServices::FindServerSongIndex(int nNumber)
 {
-    CSongList* pList = m_frame.m_pServerList;
+    CSongList* pList = m_frame.GetServerList();
     if (!pList || nNumber <= 0)
         return 0;
     for (int i = 0; i < pList->GetItemCount(); ++i)
@@ -109,14 +109,14 @@ void CFrameCompanionServices::SelectList(int nList)
 
 void CFrameCompanionServices::DeleteAllQueueItems()
 {
-    if (m_frame.m_pQueueList)
-        m_frame.m_pQueueList->DeleteAllItems();
+    if (m_frame.GetQueueList())
+        m_frame.GetQueueList()->DeleteAllItems();
     m_frame.RebuildQueueNumbers();
 }
 
 void CFrameCompanionServices::MoveQueueItemByNumber(int nNumber, int nOperation)
 {
-    if (m_frame.m_pQueueList && !m_frame.m_pQueueList->MoveItemByNumber(nNumber, nOperation))
+    if (m_frame.GetQueueList() && !m_frame.GetQueueList()->MoveItemByNumber(nNumber, nOperation))
         PrintMessage("OnCopyData : song %d is not in the Queue\n", nNumber);
     m_frame.RebuildQueueNumbers();
 }
@@ -138,23 +138,23 @@ void CFrameCompanionServices::OnHotKey(int nKey)
 
 bool CFrameCompanionServices::HasEnteredSongNumber()
 {
-    return m_frame.m_nTypedNumber > 0;
+    return m_frame.NumberEntry().GetTypedNumber() > 0;
 }
 
 void CFrameCompanionServices::SetEnteredSongNumber(int nNumber)
 {
-    m_frame.m_nTypedNumber = std::max(0, nNumber);
+    m_frame.NumberEntry().SetTypedNumber(std::max(0, nNumber));
 }
 
 bool CFrameCompanionServices::SendStaffCall(const QByteArray&)
 {
     // The staff-call link builds its own "<room>: Call me" line from its setting.
-    return m_frame.m_pRemote->LocalLinks().SendRoomCall();
+    return m_frame.GetRemote()->LocalLinks().SendRoomCall();
 }
 
 QString CFrameCompanionServices::RoomName()
 {
-    return m_frame.m_pRemote->LocalLinks().GetRoomName();
+    return m_frame.GetRemote()->LocalLinks().GetRoomName();
 }
 
 bool CFrameCompanionServices::ProgramMode()
@@ -164,7 +164,7 @@ bool CFrameCompanionServices::ProgramMode()
 
 bool CFrameCompanionServices::CoinMode()
 {
-    return m_frame.m_bRxMode != 0;
+    return m_frame.NumberEntry().GetRxMode() != 0;
 }
 
 void CFrameCompanionServices::UpdateCoinCredit(int nKind, int nValue)
@@ -204,12 +204,12 @@ void CFrameCompanionServices::SetSlowFade(int n)
 
 bool CFrameCompanionServices::IsPlaying()
 {
-    return m_frame.m_nPlayState == 1;
+    return m_frame.GetPlayState() == 1;
 }
 
 bool CFrameCompanionServices::IsPlayingOrPaused()
 {
-    return m_frame.m_nPlayState != 0;
+    return m_frame.GetPlayState() != 0;
 }
 
 int CFrameCompanionServices::PlayKind()
@@ -224,17 +224,17 @@ void CFrameCompanionServices::SeekSoundFile(int nSeconds)
 
 bool CFrameCompanionServices::RemoconButton()
 {
-    return m_frame.m_bRemoconButton != 0;
+    return m_frame.Panel().GetRemoconButton() != 0;
 }
 
 bool CFrameCompanionServices::RemoconBasicButton()
 {
-    return m_frame.m_bRemoconBasicButton != 0;
+    return m_frame.Panel().GetRemoconBasicButton() != 0;
 }
 
 int CFrameCompanionServices::ControlLight()
 {
-    return m_frame.m_nControlLight;
+    return m_frame.Panel().GetControlLight();
 }
 
 QString CFrameCompanionServices::FormatSongNumber(int nNumber)
@@ -244,7 +244,7 @@ QString CFrameCompanionServices::FormatSongNumber(int nNumber)
 
 QString CFrameCompanionServices::FormatDeviceState(const QString& strReason)
 {
-    return m_frame.FormatDeviceState(m_frame.m_nPlayState, m_frame.m_nPlayKind, strReason);
+    return m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.m_nPlayKind, strReason);
 }
 
 void CFrameCompanionServices::SendToTapboard(UINT_PTR nCode, const QString& strText, int nMask)
@@ -272,7 +272,7 @@ QString CFrameCompanionServices::PlaylistIndexPath()
 {
     // The touch lists read the songbook as "number|title|artist" lines; the library view's own index
     // takes its place when that view keeps one.
-    CSongList* pList = m_frame.m_pServerList;
+    CSongList* pList = m_frame.GetServerList();
     if (!pList)
         return QString();
     const QString strPath = GetSystemDriveAppPath(QStringLiteral("Lyriva/data/Tapboard-songbook.txt"));
@@ -296,7 +296,7 @@ QString CFrameCompanionServices::PlaylistIndexPath()
 
 QString CFrameCompanionServices::StandbyTitle()
 {
-    return m_frame.m_strStandbyTitle;
+    return m_frame.Utilities().GetStandbyTitle();
 }
 
 QString CFrameCompanionServices::SelectTitle()
@@ -358,12 +358,12 @@ void CFrameCompanionServices::UpdateCaptureRegion()
 
 void CFrameCompanionServices::ConnectStreamerSocket()
 {
-    m_frame.m_pRemote->LocalLinks().ConnectStreamerSocket();
+    m_frame.GetRemote()->LocalLinks().ConnectStreamerSocket();
 }
 
 void CFrameCompanionServices::CloseStreamerSocket()
 {
-    m_frame.m_pRemote->LocalLinks().CloseStreamerSocket();
+    m_frame.GetRemote()->LocalLinks().CloseStreamerSocket();
 }
 
 bool CFrameCompanionServices::IsFrameVisible() const
@@ -378,13 +378,13 @@ bool CFrameCompanionServices::IsWebServerMode() const
 
 CWebSocketThread* CFrameCompanionServices::GetWebSocketThread() const
 {
-    return m_frame.m_pRemote->WebSocketThread();
+    return m_frame.GetRemote()->WebSocketThread();
 }
 
 void CFrameCompanionServices::StartFrameTimer(UINT nIDEvent, UINT msElapse)
 {
     if (nIDEvent == CLocalLinks::kStreamerTimer)
-        m_frame.m_pRemote->StartStreamerRetry(static_cast<int>(msElapse));
+        m_frame.GetRemote()->StartStreamerRetry(static_cast<int>(msElapse));
     else if (nIDEvent == CLocalLinks::kServerTimer)
         m_frame.SetTimer(nIDEvent, msElapse);
 }

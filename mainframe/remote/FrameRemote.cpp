@@ -252,7 +252,7 @@ void CFrameRemote::AutoPlayAfterRequest()
     // A request made while nothing plays starts at once when the jukebox plays on by itself.
     CTunedeckApp* pApp = TheApp();
     if (pApp && pApp->m_bAutoContinuous && !m_frame.m_bSinglePlay &&
-        (m_frame.m_nPlayState == 0 || m_frame.m_nPlayKind == 2))
+        (m_frame.GetPlayState() == 0 || m_frame.m_nPlayKind == 2))
         m_frame.OnHotKey(3, 0);
 }
 
@@ -294,7 +294,7 @@ void CFrameRemote::OnSecondTick()
     CTunedeckApp* pApp = TheApp();
     // The back end's watchdog runs only while the player runs it or a server companion is watched.
     if (pApp && (pApp->m_pWebRedirector || (pApp->m_nServerMode != 0 && pApp->m_bServerStart)))
-        m_watchdog.Tick(PhysicalMemoryLoad(), m_frame.m_nPlayState == 1, m_frame.m_nPlayState != 0);
+        m_watchdog.Tick(PhysicalMemoryLoad(), m_frame.GetPlayState() == 1, m_frame.GetPlayState() != 0);
 }
 
 void CFrameRemote::SendPlayStateWhenChanged()
@@ -319,7 +319,7 @@ void CFrameRemote::FollowLiveAudio()
 {
     CTunedeckApp* pApp = TheApp();
     const bool bWanted = pApp && pApp->m_bAudioStreaming && (pApp->m_bEnableWebServer || pApp->m_nServerMode == 2) &&
-                         m_webSender.IsWebSocketConnected() && m_frame.m_nPlayState != 0;
+                         m_webSender.IsWebSocketConnected() && m_frame.GetPlayState() != 0;
     std::lock_guard lock(m_frame.MediaSourceLock());
     CMediaSource* pHead = bWanted ? m_frame.GetHead() : nullptr;
     CSoundFile* pSource = pHead && pHead->m_pSound ? pHead->m_pSound->GetSource() : nullptr;
@@ -394,7 +394,7 @@ QString CFrameRemote::SongbookPath()
 
 bool CFrameRemote::PublishSongbook()
 {
-    CSongList* pList = m_frame.m_pServerList;
+    CSongList* pList = m_frame.GetServerList();
     if (!pList)
         return false;
     QJsonArray songs;
@@ -428,10 +428,10 @@ void CFrameRemote::EnsureSongbook()
 {
     // The library view's list is the songbook. Start-up reads its master list here until the list
     // load of stage 3 does; a frame without the view reads the same files into a list of its own.
-    if (m_frame.m_pServerView && m_frame.m_pServerList && m_frame.m_pServerList->GetItemCount() == 0)
+    if (m_frame.m_pServerView && m_frame.GetServerList() && m_frame.GetServerList()->GetItemCount() == 0)
         m_frame.m_pServerView->LoadMasterList();
-    if (m_frame.m_pServerList) {
-        PrintMessage("CMainFrame : songbook of %d songs\n", m_frame.m_pServerList->GetItemCount());
+    if (m_frame.GetServerList()) {
+        PrintMessage("CMainFrame : songbook of %d songs\n", m_frame.GetServerList()->GetItemCount());
         return;
     }
     QString strPath;

@@ -64,12 +64,12 @@ WebConnectState CFrameWebServices::GetWebConnectState() const
         s.nProgramMode = p->m_bProgramMode;
     }
     s.bSoundState = m_frame.GetSoundManager() != nullptr;
-    s.nDisplayState = m_frame.m_bShowScreen;
-    s.strStandbyTitle = m_frame.m_strStandbyTitle;
+    s.nDisplayState = m_frame.Panel().GetShowScreen();
+    s.strStandbyTitle = m_frame.Utilities().GetStandbyTitle();
     s.strSelectTitle = m_frame.m_strSelectTitle;
-    s.nCreditCount = m_frame.m_nCredit;
+    s.nCreditCount = m_frame.NumberEntry().GetCredit();
     s.nCoinCount = m_frame.m_nCoinCount;
-    s.strInputCode = m_frame.m_strPowerDigits;
+    s.strInputCode = m_frame.NumberEntry().GetPowerDigits();
     return s;
 }
 
@@ -85,12 +85,12 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
             s.nDuration100ths = pHead->m_nDuration;
         }
     }
-    const int nState = m_frame.m_nPlayState;
+    const int nState = m_frame.GetPlayState();
     s.nPlayState = nState == 1 ? WebPlayState::Playing : nState == 2 ? WebPlayState::Paused : WebPlayState::Stopped;
     s.nPitch = m_frame.m_nPitchSteps;
     s.nTempo = m_frame.m_nTempoSteps;
     s.nBackG = m_frame.m_nBackgroundMode;
-    s.nForeG = m_frame.m_bForeground;
+    s.nForeG = m_frame.Panel().GetForeground();
     s.strVocal = m_frame.m_nVocalPos == 1   ? QStringLiteral("left")
                  : m_frame.m_nVocalPos == 2 ? QStringLiteral("right")
                                             : QStringLiteral("stereo");
@@ -98,7 +98,7 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
     s.nCpu = m_frame.m_nCpuLoad;
     s.nFps = m_frame.m_nFps;
     s.bSoundState = m_frame.GetSoundManager() != nullptr;
-    s.nDisplayState = m_frame.m_bShowScreen;
+    s.nDisplayState = m_frame.Panel().GetShowScreen();
     if (nState != 0) {
         s.nSongNumber = m_frame.m_nSongNumber;
         // "number|title|artist|singer" of the open song, shown as "title - artist (singer)".
@@ -107,8 +107,8 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
         if (!f.value(3).isEmpty())
             s.strSongTitle += QStringLiteral(" (") + f.value(3) + u')';
     }
-    s.arrReserveNumbers = m_frame.m_arrQueueNumbers;
-    s.nReserveState = static_cast<int>(m_frame.m_arrQueueNumbers.size());
+    s.arrReserveNumbers = m_frame.NumberEntry().GetQueueNumbers();
+    s.nReserveState = static_cast<int>(m_frame.NumberEntry().GetQueueNumbers().size());
     return s;
 }
 
@@ -121,14 +121,15 @@ QString CFrameWebServices::GetBackEndConfigPath() const
 
 bool CFrameWebServices::HasServerOrCloudListFile() const
 {
-    return (m_frame.m_pServerList && !m_frame.m_pServerList->GetListFileName().isEmpty()) ||
+    return (m_frame.GetServerList() && !m_frame.GetServerList()->GetListFileName().isEmpty()) ||
            !GetCloudViewListFile(QStringLiteral("kca")).isEmpty() ||
            !GetCloudViewListFile(QStringLiteral("ptk")).isEmpty();
 }
 
 QString CFrameWebServices::GetServerListTitle() const
 {
-    return m_frame.m_pServerList ? QFileInfo(m_frame.m_pServerList->GetListFileName()).completeBaseName() : QString();
+    return m_frame.GetServerList() ? QFileInfo(m_frame.GetServerList()->GetListFileName()).completeBaseName()
+                                   : QString();
 }
 
 // ---- queue --------------------------------------------------------------------------------------------
@@ -141,7 +142,7 @@ void CFrameWebServices::SelectList(int nList)
 
 void CFrameWebServices::RemoveQueueItemById(int64_t llId)
 {
-    if (m_frame.m_pQueueList && m_frame.m_pQueueList->RemoveItemById(llId))
+    if (m_frame.GetQueueList() && m_frame.GetQueueList()->RemoveItemById(llId))
         RefreshQueueList();
 }
 
@@ -152,24 +153,24 @@ void CFrameWebServices::RebuildQueueNumbers()
 
 void CFrameWebServices::InsertWebQueueEntry(const std::string& strJson, bool bRefresh)
 {
-    m_frame.m_pRemote->WebQueue().InsertWebQueueEntry(strJson, bRefresh);
+    m_frame.GetRemote()->WebQueue().InsertWebQueueEntry(strJson, bRefresh);
 }
 
 void CFrameWebServices::UpdateWebQueueEntry(const std::string& strJson, bool bCopyClientId)
 {
-    m_frame.m_pRemote->WebQueue().UpdateWebQueueEntry(strJson, bCopyClientId);
+    m_frame.GetRemote()->WebQueue().UpdateWebQueueEntry(strJson, bCopyClientId);
 }
 
 void CFrameWebServices::ReorderWebQueue(const std::string& strJson)
 {
-    m_frame.m_pRemote->WebQueue().ReorderWebQueue(strJson);
+    m_frame.GetRemote()->WebQueue().ReorderWebQueue(strJson);
 }
 
 void CFrameWebServices::LoadWebQueue()
 {
-    CSongList* pQueue = m_frame.m_pQueueList;
+    CSongList* pQueue = m_frame.GetQueueList();
     const std::vector<_ITEMINFO> kept = pQueue ? pQueue->Items() : std::vector<_ITEMINFO>();
-    m_frame.m_pRemote->WebQueue().LoadWebQueue(0);
+    m_frame.GetRemote()->WebQueue().LoadWebQueue(0);
     // A back end with no queue of its own (its first run) must not empty the Queue the player
     // restored: the player's rows stay and the back end is told of them.
     if (!pQueue || pQueue->GetItemCount() > 0 || kept.empty())
@@ -188,7 +189,7 @@ void CFrameWebServices::LoadWebQueue()
 
 CSongList* CFrameWebServices::GetQueueList()
 {
-    return m_frame.m_pQueueList;
+    return m_frame.GetQueueList();
 }
 
 void CFrameWebServices::RefreshQueueList()
@@ -218,7 +219,7 @@ void CFrameWebServices::Wait(int ms)
 
 _ITEMINFO* CFrameWebServices::FindServerItemByNumber(int nNumber)
 {
-    CSongList* pList = m_frame.m_pServerList;
+    CSongList* pList = m_frame.GetServerList();
     if (!pList || nNumber <= 0)
         return nullptr;
     for (int i = 0; i < pList->GetItemCount(); ++i) {
@@ -253,14 +254,14 @@ QString CFrameWebServices::ExtractZipSong(const QString& strPath)
 
 QString CFrameWebServices::DecodeCloudFile(const QString& strPath)
 {
-    CCloudWorker* pWorker = m_frame.m_pRemote ? m_frame.m_pRemote->CloudWorker() : nullptr;
+    CCloudWorker* pWorker = m_frame.GetRemote() ? m_frame.GetRemote()->CloudWorker() : nullptr;
     return pWorker ? pWorker->DecodeCloudSong(itemlist::LocalPath(strPath)) : QString();
 }
 
 QString CFrameWebServices::ResolveMediaFileName(const _ITEMINFO& item)
 {
     // A cloud song of the songbook that was fetched before: its file in the cloud folder.
-    return m_frame.m_pServerList ? m_frame.m_pServerList->ResolveMediaFileName(item) : QString();
+    return m_frame.GetServerList() ? m_frame.GetServerList()->ResolveMediaFileName(item) : QString();
 }
 
 // ---- commands -----------------------------------------------------------------------------------------
@@ -381,12 +382,12 @@ bool CFrameWebServices::IsTrellisEnabled() const
 void CFrameWebServices::StartCameraStreamer()
 {
     if (CTunedeckApp* p = App())
-        ::StartCameraStreamer(*p, m_frame.m_pRemote->Companions(), m_frame.m_pRemote->m_streamer);
+        ::StartCameraStreamer(*p, m_frame.GetRemote()->Companions(), m_frame.GetRemote()->m_streamer);
 }
 
 void CFrameWebServices::StopCameraStreamer()
 {
-    ::StopCameraStreamer(m_frame.m_pRemote->Companions(), m_frame.m_pRemote->m_streamer);
+    ::StopCameraStreamer(m_frame.GetRemote()->Companions(), m_frame.GetRemote()->m_streamer);
 }
 
 void CFrameWebServices::StartCustomerBrowser()
@@ -405,7 +406,7 @@ void CFrameWebServices::CloseCustomerBrowser()
 
 bool CFrameWebServices::PrepareWebMedia(const QString& strNumber, QStringList& arrLines)
 {
-    return m_frame.m_pRemote->WebMedia().PrepareWebMedia(strNumber, arrLines);
+    return m_frame.GetRemote()->WebMedia().PrepareWebMedia(strNumber, arrLines);
 }
 
 bool CFrameWebServices::IsWebKaraokeMode() const
@@ -417,13 +418,13 @@ bool CFrameWebServices::IsWebKaraokeMode() const
 
 void CFrameWebServices::ClearCloudLoadedBits()
 {
-    m_frame.m_pRemote->m_nCloudLoaded = 0;
-    m_frame.m_pRemote->m_bCloudChanged = false;
+    m_frame.GetRemote()->m_nCloudLoaded = 0;
+    m_frame.GetRemote()->m_bCloudChanged = false;
 }
 
 void CFrameWebServices::RequestMissingCloudCatalogs()
 {
-    m_frame.m_pRemote->RequestMissingCloudCatalogs();
+    m_frame.GetRemote()->RequestMissingCloudCatalogs();
 }
 
 void CFrameWebServices::PostCloudSongRequest(const _ITEMINFO& item, const QString& strRequester)
@@ -439,7 +440,7 @@ void CFrameWebServices::PostCloudSongRequest(const _ITEMINFO& item, const QStrin
 void CFrameWebServices::PostCloudRequest(const QString& strRequest, const QString& strCompany,
                                          const std::string& strJson)
 {
-    m_frame.m_pRemote->PostCloudRequest(strRequest, strCompany, strJson);
+    m_frame.GetRemote()->PostCloudRequest(strRequest, strCompany, strJson);
 }
 
 void CFrameWebServices::ReportCloudLogin(const QString& strCompany)
@@ -449,12 +450,12 @@ void CFrameWebServices::ReportCloudLogin(const QString& strCompany)
 
 void CFrameWebServices::SetCloudLoadedBit(int nBit)
 {
-    m_frame.m_pRemote->m_nCloudLoaded |= nBit;
+    m_frame.GetRemote()->m_nCloudLoaded |= nBit;
 }
 
 void CFrameWebServices::SetCloudRefreshFlag()
 {
-    m_frame.m_pRemote->m_bCloudChanged = true;
+    m_frame.GetRemote()->m_bCloudChanged = true;
 }
 
 void CFrameWebServices::PostCloudResultCode(int nCode)

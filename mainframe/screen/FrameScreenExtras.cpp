@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "announce/AdvertiseView.h"
+#include "engines/capture/FrameGrabber.h"
 #include "announce/MessageView.h"
 #include "announce/PictureView.h"
 #include "library/contest/ContestView.h"
@@ -42,6 +43,14 @@ bool InterludeOn(const CBackgroundView* pView)
 }
 
 }  // namespace
+
+CFrameScreenExtras::CFrameScreenExtras() = default;
+CFrameScreenExtras::~CFrameScreenExtras() = default;
+
+void CFrameScreenExtras::SetBackgroundGrabber(std::unique_ptr<CFrameGrabber> pGrabber)
+{
+    m_pBackgroundGrabber = std::move(pGrabber);
+}
 
 // ---- start-up -----------------------------------------------------------------------------------
 
@@ -167,7 +176,7 @@ void CMainFrame::ShowScreenNotice(const QString& strNotice)
 {
     m_screenState.m_strNotice = strNotice;
     m_screenState.m_bNotice = TRUE;
-    m_nNoticeCountdown = kNoticeTicks;
+    m_screenExtras.SetNoticeCountdown(kNoticeTicks);
     SetRenderEvent();
 }
 
@@ -175,11 +184,11 @@ void CMainFrame::ShowScreenNotice(const QString& strNotice)
 
 void CMainFrame::ShowNextSingers(const QString& strReason)
 {
-    if (m_nFanfareState >= 0 || m_dwScoreDeadline != 0 || !m_pScoreOverlay)
+    if (m_screenExtras.GetFanfareState() >= 0 || m_screenExtras.GetScoreDeadline() != 0 || !m_pScoreOverlay)
         return;
-    m_bRankingShown = false;
-    if (m_nNextSingerState == 2) {
-        m_nNextSingerState = 0;
+    m_screenExtras.SetRankingShown(false);
+    if (m_screenExtras.GetNextSingerState() == 2) {
+        m_screenExtras.SetNextSingerState(0);
     } else if (m_pQueueList && m_pQueueList->GetItemCount() > 0) {
         QStringList items;
         const int nFrom = std::max(0, m_pQueueList->GetPlayCursor() + (m_nPlayState == 0 ? 1 : 0));
@@ -197,11 +206,11 @@ void CMainFrame::ShowNextSingers(const QString& strReason)
         if (!items.isEmpty()) {
             const int nRows = (m_pMessageView && m_pMessageView->m_nQueueSize == 1) ? 5 : 3;
             m_pScoreOverlay->DrawNextSinger(items, nRows);
-            m_bOverlayDirty = true;
-            m_nNextSingerState = 2;
+            m_screenExtras.SetOverlayDirty(true);
+            m_screenExtras.SetNextSingerState(2);
         }
     }
-    PrintMessage("ShowNextSingers(%s) : %d\n", qUtf8Printable(strReason), m_nNextSingerState);
+    PrintMessage("ShowNextSingers(%s) : %d\n", qUtf8Printable(strReason), m_screenExtras.GetNextSingerState());
     SetRenderEvent();
 }
 
@@ -211,10 +220,10 @@ void CMainFrame::StartScoreWait()
     const int nSeconds = pApp ? std::max(1, pApp->m_score.m_nWaitingScore) : 30;
     m_pScoreOverlay->DrawToDC();
     m_pScoreOverlay->SetAlpha(nullptr, 255);
-    m_bOverlayDirty = true;
-    m_dwScoreDeadline = Now() + static_cast<DWORD>(nSeconds) * 1000u;
-    m_bScoreRequested = 1;
-    m_nNextSingerState = 0;
+    m_screenExtras.SetOverlayDirty(true);
+    m_screenExtras.SetScoreDeadline(Now() + static_cast<DWORD>(nSeconds) * 1000u);
+    m_screenExtras.SetScoreRequested(1);
+    m_screenExtras.SetNextSingerState(0);
 }
 
 int CMainFrame::FanfareScore()
@@ -224,7 +233,7 @@ int CMainFrame::FanfareScore()
     const QString sec = QStringLiteral("CSearchDialog");
     const int nKind = pIni ? pIni->GetInt(sec, QStringLiteral("nFanfareRadio"), 0) : 0;
     const int nNumber = pIni ? pIni->GetInt(sec, QStringLiteral("nFanfareNum"), 0) : 0;
-    return CSearchDialog::FanfareScoreOf(nKind > 4 ? 0 : nKind, nNumber, m_dwFanfareSeed,
+    return CSearchDialog::FanfareScoreOf(nKind > 4 ? 0 : nKind, nNumber, m_screenExtras.FanfareSeed(),
                                          m_pScoreOverlay ? m_pScoreOverlay->m_nScore : 75);
 }
 
@@ -238,36 +247,37 @@ void CMainFrame::StartFanfare(bool bWithScore, int nScore)
     const int nWasPlaying = m_nPlayState != 0 ? 1 : 0;
     if (m_nPlayState != 0)
         StopSoundFile(102, 0);
-    m_dwScoreDeadline = 0;
-    m_nFanfareState = std::max(m_nFanfareState, nWasPlaying | (m_bScoreRequested ? 2 : 0));
+    m_screenExtras.SetScoreDeadline(0);
+    m_screenExtras.SetFanfareState(
+        std::max(m_screenExtras.GetFanfareState(), nWasPlaying | (m_screenExtras.GetScoreRequested() ? 2 : 0)));
     m_pScoreOverlay->m_bScoring = true;
     m_pScoreOverlay->m_nFrames = 0;
-    m_dwFanfareStart = Now();
-    m_bOverlayDirty = true;
+    m_screenExtras.SetFanfareStart(Now());
+    m_screenExtras.SetOverlayDirty(true);
     // A fanfare that cannot be played leaves the score to roll on its own for a while.
-    m_bFanfarePlaying = QFileInfo(strFanfare).isFile() && SUCCEEDED(OpenSoundFile(1, strFanfare, 1)) &&
-                        SUCCEEDED(PlaySoundFile(1));
-    if (!m_bFanfarePlaying)
+    m_screenExtras.SetFanfarePlaying(QFileInfo(strFanfare).isFile() && SUCCEEDED(OpenSoundFile(1, strFanfare, 1)) &&
+                                     SUCCEEDED(PlaySoundFile(1)));
+    if (!m_screenExtras.GetFanfarePlaying())
         PrintMessage("StartFanfare : no fanfare to play (%s), the score shows alone\n", qUtf8Printable(strFanfare));
     SetRenderEvent();
 }
 
 void CMainFrame::EndFanfare()
 {
-    if (m_nFanfareState < 0)
+    if (m_screenExtras.GetFanfareState() < 0)
         return;
-    const int nState = m_nFanfareState;
-    m_nFanfareState = -1;
-    m_bFanfarePlaying = false;
-    m_bGongShown = false;
-    m_bScoreRequested = 0;
+    const int nState = m_screenExtras.GetFanfareState();
+    m_screenExtras.SetFanfareState(-1);
+    m_screenExtras.SetFanfarePlaying(false);
+    m_screenExtras.SetGongShown(false);
+    m_screenExtras.SetScoreRequested(0);
     if (m_pScoreOverlay)
         m_pScoreOverlay->m_bScoring = false;
     if (m_nPlayState != 0 && m_nPlayKind == 1)
         StopSoundFile(103, 0);
     // The venue sees who sings next once the score has gone.
     if (m_pAnnounceViews && m_pAnnounceViews->m_bQueueAuto)
-        m_nNextSingerState = 1;
+        m_screenExtras.SetNextSingerState(1);
     // Posted: this runs inside a panel command, which takes no other one.
     if (nState != 0 && !m_bSinglePlay && m_pPlayList && m_pPlayList->HasNextSong())
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::NEXT_AFTER_END), 0);
@@ -281,13 +291,13 @@ void CMainFrame::OnEndOfSong(const QString& strState)
     CTunedeckApp* pApp = TheApp();
     PrintMessage("UpdatePlayState : %s (kind %d, score %d, overlay %d)\n", qUtf8Printable(strState), m_nPlayKind,
                  pApp ? pApp->m_score.m_nEnableScore : -1, m_pScoreOverlay ? 1 : 0);
-    if (m_nFanfareState >= 0) {
+    if (m_screenExtras.GetFanfareState() >= 0) {
         if (m_nPlayKind == 1)
             EndFanfare();
         return;
     }
     if (m_nPlayKind == 0 && m_pScoreOverlay) {
-        if (pApp && pApp->m_score.m_nEnableScore && !m_bScoreRequested) {
+        if (pApp && pApp->m_score.m_nEnableScore && !m_screenExtras.GetScoreRequested()) {
             // The wait for votes starts once the song has faded out.
             DispatchPanelCommand(panelcmd::STOP, 0);
             StartScoreWait();
@@ -295,7 +305,7 @@ void CMainFrame::OnEndOfSong(const QString& strState)
         }
         if (CIniFile* pIni = GetAppIniFile();
             pIni && pIni->GetInt(QStringLiteral("CSearchDialog"), QStringLiteral("bFanfareScore"), 0)) {
-            m_bScoreRequested = 1;
+            m_screenExtras.SetScoreRequested(1);
             PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::FANFARE_SCORE),
                         FanfareScore());
             return;
@@ -309,8 +319,8 @@ void CMainFrame::OnEndOfSong(const QString& strState)
     }
     if (m_nPlayKind == 2) {
         // The interlude song ended: the next ticked one follows.
-        m_strInterludeSong.clear();
-        m_nInterludeSecond = 0;
+        m_screenExtras.SetInterludeSong(QString());
+        m_screenExtras.SetInterludeSecond(0);
         if (InterludeOn(m_pBackgroundView)) {
             DispatchPanelCommand(panelcmd::INTERLUDE_NEXT, 0);
             return;
@@ -326,19 +336,20 @@ void CMainFrame::OnEndOfSong(const QString& strState)
 
 void CMainFrame::OnSongLength(int nDuration100ths)
 {
-    m_nSponsorBanner = m_nNextSongBanner = 0;
+    m_screenExtras.SetSponsorBanner(0);
+    m_screenExtras.SetNextSongBanner(0);
     CTunedeckApp* pApp = TheApp();
     if (m_nPlayKind != 0 || !pApp || !pApp->m_score.m_nEnableScore)
         return;
     const int D = nDuration100ths / 100;
     switch (pApp->m_score.m_nStartScore) {
-    case 0: m_nContestCallSecond = nDuration100ths / 200; break;
-    case 1: m_nContestCallSecond = D - nDuration100ths / 400; break;
-    default: m_nContestCallSecond = D; break;
+    case 0: m_screenExtras.SetContestCallSecond(nDuration100ths / 200); break;
+    case 1: m_screenExtras.SetContestCallSecond(D - nDuration100ths / 400); break;
+    default: m_screenExtras.SetContestCallSecond(D); break;
     }
-    if (m_nContestCallSecond != 0) {
+    if (m_screenExtras.GetContestCallSecond() != 0) {
         m_nContestCallState = 1;
-        m_nContestDisplaySeconds = pApp->m_score.m_nWaitingScore;
+        m_screenExtras.SetContestDisplaySeconds(pApp->m_score.m_nWaitingScore);
         if (m_pContestView)
             m_pContestView->UpdateControls();
     }
@@ -346,23 +357,24 @@ void CMainFrame::OnSongLength(int nDuration100ths)
 
 void CMainFrame::OnSongSecond(int nSecond, int nLastSecond)
 {
-    const bool bScoreShown = m_dwScoreDeadline != 0 || m_nFanfareState >= 0;
-    if (m_nToolsDuration != 0 && !bScoreShown && m_nSponsorBanner == 0 && !m_strSponsorAddress.isEmpty()) {
+    const bool bScoreShown = m_screenExtras.GetScoreDeadline() != 0 || m_screenExtras.GetFanfareState() >= 0;
+    if (m_nToolsDuration != 0 && !bScoreShown && m_screenExtras.GetSponsorBanner() == 0 &&
+        !m_screenExtras.GetSponsorAddress().isEmpty()) {
         const bool bDue = (m_nToolsSchedule == 0 && nSecond > 29) ||
                           (m_nToolsSchedule == 1 && nSecond >= nLastSecond / 2 - 10) ||
                           (m_nToolsSchedule == 2 && nLastSecond - nSecond <= 30);
         if (bDue)
-            m_nSponsorBanner = 1;
+            m_screenExtras.SetSponsorBanner(1);
     }
-    if (m_pAnnounceViews && m_pAnnounceViews->m_bCallAuto && !bScoreShown && m_nNextSongBanner == 0 &&
+    if (m_pAnnounceViews && m_pAnnounceViews->m_bCallAuto && !bScoreShown && m_screenExtras.GetNextSongBanner() == 0 &&
         nLastSecond - nSecond <= 60)
-        m_nNextSongBanner = 1;
+        m_screenExtras.SetNextSongBanner(1);
     CTunedeckApp* pApp = TheApp();
-    if (!pApp || !pApp->m_score.m_nEnableScore || m_nContestCallState != 1 || m_nContestCallSecond == 0 ||
-        nSecond < m_nContestCallSecond)
+    if (!pApp || !pApp->m_score.m_nEnableScore || m_nContestCallState != 1 ||
+        m_screenExtras.GetContestCallSecond() == 0 || nSecond < m_screenExtras.GetContestCallSecond())
         return;
-    m_nContestCallSecond = 0;
-    const int nSeconds = std::clamp(m_nContestDisplaySeconds + nLastSecond - nSecond, 0, 0xFFFF);
+    m_screenExtras.SetContestCallSecond(0);
+    const int nSeconds = std::clamp(m_screenExtras.GetContestDisplaySeconds() + nLastSecond - nSecond, 0, 0xFFFF);
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PLAY_STATE, PLAYSTATE_CONTEST),
                 static_cast<LPARAM>(MAKELONG(1, nSeconds)));
 }
@@ -426,12 +438,12 @@ void CMainFrame::PlayInterlude(const QString& strPath)
         StopSoundFile(104, 0);
     if (FAILED(OpenSoundFile(2, strPath, 1)) || FAILED(PlaySoundFile(2))) {
         PrintMessage("Interlude : %s did not start\n", qUtf8Printable(strPath));
-        m_strInterludeSong.clear();
+        m_screenExtras.SetInterludeSong(QString());
         return;
     }
-    if (m_pBackgroundView && m_pBackgroundView->m_bLastPosition && strPath == m_strInterludeSong &&
-        m_nInterludeSecond > 0)
-        SeekSoundFile(0, m_nInterludeSecond);
+    if (m_pBackgroundView && m_pBackgroundView->m_bLastPosition && strPath == m_screenExtras.GetInterludeSong() &&
+        m_screenExtras.GetInterludeSecond() > 0)
+        SeekSoundFile(0, m_screenExtras.GetInterludeSecond());
 }
 
 void CMainFrame::RememberInterludePosition()
@@ -441,7 +453,7 @@ void CMainFrame::RememberInterludePosition()
         return;
     const int nSecond = static_cast<int>(pHead->m_nPosition / 100);
     if (pHead->m_nDuration / 100 - nSecond > 5)
-        m_nInterludeSecond = nSecond;
+        m_screenExtras.SetInterludeSecond(nSecond);
 }
 
 // ---- panel commands ----------------------------------------------------------------------------------
@@ -493,8 +505,8 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
         if (InterludeOn(m_pBackgroundView)) {
             if (m_nPlayKind == 2 && m_nPlayState != 0)
                 StopSoundFile(105, 0);
-            m_strInterludeSong.clear();
-            m_nInterludeSecond = 0;
+            m_screenExtras.SetInterludeSong(QString());
+            m_screenExtras.SetInterludeSecond(0);
             m_pBackgroundView->OnInterludeOff();
         }
         return true;
@@ -505,10 +517,13 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
             return true;
         QString strPath = strText;
         if (strPath.isEmpty()) {
-            if (m_strInterludeSong.isEmpty() &&
-                FAILED(m_pBackgroundView->GetList()->GetNextMarkedFile(m_strInterludeSong)))
-                m_strInterludeSong.clear();
-            strPath = m_strInterludeSong;
+            if (m_screenExtras.GetInterludeSong().isEmpty()) {
+                QString strNext;
+                if (FAILED(m_pBackgroundView->GetList()->GetNextMarkedFile(strNext)))
+                    strNext.clear();
+                m_screenExtras.SetInterludeSong(strNext);
+            }
+            strPath = m_screenExtras.GetInterludeSong();
         }
         PlayInterlude(strPath);
         return true;
@@ -554,36 +569,39 @@ void CMainFrame::OnScreenTick()
             EndTextSlot(nSlot);
         SetRenderEvent();
     }
-    if (m_nNoticeCountdown > 0 && --m_nNoticeCountdown == 0) {
+    if (m_screenExtras.TickNoticeCountdown()) {
         m_screenState.m_bNotice = FALSE;
         SetRenderEvent();
     }
     // No score came in time: the stored one is shown.
-    if (m_dwScoreDeadline != 0 && !m_bCommandBusy && static_cast<LONG>(Now() - m_dwScoreDeadline) >= 0) {
-        m_dwScoreDeadline = 0;
+    if (m_screenExtras.GetScoreDeadline() != 0 && !m_bCommandBusy &&
+        static_cast<LONG>(Now() - m_screenExtras.GetScoreDeadline()) >= 0) {
+        m_screenExtras.SetScoreDeadline(0);
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::FANFARE_SCORE),
                     m_nContestScore);
     }
-    if (m_nFanfareState >= 0 && !m_bFanfarePlaying && !m_bCommandBusy && Now() - m_dwFanfareStart >= kScoreOnlyMs)
+    if (m_screenExtras.GetFanfareState() >= 0 && !m_screenExtras.GetFanfarePlaying() && !m_bCommandBusy &&
+        Now() - m_screenExtras.GetFanfareStart() >= kScoreOnlyMs)
         DispatchPanelCommand(panelcmd::FANFARE_STOP, 0);
-    if (!m_screenState.m_arrTextBands[kUpcomingSlot].m_bActive && m_nNextSongBanner == 1) {
-        m_nNextSongBanner = 2;
+    if (!m_screenState.m_arrTextBands[kUpcomingSlot].m_bActive && m_screenExtras.GetNextSongBanner() == 1) {
+        m_screenExtras.SetNextSongBanner(2);
         if (m_bSinglePlay && m_nPlayState != 0 && m_nPlayKind == 0)
             ShowNextSongBanner();
     }
-    if (m_nSponsorBanner == 1) {
-        m_nSponsorBanner = 2;
+    if (m_screenExtras.GetSponsorBanner() == 1) {
+        m_screenExtras.SetSponsorBanner(2);
         const int nSize = m_pDrawScreen && m_pDrawScreen->width() < 800 ? 24 : 32;
         const int nSeconds = m_nToolsDuration == 1 ? 3 : m_nToolsDuration == 2 ? 5 : m_nToolsDuration == 3 ? 60 : 10;
         ShowScreenText(kBannerSlot, nSeconds,
-                       {m_strSponsorAddress + QStringLiteral("|Arial,%1,00ffff,00ffff,1,1|0000ff,808040,0").arg(nSize),
+                       {m_screenExtras.GetSponsorAddress() +
+                            QStringLiteral("|Arial,%1,00ffff,00ffff,1,1|0000ff,808040,0").arg(nSize),
                         QStringLiteral(" inside|Arial,%1,ff0000,ffffff,1,0|ff00,808080,0").arg(nSize)},
                        0, 0.05f);
         if (m_pDrawScreen)
             m_pDrawScreen->DimTextOverlay(kBannerSlot);
     }
-    if (m_nNextSingerState == 1) {
-        m_nNextSingerState = 0;
+    if (m_screenExtras.GetNextSingerState() == 1) {
+        m_screenExtras.SetNextSingerState(0);
         ShowNextSingers(QStringLiteral("Enable"));
     }
     // An advert or slide list that was just started shows its first item now, not after the current one.
@@ -614,8 +632,8 @@ void CMainFrame::OnAutoStartTimer()
     SetRenderEvent();
     SendToTapboard(1007,
                    FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Call")) +
-                       QStringLiteral(";StandbyTitle(") + m_strStandbyTitle + QStringLiteral(");SelectNumber(") +
-                       m_strSelectTitle + u')',
+                       QStringLiteral(";StandbyTitle(") + m_utilities.GetStandbyTitle() +
+                       QStringLiteral(");SelectNumber(") + m_strSelectTitle + u')',
                    255);
 }
 
@@ -649,45 +667,48 @@ void CMainFrame::FeedScreenState(CFrameLayers& layers)
 {
     ScreenFrameState& s = m_screenState;
     s.m_bScoreOverlay = m_pScoreOverlay ? TRUE : FALSE;
-    s.m_bScoreShown = (m_dwScoreDeadline != 0 || m_nFanfareState >= 0) ? TRUE : FALSE;
-    s.m_bNextSingerShown = (m_nNextSingerState == 2 || m_bRankingShown) ? TRUE : FALSE;
+    s.m_bScoreShown = (m_screenExtras.GetScoreDeadline() != 0 || m_screenExtras.GetFanfareState() >= 0) ? TRUE : FALSE;
+    s.m_bNextSingerShown = (m_screenExtras.GetNextSingerState() == 2 || m_screenExtras.GetRankingShown()) ? TRUE
+                                                                                                          : FALSE;
     s.m_bNonSongPlayback = (m_nPlayState != 0 && m_nPlayKind != 0) ? TRUE : FALSE;
     // An after-song panel covers the screen: the standby lines would run across it.
     s.m_bSuppressStandby = (s.m_bScoreShown || s.m_bNextSingerShown) ? TRUE : FALSE;
     // The jukebox texts: typed number, power prompt, reservations, coins and recording.
     CTunedeckApp* pApp = TheApp();
     s.m_bProgramMode = pApp && pApp->m_bProgramMode ? TRUE : FALSE;
-    s.m_bForeground = m_bForeground ? TRUE : FALSE;
-    s.m_nZoomFilter = m_bZoomFilter;
-    s.m_bPowerPrompt = s.m_bPowerShown = m_bPowerEntry ? TRUE : FALSE;
-    s.m_strPowerCode = m_strPowerDigits;
-    if (s.m_arrQueuedNumbers.size() != m_arrQueueNumbers.size() ||
-        !std::equal(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end(), s.m_arrQueuedNumbers.begin()))
-        s.m_arrQueuedNumbers.assign(m_arrQueueNumbers.begin(), m_arrQueueNumbers.end());
-    s.m_bCoinMode = m_bRxMode ? TRUE : FALSE;
-    s.m_bInsertMoney = m_bInsertMoney ? TRUE : FALSE;
-    s.m_nCredits = m_nCredit;
+    s.m_bForeground = m_panel.GetForeground() ? TRUE : FALSE;
+    s.m_nZoomFilter = m_panel.GetZoomFilter();
+    s.m_bPowerPrompt = s.m_bPowerShown = m_numberEntry.GetPowerEntry() ? TRUE : FALSE;
+    s.m_strPowerCode = m_numberEntry.GetPowerDigits();
+    if (s.m_arrQueuedNumbers.size() != m_numberEntry.GetQueueNumbers().size() ||
+        !std::equal(m_numberEntry.GetQueueNumbers().begin(), m_numberEntry.GetQueueNumbers().end(),
+                    s.m_arrQueuedNumbers.begin()))
+        s.m_arrQueuedNumbers.assign(m_numberEntry.GetQueueNumbers().begin(), m_numberEntry.GetQueueNumbers().end());
+    s.m_bCoinMode = m_numberEntry.GetRxMode() ? TRUE : FALSE;
+    s.m_bInsertMoney = m_numberEntry.GetInsertMoney() ? TRUE : FALSE;
+    s.m_nCredits = m_numberEntry.GetCredit();
     s.m_nCoinsPerSong = m_comm.nKaraoke;
     s.m_bRecording = m_bRecording ? TRUE : FALSE;
     // A list's video or webcam goes into the camera texture, unless the singer camera holds it.
-    const bool bListGrabber = m_pBackgroundGrabber && !layers.pCamera;
+    const bool bListGrabber = m_screenExtras.GetBackgroundGrabber() && !layers.pCamera;
     s.m_nBackgroundFit = bListGrabber ? 2 : 0;
     if (bListGrabber)
-        layers.pCamera = m_pBackgroundGrabber.get();
+        layers.pCamera = m_screenExtras.GetBackgroundGrabber();
     if (!m_pScoreOverlay || !m_pDrawScreen)
         return;
-    if (m_nFanfareState >= 0 && m_pScoreOverlay->m_bScoring) {
-        const CMediaSource* pHead = m_bFanfarePlaying ? GetHead() : nullptr;
-        const int t = pHead ? static_cast<int>(pHead->m_nPosition) : static_cast<int>((Now() - m_dwFanfareStart) / 10);
+    if (m_screenExtras.GetFanfareState() >= 0 && m_pScoreOverlay->m_bScoring) {
+        const CMediaSource* pHead = m_screenExtras.GetFanfarePlaying() ? GetHead() : nullptr;
+        const int t = pHead ? static_cast<int>(pHead->m_nPosition)
+                            : static_cast<int>((Now() - m_screenExtras.GetFanfareStart()) / 10);
         m_pScoreOverlay->DrawToDC();
         m_pScoreOverlay->Animate(t);
         m_pScoreOverlay->SetAlpha(nullptr, 255);
-        m_bOverlayDirty = true;
+        m_screenExtras.SetOverlayDirty(true);
     }
-    if (m_bOverlayDirty && (s.m_bScoreShown || s.m_bNextSingerShown)) {
+    if (m_screenExtras.GetOverlayDirty() && (s.m_bScoreShown || s.m_bNextSingerShown)) {
         if (CD3DTexture* pTexture = m_pDrawScreen->ScoreTexture(); pTexture && pTexture->m_pTexture)
             m_pScoreOverlay->UploadToTexture(pTexture->m_pTexture.get());
-        m_bOverlayDirty = false;
+        m_screenExtras.SetOverlayDirty(false);
     }
 }
 

@@ -25,7 +25,7 @@ int RowPosition(const _ITEMINFO& item)
 
 bool CMainFrame::IsServerConnected() const
 {
-    return m_pServerSocket && m_bServerConnected;
+    return m_serverLink.IsConnected();
 }
 
 void CMainFrame::OnServerLinkTimer()
@@ -49,7 +49,7 @@ void CMainFrame::OnServerLinkTimer()
 int CMainFrame::ConnectServerSocket()
 {
     KillTimer(TIMER_SERVER_LINK);
-    if (m_pServerSocket)
+    if (m_serverLink.HasSocket())
         return 1;
     if (CTunedeckApp* pApp = TheApp()) {
         m_nServerMode = pApp->m_nServerMode;
@@ -59,44 +59,35 @@ int CMainFrame::ConnectServerSocket()
             return 0;
         }
     }
-    QString strHost = m_strServerHost;
+    QString strHost = m_serverLink.GetServerHost();
     if (strHost.isEmpty())
         if (CTunedeckApp* pApp = TheApp())
             strHost = pApp->m_strLocalHost;
     if (strHost.isEmpty())
         strHost = QStringLiteral("127.0.0.1");
-    m_pServerSocket = std::make_unique<QTcpSocket>();
-    m_bServerConnected = false;
-    m_serverReader = server::PacketReader();
-    QTcpSocket* pSocket = m_pServerSocket.get();
+    QTcpSocket* pSocket = m_serverLink.OpenSocket();
     QObject::connect(pSocket, &QTcpSocket::connected, this, [this] { OnServerConnect(true); });
     QObject::connect(pSocket, &QTcpSocket::errorOccurred, this, [this, pSocket](QAbstractSocket::SocketError) {
-        if (m_pServerSocket.get() != pSocket)
+        if (!m_serverLink.IsSocket(pSocket))
             return;
         PrintMessage("Reservation server : %s\n", qUtf8Printable(pSocket->errorString()));
         // A failed attempt and a dropped link end alike: the socket goes and the timer tries again.
-        if (m_bServerConnected)
+        if (m_serverLink.GetServerConnected())
             OnServerClose();
         else
             OnServerConnect(false);
     });
     QObject::connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket] {
-        if (m_pServerSocket.get() == pSocket)
+        if (m_serverLink.IsSocket(pSocket))
             OnServerReceive(pSocket->readAll());
     });
-    pSocket->connectToHost(strHost, m_nServerPort);
+    pSocket->connectToHost(strHost, m_serverLink.GetServerPort());
     return 1;
 }
 
 void CMainFrame::DropServerSocket()
 {
-    if (!m_pServerSocket)
-        return;
-    QTcpSocket* p = m_pServerSocket.release();
-    p->disconnect(this);
-    p->abort();
-    p->deleteLater();
-    m_bServerConnected = false;
+    m_serverLink.DropSocket(this);
 }
 
 void CMainFrame::OnServerConnect(bool bConnected)
@@ -106,15 +97,15 @@ void CMainFrame::OnServerConnect(bool bConnected)
         SetTimer(TIMER_SERVER_LINK, 5000);
         return;
     }
-    m_bServerConnected = true;
-    PrintMessage("Reservation server : connected to %s:%u\n", qUtf8Printable(m_pServerSocket->peerName()),
-                 static_cast<unsigned>(m_nServerPort));
+    m_serverLink.SetServerConnected(true);
+    PrintMessage("Reservation server : connected to %s:%u\n", qUtf8Printable(m_serverLink.PeerName()),
+                 static_cast<unsigned>(m_serverLink.GetServerPort()));
     if (!m_strServerIndexPath.isEmpty()) {
         PrintMessage("TOUCH-connect : Path=%s\n", qUtf8Printable(m_strServerIndexPath));
         SendToTapboard(1007,
                        FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("connect")) +
-                           QStringLiteral(";StandbyTitle(") + m_strStandbyTitle + QStringLiteral(");SelectNumber(") +
-                           m_strSelectTitle + u')',
+                           QStringLiteral(";StandbyTitle(") + m_utilities.GetStandbyTitle() +
+                           QStringLiteral(");SelectNumber(") + m_strSelectTitle + u')',
                        3);
         SendToTapboard(1009, m_strServerIndexPath, 3);
         SendServerText(GetDocumentsAppPath(QStringLiteral("History\\qtrakinfo.dat")));
@@ -137,20 +128,12 @@ bool CMainFrame::SendServerPacket(uint32_t nCommand, uint32_t nArgument, const Q
         return false;
     const QByteArray magic = bStateMagic ? QByteArrayLiteral("ZEM2") : server::MagicFor(m_nServerMode);
     const QByteArray bytes = server::Encode(magic, nCommand, nArgument, payload);
-    if (m_fnServerPacketHook)
-        m_fnServerPacketHook(bytes);
-    return m_pServerSocket->write(bytes) == bytes.size();
+    return m_serverLink.Write(bytes);
 }
 
 void CMainFrame::OnServerReceive(const QByteArray& bytes)
 {
-    m_serverReader.Append(bytes);
-    while (std::optional<server::Packet> p = m_serverReader.Next())
-        HandleServerPacket(*p);
-    if (m_serverReader.Errors() != m_nServerErrorsLogged) {
-        m_nServerErrorsLogged = m_serverReader.Errors();
-        PrintMessage("OnServerReceive : %s\n", qUtf8Printable(m_serverReader.LastError()));
-    }
+    m_serverLink.Receive(bytes, [this](const server::Packet& p) { HandleServerPacket(p); });
 }
 
 void CMainFrame::HandleServerPacket(const server::Packet& p)
@@ -388,7 +371,7 @@ int CMainFrame::NotifyClientCommand(const QString& strCommand, int nSongNumber)
     int nSent = 0;
     if (GetEntryKindCode() == 0 && IsServerConnected()) {
         // -1 stands for the number being typed.
-        const int nNumber = nSongNumber == -1 ? m_nTypedNumber : nSongNumber;
+        const int nNumber = nSongNumber == -1 ? m_numberEntry.GetTypedNumber() : nSongNumber;
         QByteArray payload(4, '\0');
         payload[0] = static_cast<char>(m_nPitchSteps);
         payload[1] = static_cast<char>(m_nTempoSteps);
@@ -405,11 +388,13 @@ int CMainFrame::NotifyClientCommand(const QString& strCommand, int nSongNumber)
         }
     if (strCommand == QLatin1String("select") || strCommand == QLatin1String("delete")) {
         // The library view clearing its entry (its time-out) clears the number typed here too.
-        if (strCommand == QLatin1String("delete") && nSongNumber == 0 && m_nTypedNumber != 0) {
-            m_nTypedNumber = 0;
+        if (strCommand == QLatin1String("delete") && nSongNumber == 0 && m_numberEntry.GetTypedNumber() != 0) {
+            m_numberEntry.SetTypedNumber(0);
             UpdateNumberPrompt();
         }
-        m_nLookupNumber = LookupTypedSong(m_strLookupText);
+        QString strLookup;
+        m_numberEntry.SetLookupNumber(LookupTypedSong(strLookup));
+        m_numberEntry.SetLookupText(strLookup);
         SendToTapboard(1005, FormatSelectNotice(), 3);
     }
     SetRenderEvent();

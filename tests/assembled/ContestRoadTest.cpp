@@ -56,7 +56,7 @@ TEST_F(ContestRoad, CallForScoreGivesTheVotersTheRestOfTheSongAndTheWaitingTime)
     StartContest();
     peers::ReservationServerPeer peer;
     ASSERT_TRUE(peer.Listen());
-    Frame()->m_nServerPort = peer.Port();
+    Frame()->ServerLink().SetServerPort(peer.Port());
     Frame()->ConnectServerSocket();
     ASSERT_TRUE(RunUntil([&] { return peer.HasPlayer() && Frame()->IsServerConnected(); }, 10000));
     CountLoudBlocks();

@@ -294,7 +294,7 @@ TEST_F(FrameTimerSteps, TheWebBackEndHearsThePlayStateEveryThreeSecondsWhileNoth
     Frame()->SetRemoteNotice(QStringLiteral("Reserve"));
     QElapsedTimer notice;
     notice.start();
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_strRemoteNotice.isEmpty(); }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->NumberEntry().GetRemoteNotice().isEmpty(); }, 10000));
     const qint64 msCleared = clock.elapsed();
     EXPECT_GE(notice.elapsed(), 1700);
     auto toldNearClear = [&] {
@@ -309,7 +309,7 @@ TEST_F(FrameTimerSteps, TheReservationServerLinkIsMadeOnlyInItsModeOnceItsWindow
     peers::ReservationServerPeer peer;
     ASSERT_TRUE(peer.Listen());
     ASSERT_TRUE(StartPlayer());
-    Frame()->m_nServerPort = peer.Port();
+    Frame()->ServerLink().SetServerPort(peer.Port());
     CWebSocketThread* pLink = Frame()->GetRemote() ? Frame()->GetRemote()->WebSocketThread() : nullptr;
     ASSERT_NE(pLink, nullptr);
 

@@ -302,7 +302,7 @@ TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
     EXPECT_TRUE(f->m_pMixerView->IsLinkOpen());
 
     // Tools > Songs: the counter shows the frame's used credits.
-    f->m_nUsedCredit = 7;
+    f->NumberEntry().SetUsedCredit(7);
     DriveModal([&] { MenuAction(f, "Tools", "Songs")->trigger(); },
                [](QWidget* p) {
                    auto* pDlg = qobject_cast<CSongDialog*>(p);
@@ -379,10 +379,10 @@ TEST_F(PlayerFixture, SettingPasswordGuardsTheToolsDialogs)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     // The basic remote lets only the basic keys through.
-    f->m_bRemoconBasicButton = 1;
+    f->Panel().SetRemoconBasicButton(1);
     EXPECT_EQ(f->FilterLockedKey(13), 13);
     EXPECT_EQ(f->FilterLockedKey(10), 0);
-    f->m_bRemoconBasicButton = 0;
+    f->Panel().SetRemoconBasicButton(0);
     EXPECT_EQ(f->FilterLockedKey(10), 10);
     EXPECT_EQ(StopPlayer(), 0);
 }
@@ -429,8 +429,8 @@ TEST_F(PlayerFixture, JunkInEverySettingsSectionStartsWithDefaultsAndKeepsTheLis
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->m_nVolumePos, 50);
     EXPECT_EQ(f->m_nInterludePos, 50);
-    EXPECT_EQ(f->m_nVolumeMute, -1);
-    EXPECT_EQ(f->m_bZoomFilter, 1);
+    EXPECT_EQ(f->Panel().GetVolumeMute(), -1);
+    EXPECT_EQ(f->Panel().GetZoomFilter(), 1);
     EXPECT_EQ(f->m_bShowFileBrowser, 1);
     EXPECT_EQ(f->m_nSoundDriverIndex, 0);
     EXPECT_EQ(f->m_nMidiDriverIndex, 0);
@@ -508,13 +508,13 @@ TEST_F(PlayerFixture, ViewsAreFilledFromTheSettingsFile)
     QCoreApplication::sendEvent(f, &digit);
     ASSERT_NE(pList->JumpEdit(), nullptr);
     EXPECT_TRUE(pList->JumpEdit()->isVisible());
-    EXPECT_EQ(f->m_nTypedNumber, 0);
+    EXPECT_EQ(f->NumberEntry().GetTypedNumber(), 0);
     pList->EndJumpToNumber(false);
     // With the Queue shown the digits are the jukebox's song number.
     f->m_pPlaylistView->SelectList(CPlaylistView::kQueueTab);
     QKeyEvent digit7(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
     QCoreApplication::sendEvent(f, &digit7);
-    EXPECT_EQ(f->m_nTypedNumber, 7);
+    EXPECT_EQ(f->NumberEntry().GetTypedNumber(), 7);
     // The interlude list too.
     ASSERT_NE(f->m_pBackgroundView->GetCurrentList(), nullptr);
     EXPECT_EQ(f->m_pBackgroundView->GetCurrentList()->List().GetItemCount(), 2);

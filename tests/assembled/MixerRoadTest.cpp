@@ -37,7 +37,7 @@ protected:
         SetIni("Mixer-Settings", "ClientValue", "0x3f111");
         ASSERT_TRUE(m_server.Listen());
         ASSERT_TRUE(StartPlayer());
-        Frame()->m_nServerPort = m_server.Port();
+        Frame()->ServerLink().SetServerPort(m_server.Port());
         Frame()->ConnectServerSocket();
         ASSERT_TRUE(RunUntil([&] { return m_server.HasPlayer() && Frame()->IsServerConnected(); }, 10000));
         ASSERT_TRUE(RunUntil([&] { return m_mixer.HasClient(); }, 10000)) << "the player did not connect to the mixer";
@@ -205,7 +205,7 @@ TEST_F(MixerRoad, AServerKeyStepsTheSerialMixerAndTheServerHearsTheNewLevel)
     SetIni("Mixer-Settings", "SerialValue", "1,0x7ffff");
     ASSERT_TRUE(m_server.Listen());
     ASSERT_TRUE(StartPlayer());
-    Frame()->m_nServerPort = m_server.Port();
+    Frame()->ServerLink().SetServerPort(m_server.Port());
     Frame()->ConnectServerSocket();
     ASSERT_TRUE(RunUntil([&] { return m_server.HasPlayer() && Frame()->IsServerConnected(); }, 10000));
     ASSERT_TRUE(RunUntil([&] { return ValuesKnown(); }, 15000)) << "the serial mixer was not read out";

@@ -265,14 +265,14 @@ TEST_F(RequestRoadTest, RepeatAllRandomAndRotationSetOnThePanelDecideTheNextSong
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier);
     QCoreApplication::sendEvent(pFrame, &repeat);
     QCoreApplication::sendEvent(pFrame, &repeat);
-    ASSERT_EQ(pFrame->m_nRepeatMode, 2);
+    ASSERT_EQ(pFrame->Panel().GetRepeatMode(), 2);
     EXPECT_EQ(Queue().ChooseNextIndex(2, 3), 0);
     QCoreApplication::sendEvent(pFrame, &repeat);
-    ASSERT_EQ(pFrame->m_nRepeatMode, 0);
+    ASSERT_EQ(pFrame->Panel().GetRepeatMode(), 0);
     // Random (Shift+F9): after row 1 sometimes row 0, never row 1 itself.
     QKeyEvent random(QEvent::KeyPress, Qt::Key_F9, Qt::ShiftModifier);
     QCoreApplication::sendEvent(pFrame, &random);
-    ASSERT_EQ(pFrame->m_bRandom, 1);
+    ASSERT_EQ(pFrame->Panel().GetRandom(), 1);
     std::set<int> seen;
     for (int i = 0; i < 60; ++i)
         seen.insert(Queue().ChooseNextIndex(1, 3));
@@ -292,7 +292,7 @@ TEST_F(RequestRoadTest, AServerReservationIsQueuedWithItsSingerKeyAndTempoAndPla
     ASSERT_TRUE(peer.Listen());
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    pFrame->m_nServerPort = peer.Port();
+    pFrame->ServerLink().SetServerPort(peer.Port());
     pFrame->ConnectServerSocket();
     ASSERT_TRUE(RunUntil([&] { return peer.HasPlayer() && pFrame->IsServerConnected(); }, 10000));
     ASSERT_TRUE(RunUntil([&] { return !peer.ReceivedOf(0x400).empty(); }, 10000));
@@ -342,7 +342,7 @@ TEST_F(RequestRoadTest, InWebBackEndModeTheReservationLinkIsNotOpened)
     ASSERT_TRUE(peer.Listen());
     ASSERT_TRUE(StartPlayer());
     App()->m_nServerMode = 2;
-    Frame()->m_nServerPort = peer.Port();
+    Frame()->ServerLink().SetServerPort(peer.Port());
     EXPECT_EQ(Frame()->ConnectServerSocket(), 0);
     Pump(500);
     EXPECT_FALSE(peer.HasPlayer());
@@ -531,24 +531,24 @@ TEST_F(RequestRoadTest, InCoinModeATypedSongWaitsForCreditAndIsChargedWhenPlayed
     SetIni("Comm-Settings", "BillAccepter", "Enable,credit=1,karaoke=2,music=2,disc=1");
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    ASSERT_EQ(pFrame->m_bRxMode, 1);
+    ASSERT_EQ(pFrame->NumberEntry().GetRxMode(), 1);
     ASSERT_TRUE(pFrame->m_comm.bBillAcceptor);
     ASSERT_EQ(pFrame->m_comm.nKaraoke, 2);
     Type("101");
     Press(Qt::Key_Return);
-    EXPECT_TRUE(RunUntil([&] { return pFrame->m_bInsertMoney; }, 10000));
+    EXPECT_TRUE(RunUntil([&] { return pFrame->NumberEntry().GetInsertMoney(); }, 10000));
     Pump(1000);
     EXPECT_EQ(pFrame->m_nPlayState, 0);
     // Two coins pay a song (a song without lyrics is charged as music, here at the same price).
     pFrame->UpdateCoinCredit(1, 2);
-    EXPECT_FALSE(pFrame->m_bInsertMoney);
+    EXPECT_FALSE(pFrame->NumberEntry().GetInsertMoney());
     EXPECT_EQ(Queue().GetItemCount(), 0) << "a refused song is not queued";
     Type("101");
     Press(Qt::Key_Return);
     ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nCredit == 0; }, 30000));
-    EXPECT_TRUE(pFrame->m_bSongPaid);
-    EXPECT_EQ(pFrame->m_nUsedCredit, 2);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->NumberEntry().GetCredit() == 0; }, 30000));
+    EXPECT_TRUE(pFrame->NumberEntry().GetSongPaid());
+    EXPECT_EQ(pFrame->NumberEntry().GetUsedCredit(), 2);
 }
 
 TEST_F(RequestRoadTest, TheServersQueueRebuildsTheQueueFromTheLibrary)
@@ -559,7 +559,7 @@ TEST_F(RequestRoadTest, TheServersQueueRebuildsTheQueueFromTheLibrary)
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     pFrame->m_bPrivateCollection = 0;
-    pFrame->m_nServerPort = peer.Port();
+    pFrame->ServerLink().SetServerPort(peer.Port());
     pFrame->ConnectServerSocket();
     ASSERT_TRUE(RunUntil([&] { return peer.HasPlayer() && pFrame->IsServerConnected(); }, 10000));
     QByteArray records;
@@ -586,12 +586,12 @@ TEST_F(RequestRoadTest, TheServersQueueRebuildsTheQueueFromTheLibrary)
     ASSERT_TRUE(RunUntil([&] { return !peer.ReceivedOf(0x140).empty(); }, 10000));
     EXPECT_EQ(qFromBigEndian<uint32_t>(peer.ReceivedOf(0x140)[0].payload.constData()), 102u);
     EXPECT_EQ(Queue().GetItemCount(), 2);
-    EXPECT_GT(pFrame->m_nReserveCountdown, 0);
-    EXPECT_EQ(pFrame->m_nReserveMode, 1);
-    EXPECT_EQ(pFrame->m_nReserveMark, 3);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nReserveCountdown == 0; }, 30000));
-    EXPECT_EQ(pFrame->m_nReserveMark, 0);
-    EXPECT_EQ(pFrame->m_nReserveMode, 0);
+    EXPECT_GT(pFrame->Utilities().GetReserveCountdown(), 0);
+    EXPECT_EQ(pFrame->Utilities().GetReserveMode(), 1);
+    EXPECT_EQ(pFrame->NumberEntry().GetReserveMark(), 3);
+    ASSERT_TRUE(RunUntil([&] { return pFrame->Utilities().GetReserveCountdown() == 0; }, 30000));
+    EXPECT_EQ(pFrame->NumberEntry().GetReserveMark(), 0);
+    EXPECT_EQ(pFrame->Utilities().GetReserveMode(), 0);
 }
 
 TEST_F(RequestRoadTest, TheTagFreeCopyOfAnMp3IsRemovedAfterItPlayed)

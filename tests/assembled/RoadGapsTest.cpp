@@ -42,9 +42,9 @@ bool RunFfmpeg(const QStringList& args)
 
 bool MakeTone(const QString& strPath, double fSeconds, int nFrequency)
 {
-    return RunFfmpeg({"-f", "lavfi", "-i", QString("sine=frequency=%1:duration=%2").arg(nFrequency).arg(fSeconds), "-ac",
-                      "2", "-ar", "44100", strPath})
-           && QFile::exists(strPath);
+    return RunFfmpeg({"-f", "lavfi", "-i", QString("sine=frequency=%1:duration=%2").arg(nFrequency).arg(fSeconds),
+                      "-ac", "2", "-ar", "44100", strPath}) &&
+           QFile::exists(strPath);
 }
 
 class RoadGaps : public PlayerFixture {
@@ -63,8 +63,8 @@ protected:
         int i = 0;
         for (const Song& s : songs) {
             ASSERT_TRUE(MakeTone(strFolder + "/" + s.strFile, s.fSeconds, 300 + 100 * i++));
-            lines << QString::asprintf("%06d|Title%d|Artist|%s|%s|Album|[0,0,0,0,0,-9,0,0,0]()|0--0|lang=eng", s.nNumber,
-                                       s.nNumber, qUtf8Printable(s.strFile), qUtf8Printable(strFolder));
+            lines << QString::asprintf("%06d|Title%d|Artist|%s|%s|Album|[0,0,0,0,0,-9,0,0,0]()|0--0|lang=eng",
+                                       s.nNumber, s.nNumber, qUtf8Printable(s.strFile), qUtf8Printable(strFolder));
         }
         ASSERT_TRUE(SaveListFileLines(Root() + "/Library.txt", TRUE, 0, lines));
         SetIni("ListLoadFile", "CServerView", Root() + "/Library.txt");
@@ -80,8 +80,13 @@ protected:
     {
         QStringList args{"-f", "lavfi", "-i", QString("color=c=%1:s=160x120:r=25:d=3").arg(szColour)};
         if (bSound)
-            args << "-f" << "lavfi" << "-i" << "sine=frequency=440:sample_rate=44100:duration=3" << "-shortest";
-        args << "-pix_fmt" << "yuv420p" << strPath;
+            args << "-f"
+                 << "lavfi"
+                 << "-i"
+                 << "sine=frequency=440:sample_rate=44100:duration=3"
+                 << "-shortest";
+        args << "-pix_fmt"
+             << "yuv420p" << strPath;
         return RunFfmpeg(args) && QFile::exists(strPath);
     }
     QString PlayingFile() const
@@ -97,7 +102,8 @@ QString AnswerText(const peers::PeerPacket& answer)
 {
     QString strText;
     for (int i = 4; i + 1 < answer.payload.size(); i += 2) {
-        const char16_t c = static_cast<char16_t>((static_cast<uchar>(answer.payload[i]) << 8) | static_cast<uchar>(answer.payload[i + 1]));
+        const char16_t c = static_cast<char16_t>((static_cast<uchar>(answer.payload[i]) << 8) |
+                                                 static_cast<uchar>(answer.payload[i + 1]));
         if (c == 0)
             break;
         strText += QChar(c);
@@ -114,16 +120,16 @@ TEST_F(RoadGaps, PaidCreditIsKeptInTheSettingsAndShownAfterARestart)
     SetIni("Settings", "bRxMode", "1");
     SetIni("Comm-Settings", "BillAccepter", "Enable,credit=1,karaoke=2,music=2,disc=1");
     ASSERT_TRUE(StartPlayer());
-    EXPECT_EQ(Frame()->m_nCredit, 0);
+    EXPECT_EQ(Frame()->NumberEntry().GetCredit(), 0);
     // Five coins from the bill acceptor.
     Frame()->UpdateCoinCredit(1, 5);
-    EXPECT_EQ(Frame()->m_nCredit, 5);
+    EXPECT_EQ(Frame()->NumberEntry().GetCredit(), 5);
     EXPECT_EQ(CIniFile(IniPath()).ReadString("Settings", "CoinCount"), QString("5"));
     ASSERT_EQ(StopPlayer(), 0);
     EXPECT_EQ(CIniFile(IniPath()).ReadString("Settings", "CoinCount"), QString("5")) << "the exit keeps the balance";
 
     ASSERT_TRUE(StartPlayer());
-    EXPECT_EQ(Frame()->m_nCredit, 5);
+    EXPECT_EQ(Frame()->NumberEntry().GetCredit(), 5);
     // The karaoke screen shows the credit the guest paid for.
     Frame()->SetRenderEvent();
     EXPECT_TRUE(RunUntil([&] { return Frame()->ScreenState().m_nCredits == 5; }, 10000));
@@ -131,7 +137,8 @@ TEST_F(RoadGaps, PaidCreditIsKeptInTheSettingsAndShownAfterARestart)
     Type("101");
     Press(Qt::Key_Return);
     ASSERT_TRUE(RunUntil([&] { return PlayingTitle() == "Title101"; }, 20000));
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nCredit == 3; }, 30000)) << Frame()->m_nCredit;
+    ASSERT_TRUE(RunUntil([&] { return Frame()->NumberEntry().GetCredit() == 3; }, 30000))
+        << Frame()->NumberEntry().GetCredit();
     EXPECT_EQ(CIniFile(IniPath()).ReadString("Settings", "CoinCount"), QString("3"));
 }
 
@@ -140,7 +147,7 @@ TEST_F(RoadGaps, TheTouchListHearsWhichOfSeveralNumberedFilesIsPickedAndThatOneP
     // Two files carry the number 5: numbered files become an entry source beside the song numbers.
     MakeLibrary({{101, "5 first.wav", 2}, {102, "5 second.wav", 2}, {103, "7 other.wav", 2}});
     ASSERT_TRUE(StartPlayer());
-    ASSERT_EQ(Frame()->m_arrEntrySources.value(0), QString("[Filename]"));
+    ASSERT_EQ(Frame()->NumberEntry().GetEntrySources().value(0), QString("[Filename]"));
     CTapboardWindow tapboard;
     tapboard.show();
     tapboard.Announce();
@@ -152,7 +159,8 @@ TEST_F(RoadGaps, TheTouchListHearsWhichOfSeveralNumberedFilesIsPickedAndThatOneP
     Type("5");
     EXPECT_TRUE(RunUntil([&] { return tapboard.State().strSelect.endsWith(";Juke(0,2)"); }, 10000))
         << qUtf8Printable(tapboard.State().strSelect);
-    EXPECT_TRUE(tapboard.State().strSelect.startsWith("Select(5-1,Title101|Title102)")) << qUtf8Printable(tapboard.State().strSelect);
+    EXPECT_TRUE(tapboard.State().strSelect.startsWith("Select(5-1,Title101|Title102)"))
+        << qUtf8Printable(tapboard.State().strSelect);
     // The next-match key steps to the second file.
     Frame()->OnHotKey(103, 0);
     EXPECT_TRUE(RunUntil([&] { return tapboard.State().strSelect == ";Juke(1,2)"; }, 10000))
@@ -191,9 +199,10 @@ TEST_F(RoadGaps, TheKaraokeFolderCommandsOpenSaveAndEmptyTheListOfTheirKind)
 {
     MakeLibrary({{101, "song101.wav", 1}, {102, "song102.wav", 1}});
     const QString strList = Root() + "/Party.txt";
-    ASSERT_TRUE(SaveListFileLines(strList, TRUE, 0,
-                                  {QString("000101|Title101|Artist|song101.wav|%1/Songs|Album|[0,0,0,0,0,-9,0,0,0]()|0--0").arg(Root()),
-                                   QString("000102|Title102|Artist|song102.wav|%1/Songs|Album|[0,0,0,0,0,-9,0,0,0]()|0--0").arg(Root())}));
+    ASSERT_TRUE(SaveListFileLines(
+        strList, TRUE, 0,
+        {QString("000101|Title101|Artist|song101.wav|%1/Songs|Album|[0,0,0,0,0,-9,0,0,0]()|0--0").arg(Root()),
+         QString("000102|Title102|Artist|song102.wav|%1/Songs|Album|[0,0,0,0,0,-9,0,0,0]()|0--0").arg(Root())}));
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     pFrame->ShowUpperView(0);
@@ -274,7 +283,7 @@ TEST_F(RoadGaps, TheRequesterHearsThatItsSongComesNext)
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     pFrame->m_bPrivateCollection = 1;
-    pFrame->m_nServerPort = peer.Port();
+    pFrame->ServerLink().SetServerPort(peer.Port());
     pFrame->ConnectServerSocket();
     ASSERT_TRUE(RunUntil([&] { return peer.HasPlayer() && pFrame->IsServerConnected(); }, 10000));
     // A terminal's reservation of song 102 with its request id 0x0700 (the low byte, the insert-first

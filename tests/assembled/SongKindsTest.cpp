@@ -217,7 +217,7 @@ TEST_F(SongKinds, TheJukeKeyTakesNumbersFromTheDiscAndTheEjectKeyMovesItsTray)
     const int nDrive = Frame()->DriveIndexForPath("D:\\");
     ASSERT_EQ(Frame()->ReadDiscToc(nDrive), 1);
     // The number sources as the song index names them: numbered files, then the disc in D:.
-    Frame()->m_arrEntrySources = {"[Filename]", "Disc 1 (D:)"};
+    Frame()->NumberEntry().SetEntrySources({"[Filename]", "Disc 1 (D:)"});
     struct Step {
         int nKey;
         const char* pszNotice;
@@ -233,9 +233,9 @@ TEST_F(SongKinds, TheJukeKeyTakesNumbersFromTheDiscAndTheEjectKeyMovesItsTray)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.pszNotice);
         Frame()->OnHotKey(step.nKey, 0);
-        EXPECT_EQ(Frame()->m_strRemoteNotice, QString(step.pszNotice));
+        EXPECT_EQ(Frame()->NumberEntry().GetRemoteNotice(), QString(step.pszNotice));
         EXPECT_EQ(Frame()->GetEntryKindCode() & 3, step.nKind);
-        EXPECT_EQ(Frame()->m_chEntryDrive, step.chDrive ? QChar(step.chDrive) : QChar());
+        EXPECT_EQ(Frame()->NumberEntry().GetEntryDrive(), step.chDrive ? QChar(step.chDrive) : QChar());
         EXPECT_EQ(Frame()->ReadDiscToc(nDrive) == 1, step.bDiscReadable);
     }
 }

@@ -32,7 +32,7 @@ TEST(FrameClose, PanelSettingsAlwaysPositionsOnlyWhenAsked)
         CMainFrame frame;
         frame.m_nVolumePos = 73;
         frame.m_nVocalPos = 2;
-        frame.m_strStandbyTitle = "Hello|Venue";
+        frame.Utilities().SetStandbyTitle("Hello|Venue");
         frame.m_bMinimized = c.bMinimized ? 1 : 0;
         frame.SaveFrameSettings(ini);
         CIniFile back(strPath);

@@ -16,7 +16,7 @@ class FrameTimerSteps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_frame.m_fnNow = [this] { return m_ms; };
+        m_frame.Clock().SetNow([this] { return m_ms; });
         m_frame.SetQueueList(&m_queue);
     }
     void Tick3000(int n)
@@ -33,14 +33,14 @@ TEST_F(FrameTimerSteps, TheWebNoticeGoesAfterTwoSecondsAndANewOneStartsAgain)
 {
     m_frame.SetRemoteNotice(QStringLiteral("Reserve"));
     Tick3000(7);
-    EXPECT_EQ(m_frame.m_strRemoteNotice, QStringLiteral("Reserve"));
+    EXPECT_EQ(m_frame.NumberEntry().GetRemoteNotice(), QStringLiteral("Reserve"));
     m_frame.SetRemoteNotice(QStringLiteral("Cancel"));
     Tick3000(7);
-    EXPECT_EQ(m_frame.m_strRemoteNotice, QStringLiteral("Cancel"));
+    EXPECT_EQ(m_frame.NumberEntry().GetRemoteNotice(), QStringLiteral("Cancel"));
     Tick3000(1);
-    EXPECT_TRUE(m_frame.m_strRemoteNotice.isEmpty());
+    EXPECT_TRUE(m_frame.NumberEntry().GetRemoteNotice().isEmpty());
     Tick3000(20);
-    EXPECT_TRUE(m_frame.m_strRemoteNotice.isEmpty());
+    EXPECT_TRUE(m_frame.NumberEntry().GetRemoteNotice().isEmpty());
 }
 
 TEST_F(FrameTimerSteps, AMonitorNoticeIsLookedAtOnlyAfterItSettled)
@@ -50,7 +50,8 @@ TEST_F(FrameTimerSteps, AMonitorNoticeIsLookedAtOnlyAfterItSettled)
         bool bSkip;
         bool bStillPending;
     };
-    for (const Case& c : {Case{300, false, true}, Case{750, false, true}, Case{751, false, false}, Case{2000, true, false}}) {
+    for (const Case& c :
+         {Case{300, false, true}, Case{750, false, true}, Case{751, false, false}, Case{2000, true, false}}) {
         SCOPED_TRACE(c.msAfter);
         m_frame.ArmDeviceCheck(c.bSkip);
         EXPECT_TRUE(m_frame.m_bDeviceCheckPending);
@@ -93,10 +94,8 @@ TEST(CloudKeepAlive, RenewsTheSessionOnlyWhenItIsHeldAndNothingIsInTheWay)
         CloudKeepAlive expected;
     };
     const Case cases[] = {
-        {true, true, true, false, CloudKeepAlive::Logget},
-        {true, true, true, true, CloudKeepAlive::Later},
-        {false, true, true, false, CloudKeepAlive::Nothing},
-        {true, false, true, false, CloudKeepAlive::Nothing},
+        {true, true, true, false, CloudKeepAlive::Logget},   {true, true, true, true, CloudKeepAlive::Later},
+        {false, true, true, false, CloudKeepAlive::Nothing}, {true, false, true, false, CloudKeepAlive::Nothing},
         {true, true, false, true, CloudKeepAlive::Nothing},
     };
     for (const Case& c : cases) {

@@ -54,9 +54,10 @@ TEST_F(HotKeys, PowerEntryWorksAfterTheCommDialogsOk)
                                                        QString());
         EXPECT_TRUE(m_frame.m_comm.bPowerMode);
         m_frame.OnHotKey(83, 0);
-        EXPECT_TRUE(m_frame.m_bPowerEntry);
+        EXPECT_TRUE(m_frame.NumberEntry().GetPowerEntry());
         Type(nCode);
-        return !m_frame.m_bPowerEntry && m_frame.m_strPowerDigits.size() == 4;  // accepted: the frame closes
+        return !m_frame.NumberEntry().GetPowerEntry() &&
+               m_frame.NumberEntry().GetPowerDigits().size() == 4;  // accepted: the frame closes
     };
     EXPECT_TRUE(readAndEnter(4321)) << "an older plain code is still read";
     {
@@ -69,7 +70,7 @@ TEST_F(HotKeys, PowerEntryWorksAfterTheCommDialogsOk)
     EXPECT_TRUE(readAndEnter(4321)) << "the digest the dialog wrote";
     EXPECT_FALSE(readAndEnter(1234)) << "a wrong code ends the entry";
     // A wrong code typed leaves the entry off and nothing accepted.
-    EXPECT_TRUE(m_frame.m_strPowerDigits.isEmpty());
+    EXPECT_TRUE(m_frame.NumberEntry().GetPowerDigits().isEmpty());
 }
 
 TEST(HotKeyTable, KeysOfTheProgramsWindows)
@@ -122,14 +123,14 @@ TEST(HotKeyTable, KeysOfTheProgramsWindows)
 TEST_F(HotKeys, TypedNumbersReserveAndCancelInTheLocalQueue)
 {
     Type(102);
-    EXPECT_EQ(m_frame.m_nTypedNumber, 102);
+    EXPECT_EQ(m_frame.NumberEntry().GetTypedNumber(), 102);
     m_frame.OnHotKey(60, 0);  // backspace
-    EXPECT_EQ(m_frame.m_nTypedNumber, 10);
+    EXPECT_EQ(m_frame.NumberEntry().GetTypedNumber(), 10);
     m_frame.OnHotKey(54, 0);  // digit 4: 104
     m_frame.OnHotKey(44, 0);  // Reserve
     // 104 is not in the library: nothing is reserved, and the typed number is used up.
     EXPECT_EQ(m_queue.GetItemCount(), 0);
-    EXPECT_EQ(m_frame.m_nTypedNumber, 0);
+    EXPECT_EQ(m_frame.NumberEntry().GetTypedNumber(), 0);
     Type(101);
     m_frame.OnHotKey(44, 0);
     Type(123);
@@ -140,19 +141,19 @@ TEST_F(HotKeys, TypedNumbersReserveAndCancelInTheLocalQueue)
     EXPECT_EQ(itemlist::Text(m_queue.Items()[1].szCustomer), "Remote");
     // With the private collection on, rows added here are not the clients' queued numbers.
     m_frame.RebuildQueueNumbers();
-    EXPECT_TRUE(m_frame.m_arrQueueNumbers.empty());
+    EXPECT_TRUE(m_frame.NumberEntry().GetQueueNumbers().empty());
     m_frame.m_bPrivateCollection = 0;
     m_frame.RebuildQueueNumbers();
-    EXPECT_EQ(m_frame.m_arrQueueNumbers, (std::vector<unsigned>{123, 101}));
+    EXPECT_EQ(m_frame.NumberEntry().GetQueueNumbers(), (std::vector<unsigned>{123, 101}));
     // Cancel of a typed number.
     Type(123);
     m_frame.OnHotKey(45, 0);
     ASSERT_EQ(m_queue.GetItemCount(), 1);
     EXPECT_EQ(itemlist::Text(m_queue.Items()[0].szTitle), "Song 101");
-    EXPECT_EQ(m_frame.m_arrQueueNumbers, (std::vector<unsigned>{101}));
+    EXPECT_EQ(m_frame.NumberEntry().GetQueueNumbers(), (std::vector<unsigned>{101}));
     // A seventh digit is not taken.
     Type(1234567);
-    EXPECT_EQ(m_frame.m_nTypedNumber, 123456);
+    EXPECT_EQ(m_frame.NumberEntry().GetTypedNumber(), 123456);
 }
 
 TEST_F(HotKeys, PowerCodeEntry)
@@ -160,19 +161,19 @@ TEST_F(HotKeys, PowerCodeEntry)
     m_frame.m_comm.bPowerMode = true;
     m_frame.m_comm.strPowerCode = QStringLiteral("4321");
     m_frame.OnHotKey(83, 0);
-    EXPECT_TRUE(m_frame.m_bPowerEntry);
+    EXPECT_TRUE(m_frame.NumberEntry().GetPowerEntry());
     Type(1234);  // wrong: the entry ends, nothing typed as a song number
-    EXPECT_FALSE(m_frame.m_bPowerEntry);
-    EXPECT_EQ(m_frame.m_nTypedNumber, 0);
+    EXPECT_FALSE(m_frame.NumberEntry().GetPowerEntry());
+    EXPECT_EQ(m_frame.NumberEntry().GetTypedNumber(), 0);
     m_frame.OnHotKey(83, 0);
     Type(43);
     m_frame.OnHotKey(45, 0);  // another key aborts
-    EXPECT_FALSE(m_frame.m_bPowerEntry);
-    EXPECT_TRUE(m_frame.m_strPowerDigits.isEmpty());
+    EXPECT_FALSE(m_frame.NumberEntry().GetPowerEntry());
+    EXPECT_TRUE(m_frame.NumberEntry().GetPowerDigits().isEmpty());
     m_frame.OnHotKey(83, 0);
     Type(4321);
-    EXPECT_FALSE(m_frame.m_bPowerEntry);
-    EXPECT_EQ(m_frame.m_strPowerDigits, "4321");  // accepted: the frame closes for the shutdown
+    EXPECT_FALSE(m_frame.NumberEntry().GetPowerEntry());
+    EXPECT_EQ(m_frame.NumberEntry().GetPowerDigits(), "4321");  // accepted: the frame closes for the shutdown
 }
 
 TEST_F(HotKeys, KeysReachTheFrameFromItsWindow)
@@ -180,10 +181,10 @@ TEST_F(HotKeys, KeysReachTheFrameFromItsWindow)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
     QCoreApplication::sendEvent(&m_frame, &press);
     QKeyEvent press2(QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier);
-    const int nRepeat = m_frame.m_nRepeatMode;
+    const int nRepeat = m_frame.Panel().GetRepeatMode();
     QCoreApplication::sendEvent(&m_frame, &press2);
-    EXPECT_EQ(m_frame.m_nTypedNumber, 5);
-    EXPECT_EQ(m_frame.m_nRepeatMode, (nRepeat + 1) % 3);
+    EXPECT_EQ(m_frame.NumberEntry().GetTypedNumber(), 5);
+    EXPECT_EQ(m_frame.Panel().GetRepeatMode(), (nRepeat + 1) % 3);
 }
 
 TEST(NumberEntry, FormatsAndQueueNumbers)
@@ -191,15 +192,15 @@ TEST(NumberEntry, FormatsAndQueueNumbers)
     CMainFrame frame;
     EXPECT_EQ(frame.FormatSongNumber(123), "000123");
     EXPECT_EQ(frame.GetSelectPrompt(), frame.m_strSelectTitle);
-    frame.m_arrEntrySources = {"Disc 1 (D:)", "Disc 2 (E:)"};
-    frame.m_nEntrySource = 2;
+    frame.NumberEntry().SetEntrySources({"Disc 1 (D:)", "Disc 2 (E:)"});
+    frame.NumberEntry().SetEntrySource(2);
     EXPECT_EQ(frame.FormatSongNumber(5), "D2-005");
     EXPECT_EQ(frame.GetSelectPrompt(), "Select Disc Number");
-    frame.m_arrEntrySources = {"[Filename]", "Disc 1 (D:)"};
-    frame.m_nEntrySource = 1;
+    frame.NumberEntry().SetEntrySources({"[Filename]", "Disc 1 (D:)"});
+    frame.NumberEntry().SetEntrySource(1);
     EXPECT_EQ(frame.FormatSongNumber(123), "FN 000123");
     EXPECT_EQ(frame.GetSelectPrompt(), "Select File Number");
-    frame.m_nEntrySource = 2;
+    frame.NumberEntry().SetEntrySource(2);
     EXPECT_EQ(frame.GetEntryKindCode(), 1 << 4 | 2);
 
     EXPECT_EQ(CMainFrame::DecodeQueueNumber("3 (D1-005)"), (1u << 24) | 5);
@@ -212,22 +213,22 @@ TEST(CoinCredit, ChargesAndChecks)
 {
     CMainFrame frame;
     frame.m_comm = CMainFrame::ParseCommSettings("Enable,credit=1,karaoke=2,music=3,disc=4", QString(), QString());
-    frame.m_nCredit = 5;
+    frame.NumberEntry().SetCredit(5);
     frame.UpdateCoinCredit(2, 1);  // a music song
-    EXPECT_EQ(frame.m_nCredit, 2);
-    EXPECT_TRUE(frame.m_bSongPaid);
-    EXPECT_EQ(frame.m_nUsedCredit, 3);
+    EXPECT_EQ(frame.NumberEntry().GetCredit(), 2);
+    EXPECT_TRUE(frame.NumberEntry().GetSongPaid());
+    EXPECT_EQ(frame.NumberEntry().GetUsedCredit(), 3);
     frame.UpdateCoinCredit(2, 1);
-    EXPECT_EQ(frame.m_nCredit, 0);
-    EXPECT_EQ(frame.m_nUsedCredit, 5);
+    EXPECT_EQ(frame.NumberEntry().GetCredit(), 0);
+    EXPECT_EQ(frame.NumberEntry().GetUsedCredit(), 5);
     // Coin mode off: everything plays.
     EXPECT_EQ(frame.CheckCoinCredit(0), 1);
-    frame.m_bRxMode = 1;
+    frame.NumberEntry().SetRxMode(1);
     EXPECT_EQ(frame.CheckCoinCredit(0), 0);
-    EXPECT_TRUE(frame.m_bInsertMoney);
+    EXPECT_TRUE(frame.NumberEntry().GetInsertMoney());
     frame.UpdateCoinCredit(1, 2);  // two units of money
-    EXPECT_EQ(frame.m_nCredit, 2);
-    EXPECT_FALSE(frame.m_bInsertMoney);
+    EXPECT_EQ(frame.NumberEntry().GetCredit(), 2);
+    EXPECT_FALSE(frame.NumberEntry().GetInsertMoney());
     EXPECT_EQ(frame.CheckCoinCredit(0), 1);
     EXPECT_EQ(frame.CheckCoinCredit(2), 0);
 }

@@ -61,7 +61,7 @@ TEST(MainFrame, StartsWithTheApplicationAndClosesOnWmClose)
         EXPECT_TRUE(pFrame->isVisible());
         ASSERT_TRUE(PumpUntil([&] { return pFrame->StartupStages().size() == 2 && pFrame->RenderCount() > 2; }));
         EXPECT_EQ(pFrame->StartupStages(), (std::vector<int>{1, 11}));
-        EXPECT_EQ(pFrame->m_msVedoradavaPeriod, app.m_bSlowProcessor ? 20u : 10u);
+        EXPECT_EQ(pFrame->Clock().GetVedoradavaPeriod(), app.m_bSlowProcessor ? 20u : 10u);
         EXPECT_EQ(platform::FindWindow(CMainFrame::kszWindowClass), pFrame->GetSafeHwnd());
         EXPECT_TRUE(QFile::exists(platform::WindowClassSocketPath(CMainFrame::kszWindowClass)));
 
@@ -181,7 +181,8 @@ TEST(Player, SingleInstanceAndCloseFromAnotherProgram)
 
     PlayerProcess second;
     ASSERT_TRUE(second.WaitEnd());
-    EXPECT_TRUE(second.m_out.contains("The program already is in the process of executing.")) << second.m_out.constData();
+    EXPECT_TRUE(second.m_out.contains("The program already is in the process of executing."))
+        << second.m_out.constData();
     EXPECT_FALSE(second.m_out.contains("App::KT-420IV init"));
 
     PlayerProcess quiet({"-restart_whdump"});

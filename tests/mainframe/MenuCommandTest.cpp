@@ -34,16 +34,17 @@ TEST(MenuCommands, SaveAndLoadConfig)
     EXPECT_FALSE(frame.LoadConfigFrom(strTarget + ".missing"));
     ASSERT_TRUE(frame.LoadConfigFrom(strTarget));
     QString strChange;
-    platform::RegReadString(platform::RegistryRoot::CurrentUser, CTunedeckApp::ProfileKey("Settings"), "Change", strChange);
+    platform::RegReadString(platform::RegistryRoot::CurrentUser, CTunedeckApp::ProfileKey("Settings"), "Change",
+                            strChange);
     EXPECT_EQ(strChange, strTarget);
 }
 
 TEST(MenuCommands, ScreenViewWithoutAScreenAndIdleCancel)
 {
     CMainFrame frame;
-    const int bShow = frame.m_bShowScreen;
+    const int bShow = frame.Panel().GetShowScreen();
     frame.OnViewScreen();
-    EXPECT_EQ(frame.m_bShowScreen, bShow);
+    EXPECT_EQ(frame.Panel().GetShowScreen(), bShow);
     g_bCancelJob = 0;
     frame.OnStatusCancel();
     EXPECT_EQ(g_bCancelJob.load(), 1);
@@ -56,16 +57,16 @@ TEST(MenuCommands, ScreenViewWithoutAScreenAndIdleCancel)
 
 TEST(MenuCommands, InputHookKeys)
 {
-    const std::pair<int, int> table[] = {{48, 50}, {57, 59}, {8, 60},  {13, 3},  {181, 3}, {33, 44}, {34, 45}, {37, 38},
-                                         {38, 41}, {39, 39}, {40, 40}, {113, 6}, {179, 13}, {180, 4}, {114, 0}, {176, 0},
-                                         {65, 0}};
+    const std::pair<int, int> table[] = {{48, 50},  {57, 59}, {8, 60},  {13, 3},  {181, 3}, {33, 44},
+                                         {34, 45},  {37, 38}, {38, 41}, {39, 39}, {40, 40}, {113, 6},
+                                         {179, 13}, {180, 4}, {114, 0}, {176, 0}, {65, 0}};
     for (const auto& [nVk, nCode] : table)
         EXPECT_EQ(CMainFrame::HookKeyToHotKey(nVk), nCode) << nVk;
     // Without a covering screen the hook's keys do nothing; the message is always taken.
     CMainFrame frame;
     EXPECT_EQ(frame.OnKeyboardUserMsg(53), 1);
-    EXPECT_EQ(frame.m_nTypedNumber, 0);
+    EXPECT_EQ(frame.NumberEntry().GetTypedNumber(), 0);
     frame.m_comm.bPowerMode = true;
     frame.OnKeyboardUserMsg(93);
-    EXPECT_TRUE(frame.m_bPowerEntry);
+    EXPECT_TRUE(frame.NumberEntry().GetPowerEntry());
 }

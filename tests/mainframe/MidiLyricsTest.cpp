@@ -99,7 +99,7 @@ TEST_F(MidiLyrics, TheKarSongsScoreFillsTheLyricsTextureAndMovesWithTheSong)
     EXPECT_EQ(first.hasAlphaChannel(), pHead->m_pScore->WantsAlpha());
 
     // The words start after a bar of 2.4 s; by 4 s the first line is on the screen and being sung.
-    const int nUpdatesBefore = m_pFrame->m_nScoreUpdates.load();
+    const int nUpdatesBefore = m_pFrame->Clock().GetScoreUpdates();
     QImage sung;
     ASSERT_TRUE(RunUntil([&] {
         if (pHead->m_nPosition < 400)
@@ -107,7 +107,7 @@ TEST_F(MidiLyrics, TheKarSongsScoreFillsTheLyricsTextureAndMovesWithTheSong)
         sung = RenderedLyrics();
         return NonBlackPixels(sung) > 200 && Digest(sung) != Digest(first);
     }));
-    EXPECT_GT(m_pFrame->m_nScoreUpdates.load(), nUpdatesBefore);
+    EXPECT_GT(m_pFrame->Clock().GetScoreUpdates(), nUpdatesBefore);
     // Later in the song the picture has moved on again.
     QImage later;
     ASSERT_TRUE(RunUntil([&] {
@@ -125,10 +125,10 @@ TEST_F(MidiLyrics, TheKarSongsScoreFillsTheLyricsTextureAndMovesWithTheSong)
     EXPECT_EQ(m_pFrame->StopSoundFile(0, 0), S_OK);
     EXPECT_EQ(pHead->m_pScore->RunState(), 0);
     EXPECT_EQ(m_pFrame->m_nScreenKind, 0);
-    const int nUpdatesStopped = m_pFrame->m_nScoreUpdates.load();
+    const int nUpdatesStopped = m_pFrame->Clock().GetScoreUpdates();
     for (int i = 0; i < 50; ++i)
         Step();
-    EXPECT_EQ(m_pFrame->m_nScoreUpdates.load(), nUpdatesStopped);
+    EXPECT_EQ(m_pFrame->Clock().GetScoreUpdates(), nUpdatesStopped);
 }
 
 TEST_F(MidiLyrics, AMidiSongWithoutWordsOrNotesGetsNoScore)
@@ -144,5 +144,5 @@ TEST_F(MidiLyrics, AMidiSongWithoutWordsOrNotesGetsNoScore)
     ASSERT_EQ(m_pFrame->PlaySoundFile(0), S_OK);
     RunUntil([&] { return pHead->m_nPosition >= 100; }, 300);
     EXPECT_EQ(NonBlackPixels(RenderedLyrics()), 0);
-    EXPECT_EQ(m_pFrame->m_nScoreUpdates.load(), 0);
+    EXPECT_EQ(m_pFrame->Clock().GetScoreUpdates(), 0);
 }

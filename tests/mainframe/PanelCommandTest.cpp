@@ -22,35 +22,38 @@ TEST(PanelCommands, VolumeTempoPitchAndSyncSliders)
     CMainFrame frame;
     frame.DispatchPanelCommand(32, Slider(100));
     EXPECT_EQ(frame.m_nVolumePos, 0);
-    EXPECT_EQ(frame.m_strVolumeButton, "Mute");
+    EXPECT_EQ(frame.Panel().GetVolumeButton(), "Mute");
     frame.DispatchPanelCommand(32, Slider(0));
     EXPECT_EQ(frame.m_nVolumePos, 100);
-    EXPECT_EQ(frame.m_strVolumeButton, "100.Vol");
+    EXPECT_EQ(frame.Panel().GetVolumeButton(), "100.Vol");
     frame.DispatchPanelCommand(32, Slider(250));  // beyond the slider: volume 0
     EXPECT_EQ(frame.m_nVolumePos, 0);
     // Dragging shows the tooltip only.
     frame.DispatchPanelCommand(32, Slider(30, false));
     EXPECT_EQ(frame.m_nVolumePos, 0);
-    EXPECT_EQ(frame.m_strSliderTip, "70");
+    EXPECT_EQ(frame.Panel().GetSliderTip(), "70");
 
     const struct {
         int nPosition;
         int nSteps;
         float fTempo;
         const char* szButton;
-    } tempo[] = {{20, -10, -25.0f, "-10.Temp"}, {0, 10, 50.0f, "10.Temp"}, {10, 0, 0.0f, "Tempo"}, {12, -2, -5.0f, "-2.Temp"}};
+    } tempo[] = {{20, -10, -25.0f, "-10.Temp"},
+                 {0, 10, 50.0f, "10.Temp"},
+                 {10, 0, 0.0f, "Tempo"},
+                 {12, -2, -5.0f, "-2.Temp"}};
     for (const auto& t : tempo) {
         frame.DispatchPanelCommand(33, Slider(t.nPosition));
         EXPECT_EQ(frame.m_nTempoSteps, t.nSteps);
         EXPECT_FLOAT_EQ(frame.m_fTempo, t.fTempo);
-        EXPECT_EQ(frame.m_strTempoButton, t.szButton);
+        EXPECT_EQ(frame.Panel().GetTempoButton(), t.szButton);
     }
     const std::pair<int, int> pitch[] = {{0, 6}, {6, 0}, {12, -6}, {13, -6}, {40, -6}, {4, 2}};
     for (const auto& [nPosition, nSteps] : pitch) {
         frame.DispatchPanelCommand(34, Slider(nPosition));
         EXPECT_EQ(frame.m_nPitchSteps, nSteps) << nPosition;
     }
-    EXPECT_EQ(frame.m_strPitchButton, "2.Pitch");
+    EXPECT_EQ(frame.Panel().GetPitchButton(), "2.Pitch");
     const std::pair<int, int> sync[] = {{75, 0}, {0, 75}, {150, -75}, {151, -75}, {100, -25}};
     for (const auto& [nPosition, nSteps] : sync) {
         frame.DispatchPanelCommand(35, Slider(nPosition));
@@ -65,7 +68,7 @@ TEST(PanelCommands, ModesCycleAndNoticesAreOneShot)
     std::vector<int> repeat;
     for (int i = 0; i < 4; ++i) {
         frame.DispatchPanelCommand(9, 0);
-        repeat.push_back(frame.m_nRepeatMode);
+        repeat.push_back(frame.Panel().GetRepeatMode());
     }
     EXPECT_EQ(repeat, (std::vector<int>{1, 2, 0, 1}));
     // Without ticked videos or cameras the background alternates off and picture only.
@@ -76,7 +79,7 @@ TEST(PanelCommands, ModesCycleAndNoticesAreOneShot)
         back.push_back(frame.m_nBackgroundMode);
     }
     EXPECT_EQ(back, (std::vector<int>{1, 0, 1, 0}));
-    frame.m_nCheckedVideos = 2;
+    frame.Panel().SetCheckedVideos(2);
     back.clear();
     for (int i = 0; i < 4; ++i) {
         frame.DispatchPanelCommand(10, 0);
@@ -88,7 +91,7 @@ TEST(PanelCommands, ModesCycleAndNoticesAreOneShot)
     frame.DispatchPanelCommand(13, 0);
     frame.DispatchPanelCommand(13, 0);
     EXPECT_EQ(frame.m_nVocalPos, 2);
-    frame.m_bMidiPanel = 1;
+    frame.Panel().SetMidiPanel(1);
     std::vector<int> vocal;
     for (int i = 0; i < 3; ++i) {
         frame.DispatchPanelCommand(13, 0);
@@ -97,36 +100,38 @@ TEST(PanelCommands, ModesCycleAndNoticesAreOneShot)
     EXPECT_EQ(vocal, (std::vector<int>{1, 0, 1}));
 
     frame.m_bSinglePlay = 0;
-    frame.m_bModeNotice = 1;
+    frame.Panel().SetModeNoticeDue(1);
     frame.DispatchPanelCommand(16, 0);
     EXPECT_EQ(frame.m_bSinglePlay, 1);
-    EXPECT_EQ(frame.m_strModeNotice, "PlayMode|Single");
-    EXPECT_EQ(frame.m_nModeNoticeType, 8);
+    EXPECT_EQ(frame.Panel().GetModeNotice(), "PlayMode|Single");
+    EXPECT_EQ(frame.Panel().GetModeNoticeType(), 8);
     frame.DispatchPanelCommand(14, 0);  // the flag was used up: no new notice
-    EXPECT_EQ(frame.m_strModeNotice, "PlayMode|Single");
-    EXPECT_EQ(frame.m_bRandom, 1);
+    EXPECT_EQ(frame.Panel().GetModeNotice(), "PlayMode|Single");
+    EXPECT_EQ(frame.Panel().GetRandom(), 1);
 }
 
 TEST(PanelCommands, BandGainsComeAsACopyAndAreBounded)
 {
     CMainFrame frame;
     std::array<float, 8> gains{1, -2, 3, -4, 100, -100, std::numeric_limits<float>::quiet_NaN(), 0.5f};
-    frame.SendMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 74), 0, platform::MakePayload<std::array<float, 8>>(gains));
-    EXPECT_EQ(frame.m_arrBandGains, (std::array<float, 8>{1, -2, 3, -4, 24, -24, 0, 0.5f}));
+    frame.SendMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 74), 0,
+                      platform::MakePayload<std::array<float, 8>>(gains));
+    EXPECT_EQ(frame.Panel().GetBandGains(), (std::array<float, 8>{1, -2, 3, -4, 24, -24, 0, 0.5f}));
     // An address in lParam is never read.
     frame.SendMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 74), 0x1234);
-    EXPECT_EQ(frame.m_arrBandGains[0], 1.0f);
+    EXPECT_EQ(frame.Panel().GetBandGains()[0], 1.0f);
     frame.SendMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(4, 80), 0,
                       platform::MakePayload<std::array<int, 6>>(std::array<int, 6>{100, 64, -5, 300, 0, 127}));
-    EXPECT_EQ(frame.m_arrMidiParts, (std::array<int, 6>{100, 64, 0, 127, 0, 127}));
-    EXPECT_EQ(frame.m_bMidiPartsPending.load(), 1);
+    EXPECT_EQ(frame.Panel().GetMidiParts(), (std::array<int, 6>{100, 64, 0, 127, 0, 127}));
+    EXPECT_EQ(frame.Panel().GetMidiPartsPending(), 1);
     frame.DispatchPanelCommand(72, 1);
     EXPECT_TRUE(frame.m_bEqualizerOn);
 }
 
 TEST(PanelCommands, CommunicationSettings)
 {
-    auto s = CMainFrame::ParseCommSettings("Enable,credit=4,karaoke=2,music=1,disc=3", "Enable,power=4321", "Enable,COM1");
+    auto s = CMainFrame::ParseCommSettings("Enable,credit=4,karaoke=2,music=1,disc=3", "Enable,power=4321",
+                                           "Enable,COM1");
     EXPECT_TRUE(s.bBillAcceptor);
     EXPECT_EQ(s.nCredit, 4);
     EXPECT_EQ(s.nKaraoke, 2);
@@ -156,5 +161,5 @@ TEST(PanelCommands, ControlPortSwitchesTheDiscButton)
     CMainFrame frame;
     g_nEnableButtons = 0x7;
     EXPECT_EQ(frame.InitControlPort(), 0);  // no application: no settings, port off
-    EXPECT_EQ(g_nEnableButtons, 0x6);      // only the disc bit goes
+    EXPECT_EQ(g_nEnableButtons, 0x6);       // only the disc bit goes
 }

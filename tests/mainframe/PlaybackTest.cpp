@@ -301,20 +301,22 @@ TEST_F(NextAndPrevious, ASongStoppedAfterTenSecondsIsWrittenToTheHistoryOnce)
 TEST(OpeningErrors, EveryFailedOpenReturnsItsErrorAndAppendsNothing)
 {
     CMainFrame frame;
-    frame.m_bTimerActive = 0;
+    frame.Clock().SetTimerActive(0);
     const QString dir = kttest::MakeTempFolder("errors");
     ASSERT_TRUE(MakeTone(dir + "/t.mp3", 1.0));
     ASSERT_TRUE(kttest::WriteAll(dir + "/bad.mid", "MThd not really"));
     // No sound device yet.
     EXPECT_EQ(frame.OpenSoundFile(0, dir + "/t.mp3", 0), CO_E_NOTINITIALIZED);
     ASSERT_EQ(frame.InitDirectSound(std::make_unique<platform::NullAudioDevice>(false)), S_OK);
-    ASSERT_EQ(frame.InitDirectAudio(std::make_unique<platform::RecordingMidiOutProvider>(1, [] { return std::int64_t{0}; }), false),
+    ASSERT_EQ(frame.InitDirectAudio(
+                  std::make_unique<platform::RecordingMidiOutProvider>(1, [] { return std::int64_t{0}; }), false),
               S_OK);
     const struct {
         const char* szRequest;
         HRESULT hr;
     } cases[] = {
-        {"/missing.mp3", E_FAIL}, {"/bad.mid", E_FAIL}, {"/nothing.dvd", E_FAIL}, {"/none.mp4", E_FAIL}, {"/lone.cdg", E_FAIL},
+        {"/missing.mp3", E_FAIL}, {"/bad.mid", E_FAIL},  {"/nothing.dvd", E_FAIL},
+        {"/none.mp4", E_FAIL},    {"/lone.cdg", E_FAIL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szRequest);
@@ -371,21 +373,21 @@ TEST_F(PlayControls, ACommandThatArrivesWhileAStopFadesIsPassedOver)
     ASSERT_TRUE(MakeTone(Song("other.mp3"), 3.0));
     Enqueue("other.mp3", "Other");
     bool bPosted = false;
-    m_pFrame->m_fnYield = [&] {
+    m_pFrame->Clock().SetYield([&] {
         if (!bPosted) {
             // A "next" from the panel while the fade runs.
             m_pFrame->DispatchPanelCommand(8, 0);
             bPosted = true;
         }
         Step();
-    };
+    });
     ASSERT_EQ(m_pFrame->StopSoundFile(111, 0), S_OK);
     EXPECT_TRUE(bPosted);
     EXPECT_EQ(m_pFrame->m_nPlayState.load(), 0);
     EXPECT_EQ(m_pFrame->GetHead(), m_pHead) << "the head being stopped was not replaced under the stop";
     EXPECT_TRUE(LogText().contains("KEY PASS 8"));
     // Afterwards commands run again.
-    m_pFrame->m_fnYield = [this] { Step(); };
+    m_pFrame->Clock().SetYield([this] { Step(); });
     m_pFrame->DispatchPanelCommand(8, 0);
     EXPECT_EQ(m_pFrame->m_nPlayState.load(), 1);
     EXPECT_TRUE(m_pFrame->m_strCurrentSong.contains("|Other|"));
@@ -394,7 +396,7 @@ TEST_F(PlayControls, ACommandThatArrivesWhileAStopFadesIsPassedOver)
 TEST(SongSettings, StartEndKeyTempoAndIntroComeFromTheSongsOwnSettings)
 {
     CMainFrame frame;
-    frame.m_bTimerActive = 0;
+    frame.Clock().SetTimerActive(0);
     const struct {
         int nStart, nEnd, nKey, nTempo, nIntro;
         int nWantStart, nWantEnd, nWantKey, nWantTempoSteps, nWantIntro;

@@ -98,24 +98,26 @@ protected:
         m_pFrame = std::make_unique<CMainFrame>();
         CMainFrame& f = *m_pFrame;
         // The test is the sound timer.
-        f.m_bTimerActive = 0;
+        f.Clock().SetTimerActive(0);
         // The window timers the test runs itself.
         f.KillTimer(3000);
         f.KillTimer(3004);
         f.KillTimer(1000);
-        while (f.m_lTimerBusy.load())
+        while (f.Clock().GetTimerBusy())
             QThread::msleep(1);
         auto pDevice = std::make_unique<platform::NullAudioDevice>(false);
         m_pDevice = pDevice.get();
         m_pDevice->SetOutputTap([this](const platform::AudioBuffer*, const BYTE*, DWORD n) { m_nPlayedBytes += n; });
         ASSERT_EQ(f.InitDirectSound(std::move(pDevice)), S_OK);
-        auto pMidi = std::make_unique<platform::RecordingMidiOutProvider>(2, [this] { return static_cast<std::int64_t>(m_ms); });
+        auto pMidi = std::make_unique<platform::RecordingMidiOutProvider>(2, [this] {
+            return static_cast<std::int64_t>(m_ms);
+        });
         m_pMidi = pMidi.get();
         ASSERT_EQ(f.InitDirectAudio(std::move(pMidi), false), S_OK);
         f.m_nMidiDriverIndex = 1;  // row 1 of the list is the first recorded port
-        f.m_fnNow = [this] { return m_ms; };
-        f.m_fnYield = [this] { Step(); };
-        f.m_msStopSettle = 0;
+        f.Clock().SetNow([this] { return m_ms; });
+        f.Clock().SetYield([this] { Step(); });
+        f.Clock().SetStopSettle(0);
         f.m_fnPlayStateHook = [this](int nCode, LPARAM lParam, const QString& strText) {
             m_reports.push_back({nCode, lParam, strText});
         };

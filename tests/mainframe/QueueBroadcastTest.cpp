@@ -145,7 +145,8 @@ TEST_F(QueueBroadcast, ASongFromOutsideTheLibraryComesBackFromItsPath)
     EXPECT_EQ(itemlist::Text(p->szCustomer), "Eve");
     EXPECT_EQ(itemlist::GetSetting(*p, SET_PITCH), -3);
     EXPECT_EQ(itemlist::Text(p->szFileName), "loose.mp3");
-    EXPECT_TRUE(QFileInfo::exists(itemlist::LocalPath(itemlist::JoinFolderFile(itemlist::Text(p->szFolder), "loose.mp3"))));
+    EXPECT_TRUE(
+        QFileInfo::exists(itemlist::LocalPath(itemlist::JoinFolderFile(itemlist::Text(p->szFolder), "loose.mp3"))));
 }
 
 TEST_F(QueueBroadcast, TheTouchListHearsPlayTimeStateAndDeviceState)
@@ -179,8 +180,8 @@ TEST(FrameStartUp, ADurationNoneFileSwitchesTheSponsorBannerOff)
         CMainFrame frame;
         EXPECT_EQ(frame.m_nToolsDuration, 1);
         EXPECT_EQ(frame.m_nToolsSchedule, 1);
-        EXPECT_EQ(frame.m_strStandbyTitle, "WELCOME|To|ZEMO SING ALONG");
-        EXPECT_EQ(frame.m_nTimerDelay, frame.m_nServiceInterval == 50 ? 20u : 10u);
+        EXPECT_EQ(frame.Utilities().GetStandbyTitle(), "WELCOME|To|ZEMO SING ALONG");
+        EXPECT_EQ(frame.Clock().GetTimerDelay(), frame.Clock().GetServiceInterval() == 50 ? 20u : 10u);
         frame.m_nCpuLoad = 7;
         frame.m_nRamLoad = 42;
         frame.m_nFps = 25;

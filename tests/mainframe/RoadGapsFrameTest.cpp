@@ -40,8 +40,8 @@ protected:
 
 TEST_F(NumberedFiles, TheMatchPicksTheSongNumberOfThatFile)
 {
-    m_frame.m_arrEntrySources = {QStringLiteral("[Filename]")};
-    m_frame.m_nEntrySource = 1;
+    m_frame.NumberEntry().SetEntrySources({QStringLiteral("[Filename]")});
+    m_frame.NumberEntry().SetEntrySource(1);
     ASSERT_EQ(m_frame.GetEntryKindCode(), 1);
     const struct {
         int nNumber, nMatch, nExpected;
@@ -51,34 +51,34 @@ TEST_F(NumberedFiles, TheMatchPicksTheSongNumberOfThatFile)
         EXPECT_EQ(m_frame.FileSongNumber(c.nNumber, c.nMatch), c.nExpected);
     }
     // With the jukebox numbers the number is the song's own.
-    m_frame.m_nEntrySource = 0;
+    m_frame.NumberEntry().SetEntrySource(0);
     EXPECT_EQ(m_frame.FileSongNumber(5, 1), 5);
 }
 
 TEST_F(NumberedFiles, TheJukeKeyStepsThroughTheSourcesAndClearsTheNumber)
 {
-    m_frame.m_arrEntrySources = {QStringLiteral("[Filename]")};
+    m_frame.NumberEntry().SetEntrySources({QStringLiteral("[Filename]")});
     m_frame.OnHotKey(55, 0);  // 5
-    ASSERT_EQ(m_frame.m_nTypedNumber, 5);
+    ASSERT_EQ(m_frame.NumberEntry().GetTypedNumber(), 5);
     m_frame.OnHotKey(97, 0);
-    EXPECT_EQ(m_frame.m_nEntrySource, 1);
+    EXPECT_EQ(m_frame.NumberEntry().GetEntrySource(), 1);
     EXPECT_EQ(m_frame.GetEntryKindCode(), 1);
-    EXPECT_EQ(m_frame.m_strRemoteNotice, QString("File"));
-    EXPECT_EQ(m_frame.m_nTypedNumber, 0);
+    EXPECT_EQ(m_frame.NumberEntry().GetRemoteNotice(), QString("File"));
+    EXPECT_EQ(m_frame.NumberEntry().GetTypedNumber(), 0);
     EXPECT_EQ(m_frame.FormatSelectNotice(), QString("Select(0-1,File not found);Juke(0,0)"));
     m_frame.OnHotKey(97, 0);
-    EXPECT_EQ(m_frame.m_nEntrySource, 0);
-    EXPECT_EQ(m_frame.m_strRemoteNotice, QString("Juke"));
+    EXPECT_EQ(m_frame.NumberEntry().GetEntrySource(), 0);
+    EXPECT_EQ(m_frame.NumberEntry().GetRemoteNotice(), QString("Juke"));
     // A typed file number is looked up among the numbered files.
     m_frame.OnHotKey(97, 0);
     m_frame.OnHotKey(55, 0);
-    EXPECT_EQ(m_frame.m_strLookupText, QString("Song 101|Song 102"));
+    EXPECT_EQ(m_frame.NumberEntry().GetLookupText(), QString("Song 101|Song 102"));
     // Without numbered files the key stays on the jukebox numbers.
-    m_frame.m_arrEntrySources.clear();
-    m_frame.m_nEntrySource = 0;
+    m_frame.NumberEntry().SetEntrySources({});
+    m_frame.NumberEntry().SetEntrySource(0);
     m_frame.OnHotKey(97, 0);
-    EXPECT_EQ(m_frame.m_nEntrySource, 0);
-    EXPECT_EQ(m_frame.m_strRemoteNotice, QString("Juke"));
+    EXPECT_EQ(m_frame.NumberEntry().GetEntrySource(), 0);
+    EXPECT_EQ(m_frame.NumberEntry().GetRemoteNotice(), QString("Juke"));
 }
 
 TEST(FolderKinds, ThePanelShownNamesTheKaraokeFolder)
@@ -127,10 +127,16 @@ TEST(VideoSongs, AnMp4GivesItsOwnSoundAndPictureOrTheMp3BesideIt)
 {
     const QString dir = kttest::MakeTempFolder("mp4songs");
     auto clip = [&](const QString& strName, bool bSound) {
-        QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=64x48:r=10:d=1"};
+        QStringList args{"-hide_banner", "-loglevel", "error", "-y",
+                         "-f",           "lavfi",     "-i",    "color=c=red:s=64x48:r=10:d=1"};
         if (bSound)
-            args << "-f" << "lavfi" << "-i" << "sine=frequency=440:duration=1" << "-shortest";
-        args << "-pix_fmt" << "yuv420p" << dir + "/" + strName;
+            args << "-f"
+                 << "lavfi"
+                 << "-i"
+                 << "sine=frequency=440:duration=1"
+                 << "-shortest";
+        args << "-pix_fmt"
+             << "yuv420p" << dir + "/" + strName;
         QProcess p;
         p.start("ffmpeg", args);
         return p.waitForFinished(60000) && p.exitCode() == 0;

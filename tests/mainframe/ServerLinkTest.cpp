@@ -51,8 +51,8 @@ protected:
         m_frame.SetServerList(&m_library);
         m_frame.SetQueueList(&m_queue);
         m_frame.SetPlayList(&m_queue);
-        m_frame.m_strServerHost = QStringLiteral("127.0.0.1");
-        m_frame.m_nServerPort = m_peer.Port();
+        m_frame.ServerLink().SetServerHost(QStringLiteral("127.0.0.1"));
+        m_frame.ServerLink().SetServerPort(m_peer.Port());
         m_frame.ConnectServerSocket();
         ASSERT_TRUE(RunUntil([&] { return m_frame.IsServerConnected() && m_peer.HasPlayer(); }));
         ASSERT_TRUE(RunUntil([&] { return !m_peer.ReceivedOf(server::CMD_CLIENT_STATE).empty(); }));
@@ -159,11 +159,13 @@ TEST_F(ServerLink, HostilePacketsChangeNothing)
     QByteArray hugeLength = peers::ReservationServerPeer::Header("ZEMO", server::CMD_RESERVE, 0x7FFFFFF0, 0);
     QByteArray unframed = QByteArray("GET / HTTP/1.1\r\n\r\n");
     QByteArray overclaimedQueue = Packet(server::CMD_SERVER_QUEUE, 0x1FFFF, QByteArray(10, '\x7f'));
-    for (const QByteArray& bytes : {shortReserve, cancelZero, moveUnknown, overclaimedQueue, hugeLength + Reserve(102, 0, 0, "x", false),
-                                    unframed + Reserve(102, 0, 0, "x", false)}) {
+    for (const QByteArray& bytes :
+         {shortReserve, cancelZero, moveUnknown, overclaimedQueue, hugeLength + Reserve(102, 0, 0, "x", false),
+          unframed + Reserve(102, 0, 0, "x", false)}) {
         m_peer.Send(bytes);
         // Each is followed by a queue request, whose answer shows the player read on.
-        const auto answer = Exchange(Packet(server::CMD_KEY, server::kKeyQueueRequest, QByteArray()), server::CMD_QUEUE);
+        const auto answer = Exchange(Packet(server::CMD_KEY, server::kKeyQueueRequest, QByteArray()),
+                                     server::CMD_QUEUE);
         ASSERT_FALSE(answer.empty());
         EXPECT_EQ(QueueTitles(), (QStringList{"Song 101", "Song 103"}));
     }
@@ -181,7 +183,7 @@ TEST_F(ServerLink, KeysPressThePlayerAndDigitsReserve)
     EXPECT_EQ(r.nSongNumber, 103u);
     EXPECT_EQ(r.strSinger, "Remote");
     EXPECT_EQ(reserve[0].nArgument, 0u);
-    EXPECT_EQ(m_frame.m_nTypedNumber, 0);
+    EXPECT_EQ(m_frame.NumberEntry().GetTypedNumber(), 0);
     EXPECT_EQ(m_queue.GetItemCount(), 0);
     // Each digit told the server the number so far (they came in the same stream before the reserve).
     std::vector<uint32_t> typed;
@@ -192,7 +194,8 @@ TEST_F(ServerLink, KeysPressThePlayerAndDigitsReserve)
     // Vocal carries the vocal mode in the high half (0 stereo, 1 left, 2 right; beyond is right) and
     // answers with the client state.
     for (const auto& [nValue, nMode] : {std::pair{1u, 1}, std::pair{40u, 2}, std::pair{0u, 0}}) {
-        const auto state = Exchange(Packet(server::CMD_KEY, (nValue << 16) | server::kKeyVocal, QByteArray()), server::CMD_CLIENT_STATE);
+        const auto state = Exchange(Packet(server::CMD_KEY, (nValue << 16) | server::kKeyVocal, QByteArray()),
+                                    server::CMD_CLIENT_STATE);
         ASSERT_EQ(state.size(), 1u);
         EXPECT_EQ(m_frame.m_nVocalPos, nMode) << nValue;
     }
@@ -239,7 +242,8 @@ TEST_F(ServerLink, TheServersOwnQueueRebuildsOrUpdatesTheRows)
         r.wRequest = 5;
         return server::EncodeQueueRecord(r);
     };
-    m_peer.Send(Packet(server::CMD_SERVER_QUEUE, (1u << 16) | 3, record(103, 0, "A", 0) + record(999, 1, "B", 1) + record(101, 1, "C", 2)));
+    m_peer.Send(Packet(server::CMD_SERVER_QUEUE, (1u << 16) | 3,
+                       record(103, 0, "A", 0) + record(999, 1, "B", 1) + record(101, 1, "C", 2)));
     ASSERT_TRUE(RunUntil([&] { return m_queue.GetItemCount() == 2; }));
     EXPECT_EQ(QueueTitles(), (QStringList{"Song 103", "Song 101"}));
     EXPECT_EQ(itemlist::Text(m_queue.Items()[1].szCustomer), "Book:C");

@@ -37,8 +37,8 @@ const char* CodeName(int nCode)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
@@ -58,7 +58,8 @@ int main(int argc, char** argv)
         itemlist::SetText(item.szFileName, fi.fileName());
         itemlist::SetText(item.szFolder, fi.absolutePath());
         itemlist::SetText(item.szTitle, fi.completeBaseName());
-        itemlist::SetText(item.szIndex, QString::asprintf("%d (%06d)", queue.GetItemCount() + 1, queue.GetItemCount() + 1));
+        itemlist::SetText(item.szIndex,
+                          QString::asprintf("%d (%06d)", queue.GetItemCount() + 1, queue.GetItemCount() + 1));
         queue.AppendItem(item);
     }
     frame.SetPlayList(&queue);
@@ -74,15 +75,15 @@ int main(int argc, char** argv)
         }
         frame.InitDirectAudio();
     } else {
-        frame.m_bTimerActive = 0;
+        frame.Clock().SetTimerActive(0);
         auto p = std::make_unique<platform::NullAudioDevice>(false);
         pNull = p.get();
         frame.InitDirectSound(std::move(p));
         frame.InitDirectAudio(nullptr, false);
-        frame.m_fnNow = [&ms] { return ms; };
-        frame.m_msStopSettle = 0;
+        frame.Clock().SetNow([&ms] { return ms; });
+        frame.Clock().SetStopSettle(0);
     }
-    auto clock = [&]() -> double { return bPlay ? frame.m_fnNow() / 1000.0 : ms / 1000.0; };
+    auto clock = [&]() -> double { return bPlay ? frame.Clock().Now() / 1000.0 : ms / 1000.0; };
     const double t0 = clock();
     frame.m_fnPlayStateHook = [&](int nCode, LPARAM lParam, const QString& strText) {
         const double t = clock() - t0;
@@ -105,7 +106,7 @@ int main(int argc, char** argv)
         frame.OnVedoradavaTimer();
     };
     if (!bPlay)
-        frame.m_fnYield = step;
+        frame.Clock().SetYield(step);
 
     frame.DispatchPanelCommand(3, 0);
     auto done = [&] {

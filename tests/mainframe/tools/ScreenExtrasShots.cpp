@@ -50,9 +50,11 @@ bool Save(const CMainFrame* pFrame, const QString& strFolder, const char* pszNam
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const QString strOut = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screen-shots")).absolutePath();
+    const QString strOut =
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screen-shots")).absolutePath();
     QDir().mkpath(strOut);
     QTemporaryDir root;
     qputenv("KT420_HOME", root.path().toUtf8());
@@ -99,7 +101,8 @@ int main(int argc, char** argv)
     nFailed += !Save(pFrame, strOut, "key-notice");
 
     if (pFrame->m_pMessageView) {
-        pFrame->m_pMessageView->Messages().InsertMessage(0, "Mary to the stage please", "5", "Arial,40,ffffff,ff0000,1,0");
+        pFrame->m_pMessageView->Messages().InsertMessage(0, "Mary to the stage please", "5",
+                                                         "Arial,40,ffffff,ff0000,1,0");
         pFrame->m_pMessageView->Messages().CallRow(0);
         RunUntil([&] { return pFrame->ScreenState().m_arrTextBands[2].m_bActive != 0; }, 5000);
         Pump(300);
@@ -111,7 +114,7 @@ int main(int argc, char** argv)
     pFrame->QueueSongFiles({R + "/Songs/First.wav", R + "/Songs/Second.wav"});
     panel(3, 0);
     RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000);
-    RunUntil([&] { return pFrame->m_nFanfareState >= 0; }, 30000);
+    RunUntil([&] { return pFrame->ScreenExtras().GetFanfareState() >= 0; }, 30000);
     Pump(2500);
     nFailed += !Save(pFrame, strOut, "score");
     RunUntil([&] { return pFrame->ScreenState().m_bNextSingerShown != 0; }, 30000);
