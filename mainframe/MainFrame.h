@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <atomic>
@@ -264,6 +265,8 @@ public:
     int InitControlPort();
     QString m_strComPorts;
     int m_nCoinCount = 0;
+    const QString& GetComPorts() const { return m_strComPorts; }
+    int GetCoinCount() const { return m_nCoinCount; }
     CSoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
     CAudioManager* GetAudioManager() const { return m_pAudioManager.get(); }
     // What the screen windows read of the frame and ask of it.
@@ -289,6 +292,8 @@ public:
     CSongList* GetQueueList() const { return m_pQueueList; }
     CSongList* GetServerList() const { return m_pServerList; }
     CListFrameServices& ListServices() { return m_listServices; }
+    // Whether the websocket link to the web back end is up, as the lists see it.
+    void SetWebSocketConnected(bool bUp) { m_listServices.m_bWebSocketConnected = bUp; }
     // The window's views (OnCreateClient); the playlist host's Queue becomes the Queue and the play list
     // unless a caller set its own.
     void CreateListHost();
@@ -543,6 +548,7 @@ public:
 
     // ---- start-up and window timers -------------------------------------------------------------
     QString m_strSelectTitle = QStringLiteral("Select Song Number");
+    const QString& GetSelectTitle() const { return m_strSelectTitle; }
     int m_nToolsDuration = 1;
     int m_nToolsSchedule = 1;
     int m_nRedrawCountdown = 0;
@@ -550,12 +556,16 @@ public:
     int m_nCpuLoad = 0;
     int m_nRamLoad = 0;
     int m_nFps = 0;
+    int GetCpuLoad() const { return m_nCpuLoad; }
+    int GetRamLoad() const { return m_nRamLoad; }
+    int GetFps() const { return m_nFps; }
     // The text of the status bar's load pane.
     QString LoadPaneText() const;
 
     // ---- state ----------------------------------------------------------------------------------------
     std::atomic<int> m_nPlayState{0};  // 0 stopped, 1 playing, 2 paused or stopping
     int GetPlayState() const { return m_nPlayState; }
+    int GetPlayKind() const { return m_nPlayKind; }
     int m_nScreenKind = 0;  // 0 nothing, 1 lyrics, 2 video
     int m_nPlayKind = 0;    // 0 song, 1 fanfare, 2 interlude, 4 advert
     int m_nSeekPending = 0;
@@ -566,6 +576,9 @@ public:
     QString m_strHistoryLine;
     QString m_strCurrentSong;
     int m_nSongNumber = 0;
+    // The playing song's "|"-separated fields and its number.
+    const QString& GetCurrentSong() const { return m_strCurrentSong; }
+    int GetSongNumber() const { return m_nSongNumber; }
     int m_bFavouriteHistory = 0;
     QByteArray m_strRequesterId;
     int m_nStartSecond = 0;
@@ -594,6 +607,19 @@ public:
     bool m_bPreampEnable = false;
     float m_fLastGain = 0;
     std::atomic<int> m_bVolumePending{0};
+    // The song (0) or interlude (1) volume, 0..100; setting it clamps and marks the volume pending.
+    int GetVolumePos(int nWhich) const { return nWhich == 1 ? m_nInterludePos : m_nVolumePos; }
+    void SetVolumePos(int nWhich, int nLevel)
+    {
+        (nWhich == 1 ? m_nInterludePos : m_nVolumePos) = std::clamp(nLevel, 0, 100);
+        m_bVolumePending = 1;
+    }
+    int GetPitchSteps() const { return m_nPitchSteps; }
+    int GetTempoSteps() const { return m_nTempoSteps; }
+    int GetVocalPos() const { return m_nVocalPos; }
+    void SetVocalPos(int nPos) { m_nVocalPos = nPos; }
+    bool IsSinglePlay() const { return m_bSinglePlay != 0; }
+    int GetBackgroundMode() const { return m_nBackgroundMode; }
     std::atomic<int> m_bMidiKeyPending{0};
     bool m_bEqualizerOn = false;
     CPendingDspSettings m_pendingDsp;
@@ -690,6 +716,17 @@ public:
     void OnViewTimer(UINT_PTR nIDEvent);
     CDirTreeView* GetDirTreeView() const { return m_pDirTreeView; }
     CRotationView* GetRotationView() const { return m_pRotationView; }
+    CPictureView* GetPictureView() const { return m_pPictureView; }
+    CMessageView* GetMessageView() const { return m_pMessageView; }
+    CBackgroundView* GetBackgroundView() const { return m_pBackgroundView; }
+    CAdvertiseView* GetAdvertiseView() const { return m_pAdvertiseView; }
+    CMixerView* GetMixerView() const { return m_pMixerView; }
+    CDirectoryView* GetDirectoryView() const { return m_pDirectoryView; }
+    CSublistView* GetSublistView() const { return m_pSublistView; }
+    CRecordingView* GetRecordingView() const { return m_pRecordingView; }
+    CServerView* GetServerView() const { return m_pServerView; }
+    CCloudView* GetCloudViewKca() const { return m_pCloudViewKca; }
+    CCloudView* GetCloudViewPtk() const { return m_pCloudViewPtk; }
     // The "ptk" catalogue for "ptk", else the "kca" one.
     CCloudView* GetCloudView(QString strCompany) const;
     // A lower view by index (0 directory, 1 my playlists, 2 recordings, 3 my server, 4 and 5 the cloud

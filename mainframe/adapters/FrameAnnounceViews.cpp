@@ -14,7 +14,7 @@
 
 CFrameAnnounceViews::CFrameAnnounceViews(CMainFrame& frame) : m_frame(frame), m_services(frame.GetSafeHwnd())
 {
-    m_services.m_nBackgroundMode = frame.m_nBackgroundMode > 0 ? frame.m_nBackgroundMode : BACKGROUND_PICTURES;
+    m_services.m_nBackgroundMode = frame.GetBackgroundMode() > 0 ? frame.GetBackgroundMode() : BACKGROUND_PICTURES;
 }
 
 void CFrameAnnounceViews::StartAdvertMode()

@@ -40,20 +40,20 @@ void CFrameBrowserServices::OpenKaraokeList(int nIndex, const QString& strListFi
             m_frame.GetPlaylistView()->CurrentList()->LoadListFile(strListFile);
         break;
     case 1:
-        if (m_frame.m_pPictureView)
-            m_frame.m_pPictureView->Pictures().OpenListFile(strListFile);
+        if (m_frame.GetPictureView())
+            m_frame.GetPictureView()->Pictures().OpenListFile(strListFile);
         break;
     case 2:
-        if (m_frame.m_pMessageView)
-            m_frame.m_pMessageView->Messages().OpenListFile(strListFile);
+        if (m_frame.GetMessageView())
+            m_frame.GetMessageView()->Messages().OpenListFile(strListFile);
         break;
     case 5:
-        if (m_frame.m_pBackgroundView && m_frame.m_pBackgroundView->GetCurrentList())
-            m_frame.m_pBackgroundView->GetCurrentList()->LoadListFile(strListFile);
+        if (m_frame.GetBackgroundView() && m_frame.GetBackgroundView()->GetCurrentList())
+            m_frame.GetBackgroundView()->GetCurrentList()->LoadListFile(strListFile);
         break;
     case 7:
-        if (m_frame.m_pAdvertiseView)
-            m_frame.m_pAdvertiseView->Adverts().OpenListFile(strListFile);
+        if (m_frame.GetAdvertiseView())
+            m_frame.GetAdvertiseView()->Adverts().OpenListFile(strListFile);
         break;
     default: break;
     }
@@ -62,8 +62,8 @@ void CFrameBrowserServices::OpenKaraokeList(int nIndex, const QString& strListFi
 
 void CFrameBrowserServices::SelectPersonalPlaylist(int nTab)
 {
-    if (m_frame.m_pSublistView)
-        m_frame.m_pSublistView->SelectList(nTab);
+    if (m_frame.GetSublistView())
+        m_frame.GetSublistView()->SelectList(nTab);
 }
 
 void CFrameBrowserServices::DropOnKaraokeView(int nIndex, const QStringList& arrFiles)
@@ -75,12 +75,12 @@ void CFrameBrowserServices::DropOnKaraokeView(int nIndex, const QStringList& arr
             m_frame.GetPlaylistView()->CurrentList()->DropNames(arrFiles, true);
         break;
     case 1:
-        if (m_frame.m_pPictureView)
-            m_frame.m_pPictureView->Pictures().AddFiles(false, arrFiles);
+        if (m_frame.GetPictureView())
+            m_frame.GetPictureView()->Pictures().AddFiles(false, arrFiles);
         break;
     case 2:
-        if (m_frame.m_pMessageView)
-            m_frame.m_pMessageView->Messages().AddFiles(false, arrFiles);
+        if (m_frame.GetMessageView())
+            m_frame.GetMessageView()->Messages().AddFiles(false, arrFiles);
         break;
     default: break;
     }

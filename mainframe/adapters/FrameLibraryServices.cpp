@@ -51,7 +51,7 @@ int CFrameRecordingServices::GetAudioCaptureCount() const
 void CFrameRecordingServices::SendDeviceStateToTapboard(bool bRecording)
 {
     m_frame.SendToTapboard(1007,
-                           m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.m_nPlayKind,
+                           m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.GetPlayKind(),
                                                      bRecording ? QStringLiteral("Record") : QStringLiteral("Stop")),
                            3);
 }
@@ -108,7 +108,7 @@ QString CFrameServerServices::GetVersionText() const
 
 QString CFrameServerServices::FormatDeviceState(const QString& strWord) const
 {
-    return m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.m_nPlayKind, strWord);
+    return m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.GetPlayKind(), strWord);
 }
 
 int CFrameServerServices::GetNumberEntryMode() const
@@ -145,8 +145,8 @@ int CFrameServerServices::GetEnabledCloudSet() const
 
 bool CFrameServerServices::GetCloudCatalogue(const QString& strCode, CloudCatalogue& out) const
 {
-    CCloudView* pView = strCode == QLatin1String("ptk")   ? m_frame.m_pCloudViewPtk
-                        : strCode == QLatin1String("kca") ? m_frame.m_pCloudViewKca
+    CCloudView* pView = strCode == QLatin1String("ptk")   ? m_frame.GetCloudViewPtk()
+                        : strCode == QLatin1String("kca") ? m_frame.GetCloudViewKca()
                                                           : nullptr;
     if (!pView)
         return false;
@@ -180,7 +180,7 @@ int CFrameInterludeServices::GetPlayState() const
 
 bool CFrameInterludeServices::IsSinglePlayMode() const
 {
-    return m_frame.m_bSinglePlay != 0;
+    return m_frame.IsSinglePlay();
 }
 
 void CFrameInterludeServices::PostBackgroundNotice(int nCode)

@@ -30,7 +30,7 @@ void CFrameMixerServices::SendWebMixerState(const QString& strState)
 
 QString CFrameMixerServices::FormatDeviceState(const QString& strName)
 {
-    return m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.m_nPlayKind, strName);
+    return m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.GetPlayKind(), strName);
 }
 
 void CFrameMixerServices::SendToTapboard(int nCode, const QString& strText, DWORD dwWindows)
@@ -56,7 +56,7 @@ void CFrameMixerServices::ShowErrorBox(const QString& strText)
 
 QString CFrameMixerServices::GetComPorts() const
 {
-    return m_frame.m_strComPorts;
+    return m_frame.GetComPorts();
 }
 
 // ---- control pane ------------------------------------------------------------------------------------
@@ -82,13 +82,12 @@ void CFramePanelServices::SelectKaraokeFolder(const QString& strPath, int nNode)
 
 int CFramePanelServices::GetVolumeLevel(int nWhich) const
 {
-    return nWhich == 1 ? m_frame.m_nInterludePos : m_frame.m_nVolumePos;
+    return m_frame.GetVolumePos(nWhich);
 }
 
 void CFramePanelServices::SetVolumeLevel(int nWhich, int nLevel)
 {
-    (nWhich == 1 ? m_frame.m_nInterludePos : m_frame.m_nVolumePos) = std::clamp(nLevel, 0, 100);
-    m_frame.m_bVolumePending = 1;
+    m_frame.SetVolumePos(nWhich, nLevel);
 }
 
 int& CFramePanelServices::RememberedLevel(int nWhich)
@@ -199,7 +198,7 @@ void CFramePrefsServices::UpdateRotationState()
 
 QString CFrameCommServices::GetComPorts() const
 {
-    return m_frame.m_strComPorts;
+    return m_frame.GetComPorts();
 }
 
 void CFrameCommServices::ResetCreditBalance()

@@ -85,7 +85,7 @@ void CMainFrameListServices::SetWriterDevice(int nDevice)
     m_pFrame->m_nWriterDevice = nDevice;
     m_pFrame->SetRenderEvent();
     m_pFrame->SendToTapboard(1007,
-                             m_pFrame->FormatDeviceState(m_pFrame->m_nPlayState, m_pFrame->m_nPlayKind,
+                             m_pFrame->FormatDeviceState(m_pFrame->GetPlayState(), m_pFrame->GetPlayKind(),
                                                          QStringLiteral("PlayList")),
                              3);
 }
@@ -152,7 +152,7 @@ bool CMainFrameListServices::OpenQueueEntryDialog(const QString& source, const Q
 
 bool CMainFrameListServices::CheckCoinCredit()
 {
-    return m_pFrame->CheckCoinCredit(m_pFrame->m_nPlayKind == 0 ? 0 : 1) != 0;
+    return m_pFrame->CheckCoinCredit(m_pFrame->GetPlayKind() == 0 ? 0 : 1) != 0;
 }
 
 bool CMainFrameListServices::ReserveSong(int nSongNumber, int nPitch, int nTempo, const QString& customer)
@@ -177,7 +177,7 @@ void CMainFrameListServices::NotifyClientCommand(const QString& notice, int nVal
 
 QString CMainFrameListServices::GetNextSinger() const
 {
-    CRotationView* pView = m_pFrame->m_pRotationView;
+    CRotationView* pView = m_pFrame->GetRotationView();
     if (!pView)
         return m_strNextSinger;
     // The singer of the song the frame opened last is the tree's last-played singer.
@@ -188,7 +188,7 @@ QString CMainFrameListServices::GetNextSinger() const
 
 QString CMainFrameListServices::GetSelectedSinger() const
 {
-    return m_pFrame->m_pRotationView ? m_pFrame->m_pRotationView->Tree()->GetSelectedSinger() : QString();
+    return m_pFrame->GetRotationView() ? m_pFrame->GetRotationView()->Tree()->GetSelectedSinger() : QString();
 }
 
 void CMainFrameListServices::ShowMessage(const QString& text, int nIcon)

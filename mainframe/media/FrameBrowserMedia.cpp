@@ -25,9 +25,9 @@
 bool CFrameBrowserServices::ReadAudioCdToc(const QString& strPath, std::vector<CCDDBTrackPosition>& arrPositions)
 {
     arrPositions.clear();
-    if (m_frame.ReadDiscToc(m_frame.DriveIndexForPath(strPath)) <= 0 || !m_frame.m_pDiscAudio)
+    if (m_frame.ReadDiscToc(m_frame.DriveIndexForPath(strPath)) <= 0 || !m_frame.GetDiscAudio())
         return false;
-    CDiscAudio& disc = *m_frame.m_pDiscAudio;
+    CDiscAudio& disc = *m_frame.GetDiscAudio();
     // CDDB counts frames from the start of the lead-in, two seconds before the first sector.
     for (int i = 0; i < disc.GetTrackCount(); ++i)
         arrPositions.push_back(CCDDBTrackPosition::FromFrames(disc.GetTrack(i)->start + 150));
@@ -38,14 +38,14 @@ bool CFrameBrowserServices::ReadAudioCdToc(const QString& strPath, std::vector<C
 
 void CFrameBrowserServices::CopyFilesToListedFolder(const QStringList& arrFiles, bool bMove)
 {
-    if (m_frame.m_pDirectoryView)
-        m_frame.m_pDirectoryView->List().CopyFilesToFolder(bMove, arrFiles);
+    if (m_frame.GetDirectoryView())
+        m_frame.GetDirectoryView()->List().CopyFilesToFolder(bMove, arrFiles);
 }
 
 QStringList CFrameBrowserServices::ListOpticalDrives()
 {
     QStringList out;
-    CDiscWriter* pWriter = m_frame.m_pDiscWriter.get();
+    CDiscWriter* pWriter = m_frame.GetDiscWriter();
     if (!pWriter)
         return out;
     std::lock_guard lock(pWriter->Lock());
@@ -64,7 +64,7 @@ QStringList CFrameBrowserServices::ListOpticalDrives()
 
 CDiscAudio* CFrameBrowserServices::AudioDisc()
 {
-    return m_frame.m_pDiscAudio.get();
+    return m_frame.GetDiscAudio();
 }
 
 // ---- a CD track for a rip ----------------------------------------------------------------------------

@@ -163,7 +163,7 @@ void CFrameCloudServices::QueueCloudRecord(const _ITEMINFO& item)
     _ITEMINFO copy = item;
     copy.pObject = nullptr;
     copy.pBlock = nullptr;
-    itemlist::SetText(copy.szCustomer, m_frame.m_listServices.GetPlaylistEntryText());
+    itemlist::SetText(copy.szCustomer, m_frame.ListServices().GetPlaylistEntryText());
     m_frame.GetQueueList()->InsertItemAt(m_frame.GetQueueList()->GetItemCount(), copy);
     m_frame.RebuildQueueNumbers();
 }
@@ -250,7 +250,7 @@ void CFrameRemote::CreateCloud()
     m_pCloudWorker->moveToThread(&m_cloudThread);
     m_cloudThread.start();
     // The catalogue views' own requests (their Setting and catalogue loads) go to the same worker.
-    for (CCloudView* pView : {m_frame.m_pCloudViewKca, m_frame.m_pCloudViewPtk})
+    for (CCloudView* pView : {m_frame.GetCloudViewKca(), m_frame.GetCloudViewPtk()})
         if (pView) {
             pView->m_fnCloudRequest = [this](const QString& strRequest, const QString& strCompany) {
                 PostCloudRequest(strRequest, strCompany, std::string());
@@ -313,8 +313,8 @@ void CFrameRemote::RequestMissingCloudCatalogs()
     }
     if (m_bCloudChanged && nEnabled && (m_nCloudLoaded & nEnabled) == nEnabled) {
         m_bCloudChanged = false;
-        if (m_frame.m_pServerView)
-            m_frame.m_pServerView->LoadMasterList();
+        if (m_frame.GetServerView())
+            m_frame.GetServerView()->LoadMasterList();
     }
 }
 

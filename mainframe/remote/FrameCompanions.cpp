@@ -179,7 +179,7 @@ void CFrameCompanionServices::SetRemoteNotice(const QString& strText, int)
 
 void CFrameCompanionServices::SetVocalPosition(int n)
 {
-    m_frame.m_nVocalPos = n;
+    m_frame.SetVocalPos(n);
 }
 
 void CFrameCompanionServices::SetVocalMode(int n)
@@ -214,7 +214,7 @@ bool CFrameCompanionServices::IsPlayingOrPaused()
 
 int CFrameCompanionServices::PlayKind()
 {
-    return m_frame.m_nPlayKind;
+    return m_frame.GetPlayKind();
 }
 
 void CFrameCompanionServices::SeekSoundFile(int nSeconds)
@@ -244,7 +244,7 @@ QString CFrameCompanionServices::FormatSongNumber(int nNumber)
 
 QString CFrameCompanionServices::FormatDeviceState(const QString& strReason)
 {
-    return m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.m_nPlayKind, strReason);
+    return m_frame.FormatDeviceState(m_frame.GetPlayState(), m_frame.GetPlayKind(), strReason);
 }
 
 void CFrameCompanionServices::SendToTapboard(UINT_PTR nCode, const QString& strText, int nMask)
@@ -301,7 +301,7 @@ QString CFrameCompanionServices::StandbyTitle()
 
 QString CFrameCompanionServices::SelectTitle()
 {
-    return m_frame.m_strSelectTitle;
+    return m_frame.GetSelectTitle();
 }
 
 int CFrameCompanionServices::FilterLockedKey(int nKey)
@@ -311,7 +311,7 @@ int CFrameCompanionServices::FilterLockedKey(int nKey)
 
 void CFrameCompanionServices::SetRecordMode(int n)
 {
-    if (CRecordingView* pView = m_frame.m_pRecordingView) {
+    if (CRecordingView* pView = m_frame.GetRecordingView()) {
         pView->SetRecordMode(n);
         pView->SaveRecordMode();
     }

@@ -19,15 +19,9 @@ int CMainFrame::MixerLinkKind() const
 void CMainFrame::SendMixerCommand(int nId, int nValue)
 {
     switch (MixerLinkKind()) {
-    case 1:
-        m_pMixerView->SendParameter(nId, static_cast<unsigned>(nValue));
-        break;
-    case 2:
-        m_pMixerView->SendClientCommand(nId, static_cast<unsigned>(nValue));
-        break;
-    default:
-        PrintMessage("CMainFrame : mixer command %d (%d) without a linked mixer\n", nId, nValue);
-        break;
+    case 1: m_pMixerView->SendParameter(nId, static_cast<unsigned>(nValue)); break;
+    case 2: m_pMixerView->SendClientCommand(nId, static_cast<unsigned>(nValue)); break;
+    default: PrintMessage("CMainFrame : mixer command %d (%d) without a linked mixer\n", nId, nValue); break;
     }
 }
 
@@ -79,7 +73,7 @@ int CMainFrame::SendWebMixerState(const char* pszText)
 WebMixerState CFrameWebServices::GetWebMixerState() const
 {
     WebMixerState s;
-    const CMixerView* pView = m_frame.m_pMixerView;
+    const CMixerView* pView = m_frame.GetMixerView();
     const int nKind = m_frame.MixerLinkKind();
     if (!pView)
         return s;
@@ -88,7 +82,8 @@ WebMixerState CFrameWebServices::GetWebMixerState() const
     // The TCP link's value setting is the mask alone: its source is 0.
     s.strValueText = pView->m_strValue.contains(u',') ? pView->m_strValue : QStringLiteral("0,") + pView->m_strValue;
     for (int n = 0; n < kWebMixerControlCount; ++n)
-        s.arrValues[static_cast<size_t>(n)] = nKind ? MixerValueToDb(pView->GetPort(), n) : kWebMixerControls[static_cast<size_t>(n)].nDefault;
+        s.arrValues[static_cast<size_t>(n)] = nKind ? MixerValueToDb(pView->GetPort(), n)
+                                                    : kWebMixerControls[static_cast<size_t>(n)].nDefault;
     return s;
 }
 

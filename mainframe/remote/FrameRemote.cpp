@@ -39,7 +39,7 @@ constexpr int kSongbookLimit = 200000;
 
 int CFrameRemote::QueueCount(const CMainFrame& frame)
 {
-    return frame.m_pQueueList ? frame.m_pQueueList->GetItemCount() : 0;
+    return frame.GetQueueList() ? frame.GetQueueList()->GetItemCount() : 0;
 }
 
 CFrameRemote::CFrameRemote(CMainFrame& frame)
@@ -189,7 +189,7 @@ void CFrameRemote::Stop()
     m_links.CloseRoomSocket();
     m_links.CloseStreamerSocket();
     m_cloudRetryTimer.stop();
-    for (CCloudView* pView : {m_frame.m_pCloudViewKca, m_frame.m_pCloudViewPtk})
+    for (CCloudView* pView : {m_frame.GetCloudViewKca(), m_frame.GetCloudViewPtk()})
         if (pView) {
             pView->m_fnCloudRequest = nullptr;
             pView->m_pLoginHost = nullptr;
@@ -232,9 +232,9 @@ LRESULT CFrameRemote::OnWebSocketFrame(WPARAM wParam, LPARAM lParam)
     if (wParam == CWebSocketThread::kFrameConnected || wParam == CWebSocketThread::kFrameClosed) {
         const bool bUp = wParam == CWebSocketThread::kFrameConnected;
         // Attempts while no back end listens end closed every few seconds: only changes are logged.
-        if (bUp != m_frame.m_listServices.m_bWebSocketConnected)
+        if (bUp != m_frame.ListServices().IsWebSocketConnected())
             PrintMessage("CMainFrame : web link %s\n", bUp ? "up" : "closed");
-        m_frame.m_listServices.m_bWebSocketConnected = bUp;
+        m_frame.SetWebSocketConnected(bUp);
         if (bUp) {
             m_lastPlayState.clear();
             PublishSongbook();
@@ -251,8 +251,8 @@ void CFrameRemote::AutoPlayAfterRequest()
 {
     // A request made while nothing plays starts at once when the jukebox plays on by itself.
     CTunedeckApp* pApp = TheApp();
-    if (pApp && pApp->m_bAutoContinuous && !m_frame.m_bSinglePlay &&
-        (m_frame.GetPlayState() == 0 || m_frame.m_nPlayKind == 2))
+    if (pApp && pApp->m_bAutoContinuous && !m_frame.IsSinglePlay() &&
+        (m_frame.GetPlayState() == 0 || m_frame.GetPlayKind() == 2))
         m_frame.OnHotKey(3, 0);
 }
 
@@ -330,7 +330,7 @@ void CFrameRemote::FollowLiveAudio()
     if (pSource && pFormat) {
         pSource->SetLiveSink(&m_liveAudio);
         WebAudioSource src;
-        const QStringList f = m_frame.m_strCurrentSong.split(u'|');
+        const QStringList f = m_frame.GetCurrentSong().split(u'|');
         src.strNumber = f.value(0);
         src.strMusicFile = pHead->m_strTitle;
         m_webSender.SendWebAudioSource(m_pWebSocketThread->GetClientId(), pFormat->nChannels,
@@ -428,8 +428,8 @@ void CFrameRemote::EnsureSongbook()
 {
     // The library view's list is the songbook. Start-up reads its master list here until the list
     // load of stage 3 does; a frame without the view reads the same files into a list of its own.
-    if (m_frame.m_pServerView && m_frame.GetServerList() && m_frame.GetServerList()->GetItemCount() == 0)
-        m_frame.m_pServerView->LoadMasterList();
+    if (m_frame.GetServerView() && m_frame.GetServerList() && m_frame.GetServerList()->GetItemCount() == 0)
+        m_frame.GetServerView()->LoadMasterList();
     if (m_frame.GetServerList()) {
         PrintMessage("CMainFrame : songbook of %d songs\n", m_frame.GetServerList()->GetItemCount());
         return;
@@ -443,7 +443,7 @@ void CFrameRemote::EnsureSongbook()
         }
     }
     m_pSongbook = std::make_unique<CSongList>(LIST_ID_LIBRARY);
-    m_pSongbook->SetServices(&m_frame.m_listServices);
+    m_pSongbook->SetServices(&m_frame.ListServices());
     QString strError;
     if (!strPath.isEmpty() && !m_pSongbook->LoadListFile(strPath, &strError))
         PrintMessage("CMainFrame : the songbook %s cannot be read (%s)\n", qUtf8Printable(strPath),

@@ -66,9 +66,9 @@ WebConnectState CFrameWebServices::GetWebConnectState() const
     s.bSoundState = m_frame.GetSoundManager() != nullptr;
     s.nDisplayState = m_frame.Panel().GetShowScreen();
     s.strStandbyTitle = m_frame.Utilities().GetStandbyTitle();
-    s.strSelectTitle = m_frame.m_strSelectTitle;
+    s.strSelectTitle = m_frame.GetSelectTitle();
     s.nCreditCount = m_frame.NumberEntry().GetCredit();
-    s.nCoinCount = m_frame.m_nCoinCount;
+    s.nCoinCount = m_frame.GetCoinCount();
     s.strInputCode = m_frame.NumberEntry().GetPowerDigits();
     return s;
 }
@@ -87,22 +87,22 @@ WebPlayState CFrameWebServices::GetWebPlayState() const
     }
     const int nState = m_frame.GetPlayState();
     s.nPlayState = nState == 1 ? WebPlayState::Playing : nState == 2 ? WebPlayState::Paused : WebPlayState::Stopped;
-    s.nPitch = m_frame.m_nPitchSteps;
-    s.nTempo = m_frame.m_nTempoSteps;
-    s.nBackG = m_frame.m_nBackgroundMode;
+    s.nPitch = m_frame.GetPitchSteps();
+    s.nTempo = m_frame.GetTempoSteps();
+    s.nBackG = m_frame.GetBackgroundMode();
     s.nForeG = m_frame.Panel().GetForeground();
-    s.strVocal = m_frame.m_nVocalPos == 1   ? QStringLiteral("left")
-                 : m_frame.m_nVocalPos == 2 ? QStringLiteral("right")
-                                            : QStringLiteral("stereo");
-    s.nRam = m_frame.m_nRamLoad;
-    s.nCpu = m_frame.m_nCpuLoad;
-    s.nFps = m_frame.m_nFps;
+    s.strVocal = m_frame.GetVocalPos() == 1   ? QStringLiteral("left")
+                 : m_frame.GetVocalPos() == 2 ? QStringLiteral("right")
+                                              : QStringLiteral("stereo");
+    s.nRam = m_frame.GetRamLoad();
+    s.nCpu = m_frame.GetCpuLoad();
+    s.nFps = m_frame.GetFps();
     s.bSoundState = m_frame.GetSoundManager() != nullptr;
     s.nDisplayState = m_frame.Panel().GetShowScreen();
     if (nState != 0) {
-        s.nSongNumber = m_frame.m_nSongNumber;
+        s.nSongNumber = m_frame.GetSongNumber();
         // "number|title|artist|singer" of the open song, shown as "title - artist (singer)".
-        const QStringList f = m_frame.m_strCurrentSong.split(u'|');
+        const QStringList f = m_frame.GetCurrentSong().split(u'|');
         s.strSongTitle = f.value(1) + QStringLiteral(" - ") + f.value(2);
         if (!f.value(3).isEmpty())
             s.strSongTitle += QStringLiteral(" (") + f.value(3) + u')';
@@ -183,7 +183,7 @@ void CFrameWebServices::LoadWebQueue()
     }
     PrintMessage("Queue restore : the web back end holds no queue; %d songs kept\n", pQueue->GetItemCount());
     pQueue->RefreshList();
-    m_frame.m_listServices.ResendQueueToWeb();
+    m_frame.ListServices().ResendQueueToWeb();
     m_frame.RebuildQueueNumbers();
 }
 
@@ -289,7 +289,7 @@ void CFrameWebServices::OnRestartTrellis()
 
 int CFrameWebServices::GetMemoryLoad() const
 {
-    return m_frame.m_nRamLoad;
+    return m_frame.GetRamLoad();
 }
 
 void CFrameWebServices::OnHotKey(int nCode)
@@ -304,7 +304,7 @@ void CFrameWebServices::SetRemoteNotice(const QString& strText, int)
 
 void CFrameWebServices::SetVocalMode(int nMode)
 {
-    m_frame.m_nVocalPos = nMode;
+    m_frame.SetVocalPos(nMode);
     m_frame.SetVocalMode(nMode);
 }
 
