@@ -2,18 +2,19 @@
 
 #include <array>
 
+#include <QVarLengthArray>
+
 #include "shell/SongListTextFile.h"
 
 namespace itemlist {
 
 QString FormatSettingsField(const _ITEMINFO& item)
 {
-    return QString::asprintf("[%d,%d,%d,%d,%d,%d,%d,%d,%d](", GetSetting(item, SET_VOLUME),
-                             GetSetting(item, SET_PITCH), GetSetting(item, SET_TEMPO),
-                             GetSetting(item, SET_VOCAL), GetSetting(item, SET_SYNC),
+    return QString::asprintf("[%d,%d,%d,%d,%d,%d,%d,%d,%d](", GetSetting(item, SET_VOLUME), GetSetting(item, SET_PITCH),
+                             GetSetting(item, SET_TEMPO), GetSetting(item, SET_VOCAL), GetSetting(item, SET_SYNC),
                              GetSetting(item, SET_SILENCE), GetSetting(item, SET_ON_TIME),
-                             GetSetting(item, SET_OFF_TIME), item.nDuration)
-        + Text(item.szMemo) + u')';
+                             GetSetting(item, SET_OFF_TIME), item.nDuration) +
+           Text(item.szMemo) + u')';
 }
 
 QString FormatDateField(const _ITEMINFO& item)
@@ -28,8 +29,8 @@ QString FormatExtraField(const _ITEMINFO& item)
 
 QString FormatItemLine(const _ITEMINFO& item)
 {
-    QStringList fields{Text(item.szIndex), Text(item.szTitle), Text(item.szArtist),
-                       Text(item.szFileName), Text(item.szFolder), Text(item.szAlbum),
+    QStringList fields{Text(item.szIndex),        Text(item.szTitle),    Text(item.szArtist),
+                       Text(item.szFileName),     Text(item.szFolder),   Text(item.szAlbum),
                        FormatSettingsField(item), FormatDateField(item), Text(item.szCustomer)};
     if (item.dwFlags & ITEM_EXTRA)
         fields << FormatExtraField(item);
@@ -50,13 +51,16 @@ QString JoinFolderFile(const QString& folder, const QString& file)
 
 QString FormatFileDropLine(const _ITEMINFO& item)
 {
-    return QStringList{JoinFolderFile(Text(item.szFolder), MainFileName(item)), Text(item.szTitle),
-                       Text(item.szArtist), Text(item.szAlbum), FormatSettingsField(item),
+    return QStringList{JoinFolderFile(Text(item.szFolder), MainFileName(item)),
+                       Text(item.szTitle),
+                       Text(item.szArtist),
+                       Text(item.szAlbum),
+                       FormatSettingsField(item),
                        FormatDateField(item)}
         .join(u'|');
 }
 
-void ParseSettingsField(const QString& text, _ITEMINFO& item)
+void ParseSettingsField(QStringView text, _ITEMINFO& item)
 {
     std::array<qint16, 9> values{};
     QString memo;
@@ -70,9 +74,9 @@ void ParseSettingsField(const QString& text, _ITEMINFO& item)
         SetText(item.szCustomer, customer);
 }
 
-static bool IsNumberText(const QString& text)
+static bool IsNumberText(QStringView text)
 {
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     if (t.isEmpty())
         return false;
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -83,27 +87,36 @@ static bool IsNumberText(const QString& text)
     return true;
 }
 
-void ParseDateField(const QString& text, _ITEMINFO& item, bool bCheckBoxes)
+void ParseDateField(QStringView text, _ITEMINFO& item, bool bCheckBoxes)
 {
     if (!text.contains(u'-'))
         return;
-    QStringList parts = text.split(u'-');
-    item.nTrack = LeadingNumber(parts.takeFirst());
+    // Where each "-" part begins; part i runs to the "-" before the start of part i + 1.
+    QVarLengthArray<qsizetype, 16> starts;
+    starts.append(0);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'-')
+            starts.append(i + 1);
+    const qsizetype nParts = starts.size();
+    const auto end = [&](qsizetype p) { return p + 1 < nParts ? starts[p + 1] - 1 : text.size(); };
+    const auto part = [&](qsizetype p) { return text.sliced(starts[p], end(p) - starts[p]); };
+    item.nTrack = LeadingNumber(part(0));
+    qsizetype lo = 1, hi = nParts;
     int nMark = -1;
     // The last one or two parts are numbers (year, then the optional mark); what lies between them
     // and the track is the genre, which may hold "-" itself.
-    if (parts.size() >= 3 && IsNumberText(parts.last()) && IsNumberText(parts.at(parts.size() - 2))) {
-        const int last = LeadingNumber(parts.last());
+    if (hi - lo >= 3 && IsNumberText(part(hi - 1)) && IsNumberText(part(hi - 2))) {
+        const int last = LeadingNumber(part(hi - 1));
         if (last == 0 || last == 1) {
             nMark = last;
-            parts.removeLast();
+            --hi;
         }
     }
-    if (parts.size() >= 2) {
-        item.nYear = LeadingNumber(parts.takeLast());
-        SetText(item.szGenre, parts.join(u'-'));
-    } else if (!parts.isEmpty()) {
-        SetText(item.szGenre, parts.first());
+    if (hi - lo >= 2) {
+        item.nYear = LeadingNumber(part(--hi));
+        item.szGenre.Set(text.sliced(starts[lo], end(hi - 1) - starts[lo]));
+    } else if (hi > lo) {
+        item.szGenre.Set(part(lo));
     }
     if (bCheckBoxes && nMark >= 0) {
         if (nMark)
@@ -113,44 +126,55 @@ void ParseDateField(const QString& text, _ITEMINFO& item, bool bCheckBoxes)
     }
 }
 
-void ParseExtraField(const QString& text, _ITEMINFO& item)
+void ParseExtraField(QStringView text, _ITEMINFO& item)
 {
     if (!text.contains(u','))
         return;
-    const QStringList parts = text.split(u',');
-    item.wExtraA = static_cast<WORD>(LeadingNumber(parts.value(0)));
-    if (LeadingNumber(parts.value(1)) & 1)
+    QStringView parts[3];
+    qsizetype n = 0;
+    for (QStringView p : text.tokenize(u','))
+        if (n < 3)
+            parts[n++] = p;
+    item.wExtraA = static_cast<WORD>(LeadingNumber(parts[0]));
+    if (LeadingNumber(parts[1]) & 1)
         item.dwFlags |= ITEM_EXTRA;
-    item.nExtraB = LeadingNumber(parts.value(2));
+    item.nExtraB = LeadingNumber(parts[2]);
 }
 
-bool BuildItemFromFields(const QStringList& fields, int nListId, bool bCheckBoxes, _ITEMINFO& item)
+bool BuildItemFromFields(const QStringView* fields, qsizetype nFields, int nListId, bool bCheckBoxes, _ITEMINFO& item)
 {
-    if (fields.size() < 5)
+    if (nFields < 5)
         return false;
+    const auto field = [&](qsizetype i) { return i < nFields ? fields[i] : QStringView(); };
     InitItem(item);
     item.dwFlags = ListIdBits(nListId) | ITEM_SHOWN | ITEM_FROM_TEXT | ITEM_FILE_FOUND;
     item.dwAttributes = ITEM_ATTR_FROM_TEXT;
-    SetText(item.szTitle, fields.value(INS_TITLE));
-    SetText(item.szArtist, fields.value(INS_ARTIST));
-    SetText(item.szIndex, fields.value(INS_INDEX));
-    SetText(item.szFileName, fields.value(INS_FILE));
-    SetText(item.szFolder, fields.value(INS_FOLDER));
-    SetText(item.szAlbum, fields.value(INS_ALBUM));
-    if (fields.size() > INS_SETTINGS && !fields[INS_SETTINGS].isEmpty())
+    item.szTitle.Set(field(INS_TITLE));
+    item.szArtist.Set(field(INS_ARTIST));
+    item.szIndex.Set(field(INS_INDEX));
+    item.szFileName.Set(field(INS_FILE));
+    item.szFolder.Set(field(INS_FOLDER));
+    item.szAlbum.Set(field(INS_ALBUM));
+    if (nFields > INS_SETTINGS && !fields[INS_SETTINGS].isEmpty())
         ParseSettingsField(fields[INS_SETTINGS], item);
-    if (fields.size() > INS_DATE)
+    if (nFields > INS_DATE)
         ParseDateField(fields[INS_DATE], item, bCheckBoxes);
-    if (fields.size() > INS_EXTRA)
+    if (nFields > INS_EXTRA)
         ParseExtraField(fields[INS_EXTRA], item);
     // The language tag may stand in any of the later fields.
-    for (qsizetype i = INS_EXTRA; i < fields.size(); ++i) {
-        if (fields[i].startsWith(QStringLiteral("lang="))) {
-            SetText(item.szLanguage, fields[i].mid(5).trimmed());
+    for (qsizetype i = INS_EXTRA; i < nFields; ++i) {
+        if (fields[i].startsWith(u"lang=")) {
+            item.szLanguage.Set(fields[i].mid(5).trimmed());
             break;
         }
     }
     return true;
+}
+
+bool BuildItemFromFields(const QStringList& fields, int nListId, bool bCheckBoxes, _ITEMINFO& item)
+{
+    QVarLengthArray<QStringView, 16> views(fields.begin(), fields.end());
+    return BuildItemFromFields(views.data(), views.size(), nListId, bCheckBoxes, item);
 }
 
 QStringList ItemLineToInsertFields(const QString& line, QString* pCustomer)
@@ -158,8 +182,15 @@ QStringList ItemLineToInsertFields(const QString& line, QString* pCustomer)
     const QStringList f = line.split(u'|');
     if (pCustomer)
         *pCustomer = f.value(8);
-    QStringList fields{JoinFolderFile(f.value(4), f.value(3)), f.value(1), f.value(2), f.value(0),
-                       f.value(3), f.value(4), f.value(5), f.value(6), f.value(7)};
+    QStringList fields{JoinFolderFile(f.value(4), f.value(3)),
+                       f.value(1),
+                       f.value(2),
+                       f.value(0),
+                       f.value(3),
+                       f.value(4),
+                       f.value(5),
+                       f.value(6),
+                       f.value(7)};
     fields << f.value(9);
     for (qsizetype i = 10; i < f.size(); ++i)
         fields << f[i];

@@ -19,9 +19,9 @@ enum InsertField {
     INS_FOLDER,
     INS_ALBUM,
     INS_SETTINGS,
-    INS_DATE,           // track-genre-year[-mark]
-    INS_EXTRA,          // "A,flag,B", read only when it holds a ","
-    INS_LANGUAGE,       // "lang=" + code
+    INS_DATE,      // track-genre-year[-mark]
+    INS_EXTRA,     // "A,flag,B", read only when it holds a ","
+    INS_LANGUAGE,  // "lang=" + code
     INS_MAX_FIELDS
 };
 
@@ -40,18 +40,20 @@ QString FormatFileDropLine(const _ITEMINFO& item);
 
 // Reads the settings ("ctrl") field into the record: the nine values, the duration from the ninth,
 // the memo and, when not empty, the customer after the ")".
-void ParseSettingsField(const QString& text, _ITEMINFO& item);
+void ParseSettingsField(QStringView text, _ITEMINFO& item);
 
 // Reads "track-genre-year[-mark]"; a genre that itself holds "-" is kept whole. Sets ITEM_MARKED
 // from the mark only when bCheckBoxes.
-void ParseDateField(const QString& text, _ITEMINFO& item, bool bCheckBoxes);
+void ParseDateField(QStringView text, _ITEMINFO& item, bool bCheckBoxes);
 
 // Reads "A,flag,B" (only when it holds a ",").
-void ParseExtraField(const QString& text, _ITEMINFO& item);
+void ParseExtraField(QStringView text, _ITEMINFO& item);
 
 // Builds a record from an InsertItemFromFields field array (at least five fields): flags = list id,
 // ITEM_SHOWN, ITEM_FROM_TEXT, ITEM_FILE_FOUND; attributes 0x80; silence -9. No file check here.
 bool BuildItemFromFields(const QStringList& fields, int nListId, bool bCheckBoxes, _ITEMINFO& item);
+// The same from views of the fields (nFields of them), as a line is cut without copying its texts.
+bool BuildItemFromFields(const QStringView* fields, qsizetype nFields, int nListId, bool bCheckBoxes, _ITEMINFO& item);
 
 // An item line split into the InsertItemFromFields array (full path, title, artist, index, file,
 // folder, album, settings, date, extra); the customer (field 9) is returned apart.

@@ -1,6 +1,8 @@
 // Song lists to and from the song-list text files.
 #include <vector>
 
+#include <QVarLengthArray>
+
 #include "lists/ItemLine.h"
 #include "lists/SongListParts.h"
 #include "lists/SongList.h"
@@ -38,25 +40,30 @@ SongListRecord ToSongListRecord(const _ITEMINFO& item)
 // headerless "index|title|artist|file|path[,lang=code]") as a record.
 bool RecordFromListLine(const QString& line, int nListId, bool bCheckBoxes, _ITEMINFO& item)
 {
-    QStringList f = line.split(u'|');
+    // The fields are views of the line: a row costs no texts besides those its record keeps.
+    QVarLengthArray<QStringView, 16> f;
+    for (QStringView part : QStringView(line).tokenize(u'|'))
+        f.append(part);
     if (f.size() < 4)
         return false;
     while (f.size() < 8)
-        f << QString();
-    QString folder = f[4];
-    QString language;
-    const qsizetype tag = folder.indexOf(QStringLiteral(",lang="));
+        f.append(QStringView());
+    QStringView folder = f[4];
+    QStringView language;
+    const qsizetype tag = folder.indexOf(u",lang=");
     if (tag >= 0) {
         language = folder.mid(tag + 6, 3).trimmed();
         folder = folder.left(tag);
     }
-    QStringList fields{JoinFolderFile(folder, f[3]), f[1], f[2], f[0], f[3], folder, f[5], f[6], f[7], QString()};
+    // The full path (the first field) is only for icons, which a loaded row does not take from here.
+    QVarLengthArray<QStringView, 16> fields{QStringView(), f[1], f[2], f[0], f[3],
+                                            folder,        f[5], f[6], f[7], QStringView()};
     for (qsizetype i = 8; i < f.size(); ++i)
-        fields << f[i];
-    if (!BuildItemFromFields(fields, nListId, bCheckBoxes, item))
+        fields.append(f[i]);
+    if (!BuildItemFromFields(fields.data(), fields.size(), nListId, bCheckBoxes, item))
         return false;
     if (!language.isEmpty())
-        SetText(item.szLanguage, language);
+        item.szLanguage.Set(language);
     // A loaded list looks for its files when a row is first needed.
     item.dwFlags = (item.dwFlags & ~ITEM_FILE_FOUND) | ITEM_FILE_UNCHECKED;
     return true;

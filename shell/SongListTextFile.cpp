@@ -88,7 +88,7 @@ QString CatalogueLine(const QString& strLine)
 
 }  // namespace
 
-int LeadingNumber(const QString& strText)
+int LeadingNumber(QStringView strText)
 {
     qsizetype i = 0;
     while (i < strText.size() && (strText[i] == QLatin1Char(' ') || strText[i] == QLatin1Char('\t')))
@@ -114,6 +114,11 @@ int LeadingNumber(const QString& strText)
     return static_cast<int>(n);
 }
 
+int LeadingNumber(const QString& strText)
+{
+    return LeadingNumber(QStringView(strText));
+}
+
 int CountFieldSeparators(const QString& strText)
 {
     return static_cast<int>(strText.count(QLatin1Char('|')));
@@ -133,16 +138,23 @@ void FormatItemInfoLine(const SongListRecord& r, QString& strLine, int nMode)
     const auto s8 = [&](int k) { return static_cast<int>(static_cast<qint8>(r.nSettings[k])); };
     const auto s16 = [&](int k) { return static_cast<int>(r.nSettings[k]); };
     const QString strCtrl = QStringLiteral("[%1,%2,%3,%4,%5,%6,%7,%8,%9]")
-                                .arg(s8(0)).arg(s8(1)).arg(s8(2)).arg(s8(3)).arg(s8(4)).arg(s8(5))
-                                .arg(s16(6)).arg(s16(7)).arg(r.nDuration) +
+                                .arg(s8(0))
+                                .arg(s8(1))
+                                .arg(s8(2))
+                                .arg(s8(3))
+                                .arg(s8(4))
+                                .arg(s8(5))
+                                .arg(s16(6))
+                                .arg(s16(7))
+                                .arg(r.nDuration) +
                             QLatin1Char('(') + r.strMemo + QLatin1Char(')') + r.strCustomer;
     // One pass: a genre that holds "%2" must not be filled in by the next argument.
     const QString strInfo = QStringLiteral("%1-%2-%3-%4")
                                 .arg(QString::number(r.nTrack), r.strGenre, QString::number(r.nYear),
                                      QString::number(r.bChecked ? 1 : 0));
-    strLine = strIndex + QLatin1Char('|') + r.strTitle + QLatin1Char('|') + r.strArtist + QLatin1Char('|') +
-              strFile + QLatin1Char('|') + strFolder + QLatin1Char('|') + r.strAlbum + QLatin1Char('|') +
-              strCtrl + QLatin1Char('|') + strInfo;
+    strLine = strIndex + QLatin1Char('|') + r.strTitle + QLatin1Char('|') + r.strArtist + QLatin1Char('|') + strFile +
+              QLatin1Char('|') + strFolder + QLatin1Char('|') + r.strAlbum + QLatin1Char('|') + strCtrl +
+              QLatin1Char('|') + strInfo;
     if (!r.strLanguage.isEmpty())
         strLine += QStringLiteral("|lang=") + r.strLanguage;
 }
@@ -154,22 +166,21 @@ QString FormatItemInfoLine(const SongListRecord& record, int nMode)
     return s;
 }
 
-void ParseCtrlField(const QString& strText, std::array<qint16, 9>& nValues, QString& strMemo,
-                    QString& strCustomer)
+void ParseCtrlField(QStringView strText, std::array<qint16, 9>& nValues, QString& strMemo, QString& strCustomer)
 {
     strMemo.clear();
     strCustomer.clear();
     nValues.fill(0);
-    QString strNumbers = strText;
+    QStringView strNumbers = strText;
     const qsizetype nOpen = strText.indexOf(QLatin1Char('('));
     if (nOpen >= 0) {
         strNumbers = strText.left(nOpen);
         const qsizetype nClose = strText.indexOf(QLatin1Char(')'), nOpen + 1);
         if (nClose >= 0) {
-            strMemo = strText.mid(nOpen + 1, nClose - nOpen - 1);
-            strCustomer = strText.mid(nClose + 1);
+            strMemo = strText.mid(nOpen + 1, nClose - nOpen - 1).toString();
+            strCustomer = strText.mid(nClose + 1).toString();
         } else {
-            strMemo = strText.mid(nOpen + 1);
+            strMemo = strText.mid(nOpen + 1).toString();
         }
     }
     qsizetype b = 0, e = strNumbers.size();
@@ -177,10 +188,13 @@ void ParseCtrlField(const QString& strText, std::array<qint16, 9>& nValues, QStr
         ++b;
     while (e > b && strNumbers[e - 1] == QLatin1Char(']'))
         --e;
-    const QStringList parts = strNumbers.mid(b, e - b).split(QLatin1Char(','));
-    for (int k = 0; k < parts.size() && k < 9; ++k) {
-        const int n = LeadingNumber(parts[k]);
+    int k = 0;
+    for (QStringView part : strNumbers.mid(b, e - b).tokenize(QLatin1Char(','))) {
+        if (k >= 9)
+            break;
+        const int n = LeadingNumber(part);
         nValues[k] = k < 6 ? static_cast<qint16>(static_cast<qint8>(n)) : static_cast<qint16>(n);
+        ++k;
     }
 }
 
@@ -397,8 +411,8 @@ BOOL ReadListFile(const QString& strPath, QStringList& arrLines, QString* pstrEr
     if (pstrError)
         pstrError->clear();
     QStringList out;
-    const ListFileReadResult result =
-        ReadListFileRecords(strPath, ListFileReadOptions{}, [&](const QString& r) { out.append(r); });
+    const ListFileReadResult result = ReadListFileRecords(strPath, ListFileReadOptions{},
+                                                          [&](const QString& r) { out.append(r); });
     if (result == ListFileReadResult::Ok || result == ListFileReadResult::Naming) {
         arrLines = std::move(out);
         return TRUE;
@@ -509,24 +523,21 @@ BOOL SaveListFileLines(const QString& strPath, BOOL bUnicode, int nMode, const Q
     if (!bUnicode)
         return WriteListFile(strPath, WriteKind::Catalogue, next);
     switch (nMode) {
-    case 0:
-        return WriteListFile(strPath, WriteKind::NewList, next);
+    case 0: return WriteListFile(strPath, WriteKind::NewList, next);
     case 1:
         if (!QFileInfo::exists(NativePath(strPath))) {
             // A new list holds the header and one ";"; the records are then appended after it.
             CStdioFileEx file;
-            if (!file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
+            if (!file.Open(strPath,
+                           CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
                 return FALSE;
             file.WriteString(kHeaderLine + QStringLiteral("\r\n;\r\n"));
             if (!file.Close())
                 return FALSE;
         }
         return WriteListFile(strPath, WriteKind::AppendRenumbered, next);
-    case 2:
-        return WriteListFile(strPath, WriteKind::AppendPlain, next);
-    default:
-        PrintMessage("SaveListFileLines: unknown mode %d, nothing written\n", nMode);
-        return FALSE;
+    case 2: return WriteListFile(strPath, WriteKind::AppendPlain, next);
+    default: PrintMessage("SaveListFileLines: unknown mode %d, nothing written\n", nMode); return FALSE;
     }
 }
 
@@ -603,8 +614,9 @@ BOOL LabelListItemsFromCatalog(std::vector<SongListRecord>& arrRecords, QStringL
             } else if (fnDuration) {
                 QString strPath = r.strFolder;
                 if (!strPath.isEmpty() && !strPath.endsWith(QLatin1Char('/')) && !strPath.endsWith(QLatin1Char('\\')))
-                    strPath += strPath.contains(QLatin1Char('\\')) && !strPath.contains(QLatin1Char('/')) ? QLatin1Char('\\')
-                                                                                                          : QLatin1Char('/');
+                    strPath += strPath.contains(QLatin1Char('\\')) && !strPath.contains(QLatin1Char('/'))
+                                   ? QLatin1Char('\\')
+                                   : QLatin1Char('/');
                 strPath += strName;
                 const qsizetype nDot = strPath.lastIndexOf(QLatin1Char('.'));
                 if (nDot > strPath.lastIndexOf(QLatin1Char('/')) && nDot > strPath.lastIndexOf(QLatin1Char('\\')))

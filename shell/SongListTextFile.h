@@ -72,8 +72,7 @@ QString FormatItemInfoLine(const SongListRecord& record, int nMode = 0);
 
 // The ctrl field "[v,p,t,vo,sy,si,on,off,dur](memo)customer". Values 0-5 are signed 8-bit numbers,
 // 6-8 16-bit; missing numbers are 0. Memo and customer start empty.
-void ParseCtrlField(const QString& strText, std::array<qint16, 9>& nValues, QString& strMemo,
-                    QString& strCustomer);
+void ParseCtrlField(QStringView strText, std::array<qint16, 9>& nValues, QString& strMemo, QString& strCustomer);
 // The same into a record: its eight settings, its duration (value 8, unsigned 16-bit), its memo (at
 // most 127 characters) and, when not empty, its customer (at most 79 characters).
 void ParseCtrlFieldToItem(const QString& strText, SongListRecord& record);
@@ -127,4 +126,5 @@ ListFileReadResult ReadListFileRecords(const QString& strPath, const ListFileRea
 QString ListFileReadErrorText(ListFileReadResult result);
 
 // _wtoi-style number at the start of a text (leading blanks and a sign allowed; 0 when none).
+int LeadingNumber(QStringView strText);
 int LeadingNumber(const QString& strText);

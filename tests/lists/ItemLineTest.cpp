@@ -29,9 +29,8 @@ _ITEMINFO Sample()
 
 TEST(ItemLine, FormatsTheNineFields)
 {
-    EXPECT_EQ(FormatItemLine(Sample()),
-              QStringLiteral("000123|Title|Artist|a.mp3;a.cdg|D:\\Karaoke\\Songs|Album|"
-                             "[0,2,-5,0,0,-9,0,0,215](intro)|7-Pop-1999|Anna"));
+    EXPECT_EQ(FormatItemLine(Sample()), QStringLiteral("000123|Title|Artist|a.mp3;a.cdg|D:\\Karaoke\\Songs|Album|"
+                                                       "[0,2,-5,0,0,-9,0,0,215](intro)|7-Pop-1999|Anna"));
 }
 
 TEST(ItemLine, ExtraFieldOnlyWithTheExtraFlag)
@@ -78,7 +77,8 @@ TEST(ItemLine, RoundTripThroughTheInsertFields)
     EXPECT_EQ(item.nExtraB, -3);
     EXPECT_TRUE(item.dwFlags & ITEM_EXTRA);
     EXPECT_EQ(item.dwFlags & ITEM_LIST_ID, 0x300u);
-    EXPECT_EQ(item.dwFlags & (ITEM_SHOWN | ITEM_FROM_TEXT | ITEM_FILE_FOUND), ITEM_SHOWN | ITEM_FROM_TEXT | ITEM_FILE_FOUND);
+    EXPECT_EQ(item.dwFlags & (ITEM_SHOWN | ITEM_FROM_TEXT | ITEM_FILE_FOUND),
+              ITEM_SHOWN | ITEM_FROM_TEXT | ITEM_FILE_FOUND);
     EXPECT_EQ(item.dwAttributes, ITEM_ATTR_FROM_TEXT);
 }
 
@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(Table, DateField,
                                            DateCase{"3-Rock-2001-0", true, 3, "Rock", 2001, false},
                                            DateCase{"2-Hip-Hop-1995", false, 2, "Hip-Hop", 1995, false},
                                            DateCase{"2-Hip-Hop-1995-1", true, 2, "Hip-Hop", 1995, true},
+                                           DateCase{"5-Pop", false, 5, "Pop", 0, false},
+                                           DateCase{"4-Rock-2001-7", true, 4, "Rock-2001", 7, false},
+                                           DateCase{"-Pop-1980", false, 0, "Pop", 1980, false},
                                            DateCase{"none", false, 0, "", 0, false}));
 
 TEST(ItemLine, SettingsFieldWithCustomer)
@@ -140,7 +143,8 @@ TEST(ItemLine, LanguageTagAndExtra)
     ASSERT_TRUE(BuildItemFromFields({"", "T", "A", "1", "f.mp3", "/s", "", "", "", "lang=jpn"}, 0, false, item));
     EXPECT_EQ(Text(item.szLanguage), QStringLiteral("jpn"));
     EXPECT_FALSE(item.dwFlags & ITEM_EXTRA);
-    ASSERT_TRUE(BuildItemFromFields({"", "T", "A", "1", "f.mp3", "/s", "", "", "", "9,0,4", "lang=kor"}, 0, false, item));
+    ASSERT_TRUE(
+        BuildItemFromFields({"", "T", "A", "1", "f.mp3", "/s", "", "", "", "9,0,4", "lang=kor"}, 0, false, item));
     EXPECT_EQ(Text(item.szLanguage), QStringLiteral("kor"));
     EXPECT_EQ(item.wExtraA, 9);
     EXPECT_EQ(item.nExtraB, 4);
