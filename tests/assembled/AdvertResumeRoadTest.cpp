@@ -13,15 +13,33 @@ const QRgb kFirstHalf = qRgb(255, 0, 0);
 const QRgb kSecondHalf = qRgb(0, 0, 255);
 
 // A silent 16 s video: red for its first 12 s (long enough that a slow look after the song still sees a
-// restarted advert red), blue for the rest.
+// restarted advert red), blue for the rest, with a small green box moving across its middle so that a
+// playing advert can be told from its last frame left standing.
 bool WriteTwoColourVideo(const QString& strPath)
 {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-             "color=c=red:s=320x240:r=10:d=12[a];color=c=blue:s=320x240:r=10:d=4[b];[a][b]concat=n=2:v=1:a=0[out0]",
+             "color=c=red:s=320x240:r=10:d=12[a];color=c=blue:s=320x240:r=10:d=4[b];[a][b]concat=n=2:v=1:a=0[bg];"
+             "color=c=0x00FF00:s=16x16:r=10:d=16[box];[bg][box]overlay=x='mod(t*80,300)':y=112:shortest=1[out0]",
              "-c:v", "mpeg4", "-q:v", "2", "-pix_fmt", "yuv420p", strPath});
     return p.waitForFinished(60000) && p.exitCode() == 0 && QFile::exists(strPath);
+}
+
+// Where the advert's green box is along the screen's middle row; -1 when it is not there.
+int BoxAt(const QImage& shot)
+{
+    const int y = shot.height() / 2;
+    int nFirst = -1, nLast = -1;
+    for (int x = 0; x < shot.width(); ++x) {
+        const QRgb c = shot.pixel(x, y);
+        if (qGreen(c) > 180 && qRed(c) < 90 && qBlue(c) < 90) {
+            if (nFirst < 0)
+                nFirst = x;
+            nLast = x;
+        }
+    }
+    return nFirst < 0 ? -1 : (nFirst + nLast) / 2;
 }
 
 class AdvertResumeRoad : public PlayerFixture, public ::testing::WithParamInterface<int> {};
@@ -57,11 +75,16 @@ TEST_P(AdvertResumeRoad, ASongCutsIntoAnAdvertVideoThatThenGoesOn)
             return m_nLoudBlocks == n;
         },
         30000));
-    // The advert's next frame: the blue half where it was, or red from its start.
+    // The advert's next frame: the blue half where it was, or red from its start. Its last frame may stand
+    // on the screen a moment before it starts again, so a restart is judged by a frame whose box has moved.
+    const int nStandingBox = BoxAt(ScreenImage(pFrame));
     bool bRed = false, bBlue = false;
     ASSERT_TRUE(RunUntil(
         [&] {
             const QImage shot = ScreenImage(pFrame);
+            const int nBox = BoxAt(shot);
+            if (!bLastPosition && (nBox < 0 || nBox == nStandingBox))
+                return false;
             bRed = ShareOfColour(shot, kFirstHalf) > 0.5;
             bBlue = ShareOfColour(shot, kSecondHalf) > 0.5;
             return bRed || bBlue;
