@@ -128,16 +128,20 @@ QByteArray Utf16Lines(const QStringList& lines)
     return out;
 }
 
-// Writes each file on a thread of its own; whether each write succeeded.
-std::vector<char> WriteTogether(const std::vector<std::pair<QString, const QByteArray*>>& files,
-                                bool (*fnWrite)(const QString&, const QByteArray&))
+// Writes each file on a thread of its own, each with its own writer; whether each write succeeded.
+struct FileWrite {
+    QString strPath;
+    const QByteArray* pBytes;
+    bool (*fnWrite)(const QString&, const QByteArray&);
+};
+std::vector<char> WriteTogether(const std::vector<FileWrite>& files)
 {
     std::vector<char> ok(files.size(), 0);
     std::vector<std::thread> threads;
     for (size_t i = 1; i < files.size(); ++i)
-        threads.emplace_back([&, i] { ok[i] = fnWrite(files[i].first, *files[i].second); });
+        threads.emplace_back([&, i] { ok[i] = files[i].fnWrite(files[i].strPath, *files[i].pBytes); });
     if (!files.empty())
-        ok[0] = fnWrite(files[0].first, *files[0].second);
+        ok[0] = files[0].fnWrite(files[0].strPath, *files[0].pBytes);
     for (std::thread& t : threads)
         t.join();
     return ok;
@@ -588,14 +592,21 @@ QString CSongIndexBuilder::BuildSongIndexFromRows(const CSongIndexRows& items, c
             for (size_t i = b; i < e; ++i)
                 pLines[i] = MakeIndexLine(items[i]);
         });
-        if (!WriteBufferToFile(playlist, Utf16Lines(m_arrIndexLines)))
-            PrintMessage("BuildSongIndex: cannot write %s\n", qUtf8Printable(playlist));
+        // Each file is written on a thread of its own while the next one's bytes are made; the disk's
+        // waits overlap instead of following one another.
+        std::vector<std::thread> writers;
+        const QByteArray playlistBytes = Utf16Lines(m_arrIndexLines);
+        bool bPlaylist = false;
+        writers.emplace_back([&] { bPlaylist = WriteBufferToFile(playlist, playlistBytes); });
         if (m_pHost)
             m_pHost->LoadFavoriteIndex(strListFile);
-        WriteWebSongbookList(m_arrIndexLines, title);
-        if (bWebStep)
+        writers.emplace_back([&] { WriteWebSongbookList(m_arrIndexLines, title); });
+        if (bWebStep) {
+            // The web songbook step reads the playlist file back and adds readings to the lines.
+            for (std::thread& t : std::exchange(writers, {}))
+                t.join();
             RunWebSongbookStep(strListFile);
-        m_arrIndexLines.clear();
+        }
         if (m_pHost)
             m_pHost->WriteProfileString(QStringLiteral("ServerView"), QStringLiteral("QtrakPlaylist"), version);
 
@@ -623,22 +634,30 @@ QString CSongIndexBuilder::BuildSongIndexFromRows(const CSongIndexRows& items, c
         for (int p = 0; p < nBookParts; ++p)
             book += bookParts[static_cast<size_t>(p)].toUtf8();
         bool bBook = false;
-        std::thread bookWriter([&] { bBook = WriteBufferToFile(songbook, book); });
+        writers.emplace_back([&] { bBook = WriteBufferToFile(songbook, book); });
 
         if (m_pHost)
             m_pHost->ShowSortProgress(95, QStringLiteral("'qtrakinfo.dat', Loading... Please wait."));
+        // The work copies and the History copies are the same bytes, all six written side by side.
         QtrakInfoFiles files;
         bool bInfo = false;
-        if (WriteQtrakInfoFiles(items, temp + QStringLiteral("/qtrakinfo.dat"), files)) {
-            // The copies are those bytes, written from memory instead of read back.
+        if (FillQtrakInfoFiles(items, files)) {
+            QDir().mkpath(temp);
             QDir().mkpath(history);
-            const std::vector<char> ok = WriteTogether({{history + QStringLiteral("/qtrakinfo.dat"), &files.dat},
-                                                        {history + QStringLiteral("/qtrakinfo.idx"), &files.idx},
-                                                        {history + QStringLiteral("/qtrakinfo2.dat"), &files.dat2}},
-                                                       WriteBufferToFile);
+            const std::vector<char> ok = WriteTogether(
+                {{temp + QStringLiteral("/qtrakinfo.dat"), &files.dat, WriteScratchFile},
+                 {temp + QStringLiteral("/qtrakinfo2.dat"), &files.dat2, WriteScratchFile},
+                 {temp + QStringLiteral("/qtrakinfo.idx"), &files.idx, WriteScratchFile},
+                 {history + QStringLiteral("/qtrakinfo.dat"), &files.dat, WriteBufferToFile},
+                 {history + QStringLiteral("/qtrakinfo.idx"), &files.idx, WriteBufferToFile},
+                 {history + QStringLiteral("/qtrakinfo2.dat"), &files.dat2, WriteBufferToFile}});
             bInfo = std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
         }
-        bookWriter.join();
+        for (std::thread& t : writers)
+            t.join();
+        m_arrIndexLines.clear();
+        if (!bPlaylist)
+            PrintMessage("BuildSongIndex: cannot write %s\n", qUtf8Printable(playlist));
         if (bBook)
             strResult = songbook;
         else
@@ -740,8 +759,22 @@ BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const std::vector<_ITEMINFO>& items,
 BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const CSongIndexRows& items, const QString& strPath,
                                             QtrakInfoFiles& files) const
 {
-    if (items.empty())
+    if (!FillQtrakInfoFiles(items, files))
         return FALSE;
+    const QString base = strPath.left(strPath.size() - 4);
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    const std::vector<char> ok = WriteTogether(
+        {{strPath, &files.dat, WriteScratchFile}, {base + QStringLiteral("2.dat"), &files.dat2, WriteScratchFile}});
+    if (!ok[0])
+        return FALSE;
+    WriteScratchFile(base + QStringLiteral(".idx"), files.idx);
+    return TRUE;
+}
+
+bool CSongIndexBuilder::FillQtrakInfoFiles(const CSongIndexRows& items, QtrakInfoFiles& files) const
+{
+    if (items.empty())
+        return false;
     // Every record has its place known beforehand, so the parts fill one zeroed buffer per file side
     // by side, straight from the records' fields.
     std::vector<int> slot(items.size());
@@ -797,16 +830,7 @@ BOOL CSongIndexBuilder::WriteQtrakInfoFiles(const CSongIndexRows& items, const Q
             PutView(r2 + 388, 4, lang);
         }
     });
-    BOOL bResult = FALSE;
-    const QString base = strPath.left(strPath.size() - 4);
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    const std::vector<char> ok = WriteTogether({{strPath, &files.dat}, {base + QStringLiteral("2.dat"), &files.dat2}},
-                                               WriteScratchFile);
-    if (ok[0]) {
-        WriteScratchFile(base + QStringLiteral(".idx"), files.idx);
-        bResult = TRUE;
-    }
-    return bResult;
+    return true;
 }
 
 QString CSongIndexBuilder::WebSongbookPath(const QString& strTitle) const

@@ -157,6 +157,8 @@ private:
     // which are then copied back from their History copies.
     static bool RestoreTempRecordFiles(const QString& strStored, const QString& strStamp, const QStringList& outputs);
     QString TempListPath(const QString& strName) const;
+    // The record files' bytes (header and records); false when there are no records.
+    bool FillQtrakInfoFiles(const CSongIndexRows& rows, QtrakInfoFiles& files) const;
     void ResetWebData();
     void RunWebSongbookStep(const QString& strListFile);
     CSortedStringArray MakeSortArray(const QStringList& arrLines) const;
