@@ -806,6 +806,7 @@ public:
     // Set when EnsureLibraryViews loaded the master list in this start-up stage, so the stage's list
     // load does not read the same library file a second time.
     bool m_bMasterListLoadedInStage = false;
+    bool m_bLibraryPainted = false;  // the first paint after the library load is logged
     // Case 12: the rotation tree follows the Queue's singers.
     void UpdateRotationTree(int nCode);
     // Timer 3000: a song that counted as played is charged in the coin-operated mode.

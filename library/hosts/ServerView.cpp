@@ -280,16 +280,19 @@ void CServerView::LoadMasterList(std::function<void()> fnReady)
         const QString b = GetDocumentsAppPath(QStringLiteral("Playlist/Master list.txt"));
         path = PathExists(a) ? a : (PathExists(b) ? b : QString());
     }
+    bool bSized = false;
     if (!path.isEmpty()) {
         m_strPathBuffer = path.left(259);
-        m_pList->LoadListFile(m_strPathBuffer);
+        bSized = m_pList->LoadListFile(m_strPathBuffer);
     } else {
         m_pList->DeleteAllItems();
         m_pList->RefreshList();
     }
     m_strCloudCodes.clear();
     AppendCloudCatalogues(false);
-    m_pList->AutoSizeColumns();
+    // A list that loaded has its columns sized to its rows already; catalogue rows after them are not.
+    if (!bSized || !m_strCloudCodes.isEmpty())
+        m_pList->AutoSizeColumns();
     ShowListFile();
     UpdateButtons();
     BuildSongIndex(FALSE, [this, timer, fnReady = std::move(fnReady)](const QString& index) {

@@ -375,7 +375,7 @@ CSongIndexRows CSongIndexRows::Take(const std::vector<_ITEMINFO>& items)
             row.nYear = item.nYear;
             row.dwFlags = item.dwFlags;
             st.nIndexBound = std::max(st.nIndexBound, row.nIndexNumber);
-            const int nFile = LeadingNumber(texts[FILE].toString());
+            const int nFile = LeadingNumber(texts[FILE]);
             if (nFile != 0) {
                 st.nFileNumberBound = std::max(st.nFileNumberBound, nFile);
                 ++st.nNumberedFiles;

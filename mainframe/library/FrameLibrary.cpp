@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QStatusBar>
@@ -28,6 +29,32 @@
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/StdioFileEx.h"
+
+namespace {
+
+// Logs the window's first paint after the library got its rows, then goes.
+class CFirstPaintLog : public QObject {
+public:
+    CFirstPaintLog(QWidget* pWindow, int nSongs) : QObject(pWindow), m_nSongs(nSongs)
+    {
+        pWindow->installEventFilter(this);
+    }
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint && !m_bDone) {
+            m_bDone = true;
+            PrintMessage("CMainFrame : window drawn with the library's %d songs\n", m_nSongs);
+            deleteLater();
+        }
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    int m_nSongs;
+    bool m_bDone = false;
+};
+
+}  // namespace
 
 // ---- the frame's list services ------------------------------------------------------------------
 
@@ -239,6 +266,10 @@ void CMainFrame::EnsureLibraryViews()
         SetServerList(&m_pServerView->GetList()->List());
     PrintMessage("Library : %d songs from %s\n", LibraryItemCount(),
                  qUtf8Printable(m_pServerView->GetList()->GetListFileName()));
+    if (QWidget* pCentre = centralWidget(); pCentre && !m_bLibraryPainted) {
+        m_bLibraryPainted = true;
+        new CFirstPaintLog(pCentre, LibraryItemCount());
+    }
     if (!m_pHistoryView) {
         m_pHistoryView = new CHistoryView(&m_listServices, this);
         own(m_pHistoryView);
