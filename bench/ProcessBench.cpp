@@ -2,7 +2,8 @@
 // device, a data root of its own with a 200,000-song library named in the settings; 1,000,000 for the
 // waiting player's memory too) and measured from
 // outside. The clock starts at exec; the program's own log lines, read as they arrive, say when the
-// library view holds its rows ("Library : N songs") and when the library is ready: its song index and
+// library view holds its rows ("Library : N songs"), when the window is first drawn after that ("window
+// drawn with the library's N songs") and when the library is ready: its song index and
 // songbook files written and announced to the touch lists ("TOUCH-restore", which a build that writes
 // them on the window's thread prints as well). Memory and processor time come from /proc. Each figure
 // is reported as the worst and the median of the runs.
@@ -123,12 +124,15 @@ public:
         return -1;
     }
     // Ms from exec until each text arrived in a log line, in whichever order they come; -1 for each
-    // that did not within the limit.
-    std::vector<double> WaitForLines(const std::vector<QByteArray>& texts, int msLimit = 120000)
+    // that did not within the limit. The first nRequired texts are waited for; the others (lines an
+    // older build does not print) only for msGrace more.
+    std::vector<double> WaitForLines(const std::vector<QByteArray>& texts, size_t nRequired, int msGrace = 1500,
+                                     int msLimit = 120000)
     {
         std::vector<double> at(texts.size(), -1);
-        const auto missing = [&] { return std::count(at.begin(), at.end(), -1.0) > 0; };
-        while (missing() && m_clock.elapsed() < msLimit) {
+        const auto missing = [&](size_t n) { return std::count(at.begin(), at.begin() + n, -1.0) > 0; };
+        qint64 msStop = msLimit;
+        while (missing(texts.size()) && m_clock.elapsed() < msStop) {
             if (m_process.state() == QProcess::NotRunning && !m_process.bytesAvailable())
                 break;
             m_process.waitForReadyRead(20);
@@ -139,6 +143,8 @@ public:
                     if (at[i] < 0 && line.contains(texts[i]))
                         at[i] = ms;
             }
+            if (!missing(nRequired) && msStop == msLimit)
+                msStop = std::min<qint64>(msLimit, m_clock.elapsed() + msGrace);
         }
         return at;
     }
@@ -185,6 +191,8 @@ QByteArray ReadyLine(int nSongs)
 
 const QByteArray kRowsLine = "Library : " + QByteArray::number(kSongs) + " songs";
 const QByteArray kReadyLine = "TOUCH-restore ";
+// The window's first paint after the library got its rows (builds before it print no such line).
+const QByteArray kDrawnLine = "window drawn with the library's " + QByteArray::number(kSongs) + " songs";
 
 // Arg 0: each run on a new data root (the first start: the song index is written); arg 1: each run on
 // the data root the run before left (a later start).
@@ -202,13 +210,14 @@ void BM_ProgramStartup(benchmark::State& state)
         }
         before.Run(2000);  // the start's late steps are done
     }
-    Figures rows, ready;
+    Figures rows, ready, drawn;
+    bool bDrawn = true;
     for (auto _ : state) {
         if (!bLater)
             strRoot = NewRoot(pRoot);
         ChildPlayer run(strRoot);
-        const std::vector<double> at = run.WaitForLines({kRowsLine, kReadyLine});
-        const double msRows = at[0], msReady = at[1];
+        const std::vector<double> at = run.WaitForLines({kRowsLine, kReadyLine, kDrawnLine}, 2);
+        const double msRows = at[0], msReady = at[1], msDrawn = at[2];
         if (msRows < 0 || msReady < 0) {
             state.SkipWithError("the program did not come up with the library");
             break;
@@ -216,10 +225,14 @@ void BM_ProgramStartup(benchmark::State& state)
         state.SetIterationTime(msReady / 1000.0);
         rows.Add(msRows);
         ready.Add(msReady);
+        bDrawn = bDrawn && msDrawn >= 0;
+        drawn.Add(msDrawn);
         run.Run(2000);
     }
     rows.Report(state, "rows_ms");
     ready.Report(state, "ready_ms");
+    if (bDrawn)
+        drawn.Report(state, "drawn_ms");
     state.SetLabel(bLater ? "later start" : "first start");
 }
 BENCHMARK(BM_ProgramStartup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

@@ -6,9 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
 
 #include <cstring>
@@ -19,6 +16,7 @@
 #include "engines/audio/SoundFile.h"
 #include "engines/audio/StreamingSound.h"
 #include "mainframe/playback/MediaSource.h"
+#include "mainframe/remote/SongbookJson.h"
 #include "mainframe/views/CloudView.h"
 #include "platform/KeptFile.h"
 #include "remote/update/StartupUpdate.h"
@@ -397,27 +395,12 @@ bool CFrameRemote::PublishSongbook()
     CSongList* pList = m_frame.GetServerList();
     if (!pList)
         return false;
-    QJsonArray songs;
-    for (const _ITEMINFO& item : pList->Items()) {
-        const int nNumber = itemlist::SongNumber(item);
-        if (nNumber <= 0)
-            continue;
-        QJsonObject o;
-        o[QStringLiteral("number")] = nNumber;
-        o[QStringLiteral("title")] = itemlist::Text(item.szTitle);
-        o[QStringLiteral("artist")] = itemlist::Text(item.szArtist);
-        songs.append(o);
-        if (songs.size() >= kSongbookLimit)
-            break;
-    }
-    QJsonObject root;
-    root[QStringLiteral("title")] = QFileInfo(pList->GetListFileName()).completeBaseName();
-    root[QStringLiteral("songs")] = songs;
+    const QByteArray json = MakeSongbookJson(pList->Items(), QFileInfo(pList->GetListFileName()).completeBaseName(),
+                                             kSongbookLimit);
     const QString strPath = SongbookPath();
     QDir().mkpath(QFileInfo(strPath).absolutePath());
     QSaveFile f(strPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 ||
-        !platform::CommitKeptFile(f)) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(json) < 0 || !platform::CommitKeptFile(f)) {
         PrintMessage("CMainFrame : the songbook %s cannot be written\n", qUtf8Printable(strPath));
         return false;
     }
