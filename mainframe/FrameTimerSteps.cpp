@@ -47,7 +47,7 @@ void CMainFrame::OnHistoryDue()
     _ITEMINFO playing{};
     bool bHavePlaying = false;
     {
-        std::lock_guard lock(m_csMediaSource);
+        std::lock_guard lock(m_mediaQueue.Lock());
         if (const CMediaSource* pHead = GetHead()) {
             playing = pHead->m_Item;
             bHavePlaying = true;

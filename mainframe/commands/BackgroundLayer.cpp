@@ -26,9 +26,9 @@ void CMainFrame::UpdateBackgroundLayer()
     int nStart = 0;
     int nKind = 0;
     if (m_nBackgroundMode != 0) {
-        if (!m_strCoverLine.isEmpty()) {
-            strPath = m_strCoverLine.section(u'|', 0, 0);
-            nSeconds = m_strCoverLine.section(u'|', 1, 1).toInt();
+        if (const QString& strCover = m_song.GetCoverLine(); !strCover.isEmpty()) {
+            strPath = strCover.section(u'|', 0, 0);
+            nSeconds = strCover.section(u'|', 1, 1).toInt();
         } else if (m_nPendingBackground != 0 && !m_strPendingBackground.isEmpty()) {
             strPath = m_strPendingBackground;
             nSeconds = static_cast<int>((static_cast<unsigned>(m_nPendingBackground) >> 16) & 0xFFFF);

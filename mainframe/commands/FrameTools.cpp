@@ -168,10 +168,8 @@ void CMainFrame::OnSettings()
         if (FAILED(InitDirectSound(QString())))
             ShowMessageBox(QStringLiteral("ERROR: InitDirectSound"));
     }
-    if (s.m_nMidiDriverIndex != before.m_nMidiDriverIndex && m_pAudioManager) {
-        const int n = s.m_nMidiDriverIndex;
-        m_nMidiDriverIndex = n > 0 && n < m_pAudioManager->m_arrMidiOutNames.size() ? n : 0;
-    }
+    if (s.m_nMidiDriverIndex != before.m_nMidiDriverIndex && m_pAudioManager)
+        SelectMidiDriver(s.m_nMidiDriverIndex);
     if (m_pDirTreeView) {
         m_pDirTreeView->ShowAdvertisementNode(pApp->m_bAdvertisement);
         if (pApp->m_bAdvertisement) {

@@ -383,7 +383,7 @@ bool CMainFrame::PlayTypedNumber(int nNumber, int nMatch)
                 return false;
             }
             // The library is no play list: its song plays by its path, with its record for the title.
-            m_pendingPlayItem = *list.ItemAt(i);
+            m_song.SetPendingPlayItem(*list.ItemAt(i));
             DispatchPanelCommand(panelcmd::OPEN_PLAY, 0, list.GetLastPath());
             return true;
         }
