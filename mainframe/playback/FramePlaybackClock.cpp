@@ -14,9 +14,10 @@ void CFramePlaybackClock::ChoosePeriods(bool bSlowProcessor)
 
 void CFramePlaybackClock::WaitForTick() const
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    while (m_lTimerBusy && std::chrono::steady_clock::now() - t0 <= std::chrono::milliseconds(m_nTimerDelay))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    using namespace std::chrono;
+    const auto t0 = steady_clock::now();
+    while (m_lTimerBusy && duration_cast<milliseconds>(steady_clock::now() - t0).count() <= m_nTimerDelay)
+        std::this_thread::sleep_for(milliseconds(1));
 }
 
 void CFramePlaybackClock::SettleAfterStop() const
