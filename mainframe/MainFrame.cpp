@@ -297,7 +297,7 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
     case NOTIFY_PROGRESS: UpdateProgress(nCode, lParam); return 0;
     case NOTIFY_SWITCH_VIEW: RefreshPanelViews(); return 0;
     case NOTIFY_QUEUE:
-        if (m_nQueueRestore == 1 && !RestoreWebQueue())
+        if (m_song.GetQueueRestore() == 1 && !RestoreWebQueue())
             RestoreQueue();
         WriteQueueFile();
         return 0;

@@ -353,7 +353,7 @@ public:
 
     // ---- queue file and touch list ---------------------------------------------------------------------
     void WriteQueueFile();
-    // Restores the queue from the file once (m_nQueueRestore 1 -> 2); false when nothing was read.
+    // Restores the queue from the file once (its restore state 1 -> 2); false when nothing was read.
     bool RestoreQueue();
     // Finds the numbered song in the song library and appends it to the Queue with its key, tempo
     // and singer; false when the number is not in the library.
@@ -632,27 +632,18 @@ private:
 
 public:
     int GetPlayState() const { return m_nPlayState; }
-    int GetPlayKind() const { return m_nPlayKind; }
-    int GetScreenKind() const { return m_nScreenKind; }
+    int GetPlayKind() const { return m_song.GetPlayKind(); }
+    int GetScreenKind() const { return m_song.GetScreenKind(); }
     // A seek that waits for the fade (1) and its second (-1: none).
     int GetSeekPending() const { return m_song.GetSeekPending(); }
     int GetSeekTarget() const { return m_song.GetSeekTarget(); }
     // The history countdown of the playing song runs (it counts as played when it runs out).
     bool IsHistoryArmed() const { return m_song.IsHistoryArmed(); }
 
-private:
-    int m_nScreenKind = 0;  // 0 nothing, 1 lyrics, 2 video
-    int m_nPlayKind = 0;    // 0 song, 1 fanfare, 2 interlude, 4 advert
-
-public:
     std::atomic<int> m_nSlowFade{0};
 
-private:
-    QString m_strCurrentSong;
-
-public:
     // The playing song's "|"-separated fields and its number.
-    const QString& GetCurrentSong() const { return m_strCurrentSong; }
+    const QString& GetCurrentSong() const { return m_song.GetCurrentSong(); }
     int GetSongNumber() const { return m_song.GetSongNumber(); }
     // The song's own play window: the second it ends at (0: its end) and its intro mode.
     int GetEndSecond() const { return m_song.GetEndSecond(); }
@@ -661,8 +652,8 @@ public:
     // What a stop puts back: the panel's key, tempo and sync shifts and the song's play window.
     void ResetSongSettings();
     // 0 before start-up, 1 restore pending, 2 restored (the Queue is saved on every change from then on).
-    int GetQueueRestore() const { return m_nQueueRestore; }
-    void SetQueueRestore(int nState) { m_nQueueRestore = nState; }
+    int GetQueueRestore() const { return m_song.GetQueueRestore(); }
+    void SetQueueRestore(int nState) { m_song.SetQueueRestore(nState); }
     // "path|seconds" of the playing song's cover for the background layer (empty: none).
     void SetCoverLine(const QString& strLine) { m_song.SetCoverLine(strLine); }
 
@@ -673,8 +664,6 @@ public:
     std::atomic<int> m_bRecording{0};
 
 private:
-    int m_nQueueRestore = 0;  // 0 before start-up, 1 restore pending, 2 restored
-
     std::atomic<int> m_nRenderEvents{0};  // times the render event was set
 
     // Panel state the playback reads (0..100 volumes; pitch -6..+6; tempo steps -10..+10).

@@ -215,7 +215,7 @@ void CMainFrame::OnSettings()
         m_pRemote->WebSender().SendWebConnectState();
         m_pRemote->WebSender().SendWebMixerState("");
     }
-    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("ToolSetting")), 3);
+    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("ToolSetting")), 3);
     SendToTapboard(1007, QStringLiteral(";StandbyTitle(") + m_utilities.GetStandbyTitle() + u')', 3);
     SendToTapboard(1007, QStringLiteral(";SelectNumber(") + m_strSelectTitle + u')', 3);
     SendServerState();
@@ -234,7 +234,7 @@ void CMainFrame::OnSerialSettings()
         return;
     ReadCommSettings();
     SetRenderEvent();
-    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Serial")), 3);
+    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("Serial")), 3);
     if (m_pRecordingView)
         m_pRecordingView->UpdateRecordState();
 }
@@ -249,7 +249,7 @@ void CMainFrame::OnMixerSettings()
     ReopenMixer();
     SetRenderEvent();
     SendWebMixerState("dialog");
-    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Mixer")), 3);
+    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("Mixer")), 3);
     SendServerState();
     if (m_pRecordingView)
         m_pRecordingView->UpdateRecordState();

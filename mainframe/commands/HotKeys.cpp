@@ -145,7 +145,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             m_numberEntry.SetTypedNumber(0);
             // A song plays: the number is dropped and Play acts on that song. Interlude music and a
             // heard background video give way to the typed song.
-            if (m_nPlayState != 0 && m_nPlayKind != 2 && m_nPlayKind != 4) {
+            if (m_nPlayState != 0 && m_song.GetPlayKind() != 2 && m_song.GetPlayKind() != 4) {
                 DispatchPanelCommand(panelcmd::PLAY, 0);
                 break;
             }

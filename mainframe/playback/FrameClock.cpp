@@ -283,7 +283,7 @@ DWORD CMainFrame::RenderFrame(int)
     const auto t0 = std::chrono::steady_clock::now();
     CFrameLayers layers;
     layers.nPlayState = m_nPlayState;
-    layers.nScreenKind = m_nScreenKind;
+    layers.nScreenKind = m_song.GetScreenKind();
     // The head changes only on this thread, so it is read here without the lock.
     if (m_nPlayState != 0 && m_clock.GetRenderEnabled()) {
         if (CMediaSource* pHead = GetHead()) {
@@ -358,7 +358,7 @@ quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
     const ScreenFrameState& s = m_screenState;
     // A CD+G song's picture changes only where its packets say, and each packet that played is a
     // render event: the song's screen is keyed like a still one, with the song's own layers.
-    const bool bGraphicsSong = layers.nPlayState != 0 && layers.pCdgDecoder && m_nPlayKind == 0 &&
+    const bool bGraphicsSong = layers.nPlayState != 0 && layers.pCdgDecoder && m_song.GetPlayKind() == 0 &&
                                m_mediaQueue.SizeLocked() == 1 && m_mediaQueue.HeadLocked()->m_pSound;
     // 0: something on the screen moves by itself (a song, a video or camera, a countdown, a blink).
     if ((layers.nPlayState != 0 && !bGraphicsSong) || layers.pScore || layers.pVideo || layers.pCamera ||
@@ -367,7 +367,7 @@ quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
         return 0;
     // Adverts, slides and a list's video change the background on their own clocks.
     if (m_screenExtras.GetBackgroundGrabber() || (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) ||
-        m_nPlayKind != 0 || (!m_mediaQueue.IsEmptyLocked() && !bGraphicsSong))
+        m_song.GetPlayKind() != 0 || (!m_mediaQueue.IsEmptyLocked() && !bGraphicsSong))
         return 0;
     for (const CTextBand& band : s.m_arrTextBands)
         if (band.m_bActive)
@@ -426,7 +426,7 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
         OnSongLength(static_cast<int>(lParam));
         SendToTapboard(1006,
                        QString::asprintf("PLAY_DURATION:%d,%s", static_cast<int>(lParam / 100),
-                                         qUtf8Printable(m_strCurrentSong)),
+                                         qUtf8Printable(m_song.GetCurrentSong())),
                        3);
         break;
     case PLAYSTATE_TITLE:
@@ -453,7 +453,7 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
             if (pHead && pHead->m_bEndReported && m_nPlayState == 1)
                 OnEndOfSong(strText);
         }
-        SendToTapboard(1006, QStringLiteral("PLAY_STATE:%1,%2").arg(strWord, m_strCurrentSong), 3);
+        SendToTapboard(1006, QStringLiteral("PLAY_STATE:%1,%2").arg(strWord, m_song.GetCurrentSong()), 3);
         break;
     }
     case PLAYSTATE_GAIN:
@@ -500,7 +500,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
     switch (nCode) {
     case panelcmd::OPEN_PLAY:
         // A song opened by its path cuts into the adverts as Play does: their places are kept first.
-        if (m_nPlayState == 0 || m_nPlayKind == 4)
+        if (m_nPlayState == 0 || m_song.GetPlayKind() == 4)
             SaveResumePositions(0);
         if (m_nPlayState != 0)
             StopSoundFile(108, 0);
@@ -511,7 +511,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             PlaySoundFile(0);
         break;
     case panelcmd::PLAY:
-        if (m_nPlayState != 0 && m_nPlayKind == 2) {
+        if (m_nPlayState != 0 && m_song.GetPlayKind() == 2) {
             // The next singer ends the interlude music.
             SaveResumePositions(1);
             if (m_pPlayList && m_pPlayList->HasNextSong()) {
@@ -520,10 +520,10 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             }
             break;
         }
-        if (m_nPlayState == 0 || m_nPlayKind == 4)
+        if (m_nPlayState == 0 || m_song.GetPlayKind() == 4)
             SaveResumePositions(0);
         // A background video heard between songs gives way to the singers.
-        if (m_nPlayState != 0 && m_nPlayKind == 4)
+        if (m_nPlayState != 0 && m_song.GetPlayKind() == 4)
             StopSoundFile(203, 0);
         if (m_nPlayState != 0) {
             PlaySoundFile(0);
@@ -537,7 +537,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             PopMediaSource();
         break;
     case panelcmd::PAUSE:
-        if (m_nPlayKind != 2 && m_nPlayKind != 4)
+        if (m_song.GetPlayKind() != 2 && m_song.GetPlayKind() != 4)
             PauseSoundFile(1);
         break;
     case panelcmd::NEXT_AFTER_END:
@@ -546,10 +546,10 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
         PlayNextAfterEnd(5);
         break;
     case panelcmd::STOP:
-        if (m_nPlayKind == 4 && m_nPlayState != 0) {
+        if (m_song.GetPlayKind() == 4 && m_nPlayState != 0) {
             // An advert stops through its view, which also forgets where to resume it.
             PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::ADVERT_STOP), 0);
-        } else if (m_nPlayKind != 2) {
+        } else if (m_song.GetPlayKind() != 2) {
             if (m_nPlayState == 0 && m_screenExtras.GetNextSingerState() == 2)
                 ShowNextSingers(QStringLiteral("Stop-stop"));
             StopSoundFile(111, 0);
@@ -558,7 +558,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
         }
         break;
     case panelcmd::NEXT:
-        if (m_nPlayKind == 2)
+        if (m_song.GetPlayKind() == 2)
             break;
         if (m_nPlayState != 0)
             StopSoundFile(113, 0);

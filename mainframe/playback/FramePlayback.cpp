@@ -401,7 +401,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         if (strArtist.isEmpty())
             strArtist = QStringLiteral("No Artist");
         pSource->m_strTitle = QStringLiteral("%1 : %2 - %3").arg(strSongNumber, strTitle, strArtist);
-        m_strCurrentSong = QStringList{strSongNumber, strTitle, strArtist, strSinger}.join(u'|');
+        m_song.SetCurrentSong(QStringList{strSongNumber, strTitle, strArtist, strSinger}.join(u'|'));
         PrepareRecording(pSource.get(), strTitle, strArtist, strSinger);
         m_listServices.m_strLastPlayedSinger = strSinger;
     }
@@ -461,12 +461,12 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
     if (m_nPlayState == 2)
         return PauseSoundFile(1);
     if (m_nPlayState == 1) {
-        if (m_nPlayKind == 0)
+        if (m_song.GetPlayKind() == 0)
             SeekSoundFile(1, 0);
         return S_OK;
     }
 
-    m_nPlayKind = nKind;
+    m_song.SetPlayKind(nKind);
     m_bSourceDecoding = 0;
     m_bRecording = 0;
     HRESULT hr = S_OK;
@@ -493,12 +493,12 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         }
         if (pHead->m_pCdgDecoder) {
             pHead->m_pCdgDecoder->Rewind();
-            m_nScreenKind = 1;
+            m_song.SetScreenKind(1);
         }
         if (pHead->HasScorePage()) {
             if (m_song.GetStartSecond() > 0)
                 pHead->m_pScore->SeekToTime(m_song.GetStartSecond());
-            m_nScreenKind = 1;
+            m_song.SetScreenKind(1);
             pHead->m_pScore->Start();
         }
         // A song whose microphone does not open plays without its recording.
@@ -507,7 +507,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         if (pHead->m_pVideo) {
             pHead->m_pVideo->Seek(std::max(0, m_song.GetStartSecond()));
             pHead->m_pVideo->Run();
-            m_nScreenKind = 2;
+            m_song.SetScreenKind(2);
         }
         const WAVEFORMATEX* pwfx = pFile->GetFormat();
         nDuration = static_cast<int>(static_cast<LONGLONG>(pFile->GetSize()) * 100 / pwfx->nAvgBytesPerSec);
@@ -520,7 +520,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         if (FAILED(hr = StartOutsidePlayer(pHead)))
             return hr;
         nDuration = pHead->m_nDuration;
-        m_nScreenKind = 2;
+        m_song.SetScreenKind(2);
     } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
         if (m_pAudioManager) {
             m_pAudioManager->OpenSongPorts(pSong, m_nMidiDriverIndex);
@@ -542,7 +542,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         if (pHead->m_pRecorder && FAILED(StartRecording(pHead)))
             PrintMessage("PlaySoundFile : the performance is not recorded\n");
         if (pHead->HasScorePage()) {
-            m_nScreenKind = 1;
+            m_song.SetScreenKind(1);
             pHead->m_pScore->Start();
         }
     }
@@ -713,7 +713,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
 {
     if (m_nPlayState == 0) {
         ResetPanelShifts();
-        SendToTapboard(1007, FormatDeviceState(0, m_nPlayKind, QStringLiteral("Stop-stop")), 3);
+        SendToTapboard(1007, FormatDeviceState(0, m_song.GetPlayKind(), QStringLiteral("Stop-stop")), 3);
     }
     PrintMessage("********** %d StopSoundFile(%d) %d **********\n", nReason, m_nPlayState.load(),
                  GetMediaSourceCount());
@@ -760,7 +760,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
     m_clock.SettleAfterStop();
 
     m_nPlayState = 0;
-    m_nScreenKind = 0;
+    m_song.SetScreenKind(0);
     if (m_pContestView)
         m_pContestView->UpdateControls();
     PrintMessage("StopSoundFile(%p, %p, %p)\n", static_cast<void*>(pHead->m_pSound),
@@ -777,7 +777,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
     if (pHead->m_pMidiSong)
         pHead->m_pMidiSong->Stop();
     PostPlayStateText("Stop");
-    SendToTapboard(1007, FormatDeviceState(0, m_nPlayKind, QStringLiteral("Stop-init")), 3);
+    SendToTapboard(1007, FormatDeviceState(0, m_song.GetPlayKind(), QStringLiteral("Stop-init")), 3);
     ResetSongSettings();
     {
         std::lock_guard lock(m_mediaQueue.Lock());

@@ -11,6 +11,20 @@
 
 class CFrameSongState {
 public:
+    // ---- what plays
+    // 0 song, 1 fanfare, 2 interlude, 4 advert video.
+    int GetPlayKind() const { return m_nPlayKind; }
+    void SetPlayKind(int nKind) { m_nPlayKind = nKind; }
+    // What the karaoke screen shows of it: 0 nothing, 1 lyrics, 2 video.
+    int GetScreenKind() const { return m_nScreenKind; }
+    void SetScreenKind(int nKind) { m_nScreenKind = nKind; }
+    // The playing song's "|"-separated number, title, artist and singer.
+    const QString& GetCurrentSong() const { return m_strCurrentSong; }
+    void SetCurrentSong(const QString& strSong) { m_strCurrentSong = strSong; }
+    // The Queue's restore: 0 before start-up, 1 pending, 2 done (the Queue is saved on every change then).
+    int GetQueueRestore() const { return m_nQueueRestore; }
+    void SetQueueRestore(int nState) { m_nQueueRestore = nState; }
+
     // ---- the played-song history
     // The opened song's history line, its number and whether it came from the favourites history.
     void SetHistory(const QString& strLine, int nSongNumber, bool bFavourite);
@@ -100,6 +114,10 @@ public:
     bool ApplyOwnValue(OwnValue which, int nOwn, int nMin, int nMax, int& nPanel);
 
 private:
+    int m_nPlayKind = 0;
+    int m_nScreenKind = 0;
+    QString m_strCurrentSong;
+    int m_nQueueRestore = 0;
     int m_nStartSecond = 0;
     int m_nEndSecond = 0;
     int m_nIntroMode = 0;

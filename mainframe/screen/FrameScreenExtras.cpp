@@ -320,7 +320,7 @@ void CMainFrame::EndFanfare()
     const int nState = m_screenExtras.EndFanfare();
     if (m_pScoreOverlay)
         m_pScoreOverlay->m_bScoring = false;
-    if (m_nPlayState != 0 && m_nPlayKind == 1)
+    if (m_nPlayState != 0 && m_song.GetPlayKind() == 1)
         StopSoundFile(103, 0);
     // The venue sees who sings next once the score has gone.
     if (m_pAnnounceViews && m_pAnnounceViews->m_bQueueAuto)
@@ -336,14 +336,14 @@ void CMainFrame::EndFanfare()
 void CMainFrame::OnEndOfSong(const QString& strState)
 {
     CTunedeckApp* pApp = TheApp();
-    PrintMessage("UpdatePlayState : %s (kind %d, score %d, overlay %d)\n", qUtf8Printable(strState), m_nPlayKind,
-                 pApp ? pApp->m_score.m_nEnableScore : -1, m_pScoreOverlay ? 1 : 0);
+    PrintMessage("UpdatePlayState : %s (kind %d, score %d, overlay %d)\n", qUtf8Printable(strState),
+                 m_song.GetPlayKind(), pApp ? pApp->m_score.m_nEnableScore : -1, m_pScoreOverlay ? 1 : 0);
     if (m_screenExtras.GetFanfareState() >= 0) {
-        if (m_nPlayKind == 1)
+        if (m_song.GetPlayKind() == 1)
             EndFanfare();
         return;
     }
-    if (m_nPlayKind == 0 && m_pScoreOverlay) {
+    if (m_song.GetPlayKind() == 0 && m_pScoreOverlay) {
         if (pApp && pApp->m_score.m_nEnableScore && !m_screenExtras.GetScoreRequested()) {
             // The wait for votes starts once the song has faded out.
             DispatchPanelCommand(panelcmd::STOP, 0);
@@ -358,13 +358,13 @@ void CMainFrame::OnEndOfSong(const QString& strState)
             return;
         }
     }
-    if (m_nPlayKind == 4) {
+    if (m_song.GetPlayKind() == 4) {
         // A background video that was heard ended: the layer takes its next item; the Queue does
         // not start because of it.
         StopSoundFile(203, 0);
         return;
     }
-    if (m_nPlayKind == 2) {
+    if (m_song.GetPlayKind() == 2) {
         // The interlude song ended: the next ticked one follows.
         m_screenExtras.ClearInterlude();
         if (InterludeOn(m_pBackgroundView)) {
@@ -384,7 +384,7 @@ void CMainFrame::OnSongLength(int nDuration100ths)
 {
     m_screenExtras.ResetSongBanners();
     CTunedeckApp* pApp = TheApp();
-    if (m_nPlayKind != 0 || !pApp || !pApp->m_score.m_nEnableScore)
+    if (m_song.GetPlayKind() != 0 || !pApp || !pApp->m_score.m_nEnableScore)
         return;
     const int D = nDuration100ths / 100;
     int nCallSecond = D;
@@ -493,7 +493,7 @@ void CMainFrame::PlayInterlude(const QString& strPath)
 void CMainFrame::RememberInterludePosition()
 {
     CMediaSource* pHead = GetHead();
-    if (m_nPlayKind != 2 || !pHead || !m_pBackgroundView || !m_pBackgroundView->m_bLastPosition)
+    if (m_song.GetPlayKind() != 2 || !pHead || !m_pBackgroundView || !m_pBackgroundView->m_bLastPosition)
         return;
     const int nSecond = static_cast<int>(pHead->m_nPosition / 100);
     if (pHead->m_nDuration / 100 - nSecond > 5)
@@ -547,7 +547,7 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
     case panelcmd::INTERLUDE_PLAY: PlayInterlude(strText); return true;
     case panelcmd::INTERLUDE_OFF:
         if (InterludeOn(m_pBackgroundView)) {
-            if (m_nPlayKind == 2 && m_nPlayState != 0)
+            if (m_song.GetPlayKind() == 2 && m_nPlayState != 0)
                 StopSoundFile(105, 0);
             m_screenExtras.ClearInterlude();
             m_pBackgroundView->OnInterludeOff();
@@ -572,7 +572,7 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
         return true;
     }
     case panelcmd::FANFARE_SCORE:
-        if (m_nPlayState != 0 && m_nPlayKind != 1)
+        if (m_nPlayState != 0 && m_song.GetPlayKind() != 1)
             StopSoundFile(101, 0);
         StartFanfare(true, static_cast<int>(lParam));
         return true;
@@ -589,7 +589,7 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
         m_nPendingBackground = 0;
         m_strPendingBackground.clear();
         if (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) {
-            if (m_nPlayKind == 4 && m_nPlayState != 0)
+            if (m_song.GetPlayKind() == 4 && m_nPlayState != 0)
                 StopSoundFile(106, 0);
             m_pAdvertiseView->OnStop();
             if (m_pAnnounceViews)
@@ -624,7 +624,7 @@ void CMainFrame::OnScreenTick()
     if (!m_bCommandBusy && m_screenExtras.IsScoreOnlyOver(Now(), kScoreOnlyMs))
         DispatchPanelCommand(panelcmd::FANFARE_STOP, 0);
     if (!m_screenState.m_arrTextBands[kUpcomingSlot].m_bActive && m_screenExtras.TakeDueNextSongBanner()) {
-        if (m_bSinglePlay && m_nPlayState != 0 && m_nPlayKind == 0)
+        if (m_bSinglePlay && m_nPlayState != 0 && m_song.GetPlayKind() == 0)
             ShowNextSongBanner();
     }
     if (m_screenExtras.TakeDueSponsorBanner()) {
@@ -668,7 +668,7 @@ void CMainFrame::OnAutoStartTimer()
         m_pBackgroundView->OnInterludeOnOff();
     SetRenderEvent();
     SendToTapboard(1007,
-                   FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Call")) +
+                   FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("Call")) +
                        QStringLiteral(";StandbyTitle(") + m_utilities.GetStandbyTitle() +
                        QStringLiteral(");SelectNumber(") + m_strSelectTitle + u')',
                    255);
@@ -679,7 +679,7 @@ void CMainFrame::OnAutoStartTimer()
 bool CMainFrame::PickAnnouncedBackground(QString& strPath, int& nSeconds)
 {
     CTunedeckApp* pApp = TheApp();
-    const bool bBetweenSongs = m_nPlayState == 0 || (m_nPlayKind & 6) != 0;
+    const bool bBetweenSongs = m_nPlayState == 0 || (m_song.GetPlayKind() & 6) != 0;
     if (pApp && pApp->m_bAdvertisement && m_pAdvertiseView && m_pAdvertiseView->m_bPlaying && bBetweenSongs &&
         m_pAdvertiseView->Adverts().CountCheckedItems() > 0 &&
         m_pAdvertiseView->Adverts().GetNextAdvert(strPath, nSeconds)) {
@@ -706,7 +706,7 @@ void CMainFrame::FeedScreenState(CFrameLayers& layers)
     s.m_bScoreOverlay = m_pScoreOverlay ? TRUE : FALSE;
     s.m_bScoreShown = m_screenExtras.IsScoreShown() ? TRUE : FALSE;
     s.m_bNextSingerShown = m_screenExtras.IsNextSingerShown() ? TRUE : FALSE;
-    s.m_bNonSongPlayback = (m_nPlayState != 0 && m_nPlayKind != 0) ? TRUE : FALSE;
+    s.m_bNonSongPlayback = (m_nPlayState != 0 && m_song.GetPlayKind() != 0) ? TRUE : FALSE;
     // An after-song panel covers the screen: the standby lines would run across it.
     s.m_bSuppressStandby = (s.m_bScoreShown || s.m_bNextSingerShown) ? TRUE : FALSE;
     // The jukebox texts: typed number, power prompt, reservations, coins and recording.
