@@ -92,8 +92,8 @@ void BM_SoundTimerTick(benchmark::State& state)
     queue.SetServices(&f.ListServices());
     f.SetPlayList(&queue);
     f.SetQueueList(&queue);
-    f.m_nPitchSteps = static_cast<int>(state.range(0));
-    f.m_fTempo = static_cast<float>(state.range(1));
+    f.SetPitchSteps(static_cast<int>(state.range(0)));
+    f.SetTempo(static_cast<float>(state.range(1)));
     if (f.OpenSoundFile(0, strSong, 0) != S_OK || f.PlaySoundFile(0) != S_OK) {
         state.SkipWithError("the song did not start");
         return;

@@ -42,12 +42,12 @@ bool IsPtkCloudRow(const _ITEMINFO& row)
 
 void CMainFrame::OnHistoryDue()
 {
-    if (m_nPlayState == 0 || m_nPlayKind != 0)
+    if (m_nPlayState == 0 || m_song.GetPlayKind() != 0)
         return;
     _ITEMINFO playing{};
     bool bHavePlaying = false;
     {
-        std::lock_guard lock(m_csMediaSource);
+        std::lock_guard lock(m_mediaQueue.Lock());
         if (const CMediaSource* pHead = GetHead()) {
             playing = pHead->m_Item;
             bHavePlaying = true;
@@ -212,7 +212,7 @@ void CMainFrame::OnStartupStage5()
     if (m_pDrawScreen && m_pDrawScreen->isVisible())
         ForceForegroundWindow(m_pDrawScreen.get());
     PrintMessage("USER_NOTIFY_START : 5 queue restore\n");
-    m_nQueueRestore = 1;
+    m_song.SetQueueRestore(1);
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 0), 0);
     if (m_pRemote)
         m_pRemote->WebSender().SendWebConnectState();

@@ -59,26 +59,6 @@ void CMainFrameListServices::SetPendingGraphics(const QByteArray& graphics)
                                  static_cast<DWORD>(graphics.size()));
 }
 
-// ---- events ------------------------------------------------------------------------------------------
-
-void CFrameEvents::Set(unsigned nBits)
-{
-    {
-        std::lock_guard lock(m_lock);
-        m_nBits |= nBits;
-    }
-    m_cv.notify_one();
-}
-
-unsigned CFrameEvents::Wait()
-{
-    std::unique_lock lock(m_lock);
-    m_cv.wait(lock, [this] { return m_nBits != 0; });
-    const unsigned n = m_nBits;
-    m_nBits = 0;
-    return n;
-}
-
 // ---- the frame ---------------------------------------------------------------------------------------
 
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(this)
@@ -104,12 +84,8 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
 
-    // Timer rule: a slow processor gets a 20 ms tick and 50 ms between refills.
-    if (CTunedeckApp* pApp = TheApp(); pApp && pApp->m_bSlowProcessor) {
-        m_clock.SetTimerDelay(20);
-        m_clock.SetServiceInterval(50);
-    }
-    m_clock.SetVedoradavaPeriod(m_clock.GetTimerDelay());
+    const CTunedeckApp* pApp = TheApp();
+    m_clock.ChoosePeriods(pApp && pApp->m_bSlowProcessor);
 
     CreateMessageWindow(this, {QString::fromLatin1(kszWindowClass), windowTitle(), true});
     m_listServices.SetFrame(GetSafeHwnd());
@@ -131,7 +107,7 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent), m_listServices(
         m_clock.SetTimerActive(1);
     else
         PrintMessage("CMainFrame : the sound timer did not start\n");
-    m_decodeThread = std::thread([this] { DecodeAndRender(); });
+    m_mediaQueue.StartDecodeThread([this] { DecodeAndRender(); });
     // The keys reach the player while another program is in front, where the desktop allows it.
     m_pGlobalKeys = std::make_unique<CGlobalHotKeys>(*this);
     m_pGlobalKeys->Register();
@@ -150,17 +126,9 @@ CMainFrame::~CMainFrame()
     m_pScreen = nullptr;
     m_clock.SetTimerActive(0);
     m_vedoradavaTimer.Stop();
-    m_decodeEvents.Set(CFrameEvents::kQuit);
-    if (m_decodeThread.joinable())
-        m_decodeThread.join();
+    m_mediaQueue.StopDecodeThread();
     while (PopMediaSource() > 0) {}
-    {
-        std::lock_guard lock(m_freeLock);
-        for (FreeWorker& w : m_freeThreads)
-            if (w.thread.joinable())
-                w.thread.join();
-        m_freeThreads.clear();
-    }
+    m_mediaQueue.JoinFreeWorkers();
     DropServerSocket();
     m_pAudioManager.reset();
     // The bell's buffer belongs to the device that goes here.
@@ -254,7 +222,7 @@ HRESULT CMainFrame::InitDirectAudio(std::unique_ptr<platform::IMidiOutProvider> 
     // The chosen MIDI output row; one beyond the list is the default row.
     const CIniFile* pIni = GetAppIniFile();
     const int n = pIni ? ReadCheckedInt(*pIni, QStringLiteral("Settings"), QStringLiteral("nMidiDriverIndex"), 0) : 0;
-    m_nMidiDriverIndex = n > 0 && n < m_pAudioManager->m_arrMidiOutNames.size() ? n : 0;
+    SelectMidiDriver(n);
     return S_OK;
 }
 
@@ -329,7 +297,7 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
     case NOTIFY_PROGRESS: UpdateProgress(nCode, lParam); return 0;
     case NOTIFY_SWITCH_VIEW: RefreshPanelViews(); return 0;
     case NOTIFY_QUEUE:
-        if (m_nQueueRestore == 1 && !RestoreWebQueue())
+        if (m_song.GetQueueRestore() == 1 && !RestoreWebQueue())
             RestoreQueue();
         WriteQueueFile();
         return 0;

@@ -24,7 +24,9 @@
 #include "lists/ItemInfo.h"
 #include "mainframe/FrameScreen.h"
 #include "mainframe/FrameUtilities.h"
+#include "mainframe/playback/FrameMediaQueue.h"
 #include "mainframe/playback/FramePlaybackClock.h"
+#include "mainframe/playback/FrameSongState.h"
 #include "mainframe/server/FrameServerLink.h"
 #include "mainframe/commands/FramePanel.h"
 #include "mainframe/commands/FrameNumberEntry.h"
@@ -171,20 +173,6 @@ private:
     CMainFrame* m_pFrame;
 };
 
-// An auto-reset event a worker waits on (the decode, encode and lyric events of the frame).
-class CFrameEvents {
-public:
-    enum : unsigned { kDecode = 1, kEncode = 2, kLyric = 4, kQuit = 8 };
-    void Set(unsigned nBits);
-    // Waits for any bit and takes (resets) all that are set.
-    unsigned Wait();
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    unsigned m_nBits = 0;
-};
-
 // wParam of WM_USER_THREAD_NOTIFY: the case in the low word, the code in the high word.
 constexpr WPARAM NotifyWParam(int nCase, int nCode)
 {
@@ -246,9 +234,14 @@ public:
     std::vector<int> StartupStages() const;
     int RenderCount() const { return m_nRenders; }
     // The running console tool's process id (0 when none) and its last line.
+    DWORD GetCmdProcessId() const { return m_dwCmdProcessId; }
+    const QString& GetLastCmdLine() const { return m_strLastCmdLine; }
+
+private:
     DWORD m_dwCmdProcessId = 0;
     QString m_strLastCmdLine;
 
+public:
     // ---- devices ------------------------------------------------------------------------------
     // The sound device: the named device, or (empty) the one [Settings] nSoundDriverIndex and
     // nCaptureDriverIndex choose, or the given device (tests pass a null device with a driven
@@ -263,8 +256,12 @@ public:
     CDrawScreen* GetDrawScreen() const { return m_pDrawScreen.get(); }
     // Start-up stage 4: program mode, coin count, serial ports and the communication settings.
     int InitControlPort();
+
+private:
     QString m_strComPorts;
     int m_nCoinCount = 0;
+
+public:
     const QString& GetComPorts() const { return m_strComPorts; }
     int GetCoinCount() const { return m_nCoinCount; }
     CSoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
@@ -308,14 +305,20 @@ public:
     int GetMediaSourceCount() const;
     // The head, or null; the caller holds MediaSourceLock() while it uses it off the UI thread.
     CMediaSource* GetHead() const;
-    std::recursive_mutex& MediaSourceLock() const { return m_csMediaSource; }
+    std::recursive_mutex& MediaSourceLock() const { return m_mediaQueue.Lock(); }
 
     // ---- song files ---------------------------------------------------------------------------------
     HRESULT ResolveSongFiles(const QString& strPath, QString& strAudio, QString& strPicture);
     DWORD SetPendingGraphics(const BYTE* pBytes, DWORD nLength);
-    bool HasPendingGraphics() const { return !m_pendingGraphics.isEmpty(); }
+    bool HasPendingGraphics() const { return m_song.HasPendingGraphics(); }
+    // The tag-stripped copies of songs made for playing, removed once nothing plays them.
+    const QStringList& GetTemporarySongs() const { return m_arrStrippedMp3; }
+    void SetTemporarySongs(const QStringList& arrCopies) { m_arrStrippedMp3 = arrCopies; }
+
+private:
     QStringList m_arrStrippedMp3;
 
+public:
     // ---- opening and playing ----------------------------------------------------------------------
     HRESULT OpenSoundFile(int nKind, const QString& strRequest, int nSpecial);
     HRESULT PlaySoundFile(int nKind);
@@ -329,7 +332,7 @@ public:
     // Applies a song's own settings (volume, key, tempo, sync, start, end); returns the start second.
     int ApplySongSettings(int nKind, int nDurationSeconds, const _ITEMINFO& item);
     // The record of the list entry the next open belongs to (taken once by the open).
-    void SetPendingPlayItem(const _ITEMINFO& item) { m_pendingPlayItem = item; }
+    void SetPendingPlayItem(const _ITEMINFO& item) { m_song.SetPendingPlayItem(item); }
 
     // ---- the clock ------------------------------------------------------------------------------------
     static void VedoradavaTimerProc(CMainFrame* pFrame);
@@ -350,7 +353,7 @@ public:
 
     // ---- queue file and touch list ---------------------------------------------------------------------
     void WriteQueueFile();
-    // Restores the queue from the file once (m_nQueueRestore 1 -> 2); false when nothing was read.
+    // Restores the queue from the file once (its restore state 1 -> 2); false when nothing was read.
     bool RestoreQueue();
     // Finds the numbered song in the song library and appends it to the Queue with its key, tempo
     // and singer; false when the number is not in the library.
@@ -396,10 +399,19 @@ public:
     // The bars' state and every view's list files and settings (part of the close's writing).
     void SaveViewSettings(CIniFile& ini);
     void SaveBrowserState(CIniFile& ini);
+    // A minimised window keeps its last positions in the settings (the window's state follows it).
+    void SetMinimized(bool bMinimized) { m_bMinimized = bMinimized ? 1 : 0; }
+
+private:
     int m_bMinimized = 0;
+
+public:
     int m_bShowFileBrowser = 1;
+
+private:
     bool m_bCreated = false;
 
+public:
     // ---- panel commands beyond the play road ----------------------------------------------------------
     // Codes 1, 7, 9-16, 26, 31-35, 72-74, 80 and 104; false for a code it does not know.
     bool DispatchPanelCommandMore(int nCode, LPARAM lParam, const QString& strText);
@@ -419,7 +431,13 @@ public:
     };
     static CommSettings ParseCommSettings(const QString& strBill, const QString& strPower, const QString& strComm);
     void ReadCommSettings();
+    const CommSettings& GetCommSettings() const { return m_comm; }
+    void SetCommSettings(const CommSettings& comm) { m_comm = comm; }
+
+private:
     CommSettings m_comm;
+
+public:
     // The control panel the frame writes its state back into; null before the pane is made.
     IPanelView* PanelView() const;
     // The status panel's lamps, recording state and play mode from the frame's state.
@@ -429,15 +447,23 @@ public:
     // Start-up stage 3's writes into the panel: play mode, record button, light caption.
     void ShowPanelSettings();
     bool m_bInStage3 = false;
+
+private:
     bool m_bStage4Deferred = false;
+
+public:
     // ---- effect sounds (the bell) -------------------------------------------------------------------
     HRESULT LoadEffectSound(const QString& strPath);
     HRESULT ToggleEffectSound();
     // The bell's wave files into the data folder's "Utility" when missing, from beside the program.
     static void InstallEffectSounds();
+
+private:
     std::unique_ptr<CSound> m_pEffectSound;
     bool m_bEffectStopped = false;
     std::unique_ptr<CGlobalHotKeys> m_pGlobalKeys;
+
+public:
     // Keys 11 and 36-41: the control panel's Fore.G, volume, tempo and key buttons.
     void RunPanelButton(int nCode);
     // Enter or F5 with a typed number and nothing playing: the library's song of that number plays.
@@ -468,11 +494,17 @@ public:
     QProgressBar* ProgressBar() const { return m_pProgressBar; }
     QString m_strBackgroundFile;
     int m_nBackgroundNumber = 0;
+    // The status bar's Cancel pane: its text and whether a double-click cancels the job.
+    const QString& GetCancelPane() const { return m_strCancelPane; }
+    bool IsCancelEnabled() const { return m_bCancelEnabled; }
+
+private:
     QString m_strCancelPane;
     bool m_bCancelEnabled = true;
     int m_bReserveDisplay = 1;
     DWORD m_dwStartTime = 0;
 
+public:
     // ---- reservation server (port 3838) ------------------------------------------------------------
     // Connects to the server (m_strServerHost, else the application's local host); the attempt's end
     // comes to OnServerConnect; a failure or a close tries again in five seconds (timer 4000).
@@ -530,13 +562,27 @@ public:
     CFrameNumberEntry& NumberEntry() { return m_numberEntry; }
     // Songs opened since the status bar showed a song's error (-1: none shown). The error stays while
     // the song that played instead plays and goes when the one after it starts.
+
+private:
     int m_nSongsSinceSongError = -1;
+
+public:
     int m_nWriterDevice = 0;  // the Write tab's disc-writer choice
     void AddContestLogLine(const QString& strLine);
+    // Whether the link's requests may come from the private collection ([Settings] bPrivateCollection).
+    void SetPrivateCollection(bool bOn) { m_bPrivateCollection = bOn ? 1 : 0; }
+
+private:
     int m_nServerMode = 0;
     int m_bPrivateCollection = 1;
+
+public:
     int m_bRotation = 0;
+
+private:
     QString m_strServerIndexPath;
+
+public:
     int m_nContestCallState = 0;  // 2 while the contest calls for votes
     int m_nContestScore = 0;
     int m_nWeightScore = 0;
@@ -547,8 +593,24 @@ public:
     CFrameServerLink& ServerLink() { return m_serverLink; }
 
     // ---- start-up and window timers -------------------------------------------------------------
-    QString m_strSelectTitle = QStringLiteral("Select Song Number");
     const QString& GetSelectTitle() const { return m_strSelectTitle; }
+    // The sponsor banner's duration and schedule files (0 when a "none" file switched it off).
+    int GetToolsDuration() const { return m_nToolsDuration; }
+    int GetToolsSchedule() const { return m_nToolsSchedule; }
+    // Timer 1000's steps left of the redraw after a move or resize.
+    int GetRedrawCountdown() const { return m_nRedrawCountdown; }
+    void SetRedrawCountdown(int nSteps) { m_nRedrawCountdown = nSteps; }
+    // Timer 3004's ticks so far and the load figures it measured.
+    int GetLoadTicks() const { return m_nLoadTicks; }
+    void SetLoadFigures(int nCpu, int nRam, int nFps)
+    {
+        m_nCpuLoad = nCpu;
+        m_nRamLoad = nRam;
+        m_nFps = nFps;
+    }
+
+private:
+    QString m_strSelectTitle = QStringLiteral("Select Song Number");
     int m_nToolsDuration = 1;
     int m_nToolsSchedule = 1;
     int m_nRedrawCountdown = 0;
@@ -556,6 +618,8 @@ public:
     int m_nCpuLoad = 0;
     int m_nRamLoad = 0;
     int m_nFps = 0;
+
+public:
     int GetCpuLoad() const { return m_nCpuLoad; }
     int GetRamLoad() const { return m_nRamLoad; }
     int GetFps() const { return m_nFps; }
@@ -563,33 +627,43 @@ public:
     QString LoadPaneText() const;
 
     // ---- state ----------------------------------------------------------------------------------------
+private:
     std::atomic<int> m_nPlayState{0};  // 0 stopped, 1 playing, 2 paused or stopping
-    int GetPlayState() const { return m_nPlayState; }
-    int GetPlayKind() const { return m_nPlayKind; }
-    int m_nScreenKind = 0;  // 0 nothing, 1 lyrics, 2 video
-    int m_nPlayKind = 0;    // 0 song, 1 fanfare, 2 interlude, 4 advert
-    int m_nSeekPending = 0;
-    int m_nSeekTarget = -1;
-    std::atomic<int> m_nSlowFade{0};
-    bool m_bHistoryArmed = false;
-    int m_nHistoryCountdown = 0;
-    QString m_strHistoryLine;
-    QString m_strCurrentSong;
-    int m_nSongNumber = 0;
-    // The playing song's "|"-separated fields and its number.
-    const QString& GetCurrentSong() const { return m_strCurrentSong; }
-    int GetSongNumber() const { return m_nSongNumber; }
-    int m_bFavouriteHistory = 0;
-    QByteArray m_strRequesterId;
-    int m_nStartSecond = 0;
-    int m_nEndSecond = 0;
-    int m_nIntroMode = 0;
-    int m_bSongIsMusic = 0;
-    std::atomic<int> m_bSourceDecoding{0};
-    std::atomic<int> m_bRecording{0};
-    int m_nQueueRestore = 0;  // 0 before start-up, 1 restore pending, 2 restored
-    QString m_strCoverLine;
 
+public:
+    int GetPlayState() const { return m_nPlayState; }
+    int GetPlayKind() const { return m_song.GetPlayKind(); }
+    int GetScreenKind() const { return m_song.GetScreenKind(); }
+    // A seek that waits for the fade (1) and its second (-1: none).
+    int GetSeekPending() const { return m_song.GetSeekPending(); }
+    int GetSeekTarget() const { return m_song.GetSeekTarget(); }
+    // The history countdown of the playing song runs (it counts as played when it runs out).
+    bool IsHistoryArmed() const { return m_song.IsHistoryArmed(); }
+
+    std::atomic<int> m_nSlowFade{0};
+
+    // The playing song's "|"-separated fields and its number.
+    const QString& GetCurrentSong() const { return m_song.GetCurrentSong(); }
+    int GetSongNumber() const { return m_song.GetSongNumber(); }
+    // The song's own play window: the second it ends at (0: its end) and its intro mode.
+    int GetEndSecond() const { return m_song.GetEndSecond(); }
+    void SetEndSecond(int nSecond) { m_song.SetEndSecond(nSecond); }
+    int GetIntroMode() const { return m_song.GetIntroMode(); }
+    // What a stop puts back: the panel's key, tempo and sync shifts and the song's play window.
+    void ResetSongSettings();
+    // 0 before start-up, 1 restore pending, 2 restored (the Queue is saved on every change from then on).
+    int GetQueueRestore() const { return m_song.GetQueueRestore(); }
+    void SetQueueRestore(int nState) { m_song.SetQueueRestore(nState); }
+    // "path|seconds" of the playing song's cover for the background layer (empty: none).
+    void SetCoverLine(const QString& strLine) { m_song.SetCoverLine(strLine); }
+
+private:
+    std::atomic<int> m_bSourceDecoding{0};
+
+public:
+    std::atomic<int> m_bRecording{0};
+
+private:
     std::atomic<int> m_nRenderEvents{0};  // times the render event was set
 
     // Panel state the playback reads (0..100 volumes; pitch -6..+6; tempo steps -10..+10).
@@ -607,6 +681,8 @@ public:
     bool m_bPreampEnable = false;
     float m_fLastGain = 0;
     std::atomic<int> m_bVolumePending{0};
+
+public:
     // The song (0) or interlude (1) volume, 0..100; setting it clamps and marks the volume pending.
     int GetVolumePos(int nWhich) const { return nWhich == 1 ? m_nInterludePos : m_nVolumePos; }
     void SetVolumePos(int nWhich, int nLevel)
@@ -615,11 +691,28 @@ public:
         m_bVolumePending = 1;
     }
     int GetPitchSteps() const { return m_nPitchSteps; }
+    // The key shift in semitones (-6..+6) for the sound and the MIDI song.
+    void SetPitchSteps(int nSteps);
     int GetTempoSteps() const { return m_nTempoSteps; }
+    // The tempo change in percent the next open gives the song.
+    float GetTempo() const { return m_fTempo; }
+    void SetTempo(float fTempo) { m_fTempo = fTempo; }
+    // The lyrics' sync shift in steps and in 1/75 s.
+    int GetSyncSteps() const { return m_nSyncSteps; }
+    float GetSyncOffset() const { return m_fSyncOffset; }
     int GetVocalPos() const { return m_nVocalPos; }
     void SetVocalPos(int nPos) { m_nVocalPos = nPos; }
     bool IsSinglePlay() const { return m_bSinglePlay != 0; }
+    void SetSinglePlay(bool bOn) { m_bSinglePlay = bOn ? 1 : 0; }
     int GetBackgroundMode() const { return m_nBackgroundMode; }
+    // The song sources' kinds the library's views ask for (bits 1, 2: interlude music).
+    DWORD GetSourceKindFlags() const { return static_cast<DWORD>(m_nSourceKindFlags & 0xFFFF); }
+    bool IsEqualizerOn() const { return m_bEqualizerOn; }
+    int GetMidiDriverIndex() const { return m_nMidiDriverIndex; }
+    // The MIDI-out row of the sequencer's list (row 0, the default device, for a row it does not have).
+    void SelectMidiDriver(int nRow);
+
+private:
     std::atomic<int> m_bMidiKeyPending{0};
     bool m_bEqualizerOn = false;
     CPendingDspSettings m_pendingDsp;
@@ -630,6 +723,16 @@ public:
     std::function<void(int nCode, LPARAM lParam, const QString& strText)> m_fnPlayStateHook;  // default: nobody watches
     // Appends a played song's history line (the history view; null = no history).
     std::function<void(const QString&)> m_fnAppendPlayedSong;
+
+public:
+    void SetPlayStateHook(std::function<void(int nCode, LPARAM lParam, const QString& strText)> fnHook)
+    {
+        m_fnPlayStateHook = std::move(fnHook);
+    }
+    void SetPlayedSongAppender(std::function<void(const QString&)> fnAppend)
+    {
+        m_fnAppendPlayedSong = std::move(fnAppend);
+    }
 
     // ---- window layout: splitters, views and panes ---------------------------------------------
     // The three splitters with the source tree, the singer rotation, the favourite folders, the nine
@@ -824,7 +927,7 @@ public:
     void AddFavoriteEntry(const QString& strLine) { m_utilities.AddFavoriteEntry(strLine); }
     bool WriteFavoriteIndex() { return m_utilities.WriteFavoriteIndex(); }
     void LoadFavoriteIndex(const QString& strListFile) { m_utilities.LoadFavoriteIndex(strListFile); }
-    // A played request ("m_bFavouriteHistory") added to the favourites history of the library's
+    // A played request from the favourites history added to the favourites history of the library's
     // list file, and the index written again.
     void WriteFavoriteHistory(const QString& strHistoryLine);
     // Removes the tag-stripped song copies made for playing (in tmp/).
@@ -1096,7 +1199,6 @@ private:
     void PostPlayStateText(const char* szState) { PostPlayState(PLAYSTATE_STATE, reinterpret_cast<LPARAM>(szState)); }
     void ResetForOpen(CMediaSource* pSource);
     void AppendMediaSource(CMediaSource* pSource);
-    void FreeMediaSourceLater(CMediaSource* pSource);
     bool RefillBuffer(CMediaSource* pHead, DWORD now);
     void ReportEndOfStream(CMediaSource* pHead, const char* szText);
     // The automatic gain's level to the equaliser's display when it moved (timer thread).
@@ -1107,7 +1209,6 @@ private:
     void PlayNextAfterEnd(int nReason);
     void SetTempoSteps(int nSteps);
     void ResetPanelShifts();
-    void PruneFreeWorkers();
     DWORD Now() const { return m_clock.Now(); }
     static const char* StateTextOf(LPARAM lParam) { return reinterpret_cast<const char*>(lParam); }
 
@@ -1141,8 +1242,8 @@ private:
     // Serialises the internal command message, the panel commands and the play-state update.
     std::recursive_mutex m_hFrameMutex;
     bool m_bCommandBusy = false;
-    mutable std::recursive_mutex m_csMediaSource;
-    std::vector<CMediaSource*> m_arrMediaSource;
+    // Where the queue's lock was, so that it outlives what is declared after it.
+    CFrameMediaQueue m_mediaQueue;
     std::unique_ptr<CSoundManager> m_pSoundManager;
     std::unique_ptr<CAudioManager> m_pAudioManager;
     IFrameScreen* m_pScreen = nullptr;
@@ -1152,24 +1253,11 @@ private:
     ScreenFrameState m_screenState;
 
     platform::PeriodicTimer m_vedoradavaTimer;
-    CFrameEvents m_decodeEvents;
-    std::thread m_decodeThread;
-    struct FreeWorker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> pDone;
-    };
-    std::vector<FreeWorker> m_freeThreads;
-    std::mutex m_freeLock;
 
     CSongList* m_pPlayList = nullptr;
     CSongList* m_pQueueList = nullptr;
     CSongList* m_pServerList = nullptr;
     CMainFrameListServices m_listServices;
-    std::optional<_ITEMINFO> m_pendingPlayItem;
-    QByteArray m_pendingGraphics;
-    bool m_bLastOpenWasMidi = false;
-    // Panel values a song's own settings replaced, restored by the next song without its own.
-    std::optional<int> m_savedVolume, m_savedVocal, m_savedSync;
     // The frame's sections, in the order of the start-up stages.
     CFrameUtilities m_utilities;
     CFrameScreenExtras m_screenExtras;
@@ -1177,6 +1265,7 @@ private:
     CFrameNumberEntry m_numberEntry;
     CFramePanel m_panel;
     CFramePlaybackClock m_clock;
+    CFrameSongState m_song;
     // Last, so that it goes first: its links and companions act on everything above.
     std::unique_ptr<CFrameRemote> m_pRemote;
 };

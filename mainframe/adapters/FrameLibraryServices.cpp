@@ -218,7 +218,7 @@ bool CFrameContestServices::IsShowingScore() const
 
 DWORD CFrameContestServices::GetMediaKindFlags() const
 {
-    return static_cast<DWORD>(m_frame.m_nSourceKindFlags & 0xFFFF);
+    return m_frame.GetSourceKindFlags();
 }
 
 int CFrameContestServices::GetCallBaseTime() const

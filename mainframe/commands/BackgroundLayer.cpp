@@ -26,9 +26,9 @@ void CMainFrame::UpdateBackgroundLayer()
     int nStart = 0;
     int nKind = 0;
     if (m_nBackgroundMode != 0) {
-        if (!m_strCoverLine.isEmpty()) {
-            strPath = m_strCoverLine.section(u'|', 0, 0);
-            nSeconds = m_strCoverLine.section(u'|', 1, 1).toInt();
+        if (const QString& strCover = m_song.GetCoverLine(); !strCover.isEmpty()) {
+            strPath = strCover.section(u'|', 0, 0);
+            nSeconds = strCover.section(u'|', 1, 1).toInt();
         } else if (m_nPendingBackground != 0 && !m_strPendingBackground.isEmpty()) {
             strPath = m_strPendingBackground;
             nSeconds = static_cast<int>((static_cast<unsigned>(m_nPendingBackground) >> 16) & 0xFFFF);
@@ -45,7 +45,7 @@ void CMainFrame::UpdateBackgroundLayer()
         strPath = QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Utility\\CustomBG.bmp")))
                       ? GetBackgroundBitmapPath(QStringLiteral("CustomBG.bmp"))
                       : GetBackgroundBitmapPath(QStringLiteral("ScreenBG.bmp"));
-        const bool bBetweenSongs = m_nPlayState == 0 || (m_nPlayKind & 6) != 0;
+        const bool bBetweenSongs = m_nPlayState == 0 || (m_song.GetPlayKind() & 6) != 0;
         if (bBetweenSongs && m_pBackgroundView && !m_pBackgroundView->m_strPicture.isEmpty())
             strPath = m_pBackgroundView->m_strPicture;
     }
@@ -58,7 +58,7 @@ void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nS
     int nBase = nSeconds;
     if (strPath != m_strBackgroundFile) {
         // The advert video that was heard ends with its turn.
-        if (m_nPlayKind == 4 && m_nPlayState != 0)
+        if (m_song.GetPlayKind() == 4 && m_nPlayState != 0)
             StopSoundFile(203, 0);
         m_screenExtras.SetBackgroundGrabber(nullptr);
         if (IsVideoFileName(strPath) && PlayAdvertVideo(strPath)) {

@@ -35,7 +35,7 @@ int CMainFrame::OnCdgPackets()
     const CdgPackBlock* pBlock = CurrentCdgPackBlock();
     if (!pBlock)
         return 0;
-    std::lock_guard lock(m_csMediaSource);
+    std::lock_guard lock(m_mediaQueue.Lock());
     CMediaSource* pHead = GetHead();
     if (!pHead || !pHead->m_pCdgDecoder)
         return 0;

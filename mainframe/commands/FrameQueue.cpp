@@ -81,7 +81,7 @@ void CMainFrame::WriteQueueFile()
     SendToTapboard(1008, BuildQueueText(items), 3);
     // Until the restore (start-up stage 5) has run, the file holds the last run's queue, which is
     // worth more than what this run has queued so far.
-    if (m_nQueueRestore == 2) {
+    if (m_song.GetQueueRestore() == 2) {
         QStringList lines;
         for (const _ITEMINFO& item : items)
             lines << FormatQueueFileLine(item);
@@ -96,7 +96,7 @@ bool CMainFrame::RestoreQueue()
     const QString strPath = QueueFilePath();
     const bool bRead = ReadQueueFile(strPath, entries);
     // Restored once, whatever came back: from here on every change is saved.
-    m_nQueueRestore = 2;
+    m_song.SetQueueRestore(2);
     if (!bRead)
         return false;
     int nRestored = 0;

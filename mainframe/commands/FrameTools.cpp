@@ -168,10 +168,8 @@ void CMainFrame::OnSettings()
         if (FAILED(InitDirectSound(QString())))
             ShowMessageBox(QStringLiteral("ERROR: InitDirectSound"));
     }
-    if (s.m_nMidiDriverIndex != before.m_nMidiDriverIndex && m_pAudioManager) {
-        const int n = s.m_nMidiDriverIndex;
-        m_nMidiDriverIndex = n > 0 && n < m_pAudioManager->m_arrMidiOutNames.size() ? n : 0;
-    }
+    if (s.m_nMidiDriverIndex != before.m_nMidiDriverIndex && m_pAudioManager)
+        SelectMidiDriver(s.m_nMidiDriverIndex);
     if (m_pDirTreeView) {
         m_pDirTreeView->ShowAdvertisementNode(pApp->m_bAdvertisement);
         if (pApp->m_bAdvertisement) {
@@ -217,7 +215,7 @@ void CMainFrame::OnSettings()
         m_pRemote->WebSender().SendWebConnectState();
         m_pRemote->WebSender().SendWebMixerState("");
     }
-    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("ToolSetting")), 3);
+    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("ToolSetting")), 3);
     SendToTapboard(1007, QStringLiteral(";StandbyTitle(") + m_utilities.GetStandbyTitle() + u')', 3);
     SendToTapboard(1007, QStringLiteral(";SelectNumber(") + m_strSelectTitle + u')', 3);
     SendServerState();
@@ -236,7 +234,7 @@ void CMainFrame::OnSerialSettings()
         return;
     ReadCommSettings();
     SetRenderEvent();
-    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Serial")), 3);
+    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("Serial")), 3);
     if (m_pRecordingView)
         m_pRecordingView->UpdateRecordState();
 }
@@ -251,7 +249,7 @@ void CMainFrame::OnMixerSettings()
     ReopenMixer();
     SetRenderEvent();
     SendWebMixerState("dialog");
-    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Mixer")), 3);
+    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("Mixer")), 3);
     SendServerState();
     if (m_pRecordingView)
         m_pRecordingView->UpdateRecordState();

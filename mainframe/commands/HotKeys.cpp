@@ -145,7 +145,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             m_numberEntry.SetTypedNumber(0);
             // A song plays: the number is dropped and Play acts on that song. Interlude music and a
             // heard background video give way to the typed song.
-            if (m_nPlayState != 0 && m_nPlayKind != 2 && m_nPlayKind != 4) {
+            if (m_nPlayState != 0 && m_song.GetPlayKind() != 2 && m_song.GetPlayKind() != 4) {
                 DispatchPanelCommand(panelcmd::PLAY, 0);
                 break;
             }
@@ -383,7 +383,7 @@ bool CMainFrame::PlayTypedNumber(int nNumber, int nMatch)
                 return false;
             }
             // The library is no play list: its song plays by its path, with its record for the title.
-            m_pendingPlayItem = *list.ItemAt(i);
+            m_song.SetPendingPlayItem(*list.ItemAt(i));
             DispatchPanelCommand(panelcmd::OPEN_PLAY, 0, list.GetLastPath());
             return true;
         }

@@ -146,7 +146,7 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         OpenSoundFile(0, strText, 0);
         return true;
     case panelcmd::PREV:
-        if (m_nPlayKind != 2 && SUCCEEDED(PrevSoundFile())) {
+        if (m_song.GetPlayKind() != 2 && SUCCEEDED(PrevSoundFile())) {
             if (m_nPlayState != 0)
                 StopSoundFile(114, 0);
             PlaySoundFile(0);

@@ -85,7 +85,7 @@ void CMainFrame::RebuildQueueNumbers()
     // A jukebox that plays on by itself starts whatever the Queue holds once nothing else plays (a
     // queue restored at start, a reservation made while stopped).
     CTunedeckApp* pApp = TheApp();
-    if ((m_nPlayKind == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart &&
+    if ((m_song.GetPlayKind() == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart &&
         pApp->m_bAutoContinuous && m_pQueueList->GetItemCount() > 0)
         OnHotKey(3, 0);
 }
@@ -164,7 +164,7 @@ void CMainFrame::UpdateCoinCredit(int nEvent, int nValue)
             m_numberEntry.SetSongPaid(true);
     }
     SetRenderEvent();
-    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("coin")), 3);
+    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("coin")), 3);
     // The balance goes to the settings file at once, so paid credit survives a crash or power cut.
     m_nCoinCount = m_numberEntry.GetCredit();
     if (CIniFile* pIni = GetAppIniFile())
@@ -180,6 +180,6 @@ int CMainFrame::CheckCoinCredit(int nSongKind)
         return 1;
     m_numberEntry.SetInsertMoney(true);
     SetRenderEvent();
-    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("coin-state")), 3);
+    SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("coin-state")), 3);
     return 0;
 }

@@ -80,7 +80,8 @@ int CMainFrame::ReadDiscToc(int nDrive)
     }
     scsi::TocReply toc;
     if (m_pDiscWriter->Transport().ReadFullTOC(*pDevice, toc) != 0 || toc.entries.size() < 2) {
-        ReportSongError("ReadDiscToc : the disc in %c: gives no table of contents\n", static_cast<char>(pDevice->letter));
+        ReportSongError("ReadDiscToc : the disc in %c: gives no table of contents\n",
+                        static_cast<char>(pDevice->letter));
         return 0;
     }
     m_pDiscAudio->Reset();
@@ -97,14 +98,15 @@ int CMainFrame::ReadDiscToc(int nDrive)
     // Attaches the table to the drive object, which answers the CD source's track questions from it.
     if (m_pDiscAudio->GetTrackCount() > 0 && m_pDiscWriter->GetTrackCount(m_pDiscAudio.get(), nDrive) <= 0)
         return 0;
-    PrintMessage("ReadDiscToc : %c: holds %d audio track(s)\n", static_cast<char>(pDevice->letter), m_pDiscAudio->GetTrackCount());
+    PrintMessage("ReadDiscToc : %c: holds %d audio track(s)\n", static_cast<char>(pDevice->letter),
+                 m_pDiscAudio->GetTrackCount());
     return m_pDiscAudio->GetTrackCount();
 }
 
 std::unique_ptr<CSoundFile> CMainFrame::OpenDiscSound(const QString& strPath, bool bTrack, HRESULT& hr)
 {
     auto pFile = std::make_unique<CDiscFile>();
-    auto fnDecodeEvent = [this] { m_decodeEvents.Set(CFrameEvents::kDecode); };
+    auto fnDecodeEvent = [this] { m_mediaQueue.SetDecodeEvent(CFrameEvents::kDecode); };
     IDiscDrive* pDrive = nullptr;
     QString strOpen = itemlist::LocalPath(strPath);
     if (bTrack) {
@@ -126,7 +128,8 @@ std::unique_ptr<CSoundFile> CMainFrame::OpenDiscSound(const QString& strPath, bo
     pFile->m_fnReadError = [this](const QString& strLine) { ReportSongError("%s", qUtf8Printable(strLine)); };
     hr = pFile->Open(strOpen, pDrive, fnDecodeEvent);
     if (FAILED(hr)) {
-        ReportSongError("OpenSoundFile : cannot read the disc song %s (%x)\n", qUtf8Printable(strPath), static_cast<unsigned>(hr));
+        ReportSongError("OpenSoundFile : cannot read the disc song %s (%x)\n", qUtf8Printable(strPath),
+                        static_cast<unsigned>(hr));
         return nullptr;
     }
     return pFile;
@@ -154,12 +157,13 @@ HRESULT CMainFrame::ResolveSongDiscSong(const QString& strPath, QString& strAudi
     }
     if (!bNumber || nEntry <= 0 || static_cast<uint32_t>(nEntry) > pDisc->m_nEntryCount) {
         ReportSongError("OpenSoundFile : the song disc %s has no song %s\n", qUtf8Printable(song.path()),
-                     qUtf8Printable(song.completeBaseName()));
+                        qUtf8Printable(song.completeBaseName()));
         return E_FAIL;
     }
     QString strBase;
     if (!pDisc->GetTempFile(strBase) || !pDisc->ExtractSong(nEntry, strBase, 2)) {
-        ReportSongError("OpenSoundFile : cannot read song %d of the song disc %s\n", nEntry, qUtf8Printable(song.path()));
+        ReportSongError("OpenSoundFile : cannot read song %d of the song disc %s\n", nEntry,
+                        qUtf8Printable(song.path()));
         return E_FAIL;
     }
     strAudio = strBase;

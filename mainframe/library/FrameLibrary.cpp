@@ -402,8 +402,8 @@ void CMainFrame::RemoveTemporarySongs()
     // the copy it needs again).
     QStringList inUse;
     if (m_nPlayState != 0) {
-        std::lock_guard lock(m_csMediaSource);
-        for (const CMediaSource* p : m_arrMediaSource)
+        std::lock_guard lock(m_mediaQueue.Lock());
+        for (const CMediaSource* p : m_mediaQueue.SourcesLocked())
             if (p)
                 inUse << p->m_strAudioFile;
     }
@@ -458,12 +458,12 @@ void CMainFrame::ChargePlayedSong()
 {
     CTunedeckApp* pApp = TheApp();
     if (pApp && pApp->m_bProgramMode && m_comm.bBillAcceptor && m_comm.nCredit != 0)
-        UpdateCoinCredit(0, m_bSongIsMusic ? 1 : 0);
+        UpdateCoinCredit(0, m_song.IsSongMusic() ? 1 : 0);
 }
 
 void CMainFrame::WriteFavoriteHistory(const QString& strHistoryLine)
 {
-    if (!m_bFavouriteHistory || !m_pServerView)
+    if (!m_song.IsFavouriteHistory() || !m_pServerView)
         return;
     const QString strListFile = m_pServerView->GetList()->GetListFileName();
     if (strListFile.isEmpty())

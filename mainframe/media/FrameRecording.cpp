@@ -171,7 +171,7 @@ HRESULT CMainFrame::StartRecording(CMediaSource* pHead)
     const DWORD dwNotify = std::max<DWORD>(pwfx->nBlockAlign,
                                            pwfx->nAvgBytesPerSec / 4 / pwfx->nBlockAlign * pwfx->nBlockAlign);
     HRESULT hr = m_pSoundManager->CreateCaptureBuffer(&m_pCapture, pwfx, dwNotify,
-                                                      [this] { m_decodeEvents.Set(CFrameEvents::kEncode); });
+                                                      [this] { m_mediaQueue.SetDecodeEvent(CFrameEvents::kEncode); });
     if (FAILED(hr) || !m_pCapture) {
         PrintMessage("Recording : no microphone (%x)\n", static_cast<unsigned>(hr));
         m_pCapture.reset();
@@ -205,7 +205,7 @@ HRESULT CMainFrame::StartRecording(CMediaSource* pHead)
 
 void CMainFrame::StopRecordingCapture()
 {
-    std::lock_guard lock(m_csMediaSource);
+    std::lock_guard lock(m_mediaQueue.Lock());
     m_bRecording = 0;
     if (m_pCapture)
         m_pCapture->Stop();
@@ -213,14 +213,14 @@ void CMainFrame::StopRecordingCapture()
 
 void CMainFrame::ResumeRecordingCapture()
 {
-    std::lock_guard lock(m_csMediaSource);
+    std::lock_guard lock(m_mediaQueue.Lock());
     if (m_pCapture && SUCCEEDED(m_pCapture->Start()))
         m_bRecording = 1;
 }
 
 bool CMainFrame::StopCaptureForSeek()
 {
-    std::lock_guard lock(m_csMediaSource);
+    std::lock_guard lock(m_mediaQueue.Lock());
     if (!m_pCapture)
         return false;
     m_pCapture->Stop();
@@ -230,7 +230,7 @@ bool CMainFrame::StopCaptureForSeek()
 
 void CMainFrame::RestartCaptureAfterSeek()
 {
-    std::lock_guard lock(m_csMediaSource);
+    std::lock_guard lock(m_mediaQueue.Lock());
     if (!m_pCapture)
         return;
     // What was sung before the seek belongs to the old position: neither the ring nor the part of a
@@ -278,7 +278,7 @@ void CMainFrame::FinishRecording(CMediaSource* pHead)
     if (!pHead || !pHead->m_pRecorder)
         return;
     {
-        std::lock_guard lock(m_csMediaSource);
+        std::lock_guard lock(m_mediaQueue.Lock());
         EncodeRecording(pHead, true);
         m_pCapture.reset();
         if (m_pMidiTap && m_pAudioManager)

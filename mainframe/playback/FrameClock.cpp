@@ -63,8 +63,8 @@ bool CMainFrame::RefillBuffer(CMediaSource* pHead, DWORD now)
 void CMainFrame::OnVedoradavaTimer()
 {
     const DWORD now = Now();
-    std::lock_guard lock(m_csMediaSource);
-    CMediaSource* pHead = m_arrMediaSource.empty() ? nullptr : m_arrMediaSource.front();
+    std::lock_guard lock(m_mediaQueue.Lock());
+    CMediaSource* pHead = m_mediaQueue.HeadLocked();
     if (m_nPlayState != 0 && pHead && pHead->HasPlayer()) {
         if (m_nPlayState == 1) {
             if (pHead->m_pSound) {
@@ -85,7 +85,7 @@ void CMainFrame::OnVedoradavaTimer()
                     ReportEndOfStream(pHead, "EOS-Audio");
                 // The score is drawn on the decode-and-render thread, away from the sound timer.
                 if (pHead->HasScorePage())
-                    m_decodeEvents.Set(CFrameEvents::kLyric);
+                    m_mediaQueue.SetDecodeEvent(CFrameEvents::kLyric);
             }
             if (CTctDecode* pDecoder = pHead->m_pCdgDecoder) {
                 const uint32_t t = CTctDecode::TimeIndexOf(pHead->m_nPosition, static_cast<int>(m_fSyncOffset.load()));
@@ -98,7 +98,7 @@ void CMainFrame::OnVedoradavaTimer()
             if (nSecond != pHead->m_nLastSecond) {
                 pHead->m_nLastSecond = nSecond;
                 PostPlayState(PLAYSTATE_POSITION, static_cast<LPARAM>(pHead->m_nPosition.load()));
-                if (m_nEndSecond != 0 && m_nEndSecond < nSecond && !pHead->m_bEndReported) {
+                if (m_song.GetEndSecond() != 0 && m_song.GetEndSecond() < nSecond && !pHead->m_bEndReported) {
                     if (pHead->m_pSound)
                         pHead->m_pSound->Stop();
                     else if (pHead->m_pMidiSong)
@@ -151,7 +151,7 @@ void CMainFrame::OnVedoradavaTimer()
     m_clock.CountTick();
     // Nothing open, nothing to refill: no 10 ms wake-ups until a song is opened (AppendMediaSource wakes
     // it; the second is only a backstop).
-    if (m_arrMediaSource.empty())
+    if (m_mediaQueue.IsEmptyLocked())
         m_vedoradavaTimer.Rest(1000);
 }
 
@@ -215,13 +215,13 @@ void CMainFrame::ApplyVolume(CMediaSource* pHead)
 void CMainFrame::DecodeAndRender()
 {
     for (;;) {
-        const unsigned nBits = m_decodeEvents.Wait();
+        const unsigned nBits = m_mediaQueue.WaitDecodeEvent();
         if (nBits & CFrameEvents::kQuit) {
             PrintMessage("DecodeAndRender : WM_QUIT\n");
             return;
         }
-        std::lock_guard lock(m_csMediaSource);
-        CMediaSource* pHead = m_arrMediaSource.empty() ? nullptr : m_arrMediaSource.front();
+        std::lock_guard lock(m_mediaQueue.Lock());
+        CMediaSource* pHead = m_mediaQueue.HeadLocked();
         if (nBits & CFrameEvents::kLyric)
             UpdateScore(pHead);
         if (nBits & CFrameEvents::kEncode)
@@ -283,7 +283,7 @@ DWORD CMainFrame::RenderFrame(int)
     const auto t0 = std::chrono::steady_clock::now();
     CFrameLayers layers;
     layers.nPlayState = m_nPlayState;
-    layers.nScreenKind = m_nScreenKind;
+    layers.nScreenKind = m_song.GetScreenKind();
     // The head changes only on this thread, so it is read here without the lock.
     if (m_nPlayState != 0 && m_clock.GetRenderEnabled()) {
         if (CMediaSource* pHead = GetHead()) {
@@ -358,8 +358,8 @@ quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
     const ScreenFrameState& s = m_screenState;
     // A CD+G song's picture changes only where its packets say, and each packet that played is a
     // render event: the song's screen is keyed like a still one, with the song's own layers.
-    const bool bGraphicsSong = layers.nPlayState != 0 && layers.pCdgDecoder && m_nPlayKind == 0 &&
-                               m_arrMediaSource.size() == 1 && m_arrMediaSource.front()->m_pSound;
+    const bool bGraphicsSong = layers.nPlayState != 0 && layers.pCdgDecoder && m_song.GetPlayKind() == 0 &&
+                               m_mediaQueue.SizeLocked() == 1 && m_mediaQueue.HeadLocked()->m_pSound;
     // 0: something on the screen moves by itself (a song, a video or camera, a countdown, a blink).
     if ((layers.nPlayState != 0 && !bGraphicsSong) || layers.pScore || layers.pVideo || layers.pCamera ||
         layers.bOutsidePicture || s.m_bPowerPrompt || s.m_bScoreShown || s.m_bNextSingerShown ||
@@ -367,7 +367,7 @@ quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
         return 0;
     // Adverts, slides and a list's video change the background on their own clocks.
     if (m_screenExtras.GetBackgroundGrabber() || (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) ||
-        m_nPlayKind != 0 || (!m_arrMediaSource.empty() && !bGraphicsSong))
+        m_song.GetPlayKind() != 0 || (!m_mediaQueue.IsEmptyLocked() && !bGraphicsSong))
         return 0;
     for (const CTextBand& band : s.m_arrTextBands)
         if (band.m_bActive)
@@ -401,7 +401,7 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
 
     switch (nCode) {
     case PLAYSTATE_POSITION:
-        if (m_nSeekPending != 0)
+        if (m_song.GetSeekPending() != 0)
             return;
         // A second past the slider's end is no place in the song that is shown: nothing follows it.
         if (IPanelView* pPanel = PanelView(); pPanel && lParam / 100 > pPanel->GetPositionRange())
@@ -426,7 +426,7 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
         OnSongLength(static_cast<int>(lParam));
         SendToTapboard(1006,
                        QString::asprintf("PLAY_DURATION:%d,%s", static_cast<int>(lParam / 100),
-                                         qUtf8Printable(m_strCurrentSong)),
+                                         qUtf8Printable(m_song.GetCurrentSong())),
                        3);
         break;
     case PLAYSTATE_TITLE:
@@ -453,7 +453,7 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
             if (pHead && pHead->m_bEndReported && m_nPlayState == 1)
                 OnEndOfSong(strText);
         }
-        SendToTapboard(1006, QStringLiteral("PLAY_STATE:%1,%2").arg(strWord, m_strCurrentSong), 3);
+        SendToTapboard(1006, QStringLiteral("PLAY_STATE:%1,%2").arg(strWord, m_song.GetCurrentSong()), 3);
         break;
     }
     case PLAYSTATE_GAIN:
@@ -500,18 +500,18 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
     switch (nCode) {
     case panelcmd::OPEN_PLAY:
         // A song opened by its path cuts into the adverts as Play does: their places are kept first.
-        if (m_nPlayState == 0 || m_nPlayKind == 4)
+        if (m_nPlayState == 0 || m_song.GetPlayKind() == 4)
             SaveResumePositions(0);
         if (m_nPlayState != 0)
             StopSoundFile(108, 0);
         if (m_pPlayList && !strText.isEmpty() && m_pPlayList->GetLastPath() == strText)
             if (const _ITEMINFO* pItem = m_pPlayList->ItemAt(m_pPlayList->GetPlayCursor()))
-                m_pendingPlayItem = *pItem;
+                m_song.SetPendingPlayItem(*pItem);
         if (SUCCEEDED(OpenSoundFile(0, strText, 0)))
             PlaySoundFile(0);
         break;
     case panelcmd::PLAY:
-        if (m_nPlayState != 0 && m_nPlayKind == 2) {
+        if (m_nPlayState != 0 && m_song.GetPlayKind() == 2) {
             // The next singer ends the interlude music.
             SaveResumePositions(1);
             if (m_pPlayList && m_pPlayList->HasNextSong()) {
@@ -520,10 +520,10 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             }
             break;
         }
-        if (m_nPlayState == 0 || m_nPlayKind == 4)
+        if (m_nPlayState == 0 || m_song.GetPlayKind() == 4)
             SaveResumePositions(0);
         // A background video heard between songs gives way to the singers.
-        if (m_nPlayState != 0 && m_nPlayKind == 4)
+        if (m_nPlayState != 0 && m_song.GetPlayKind() == 4)
             StopSoundFile(203, 0);
         if (m_nPlayState != 0) {
             PlaySoundFile(0);
@@ -537,7 +537,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
             PopMediaSource();
         break;
     case panelcmd::PAUSE:
-        if (m_nPlayKind != 2 && m_nPlayKind != 4)
+        if (m_song.GetPlayKind() != 2 && m_song.GetPlayKind() != 4)
             PauseSoundFile(1);
         break;
     case panelcmd::NEXT_AFTER_END:
@@ -546,10 +546,10 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
         PlayNextAfterEnd(5);
         break;
     case panelcmd::STOP:
-        if (m_nPlayKind == 4 && m_nPlayState != 0) {
+        if (m_song.GetPlayKind() == 4 && m_nPlayState != 0) {
             // An advert stops through its view, which also forgets where to resume it.
             PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::ADVERT_STOP), 0);
-        } else if (m_nPlayKind != 2) {
+        } else if (m_song.GetPlayKind() != 2) {
             if (m_nPlayState == 0 && m_screenExtras.GetNextSingerState() == 2)
                 ShowNextSingers(QStringLiteral("Stop-stop"));
             StopSoundFile(111, 0);
@@ -558,7 +558,7 @@ void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& s
         }
         break;
     case panelcmd::NEXT:
-        if (m_nPlayKind == 2)
+        if (m_song.GetPlayKind() == 2)
             break;
         if (m_nPlayState != 0)
             StopSoundFile(113, 0);
@@ -574,24 +574,18 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == TIMER_DELAYED_SEEK) {
         // The fade before a delayed seek or pause has run.
         KillTimer(TIMER_DELAYED_SEEK);
-        if (m_nSeekPending == 0)
+        if (m_song.GetSeekPending() == 0)
             return;
-        if (m_nSeekTarget == -1) {
+        if (m_song.GetSeekTarget() == -1) {
             PauseSoundFile(0);
         } else {
-            m_nSlowFade = m_nSeekPending - 1;
-            SeekSoundFile(0, m_nSeekTarget);
+            m_nSlowFade = m_song.GetSeekPending() - 1;
+            SeekSoundFile(0, m_song.GetSeekTarget());
         }
     } else if (nIDEvent == TIMER_QUARTER) {
         // The history countdown: ten seconds of a song make it a played song.
-        if (m_bHistoryArmed) {
-            if (m_nHistoryCountdown > 0) {
-                --m_nHistoryCountdown;
-            } else {
-                m_bHistoryArmed = false;
-                OnHistoryDue();
-            }
-        }
+        if (m_song.TickHistory())
+            OnHistoryDue();
         OnBackgroundTick();
         OnScreenTick();
         OnWebNoticeTick();

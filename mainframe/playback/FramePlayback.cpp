@@ -49,74 +49,31 @@ bool EndsWithAny(const QString& s, std::initializer_list<const char*> exts)
 
 int CMainFrame::GetMediaSourceCount() const
 {
-    std::lock_guard lock(m_csMediaSource);
-    return static_cast<int>(m_arrMediaSource.size());
+    return m_mediaQueue.Count();
 }
 
 CMediaSource* CMainFrame::GetHead() const
 {
-    std::lock_guard lock(m_csMediaSource);
-    return m_arrMediaSource.empty() ? nullptr : m_arrMediaSource.front();
+    return m_mediaQueue.Head();
 }
 
 void CMainFrame::AppendMediaSource(CMediaSource* pSource)
 {
-    {
-        std::lock_guard lock(m_csMediaSource);
-        m_arrMediaSource.push_back(pSource);
-    }
+    m_mediaQueue.Append(pSource);
     // The sound timer rests while nothing is open.
     m_vedoradavaTimer.Wake();
 }
 
 int CMainFrame::PopMediaSource()
 {
-    CMediaSource* pSource = nullptr;
     int nLeft = 0;
-    {
-        std::lock_guard lock(m_csMediaSource);
-        if (m_arrMediaSource.empty())
-            return 0;
-        pSource = m_arrMediaSource.front();
-        m_arrMediaSource.erase(m_arrMediaSource.begin());
-        nLeft = static_cast<int>(m_arrMediaSource.size());
-    }
+    CMediaSource* pSource = m_mediaQueue.TakeHead(&nLeft);
+    if (!pSource)
+        return 0;
     if (m_pAudioManager && pSource->m_pMidiSong)
         m_pAudioManager->RemoveSong(pSource->m_pMidiSong);
     delete pSource;
     return nLeft;
-}
-
-void CMainFrame::PruneFreeWorkers()
-{
-    std::lock_guard lock(m_freeLock);
-    for (auto it = m_freeThreads.begin(); it != m_freeThreads.end();) {
-        if (it->pDone->load()) {
-            it->thread.join();
-            it = m_freeThreads.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void CMainFrame::FreeMediaSourceLater(CMediaSource* pSource)
-{
-    PruneFreeWorkers();
-    // Decoder threads and device buffers take a moment to shut down; the next song need not wait.
-    auto pDone = std::make_shared<std::atomic<bool>>(false);
-    auto fnFree = [pSource, pDone] {
-        const auto t0 = std::chrono::steady_clock::now();
-        delete pSource;
-        PrintMessage("********** free::PlaySoundFile(%d) **********\n", ElapsedMs(t0));
-        pDone->store(true);
-    };
-    try {
-        std::lock_guard lock(m_freeLock);
-        m_freeThreads.push_back({std::thread(fnFree), pDone});
-    } catch (const std::exception&) {
-        fnFree();
-    }
 }
 
 // ---- song files ------------------------------------------------------------------------------------------
@@ -141,9 +98,9 @@ HRESULT CMainFrame::ResolveSongFiles(const QString& strPath, QString& strAudio, 
 
 DWORD CMainFrame::SetPendingGraphics(const BYTE* pBytes, DWORD nLength)
 {
-    m_pendingGraphics.clear();
-    if (nLength && pBytes)
-        m_pendingGraphics = QByteArray(reinterpret_cast<const char*>(pBytes), static_cast<qsizetype>(nLength));
+    m_song.SetPendingGraphics(nLength && pBytes
+                                  ? QByteArray(reinterpret_cast<const char*>(pBytes), static_cast<qsizetype>(nLength))
+                                  : QByteArray());
     return nLength;
 }
 
@@ -152,7 +109,7 @@ DWORD CMainFrame::SetPendingGraphics(const BYTE* pBytes, DWORD nLength)
 void CMainFrame::ResetForOpen(CMediaSource* pSource)
 {
     const bool bMidi = pSource->m_pMidiSong != nullptr;
-    m_bLastOpenWasMidi = bMidi;
+    m_song.SetLastOpenWasMidi(bMidi);
     pSource->m_nPosition = 0;
     pSource->m_nLastSecond = -1;
     pSource->m_nLastLoadPercent = -1;
@@ -189,63 +146,24 @@ int CMainFrame::ApplySongSettings(int nKind, int nDurationSeconds, const _ITEMIN
 {
     using itemlist::GetSetting;
     int& nPanelVolume = nKind == 2 ? m_nInterludePos : m_nVolumePos;
-    const int nVolume = GetSetting(item, SET_VOLUME);
-    if (nVolume != 0) {
-        if (!m_savedVolume)
-            m_savedVolume = nPanelVolume;
-        nPanelVolume = std::clamp(nVolume, 0, 100);
+    if (m_song.ApplyOwnValue(CFrameSongState::kOwnVolume, GetSetting(item, SET_VOLUME), 0, 100, nPanelVolume))
         m_bVolumePending = 1;
-    } else if (m_savedVolume) {
-        nPanelVolume = *m_savedVolume;
-        m_savedVolume.reset();
-        m_bVolumePending = 1;
-    }
     const int nKey = GetSetting(item, SET_PITCH);
-    if (m_nPitchSteps == 0 && nKey != 0) {
-        m_nPitchSteps = std::clamp(nKey, -6, 6);
-        m_pendingDsp.SetPitch(static_cast<float>(m_nPitchSteps));
-        m_bMidiKeyPending = 1;
-    }
+    if (m_nPitchSteps == 0 && nKey != 0)
+        SetPitchSteps(nKey);
     const int nTempo = GetSetting(item, SET_TEMPO);
     if (m_nTempoSteps == 0 && nTempo != 0)
         SetTempoSteps(nTempo);
-    const int nVocal = GetSetting(item, SET_VOCAL);
-    if (nVocal != 0) {
-        if (!m_savedVocal)
-            m_savedVocal = m_nVocalPos;
-        m_nVocalPos = std::clamp(nVocal, 0, 2);
+    if (m_song.ApplyOwnValue(CFrameSongState::kOwnVocal, GetSetting(item, SET_VOCAL), 0, 2, m_nVocalPos))
         m_pendingDsp.SetChannelCopy(m_nVocalPos);
-    } else if (m_savedVocal) {
-        m_nVocalPos = *m_savedVocal;
-        m_savedVocal.reset();
-        m_pendingDsp.SetChannelCopy(m_nVocalPos);
-    }
-    const int nSync = GetSetting(item, SET_SYNC);
-    if (nSync != 0) {
-        if (!m_savedSync)
-            m_savedSync = m_nSyncSteps;
-        m_nSyncSteps = std::clamp(nSync, -75, 75);
-    } else if (m_savedSync) {
-        m_nSyncSteps = *m_savedSync;
-        m_savedSync.reset();
-    }
+    m_song.ApplyOwnValue(CFrameSongState::kOwnSync, GetSetting(item, SET_SYNC), -75, 75, m_nSyncSteps);
     m_fSyncOffset = static_cast<float>(m_nSyncSteps);
     int nIntro = GetSetting(item, SET_SILENCE);
     // The panel's silence, when switched on, stands for every song's own.
     if (const IPanelView* pPanel = PanelView(); pPanel && pPanel->IsSilenceEnabled())
         nIntro = pPanel->GetSilenceValue();
-    if (nIntro >= -5 && nIntro <= 5)
-        m_nIntroMode = (nIntro & 0xFF) | 0x100;
-    const int nStart = GetSetting(item, SET_ON_TIME);
-    if (nStart > 0 && nStart < nDurationSeconds)
-        m_nStartSecond = nStart;
-    const int nEnd = GetSetting(item, SET_OFF_TIME);
-    if (nEnd != 0) {
-        m_nEndSecond = nEnd < 0 ? nDurationSeconds + nEnd : nEnd;
-        if (m_nStartSecond != 0 && m_nEndSecond < m_nStartSecond)
-            m_nEndSecond = 0;
-    }
-    return m_nStartSecond;
+    return m_song.ApplyPlayWindow(nIntro, GetSetting(item, SET_ON_TIME), GetSetting(item, SET_OFF_TIME),
+                                  nDurationSeconds);
 }
 
 HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpecial)
@@ -256,7 +174,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
     const QString strPath = fields.value(0);
     const QString strNumber = fields.value(1);
     if (nKind == 0)
-        m_strRequesterId = "localhost";
+        m_song.SetRequesterId("localhost");
 
     QString strAudio, strPicture;
     const HRESULT hrResolve = ResolveSongFiles(strPath, strAudio, strPicture);
@@ -278,7 +196,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             ReportSongError("OpenSoundFile : no sound for %s\n", qUtf8Printable(strPath));
             return E_FAIL;
         }
-        auto fnDecodeEvent = [this] { m_decodeEvents.Set(CFrameEvents::kDecode); };
+        auto fnDecodeEvent = [this] { m_mediaQueue.SetDecodeEvent(CFrameEvents::kDecode); };
         std::unique_ptr<CSoundFile> pFile;
         if (bDiscSong) {
             HRESULT hr = E_FAIL;
@@ -364,18 +282,19 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
             } else {
                 PrintMessage("OpenSoundFile : cannot read the graphics %s, the sound plays alone\n", qUtf8Printable(P));
             }
-        } else if (!m_pendingGraphics.isEmpty()) {
+        } else if (m_song.HasPendingGraphics()) {
             auto pDecoder = std::make_unique<CTctDecode>();
-            if (pDecoder->LoadMemory(reinterpret_cast<const uint8_t*>(m_pendingGraphics.constData()),
-                                     static_cast<size_t>(m_pendingGraphics.size()))) {
+            const QByteArray& graphics = m_song.GetPendingGraphics();
+            if (pDecoder->LoadMemory(reinterpret_cast<const uint8_t*>(graphics.constData()),
+                                     static_cast<size_t>(graphics.size()))) {
                 pSource->m_pCdgDecoder = pDecoder.release();
                 SendToTapboard(1007, QStringLiteral("Open;"), 1);
             } else {
                 PrintMessage("OpenSoundFile : the archive's graphics do not read\n");
             }
-            m_pendingGraphics.clear();
+            m_song.ClearPendingGraphics();
         } else if (nKind == 0) {
-            m_bSongIsMusic = 1;
+            m_song.SetSongIsMusic(true);
         }
         nDuration = static_cast<int>(static_cast<LONGLONG>(dwSize) * 100 / wfx.nAvgBytesPerSec);
     } else {
@@ -426,11 +345,10 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         else
             pSource->m_strTitle =
                 QStringLiteral("Interlude : %1").arg(strSongNumber.isEmpty() ? strPath : strSongNumber);
-        m_pendingPlayItem.reset();
+        m_song.DropPendingPlayItem();
     } else {
-        if (m_pendingPlayItem) {
-            _ITEMINFO item = *m_pendingPlayItem;
-            m_pendingPlayItem.reset();
+        if (const std::optional<_ITEMINFO> pending = m_song.TakePendingPlayItem()) {
+            _ITEMINFO item = *pending;
             using itemlist::Text;
             strTitle = itemlist::StripOrderTag(Text(item.szTitle));
             strArtist = itemlist::StripOrderTag(Text(item.szArtist));
@@ -444,7 +362,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
                 strSettings += QString::number(itemlist::GetSetting(item, i)) + u',';
             strSettings += QString::number(item.nDuration) + QStringLiteral("](") + Text(item.szSettings) + u')';
             // The history puts the album before the file name and folder (the song number is no field of it).
-            m_strHistoryLine =
+            QString strHistoryLine =
                 QStringList{strSinger,
                             strTitle,
                             strArtist,
@@ -455,9 +373,8 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
                             QString::asprintf("%d-%s-%d", item.nTrack, qUtf8Printable(Text(item.szGenre)), item.nYear)}
                     .join(u'|');
             if (itemlist::Length(item.szLanguage))
-                m_strHistoryLine += QStringLiteral("|lang=") + Text(item.szLanguage);
-            m_nSongNumber = itemlist::SongNumber(item);
-            m_bFavouriteHistory = (item.dwFlags & ITEM_EXTRA) ? 1 : 0;
+                strHistoryLine += QStringLiteral("|lang=") + Text(item.szLanguage);
+            m_song.SetHistory(strHistoryLine, itemlist::SongNumber(item), (item.dwFlags & ITEM_EXTRA) != 0);
             if (((item.dwFlags & ITEM_LIST_ID) >> 8) == static_cast<DWORD>(LIST_ID_QUEUE) && m_pQueueList) {
                 const int nCursor = m_pQueueList->GetPlayCursor();
                 if (_ITEMINFO* pRow = m_pQueueList->MutableItemAt(nCursor)) {
@@ -472,11 +389,10 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
                 if (m_listServices.IsRequestEnabled() && m_pQueueList->DeletePlayListCursor())
                     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 3), 0);
             }
-            pSource->m_strItemText = m_strHistoryLine;
+            pSource->m_strItemText = m_song.GetHistoryLine();
             pSource->m_Item = item;
         } else {
-            m_strHistoryLine.clear();
-            m_nSongNumber = LeadingNumber(strSongNumber);
+            m_song.SetUnlistedSong(LeadingNumber(strSongNumber));
         }
         if (strSongNumber.isEmpty())
             strSongNumber = strPath;
@@ -485,7 +401,7 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
         if (strArtist.isEmpty())
             strArtist = QStringLiteral("No Artist");
         pSource->m_strTitle = QStringLiteral("%1 : %2 - %3").arg(strSongNumber, strTitle, strArtist);
-        m_strCurrentSong = QStringList{strSongNumber, strTitle, strArtist, strSinger}.join(u'|');
+        m_song.SetCurrentSong(QStringList{strSongNumber, strTitle, strArtist, strSinger}.join(u'|'));
         PrepareRecording(pSource.get(), strTitle, strArtist, strSinger);
         m_listServices.m_strLastPlayedSinger = strSinger;
     }
@@ -531,17 +447,12 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
     if (GetMediaSourceCount() == 0)
         return E_FAIL;
     if (GetMediaSourceCount() > 1) {
-        CMediaSource* pOld = nullptr;
-        {
-            std::lock_guard lock(m_csMediaSource);
-            pOld = m_arrMediaSource.front();
-            m_arrMediaSource.erase(m_arrMediaSource.begin());
-        }
+        CMediaSource* pOld = m_mediaQueue.TakeHead();
         if (m_pAudioManager && pOld->m_pMidiSong)
             m_pAudioManager->RemoveSong(pOld->m_pMidiSong);
         // The new head starts from a stopped state whatever the old one was doing.
         m_nPlayState = 0;
-        FreeMediaSourceLater(pOld);
+        m_mediaQueue.FreeLater(pOld);
     }
     PrintMessage("********** PlaySoundFile(%d) time=%d **********\n", nKind, ElapsedMs(t0));
     CMediaSource* pHead = GetHead();
@@ -550,12 +461,12 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
     if (m_nPlayState == 2)
         return PauseSoundFile(1);
     if (m_nPlayState == 1) {
-        if (m_nPlayKind == 0)
+        if (m_song.GetPlayKind() == 0)
             SeekSoundFile(1, 0);
         return S_OK;
     }
 
-    m_nPlayKind = nKind;
+    m_song.SetPlayKind(nKind);
     m_bSourceDecoding = 0;
     m_bRecording = 0;
     HRESULT hr = S_OK;
@@ -563,9 +474,9 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
     if (pHead->m_pSound) {
         CStreamingSound* pSound = pHead->m_pSound;
         CSoundFile* pFile = pSound->GetSource();
-        if (m_nStartSecond != 0)
-            pFile->SetStartSecond(m_nStartSecond);
-        pFile->SeekToSecond(static_cast<DWORD>(m_nIntroMode));
+        if (m_song.GetStartSecond() != 0)
+            pFile->SetStartSecond(m_song.GetStartSecond());
+        pFile->SeekToSecond(static_cast<DWORD>(m_song.GetIntroMode()));
         pFile->Processor().SetPitch(static_cast<float>(m_nPitchSteps));
         pFile->Processor().SetTempo(m_fTempo);
         platform::AudioBuffer* pBuffer = pSound->GetBuffer(0);
@@ -582,21 +493,21 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         }
         if (pHead->m_pCdgDecoder) {
             pHead->m_pCdgDecoder->Rewind();
-            m_nScreenKind = 1;
+            m_song.SetScreenKind(1);
         }
         if (pHead->HasScorePage()) {
-            if (m_nStartSecond > 0)
-                pHead->m_pScore->SeekToTime(m_nStartSecond);
-            m_nScreenKind = 1;
+            if (m_song.GetStartSecond() > 0)
+                pHead->m_pScore->SeekToTime(m_song.GetStartSecond());
+            m_song.SetScreenKind(1);
             pHead->m_pScore->Start();
         }
         // A song whose microphone does not open plays without its recording.
         if (pHead->m_pRecorder && FAILED(StartRecording(pHead)))
             PrintMessage("PlaySoundFile : the performance is not recorded\n");
         if (pHead->m_pVideo) {
-            pHead->m_pVideo->Seek(std::max(0, m_nStartSecond));
+            pHead->m_pVideo->Seek(std::max(0, m_song.GetStartSecond()));
             pHead->m_pVideo->Run();
-            m_nScreenKind = 2;
+            m_song.SetScreenKind(2);
         }
         const WAVEFORMATEX* pwfx = pFile->GetFormat();
         nDuration = static_cast<int>(static_cast<LONGLONG>(pFile->GetSize()) * 100 / pwfx->nAvgBytesPerSec);
@@ -609,7 +520,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         if (FAILED(hr = StartOutsidePlayer(pHead)))
             return hr;
         nDuration = pHead->m_nDuration;
-        m_nScreenKind = 2;
+        m_song.SetScreenKind(2);
     } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
         if (m_pAudioManager) {
             m_pAudioManager->OpenSongPorts(pSong, m_nMidiDriverIndex);
@@ -619,9 +530,10 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
                                     "PlaySoundFile : no MIDI output for %s (%s)\n",
                                     qUtf8Printable(pHead->m_strAudioFile), qUtf8Printable(strWhy));
         }
-        int nStart = m_nStartSecond != 0 ? m_nStartSecond : -1;
-        if ((m_nIntroMode & 0x100) && pSong->m_nFirstNoteMs >= 0)
-            nStart = std::max(0, (pSong->m_nFirstNoteMs + 500) / 1000 + static_cast<signed char>(m_nIntroMode & 0xFF));
+        const int nIntroMode = m_song.GetIntroMode();
+        int nStart = m_song.GetStartSecond() != 0 ? m_song.GetStartSecond() : -1;
+        if ((nIntroMode & 0x100) && pSong->m_nFirstNoteMs >= 0)
+            nStart = std::max(0, (pSong->m_nFirstNoteMs + 500) / 1000 + static_cast<signed char>(nIntroMode & 0xFF));
         if (nStart > 0 && pSong->SeekToSecond(nStart) && pHead->m_pScore)
             pHead->m_pScore->SeekToTime(nStart);
         nDuration = pSong->GetDuration();
@@ -630,7 +542,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         if (pHead->m_pRecorder && FAILED(StartRecording(pHead)))
             PrintMessage("PlaySoundFile : the performance is not recorded\n");
         if (pHead->HasScorePage()) {
-            m_nScreenKind = 1;
+            m_song.SetScreenKind(1);
             pHead->m_pScore->Start();
         }
     }
@@ -643,8 +555,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
     if (nKind != 1 && nKind != 4) {
         // Ten seconds (40 steps of the 250 ms timer) make a song count as played; an advert video is
         // not a song.
-        m_bHistoryArmed = true;
-        m_nHistoryCountdown = 40;
+        m_song.ArmHistory();
     }
     SendToTapboard(1007, FormatDeviceState(1, nKind, QStringLiteral("Play")), 3);
     m_nPlayState = 1;
@@ -653,9 +564,9 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
     // Copies made for the songs before this one are no longer needed once this one runs.
     if (!m_arrStrippedMp3.isEmpty())
         SetTimer(TIMER_TEMP_SONGS, 3000);
-    m_strCoverLine = pHead->m_strCoverFile.isEmpty()
-                         ? QString()
-                         : QStringLiteral("%1|%2").arg(pHead->m_strCoverFile).arg(nDuration);
+    m_song.SetCoverLine(pHead->m_strCoverFile.isEmpty()
+                            ? QString()
+                            : QStringLiteral("%1|%2").arg(pHead->m_strCoverFile).arg(nDuration));
     SetRenderEvent();
     return hr;
 }
@@ -669,9 +580,8 @@ HRESULT CMainFrame::PauseSoundFile(int bFade)
     if (bFade) {
         if (m_nPlayState != 1) {
             StartFadeIn(pHead, msFade, 0.0f);
-        } else if (m_nSeekPending == 0) {
-            m_nSeekPending = 1;
-            m_nSeekTarget = -1;
+        } else if (m_song.GetSeekPending() == 0) {
+            m_song.SchedulePause();
             StartFadeOut(pHead, msFade);
             SetTimer(TIMER_DELAYED_SEEK, msFade);
             return S_OK;
@@ -707,8 +617,7 @@ HRESULT CMainFrame::PauseSoundFile(int bFade)
         m_nPlayState = 1;
         PostPlayStateText("Play");
     }
-    m_nSeekPending = 0;
-    m_nSeekTarget = -1;
+    m_song.ClearSeek();
     return S_OK;
 }
 
@@ -718,10 +627,9 @@ HRESULT CMainFrame::SeekSoundFile(int bDelayed, int nSecond)
     if (!pHead || !pHead->HasPlayer())
         return E_FAIL;
     if (bDelayed && m_nPlayState == 1) {
-        if (m_nSeekPending != 0)
+        if (m_song.GetSeekPending() != 0)
             return S_OK;
-        m_nSeekTarget = nSecond;
-        m_nSeekPending = m_nSlowFade + 1;
+        m_song.ScheduleSeek(nSecond, m_nSlowFade);
         const DWORD msFade = m_nSlowFade == 1 ? 4500 : 1500;
         StartFadeOut(pHead, msFade);
         SetTimer(TIMER_DELAYED_SEEK, msFade);
@@ -745,8 +653,7 @@ HRESULT CMainFrame::SeekSoundFile(int bDelayed, int nSecond)
             pFile->SetStartSecond(std::max(0, nSecond));
         }
     }
-    m_nSeekPending = 0;
-    m_nSeekTarget = -1;
+    m_song.ClearSeek();
     return hr;
 }
 
@@ -769,19 +676,31 @@ bool CMainFrame::WaitForFade(CMediaSource* pSource, DWORD msLimit)
 
 void CMainFrame::WaitForTick()
 {
-    QElapsedTimer t;
-    t.start();
-    while (m_clock.GetTimerBusy() && t.elapsed() <= m_clock.GetTimerDelay())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_clock.WaitForTick();
+}
+
+void CMainFrame::SetPitchSteps(int nSteps)
+{
+    m_nPitchSteps = std::clamp(nSteps, -6, 6);
+    m_pendingDsp.SetPitch(static_cast<float>(m_nPitchSteps));
+    m_bMidiKeyPending = 1;
+}
+
+void CMainFrame::SelectMidiDriver(int nRow)
+{
+    m_nMidiDriverIndex = nRow > 0 && m_pAudioManager && nRow < m_pAudioManager->m_arrMidiOutNames.size() ? nRow : 0;
+}
+
+void CMainFrame::ResetSongSettings()
+{
+    ResetPanelShifts();
+    m_song.ClearPlayWindow();
 }
 
 void CMainFrame::ResetPanelShifts()
 {
-    if (m_nPitchSteps != 0) {
-        m_nPitchSteps = 0;
-        m_pendingDsp.SetPitch(0);
-        m_bMidiKeyPending = 1;
-    }
+    if (m_nPitchSteps != 0)
+        SetPitchSteps(0);
     if (m_nTempoSteps != 0)
         SetTempoSteps(0);
     if (m_nSyncSteps != 0) {
@@ -794,7 +713,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
 {
     if (m_nPlayState == 0) {
         ResetPanelShifts();
-        SendToTapboard(1007, FormatDeviceState(0, m_nPlayKind, QStringLiteral("Stop-stop")), 3);
+        SendToTapboard(1007, FormatDeviceState(0, m_song.GetPlayKind(), QStringLiteral("Stop-stop")), 3);
     }
     PrintMessage("********** %d StopSoundFile(%d) %d **********\n", nReason, m_nPlayState.load(),
                  GetMediaSourceCount());
@@ -812,21 +731,15 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
     } busy{m_bCommandBusy, m_bCommandBusy};
     m_bCommandBusy = true;
     {
-        std::lock_guard lock(m_csMediaSource);
+        std::lock_guard lock(m_mediaQueue.Lock());
         m_clock.SetRenderEnabled(0);
     }
     const int nWas = m_nPlayState;
     m_nPlayState = 2;
-    m_bSongIsMusic = 0;
+    m_song.SetSongIsMusic(false);
     m_bSourceDecoding = 0;
     m_bRecording = 0;
-    if (m_bHistoryArmed) {
-        // A song stopped within its first ten seconds is not a played song.
-        m_bHistoryArmed = false;
-        m_strHistoryLine.clear();
-        m_nSongNumber = 0;
-        m_bFavouriteHistory = 0;
-    }
+    m_song.ForgetUnplayedSong();
     if (pHead->m_pSound) {
         const DWORD msFade = m_nSlowFade ? 4500 : 1500;
         if (nWas == 1)
@@ -837,18 +750,17 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
         if (pHead->m_bFading)
             WaitForFade(pHead, pHead->m_dwFadeLength + 2 * m_clock.GetTimerDelay());
         {
-            std::lock_guard lock(m_csMediaSource);
+            std::lock_guard lock(m_mediaQueue.Lock());
             pHead->m_pSound->GetSource()->SetLiveSink(nullptr);
         }
         if (pHead->m_pSound->GetSource()->IsDecoding())
             pHead->m_pSound->GetSource()->StopWhenReady();
     }
     WaitForTick();
-    if (m_clock.GetStopSettle())
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_clock.GetStopSettle()));
+    m_clock.SettleAfterStop();
 
     m_nPlayState = 0;
-    m_nScreenKind = 0;
+    m_song.SetScreenKind(0);
     if (m_pContestView)
         m_pContestView->UpdateControls();
     PrintMessage("StopSoundFile(%p, %p, %p)\n", static_cast<void*>(pHead->m_pSound),
@@ -865,13 +777,10 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
     if (pHead->m_pMidiSong)
         pHead->m_pMidiSong->Stop();
     PostPlayStateText("Stop");
-    SendToTapboard(1007, FormatDeviceState(0, m_nPlayKind, QStringLiteral("Stop-init")), 3);
-    ResetPanelShifts();
-    m_nIntroMode = 0;
-    m_nEndSecond = 0;
-    m_nStartSecond = 0;
+    SendToTapboard(1007, FormatDeviceState(0, m_song.GetPlayKind(), QStringLiteral("Stop-init")), 3);
+    ResetSongSettings();
     {
-        std::lock_guard lock(m_csMediaSource);
+        std::lock_guard lock(m_mediaQueue.Lock());
         m_clock.SetRenderEnabled(1);
     }
     SetRenderEvent();
@@ -898,7 +807,7 @@ HRESULT CMainFrame::NextSoundFile()
     }
     const int nRow = m_pPlayList->GetPlayCursor();
     if (const _ITEMINFO* pItem = m_pPlayList->ItemAt(nRow))
-        m_pendingPlayItem = *pItem;
+        m_song.SetPendingPlayItem(*pItem);
     const HRESULT hr = OpenSoundFile(0, strPath, 0);
     // The open has put its own words for the failure into the status bar.
     if (FAILED(hr))
@@ -926,7 +835,7 @@ void CMainFrame::PassOverSong(int nRow, const QString& strWhy, bool bStatusBar)
 
 HRESULT CMainFrame::PrevSoundFile()
 {
-    PrintMessage("********** PrevSoundFile(%s) **********\n", qUtf8Printable(m_strHistoryLine));
+    PrintMessage("********** PrevSoundFile(%s) **********\n", qUtf8Printable(m_song.GetHistoryLine()));
     if (!m_pPlayList)
         return E_FAIL;
     QString strPath;
@@ -936,33 +845,30 @@ HRESULT CMainFrame::PrevSoundFile()
         if (strPath.isEmpty())
             return E_FAIL;
         if (const _ITEMINFO* pItem = m_pPlayList->ItemAt(nRow))
-            m_pendingPlayItem = *pItem;
+            m_song.SetPendingPlayItem(*pItem);
     } else if (m_pPlayList->GetItemCount() > 1) {
         if (FAILED(m_pPlayList->GetPrevSongFile(strPath)))
             return E_FAIL;
         if (const _ITEMINFO* pItem = m_pPlayList->ItemAt(m_pPlayList->GetPlayCursor()))
-            m_pendingPlayItem = *pItem;
+            m_song.SetPendingPlayItem(*pItem);
     } else {
         return E_FAIL;
     }
     PostPlayStateText("Prev");
     const HRESULT hr = OpenSoundFile(0, strPath, 0);
-    m_strHistoryLine.clear();
-    m_bFavouriteHistory = 0;
-    m_nSongNumber = 0;
+    m_song.ClearHistory();
     return hr;
 }
 
 HRESULT CMainFrame::WritePlayedSong()
 {
-    if (m_strHistoryLine.isEmpty())
+    const QString strLine = m_song.GetHistoryLine();
+    if (strLine.isEmpty())
         return E_FAIL;
-    PrintMessage("WritePlayedSong : %s\n", qUtf8Printable(m_strHistoryLine));
+    PrintMessage("WritePlayedSong : %s\n", qUtf8Printable(strLine));
     if (m_fnAppendPlayedSong)
-        m_fnAppendPlayedSong(m_strHistoryLine);
-    WriteFavoriteHistory(m_strHistoryLine);
-    m_strHistoryLine.clear();
-    m_bFavouriteHistory = 0;
-    m_nSongNumber = 0;
+        m_fnAppendPlayedSong(strLine);
+    WriteFavoriteHistory(strLine);
+    m_song.ClearHistory();
     return S_OK;
 }

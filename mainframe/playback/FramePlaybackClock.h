@@ -10,22 +10,15 @@
 class CFramePlaybackClock {
 public:
     UINT GetVedoradavaPeriod() const { return m_msVedoradavaPeriod; }
-    void SetVedoradavaPeriod(UINT msVedoradavaPeriod) { m_msVedoradavaPeriod = msVedoradavaPeriod; }
     UINT GetTimerDelay() const { return m_nTimerDelay; }
-    void SetTimerDelay(UINT nTimerDelay) { m_nTimerDelay = nTimerDelay; }
     UINT GetServiceInterval() const { return m_nServiceInterval; }
-    void SetServiceInterval(UINT nServiceInterval) { m_nServiceInterval = nServiceInterval; }
     int GetTimerActive() const { return m_bTimerActive; }
     void SetTimerActive(int bTimerActive) { m_bTimerActive = bTimerActive; }
     int GetTimerBusy() const { return m_lTimerBusy; }
-    void SetTimerBusy(int lTimerBusy) { m_lTimerBusy = lTimerBusy; }
     unsigned GetTickCount() const { return m_nTickCount; }
-    void SetTickCount(unsigned nTickCount) { m_nTickCount = nTickCount; }
     int GetRenderEnabled() const { return m_bRenderEnabled; }
     void SetRenderEnabled(int bRenderEnabled) { m_bRenderEnabled = bRenderEnabled; }
     int GetScoreUpdates() const { return m_nScoreUpdates; }
-    void SetScoreUpdates(int nScoreUpdates) { m_nScoreUpdates = nScoreUpdates; }
-    DWORD GetStopSettle() const { return m_msStopSettle; }
     void SetStopSettle(DWORD msStopSettle) { m_msStopSettle = msStopSettle; }
 
     // The clock of the timer tick and the fades, in ms (the system's steady clock; tests drive it).
@@ -47,6 +40,12 @@ public:
     void LeaveTick() { m_lTimerBusy.store(0); }
     unsigned CountTick() { return ++m_nTickCount; }
     void CountScoreUpdate() { ++m_nScoreUpdates; }
+    // A slow processor gets a 20 ms tick and 50 ms between refills; the timer runs at the tick's period.
+    void ChoosePeriods(bool bSlowProcessor);
+    // Waits (at most one tick's period) until a tick that runs now has ended.
+    void WaitForTick() const;
+    // The pause after a stop that lets the device drain.
+    void SettleAfterStop() const;
 
 private:
     // The period of the sound timer: 20 ms on a slow processor, else 10 (m_nTimerDelay).

@@ -463,7 +463,7 @@ bool CMainFrame::RestoreWebQueue()
 {
     if (!m_pRemote || !m_pRemote->RestoreWebQueue())
         return false;
-    m_nQueueRestore = 2;
+    m_song.SetQueueRestore(2);
     return true;
 }
 

@@ -52,6 +52,64 @@ void CFrameScreenExtras::SetBackgroundGrabber(std::unique_ptr<CFrameGrabber> pGr
     m_pBackgroundGrabber = std::move(pGrabber);
 }
 
+void CFrameScreenExtras::StartScoreWait(DWORD dwDeadline)
+{
+    m_bOverlayDirty = true;
+    m_dwScoreDeadline = dwDeadline;
+    m_bScoreRequested = 1;
+    m_nNextSingerState = 0;
+}
+
+bool CFrameScreenExtras::TakeScoreTimeUp(DWORD dwNow)
+{
+    if (m_dwScoreDeadline == 0 || static_cast<LONG>(dwNow - m_dwScoreDeadline) < 0)
+        return false;
+    m_dwScoreDeadline = 0;
+    return true;
+}
+
+void CFrameScreenExtras::BeginFanfare(int nWasPlaying, DWORD dwNow)
+{
+    m_dwScoreDeadline = 0;
+    m_nFanfareState = std::max(m_nFanfareState, nWasPlaying | (m_bScoreRequested ? 2 : 0));
+    m_dwFanfareStart = dwNow;
+    m_bOverlayDirty = true;
+}
+
+int CFrameScreenExtras::EndFanfare()
+{
+    const int nState = m_nFanfareState;
+    m_nFanfareState = -1;
+    m_bFanfarePlaying = false;
+    m_bGongShown = false;
+    m_bScoreRequested = 0;
+    return nState;
+}
+
+void CFrameScreenExtras::ClearInterlude()
+{
+    m_strInterludeSong.clear();
+    m_nInterludeSecond = 0;
+}
+
+bool CFrameScreenExtras::ScheduleContestCall(int nCallSecond, int nDisplaySeconds)
+{
+    m_nContestCallSecond = nCallSecond;
+    if (nCallSecond == 0)
+        return false;
+    m_nContestDisplaySeconds = nDisplaySeconds;
+    return true;
+}
+
+bool CFrameScreenExtras::TakeContestCall(int nSecond, int nLastSecond, int& nSeconds)
+{
+    if (m_nContestCallSecond == 0 || nSecond < m_nContestCallSecond)
+        return false;
+    m_nContestCallSecond = 0;
+    nSeconds = std::clamp(m_nContestDisplaySeconds + nLastSecond - nSecond, 0, 0xFFFF);
+    return true;
+}
+
 // ---- start-up -----------------------------------------------------------------------------------
 
 int CMainFrame::InitScreenExtras()
@@ -184,7 +242,7 @@ void CMainFrame::ShowScreenNotice(const QString& strNotice)
 
 void CMainFrame::ShowNextSingers(const QString& strReason)
 {
-    if (m_screenExtras.GetFanfareState() >= 0 || m_screenExtras.GetScoreDeadline() != 0 || !m_pScoreOverlay)
+    if (m_screenExtras.IsScoreShown() || !m_pScoreOverlay)
         return;
     m_screenExtras.SetRankingShown(false);
     if (m_screenExtras.GetNextSingerState() == 2) {
@@ -220,10 +278,7 @@ void CMainFrame::StartScoreWait()
     const int nSeconds = pApp ? std::max(1, pApp->m_score.m_nWaitingScore) : 30;
     m_pScoreOverlay->DrawToDC();
     m_pScoreOverlay->SetAlpha(nullptr, 255);
-    m_screenExtras.SetOverlayDirty(true);
-    m_screenExtras.SetScoreDeadline(Now() + static_cast<DWORD>(nSeconds) * 1000u);
-    m_screenExtras.SetScoreRequested(1);
-    m_screenExtras.SetNextSingerState(0);
+    m_screenExtras.StartScoreWait(Now() + static_cast<DWORD>(nSeconds) * 1000u);
 }
 
 int CMainFrame::FanfareScore()
@@ -247,13 +302,9 @@ void CMainFrame::StartFanfare(bool bWithScore, int nScore)
     const int nWasPlaying = m_nPlayState != 0 ? 1 : 0;
     if (m_nPlayState != 0)
         StopSoundFile(102, 0);
-    m_screenExtras.SetScoreDeadline(0);
-    m_screenExtras.SetFanfareState(
-        std::max(m_screenExtras.GetFanfareState(), nWasPlaying | (m_screenExtras.GetScoreRequested() ? 2 : 0)));
+    m_screenExtras.BeginFanfare(nWasPlaying, Now());
     m_pScoreOverlay->m_bScoring = true;
     m_pScoreOverlay->m_nFrames = 0;
-    m_screenExtras.SetFanfareStart(Now());
-    m_screenExtras.SetOverlayDirty(true);
     // A fanfare that cannot be played leaves the score to roll on its own for a while.
     m_screenExtras.SetFanfarePlaying(QFileInfo(strFanfare).isFile() && SUCCEEDED(OpenSoundFile(1, strFanfare, 1)) &&
                                      SUCCEEDED(PlaySoundFile(1)));
@@ -266,14 +317,10 @@ void CMainFrame::EndFanfare()
 {
     if (m_screenExtras.GetFanfareState() < 0)
         return;
-    const int nState = m_screenExtras.GetFanfareState();
-    m_screenExtras.SetFanfareState(-1);
-    m_screenExtras.SetFanfarePlaying(false);
-    m_screenExtras.SetGongShown(false);
-    m_screenExtras.SetScoreRequested(0);
+    const int nState = m_screenExtras.EndFanfare();
     if (m_pScoreOverlay)
         m_pScoreOverlay->m_bScoring = false;
-    if (m_nPlayState != 0 && m_nPlayKind == 1)
+    if (m_nPlayState != 0 && m_song.GetPlayKind() == 1)
         StopSoundFile(103, 0);
     // The venue sees who sings next once the score has gone.
     if (m_pAnnounceViews && m_pAnnounceViews->m_bQueueAuto)
@@ -289,14 +336,14 @@ void CMainFrame::EndFanfare()
 void CMainFrame::OnEndOfSong(const QString& strState)
 {
     CTunedeckApp* pApp = TheApp();
-    PrintMessage("UpdatePlayState : %s (kind %d, score %d, overlay %d)\n", qUtf8Printable(strState), m_nPlayKind,
-                 pApp ? pApp->m_score.m_nEnableScore : -1, m_pScoreOverlay ? 1 : 0);
+    PrintMessage("UpdatePlayState : %s (kind %d, score %d, overlay %d)\n", qUtf8Printable(strState),
+                 m_song.GetPlayKind(), pApp ? pApp->m_score.m_nEnableScore : -1, m_pScoreOverlay ? 1 : 0);
     if (m_screenExtras.GetFanfareState() >= 0) {
-        if (m_nPlayKind == 1)
+        if (m_song.GetPlayKind() == 1)
             EndFanfare();
         return;
     }
-    if (m_nPlayKind == 0 && m_pScoreOverlay) {
+    if (m_song.GetPlayKind() == 0 && m_pScoreOverlay) {
         if (pApp && pApp->m_score.m_nEnableScore && !m_screenExtras.GetScoreRequested()) {
             // The wait for votes starts once the song has faded out.
             DispatchPanelCommand(panelcmd::STOP, 0);
@@ -311,16 +358,15 @@ void CMainFrame::OnEndOfSong(const QString& strState)
             return;
         }
     }
-    if (m_nPlayKind == 4) {
+    if (m_song.GetPlayKind() == 4) {
         // A background video that was heard ended: the layer takes its next item; the Queue does
         // not start because of it.
         StopSoundFile(203, 0);
         return;
     }
-    if (m_nPlayKind == 2) {
+    if (m_song.GetPlayKind() == 2) {
         // The interlude song ended: the next ticked one follows.
-        m_screenExtras.SetInterludeSong(QString());
-        m_screenExtras.SetInterludeSecond(0);
+        m_screenExtras.ClearInterlude();
         if (InterludeOn(m_pBackgroundView)) {
             DispatchPanelCommand(panelcmd::INTERLUDE_NEXT, 0);
             return;
@@ -336,20 +382,19 @@ void CMainFrame::OnEndOfSong(const QString& strState)
 
 void CMainFrame::OnSongLength(int nDuration100ths)
 {
-    m_screenExtras.SetSponsorBanner(0);
-    m_screenExtras.SetNextSongBanner(0);
+    m_screenExtras.ResetSongBanners();
     CTunedeckApp* pApp = TheApp();
-    if (m_nPlayKind != 0 || !pApp || !pApp->m_score.m_nEnableScore)
+    if (m_song.GetPlayKind() != 0 || !pApp || !pApp->m_score.m_nEnableScore)
         return;
     const int D = nDuration100ths / 100;
+    int nCallSecond = D;
     switch (pApp->m_score.m_nStartScore) {
-    case 0: m_screenExtras.SetContestCallSecond(nDuration100ths / 200); break;
-    case 1: m_screenExtras.SetContestCallSecond(D - nDuration100ths / 400); break;
-    default: m_screenExtras.SetContestCallSecond(D); break;
+    case 0: nCallSecond = nDuration100ths / 200; break;
+    case 1: nCallSecond = D - nDuration100ths / 400; break;
+    default: break;
     }
-    if (m_screenExtras.GetContestCallSecond() != 0) {
+    if (m_screenExtras.ScheduleContestCall(nCallSecond, pApp->m_score.m_nWaitingScore)) {
         m_nContestCallState = 1;
-        m_screenExtras.SetContestDisplaySeconds(pApp->m_score.m_nWaitingScore);
         if (m_pContestView)
             m_pContestView->UpdateControls();
     }
@@ -357,7 +402,7 @@ void CMainFrame::OnSongLength(int nDuration100ths)
 
 void CMainFrame::OnSongSecond(int nSecond, int nLastSecond)
 {
-    const bool bScoreShown = m_screenExtras.GetScoreDeadline() != 0 || m_screenExtras.GetFanfareState() >= 0;
+    const bool bScoreShown = m_screenExtras.IsScoreShown();
     if (m_nToolsDuration != 0 && !bScoreShown && m_screenExtras.GetSponsorBanner() == 0 &&
         !m_screenExtras.GetSponsorAddress().isEmpty()) {
         const bool bDue = (m_nToolsSchedule == 0 && nSecond > 29) ||
@@ -370,11 +415,10 @@ void CMainFrame::OnSongSecond(int nSecond, int nLastSecond)
         nLastSecond - nSecond <= 60)
         m_screenExtras.SetNextSongBanner(1);
     CTunedeckApp* pApp = TheApp();
+    int nSeconds = 0;
     if (!pApp || !pApp->m_score.m_nEnableScore || m_nContestCallState != 1 ||
-        m_screenExtras.GetContestCallSecond() == 0 || nSecond < m_screenExtras.GetContestCallSecond())
+        !m_screenExtras.TakeContestCall(nSecond, nLastSecond, nSeconds))
         return;
-    m_screenExtras.SetContestCallSecond(0);
-    const int nSeconds = std::clamp(m_screenExtras.GetContestDisplaySeconds() + nLastSecond - nSecond, 0, 0xFFFF);
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PLAY_STATE, PLAYSTATE_CONTEST),
                 static_cast<LPARAM>(MAKELONG(1, nSeconds)));
 }
@@ -449,7 +493,7 @@ void CMainFrame::PlayInterlude(const QString& strPath)
 void CMainFrame::RememberInterludePosition()
 {
     CMediaSource* pHead = GetHead();
-    if (m_nPlayKind != 2 || !pHead || !m_pBackgroundView || !m_pBackgroundView->m_bLastPosition)
+    if (m_song.GetPlayKind() != 2 || !pHead || !m_pBackgroundView || !m_pBackgroundView->m_bLastPosition)
         return;
     const int nSecond = static_cast<int>(pHead->m_nPosition / 100);
     if (pHead->m_nDuration / 100 - nSecond > 5)
@@ -503,10 +547,9 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
     case panelcmd::INTERLUDE_PLAY: PlayInterlude(strText); return true;
     case panelcmd::INTERLUDE_OFF:
         if (InterludeOn(m_pBackgroundView)) {
-            if (m_nPlayKind == 2 && m_nPlayState != 0)
+            if (m_song.GetPlayKind() == 2 && m_nPlayState != 0)
                 StopSoundFile(105, 0);
-            m_screenExtras.SetInterludeSong(QString());
-            m_screenExtras.SetInterludeSecond(0);
+            m_screenExtras.ClearInterlude();
             m_pBackgroundView->OnInterludeOff();
         }
         return true;
@@ -529,7 +572,7 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
         return true;
     }
     case panelcmd::FANFARE_SCORE:
-        if (m_nPlayState != 0 && m_nPlayKind != 1)
+        if (m_nPlayState != 0 && m_song.GetPlayKind() != 1)
             StopSoundFile(101, 0);
         StartFanfare(true, static_cast<int>(lParam));
         return true;
@@ -546,7 +589,7 @@ bool CMainFrame::DispatchScreenCommand(int nCode, LPARAM lParam, const QString& 
         m_nPendingBackground = 0;
         m_strPendingBackground.clear();
         if (m_pAdvertiseView && m_pAdvertiseView->m_bPlaying) {
-            if (m_nPlayKind == 4 && m_nPlayState != 0)
+            if (m_song.GetPlayKind() == 4 && m_nPlayState != 0)
                 StopSoundFile(106, 0);
             m_pAdvertiseView->OnStop();
             if (m_pAnnounceViews)
@@ -574,22 +617,17 @@ void CMainFrame::OnScreenTick()
         SetRenderEvent();
     }
     // No score came in time: the stored one is shown.
-    if (m_screenExtras.GetScoreDeadline() != 0 && !m_bCommandBusy &&
-        static_cast<LONG>(Now() - m_screenExtras.GetScoreDeadline()) >= 0) {
-        m_screenExtras.SetScoreDeadline(0);
+    if (!m_bCommandBusy && m_screenExtras.TakeScoreTimeUp(Now())) {
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::FANFARE_SCORE),
                     m_nContestScore);
     }
-    if (m_screenExtras.GetFanfareState() >= 0 && !m_screenExtras.GetFanfarePlaying() && !m_bCommandBusy &&
-        Now() - m_screenExtras.GetFanfareStart() >= kScoreOnlyMs)
+    if (!m_bCommandBusy && m_screenExtras.IsScoreOnlyOver(Now(), kScoreOnlyMs))
         DispatchPanelCommand(panelcmd::FANFARE_STOP, 0);
-    if (!m_screenState.m_arrTextBands[kUpcomingSlot].m_bActive && m_screenExtras.GetNextSongBanner() == 1) {
-        m_screenExtras.SetNextSongBanner(2);
-        if (m_bSinglePlay && m_nPlayState != 0 && m_nPlayKind == 0)
+    if (!m_screenState.m_arrTextBands[kUpcomingSlot].m_bActive && m_screenExtras.TakeDueNextSongBanner()) {
+        if (m_bSinglePlay && m_nPlayState != 0 && m_song.GetPlayKind() == 0)
             ShowNextSongBanner();
     }
-    if (m_screenExtras.GetSponsorBanner() == 1) {
-        m_screenExtras.SetSponsorBanner(2);
+    if (m_screenExtras.TakeDueSponsorBanner()) {
         const int nSize = m_pDrawScreen && m_pDrawScreen->width() < 800 ? 24 : 32;
         const int nSeconds = m_nToolsDuration == 1 ? 3 : m_nToolsDuration == 2 ? 5 : m_nToolsDuration == 3 ? 60 : 10;
         ShowScreenText(kBannerSlot, nSeconds,
@@ -600,8 +638,7 @@ void CMainFrame::OnScreenTick()
         if (m_pDrawScreen)
             m_pDrawScreen->DimTextOverlay(kBannerSlot);
     }
-    if (m_screenExtras.GetNextSingerState() == 1) {
-        m_screenExtras.SetNextSingerState(0);
+    if (m_screenExtras.TakeDueNextSinger()) {
         ShowNextSingers(QStringLiteral("Enable"));
     }
     // An advert or slide list that was just started shows its first item now, not after the current one.
@@ -631,7 +668,7 @@ void CMainFrame::OnAutoStartTimer()
         m_pBackgroundView->OnInterludeOnOff();
     SetRenderEvent();
     SendToTapboard(1007,
-                   FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Call")) +
+                   FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("Call")) +
                        QStringLiteral(";StandbyTitle(") + m_utilities.GetStandbyTitle() +
                        QStringLiteral(");SelectNumber(") + m_strSelectTitle + u')',
                    255);
@@ -642,7 +679,7 @@ void CMainFrame::OnAutoStartTimer()
 bool CMainFrame::PickAnnouncedBackground(QString& strPath, int& nSeconds)
 {
     CTunedeckApp* pApp = TheApp();
-    const bool bBetweenSongs = m_nPlayState == 0 || (m_nPlayKind & 6) != 0;
+    const bool bBetweenSongs = m_nPlayState == 0 || (m_song.GetPlayKind() & 6) != 0;
     if (pApp && pApp->m_bAdvertisement && m_pAdvertiseView && m_pAdvertiseView->m_bPlaying && bBetweenSongs &&
         m_pAdvertiseView->Adverts().CountCheckedItems() > 0 &&
         m_pAdvertiseView->Adverts().GetNextAdvert(strPath, nSeconds)) {
@@ -667,10 +704,9 @@ void CMainFrame::FeedScreenState(CFrameLayers& layers)
 {
     ScreenFrameState& s = m_screenState;
     s.m_bScoreOverlay = m_pScoreOverlay ? TRUE : FALSE;
-    s.m_bScoreShown = (m_screenExtras.GetScoreDeadline() != 0 || m_screenExtras.GetFanfareState() >= 0) ? TRUE : FALSE;
-    s.m_bNextSingerShown = (m_screenExtras.GetNextSingerState() == 2 || m_screenExtras.GetRankingShown()) ? TRUE
-                                                                                                          : FALSE;
-    s.m_bNonSongPlayback = (m_nPlayState != 0 && m_nPlayKind != 0) ? TRUE : FALSE;
+    s.m_bScoreShown = m_screenExtras.IsScoreShown() ? TRUE : FALSE;
+    s.m_bNextSingerShown = m_screenExtras.IsNextSingerShown() ? TRUE : FALSE;
+    s.m_bNonSongPlayback = (m_nPlayState != 0 && m_song.GetPlayKind() != 0) ? TRUE : FALSE;
     // An after-song panel covers the screen: the standby lines would run across it.
     s.m_bSuppressStandby = (s.m_bScoreShown || s.m_bNextSingerShown) ? TRUE : FALSE;
     // The jukebox texts: typed number, power prompt, reservations, coins and recording.

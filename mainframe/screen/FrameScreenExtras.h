@@ -18,12 +18,9 @@ public:
     int GetScoreRequested() const { return m_bScoreRequested; }
     void SetScoreRequested(int bScoreRequested) { m_bScoreRequested = bScoreRequested; }
     DWORD GetScoreDeadline() const { return m_dwScoreDeadline; }
-    void SetScoreDeadline(DWORD dwScoreDeadline) { m_dwScoreDeadline = dwScoreDeadline; }
     int GetFanfareState() const { return m_nFanfareState; }
-    void SetFanfareState(int nFanfareState) { m_nFanfareState = nFanfareState; }
     int GetNextSingerState() const { return m_nNextSingerState; }
     void SetNextSingerState(int nNextSingerState) { m_nNextSingerState = nNextSingerState; }
-    int GetNoticeCountdown() const { return m_nNoticeCountdown; }
     void SetNoticeCountdown(int nNoticeCountdown) { m_nNoticeCountdown = nNoticeCountdown; }
     const QString& GetInterludeSong() const { return m_strInterludeSong; }
     void SetInterludeSong(const QString& strInterludeSong) { m_strInterludeSong = strInterludeSong; }
@@ -35,10 +32,7 @@ public:
     void SetRankingShown(bool bRankingShown) { m_bRankingShown = bRankingShown; }
     bool GetGongShown() const { return m_bGongShown; }
     void SetGongShown(bool bGongShown) { m_bGongShown = bGongShown; }
-    int GetContestCallSecond() const { return m_nContestCallSecond; }
-    void SetContestCallSecond(int nContestCallSecond) { m_nContestCallSecond = nContestCallSecond; }
     int GetContestDisplaySeconds() const { return m_nContestDisplaySeconds; }
-    void SetContestDisplaySeconds(int nContestDisplaySeconds) { m_nContestDisplaySeconds = nContestDisplaySeconds; }
     int GetSponsorBanner() const { return m_nSponsorBanner; }
     void SetSponsorBanner(int nSponsorBanner) { m_nSponsorBanner = nSponsorBanner; }
     int GetNextSongBanner() const { return m_nNextSongBanner; }
@@ -49,10 +43,40 @@ public:
     void SetSponsorAddress(const QString& strSponsorAddress) { m_strSponsorAddress = strSponsorAddress; }
     bool GetFanfarePlaying() const { return m_bFanfarePlaying; }
     void SetFanfarePlaying(bool bFanfarePlaying) { m_bFanfarePlaying = bFanfarePlaying; }
-    DWORD GetFanfareSeed() const { return m_dwFanfareSeed; }
-    void SetFanfareSeed(DWORD dwFanfareSeed) { m_dwFanfareSeed = dwFanfareSeed; }
     DWORD GetFanfareStart() const { return m_dwFanfareStart; }
-    void SetFanfareStart(DWORD dwFanfareStart) { m_dwFanfareStart = dwFanfareStart; }
+
+    // The after-song score (waiting for it or in the fanfare) or the next singers cover the screen.
+    bool IsScoreShown() const { return m_dwScoreDeadline != 0 || m_nFanfareState >= 0; }
+    bool IsNextSingerShown() const { return m_nNextSingerState == 2 || m_bRankingShown; }
+    // The wait for the contest's score until the deadline; the next singers give way to it.
+    void StartScoreWait(DWORD dwDeadline);
+    // True once when the score's wait ran out at dwNow (the stored score is shown then).
+    bool TakeScoreTimeUp(DWORD dwNow);
+    // A fanfare starts at dwNow; it remembers whether a song was playing (1) and a score was asked for (2).
+    void BeginFanfare(int nWasPlaying, DWORD dwNow);
+    // The fanfare ends; the play state it remembered (-1 when none ran).
+    int EndFanfare();
+    // A fanfare that could not be played shows the score alone for msScoreOnly.
+    bool IsScoreOnlyOver(DWORD dwNow, DWORD msScoreOnly) const
+    {
+        return m_nFanfareState >= 0 && !m_bFanfarePlaying && dwNow - m_dwFanfareStart >= msScoreOnly;
+    }
+    // The interlude song and its resume point are forgotten (it ended or was switched off).
+    void ClearInterlude();
+    // A new song: its banners may come again.
+    void ResetSongBanners()
+    {
+        m_nSponsorBanner = 0;
+        m_nNextSongBanner = 0;
+    }
+    // The contest's call for votes at the song's second (0: none) and shown for the seconds; true when due.
+    bool ScheduleContestCall(int nCallSecond, int nDisplaySeconds);
+    // The call's second came (nSecond): true once, with the seconds the call shows until the song ends.
+    bool TakeContestCall(int nSecond, int nLastSecond, int& nSeconds);
+    // A banner or overlay that was due (1) becomes shown (2, the next-singer overlay idle); true then.
+    bool TakeDueNextSongBanner() { return TakeDue(m_nNextSongBanner, 2); }
+    bool TakeDueSponsorBanner() { return TakeDue(m_nSponsorBanner, 2); }
+    bool TakeDueNextSinger() { return TakeDue(m_nNextSingerState, 0); }
 
     // One 250 ms step of the screen notice; true when it ran out now.
     bool TickNoticeCountdown() { return m_nNoticeCountdown > 0 && --m_nNoticeCountdown == 0; }
@@ -60,6 +84,14 @@ public:
     DWORD& FanfareSeed() { return m_dwFanfareSeed; }
 
 private:
+    static bool TakeDue(int& nState, int nNext)
+    {
+        if (nState != 1)
+            return false;
+        nState = nNext;
+        return true;
+    }
+
     int m_bScoreRequested = 0;
     DWORD m_dwScoreDeadline = 0;   // the score shows until then (0: no score)
     int m_nFanfareState = -1;      // the play state a fanfare remembered (-1: no fanfare)

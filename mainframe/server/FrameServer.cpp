@@ -103,7 +103,7 @@ void CMainFrame::OnServerConnect(bool bConnected)
     if (!m_strServerIndexPath.isEmpty()) {
         PrintMessage("TOUCH-connect : Path=%s\n", qUtf8Printable(m_strServerIndexPath));
         SendToTapboard(1007,
-                       FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("connect")) +
+                       FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("connect")) +
                            QStringLiteral(";StandbyTitle(") + m_utilities.GetStandbyTitle() +
                            QStringLiteral(");SelectNumber(") + m_strSelectTitle + u')',
                        3);
@@ -286,7 +286,7 @@ void CMainFrame::OnServerQueue(const server::Packet& p)
     }
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 3), 0);
     CTunedeckApp* pApp = TheApp();
-    if ((m_nPlayKind == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart &&
+    if ((m_song.GetPlayKind() == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart &&
         pApp->m_bAutoContinuous && m_pQueueList->GetItemCount() > 0)
         OnHotKey(3, 0);
 }
@@ -383,7 +383,7 @@ int CMainFrame::NotifyClientCommand(const QString& strCommand, int nSongNumber)
     for (const char* sz : kStateTags)
         if (strCommand == QLatin1String(sz)) {
             SendServerState();
-            SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_nPlayKind, QStringLiteral("Client")), 3);
+            SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("Client")), 3);
             break;
         }
     if (strCommand == QLatin1String("select") || strCommand == QLatin1String("delete")) {
@@ -403,7 +403,7 @@ int CMainFrame::NotifyClientCommand(const QString& strCommand, int nSongNumber)
 
 int CMainFrame::SendScoringEnabled(int nSeconds)
 {
-    const QStringList fields = m_strCurrentSong.split(u'|');
+    const QStringList fields = m_song.GetCurrentSong().split(u'|');
     if (!IsServerConnected()) {
         AddContestLogLine(QString());
         return 0;
@@ -417,7 +417,7 @@ int CMainFrame::SendScoringEnabled(int nSeconds)
 
 int CMainFrame::SendScoringDisabled()
 {
-    const QStringList fields = m_strCurrentSong.split(u'|');
+    const QStringList fields = m_song.GetCurrentSong().split(u'|');
     if (!IsServerConnected()) {
         AddContestLogLine(QString());
         return 0;

@@ -203,7 +203,7 @@ protected:
         ASSERT_TRUE(RunUntil(
             [&] {
                 CMediaSource* pHead = Frame()->GetHead();
-                return Frame()->m_nPlayState == 1 && pHead &&
+                return Frame()->GetPlayState() == 1 && pHead &&
                        pHead->m_strPictureFile.endsWith(QStringLiteral("ptk_4711.mp4"));
             },
             60000))

@@ -101,7 +101,7 @@ TEST_F(CompanionRoad, EveryCompanionMessageActsOnThePlayer)
 
     // 1004 words with a number: the key of the song.
     ASSERT_TRUE(Send(1004, QStringLiteral("Pitch(3)")));
-    EXPECT_TRUE(RunUntil([&] { return Frame()->m_nPitchSteps == 3; }, 5000)) << Frame()->m_nPitchSteps;
+    EXPECT_TRUE(RunUntil([&] { return Frame()->GetPitchSteps() == 3; }, 5000)) << Frame()->GetPitchSteps();
 
     // 1007 and 1009: the touch list says it is there and asks for its state.
     ASSERT_TRUE(Send(1007, QStringLiteral("Setting_0_1")));
@@ -113,9 +113,9 @@ TEST_F(CompanionRoad, EveryCompanionMessageActsOnThePlayer)
     ASSERT_TRUE(Send(1004, QByteArray("S\0t\0o", 5)));  // "St" and half a character, no end
     ASSERT_TRUE(Send(1002, QByteArray()));
     Pump(300);
-    EXPECT_EQ(Frame()->m_nPlayState, 1);
+    EXPECT_EQ(Frame()->GetPlayState(), 1);
     ASSERT_TRUE(Send(1004, QStringLiteral("Stop")));
-    EXPECT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 10000));
+    EXPECT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 10000));
 
     // 1002 with -1 empties the Queue.
     ASSERT_TRUE(Send(1002, QStringLiteral(";-1")));

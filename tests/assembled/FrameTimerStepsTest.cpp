@@ -182,7 +182,7 @@ TEST_F(FrameTimerSteps, APlayedStreamingSongIsReportedToTheCloudClient)
     Frame()->SetPendingPlayItem(row);
     ASSERT_TRUE(SUCCEEDED(Frame()->OpenSoundFile(0, songs.front(), 0)));
     Frame()->PlaySoundFile(0);
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1 && Frame()->m_bHistoryArmed; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1 && Frame()->IsHistoryArmed(); }, 20000));
     // The song counts as played once its ten seconds ran; the request is queued at that tick.
     bool bQueued = false;
     QElapsedTimer played;
@@ -190,7 +190,7 @@ TEST_F(FrameTimerSteps, APlayedStreamingSongIsReportedToTheCloudClient)
     ASSERT_TRUE(RunUntil(
         [&] {
             bQueued = bQueued || pWorker->GetQueuedLines().contains(QStringLiteral("ptk|logset|4711|"));
-            return !Frame()->m_bHistoryArmed;
+            return !Frame()->IsHistoryArmed();
         },
         30000));
     if (!bQueued)
@@ -334,7 +334,7 @@ TEST_F(FrameTimerSteps, TheReservationServerLinkIsMadeOnlyInItsModeOnceItsWindow
 TEST_F(FrameTimerSteps, StartUpStageFiveAsksTheRemoteControlToLookForItsPortAndStartsTheCompanionsBeforeTheQueue)
 {
     ASSERT_TRUE(StartPlayer());
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore != 0; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetQueueRestore() != 0; }, 20000));
     const QString strLog = LogText();
     // No remote-control program runs here: the request is logged and counted as pending.
     const qsizetype nDetect = strLog.indexOf(QStringLiteral("ControlEnable : detect"));

@@ -57,20 +57,22 @@ TEST_F(FrameTimers, CopiesOfEarlierSongsGoAwayWhileTheNextSongPlaysAndStuckOnesA
     ASSERT_TRUE(StartPlayer());
     ASSERT_EQ(Frame()->QueueSongFiles({strSong}), 1);
     // Listed just before the play: while nothing plays the copies would go at once.
-    Frame()->m_arrStrippedMp3 = plain + QStringList{strStuck};
+    Frame()->SetTemporarySongs(plain + QStringList{strStuck});
     Frame()->DispatchPanelCommand(3, 0);
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1; }, 20000));
     // Nothing goes before the song has run its first seconds.
     EXPECT_TRUE(QFileInfo::exists(plain[0]));
     bool bPlayingWhenGone = false;
-    ASSERT_TRUE(RunUntil([&] {
-        bPlayingWhenGone = Frame()->m_nPlayState == 1;
-        return !QFileInfo::exists(plain[0]) && !QFileInfo::exists(plain[1]);
-    }, 15000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bPlayingWhenGone = Frame()->GetPlayState() == 1;
+            return !QFileInfo::exists(plain[0]) && !QFileInfo::exists(plain[1]);
+        },
+        15000));
     EXPECT_TRUE(bPlayingWhenGone);
     EXPECT_TRUE(QFileInfo::exists(strStuck + "/inside"));
     // The playing song's own copy (when it needed one) stays as well.
-    const QStringList& left = Frame()->m_arrStrippedMp3;
+    const QStringList& left = Frame()->GetTemporarySongs();
     EXPECT_TRUE(left.contains(strStuck));
     EXPECT_FALSE(left.contains(plain[0]));
     EXPECT_FALSE(left.contains(plain[1]));
@@ -95,17 +97,18 @@ TEST_F(FrameTimers, ANewPortInTheSettingsMovesTheWebBackEndAndTheLinkThere)
     ASSERT_NE(nNewPort, nOldPort);
     QAction* pSetting = MenuAction(Frame(), "Tools", "Setting");
     ASSERT_NE(pSetting, nullptr);
-    DriveModal([&] { pSetting->trigger(); }, [&](QWidget* p) {
-        auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
-        ASSERT_NE(pDlg, nullptr);
-        ASSERT_TRUE(pDlg->ShowPage(4));
-        CPage4* pPage = pDlg->findChild<CPage4*>();
-        ASSERT_NE(pPage, nullptr);
-        auto* pPort = qobject_cast<QLineEdit*>(pPage->GetDlgItem(1255));
-        ASSERT_NE(pPort, nullptr);
-        pPort->setText(QString::number(nNewPort));
-        pDlg->GetOkButton()->click();
-    });
+    DriveModal([&] { pSetting->trigger(); },
+               [&](QWidget* p) {
+                   auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
+                   ASSERT_NE(pDlg, nullptr);
+                   ASSERT_TRUE(pDlg->ShowPage(4));
+                   CPage4* pPage = pDlg->findChild<CPage4*>();
+                   ASSERT_NE(pPage, nullptr);
+                   auto* pPort = qobject_cast<QLineEdit*>(pPage->GetDlgItem(1255));
+                   ASSERT_NE(pPort, nullptr);
+                   pPort->setText(QString::number(nNewPort));
+                   pDlg->GetOkButton()->click();
+               });
     EXPECT_EQ(GetAppIniFile()->ReadString("Settings", "strLocalPort"), QString::number(nNewPort));
     ASSERT_NE(App()->m_pWebRedirector, nullptr);
     EXPECT_NE(App()->m_pWebRedirector->ChildProcessId(), pidOld);

@@ -195,11 +195,10 @@ TEST_F(PlayerFixture, ControlPaneStatusBarTitleAndPlacement)
     // The window opens where the settings put it.
     EXPECT_EQ(f->geometry().size(), QSize(1000, 700));
     // The load figures stay within 0..100 whatever the counters read.
-    RunUntil([&] { return f->m_nLoadTicks > 0; }, 5000);
-    f->m_nCpuLoad = -999;
-    f->m_nRamLoad = 4000;
+    RunUntil([&] { return f->GetLoadTicks() > 0; }, 5000);
+    f->SetLoadFigures(-999, 4000, f->GetFps());
     EXPECT_EQ(f->LoadPaneText(),
-              QString("CPU  0% RAM100% FPS 0").replace("FPS 0", QString("FPS %1").arg(std::max(f->m_nFps, 0))));
+              QString("CPU  0% RAM100% FPS 0").replace("FPS 0", QString("FPS %1").arg(std::max(f->GetFps(), 0))));
     // The panel's tab commands: 15 alternates the equaliser and the MIDI part mixer (from any other
     // tab the equaliser comes), 28 brings the fanfare panel.
     CNewPaneDialog* pPane = f->GetControlPane();
@@ -264,12 +263,12 @@ TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
     EXPECT_EQ(f->GetSoundManager()->GetDevice()->GetName(), QString("Null B"));
     ASSERT_EQ(f->QueueSongFiles({songs[2]}), 1);
     f->DispatchPanelCommand(3, 0);
-    EXPECT_TRUE(RunUntil([&] { return f->m_nPlayState == 1; }, 20000));
+    EXPECT_TRUE(RunUntil([&] { return f->GetPlayState() == 1; }, 20000));
     EXPECT_EQ(f->GetSoundManager()->GetDevice()->GetName(), QString("Null B"));
     f->StopSoundFile(100, 0);
 
     // Tools > Serial: enabling the serial control port turns the frame's control port on.
-    EXPECT_FALSE(f->m_comm.bControlPort);
+    EXPECT_FALSE(f->GetCommSettings().bControlPort);
     DriveModal([&] { MenuAction(f, "Tools", "Serial")->trigger(); },
                [](QWidget* p) {
                    auto* pDlg = qobject_cast<CSerialDialog*>(p);
@@ -281,7 +280,7 @@ TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
                    ASSERT_NE(pOk, nullptr);
                    pOk->click();
                });
-    EXPECT_TRUE(f->m_comm.bControlPort);
+    EXPECT_TRUE(f->GetCommSettings().bControlPort);
     EXPECT_TRUE(GetAppIniFile()->ReadString("Comm-Settings", "CommPort").startsWith("Enable"));
 
     // Tools > Mixer: the network client page turned on opens the link to its loopback address.
@@ -393,8 +392,8 @@ TEST_F(PlayerFixture, JunkInEverySettingsSectionStartsWithDefaultsAndKeepsTheLis
     const QStringList songs = DemoSongs(Root() + "/Demo");
     ASSERT_EQ(songs.size(), 3);
     ASSERT_TRUE(StartPlayer({songs[2]}));
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 60000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 60000));
     EXPECT_EQ(StopPlayer(), 0);
     std::map<QString, QByteArray> kept;
     for (const QFileInfo& fi : QDir(Root() + "/History").entryInfoList(QDir::Files)) {
@@ -427,13 +426,13 @@ TEST_F(PlayerFixture, JunkInEverySettingsSectionStartsWithDefaultsAndKeepsTheLis
     ASSERT_TRUE(StartPlayer());
     CMainFrame* f = Frame();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->m_nVolumePos, 50);
-    EXPECT_EQ(f->m_nInterludePos, 50);
+    EXPECT_EQ(f->GetVolumePos(0), 50);
+    EXPECT_EQ(f->GetVolumePos(1), 50);
     EXPECT_EQ(f->Panel().GetVolumeMute(), -1);
     EXPECT_EQ(f->Panel().GetZoomFilter(), 1);
     EXPECT_EQ(f->m_bShowFileBrowser, 1);
     EXPECT_EQ(f->m_nSoundDriverIndex, 0);
-    EXPECT_EQ(f->m_nMidiDriverIndex, 0);
+    EXPECT_EQ(f->GetMidiDriverIndex(), 0);
     EXPECT_EQ(f->geometry().size(), QSize(1100, 720));
     EXPECT_NE(f->CurrentLowerView(), nullptr);
     // One log line names each broken key.
@@ -470,7 +469,7 @@ TEST_F(PlayerFixture, SongsThatCannotBeOpenedAreSaidInTheStatusBar)
     EXPECT_TRUE(RunUntil([&] { return f->statusBar()->currentMessage().contains("gone.wav"); }, 10000))
         << qUtf8Printable(f->statusBar()->currentMessage());
     EXPECT_TRUE(f->statusBar()->currentMessage().startsWith("File not found"));
-    EXPECT_EQ(f->m_nPlayState, 0);
+    EXPECT_EQ(f->GetPlayState(), 0);
     ASSERT_EQ(f->QueueSongFiles({strBroken}), 1);
     f->DispatchPanelCommand(3, 0);
     EXPECT_TRUE(RunUntil([&] { return f->statusBar()->currentMessage().contains("broken.mp3"); }, 10000))

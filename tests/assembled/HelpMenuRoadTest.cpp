@@ -153,20 +153,20 @@ TEST_F(HelpMenuRoad, OnlineUpgradeAndDowngradeStopThePlayingSongFirst)
     for (const Case& c : {Case{"User Manual Upgrade", nullptr}, Case{"Online Upgrade", "********** 116 StopSoundFile("},
                           Case{"Online Downgrade", "********** 115 StopSoundFile("}}) {
         SCOPED_TRACE(c.pszAction);
-        if (Frame()->m_nPlayState != 1) {
+        if (Frame()->GetPlayState() != 1) {
             ASSERT_EQ(Frame()->QueueSongFiles({strSong}), 1);
             Frame()->DispatchPanelCommand(3, 0);
-            ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
+            ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1; }, 20000));
         }
         const int nStops = c.pszStop ? CountInLog(c.pszStop) : 0;
         m_arrMessages.clear();
         Trigger(c.pszAction);
         EXPECT_EQ(m_arrMessages, QStringList{QStringLiteral("Disconnected.")});
         if (c.pszStop) {
-            EXPECT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 20000));
+            EXPECT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 20000));
             EXPECT_EQ(CountInLog(c.pszStop), nStops + 1);
         } else {
-            EXPECT_EQ(Frame()->m_nPlayState, 1);
+            EXPECT_EQ(Frame()->GetPlayState(), 1);
         }
     }
 }

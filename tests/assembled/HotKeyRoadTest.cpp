@@ -160,7 +160,7 @@ TEST_F(HotKeyRoad, TheFirstSongPlaysOnlyAfterStartUpStageThreeHasSetEverythingUp
     ASSERT_TRUE(WriteSongbook(Root(), {{12, "Moon River", "Andy", 8.0}, {34, "Blue Bayou", "Roy", 8.0}}));
     const qint64 nLogStart = LogSize();
     ASSERT_TRUE(StartPlayer({songs[2]}));
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1; }, 30000));
     StopPlayer();
     const QString log = LogSince(nLogStart);
     const QStringList order = {"3.1 Screen OK",  "3.2 Control OK", "3.4 ListLoad",    "3.START OK",

@@ -298,7 +298,7 @@ TEST_F(LinkAndDiscGaps, ASeekWhileRecordingStartsTheMicrophoneAfreshAndTheRecord
     ASSERT_TRUE(Frame()->RecordSwitch());
     ASSERT_EQ(Frame()->QueueSongFiles({strSong}), 1);
     Frame()->DispatchPanelCommand(3, 0);
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1 && Frame()->m_bRecording.load() == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1 && Frame()->m_bRecording.load() == 1; }, 20000));
 
     {
         // Nothing encodes while the frame's media lock is held: the microphone's last half second
@@ -326,7 +326,7 @@ TEST_F(LinkAndDiscGaps, ASeekWhileRecordingStartsTheMicrophoneAfreshAndTheRecord
         EXPECT_EQ(nSungBefore, 0) << "of " << waiting.size() << " samples waiting after the seek";
         EXPECT_EQ(Frame()->m_bRecording.load(), 1);
     }
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 30000));
 
     // The performance is listed and kept in the Record folder.
     CRecordList& list = pView->GetListView()->List();

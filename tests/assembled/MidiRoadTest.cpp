@@ -25,7 +25,7 @@ protected:
     bool Playing(const QString& strPart) const
     {
         CMediaSource* pHead = Frame()->GetHead();
-        return Frame()->m_nPlayState == 1 && pHead && pHead->m_strAudioFile.contains(strPart);
+        return Frame()->GetPlayState() == 1 && pHead && pHead->m_strAudioFile.contains(strPart);
     }
     QString DemoKaraoke()
     {

@@ -136,7 +136,7 @@ TEST_F(PlaybackClockRoad, ASongOnAHangingBlackScreenGetsItsDeviceRebuiltAndTheSc
     ASSERT_TRUE(WriteBlackThenRedVideo(strSong));
     ASSERT_TRUE(StartPlayer({strSong}));
     CMainFrame* pFrame = Frame();
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     ASSERT_TRUE(RunUntil([&] { return ScreenBlack(pFrame); }, 20000));
     const qsizetype nLogBefore = LogText().size();
 
@@ -145,7 +145,7 @@ TEST_F(PlaybackClockRoad, ASongOnAHangingBlackScreenGetsItsDeviceRebuiltAndTheSc
     m_stall.Stop();
     // The device is rebuilt (its own line) and the song still plays.
     ASSERT_TRUE(RunUntil([&] { return LogText().mid(nLogBefore).contains(QLatin1String(kDeviceRebuilt)); }, 20000));
-    EXPECT_EQ(pFrame->m_nPlayState, 1);
+    EXPECT_EQ(pFrame->GetPlayState(), 1);
     // The rebuilt screen shows the song's pictures: the video turns red.
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), qRgb(255, 0, 0), 40) > 0.3; }, 90000))
         << "red " << ShareOfColour(ScreenImage(pFrame), qRgb(255, 0, 0), 40);
@@ -176,7 +176,7 @@ TEST_F(PlaybackClockRoad, ASongOverAPictureOnAHangingDisplayIsNotRebuilt)
     const QString strSong = Song("Picture.wav", 90);
     ASSERT_TRUE(StartPlayer({strSong}));
     CMainFrame* pFrame = Frame();
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
     // One frame a second, but not a black one.
     const qsizetype nLogBefore = LogText().size();
@@ -185,7 +185,7 @@ TEST_F(PlaybackClockRoad, ASongOverAPictureOnAHangingDisplayIsNotRebuilt)
     m_stall.Stop();
     EXPECT_FALSE(LogText().mid(nLogBefore).contains(QLatin1String(kResetLine)));
     EXPECT_FALSE(LogText().mid(nLogBefore).contains(QLatin1String(kDeviceRebuilt)));
-    EXPECT_EQ(pFrame->m_nPlayState, 1);
+    EXPECT_EQ(pFrame->GetPlayState(), 1);
 }
 
 TEST_F(PlaybackClockRoad, TheAutomaticGainShowsItsLevelOnTheEqualiser)
@@ -215,7 +215,7 @@ TEST_F(PlaybackClockRoad, TheAutomaticGainShowsItsLevelOnTheEqualiser)
         QTest::mouseClick(pEqualizer->PreampBox(), Qt::LeftButton);
     ASSERT_EQ(pFrame->QueueSongFiles({strLoud}), 1);
     QTest::keyClick(pFrame, Qt::Key_F5);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     // The loud song is turned down: the display shows a level below 0 dB, in tenths.
     EXPECT_TRUE(RunUntil([&] { return AccName(pLevel).startsWith(u'-'); }, 30000)) << qPrintable(AccName(pLevel));
     EXPECT_TRUE(AccName(pLevel).contains(QRegularExpression(QStringLiteral("^-\\d+\\.\\d$"))))

@@ -68,7 +68,7 @@ TEST_F(PlayerFixture, ThePreviewShowsTheScreensPictureWhileASongPlays)
     const QStringList songs = DemoSongs(Root() + "/Demo");
     ASSERT_EQ(songs.size(), 3);
     ASSERT_TRUE(StartPlayer({songs[0]}));
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1; }, 30000));
     CNewPaneDialog* pPane = Frame()->findChild<CNewPaneDialog*>();
     ASSERT_NE(pPane, nullptr);
     QWidget* pPreview = pPane->GetPreview();

@@ -94,7 +94,7 @@ inline QString PlayingTitle(CMainFrame* pFrame)
 {
     std::lock_guard lock(pFrame->MediaSourceLock());
     CMediaSource* p = pFrame->GetHead();
-    return p && pFrame->m_nPlayState == 1 ? p->m_strTitle : QString();
+    return p && pFrame->GetPlayState() == 1 ? p->m_strTitle : QString();
 }
 
 inline quint16 FreeLoopbackPort()
@@ -181,7 +181,7 @@ protected:
         ASSERT_NE(App()->m_pWebRedirector, nullptr) << "the player did not start its web back end";
         // The link is up once the back end listens (the link tries every few seconds).
         ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
-        ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2; }, 30000));
+        ASSERT_TRUE(RunUntil([&] { return Frame()->GetQueueRestore() == 2; }, 30000));
     }
 
     // The back end on a free port, the jukebox playing on by itself, linked.

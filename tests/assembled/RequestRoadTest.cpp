@@ -163,7 +163,7 @@ TEST_F(RequestRoadTest, TypedNumberIsShownQueuedPlayedAndWrittenToTheHistory)
     pFrame->SetRenderEvent();
     EXPECT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_nSelectedNumber == 101; }, 10000));
     Press(Qt::Key_Return);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     EXPECT_EQ(pFrame->m_nPromptNumber, 0);
     EXPECT_EQ(PlayingTitle(), QString("Title101"));
     // Ten seconds make it a played song.
@@ -315,10 +315,10 @@ TEST_F(RequestRoadTest, AServerReservationIsQueuedWithItsSingerKeyAndTempoAndPla
 
     // Play: the reserved song opens at its key.
     Press(Qt::Key_Return);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     EXPECT_EQ(PlayingTitle(), QString("Title102"));
-    EXPECT_EQ(pFrame->m_nPitchSteps, 3);
-    EXPECT_EQ(pFrame->m_nTempoSteps, -2);
+    EXPECT_EQ(pFrame->GetPitchSteps(), 3);
+    EXPECT_EQ(pFrame->GetTempoSteps(), -2);
     {
         std::lock_guard lock(pFrame->MediaSourceLock());
         ASSERT_NE(pFrame->GetHead(), nullptr);
@@ -355,13 +355,13 @@ TEST_F(RequestRoadTest, AQueueStoppedMidSongComesBackAtTheNextStartAndPlays)
         ASSERT_TRUE(StartPlayer());
         CMainFrame* pFrame = Frame();
         // The restore of start-up stage 5 has run (nothing saved yet), so changes are saved.
-        ASSERT_TRUE(RunUntil([&] { return pFrame->m_nQueueRestore == 2; }, 15000));
+        ASSERT_TRUE(RunUntil([&] { return pFrame->GetQueueRestore() == 2; }, 15000));
         for (const char* sz : {"101", "102", "103"}) {
             Type(sz);
             Press(Qt::Key_PageUp);
         }
         Press(Qt::Key_Return);
-        ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+        ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
         EXPECT_EQ(PlayingTitle(), QString("Title101"));
         ASSERT_EQ(StopPlayer(), 0);
     }
@@ -374,10 +374,10 @@ TEST_F(RequestRoadTest, AQueueStoppedMidSongComesBackAtTheNextStartAndPlays)
 
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nQueueRestore == 2; }, 15000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetQueueRestore() == 2; }, 15000));
     ASSERT_NE(pFrame->GetPlaylistView(), nullptr);
     Press(Qt::Key_Return);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     const QString first = PlayingTitle();
     EXPECT_TRUE(first == "Title101" || first == "Title102") << qUtf8Printable(first);
 }
@@ -411,19 +411,19 @@ TEST_F(RequestRoadTest, WithoutALibraryTheQueueComesBackFromTheSongPaths)
     QDir().mkpath(Root() + "/Loose");
     ASSERT_TRUE(MakeTone(strSong, 20, 500));
     ASSERT_TRUE(StartPlayer({strSong}));
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1; }, 20000));
     // Stage 5 has run and saved the Queue with the song's path.
     ASSERT_TRUE(
-        RunUntil([&] { return Frame()->m_nQueueRestore == 2 && QFile(Root() + "/History/Queue.txt").size() > 2; },
+        RunUntil([&] { return Frame()->GetQueueRestore() == 2 && QFile(Root() + "/History/Queue.txt").size() > 2; },
                  15000));
     ASSERT_EQ(StopPlayer(), 0);
 
     ASSERT_TRUE(StartPlayer());
     ASSERT_EQ(Frame()->LibraryItemCount(), 0);
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nQueueRestore == 2; }, 15000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetQueueRestore() == 2; }, 15000));
     ASSERT_EQ(Queue().GetItemCount(), 1);
     Press(Qt::Key_Return);
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1; }, 20000));
     std::lock_guard lock(Frame()->MediaSourceLock());
     ASSERT_NE(Frame()->GetHead(), nullptr);
     EXPECT_TRUE(Frame()->GetHead()->m_strAudioFile.endsWith("loose.wav"))
@@ -450,7 +450,7 @@ TEST_F(RequestRoadTest, RotationPlaysTheNextSingerRatherThanTheNextRow)
     Pump(200);  // the rotation tree follows the Queue's singers (case 12)
 
     Press(Qt::Key_Return);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     EXPECT_EQ(PlayingTitle(), QString("Title101"));
     // Anna sang: Bob is next, though Anna's second song is the next row.
     EXPECT_EQ(pFrame->ListServices().GetNextSinger(), QString("Bob"));
@@ -532,20 +532,20 @@ TEST_F(RequestRoadTest, InCoinModeATypedSongWaitsForCreditAndIsChargedWhenPlayed
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     ASSERT_EQ(pFrame->NumberEntry().GetRxMode(), 1);
-    ASSERT_TRUE(pFrame->m_comm.bBillAcceptor);
-    ASSERT_EQ(pFrame->m_comm.nKaraoke, 2);
+    ASSERT_TRUE(pFrame->GetCommSettings().bBillAcceptor);
+    ASSERT_EQ(pFrame->GetCommSettings().nKaraoke, 2);
     Type("101");
     Press(Qt::Key_Return);
     EXPECT_TRUE(RunUntil([&] { return pFrame->NumberEntry().GetInsertMoney(); }, 10000));
     Pump(1000);
-    EXPECT_EQ(pFrame->m_nPlayState, 0);
+    EXPECT_EQ(pFrame->GetPlayState(), 0);
     // Two coins pay a song (a song without lyrics is charged as music, here at the same price).
     pFrame->UpdateCoinCredit(1, 2);
     EXPECT_FALSE(pFrame->NumberEntry().GetInsertMoney());
     EXPECT_EQ(Queue().GetItemCount(), 0) << "a refused song is not queued";
     Type("101");
     Press(Qt::Key_Return);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     ASSERT_TRUE(RunUntil([&] { return pFrame->NumberEntry().GetCredit() == 0; }, 30000));
     EXPECT_TRUE(pFrame->NumberEntry().GetSongPaid());
     EXPECT_EQ(pFrame->NumberEntry().GetUsedCredit(), 2);
@@ -558,7 +558,7 @@ TEST_F(RequestRoadTest, TheServersQueueRebuildsTheQueueFromTheLibrary)
     ASSERT_TRUE(peer.Listen());
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    pFrame->m_bPrivateCollection = 0;
+    pFrame->SetPrivateCollection(false);
     pFrame->ServerLink().SetServerPort(peer.Port());
     pFrame->ConnectServerSocket();
     ASSERT_TRUE(RunUntil([&] { return peer.HasPlayer() && pFrame->IsServerConnected(); }, 10000));
@@ -606,11 +606,11 @@ TEST_F(RequestRoadTest, TheTagFreeCopyOfAnMp3IsRemovedAfterItPlayed)
     CMainFrame* pFrame = Frame();
     Type("101");
     Press(Qt::Key_Return);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
-    const QStringList copies = pFrame->m_arrStrippedMp3;
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
+    const QStringList copies = pFrame->GetTemporarySongs();
     ASSERT_EQ(copies.size(), 1) << "ffmpeg's MP3 carries an ID3 tag";
     EXPECT_TRUE(QFile::exists(copies[0]));
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 0; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 0; }, 30000));
     ASSERT_TRUE(RunUntil([&] { return !QFile::exists(copies[0]); }, 10000));
-    EXPECT_TRUE(pFrame->m_arrStrippedMp3.isEmpty());
+    EXPECT_TRUE(pFrame->GetTemporarySongs().isEmpty());
 }

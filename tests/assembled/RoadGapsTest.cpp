@@ -73,7 +73,7 @@ protected:
     {
         std::lock_guard lock(Frame()->MediaSourceLock());
         const CMediaSource* p = Frame()->GetHead();
-        return Frame()->m_nPlayState == 1 && p ? itemlist::Text(p->m_Item.szTitle) : QString();
+        return Frame()->GetPlayState() == 1 && p ? itemlist::Text(p->m_Item.szTitle) : QString();
     }
     // A clip of one colour with a tone, or without sound.
     static bool MakeClip(const QString& strPath, const char* szColour, bool bSound)
@@ -93,7 +93,7 @@ protected:
     {
         std::lock_guard lock(Frame()->MediaSourceLock());
         const CMediaSource* p = Frame()->GetHead();
-        return Frame()->m_nPlayState == 1 && p ? p->m_strAudioFile : QString();
+        return Frame()->GetPlayState() == 1 && p ? p->m_strAudioFile : QString();
     }
 };
 
@@ -282,7 +282,7 @@ TEST_F(RoadGaps, TheRequesterHearsThatItsSongComesNext)
     ASSERT_TRUE(peer.Listen());
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    pFrame->m_bPrivateCollection = 1;
+    pFrame->SetPrivateCollection(true);
     pFrame->ServerLink().SetServerPort(peer.Port());
     pFrame->ConnectServerSocket();
     ASSERT_TRUE(RunUntil([&] { return peer.HasPlayer() && pFrame->IsServerConnected(); }, 10000));
@@ -346,11 +346,11 @@ TEST_F(RoadGaps, AnAdvertVideoWithSoundIsHeardBetweenSongsAndGivesWayToTheSinger
     ASSERT_NE(pFrame->m_pAdvertiseView, nullptr);
     pFrame->m_pAdvertiseView->OnPlay();
     ASSERT_TRUE(RunUntil([&] { return PlayingFile().endsWith("Loud.mp4"); }, 20000)) << qUtf8Printable(PlayingFile());
-    EXPECT_EQ(pFrame->m_nPlayKind, 4);
+    EXPECT_EQ(pFrame->GetPlayKind(), 4);
     EXPECT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 10; }, 10000)) << m_nLoudBlocks.load();
     // A singer's song stops the advert and plays.
     Type("101");
     Press(Qt::Key_Return);
-    EXPECT_TRUE(RunUntil([&] { return PlayingTitle() == "Title101" && pFrame->m_nPlayKind == 0; }, 20000))
+    EXPECT_TRUE(RunUntil([&] { return PlayingTitle() == "Title101" && pFrame->GetPlayKind() == 0; }, 20000))
         << qUtf8Printable(PlayingTitle());
 }

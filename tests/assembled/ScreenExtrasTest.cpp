@@ -69,7 +69,7 @@ TEST_F(ScreenExtrasTest, AWavSongShowsTheBackgroundPictureNotBlack)
     const QString strSong = Song("Long.wav", 20);
     ASSERT_TRUE(Start({strSong}));
     CMainFrame* pFrame = Frame();
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
     EXPECT_FALSE(pFrame->GetDrawScreen()->IsFrameBlack());
 }
@@ -85,16 +85,16 @@ TEST_F(ScreenExtrasTest, AShortSongEndsWithTheScoreAndThenTheNextSingers)
     const QImage idle = ScreenImage(pFrame);
     // Single play: the evening waits for each singer.
     PostPanel(16);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_bSinglePlay != 0; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->IsSinglePlay() != 0; }, 10000));
     ASSERT_EQ(pFrame->QueueSongFiles({strFirst, strSecond}), 2);
     PostPanel(3);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     // The song ends: the score picture covers the screen.
     ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bScoreShown != 0; }, 30000));
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kScoreColour) > 0.3; }, 10000))
         << "score share " << ShareOfColour(ScreenImage(pFrame), kScoreColour);
     SaveShot(pFrame, "score");
-    EXPECT_EQ(pFrame->m_nPlayState, 0);
+    EXPECT_EQ(pFrame->GetPlayState(), 0);
     // The score goes and the next singer is called.
     ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNextSingerShown != 0; }, 30000));
     EXPECT_EQ(pFrame->ScreenState().m_bScoreShown, 0);
@@ -103,11 +103,11 @@ TEST_F(ScreenExtrasTest, AShortSongEndsWithTheScoreAndThenTheNextSingers)
     const QImage shot = ScreenImage(pFrame);
     const QRect middle(shot.width() / 8, shot.height() / 3, shot.width() * 3 / 4, shot.height() / 3);
     EXPECT_GT(ShareChanged(idle.copy(middle), shot.copy(middle)), 0.5);
-    EXPECT_EQ(pFrame->m_nPlayState, 0);
+    EXPECT_EQ(pFrame->GetPlayState(), 0);
     SaveShot(pFrame, "next-singers");
     // Play: the list goes and the next singer's song starts.
     PostPanel(3);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     EXPECT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNextSingerShown == 0; }, 5000));
     EXPECT_TRUE(pFrame->GetHead() && pFrame->GetHead()->m_strAudioFile.endsWith("Second.wav"));
 }
@@ -119,7 +119,7 @@ TEST_F(ScreenExtrasTest, InterludeMusicPlaysBetweenSingersAndStopsForTheNextOne)
     CMainFrame* pFrame = Frame();
     ASSERT_NE(pFrame->m_pBackgroundView, nullptr);
     PostPanel(16);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_bSinglePlay != 0; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->IsSinglePlay() != 0; }, 10000));
     CSongList& interlude = pFrame->m_pBackgroundView->GetList()->List();
     interlude.AddMediaFile(QFileInfo(strMusic).fileName(), QFileInfo(strMusic).path());
     ASSERT_EQ(interlude.GetItemCount(), 1);
@@ -130,18 +130,18 @@ TEST_F(ScreenExtrasTest, InterludeMusicPlaysBetweenSingersAndStopsForTheNextOne)
 
     ASSERT_EQ(pFrame->QueueSongFiles({strSinger}), 1);
     PostPanel(3);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1 && pFrame->m_nPlayKind == 0; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1 && pFrame->GetPlayKind() == 0; }, 20000));
     // The singer's song ends and the interlude music follows.
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1 && pFrame->m_nPlayKind == 2; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1 && pFrame->GetPlayKind() == 2; }, 30000));
     EXPECT_TRUE(pFrame->GetHead() && pFrame->GetHead()->m_strAudioFile.endsWith("Music.wav"));
     ASSERT_TRUE(RunUntil([&] { return pFrame->GetHead() && pFrame->GetHead()->m_nPosition >= 300; }, 20000));
     // The next singer starts: the music stops.
     ASSERT_EQ(pFrame->QueueSongFiles({strNext}), 1);
     PostPanel(3);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1 && pFrame->m_nPlayKind == 0; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1 && pFrame->GetPlayKind() == 0; }, 20000));
     EXPECT_TRUE(pFrame->GetHead() && pFrame->GetHead()->m_strAudioFile.endsWith("Next.wav"));
     // That song ends too and the music comes back at its last position.
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1 && pFrame->m_nPlayKind == 2; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1 && pFrame->GetPlayKind() == 2; }, 30000));
     EXPECT_TRUE(RunUntil([&] { return pFrame->GetHead() && pFrame->GetHead()->m_nPosition >= 300; }, 1500))
         << pFrame->GetHead()->m_nPosition;
 }
@@ -214,7 +214,7 @@ TEST_F(ScreenExtrasTest, AKeyChangeShowsItsNotice)
     const QImage before = ScreenImage(pFrame);
     // The key-up key of the jukebox steps the panel's slider; the second press goes on from the first.
     pFrame->OnHotKey(41, 0);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPitchSteps == 1; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPitchSteps() == 1; }, 10000));
     pFrame->OnHotKey(41, 0);
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -222,7 +222,7 @@ TEST_F(ScreenExtrasTest, AKeyChangeShowsItsNotice)
                    pFrame->ScreenState().m_strNotice == QLatin1String("Pitch|+2");
         },
         10000));
-    EXPECT_EQ(pFrame->m_nPitchSteps, 2);
+    EXPECT_EQ(pFrame->GetPitchSteps(), 2);
     // The notice's corner of the screen changes.
     const QRect corner(0, 0, before.width() / 3, before.height() / 8);
     ASSERT_TRUE(RunUntil([&] { return ScreenImage(pFrame).copy(corner) != before.copy(corner); }, 10000));
@@ -302,10 +302,10 @@ TEST_F(ScreenExtrasTest, TheSponsorAndNextSongBannersRunDuringASong)
     ASSERT_GT(pFrame->m_pMessageView->Messages().InsertMessage(0, "Next up: Bob", "4", "Arial,32,00ffff,000000,1,0"),
               0);
     PostPanel(16);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_bSinglePlay != 0; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->IsSinglePlay() != 0; }, 10000));
     ASSERT_EQ(pFrame->QueueSongFiles({strSong}), 1);
     PostPanel(3);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     // The last half minute of the song: the sponsor's line slides in, the next song is named.
     const CTextBand& sponsor = pFrame->ScreenState().m_arrTextBands[1];
     const CTextBand& next = pFrame->ScreenState().m_arrTextBands[2];
@@ -345,7 +345,7 @@ TEST_F(ScreenExtrasTest, AVideoAdvertPlaysSilentlyOnTheBackground)
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kClip, 32) > 0.3; }, 20000))
         << "clip share " << ShareOfColour(ScreenImage(pFrame), kClip, 32);
     EXPECT_EQ(pFrame->m_strBackgroundFile, strVideo);
-    EXPECT_EQ(pFrame->m_nPlayState, 0);
+    EXPECT_EQ(pFrame->GetPlayState(), 0);
     SaveShot(pFrame, "video-advert");
 }
 
@@ -358,7 +358,7 @@ TEST_F(ScreenExtrasTest, TheFanfarePanelsScoreFollowsEverySongWithoutAContest)
     CMainFrame* pFrame = Frame();
     ASSERT_EQ(pFrame->QueueSongFiles({strSong}), 1);
     PostPanel(3);
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
     // The song ends and the panel's 95 rolls in over the score picture.
     ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bScoreShown != 0; }, 30000));
     EXPECT_EQ(pFrame->GetScoreOverlay()->m_nScore, 95);

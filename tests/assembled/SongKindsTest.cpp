@@ -149,7 +149,7 @@ protected:
     bool Playing(const QString& strPart) const
     {
         CMediaSource* pHead = Frame()->GetHead();
-        return Frame()->m_nPlayState == 1 && pHead &&
+        return Frame()->GetPlayState() == 1 && pHead &&
                (pHead->m_strAudioFile.contains(strPart) || pHead->m_strPictureFile.contains(strPart));
     }
     // A CD+G disc of one track (the screen painted in palette colour 2) in the file-backed drive D:,
@@ -200,14 +200,14 @@ TEST_F(SongKinds, AVideoSongShowsItsPictureOnTheKaraokeScreenWhileItsSoundPlays)
     ASSERT_EQ(Frame()->QueueSongFiles({strVideo}), 1);
     Frame()->DispatchPanelCommand(3, 0);
     ASSERT_TRUE(RunUntil([&] { return Playing("red.mpg"); }, 20000));
-    EXPECT_EQ(Frame()->m_nScreenKind, 2);
+    EXPECT_EQ(Frame()->GetScreenKind(), 2);
     // Most of the screen is the clip's red while its tone is heard.
     ASSERT_TRUE(RunUntil([&] { return ShareOf(BackBuffer(Frame()), qRgb(255, 0, 0)) > 0.5; }, 10000));
     ASSERT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 10; }, 10000));
     EXPECT_GT(Frame()->GetHead()->m_nPosition.load(), 0u);
     // The song ends with its clip and the screen leaves the video.
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 30000));
-    EXPECT_EQ(Frame()->m_nScreenKind, 0);
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 30000));
+    EXPECT_EQ(Frame()->GetScreenKind(), 0);
 }
 
 TEST_F(SongKinds, TheJukeKeyTakesNumbersFromTheDiscAndTheEjectKeyMovesItsTray)
@@ -256,7 +256,7 @@ TEST_F(SongKinds, AnAudioCdWithGraphicsInTheDrivePlaysItsSoundAndItsPicture)
     // The sectors' sound is heard and the corrected subcode paints the screen green.
     ASSERT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 10; }, 10000));
     ASSERT_TRUE(RunUntil([&] { return ShareOf(BackBuffer(Frame()), qRgb(0, 255, 0)) > 0.5; }, 10000));
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 30000));
 }
 
 TEST_F(SongKinds, ARawDiscImageFilePlaysItsSoundWithItsGraphics)
@@ -297,13 +297,13 @@ TEST_F(SongKinds, ASongOfASongDiscPlaysFromItsContainers)
     StartWithoutBackground();
     ASSERT_EQ(Frame()->QueueSongFiles({strDisc + "/000001.scdg"}), 1);
     Frame()->DispatchPanelCommand(3, 0);
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1 && Frame()->GetHead(); }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1 && Frame()->GetHead(); }, 20000));
     CMediaSource* pHead = Frame()->GetHead();
     EXPECT_TRUE(pHead->m_strAudioFile.endsWith(".mp3"));
     ASSERT_NE(pHead->m_pCdgDecoder, nullptr);
     ASSERT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 10; }, 10000));
     ASSERT_TRUE(RunUntil([&] { return ShareOf(BackBuffer(Frame()), qRgb(0, 0, 255)) > 0.5; }, 10000));
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 30000));
 }
 
 TEST_F(SongKinds, BrokenSongsOfEachKindGiveAnErrorLineAndTheNextSongPlays)
@@ -380,7 +380,7 @@ TEST_F(SongKinds, ARecordedPerformanceIsAnMp3OfTheSongsLengthInTheRecordings)
     Frame()->DispatchPanelCommand(3, 0);
     ASSERT_TRUE(RunUntil([&] { return Playing("short song.wav"); }, 20000));
     EXPECT_EQ(Frame()->m_bRecording.load(), 1);
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 30000));
     EXPECT_GT(nCaptured.load(), 0);
 
     // The recording is listed and kept in the Record folder as an MP3 as long as the song.
@@ -427,7 +427,7 @@ TEST_P(Mp3Lyrics, TheWordsOfTheFileBesideTheMp3ShowAsItPlays)
     ASSERT_NE(pHead->m_pScore, nullptr);
     EXPECT_TRUE(pHead->HasScorePage());
     EXPECT_EQ(pHead->m_pScore->ScorePage().m_nMode, 0);
-    EXPECT_EQ(Frame()->m_nScreenKind, 1);
+    EXPECT_EQ(Frame()->GetScreenKind(), 1);
     // The words reach the screen's lyrics picture once they are sung.
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -561,7 +561,7 @@ TEST_F(SongKinds, TheSingerCameraShowsOnTheKaraokeScreenWhenTheBackgroundIsTheCa
     SetIni("PanelControl", "bToggleBackG", "3");
     Start();
     EXPECT_EQ(Frame()->m_arrWebcams.size(), 1);
-    EXPECT_EQ(Frame()->m_nBackgroundMode, 3);
+    EXPECT_EQ(Frame()->GetBackgroundMode(), 3);
     const bool bYellow = RunUntil([&] { return ShareOf(BackBuffer(Frame()), qRgb(255, 255, 0)) > 0.5; }, 15000);
     SetCameraLister(nullptr);
     ASSERT_TRUE(bYellow);

@@ -20,8 +20,8 @@ TEST_F(PlayerFixture, SongsOnTheCommandLinePlayAndTheRunEndsCleanly)
     CMainFrame* pFrame = Frame();
     ASSERT_NE(pFrame, nullptr);
     // The WAV starts playing from the Queue and reaches its end.
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000));
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_nPlayState == 0; }, 60000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 0; }, 60000));
     EXPECT_EQ(App()->GetStartupMarker(), QString("App::End OK"));
     EXPECT_EQ(StopPlayer(), 0);
     EXPECT_TRUE(QFile::exists(IniPath()));

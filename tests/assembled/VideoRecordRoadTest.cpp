@@ -93,8 +93,8 @@ TEST_F(VideoRecordRoad, AudioPlusCameraWithMp4OnRecordsTheCameraWithThePerforman
 
     ASSERT_EQ(Frame()->QueueSongFiles({strSong}), 1);
     Frame()->DispatchPanelCommand(3, 0);
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 1 && Frame()->GetHead(); }, 20000));
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_nPlayState == 0; }, 40000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1 && Frame()->GetHead(); }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 40000));
 
     // The recording is listed: an MP4 with the camera's picture and the performance's sound.
     CRecordList& list = pView->GetListView()->List();

@@ -53,8 +53,7 @@ TEST_F(FrameFixture, DemoSongsAreWrittenOnceAndPlayThrough)
         }
         // Played to its end: the position passed the first five seconds before the stop.
         ASSERT_TRUE(RunUntil([&] { return m_pFrame->GetHead() && m_pFrame->GetHead()->m_nPosition >= 500; }, 8000));
-        ASSERT_TRUE(RunUntil([&] { return m_pFrame->m_nPlayState == 0; }, 8000));
-        while (m_pFrame->PopMediaSource() > 0) {
-        }
+        ASSERT_TRUE(RunUntil([&] { return m_pFrame->GetPlayState() == 0; }, 8000));
+        while (m_pFrame->PopMediaSource() > 0) {}
     }
 }

@@ -30,10 +30,10 @@ TEST(FrameClose, PanelSettingsAlwaysPositionsOnlyWhenAsked)
         if (c.nSavePosition >= 0)
             ini.WriteInt("Settings", "SavePosition", c.nSavePosition);
         CMainFrame frame;
-        frame.m_nVolumePos = 73;
-        frame.m_nVocalPos = 2;
+        frame.SetVolumePos(0, 73);
+        frame.SetVocalPos(2);
         frame.Utilities().SetStandbyTitle("Hello|Venue");
-        frame.m_bMinimized = c.bMinimized ? 1 : 0;
+        frame.SetMinimized(c.bMinimized);
         frame.SaveFrameSettings(ini);
         CIniFile back(strPath);
         EXPECT_EQ(back.GetInt("PanelControl", "nVolumePos", -1), 73);
@@ -49,9 +49,9 @@ TEST(FrameClose, PanelSettingsAlwaysPositionsOnlyWhenAsked)
 TEST(FrameClose, SizeAndMoveArmTheRedraw)
 {
     CMainFrame frame;
-    frame.m_nRedrawCountdown = 0;
+    frame.SetRedrawCountdown(0);
     frame.show();
     frame.resize(700, 500);
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame.m_nRedrawCountdown, 6);
+    EXPECT_EQ(frame.GetRedrawCountdown(), 6);
 }

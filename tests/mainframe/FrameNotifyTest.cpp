@@ -32,7 +32,7 @@ TEST(FrameNotify, CasesReachTheirHandlersAndUnknownOnesNothing)
 {
     CMainFrame frame;
     std::vector<std::pair<int, LPARAM>> reports;
-    frame.m_fnPlayStateHook = [&](int nCode, LPARAM lParam, const QString&) { reports.emplace_back(nCode, lParam); };
+    frame.SetPlayStateHook([&](int nCode, LPARAM lParam, const QString&) { reports.emplace_back(nCode, lParam); });
     EXPECT_EQ(frame.SendMessage(WM_USER_THREAD_NOTIFY, 0x20003, 1234), 0);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].first, PLAYSTATE_DECODED);
@@ -81,15 +81,15 @@ TEST(FrameNotify, BackgroundFileSetsTheLayerModeAndShowsPictures)
         int nNumber;
     } cases[] = {
         {strA + "|3", 1, strA, 3},
-        {strDir + "/clip.mp4|12", 2, "", 12},    // a video that does not open leaves the layer empty
+        {strDir + "/clip.mp4|12", 2, "", 12},  // a video that does not open leaves the layer empty
         {strB, 1, strB, 0},
-        {"|7", 1, strB, 0},                      // no path: nothing changes
-        {strDir + "/missing.png|1", 1, "", 1},   // a missing picture empties the layer
+        {"|7", 1, strB, 0},                     // no path: nothing changes
+        {strDir + "/missing.png|1", 1, "", 1},  // a missing picture empties the layer
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.strText));
         Notify(frame, 6, 0, 0, c.strText);
-        EXPECT_EQ(frame.m_nBackgroundMode, c.nMode);
+        EXPECT_EQ(frame.GetBackgroundMode(), c.nMode);
         EXPECT_EQ(frame.m_strBackgroundFile, c.strFile);
         EXPECT_EQ(frame.m_nBackgroundNumber, c.nNumber);
     }
@@ -104,8 +104,8 @@ TEST(FrameNotify, TheBackgroundLayerTakesTheCoverThenTheDefaultPicture)
     QImage img(16, 16, QImage::Format_RGB32);
     img.fill(Qt::red);
     ASSERT_TRUE(img.save(strDir + "/cover.png"));
-    frame.m_nBackgroundMode = 1;
-    frame.m_strCoverLine = strDir + "/cover.png|8";
+    frame.SetBackgroundMode(1);
+    frame.SetCoverLine(strDir + "/cover.png|8");
     frame.SendMessage(CMainFrame::kWmBackgroundLayer, 110, 0);
     EXPECT_EQ(frame.m_strBackgroundFile, strDir + "/cover.png");
     EXPECT_EQ(frame.m_nBackgroundCountdown, 32);
@@ -114,7 +114,7 @@ TEST(FrameNotify, TheBackgroundLayerTakesTheCoverThenTheDefaultPicture)
         frame.OnBackgroundTick();
     EXPECT_EQ(frame.m_nBackgroundCountdown, 0);
     // No cover: the default picture from the documents' Utility folder.
-    frame.m_strCoverLine.clear();
+    frame.SetCoverLine(QString());
     QDir().mkpath(GetDocumentsAppPath("Utility"));
     ASSERT_TRUE(img.save(GetDocumentsAppPath("Utility\\CustomBG.bmp"), "BMP"));
     frame.UpdateBackgroundLayer();
@@ -130,8 +130,8 @@ TEST(FrameNotify, JobProgressInTheStatusBar)
     Notify(frame, 7, 3, 0);
     ASSERT_NE(frame.ProgressBar(), nullptr);
     EXPECT_EQ(frame.ProgressBar()->maximum(), 100);
-    EXPECT_EQ(frame.m_strCancelPane, "Cancel : Double-click");
-    EXPECT_FALSE(frame.m_bCancelEnabled);
+    EXPECT_EQ(frame.GetCancelPane(), "Cancel : Double-click");
+    EXPECT_FALSE(frame.IsCancelEnabled());
     Notify(frame, 7, 4, 500);
     EXPECT_EQ(frame.ProgressBar()->maximum(), 500);
     EXPECT_EQ(frame.ProgressBar()->value(), 0);
@@ -143,7 +143,7 @@ TEST(FrameNotify, JobProgressInTheStatusBar)
     EXPECT_EQ(frame.statusBar()->currentMessage(), "Ripping track 2");
     Notify(frame, 7, 2);
     EXPECT_EQ(frame.ProgressBar(), nullptr);
-    EXPECT_TRUE(frame.m_strCancelPane.isEmpty());
+    EXPECT_TRUE(frame.GetCancelPane().isEmpty());
 }
 
 TEST(FrameNotify, TheRotationPickFiltersTheQueueBySinger)

@@ -50,9 +50,9 @@ TEST_F(HotKeys, PowerEntryWorksAfterTheCommDialogsOk)
     CCommFrameServices services;
     ini.File().WriteString("Comm-Settings", "PowerCode", "Enable, power=4321");
     auto readAndEnter = [&](int nCode) {
-        m_frame.m_comm = CMainFrame::ParseCommSettings(QString(), ini.File().ReadString("Comm-Settings", "PowerCode"),
-                                                       QString());
-        EXPECT_TRUE(m_frame.m_comm.bPowerMode);
+        m_frame.SetCommSettings(
+            CMainFrame::ParseCommSettings(QString(), ini.File().ReadString("Comm-Settings", "PowerCode"), QString()));
+        EXPECT_TRUE(m_frame.GetCommSettings().bPowerMode);
         m_frame.OnHotKey(83, 0);
         EXPECT_TRUE(m_frame.NumberEntry().GetPowerEntry());
         Type(nCode);
@@ -142,7 +142,7 @@ TEST_F(HotKeys, TypedNumbersReserveAndCancelInTheLocalQueue)
     // With the private collection on, rows added here are not the clients' queued numbers.
     m_frame.RebuildQueueNumbers();
     EXPECT_TRUE(m_frame.NumberEntry().GetQueueNumbers().empty());
-    m_frame.m_bPrivateCollection = 0;
+    m_frame.SetPrivateCollection(false);
     m_frame.RebuildQueueNumbers();
     EXPECT_EQ(m_frame.NumberEntry().GetQueueNumbers(), (std::vector<unsigned>{123, 101}));
     // Cancel of a typed number.
@@ -158,8 +158,10 @@ TEST_F(HotKeys, TypedNumbersReserveAndCancelInTheLocalQueue)
 
 TEST_F(HotKeys, PowerCodeEntry)
 {
-    m_frame.m_comm.bPowerMode = true;
-    m_frame.m_comm.strPowerCode = QStringLiteral("4321");
+    CMainFrame::CommSettings comm = m_frame.GetCommSettings();
+    comm.bPowerMode = true;
+    comm.strPowerCode = QStringLiteral("4321");
+    m_frame.SetCommSettings(comm);
     m_frame.OnHotKey(83, 0);
     EXPECT_TRUE(m_frame.NumberEntry().GetPowerEntry());
     Type(1234);  // wrong: the entry ends, nothing typed as a song number
@@ -191,7 +193,7 @@ TEST(NumberEntry, FormatsAndQueueNumbers)
 {
     CMainFrame frame;
     EXPECT_EQ(frame.FormatSongNumber(123), "000123");
-    EXPECT_EQ(frame.GetSelectPrompt(), frame.m_strSelectTitle);
+    EXPECT_EQ(frame.GetSelectPrompt(), frame.GetSelectTitle());
     frame.NumberEntry().SetEntrySources({"Disc 1 (D:)", "Disc 2 (E:)"});
     frame.NumberEntry().SetEntrySource(2);
     EXPECT_EQ(frame.FormatSongNumber(5), "D2-005");
@@ -212,7 +214,8 @@ TEST(NumberEntry, FormatsAndQueueNumbers)
 TEST(CoinCredit, ChargesAndChecks)
 {
     CMainFrame frame;
-    frame.m_comm = CMainFrame::ParseCommSettings("Enable,credit=1,karaoke=2,music=3,disc=4", QString(), QString());
+    frame.SetCommSettings(
+        CMainFrame::ParseCommSettings("Enable,credit=1,karaoke=2,music=3,disc=4", QString(), QString()));
     frame.NumberEntry().SetCredit(5);
     frame.UpdateCoinCredit(2, 1);  // a music song
     EXPECT_EQ(frame.NumberEntry().GetCredit(), 2);

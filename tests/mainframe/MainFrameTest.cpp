@@ -105,13 +105,13 @@ TEST(MainFrame, JobNoticesToAllTopLevelWindowsAndTheirTextsFreed)
     platform::PostMessageToTopLevelWindows(regmsg::UPM_WEBSOCKET_FRAME, 0, 0, [] {
         return std::unique_ptr<platform::MessagePayload>(new CountedText("{\"key\":\"queue\"}"));
     });
-    ASSERT_TRUE(PumpUntil([&] { return !frame.m_strLastCmdLine.isEmpty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !frame.GetLastCmdLine().isEmpty(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame.m_dwCmdProcessId, 4242u);
-    EXPECT_EQ(frame.m_strLastCmdLine, QString("frame= 10 time=00:00:01"));
+    EXPECT_EQ(frame.GetCmdProcessId(), 4242u);
+    EXPECT_EQ(frame.GetLastCmdLine(), QString("frame= 10 time=00:00:01"));
     EXPECT_EQ(g_nLiveTexts.load(), 0);
     frame.SendMessage(regmsg::UPM_CMD_FINISHED, 0, 7);
-    EXPECT_EQ(frame.m_dwCmdProcessId, 0u);
+    EXPECT_EQ(frame.GetCmdProcessId(), 0u);
 }
 
 // The player as other programs see it: one runs, a second start ends, another program closes it.

@@ -66,7 +66,9 @@ TEST(MenuCommands, InputHookKeys)
     CMainFrame frame;
     EXPECT_EQ(frame.OnKeyboardUserMsg(53), 1);
     EXPECT_EQ(frame.NumberEntry().GetTypedNumber(), 0);
-    frame.m_comm.bPowerMode = true;
+    CMainFrame::CommSettings comm = frame.GetCommSettings();
+    comm.bPowerMode = true;
+    frame.SetCommSettings(comm);
     frame.OnKeyboardUserMsg(93);
     EXPECT_TRUE(frame.NumberEntry().GetPowerEntry());
 }

@@ -88,7 +88,7 @@ TEST_F(MidiLyrics, TheKarSongsScoreFillsTheLyricsTextureAndMovesWithTheSong)
     EXPECT_EQ(NonBlackPixels(RenderedLyrics()), 0);
 
     ASSERT_EQ(m_pFrame->PlaySoundFile(0), S_OK);
-    EXPECT_EQ(m_pFrame->m_nScreenKind, 1);
+    EXPECT_EQ(m_pFrame->GetScreenKind(), 1);
     EXPECT_EQ(pHead->m_pScore->RunState(), 1);
     const QImage first = RenderedLyrics();
     ASSERT_FALSE(first.isNull());
@@ -124,7 +124,7 @@ TEST_F(MidiLyrics, TheKarSongsScoreFillsTheLyricsTextureAndMovesWithTheSong)
     // A stop ends the score's run.
     EXPECT_EQ(m_pFrame->StopSoundFile(0, 0), S_OK);
     EXPECT_EQ(pHead->m_pScore->RunState(), 0);
-    EXPECT_EQ(m_pFrame->m_nScreenKind, 0);
+    EXPECT_EQ(m_pFrame->GetScreenKind(), 0);
     const int nUpdatesStopped = m_pFrame->Clock().GetScoreUpdates();
     for (int i = 0; i < 50; ++i)
         Step();

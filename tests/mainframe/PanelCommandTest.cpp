@@ -21,16 +21,16 @@ TEST(PanelCommands, VolumeTempoPitchAndSyncSliders)
 {
     CMainFrame frame;
     frame.DispatchPanelCommand(32, Slider(100));
-    EXPECT_EQ(frame.m_nVolumePos, 0);
+    EXPECT_EQ(frame.GetVolumePos(0), 0);
     EXPECT_EQ(frame.Panel().GetVolumeButton(), "Mute");
     frame.DispatchPanelCommand(32, Slider(0));
-    EXPECT_EQ(frame.m_nVolumePos, 100);
+    EXPECT_EQ(frame.GetVolumePos(0), 100);
     EXPECT_EQ(frame.Panel().GetVolumeButton(), "100.Vol");
     frame.DispatchPanelCommand(32, Slider(250));  // beyond the slider: volume 0
-    EXPECT_EQ(frame.m_nVolumePos, 0);
+    EXPECT_EQ(frame.GetVolumePos(0), 0);
     // Dragging shows the tooltip only.
     frame.DispatchPanelCommand(32, Slider(30, false));
-    EXPECT_EQ(frame.m_nVolumePos, 0);
+    EXPECT_EQ(frame.GetVolumePos(0), 0);
     EXPECT_EQ(frame.Panel().GetSliderTip(), "70");
 
     const struct {
@@ -44,21 +44,21 @@ TEST(PanelCommands, VolumeTempoPitchAndSyncSliders)
                  {12, -2, -5.0f, "-2.Temp"}};
     for (const auto& t : tempo) {
         frame.DispatchPanelCommand(33, Slider(t.nPosition));
-        EXPECT_EQ(frame.m_nTempoSteps, t.nSteps);
-        EXPECT_FLOAT_EQ(frame.m_fTempo, t.fTempo);
+        EXPECT_EQ(frame.GetTempoSteps(), t.nSteps);
+        EXPECT_FLOAT_EQ(frame.GetTempo(), t.fTempo);
         EXPECT_EQ(frame.Panel().GetTempoButton(), t.szButton);
     }
     const std::pair<int, int> pitch[] = {{0, 6}, {6, 0}, {12, -6}, {13, -6}, {40, -6}, {4, 2}};
     for (const auto& [nPosition, nSteps] : pitch) {
         frame.DispatchPanelCommand(34, Slider(nPosition));
-        EXPECT_EQ(frame.m_nPitchSteps, nSteps) << nPosition;
+        EXPECT_EQ(frame.GetPitchSteps(), nSteps) << nPosition;
     }
     EXPECT_EQ(frame.Panel().GetPitchButton(), "2.Pitch");
     const std::pair<int, int> sync[] = {{75, 0}, {0, 75}, {150, -75}, {151, -75}, {100, -25}};
     for (const auto& [nPosition, nSteps] : sync) {
         frame.DispatchPanelCommand(35, Slider(nPosition));
-        EXPECT_EQ(frame.m_nSyncSteps, nSteps) << nPosition;
-        EXPECT_FLOAT_EQ(frame.m_fSyncOffset.load(), static_cast<float>(nSteps));
+        EXPECT_EQ(frame.GetSyncSteps(), nSteps) << nPosition;
+        EXPECT_FLOAT_EQ(frame.GetSyncOffset(), static_cast<float>(nSteps));
     }
 }
 
@@ -72,37 +72,37 @@ TEST(PanelCommands, ModesCycleAndNoticesAreOneShot)
     }
     EXPECT_EQ(repeat, (std::vector<int>{1, 2, 0, 1}));
     // Without ticked videos or cameras the background alternates off and picture only.
-    frame.m_nBackgroundMode = 0;
+    frame.SetBackgroundMode(0);
     std::vector<int> back;
     for (int i = 0; i < 4; ++i) {
         frame.DispatchPanelCommand(10, 0);
-        back.push_back(frame.m_nBackgroundMode);
+        back.push_back(frame.GetBackgroundMode());
     }
     EXPECT_EQ(back, (std::vector<int>{1, 0, 1, 0}));
     frame.Panel().SetCheckedVideos(2);
     back.clear();
     for (int i = 0; i < 4; ++i) {
         frame.DispatchPanelCommand(10, 0);
-        back.push_back(frame.m_nBackgroundMode);
+        back.push_back(frame.GetBackgroundMode());
     }
     EXPECT_EQ(back, (std::vector<int>{1, 2, 0, 1}));
     // Vocal: three modes, two with the MIDI panel.
-    frame.m_nVocalPos = 0;
+    frame.SetVocalPos(0);
     frame.DispatchPanelCommand(13, 0);
     frame.DispatchPanelCommand(13, 0);
-    EXPECT_EQ(frame.m_nVocalPos, 2);
+    EXPECT_EQ(frame.GetVocalPos(), 2);
     frame.Panel().SetMidiPanel(1);
     std::vector<int> vocal;
     for (int i = 0; i < 3; ++i) {
         frame.DispatchPanelCommand(13, 0);
-        vocal.push_back(frame.m_nVocalPos);
+        vocal.push_back(frame.GetVocalPos());
     }
     EXPECT_EQ(vocal, (std::vector<int>{1, 0, 1}));
 
-    frame.m_bSinglePlay = 0;
+    frame.SetSinglePlay(false);
     frame.Panel().SetModeNoticeDue(1);
     frame.DispatchPanelCommand(16, 0);
-    EXPECT_EQ(frame.m_bSinglePlay, 1);
+    EXPECT_EQ(frame.IsSinglePlay(), 1);
     EXPECT_EQ(frame.Panel().GetModeNotice(), "PlayMode|Single");
     EXPECT_EQ(frame.Panel().GetModeNoticeType(), 8);
     frame.DispatchPanelCommand(14, 0);  // the flag was used up: no new notice
@@ -125,7 +125,7 @@ TEST(PanelCommands, BandGainsComeAsACopyAndAreBounded)
     EXPECT_EQ(frame.Panel().GetMidiParts(), (std::array<int, 6>{100, 64, 0, 127, 0, 127}));
     EXPECT_EQ(frame.Panel().GetMidiPartsPending(), 1);
     frame.DispatchPanelCommand(72, 1);
-    EXPECT_TRUE(frame.m_bEqualizerOn);
+    EXPECT_TRUE(frame.IsEqualizerOn());
 }
 
 TEST(PanelCommands, CommunicationSettings)

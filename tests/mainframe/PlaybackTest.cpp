@@ -46,7 +46,7 @@ TEST_F(QueuePlayback, SongsOfEveryKindPlayOneAfterAnotherAndABrokenOneIsPassedOv
     // Play while stopped: the first song of the Queue.
     m_pFrame->DispatchPanelCommand(3, 0);
     Pump();
-    ASSERT_EQ(m_pFrame->m_nPlayState.load(), 1);
+    ASSERT_EQ(m_pFrame->GetPlayState(), 1);
     CMediaSource* pHead = m_pFrame->GetHead();
     ASSERT_NE(pHead, nullptr);
     ASSERT_NE(pHead->m_pSound, nullptr);
@@ -64,7 +64,7 @@ TEST_F(QueuePlayback, SongsOfEveryKindPlayOneAfterAnotherAndABrokenOneIsPassedOv
     EXPECT_EQ(m_screen.last.nScreenKind, 1);
 
     // The rest of the Queue plays by itself: broken and missing songs are passed over.
-    ASSERT_TRUE(RunUntil([&] { return m_queue.GetPlayCursor() == 5 && m_pFrame->m_nPlayState == 0; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return m_queue.GetPlayCursor() == 5 && m_pFrame->GetPlayState() == 0; }, 20000));
     Pump();
     EXPECT_EQ(CountState("Play"), 4);
     EXPECT_EQ(CountState("EOS-Staeam"), 3);
@@ -158,7 +158,7 @@ TEST_F(PlayControls, PlayFadesInAndStopFadesOutBeforeTheSoundEnds)
 
     const DWORD t0 = m_ms;
     ASSERT_EQ(m_pFrame->StopSoundFile(111, 0), S_OK);
-    EXPECT_EQ(m_pFrame->m_nPlayState.load(), 0);
+    EXPECT_EQ(m_pFrame->GetPlayState(), 0);
     EXPECT_EQ(m_pHead->m_fFadeLevel, 0.0f);
     EXPECT_GE(m_ms - t0, 1500u);
     EXPECT_LE(m_ms - t0, 1500u + 60u);
@@ -177,13 +177,13 @@ TEST_F(PlayControls, PauseKeepsThePlaceAndPlayResumesWithAFadeIn)
     ASSERT_TRUE(RunUntil([&] { return m_pHead->m_nPosition >= 300; }));
     // A delayed pause fades out first; timer 2000 then pauses.
     ASSERT_EQ(m_pFrame->PauseSoundFile(1), S_OK);
-    EXPECT_EQ(m_pFrame->m_nSeekPending, 1);
+    EXPECT_EQ(m_pFrame->GetSeekPending(), 1);
     EXPECT_EQ(m_pFrame->SeekSoundFile(1, 8), S_OK);  // a second delayed request is ignored
-    EXPECT_EQ(m_pFrame->m_nSeekTarget, -1);
+    EXPECT_EQ(m_pFrame->GetSeekTarget(), -1);
     ASSERT_TRUE(RunUntil([&] { return !m_pHead->m_bFading; }));
     m_pFrame->OnTimer(2000);
     Pump();
-    EXPECT_EQ(m_pFrame->m_nPlayState.load(), 2);
+    EXPECT_EQ(m_pFrame->GetPlayState(), 2);
     EXPECT_EQ(CountState("Pause"), 1);
     const DWORD nPaused = m_pHead->m_nPosition;
     for (int i = 0; i < 100; ++i)
@@ -192,7 +192,7 @@ TEST_F(PlayControls, PauseKeepsThePlaceAndPlayResumesWithAFadeIn)
 
     // Play while paused resumes at the saved place with a 1500 ms fade in.
     ASSERT_EQ(m_pFrame->PlaySoundFile(0), S_OK);
-    EXPECT_EQ(m_pFrame->m_nPlayState.load(), 1);
+    EXPECT_EQ(m_pFrame->GetPlayState(), 1);
     EXPECT_TRUE(m_pHead->m_bFading);
     EXPECT_EQ(m_pHead->m_nFadeDirection, 1);
     EXPECT_EQ(m_pHead->m_dwFadeLength, 1500u);
@@ -214,23 +214,23 @@ TEST_F(PlayControls, SeekMovesThePositionWithAFadeAndBeyondTheSongFails)
     // Delayed seek: fade out, then timer 2000 seeks back.
     ASSERT_TRUE(RunUntil([&] { return !m_pHead->m_bFading; }));
     ASSERT_EQ(m_pFrame->SeekSoundFile(1, 2), S_OK);
-    EXPECT_EQ(m_pFrame->m_nSeekPending, 1);
-    EXPECT_EQ(m_pFrame->m_nSeekTarget, 2);
+    EXPECT_EQ(m_pFrame->GetSeekPending(), 1);
+    EXPECT_EQ(m_pFrame->GetSeekTarget(), 2);
     ASSERT_TRUE(RunUntil([&] { return !m_pHead->m_bFading; }));
     m_pFrame->OnTimer(2000);
-    EXPECT_EQ(m_pFrame->m_nSeekPending, 0);
+    EXPECT_EQ(m_pFrame->GetSeekPending(), 0);
     ASSERT_TRUE(RunUntil([&] { return m_pHead->m_nPosition < 300; }, 50));
     EXPECT_GE(m_pHead->m_nPosition, 200);
 }
 
 TEST_F(PlayControls, APlayTimeLimitStopsTheSongAfterItsSecond)
 {
-    m_pFrame->m_nEndSecond = 3;
+    m_pFrame->SetEndSecond(3);
     ASSERT_TRUE(RunUntil([&] { return CountState("EOS-Time") == 1; }));
     EXPECT_GE(m_pHead->m_nPosition, 400);
     EXPECT_LT(m_pHead->m_nPosition, 500);
     // Continuous play with an empty Queue: the end stops the song.
-    ASSERT_TRUE(RunUntil([&] { return m_pFrame->m_nPlayState == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return m_pFrame->GetPlayState() == 0; }));
     EXPECT_EQ(CountState("EOS-Time"), 1);
 }
 
@@ -250,9 +250,9 @@ TEST_F(NextAndPrevious, NextTakesTheFollowingRowAndPreviousTheOneBefore)
     m_pFrame->DispatchPanelCommand(8, 0);
     Pump();
     EXPECT_EQ(m_queue.GetPlayCursor(), 1);
-    EXPECT_EQ(m_pFrame->m_nPlayState.load(), 1);
+    EXPECT_EQ(m_pFrame->GetPlayState(), 1);
     EXPECT_TRUE(m_pFrame->GetHead()->m_strAudioFile.contains("_id3tag")) << "a tag-free copy";
-    EXPECT_TRUE(m_pFrame->m_strCurrentSong.contains("|b|Tester|"));
+    EXPECT_TRUE(m_pFrame->GetCurrentSong().contains("|b|Tester|"));
     // The old head is freed on its own thread.
     ASSERT_TRUE(RunUntil([&] { return LogText().contains("free::PlaySoundFile"); }, 500));
     EXPECT_EQ(m_pFrame->GetMediaSourceCount(), 1);
@@ -263,7 +263,7 @@ TEST_F(NextAndPrevious, NextTakesTheFollowingRowAndPreviousTheOneBefore)
     EXPECT_EQ(m_pFrame->GetMediaSourceCount(), 2) << "opened, not started";
     ASSERT_EQ(m_pFrame->PlaySoundFile(0), S_OK);
     EXPECT_EQ(m_pFrame->GetMediaSourceCount(), 1);
-    EXPECT_TRUE(m_pFrame->m_strCurrentSong.contains("|a|Tester|"));
+    EXPECT_TRUE(m_pFrame->GetCurrentSong().contains("|a|Tester|"));
     // Previous at the first row does nothing.
     EXPECT_EQ(m_pFrame->PrevSoundFile(), E_FAIL);
 }
@@ -271,7 +271,7 @@ TEST_F(NextAndPrevious, NextTakesTheFollowingRowAndPreviousTheOneBefore)
 TEST_F(NextAndPrevious, ASongStoppedAfterTenSecondsIsWrittenToTheHistoryOnce)
 {
     std::vector<QString> history;
-    m_pFrame->m_fnAppendPlayedSong = [&](const QString& s) { history.push_back(s); };
+    m_pFrame->SetPlayedSongAppender([&](const QString& s) { history.push_back(s); });
     ASSERT_TRUE(MakeTone(Song("h.mp3"), 14.0));
     Enqueue("h.mp3", "Hist", 7);
     Enqueue("h.mp3", "Hist", 8);
@@ -326,7 +326,7 @@ TEST(OpeningErrors, EveryFailedOpenReturnsItsErrorAndAppendsNothing)
     EXPECT_EQ(frame.GetAudioManager()->SongCount(), 0);
     EXPECT_EQ(frame.OpenSoundFile(0, dir + "/t.mp3|000042", 0), S_OK);
     EXPECT_EQ(frame.GetMediaSourceCount(), 1);
-    EXPECT_EQ(frame.m_nSongNumber, 42);
+    EXPECT_EQ(frame.GetSongNumber(), 42);
     EXPECT_EQ(frame.GetHead()->m_strTitle, "000042 : No Title - No Artist");
 }
 
@@ -383,14 +383,14 @@ TEST_F(PlayControls, ACommandThatArrivesWhileAStopFadesIsPassedOver)
     });
     ASSERT_EQ(m_pFrame->StopSoundFile(111, 0), S_OK);
     EXPECT_TRUE(bPosted);
-    EXPECT_EQ(m_pFrame->m_nPlayState.load(), 0);
+    EXPECT_EQ(m_pFrame->GetPlayState(), 0);
     EXPECT_EQ(m_pFrame->GetHead(), m_pHead) << "the head being stopped was not replaced under the stop";
     EXPECT_TRUE(LogText().contains("KEY PASS 8"));
     // Afterwards commands run again.
     m_pFrame->Clock().SetYield([this] { Step(); });
     m_pFrame->DispatchPanelCommand(8, 0);
-    EXPECT_EQ(m_pFrame->m_nPlayState.load(), 1);
-    EXPECT_TRUE(m_pFrame->m_strCurrentSong.contains("|Other|"));
+    EXPECT_EQ(m_pFrame->GetPlayState(), 1);
+    EXPECT_TRUE(m_pFrame->GetCurrentSong().contains("|Other|"));
 }
 
 TEST(SongSettings, StartEndKeyTempoAndIntroComeFromTheSongsOwnSettings)
@@ -409,9 +409,7 @@ TEST(SongSettings, StartEndKeyTempoAndIntroComeFromTheSongsOwnSettings)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nStart);
-        frame.m_nStartSecond = frame.m_nEndSecond = frame.m_nIntroMode = 0;
-        frame.m_nPitchSteps = frame.m_nTempoSteps = 0;
-        frame.m_fTempo = 0;
+        frame.ResetSongSettings();
         _ITEMINFO item = itemlist::MakeItem();
         itemlist::SetSetting(item, SET_ON_TIME, c.nStart);
         itemlist::SetSetting(item, SET_OFF_TIME, c.nEnd);
@@ -419,20 +417,20 @@ TEST(SongSettings, StartEndKeyTempoAndIntroComeFromTheSongsOwnSettings)
         itemlist::SetSetting(item, SET_TEMPO, c.nTempo);
         itemlist::SetSetting(item, SET_SILENCE, c.nIntro);
         EXPECT_EQ(frame.ApplySongSettings(0, 200, item), c.nWantStart);
-        EXPECT_EQ(frame.m_nEndSecond, c.nWantEnd);
-        EXPECT_EQ(frame.m_nPitchSteps, c.nWantKey);
-        EXPECT_EQ(frame.m_nTempoSteps, c.nWantTempoSteps);
-        EXPECT_FLOAT_EQ(frame.m_fTempo, c.fWantTempo);
-        EXPECT_EQ(frame.m_nIntroMode, c.nWantIntro);
+        EXPECT_EQ(frame.GetEndSecond(), c.nWantEnd);
+        EXPECT_EQ(frame.GetPitchSteps(), c.nWantKey);
+        EXPECT_EQ(frame.GetTempoSteps(), c.nWantTempoSteps);
+        EXPECT_FLOAT_EQ(frame.GetTempo(), c.fWantTempo);
+        EXPECT_EQ(frame.GetIntroMode(), c.nWantIntro);
     }
     // A song's own volume replaces the panel's for that song; the next song without one gets it back.
-    frame.m_nVolumePos = 50;
+    frame.SetVolumePos(0, 50);
     _ITEMINFO loud = itemlist::MakeItem();
     itemlist::SetSetting(loud, SET_VOLUME, 90);
     frame.ApplySongSettings(0, 100, loud);
-    EXPECT_EQ(frame.m_nVolumePos, 90);
+    EXPECT_EQ(frame.GetVolumePos(0), 90);
     frame.ApplySongSettings(0, 100, itemlist::MakeItem());
-    EXPECT_EQ(frame.m_nVolumePos, 50);
+    EXPECT_EQ(frame.GetVolumePos(0), 50);
 }
 
 TEST_F(QueuePlayback, TheCdgPictureShowsThroughOnlyOverAFilledBackground)
@@ -449,7 +447,7 @@ TEST_F(QueuePlayback, TheCdgPictureShowsThroughOnlyOverAFilledBackground)
         bool bTransparent;
     } cases[] = {{0, "", false}, {1, "", false}, {1, "/pics/a.jpg", true}, {0, "/pics/a.jpg", false}};
     for (const auto& c : cases) {
-        m_pFrame->m_nBackgroundMode = c.nMode;
+        m_pFrame->SetBackgroundMode(c.nMode);
         m_pFrame->m_strBackgroundFile = QString::fromLatin1(c.szFile);
         m_pFrame->RenderFrame(0);
         ASSERT_NE(screen.last.pCdgDecoder, nullptr);

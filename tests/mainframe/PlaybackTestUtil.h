@@ -114,13 +114,13 @@ protected:
         });
         m_pMidi = pMidi.get();
         ASSERT_EQ(f.InitDirectAudio(std::move(pMidi), false), S_OK);
-        f.m_nMidiDriverIndex = 1;  // row 1 of the list is the first recorded port
+        f.SelectMidiDriver(1);  // row 1 of the list is the first recorded port
         f.Clock().SetNow([this] { return m_ms; });
         f.Clock().SetYield([this] { Step(); });
         f.Clock().SetStopSettle(0);
-        f.m_fnPlayStateHook = [this](int nCode, LPARAM lParam, const QString& strText) {
+        f.SetPlayStateHook([this](int nCode, LPARAM lParam, const QString& strText) {
             m_reports.push_back({nCode, lParam, strText});
-        };
+        });
         f.SetScreen(&m_screen);
         m_queue.SetServices(&f.ListServices());
         f.SetPlayList(&m_queue);

@@ -67,7 +67,7 @@ TEST_F(QueueBroadcast, QueueChangesReachTheTouchListAndTheFileOnlyAfterStartUp)
     itemlist::SetText(a.szCustomer, "Ann");
     m_queue.AppendItem(a);
     // Before start-up stage 5 the file is left alone.
-    ASSERT_EQ(m_pFrame->m_nQueueRestore, 0);
+    ASSERT_EQ(m_pFrame->GetQueueRestore(), 0);
     platform::SendMessage(m_pFrame->GetSafeHwnd(), WM_USER_THREAD_NOTIFY, NotifyWParam(10, 1), 0);
     ASSERT_EQ(peer.Texts(1008).size(), 1u);
     EXPECT_EQ(peer.Texts(1008)[0], "000123|Alpha|Artist|(0,0,Ann)|0");
@@ -75,7 +75,7 @@ TEST_F(QueueBroadcast, QueueChangesReachTheTouchListAndTheFileOnlyAfterStartUp)
     EXPECT_FALSE(QFile::exists(QueueFilePath()));
 
     // From then on every change is saved.
-    m_pFrame->m_nQueueRestore = 2;
+    m_pFrame->SetQueueRestore(2);
     _ITEMINFO b = LibrarySong(45, "Beta", "b.mp3");
     itemlist::SetText(b.szIndex, "2 (000045)");
     m_queue.AppendItem(b);
@@ -107,7 +107,7 @@ TEST_F(QueueBroadcast, TheSavedQueueComesBackFromTheLibraryAtTheNextStart)
     // Stage 5 (timer 8000) restores once, whatever it finds.
     m_pFrame->OnTimer(8000);
     Pump();
-    EXPECT_EQ(m_pFrame->m_nQueueRestore, 2);
+    EXPECT_EQ(m_pFrame->GetQueueRestore(), 2);
     ASSERT_EQ(m_queue.GetItemCount(), 2);
     const _ITEMINFO* p0 = m_queue.ItemAt(0);
     EXPECT_EQ(itemlist::Text(p0->szTitle), "Alpha");
@@ -132,12 +132,12 @@ TEST_F(QueueBroadcast, ASongFromOutsideTheLibraryComesBackFromItsPath)
     Enqueue("loose.mp3", "Loose", 0);
     itemlist::SetSetting(*m_queue.MutableItemAt(0), SET_PITCH, -3);
     itemlist::SetText(m_queue.MutableItemAt(0)->szCustomer, "Eve");
-    m_pFrame->m_nQueueRestore = 2;
+    m_pFrame->SetQueueRestore(2);
     platform::SendMessage(m_pFrame->GetSafeHwnd(), WM_USER_THREAD_NOTIFY, NotifyWParam(10, 1), 0);
     m_queue.DeleteAllItems();
 
     // No library at all: the entry is found by its folder and file name.
-    m_pFrame->m_nQueueRestore = 1;
+    m_pFrame->SetQueueRestore(1);
     ASSERT_TRUE(m_pFrame->RestoreQueue());
     ASSERT_EQ(m_queue.GetItemCount(), 1);
     const _ITEMINFO* p = m_queue.ItemAt(0);
@@ -178,17 +178,15 @@ TEST(FrameStartUp, ADurationNoneFileSwitchesTheSponsorBannerOff)
 {
     {
         CMainFrame frame;
-        EXPECT_EQ(frame.m_nToolsDuration, 1);
-        EXPECT_EQ(frame.m_nToolsSchedule, 1);
+        EXPECT_EQ(frame.GetToolsDuration(), 1);
+        EXPECT_EQ(frame.GetToolsSchedule(), 1);
         EXPECT_EQ(frame.Utilities().GetStandbyTitle(), "WELCOME|To|ZEMO SING ALONG");
         EXPECT_EQ(frame.Clock().GetTimerDelay(), frame.Clock().GetServiceInterval() == 50 ? 20u : 10u);
-        frame.m_nCpuLoad = 7;
-        frame.m_nRamLoad = 42;
-        frame.m_nFps = 25;
+        frame.SetLoadFigures(7, 42, 25);
         EXPECT_EQ(frame.LoadPaneText(), "CPU  7% RAM 42% FPS 25");
     }
     ASSERT_TRUE(kttest::WriteAll(GetDocumentsAppPath("Duration-none.txt.txt"), "x"));
     CMainFrame frame;
-    EXPECT_EQ(frame.m_nToolsDuration, 0);
+    EXPECT_EQ(frame.GetToolsDuration(), 0);
     QFile::remove(GetDocumentsAppPath("Duration-none.txt.txt"));
 }

@@ -102,10 +102,10 @@ TEST_F(NextSongGaps, RowsThatGiveNoSongArePassedOverWithAMessage)
     Enqueue("", "Nameless");      // a row without a file name
     Enqueue("d.wav", "Last");
     m_pFrame->DispatchPanelCommand(3, 0);
-    ASSERT_TRUE(RunUntil([&] { return m_pFrame->m_nPlayState == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return m_pFrame->GetPlayState() == 1; }));
     EXPECT_EQ(m_queue.GetPlayCursor(), 0);
     // The end of the first song goes on past the two rows to the last one.
-    ASSERT_TRUE(RunUntil([&] { return m_queue.GetPlayCursor() == 3 && m_pFrame->m_nPlayState == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return m_queue.GetPlayCursor() == 3 && m_pFrame->GetPlayState() == 1; }));
     EXPECT_EQ(itemlist::Text(m_pFrame->GetHead()->m_Item.szTitle), QString("Last"));
     const QString strLog = LogText();
     EXPECT_TRUE(strLog.contains("\"Gone\" skipped, file not found")) << qUtf8Printable(strLog.right(2000));
@@ -119,7 +119,7 @@ TEST_F(NextSongGaps, AQueueOfRowsWithoutSongsEndsInsteadOfLooping)
     Enqueue("gone2.wav", "Gone 2");
     m_pFrame->DispatchPanelCommand(3, 0);
     Pump();
-    EXPECT_EQ(m_pFrame->m_nPlayState, 0);
+    EXPECT_EQ(m_pFrame->GetPlayState(), 0);
     EXPECT_EQ(m_queue.GetPlayCursor(), 1);
 }
 

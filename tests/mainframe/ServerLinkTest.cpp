@@ -197,7 +197,7 @@ TEST_F(ServerLink, KeysPressThePlayerAndDigitsReserve)
         const auto state = Exchange(Packet(server::CMD_KEY, (nValue << 16) | server::kKeyVocal, QByteArray()),
                                     server::CMD_CLIENT_STATE);
         ASSERT_EQ(state.size(), 1u);
-        EXPECT_EQ(m_frame.m_nVocalPos, nMode) << nValue;
+        EXPECT_EQ(m_frame.GetVocalPos(), nMode) << nValue;
     }
 
     // With no mixer linked the mixer request is not answered with made-up levels; the link stays up.
@@ -230,7 +230,7 @@ TEST_F(ServerLink, VotesCountOnlyWhileTheContestCalls)
 
 TEST_F(ServerLink, TheServersOwnQueueRebuildsOrUpdatesTheRows)
 {
-    m_frame.m_bPrivateCollection = 0;
+    m_frame.SetPrivateCollection(false);
     auto record = [](uint32_t n, uint8_t nPos, const char* szSinger, uint16_t wRow) {
         server::QueueRecord r;
         r.nKey = 2;

@@ -57,8 +57,8 @@ struct EndCase {
     const char* szName;
     int nKey;
     float fTempo;
-    double fLength;       // rendered length over the file's
-    int nKeyAt100ths;     // > 0: the key starts at 0 and changes to nKey at this position
+    double fLength;    // rendered length over the file's
+    int nKeyAt100ths;  // > 0: the key starts at 0 and changes to nKey at this position
 };
 
 class SongEnd : public FrameFixture, public ::testing::WithParamInterface<EndCase> {
@@ -82,9 +82,9 @@ TEST_P(SongEnd, EverySampleIsHeardAndNeutralIsUntouched)
     ASSERT_EQ(pcm.size(), static_cast<qsizetype>(std::lround(kSeconds * kRate)) * 4);
 
     CMainFrame& f = *m_pFrame;
-    f.m_nVolumePos = 100;
-    f.m_nPitchSteps = c.nKeyAt100ths > 0 ? 0 : c.nKey;
-    f.m_fTempo = c.fTempo;
+    f.SetVolumePos(0, 100);
+    f.SetPitchSteps(c.nKeyAt100ths > 0 ? 0 : c.nKey);
+    f.SetTempo(c.fTempo);
     ASSERT_EQ(f.OpenSoundFile(0, strSong, 0), S_OK);
     ASSERT_EQ(f.PlaySoundFile(0), S_OK);
     CMediaSource* pHead = f.GetHead();
@@ -98,7 +98,7 @@ TEST_P(SongEnd, EverySampleIsHeardAndNeutralIsUntouched)
     CStreamingSound* pSound = pHead->m_pSound;
     if (c.nKeyAt100ths > 0) {
         ASSERT_TRUE(RunUntil([&] { return pHead->m_nPosition >= static_cast<DWORD>(c.nKeyAt100ths); }, 2000));
-        f.m_pendingDsp.SetPitch(static_cast<float>(c.nKey));
+        f.SetPitchSteps(c.nKey);
     }
     ASSERT_TRUE(RunUntil([&] { return pSound->IsStopped(); }, 3000));
     const qsizetype nSound = static_cast<qsizetype>(pSound->GetSoundBytes());

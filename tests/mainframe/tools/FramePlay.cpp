@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     }
     frame.SetPlayList(&queue);
     frame.SetQueueList(&queue);
-    frame.m_bSinglePlay = bSingle ? 1 : 0;
+    frame.SetSinglePlay(bSingle);
 
     platform::NullAudioDevice* pNull = nullptr;
     DWORD ms = 1000;
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     }
     auto clock = [&]() -> double { return bPlay ? frame.Clock().Now() / 1000.0 : ms / 1000.0; };
     const double t0 = clock();
-    frame.m_fnPlayStateHook = [&](int nCode, LPARAM lParam, const QString& strText) {
+    frame.SetPlayStateHook([&](int nCode, LPARAM lParam, const QString& strText) {
         const double t = clock() - t0;
         if (nCode == PLAYSTATE_STATE || nCode == PLAYSTATE_TITLE)
             std::printf("[%7.2f] %-8s %s\n", t, CodeName(nCode), qPrintable(strText));
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
             std::printf("[%7.2f] %-8s %ld:%02ld.%02ld\n", t, CodeName(nCode), static_cast<long>(lParam / 6000),
                         static_cast<long>(lParam / 100 % 60), static_cast<long>(lParam % 100));
         std::fflush(stdout);
-    };
+    });
     auto step = [&] {
         // Never run ahead of the decoder (in real time it is far ahead of the sound).
         if (CMediaSource* pHead = frame.GetHead(); pHead && pHead->m_pSound)
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
 
     frame.DispatchPanelCommand(3, 0);
     auto done = [&] {
-        return frame.m_nPlayState == 0 && (queue.GetPlayCursor() == queue.GetItemCount() - 1 || !queue.HasNextSong());
+        return frame.GetPlayState() == 0 && (queue.GetPlayCursor() == queue.GetItemCount() - 1 || !queue.HasNextSong());
     };
     if (bPlay) {
         QTimer poll;

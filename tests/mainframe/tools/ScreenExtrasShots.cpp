@@ -110,10 +110,10 @@ int main(int argc, char** argv)
     }
 
     panel(16, 0);
-    RunUntil([&] { return pFrame->m_bSinglePlay != 0; }, 5000);
+    RunUntil([&] { return pFrame->IsSinglePlay() != 0; }, 5000);
     pFrame->QueueSongFiles({R + "/Songs/First.wav", R + "/Songs/Second.wav"});
     panel(3, 0);
-    RunUntil([&] { return pFrame->m_nPlayState == 1; }, 20000);
+    RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000);
     RunUntil([&] { return pFrame->ScreenExtras().GetFanfareState() >= 0; }, 30000);
     Pump(2500);
     nFailed += !Save(pFrame, strOut, "score");
