@@ -7,6 +7,7 @@
 #include "browser/tree/DirTreeView.h"
 #include "announce/AdvList.h"
 #include "announce/AdvertiseView.h"
+#include "engines/capture/FrameGrabber.h"
 #include "mainframe/MainFrame.h"
 #include "shell/SongFileTags.h"
 #include "shell/TunedeckApp.h"
@@ -76,11 +77,16 @@ int CMainFrame::AdvertsReady() const
 
 void CMainFrame::SaveResumePositions(int bFlag)
 {
-    // An advert video is pending while it shows: its second is what its countdown has used up.
+    // An advert video is pending while it shows. Its own clock says where it is; the countdown of its
+    // turn is the fallback, counted in whole seconds that have passed.
     const bool bAdvertVideo = m_nBackgroundKind == 2 && m_nBackgroundCountdown > 0 &&
                               IsVideoFileName(m_strBackgroundFile);
     if (AdvertsReady() && m_pAdvertiseView->m_bPlaying && bAdvertVideo && m_pAdvertiseView->m_bLastPosition) {
-        const int nSecond = std::clamp(m_nBackgroundSeconds - m_nBackgroundCountdown / 4, 0, 0x3FFF);
+        const CFrameGrabber* pGrabber = m_screenExtras.GetBackgroundGrabber();
+        const LONGLONG nShown = pGrabber && pGrabber->Callback() ? pGrabber->Callback()->m_nSampleTime.load() : -1;
+        const int nSecond = std::clamp(nShown >= 0 ? static_cast<int>(nShown / 100)
+                                                   : (m_nBackgroundSeconds * 4 - m_nBackgroundCountdown) / 4,
+                                       0, 0x3FFF);
         m_strPendingBackground = m_strBackgroundFile;
         m_nPendingBackground = std::clamp(m_nBackgroundSeconds, 1, 0x7FFF) << 16 | nSecond << 2;
     }

@@ -4,6 +4,7 @@
 // grabber, whose frames the render step copies into the camera texture.
 #include <QFileInfo>
 
+#include "announce/AdvertiseView.h"
 #include "engines/capture/FrameGrabber.h"
 #include "library/hosts/BackgroundView.h"
 #include "mainframe/MainFrame.h"
@@ -26,10 +27,14 @@ void CMainFrame::UpdateBackgroundLayer()
     int nStart = 0;
     int nKind = 0;
     if (m_nBackgroundMode != 0) {
+        // An advert a song cut into comes back only where adverts are shown: between songs.
+        const bool bBetweenSongs = m_nPlayState == 0 || (m_song.GetPlayKind() & 6) != 0;
+        const bool bResume = bBetweenSongs && m_nPendingBackground != 0 && !m_strPendingBackground.isEmpty() &&
+                             AdvertsReady() && m_pAdvertiseView->m_bPlaying;
         if (const QString& strCover = m_song.GetCoverLine(); !strCover.isEmpty()) {
             strPath = strCover.section(u'|', 0, 0);
             nSeconds = strCover.section(u'|', 1, 1).toInt();
-        } else if (m_nPendingBackground != 0 && !m_strPendingBackground.isEmpty()) {
+        } else if (bResume) {
             strPath = m_strPendingBackground;
             nSeconds = static_cast<int>((static_cast<unsigned>(m_nPendingBackground) >> 16) & 0xFFFF);
             nStart = static_cast<int>((static_cast<unsigned>(m_nPendingBackground) >> 2) & 0x3FFF);
@@ -56,7 +61,8 @@ void CMainFrame::UpdateBackgroundLayer()
 void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nStart)
 {
     int nBase = nSeconds;
-    if (strPath != m_strBackgroundFile) {
+    // A video's new turn starts it again: one that stood on its last frame would stay there.
+    if (strPath != m_strBackgroundFile || IsVideoFileName(strPath)) {
         // The advert video that was heard ends with its turn.
         if (m_song.GetPlayKind() == 4 && m_nPlayState != 0)
             StopSoundFile(203, 0);
@@ -132,6 +138,10 @@ bool CMainFrame::OpenBackgroundGrabber(const QString& strPath, int nStart)
     if (FAILED(pGrabber->Run()))
         return false;
     m_screenExtras.SetBackgroundGrabber(std::move(pGrabber));
+    // Until its first frame the screen shows black, not the last frame of the video before it.
+    if (m_pDrawScreen)
+        if (CD3DTexture* pTexture = m_pDrawScreen->CameraTexture(); pTexture && pTexture->m_pTexture)
+            pTexture->m_pTexture->Image().fill(0xFF000000u);
     return true;
 }
 
@@ -139,6 +149,10 @@ void CMainFrame::OnBackgroundTick()
 {
     if (!m_bBackgroundLayer || m_nBackgroundCountdown <= 0)
         return;
+    // Adverts belong between songs: a singer's song that starts ends the advert's turn at once.
+    const bool bSong = m_nPlayState != 0 && (m_song.GetPlayKind() & 6) == 0;
+    if (bSong && m_nBackgroundKind != 0)
+        m_nBackgroundCountdown = 1;
     if (--m_nBackgroundCountdown == 0)
         PostMessage(kWmBackgroundLayer, 110, 0);
 }

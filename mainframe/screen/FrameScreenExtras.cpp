@@ -692,6 +692,8 @@ bool CMainFrame::PickAnnouncedBackground(QString& strPath, int& nSeconds)
         m_pPictureView->Pictures().GetNextPicture(strPath, nSeconds) && !strPath.isEmpty()) {
         if (m_pAnnounceViews)
             m_pAnnounceViews->m_nSlideCountdown = std::max(1, nSeconds) * 4;
+        // A slide is no advert, whatever came before it.
+        m_nBackgroundKind = 0;
         return true;
     }
     strPath.clear();

@@ -12,16 +12,16 @@ namespace {
 const QRgb kFirstHalf = qRgb(255, 0, 0);
 const QRgb kSecondHalf = qRgb(0, 0, 255);
 
-// A silent 16 s video: red for its first 12 s (long enough that a slow look after the song still sees a
-// restarted advert red), blue for the rest, with a small green box moving across its middle so that a
-// playing advert can be told from its last frame left standing.
+// A silent 24 s video: red for its first 12 s, blue for the rest, each half long enough that a slow
+// look still finds it, with a small green box moving across its middle so that a playing advert can
+// be told from a frame left standing.
 bool WriteTwoColourVideo(const QString& strPath)
 {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-             "color=c=red:s=320x240:r=10:d=12[a];color=c=blue:s=320x240:r=10:d=4[b];[a][b]concat=n=2:v=1:a=0[bg];"
-             "color=c=0x00FF00:s=16x16:r=10:d=16[box];[bg][box]overlay=x='mod(t*80,300)':y=112:shortest=1[out0]",
+             "color=c=red:s=320x240:r=10:d=12[a];color=c=blue:s=320x240:r=10:d=12[b];[a][b]concat=n=2:v=1:a=0[bg];"
+             "color=c=0x00FF00:s=16x16:r=10:d=24[box];[bg][box]overlay=x='mod(t*80,300)':y=112:shortest=1[out0]",
              "-c:v", "mpeg4", "-q:v", "2", "-pix_fmt", "yuv420p", strPath});
     return p.waitForFinished(60000) && p.exitCode() == 0 && QFile::exists(strPath);
 }
@@ -49,10 +49,10 @@ class AdvertResumeRoad : public PlayerFixture, public ::testing::WithParamInterf
 TEST_P(AdvertResumeRoad, ASongCutsIntoAnAdvertVideoThatThenGoesOn)
 {
     const bool bLastPosition = GetParam() != 0;
-    if (!bLastPosition)
-        GTEST_SKIP() << "without \"Last position\" the advert a song cut into sometimes goes on where it was "
-                        "instead of starting again: a fault still open";
-    ASSERT_TRUE(WriteSongbook(Root(), {{101, "Blue Harbour", "The Testers", 7.0}}));
+    // The song is shorter than what is left of the advert's turn in one case and longer in the other:
+    // the advert comes back right either way.
+    const double fSongSeconds = bLastPosition ? 16.0 : 7.0;
+    ASSERT_TRUE(WriteSongbook(Root(), {{101, "Blue Harbour", "The Testers", fSongSeconds}}));
     QDir().mkpath(Root() + "/Adverts");
     const QString strVideo = Root() + "/Adverts/Sale.mp4";
     ASSERT_TRUE(WriteTwoColourVideo(strVideo));
@@ -66,7 +66,7 @@ TEST_P(AdvertResumeRoad, ASongCutsIntoAnAdvertVideoThatThenGoesOn)
     // The adverts start by themselves; the video reaches its blue half.
     ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kFirstHalf) > 0.5; }, 40000));
     ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kSecondHalf) > 0.5; }, 30000));
-    // A singer's song comes in and outlasts the advert's turn, then ends.
+    // A singer's song cuts into the advert, then ends.
     CountLoudBlocks();
     Type("101");
     Press(Qt::Key_Return);
@@ -77,24 +77,26 @@ TEST_P(AdvertResumeRoad, ASongCutsIntoAnAdvertVideoThatThenGoesOn)
             Pump(500);
             return m_nLoudBlocks == n;
         },
-        30000));
-    // The advert's next frame: the blue half where it was, or red from its start. Its last frame may stand
-    // on the screen a moment before it starts again, so a restart is judged by a frame whose box has moved.
-    const int nStandingBox = BoxAt(ScreenImage(pFrame));
-    bool bRed = false, bBlue = false;
+        60000));
+    // The advert comes back playing, judged by a frame whose box moved since the look before (neither a
+    // frame left standing nor the picture between songs counts): the blue half where it was, or red from
+    // its start. The other half is never seen on the way, not even for a moment.
+    const QRgb expected = bLastPosition ? kSecondHalf : kFirstHalf;
+    const QRgb other = bLastPosition ? kFirstHalf : kSecondHalf;
+    int nLastBox = -1;
+    int nOtherFrames = 0;
     ASSERT_TRUE(RunUntil(
         [&] {
             const QImage shot = ScreenImage(pFrame);
             const int nBox = BoxAt(shot);
-            if (!bLastPosition && (nBox < 0 || nBox == nStandingBox))
-                return false;
-            bRed = ShareOfColour(shot, kFirstHalf) > 0.5;
-            bBlue = ShareOfColour(shot, kSecondHalf) > 0.5;
-            return bRed || bBlue;
+            if (nBox >= 0 && ShareOfColour(shot, other) > 0.5)
+                ++nOtherFrames;
+            const bool bMoved = nBox >= 0 && nLastBox >= 0 && nBox != nLastBox;
+            nLastBox = nBox;
+            return bMoved && ShareOfColour(shot, expected) > 0.5;
         },
-        90000));
-    EXPECT_EQ(bBlue, bLastPosition);
-    EXPECT_EQ(bRed, !bLastPosition);
+        120000));
+    EXPECT_EQ(nOtherFrames, 0);
     EXPECT_EQ(StopPlayer(), 0);
 }
 
