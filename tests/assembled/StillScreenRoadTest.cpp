@@ -10,8 +10,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include <cstdlib>
-
 #include "assembled/ScreenExtras.h"
 #include "remote/companions/SharedScreenMemory.h"
 #include "screen/d3d/DrawScreen.h"
@@ -19,24 +17,6 @@
 using namespace assembled;
 
 namespace {
-
-// The share of pixels of two pictures of one size that differ by more than a little in a channel.
-double ShareDiffering(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 nDiffer = 0;
-    for (int r = 0; r < x.height(); ++r) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
-        for (int c = 0; c < x.width(); ++c)
-            if (std::abs(qRed(p[c]) - qRed(q[c])) > 24 || std::abs(qGreen(p[c]) - qGreen(q[c])) > 24 ||
-                std::abs(qBlue(p[c]) - qBlue(q[c])) > 24)
-                ++nDiffer;
-    }
-    return static_cast<double>(nDiffer) / (static_cast<double>(x.width()) * x.height());
-}
 
 QString AccText(QWidget* pWidget, QAccessible::Text t)
 {
@@ -129,7 +109,8 @@ TEST_F(StillScreenRoad, TheScreenWindowShowsTheWholeFrameItsSongStoppedAt)
     double fShare = 1;
     EXPECT_TRUE(RunUntil(
         [&] {
-            fShare = ShareDiffering(shown(), expected());
+            const QImage image = shown();
+            fShare = image.isNull() ? 1 : ShareChanged(image, expected(), 24);
             return fShare < 0.002;
         },
         30000))
