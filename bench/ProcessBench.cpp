@@ -263,7 +263,8 @@ void BM_ProgramIdle(benchmark::State& state)
 }
 BENCHMARK(BM_ProgramIdle)->Arg(kSongs)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-// Processor time while the demo MP3+G song plays on the karaoke screen.
+// Processor time while the demo MP3+G song plays on the karaoke screen, over 15 s of its 37 (the
+// process's clock counts in ticks of 10 ms: a short run would be a few ticks either way).
 void BM_ProgramPlaying(benchmark::State& state)
 {
     bench::App();
@@ -290,7 +291,7 @@ void BM_ProgramPlaying(benchmark::State& state)
         }
         run.Run(1000);
         double fSeconds = 0;
-        cpu.Add(CpuPercentOver(run, 5000, &fSeconds));
+        cpu.Add(CpuPercentOver(run, 15000, &fSeconds));
         state.SetIterationTime(fSeconds);
     }
     cpu.Report(state, "cpu_percent");

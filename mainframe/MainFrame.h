@@ -1237,7 +1237,6 @@ private:
     quint64 IdleSceneKey(const CFrameLayers& layers);
     quint64 m_nLastIdleScene = 0;
     int m_nLastRenderEvents = -1;
-    qint64 m_msLastDrawn = 0;
 
     // Serialises the internal command message, the panel commands and the play-state update.
     std::recursive_mutex m_hFrameMutex;

@@ -154,6 +154,7 @@ void NullAudioDevice::RealTimeLoop()
 {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
+    std::vector<BYTE> scratch;  // kept across periods: a playing clock allocates nothing per period
     std::unique_lock<std::mutex> lock(m_pState->lock);
     while (!m_pState->bStop) {
         // With nothing playing the clock rests until a buffer plays (the 200 ms only bound a missed wake).
@@ -163,7 +164,8 @@ void NullAudioDevice::RealTimeLoop()
             return (dwStatus & kAudioStatusPlaying) != 0;
         });
         if (bPlaying) {
-            m_pState->wake.wait_for(lock, std::chrono::milliseconds(5));
+            // A sound card's period: the 10 ms sound timer finds each period's notifications waiting.
+            m_pState->wake.wait_for(lock, std::chrono::milliseconds(10));
         } else {
             const unsigned nPlays = m_pState->nPlays.load();
             m_pState->wake.wait_for(lock, std::chrono::milliseconds(200),
@@ -176,7 +178,6 @@ void NullAudioDevice::RealTimeLoop()
         const auto now = clock::now();
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
         last = now;
-        std::vector<BYTE> scratch;
         for (NullBuffer* p : m_pState->buffers)
             p->Advance(static_cast<ULONGLONG>(us), scratch);
         // Notifications for real-time mode are delivered under the lock, so no buffer can vanish;

@@ -130,13 +130,17 @@ void CMainFrame::changeEvent(QEvent* pEvent)
 void CMainFrame::resizeEvent(QResizeEvent* pEvent)
 {
     QMainWindow::resizeEvent(pEvent);
-    if (m_bCreated)
+    if (m_bCreated) {
         m_nRedrawCountdown = 6;
+        SetTimer(TIMER_REDRAW, 50);
+    }
 }
 
 void CMainFrame::moveEvent(QMoveEvent* pEvent)
 {
     QMainWindow::moveEvent(pEvent);
-    if (m_bCreated)
+    if (m_bCreated) {
         m_nRedrawCountdown = 6;
+        SetTimer(TIMER_REDRAW, 50);
+    }
 }

@@ -309,16 +309,13 @@ DWORD CMainFrame::RenderFrame(int)
     }
     UpdateCameraLayer(layers);
     FeedScreenState(layers);
-    // An idle screen drawn again from the same state is the same picture: it is drawn when the state or
-    // a render event changed, and once a second besides, so a player that waits costs nothing.
+    // An idle screen drawn again from the same state is the same picture: it is drawn only when the
+    // state or a render event changed, so a player that waits costs nothing.
     const quint64 nScene = IdleSceneKey(layers);
     const int nEvents = m_nRenderEvents.load();
-    const qint64 msDrawnAt = std::chrono::duration_cast<std::chrono::milliseconds>(t0.time_since_epoch()).count();
-    if (nScene == 0 || nScene != m_nLastIdleScene || nEvents != m_nLastRenderEvents ||
-        msDrawnAt - m_msLastDrawn >= 1000) {
+    if (nScene == 0 || nScene != m_nLastIdleScene || nEvents != m_nLastRenderEvents) {
         m_nLastIdleScene = nScene;
         m_nLastRenderEvents = nEvents;
-        m_msLastDrawn = msDrawnAt;
         m_pScreen->RenderLayers(layers);
     }
     WatchFrameRate(nScene == 0);
@@ -377,9 +374,10 @@ quint64 CMainFrame::IdleSceneKey(const CFrameLayers& layers)
     h = qHashMulti(h, s.m_bNonSongPlayback, s.m_bSuppressStandby, s.m_bReserveMode, s.m_bNotice, s.m_strNotice,
                    s.m_nSelectedNumber, s.m_strSongText, s.m_strStandbyText, s.m_nHighlightLine, s.m_bHighlight);
     h = qHashMulti(h, s.m_bCoinMode, s.m_bInsertMoney, s.m_nCredits, s.m_bCreditChanged, s.m_nCoinsPerSong,
-                   s.m_dKaraokePrice, s.m_dJukeboxPrice, s.m_bRecording, s.m_nHighestSongNumber, GetSelectPrompt());
+                   s.m_dKaraokePrice, s.m_dJukeboxPrice, s.m_bRecording, s.m_nHighestSongNumber, m_strSelectTitle);
     h = qHashRange(s.m_arrQueuedNumbers.begin(), s.m_arrQueuedNumbers.end(), h);
-    h = qHashMulti(h, m_strBackgroundFile, FormatSongNumber(s.m_nSelectedNumber));
+    // The selection prompt and the typed number's form follow the entry kind: the kind stands for them.
+    h = qHashMulti(h, m_strBackgroundFile, GetEntryKindCode());
     h = qHashMulti(h, layers.nPlayState, reinterpret_cast<quintptr>(layers.pCdgDecoder), layers.bCdgTransparent,
                    s.m_bForeground);
     return static_cast<quint64>(h) | 1;  // never 0
@@ -594,8 +592,11 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         OnLoadTimer();
         OnLoadTimerSteps();
     } else if (nIDEvent == TIMER_REDRAW) {
+        // It counts down only after a move or resize (which start it again) and rests otherwise.
         if (m_nRedrawCountdown > 0 && --m_nRedrawCountdown == 0)
             SetRenderEvent();
+        if (m_nRedrawCountdown <= 0)
+            KillTimer(TIMER_REDRAW);
     } else if (nIDEvent == TIMER_AUTO_START) {
         OnAutoStartTimer();
     } else if (nIDEvent == TIMER_SERVER_LINK) {

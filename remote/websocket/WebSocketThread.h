@@ -102,7 +102,7 @@ public:
     // What a run can change (tests): the pause before a new attempt, the drain period, the byte limit
     // of the outgoing queue and of one received frame.
     int m_msReconnect = 3000;
-    int m_msDrainPeriod = 50;
+    int m_msDrainPeriod = 1000;  // only a backstop: every append wakes the link at once
     size_t m_nQueueByteLimit = 64u * 1024u * 1024u;
     qint64 m_nMaxIncomingBytes = 4 * 1024 * 1024;
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 
@@ -15,6 +16,22 @@ namespace {
 QImage::Format QtFormatOf(D3DFORMAT eFormat)
 {
     return eFormat == D3DFMT_A8R8G8B8 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+// The window's part that shows the given rows of a frame drawn over the whole window (scaled): whole
+// rows of the window, a row more each side for the smoothing filter's reach.
+QRegion WindowRowsOf(const QWidget& window, const QImage& frame, const std::vector<ScreenRowChanges::Rows>& rows)
+{
+    QRegion region;
+    const qint64 nFrameRows = std::max(1, frame.height());
+    const qint64 nWindowRows = window.height();
+    const int nReach = 1 + static_cast<int>(nWindowRows / nFrameRows);
+    for (const ScreenRowChanges::Rows& r : rows) {
+        const int nTop = static_cast<int>(r.nTop * nWindowRows / nFrameRows) - nReach;
+        const int nBottom = static_cast<int>((r.nBottom * nWindowRows + nFrameRows - 1) / nFrameRows) + nReach;
+        region += QRect(0, nTop, window.width(), nBottom - nTop);
+    }
+    return region & window.rect();
 }
 
 }  // namespace
@@ -380,9 +397,12 @@ HRESULT CScreenDevice::Present()
     m_presentedState = m_backState;
     m_nPresentedKey = m_backBuffer.cacheKey();
     ++m_nPresentCount;
-    // A frame known to equal the one shown needs no repaint of the window.
-    const bool bSame = m_presentedChanges.Describes(m_frontBuffer) && m_presentedChanges.rows.empty();
-    if (m_pWindow && !bSame)
+    // A frame known to equal the one shown needs no repaint of the window; one known to differ in some
+    // rows repaints only the part of the window that shows them.
+    const bool bKnown = m_presentedChanges.Describes(m_frontBuffer);
+    if (m_pWindow && bKnown && !m_presentedChanges.rows.empty())
+        m_pWindow->update(WindowRowsOf(*m_pWindow, m_frontBuffer, m_presentedChanges.rows));
+    else if (m_pWindow && !bKnown)
         m_pWindow->update();
     return S_OK;
 }

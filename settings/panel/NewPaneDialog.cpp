@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QResizeEvent>
-#include <QTimerEvent>
 
 #include "settings/panel/PanelDialog.h"
 #include "settings/panel/FanfarePanel.h"
@@ -28,7 +27,6 @@ CNewPaneDialog::CNewPaneDialog(CPanelFrameServices& services, const ChildMakers&
     for (QWidget* p :
          {m_pPreview, static_cast<QWidget*>(m_pPanel), m_pEqualizer, m_pAudio, static_cast<QWidget*>(m_pFanfare)})
         p->show();
-    m_timer.start(kHighlightPeriodMs, this);
 }
 
 CNewPaneDialog::~CNewPaneDialog() = default;
@@ -165,14 +163,4 @@ void CNewPaneDialog::paintEvent(QPaintEvent* pEvent)
     QPainter painter(this);
     painter.setPen(QPen(ctl::ToQColor(kBackground), 1));
     painter.drawRect(m_pPreview->geometry().adjusted(-1, -1, 0, 0));
-}
-
-void CNewPaneDialog::timerEvent(QTimerEvent* pEvent)
-{
-    if (pEvent->timerId() == m_timer.timerId()) {
-        if (m_pPreview)
-            update(m_pPreview->geometry().adjusted(-2, -2, 2, 2));
-        return;
-    }
-    QWidget::timerEvent(pEvent);
 }

@@ -3,7 +3,6 @@
 // control panel on the left, then the equaliser, the fanfare panel and the MIDI part mixer, one,
 // two or all three of them by the width the pane is given. The frame puts the pane in its dock and
 // chooses the "tab" (which right-hand dialog has the focus and, when narrow, which is visible).
-#include <QBasicTimer>
 #include <QWidget>
 
 #include <functional>
@@ -14,13 +13,10 @@ class CPanelDialog;
 class CSearchDialog;
 class CPanelFrameServices;
 
-class CNewPaneDialog : public QWidget
-{
+class CNewPaneDialog : public QWidget {
     Q_OBJECT
 public:
     static constexpr COLORREF kBackground = 0x262525;
-    static constexpr int kHighlightTimer = 1111;
-    static constexpr int kHighlightPeriodMs = 250;
     enum { TAB_EQUALIZER, TAB_FANFARE, TAB_AUDIO };
 
     // Makers of the hosted dialogs that belong to other parts of the program (the preview, the
@@ -64,7 +60,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
-    void timerEvent(QTimerEvent* pEvent) override;
 
 private:
     QWidget* MakeSlot(const std::function<QWidget*(QWidget*)>& fn, QSize size, const char* pszName);
@@ -80,5 +75,4 @@ private:
     QWidget* m_pAudio = nullptr;
     QWidget* m_pFocusTarget = nullptr;
     int m_nFocusMoves = 0;
-    QBasicTimer m_timer;
 };

@@ -109,8 +109,8 @@ inline double ShareOfColour(const QImage& image, QRgb colour, int nTolerance = 2
     return static_cast<double>(nMatch) / (static_cast<double>(img.width()) * img.height());
 }
 
-// The share of pixels that differ between two pictures of one size.
-inline double ShareChanged(const QImage& a, const QImage& b)
+// The share of pixels that differ between two pictures of one size (by more than nTolerance in a channel).
+inline double ShareChanged(const QImage& a, const QImage& b, int nTolerance = 0)
 {
     if (a.size() != b.size() || a.isNull())
         return 0;
@@ -120,7 +120,10 @@ inline double ShareChanged(const QImage& a, const QImage& b)
         const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
         const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
         for (int c = 0; c < x.width(); ++c)
-            n += (p[c] & 0xFFFFFFu) != (q[c] & 0xFFFFFFu) ? 1 : 0;
+            n += std::abs(qRed(p[c]) - qRed(q[c])) > nTolerance || std::abs(qGreen(p[c]) - qGreen(q[c])) > nTolerance ||
+                         std::abs(qBlue(p[c]) - qBlue(q[c])) > nTolerance
+                     ? 1
+                     : 0;
     }
     return static_cast<double>(n) / (static_cast<double>(x.width()) * x.height());
 }
