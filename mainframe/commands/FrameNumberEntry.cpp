@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "disc/scsi/DiscWriter.h"
 #include "library/hosts/ServerView.h"
 #include "lists/ItemInfo.h"
 #include "lists/SongList.h"
@@ -66,7 +65,7 @@ void CMainFrame::EjectDisc(bool bEject)
         break;
     }
     // The drive object moves the tray itself: no outside disc tool is needed.
-    const bool bDone = m_pDiscWriter && m_pDiscWriter->EjectTray(nDrive, bEject);
+    const bool bDone = m_discs.EjectTray(nDrive, bEject);
     PrintMessage("EjectDisc : drive %d %s%s\n", nDrive, bEject ? "eject" : "inject", bDone ? "" : " failed");
 }
 
@@ -107,6 +106,24 @@ void CMainFrame::StepEntrySource()
     m_numberEntry.SetLookupText(strLookup);
     SendToTapboard(1005, FormatSelectNotice(), 3);
     SetRemoteNotice(strWord);
+}
+
+void CFrameNumberEntry::TypeDigit(int nDigit)
+{
+    if (m_nTypedNumber < 100000)
+        m_nTypedNumber = m_nTypedNumber * 10 + nDigit;
+}
+
+void CFrameNumberEntry::AddCredit(int nCredits)
+{
+    m_nCredit += nCredits;
+    m_bInsertMoney = false;
+}
+
+void CFrameNumberEntry::ChargeCredit(int nPrice)
+{
+    m_nUsedCredit += std::min(m_nCredit, nPrice);
+    m_nCredit = m_nCredit < nPrice ? 0 : m_nCredit - nPrice;
 }
 
 void CFrameNumberEntry::RemoveQueueNumber(unsigned nNumber)

@@ -59,6 +59,18 @@ public:
     const std::optional<QPoint>& GetStoredPointer() const { return m_ptStoredPointer; }
     void SetStoredPointer(const std::optional<QPoint>& ptStoredPointer) { m_ptStoredPointer = ptStoredPointer; }
 
+    // A digit key: the digit joins the typed number (song numbers have at most six digits); the
+    // delete key takes the last one off.
+    void TypeDigit(int nDigit);
+    void DeleteDigit() { m_nTypedNumber /= 10; }
+    // Key 85: the entry drive's tray opens when it was closed, else closes; true when it opens now.
+    bool ToggleTray() { return m_bTrayOpen = !m_bTrayOpen; }
+    // Coins: the credits they buy, then a song's price charged (what is left of the credit at most)
+    // into the used credits.
+    void AddCredit(int nCredits);
+    void ChargeCredit(int nPrice);
+    // The bell rings on the next monitor in turn.
+    void NextBellMonitor(int nMonitors) { m_nBellCounter = (m_nBellCounter + 1) % nMonitors; }
     // The Queue's reserved numbers, in the Queue's order.
     void ClearQueueNumbers() { m_arrQueueNumbers.clear(); }
     void AddQueueNumber(unsigned nNumber) { m_arrQueueNumbers.push_back(nNumber); }

@@ -67,6 +67,19 @@ public:
     int GetRemoconBasicButton() const { return m_bRemoconBasicButton; }
     void SetRemoconBasicButton(int bRemoconBasicButton) { m_bRemoconBasicButton = bRemoconBasicButton; }
 
+    // The panel's mode buttons: repeat steps Off, One, All; random and the karaoke screen toggle.
+    void StepRepeatMode() { m_nRepeatMode = (m_nRepeatMode + 1) % 3; }
+    void ToggleRandom() { m_bRandom = !m_bRandom; }
+    void ToggleShowScreen() { m_bShowScreen = !m_bShowScreen; }
+    // A slider moved while start-up's positions are still being applied takes one of them; true
+    // when the move is one of those (no notice on the karaoke screen).
+    bool TakeQuietPosition()
+    {
+        if (m_nQuietPositions <= 0)
+            return false;
+        --m_nQuietPositions;
+        return true;
+    }
     // The control panel edits these in place: the level a mute remembers (1 interlude, else volume)
     // and the light's state.
     int& RememberedLevel(int nWhich) { return nWhich == 1 ? m_nInterludeMute : m_nVolumeMute; }

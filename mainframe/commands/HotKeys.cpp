@@ -265,7 +265,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         SetReserveMode(1);
         break;
     case 60:
-        m_numberEntry.SetTypedNumber(m_numberEntry.GetTypedNumber() / 10);
+        m_numberEntry.DeleteDigit();
         SyncTypedNumber();
         NotifyClientCommand(QStringLiteral("delete"), -1);
         break;
@@ -278,10 +278,9 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     case 85:
         // The disc the numbers come from changes by hand: the tray opens or closes.
         if (GetEntryKindCode() & 2) {
-            const bool bWasOpen = m_numberEntry.GetTrayOpen();
-            m_numberEntry.SetTrayOpen(!m_numberEntry.GetTrayOpen());
-            SetRemoteNotice(bWasOpen ? QStringLiteral("Inject") : QStringLiteral("Eject"));
-            EjectDisc(m_numberEntry.GetTrayOpen());
+            const bool bOpen = m_numberEntry.ToggleTray();
+            SetRemoteNotice(bOpen ? QStringLiteral("Eject") : QStringLiteral("Inject"));
+            EjectDisc(bOpen);
         } else {
             SetRemoteNotice(QStringLiteral("Juke"));
         }
@@ -329,9 +328,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     default:
         if (nCode >= 50 && nCode <= 59) {
             SetReserveMode(1);
-            // Song numbers have at most six digits.
-            if (m_numberEntry.GetTypedNumber() < 100000)
-                m_numberEntry.SetTypedNumber(m_numberEntry.GetTypedNumber() * 10 + (nCode - 50));
+            m_numberEntry.TypeDigit(nCode - 50);
             SyncTypedNumber();
             NotifyClientCommand(QStringLiteral("select"), -1);
         } else if (nCode >= 61 && nCode <= 71) {
@@ -423,7 +420,7 @@ void CMainFrame::RingBell()
     if (!m_numberEntry.GetStoredPointer())
         m_numberEntry.SetStoredPointer(QCursor::pos());
     QCursor::setPos(static_cast<int>(rc.left + rc.Width() / 2), static_cast<int>(rc.top + rc.Height() / 2));
-    m_numberEntry.SetBellCounter((m_numberEntry.GetBellCounter() + 1) % nMonitors);
+    m_numberEntry.NextBellMonitor(nMonitors);
     if (m_pEffectSound && m_pEffectSound->IsSoundPlaying())
         return;
     if (m_numberEntry.GetBellCounter() % 2 == 0)

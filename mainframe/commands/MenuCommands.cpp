@@ -95,7 +95,7 @@ void CMainFrame::OnViewScreen()
 {
     if (!m_pDrawScreen)
         return;
-    m_panel.SetShowScreen(!m_panel.GetShowScreen());
+    m_panel.ToggleShowScreen();
     m_pDrawScreen->setVisible(m_panel.GetShowScreen() != 0);
     SetRenderEvent();
 }

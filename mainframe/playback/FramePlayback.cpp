@@ -493,7 +493,8 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
     pSource->m_nDuration = nDuration;
     const QString strShownTitle = pSource->m_strTitle;
     AppendMediaSource(pSource.release());
-    PrintMessage("********** open::OpenSoundFile(%d) %s **********\n", ElapsedMs(t0), m_bRecording ? "Recording" : "");
+    PrintMessage("********** open::OpenSoundFile(%d) %s **********\n", ElapsedMs(t0),
+                 m_recorder.IsRecording() ? "Recording" : "");
     PostPlayState(PLAYSTATE_DURATION, nDuration);
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PLAY_STATE, PLAYSTATE_TITLE), 0,
                 platform::MakePayload<QString>(strShownTitle));
@@ -557,7 +558,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
 
     m_nPlayKind = nKind;
     m_bSourceDecoding = 0;
-    m_bRecording = 0;
+    m_recorder.SetRecording(false);
     HRESULT hr = S_OK;
     int nDuration = 0;
     if (pHead->m_pSound) {
@@ -639,7 +640,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         ShowSongPanels(pHead->m_pMidiSong != nullptr);
 
     PostPlayState(PLAYSTATE_DURATION, nDuration);
-    PostPlayStateText(m_bRecording ? "(R)Play" : "Play");
+    PostPlayStateText(m_recorder.IsRecording() ? "(R)Play" : "Play");
     if (nKind != 1 && nKind != 4) {
         // Ten seconds (40 steps of the 250 ms timer) make a song count as played; an advert video is
         // not a song.
@@ -819,7 +820,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
     m_nPlayState = 2;
     m_bSongIsMusic = 0;
     m_bSourceDecoding = 0;
-    m_bRecording = 0;
+    m_recorder.SetRecording(false);
     if (m_bHistoryArmed) {
         // A song stopped within its first ten seconds is not a played song.
         m_bHistoryArmed = false;

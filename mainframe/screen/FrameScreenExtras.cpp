@@ -61,7 +61,7 @@ int CMainFrame::InitScreenExtras()
         // Without the sprite picture the panels still draw; the score then shows its background only.
         if (!m_pScoreOverlay->LoadImage(CScoreOverlay::kWidth, CScoreOverlay::kHeight, QStringLiteral("ScoreNum.bmp")))
             m_pScoreOverlay->MakeEmptySurface();
-        m_nFanfareVideos = m_pScoreOverlay->ScanFanfareFolder();
+        m_devices.SetFanfareVideos(m_pScoreOverlay->ScanFanfareFolder());
     }
     CTunedeckApp* pApp = TheApp();
     if (m_pDrawScreen && pApp && pApp->m_bEnableSecondary && !m_pDrawSecondary) {
@@ -348,7 +348,7 @@ void CMainFrame::OnSongLength(int nDuration100ths)
     default: m_screenExtras.SetContestCallSecond(D); break;
     }
     if (m_screenExtras.GetContestCallSecond() != 0) {
-        m_nContestCallState = 1;
+        m_contest.ScheduleCall();
         m_screenExtras.SetContestDisplaySeconds(pApp->m_score.m_nWaitingScore);
         if (m_pContestView)
             m_pContestView->UpdateControls();
@@ -370,7 +370,7 @@ void CMainFrame::OnSongSecond(int nSecond, int nLastSecond)
         nLastSecond - nSecond <= 60)
         m_screenExtras.SetNextSongBanner(1);
     CTunedeckApp* pApp = TheApp();
-    if (!pApp || !pApp->m_score.m_nEnableScore || m_nContestCallState != 1 ||
+    if (!pApp || !pApp->m_score.m_nEnableScore || m_contest.CallState() != 1 ||
         m_screenExtras.GetContestCallSecond() == 0 || nSecond < m_screenExtras.GetContestCallSecond())
         return;
     m_screenExtras.SetContestCallSecond(0);
@@ -388,22 +388,18 @@ void CMainFrame::ShowContestMessage(int nKind, int nSeconds)
     QString strText, strFont;
     float fPlacement = 0, fVertical = 0;
     if (nKind == 1 || nKind == 2) {
-        if (m_nContestCallState == 0)
+        if (m_contest.CallState() == 0)
             return;
-        if (m_nContestCallState == 1) {
-            m_nContestCallState = 2;
+        if (m_contest.OpenVoting())
             SendScoringEnabled(nSeconds);
-        }
         strText = texts[6];
         strFont = nKind == 1 ? QStringLiteral("Arial,24,ff0000,ffffff,1,0|ff00,808080,0")
                              : QStringLiteral("Arial,24,0000ff,ffffff,1,0|ffff00,808080,0");
         fVertical = nKind == 1 ? 0.08f : -0.95f;
     } else if (nKind == 3) {
-        if (m_nContestCallState == 2) {
-            m_nContestCallState = 0;
+        if (m_contest.CloseVoting())
             SendScoringDisabled();
-        }
-        strText = texts[static_cast<size_t>(std::clamp(m_nContestScore / 2, 0, 5))];
+        strText = texts[static_cast<size_t>(std::clamp(m_contest.Score() / 2, 0, 5))];
         strFont = QStringLiteral("Arial,28,00ffff,00ffff,1,1|0000ff,808040,0");
         fPlacement = -2;
         fVertical = -0.92f;
@@ -578,7 +574,7 @@ void CMainFrame::OnScreenTick()
         static_cast<LONG>(Now() - m_screenExtras.GetScoreDeadline()) >= 0) {
         m_screenExtras.SetScoreDeadline(0);
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::FANFARE_SCORE),
-                    m_nContestScore);
+                    m_contest.Score());
     }
     if (m_screenExtras.GetFanfareState() >= 0 && !m_screenExtras.GetFanfarePlaying() && !m_bCommandBusy &&
         Now() - m_screenExtras.GetFanfareStart() >= kScoreOnlyMs)
@@ -688,7 +684,7 @@ void CMainFrame::FeedScreenState(CFrameLayers& layers)
     s.m_bInsertMoney = m_numberEntry.GetInsertMoney() ? TRUE : FALSE;
     s.m_nCredits = m_numberEntry.GetCredit();
     s.m_nCoinsPerSong = m_comm.nKaraoke;
-    s.m_bRecording = m_bRecording ? TRUE : FALSE;
+    s.m_bRecording = m_recorder.IsRecording() ? TRUE : FALSE;
     // A list's video or webcam goes into the camera texture, unless the singer camera holds it.
     const bool bListGrabber = m_screenExtras.GetBackgroundGrabber() && !layers.pCamera;
     s.m_nBackgroundFit = bListGrabber ? 2 : 0;
