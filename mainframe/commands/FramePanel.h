@@ -48,7 +48,6 @@ public:
     void SetMidiParts(const std::array<int, 6>& arrMidiParts) { m_arrMidiParts = arrMidiParts; }
     int GetMidiPartsPending() const { return m_bMidiPartsPending; }
     void SetMidiPartsPending(int bMidiPartsPending) { m_bMidiPartsPending = bMidiPartsPending; }
-    int GetQuietPositions() const { return m_nQuietPositions; }
     void SetQuietPositions(int nQuietPositions) { m_nQuietPositions = nQuietPositions; }
     int GetRemoteButton() const { return m_bRemoteButton; }
     void SetRemoteButton(int bRemoteButton) { m_bRemoteButton = bRemoteButton; }

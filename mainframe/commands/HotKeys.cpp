@@ -103,8 +103,7 @@ int CMainFrame::HotKeyForKey(int nQtKey, Qt::KeyboardModifiers modifiers)
 
 void CMainFrame::SetRemoteNotice(const QString& strNotice)
 {
-    m_numberEntry.SetRemoteNotice(strNotice);
-    m_numberEntry.SetRemoteNoticeCountdown(8);  // the web clients show it for two seconds
+    m_numberEntry.ShowRemoteNotice(strNotice);
     SetRenderEvent();
 }
 
@@ -113,9 +112,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     // The power-code entry takes every key while it runs.
     if (m_numberEntry.GetPowerEntry()) {
         if (nCode >= 50 && nCode <= 59) {
-            if (m_numberEntry.GetPowerDigits().size() < 4)
-                m_numberEntry.AppendPowerDigit(QChar(u'0' + (nCode - 50)));
-            if (m_numberEntry.GetPowerDigits().size() == 4) {
+            if (m_numberEntry.TypePowerDigit(QChar(u'0' + (nCode - 50)))) {
                 if (PasswordMatches(m_comm.strPowerCode, m_numberEntry.GetPowerDigits())) {
                     PrintMessage("OnHotKey : power code, shutting down\n");
                     if (CTunedeckApp* pApp = TheApp())
@@ -124,15 +121,13 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
                     PostMessage(WM_CLOSE, 0, 0);
                     return;
                 }
-                m_numberEntry.SetPowerEntry(false);
-                m_numberEntry.SetPowerDigits(QString());
+                m_numberEntry.EndPowerEntry();
                 SendToTapboard(1005, QString::asprintf("Power(%d,%d,%s)", 0, 0, ""), 3);
             }
             SetRenderEvent();
             return;
         }
-        m_numberEntry.SetPowerEntry(false);
-        m_numberEntry.SetPowerDigits(QString());
+        m_numberEntry.EndPowerEntry();
         SendToTapboard(1005, QString::asprintf("Power(%d,%d,%s)", 0, 0, ""), 3);
         SetRenderEvent();
     }
@@ -254,10 +249,8 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             m_numberEntry.SetTypedNumber(0);
             RemoveReservation(nNumber);
             m_numberEntry.SetReserveMark(0);
-        } else if (m_numberEntry.GetReserveMark() > 0 &&
-                   m_numberEntry.GetReserveMark() <= static_cast<int>(m_numberEntry.GetQueueNumbers().size())) {
-            RemoveReservation(static_cast<int>(
-                m_numberEntry.GetQueueNumbers()[static_cast<size_t>(m_numberEntry.GetReserveMark() - 1)]));
+        } else if (const std::optional<unsigned> nMarked = m_numberEntry.MarkedQueueNumber()) {
+            RemoveReservation(static_cast<int>(*nMarked));
             m_numberEntry.SetReserveMark(0);
         } else if (!m_numberEntry.GetQueueNumbers().empty() && m_utilities.GetReserveCountdown() > 0) {
             RemoveReservation(static_cast<int>(m_numberEntry.GetQueueNumbers().back()));
@@ -311,11 +304,8 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             PostMessage(WM_CLOSE, 0, 0);
             return;
         }
-        if (!m_numberEntry.GetPowerEntry()) {
-            m_numberEntry.SetPowerEntry(true);
-            m_numberEntry.SetPowerDigits(QString());
+        if (m_numberEntry.StartPowerEntry())
             SetRenderEvent();
-        }
         break;
     case 102:
         if (m_pDrawScreen) {

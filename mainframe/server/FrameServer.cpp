@@ -364,8 +364,8 @@ int CMainFrame::NotifyClientCommand(const QString& strCommand, int nSongNumber)
             UpdateNumberPrompt();
         }
         QString strLookup;
-        m_numberEntry.SetLookupNumber(LookupTypedSong(strLookup));
-        m_numberEntry.SetLookupText(strLookup);
+        const int nLookup = LookupTypedSong(strLookup);
+        m_numberEntry.SetLookup(nLookup, strLookup);
         SendToTapboard(1005, FormatSelectNotice(), 3);
     }
     SetRenderEvent();
