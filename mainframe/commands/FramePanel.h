@@ -27,9 +27,7 @@ public:
     int GetModeNoticeDue() const { return m_bModeNotice; }
     void SetModeNoticeDue(int bModeNotice) { m_bModeNotice = bModeNotice; }
     const QString& GetModeNotice() const { return m_strModeNotice; }
-    void SetModeNotice(const QString& strModeNotice) { m_strModeNotice = strModeNotice; }
     int GetModeNoticeType() const { return m_nModeNoticeType; }
-    void SetModeNoticeType(int nModeNoticeType) { m_nModeNoticeType = nModeNoticeType; }
     const QString& GetSliderTip() const { return m_strSliderTip; }
     void SetSliderTip(const QString& strSliderTip) { m_strSliderTip = strSliderTip; }
     const QString& GetVolumeButton() const { return m_strVolumeButton; }
@@ -66,6 +64,16 @@ public:
     int GetRemoconBasicButton() const { return m_bRemoconBasicButton; }
     void SetRemoconBasicButton(int bRemoconBasicButton) { m_bRemoconBasicButton = bRemoconBasicButton; }
 
+    // The web play state's one-shot notice takes the text while it is due; true when it did.
+    bool GiveModeNotice(const QString& strNotice)
+    {
+        if (!m_bModeNotice)
+            return false;
+        m_bModeNotice = 0;
+        m_strModeNotice = strNotice;
+        m_nModeNoticeType = 8;
+        return true;
+    }
     // The panel's mode buttons: repeat steps Off, One, All; random and the karaoke screen toggle.
     void StepRepeatMode() { m_nRepeatMode = (m_nRepeatMode + 1) % 3; }
     void ToggleRandom() { m_bRandom = !m_bRandom; }

@@ -102,12 +102,8 @@ void CMainFrame::ShowSongPanels(bool bMidi)
 void CMainFrame::GiveModeNotice(const QString& strNotice)
 {
     ShowScreenNotice(strNotice);
-    if (!m_panel.GetModeNoticeDue())
-        return;
-    m_panel.SetModeNoticeDue(0);
-    m_panel.SetModeNotice(strNotice);
-    m_panel.SetModeNoticeType(8);
-    SetRenderEvent();
+    if (m_panel.GiveModeNotice(strNotice))
+        SetRenderEvent();
 }
 
 void CMainFrame::SetVocalMode(int nMode)
