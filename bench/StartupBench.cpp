@@ -131,11 +131,11 @@ public:
             return false;
         const auto up = [&] {
             CMainFrame* p = m_player->Frame();
-            if (!p || !p->isVisible() || !p->m_pServerView)
+            if (!p || !p->isVisible() || !p->GetServerView())
                 return false;
             const auto stages = p->StartupStages();
             return std::find(stages.begin(), stages.end(), 11) != stages.end() &&
-                   p->m_pServerView->GetList()->List().GetItemCount() == nRows;
+                   p->GetServerView()->GetList()->List().GetItemCount() == nRows;
         };
         while (!up()) {
             if (t.elapsed() > 60000)

@@ -136,11 +136,9 @@ void CMainFrame::OnLoadTimerSteps()
         pProgress->repaint();
     }
 
-    if (m_bDeviceCheckPending && Now() - m_dwDeviceCheckTime > kDeviceSettleMs) {
-        m_bDeviceCheckPending = false;
-        m_dwDeviceCheckTime = 0;
+    if (m_devices.TakeSettledCheck(Now(), kDeviceSettleMs)) {
         CTunedeckApp* pApp = TheApp();
-        if (!m_bSkipDeviceCheck && pApp && pApp->m_bDisplayFixed && m_pDrawScreen) {
+        if (!m_devices.IsDisplayCheckSkipped() && pApp && pApp->m_bDisplayFixed && m_pDrawScreen) {
             const QStringList lines = ProbeDisplays();
             const QRect rcDesktop = QGuiApplication::primaryScreen()
                                         ? QGuiApplication::primaryScreen()->virtualGeometry()
@@ -168,7 +166,7 @@ void CMainFrame::OnLoadTimerSteps()
                     CDrawScreen::RunPortprobe();
             }
         }
-        m_bSkipDeviceCheck = false;
+        m_devices.EndDisplayCheck();
     }
 
     // The power prompt blinks once a frame.
@@ -187,17 +185,13 @@ QStringList CMainFrame::ProbeDisplays()
 
 void CMainFrame::ArmDeviceCheck(bool bSkip)
 {
-    m_bDeviceCheckPending = true;
-    m_dwDeviceCheckTime = Now();
-    if (bSkip)
-        m_bSkipDeviceCheck = true;
+    m_devices.ArmDisplayCheck(Now(), bSkip);
 }
 
 void CMainFrame::WatchDisplays()
 {
-    if (m_bWatchingDisplays || !qGuiApp)
+    if (!qGuiApp || !m_devices.StartWatchingDisplays())
         return;
-    m_bWatchingDisplays = true;
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen*) { ArmDeviceCheck(); });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen*) { ArmDeviceCheck(); });
 }

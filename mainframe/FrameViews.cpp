@@ -331,7 +331,7 @@ void CMainFrame::ShowUpperView(int nViewId)
     if (!m_pRightSplitter || nViewId < 0 || nViewId >= UPPER_COUNT)
         return;
     if (nViewId < UPPER_MIXER)
-        m_nPanelMode = nViewId;
+        SetPanelMode(nViewId);
     m_pRightSplitter->ShowPane(m_arrUpperViewIds[static_cast<size_t>(nViewId)]);
     RefreshPanelViews();
 }

@@ -155,18 +155,14 @@ HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
     if (strOutput.isEmpty()) {
         ListSoundDevices();
         const CIniFile* pIni = GetAppIniFile();
-        auto index = [pIni](const char* szKey, qsizetype nCount) {
-            const int n = pIni ? ReadCheckedInt(*pIni, QStringLiteral("Settings"), QString::fromLatin1(szKey), 0) : 0;
-            return n > 0 && n < nCount ? n : 0;
+        auto index = [pIni](const char* szKey) {
+            return pIni ? ReadCheckedInt(*pIni, QStringLiteral("Settings"), QString::fromLatin1(szKey), 0) : 0;
         };
-        m_nSoundDriverIndex = index("nSoundDriverIndex", m_arrSoundDevices.size());
-        m_nCaptureDriverIndex = index("nCaptureDriverIndex", m_arrCaptureDevices.size());
-        m_nWebcamDriverIndex = index("nWebcamDriverIndex", m_arrWebcams.size());
-        if (m_nSoundDriverIndex > 0)
-            strOutput = m_arrSoundDevices[m_nSoundDriverIndex].section(u'|', 0, 0);
+        m_devices.ChooseDrivers(index("nSoundDriverIndex"), index("nCaptureDriverIndex"), index("nWebcamDriverIndex"));
+        if (m_devices.SoundDriverIndex() > 0)
+            strOutput = m_devices.ChosenOutput();
         // The chosen microphone, else the default one: performances are recorded from it.
-        strCapture = m_nCaptureDriverIndex > 0 ? m_arrCaptureDevices[m_nCaptureDriverIndex].section(u'|', 0, 0)
-                                               : QStringLiteral("");
+        strCapture = m_devices.ChosenCapture();
     }
     auto p = std::make_unique<CSoundManager>();
     const HRESULT hr = p->Initialize(strOutput, strCapture);
@@ -175,8 +171,8 @@ HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
         return hr;
     }
     PrintMessage("StrreamingSound()\n");
-    m_bCaptureReady = p->GetDevice() && p->GetDevice()->HasCapture() ? 1 : 0;
-    if (m_bCaptureReady)
+    m_devices.SetCaptureReady(p->GetDevice() && p->GetDevice()->HasCapture());
+    if (m_devices.IsCaptureReady())
         PrintMessage("CaptureSound()\n");
     m_pSoundManager = std::move(p);
     if (m_pAudioManager)
@@ -186,13 +182,7 @@ HRESULT CMainFrame::InitDirectSound(const QString& strDevice)
 
 void CMainFrame::ListSoundDevices()
 {
-    // Row 0 is the default device; the others "name|name" in the system's order.
-    m_arrSoundDevices = QStringList{QStringLiteral("|Default")};
-    for (const QString& s : CSoundManager::ListOutputDevices())
-        m_arrSoundDevices << s + u'|' + s;
-    m_arrCaptureDevices = QStringList{QStringLiteral("|Default")};
-    for (const QString& s : CSoundManager::ListCaptureDevices())
-        m_arrCaptureDevices << s + u'|' + s;
+    m_devices.SetSoundDevices(CSoundManager::ListOutputDevices(), CSoundManager::ListCaptureDevices());
 }
 
 HRESULT CMainFrame::InitDirectSound(std::unique_ptr<platform::AudioDevice> pDevice)
@@ -344,7 +334,7 @@ void CMainFrame::OnStartupStage3()
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
     LoadAnnounceLists();
     // A camera background needs a camera that opens.
-    if (m_nBackgroundMode == 3 && m_arrWebcams.isEmpty())
+    if (m_nBackgroundMode == 3 && !m_devices.HasWebcam())
         m_nBackgroundMode = 1;
     SetBackgroundMode(m_nBackgroundMode);
     SetForegroundLayer(m_panel.GetForeground());

@@ -25,9 +25,13 @@
 #include "mainframe/FrameScreen.h"
 #include "mainframe/FrameUtilities.h"
 #include "mainframe/playback/FrameMediaQueue.h"
+#include "mainframe/media/FrameDeviceLists.h"
+#include "mainframe/disc/FrameDiscs.h"
+#include "mainframe/media/FrameRecorder.h"
 #include "mainframe/playback/FramePlaybackClock.h"
 #include "mainframe/playback/FrameSongState.h"
 #include "mainframe/server/FrameServerLink.h"
+#include "mainframe/server/FrameContest.h"
 #include "mainframe/commands/FramePanel.h"
 #include "mainframe/commands/FrameNumberEntry.h"
 #include "mainframe/screen/FrameScreenExtras.h"
@@ -567,7 +571,6 @@ private:
     int m_nSongsSinceSongError = -1;
 
 public:
-    int m_nWriterDevice = 0;  // the Write tab's disc-writer choice
     void AddContestLogLine(const QString& strLine);
     // Whether the link's requests may come from the private collection ([Settings] bPrivateCollection).
     void SetPrivateCollection(bool bOn) { m_bPrivateCollection = bOn ? 1 : 0; }
@@ -583,12 +586,9 @@ private:
     QString m_strServerIndexPath;
 
 public:
-    int m_nContestCallState = 0;  // 2 while the contest calls for votes
-    int m_nContestScore = 0;
-    int m_nWeightScore = 0;
-    int m_bMultipleScore = 0;
-    CContestVotes m_contestVotes;
-    QStringList m_arrContestLog;
+    // The contest's call for votes, its votes and score and their log.
+    CFrameContest& Contest() { return m_contest; }
+    const CFrameContest& Contest() const { return m_contest; }
     // Where the link goes, its socket and reader, and who watches what is sent.
     CFrameServerLink& ServerLink() { return m_serverLink; }
 
@@ -660,10 +660,6 @@ public:
 private:
     std::atomic<int> m_bSourceDecoding{0};
 
-public:
-    std::atomic<int> m_bRecording{0};
-
-private:
     std::atomic<int> m_nRenderEvents{0};  // times the render event was set
 
     // Panel state the playback reads (0..100 volumes; pitch -6..+6; tempo steps -10..+10).
@@ -753,16 +749,27 @@ public:
     // fanfare panel and the MIDI part mixer.
     void CreateControlPane();
     CNewPaneDialog* GetControlPane() const { return m_pControlPane; }
+    QDockWidget* GetControlDock() const { return m_pControlDock; }
+    CEqualizerDialog* GetEqualizerDialog() const { return m_pEqualizerDialog; }
+    CAudioDialog* GetAudioDialog() const { return m_pAudioDialog; }
+
+private:
     QDockWidget* m_pControlDock = nullptr;
     CNewPaneDialog* m_pControlPane = nullptr;
     CEqualizerDialog* m_pEqualizerDialog = nullptr;
     CAudioDialog* m_pAudioDialog = nullptr;
+
+public:
     // The status bar: the message pane, Cancel, the load figures, caps and num lock.
     void CreateStatusPanes();
     void ShowStatusMessage(const QString& strText);
+
+private:
     QLabel* m_pCancelLabel = nullptr;
     QLabel* m_pCapsPane = nullptr;
     QLabel* m_pNumPane = nullptr;
+
+public:
     // "scheme://host - KT420 Mini Cloud v..." from the update server's settings.
     QString FrameTitle() const;
     void OnUpdateFrameTitle();
@@ -770,6 +777,7 @@ public:
     void RestoreWindowPlacement();
     // The lower row shown or hidden as m_bShowFileBrowser says.
     void ApplyFileBrowserRow();
+    bool IsFileBrowserShown() const { return m_bShowFileBrowser != 0; }
     void SaveSplitterState();
     // ---- Tools menu and settings commands ----
     void CreateToolsMenu();
@@ -799,7 +807,14 @@ public:
     // A message box (the application's) with the text also in the status bar's message pane.
     void ShowMessageBox(const QString& strText);
     bool AskYesNo(const QString& strText);
+    // Whether an edit field (the settings, a companion's window) has the keyboard; Home gives it back.
+    bool IsEditFocus() const { return m_bEditFocus; }
+    void SetEditFocus(bool bFocus) { m_bEditFocus = bFocus; }
+
+private:
     bool m_bEditFocus = false;
+
+public:
     // Left column 220 wide, its first two rows 150 high, the upper right row half of what is left.
     void ApplyDefaultSplitterSizes();
     void LoadSplitterState();
@@ -830,6 +845,18 @@ public:
     CServerView* GetServerView() const { return m_pServerView; }
     CCloudView* GetCloudViewKca() const { return m_pCloudViewKca; }
     CCloudView* GetCloudViewPtk() const { return m_pCloudViewPtk; }
+    CDirSplitterView* GetMainSplitter() const { return m_pMainSplitter; }
+    CDirSplitterView* GetRightSplitter() const { return m_pRightSplitter; }
+    CDirectoryTree* GetDirectoryTree() const { return m_pDirectoryTree; }
+    CHistoryView* GetHistoryView() const { return m_pHistoryView; }
+    CExplorerView* GetExplorerView() const { return m_pExplorerView; }
+    CContestView* GetContestView() const { return m_pContestView; }
+    // The upper view's panel mode, and the right splitter's view ids of the lower row: its first and
+    // the one shown.
+    int GetPanelMode() const { return m_nPanelMode; }
+    void SetPanelMode(int nMode) { m_nPanelMode = nMode; }
+    int GetDirectoryViewId() const { return m_nDirectoryViewId; }
+    int GetLowerViewId() const { return m_nLowerViewId; }
     // The "ptk" catalogue for "ptk", else the "kca" one.
     CCloudView* GetCloudView(QString strCompany) const;
     // A lower view by index (0 directory, 1 my playlists, 2 recordings, 3 my server, 4 and 5 the cloud
@@ -842,6 +869,8 @@ public:
     // The view shown in the upper / lower pane now.
     QWidget* CurrentUpperView() const;
     QWidget* CurrentLowerView() const;
+
+private:
     CDirSplitterView* m_pMainSplitter = nullptr;
     CDirSplitterView* m_pLeftSplitter = nullptr;
     CDirSplitterView* m_pRightSplitter = nullptr;
@@ -873,17 +902,17 @@ public:
     std::unique_ptr<CFrameAnnounceViews> m_pAnnounceViews;
     std::unique_ptr<CFrameLibraryServices> m_pLibraryServices;
     std::unique_ptr<CFrameSettingsServices> m_pSettingsServices;
+
+public:
     // Made at first use: the views, the control pane and the Tools dialogs each may come first.
     CFrameSettingsServices& SettingsServices();
-    // The devices the settings choose from: outputs and captures ("id|description", the default
-    // first), and the video and audio inputs of the capture tool.
-    QStringList m_arrSoundDevices, m_arrCaptureDevices, m_arrVideoInputs, m_arrAudioInputs, m_arrWebcams;
-    int m_nSoundDriverIndex = 0;
-    int m_nCaptureDriverIndex = 0;
-    int m_nWebcamDriverIndex = 0;
-    int m_bCaptureReady = 0;
-    int m_nWebcamCount = 0;
-    int m_nFanfareVideos = 0;
+    // Start-up stage 3 is reading the panel settings (its own posted commands have not run yet).
+    bool IsInStartupStage3() const { return m_bInStage3; }
+    // A companion's stop asks for a slow fade-out of the song.
+    void SetSlowFade(int nSlow) { m_nSlowFade = nSlow; }
+    // The sound, capture and camera devices found and chosen, and the displays' check.
+    CFrameDeviceLists& Devices() { return m_devices; }
+    const CFrameDeviceLists& Devices() const { return m_devices; }
     // The devices in their order (cameras, sound, MIDI, screens, discs); false when the start must
     // end (no sound).
     bool StartDevices();
@@ -891,12 +920,16 @@ public:
     int InitScreenExtras();
     CDrawSecondary* GetDrawSecondary() const { return m_pDrawSecondary.get(); }
     CScoreOverlay* GetScoreOverlay() const { return m_pScoreOverlay.get(); }
-    CDiscWriter* GetDiscWriter() const { return m_pDiscWriter.get(); }
-    CDiscAudio* GetDiscAudio() const { return m_pDiscAudio.get(); }
-    CDVD* GetDvd() const { return m_pDvd.get(); }
+    CDiscWriter* GetDiscWriter() const { return m_discs.Writer(); }
+    CDiscAudio* GetDiscAudio() const { return m_discs.Audio(); }
+    CDVD* GetDvd() const { return m_discs.Dvd(); }
+
+private:
     std::unique_ptr<CDrawSecondary> m_pDrawSecondary;
     std::unique_ptr<CScoreOverlay> m_pScoreOverlay;
-    // m_arrSoundDevices and m_arrCaptureDevices from the sound system.
+
+public:
+    // The sound outputs and captures from the sound system.
     void ListSoundDevices();
 
     // ---- song library, history and the Queue's requests ----------------------------------------
@@ -905,11 +938,15 @@ public:
     // on every change and the remembered playlists come back. A view the window layout did not make
     // (a frame without one) is made here, hidden, and goes with DestroyLibraryViews.
     void EnsureLibraryViews();
+
+private:
     std::vector<QWidget*> m_arrOwnLibraryViews;
     // Set when EnsureLibraryViews loaded the master list in this start-up stage, so the stage's list
     // load does not read the same library file a second time.
     bool m_bMasterListLoadedInStage = false;
     bool m_bLibraryPainted = false;  // the first paint after the library load is logged
+
+public:
     // Case 12: the rotation tree follows the Queue's singers.
     void UpdateRotationTree(int nCode);
     // Timer 3000: a song that counted as played is charged in the coin-operated mode.
@@ -920,8 +957,16 @@ public:
     bool OpenQueueEntryDialog(const QString& strSource, const QString& strLine, const _ITEMINFO* pItem);
     // The singer for a new Queue entry: the host's customer field.
     QString GetPlaylistEntryText();
+    bool IsRequestEnabled() const { return m_bRequest != 0; }
+    // The singer rotation; the settings pages switch the application's member and the frame follows it.
+    bool IsRotationOn();
+    void SetRotationOn(bool bOn);
+
+private:
     // Requests from clients ([Settings] bRequest), read at start.
     int m_bRequest = 0;
+
+public:
     // The favourites (CFrameUtilities keeps them).
     QStringList& GetFavoriteList(const QString& strKey) { return m_utilities.GetFavoriteList(strKey); }
     void AddFavoriteEntry(const QString& strLine) { m_utilities.AddFavoriteEntry(strLine); }
@@ -946,14 +991,31 @@ public:
     bool RestoreQueueFile(const QueueFileEntry& e);
     // Every change of the Queue's rows saves it once (a notice, so a burst of changes saves once).
     void OnQueueContentChanged();
+
+private:
     bool m_bQueueSavePending = false;
+
+public:
     // The number prompt of the karaoke screen: the typed number and its lookup, copied for the
     // render thread under m_mutex.
     void UpdateNumberPrompt();
+    int GetPromptNumber() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_nPromptNumber;
+    }
+    QString GetPromptText() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_strPromptText;
+    }
+
+private:
     int m_nPromptNumber = 0;
     QString m_strPromptText;
     int m_bPromptReserve = 0;
 
+public:
     // ---- karaoke screen extras: after-song overlays, text bands, notices, interlude, adverts ----
     // Lines ("text|font") into a text band for the seconds (slot 0 contest, 1 banner, 2 upcoming songs).
     void ShowScreenText(int nSlot, int nSeconds, const QStringList& arrLines, float fPlacement, float fVertical);
@@ -1018,7 +1080,12 @@ public:
     // The same, with the words the status bar shows the user in place of the log line.
     void ReportSongErrorWith(const QString& strStatus, const char* szFormat, ...) __attribute__((format(printf, 3, 4)));
     void KeepSongError(const QString& strLine, const QString& strStatus);
+    const QStringList& GetSongErrors() const { return m_arrSongErrors; }
+
+private:
     QStringList m_arrSongErrors;
+
+public:
     // Whether a picture file plays as a video (by extension, or a deciphered "del." file).
     static bool IsVideoPicture(const QString& strPicture);
     // The video stream of the source's picture; a failure is logged and E_FAIL returned.
@@ -1047,10 +1114,8 @@ public:
     // Reads the table of contents of the drive into the track table ("Track %02d.cda") and makes it
     // the read drive; the number of audio tracks, 0 when the drive holds no audio disc.
     int ReadDiscToc(int nDrive);
-    std::unique_ptr<CDiscWriter> m_pDiscWriter;
-    std::unique_ptr<CDiscAudio> m_pDiscAudio;
-    std::unique_ptr<CDVD> m_pDvd;
-    std::unique_ptr<IDiscDrive> m_pDiscDrive;  // the CD source's view of m_pDiscWriter
+    // The drives, the track table, the DVD model, the song-disc reader and the writer choice.
+    CFrameDiscs& Discs() { return m_discs; }
     // Opens the sound of a disc song: an audio-CD track (".cda") through the drive, or a raw disc image;
     // the CD+G decoder is made ready for the subcode the source posts. Null on failure (logged).
     std::unique_ptr<CSoundFile> OpenDiscSound(const QString& strPath, bool bTrack, HRESULT& hr);
@@ -1059,7 +1124,6 @@ public:
     // A song-disc song ("<disc folder>/<entry>.scdg"): its audio extracted into the work folder and its
     // graphics; E_FAIL (logged) when the disc or the entry does not read.
     HRESULT ResolveSongDiscSong(const QString& strPath, QString& strAudio, QByteArray& graphics);
-    std::unique_ptr<CSuperCdg> m_pSongDisc;
     // Recordings of performances: the song and the microphone mixed (m_nRecordMode 1) or the
     // microphone alone, encoded to MP3 while the song plays and listed in the recordings view.
     // Links the window's views to the discs and recordings (the browser's jobs and dialogs).
@@ -1081,23 +1145,17 @@ public:
     void FinishRecording(CMediaSource* pHead);
     // The decode thread's encode step: captured microphone (and played music) into the encoder.
     void EncodeRecording(CMediaSource* pHead, bool bDrain = false);
-    std::unique_ptr<CSoundCapture> m_pCapture;
-    std::vector<BYTE> m_recordMusic, m_recordVoice;
+    // The microphone, the music tap, the picture recorder, the camera and the recording flag.
+    CFrameRecorder& Recorder() { return m_recorder; }
+    const CFrameRecorder& Recorder() const { return m_recorder; }
     // A video recording's picture: ffmpeg's arguments (made at open), its run while the song plays
     // (the encoder log gets its output), the picture file and the file listed once the sound is joined.
     void PrepareVideoRecording(const QString& strTitle, const QString& strArtist, const QString& strSinger);
     QString FinishVideoRecording(const QString& strSound);
-    // The synthesiser's sound while a MIDI song is recorded (the sound songs have their own tap).
-    std::unique_ptr<CPcmRing> m_pMidiTap;
-    QStringList m_arrVideoArgs;
-    std::unique_ptr<CRecRedirector> m_pVideoRecorder;
-    QString m_strVideoPicture, m_strVideoTarget;
-    bool m_bVideoMp4 = false;
-    // The singer camera layer: the cameras that open into m_arrWebcams ("%d : %s"), the chosen one
-    // (m_nWebcamDriverIndex, [Settings] nWebcamDriverIndex) and its grabber while the background shows it.
+    // The singer camera layer: the cameras that open ("%d : %s"), the chosen one ([Settings]
+    // nWebcamDriverIndex) and its grabber while the background shows it.
     int InitCameraDerive();
     void UpdateCameraLayer(CFrameLayers& layers);
-    std::unique_ptr<CFrameGrabber> m_pCamera;
     // The file browser's rips and disc listings over the frame's drives: the CD track reader, the rip
     // dialogs and the job's questions (WireBrowserMedia on every browser list the window makes).
     void WireBrowserMedia(CDirListView& list);
@@ -1149,7 +1207,11 @@ public:
     // The screen window to the front, then the web connect and mixer states for the phones.
     void SendWebStatesAfterRestart();
     QString RestartProgramPath() const;
+    void SetRestartProgram(const QString& strProgram) { m_strRestartProgram = strProgram; }
+
+private:
     QString m_strRestartProgram;  // default: empty, "KT420Mini" beside the running program
+public:
     // ---- song index after the settings ----
     // A new "Exchange index with" choice rebuilds the index and hands it to the touch lists.
     void RebuildSongIndexAfterSettings(const CPrefsSettings& before, const CPrefsSettings& s);
@@ -1180,10 +1242,8 @@ public:
     CFileProgress* PrepareCloudProgress(bool bDestroy);
     CFileProgress* CloudProgress() const;
     static constexpr int kCloudProgressMax = 20;
-    bool m_bDeviceCheckPending = false;
-    DWORD m_dwDeviceCheckTime = 0;
-    bool m_bSkipDeviceCheck = false;
-    bool m_bWatchingDisplays = false;
+
+private:
     QPointer<CFileProgress> m_pCloudProgress;
 
 protected:
@@ -1259,8 +1319,12 @@ private:
     CMainFrameListServices m_listServices;
     // The frame's sections, in the order of the start-up stages.
     CFrameUtilities m_utilities;
+    CFrameDeviceLists m_devices;
+    CFrameDiscs m_discs;
+    CFrameRecorder m_recorder;
     CFrameScreenExtras m_screenExtras;
     CFrameServerLink m_serverLink;
+    CFrameContest m_contest;
     CFrameNumberEntry m_numberEntry;
     CFramePanel m_panel;
     CFramePlaybackClock m_clock;

@@ -110,13 +110,13 @@ void CFrameBrowserServices::OpenPlaylistFolder(int nList, const QString& strComm
 
 bool CFrameBrowserServices::IsLowerRowShown() const
 {
-    return m_frame.m_bShowFileBrowser != 0;
+    return m_frame.IsFileBrowserShown();
 }
 
 void CFrameBrowserServices::PumpMessages()
 {
     // Start-up lists the first folder before its own posted commands may run.
-    if (m_frame.m_bInStage3)
+    if (m_frame.IsInStartupStage3())
         return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
 }

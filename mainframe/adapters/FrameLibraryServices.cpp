@@ -24,7 +24,7 @@ CFrameRecordingServices::CFrameRecordingServices(CMainFrame& frame) : m_target(f
 
 void CFrameRecordingServices::SetRecordFlag(bool bRecording)
 {
-    m_frame.m_bRecording = bRecording ? 1 : 0;
+    m_frame.Recorder().SetRecording(bRecording);
 }
 
 void CFrameRecordingServices::SetRenderEvent()
@@ -40,12 +40,12 @@ bool CFrameRecordingServices::HasSoundCapture() const
 
 int CFrameRecordingServices::GetVideoCaptureCount() const
 {
-    return static_cast<int>(m_frame.m_arrVideoInputs.size());
+    return m_frame.Devices().VideoInputCount();
 }
 
 int CFrameRecordingServices::GetAudioCaptureCount() const
 {
-    return static_cast<int>(m_frame.m_arrAudioInputs.size());
+    return m_frame.Devices().AudioInputCount();
 }
 
 void CFrameRecordingServices::SendDeviceStateToTapboard(bool bRecording)
@@ -198,7 +198,7 @@ bool CFrameInterludeServices::RunPictureDialog()
 
 int CFrameContestServices::GetScoringState() const
 {
-    return m_frame.m_nContestCallState;
+    return m_frame.Contest().CallState();
 }
 
 bool CFrameContestServices::IsPlayStopped() const
@@ -290,7 +290,7 @@ void CFrameContestServices::SendScoringDisabled()
 
 void CFrameContestServices::ResetScoring()
 {
-    m_frame.m_nContestCallState = 0;
+    m_frame.Contest().Reset();
 }
 
 void CFrameContestServices::StopSoundFile(int nReason, int nFlags)

@@ -153,16 +153,16 @@ QString CFramePrefsServices::NetworkGateway(const QString& strAddress)
 
 QStringList CFramePrefsServices::SoundOutputNames()
 {
-    if (m_frame.m_arrSoundDevices.isEmpty())
+    if (m_frame.Devices().SoundDevices().isEmpty())
         m_frame.ListSoundDevices();
-    return Descriptions(m_frame.m_arrSoundDevices);
+    return Descriptions(m_frame.Devices().SoundDevices());
 }
 
 QStringList CFramePrefsServices::SoundCaptureNames()
 {
-    if (m_frame.m_arrCaptureDevices.isEmpty())
+    if (m_frame.Devices().CaptureDevices().isEmpty())
         m_frame.ListSoundDevices();
-    return Descriptions(m_frame.m_arrCaptureDevices);
+    return Descriptions(m_frame.Devices().CaptureDevices());
 }
 
 QStringList CFramePrefsServices::MidiOutputNames()

@@ -45,9 +45,10 @@ void CMainFrame::AddHelpUpdateCommands(QMenu* pHelp)
 void CMainFrame::AddHelpRestartCommands(QMenu* pHelp)
 {
     QAction* pTrellis = pHelp->addAction(QStringLiteral("Restart Trellis"), this, [this] { OnHelpRestartTrellis(); });
-    QAction* pViewcast = pHelp->addAction(QStringLiteral("Restart Viewcast"), this, [this] { OnHelpRestartViewcast(); });
-    QAction* pCustomer =
-        pHelp->addAction(QStringLiteral("Restart Customer Interface"), this, [this] { OnHelpRestartCustomerInterface(); });
+    QAction* pViewcast = pHelp->addAction(QStringLiteral("Restart Viewcast"), this,
+                                          [this] { OnHelpRestartViewcast(); });
+    QAction* pCustomer = pHelp->addAction(QStringLiteral("Restart Customer Interface"), this,
+                                          [this] { OnHelpRestartCustomerInterface(); });
     connect(pHelp, &QMenu::aboutToShow, this, [pTrellis, pViewcast, pCustomer] {
         const CTunedeckApp* pApp = TheApp();
         const bool bServer = pApp && pApp->m_nServerMode != 0;
@@ -102,7 +103,8 @@ void CMainFrame::OnHelpUpdate(int nCommand)
 
 QString CMainFrame::RestartProgramPath() const
 {
-    return m_strRestartProgram.isEmpty() ? platform::ProgramFolder() + QStringLiteral("/KT420Mini") : m_strRestartProgram;
+    return m_strRestartProgram.isEmpty() ? platform::ProgramFolder() + QStringLiteral("/KT420Mini")
+                                         : m_strRestartProgram;
 }
 
 void CMainFrame::OnHelpRestart()

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "disc/scsi/DiscWriter.h"
 #include "library/hosts/ServerView.h"
 #include "lists/ItemInfo.h"
 #include "lists/SongList.h"
@@ -57,16 +56,9 @@ int CMainFrame::FileSongNumber(int nNumber, int nMatch) const
 
 void CMainFrame::EjectDisc(bool bEject)
 {
-    int nDrive = 0;
-    for (const QString& strEntry : m_numberEntry.GetEntrySources()) {
-        if (strEntry.contains(QLatin1String("Filename")) || DriveOfEntry(strEntry).isNull())
-            continue;
-        m_numberEntry.SetEntryDrive(DriveOfEntry(strEntry));
-        nDrive = LeadingNumber(strEntry);
-        break;
-    }
+    const int nDrive = m_numberEntry.TakeFirstDiscDrive();
     // The drive object moves the tray itself: no outside disc tool is needed.
-    const bool bDone = m_pDiscWriter && m_pDiscWriter->EjectTray(nDrive, bEject);
+    const bool bDone = m_discs.EjectTray(nDrive, bEject);
     PrintMessage("EjectDisc : drive %d %s%s\n", nDrive, bEject ? "eject" : "inject", bDone ? "" : " failed");
 }
 
@@ -80,17 +72,9 @@ QString CMainFrame::FormatSelectNotice() const
 
 void CMainFrame::StepEntrySource()
 {
-    if (!m_numberEntry.GetEntrySources().isEmpty()) {
-        if (m_numberEntry.GetEntrySource() < m_numberEntry.GetEntrySources().size()) {
-            const QString strEntry = m_numberEntry.GetEntrySources()[m_numberEntry.GetEntrySource()];
-            m_numberEntry.SetEntrySource(m_numberEntry.GetEntrySource() + 1);
-            m_numberEntry.SetEntryDrive(strEntry == QLatin1String("[Filename]") ? QChar() : DriveOfEntry(strEntry));
-            if (!m_numberEntry.GetEntryDrive().isNull())
-                ShowDriveInBrowser(m_numberEntry.GetEntryDrive());
-        } else {
-            m_numberEntry.SetEntrySource(0);
-            m_numberEntry.SetEntryDrive(QChar());
-        }
+    if (m_numberEntry.StepEntrySource()) {
+        if (!m_numberEntry.GetEntryDrive().isNull())
+            ShowDriveInBrowser(m_numberEntry.GetEntryDrive());
         PrintMessage("OnHotKey : number entry source %d of %d\n", m_numberEntry.GetEntrySource(),
                      static_cast<int>(m_numberEntry.GetEntrySources().size()));
     }
@@ -103,10 +87,77 @@ void CMainFrame::StepEntrySource()
                             : (nKind & 2) ? QStringLiteral("Disc")
                                           : QStringLiteral("Juke");
     QString strLookup;
-    m_numberEntry.SetLookupNumber(LookupTypedSong(strLookup));
-    m_numberEntry.SetLookupText(strLookup);
+    const int nLookup = LookupTypedSong(strLookup);
+    m_numberEntry.SetLookup(nLookup, strLookup);
     SendToTapboard(1005, FormatSelectNotice(), 3);
     SetRemoteNotice(strWord);
+}
+
+void CFrameNumberEntry::TypeDigit(int nDigit)
+{
+    if (m_nTypedNumber < 100000)
+        m_nTypedNumber = m_nTypedNumber * 10 + nDigit;
+}
+
+bool CFrameNumberEntry::StepEntrySource()
+{
+    if (m_arrEntrySources.isEmpty())
+        return false;
+    if (m_nEntrySource < m_arrEntrySources.size()) {
+        const QString strEntry = m_arrEntrySources[m_nEntrySource];
+        ++m_nEntrySource;
+        m_chEntryDrive = strEntry == QLatin1String("[Filename]") ? QChar() : DriveOfEntry(strEntry);
+    } else {
+        m_nEntrySource = 0;
+        m_chEntryDrive = QChar();
+    }
+    return true;
+}
+
+int CFrameNumberEntry::TakeFirstDiscDrive()
+{
+    for (const QString& strEntry : m_arrEntrySources) {
+        if (strEntry.contains(QLatin1String("Filename")) || DriveOfEntry(strEntry).isNull())
+            continue;
+        m_chEntryDrive = DriveOfEntry(strEntry);
+        return LeadingNumber(strEntry);
+    }
+    return 0;
+}
+
+bool CFrameNumberEntry::StartPowerEntry()
+{
+    if (m_bPowerEntry)
+        return false;
+    m_bPowerEntry = true;
+    m_strPowerDigits.clear();
+    return true;
+}
+
+bool CFrameNumberEntry::TypePowerDigit(QChar chDigit)
+{
+    if (m_strPowerDigits.size() < 4)
+        m_strPowerDigits.append(chDigit);
+    return m_strPowerDigits.size() == 4;
+}
+
+std::optional<unsigned> CFrameNumberEntry::MarkedQueueNumber() const
+{
+    if (m_nReserveMark <= 0 || m_nReserveMark > static_cast<int>(m_arrQueueNumbers.size()))
+        return std::nullopt;
+    return m_arrQueueNumbers[static_cast<size_t>(m_nReserveMark - 1)];
+}
+
+void CFrameNumberEntry::AddCredit(int nCredits)
+{
+    m_nCredit += nCredits;
+    m_bInsertMoney = false;
+}
+
+void CFrameNumberEntry::ChargeCredit(int nPrice)
+{
+    m_nUsedCredit += std::min(m_nCredit, nPrice);
+    m_nCredit = m_nCredit < nPrice ? 0 : m_nCredit - nPrice;
 }
 
 void CFrameNumberEntry::RemoveQueueNumber(unsigned nNumber)

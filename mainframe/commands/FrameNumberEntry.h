@@ -17,7 +17,6 @@ public:
     int GetEntrySource() const { return m_nEntrySource; }
     void SetEntrySource(int nEntrySource) { m_nEntrySource = nEntrySource; }
     QChar GetEntryDrive() const { return m_chEntryDrive; }
-    void SetEntryDrive(QChar chEntryDrive) { m_chEntryDrive = chEntryDrive; }
     bool GetTrayOpen() const { return m_bTrayOpen; }
     void SetTrayOpen(bool bTrayOpen) { m_bTrayOpen = bTrayOpen; }
     const QStringList& GetEntrySources() const { return m_arrEntrySources; }
@@ -25,19 +24,14 @@ public:
     const std::vector<unsigned>& GetQueueNumbers() const { return m_arrQueueNumbers; }
     void SetQueueNumbers(const std::vector<unsigned>& arrQueueNumbers) { m_arrQueueNumbers = arrQueueNumbers; }
     const QString& GetLookupText() const { return m_strLookupText; }
-    void SetLookupText(const QString& strLookupText) { m_strLookupText = strLookupText; }
     int GetLookupNumber() const { return m_nLookupNumber; }
-    void SetLookupNumber(int nLookupNumber) { m_nLookupNumber = nLookupNumber; }
     const QString& GetRemoteNotice() const { return m_strRemoteNotice; }
     void SetRemoteNotice(const QString& strRemoteNotice) { m_strRemoteNotice = strRemoteNotice; }
     bool GetNoticePending() const { return m_bNoticePending; }
     void SetNoticePending(bool bNoticePending) { m_bNoticePending = bNoticePending; }
-    int GetRemoteNoticeCountdown() const { return m_nRemoteNoticeCountdown; }
-    void SetRemoteNoticeCountdown(int nRemoteNoticeCountdown) { m_nRemoteNoticeCountdown = nRemoteNoticeCountdown; }
     bool GetPowerEntry() const { return m_bPowerEntry; }
     void SetPowerEntry(bool bPowerEntry) { m_bPowerEntry = bPowerEntry; }
     const QString& GetPowerDigits() const { return m_strPowerDigits; }
-    void SetPowerDigits(const QString& strPowerDigits) { m_strPowerDigits = strPowerDigits; }
     int GetReserveMark() const { return m_nReserveMark; }
     void SetReserveMark(int nReserveMark) { m_nReserveMark = nReserveMark; }
     int GetRxMode() const { return m_bRxMode; }
@@ -59,12 +53,51 @@ public:
     const std::optional<QPoint>& GetStoredPointer() const { return m_ptStoredPointer; }
     void SetStoredPointer(const std::optional<QPoint>& ptStoredPointer) { m_ptStoredPointer = ptStoredPointer; }
 
+    // A digit key: the digit joins the typed number (song numbers have at most six digits); the
+    // delete key takes the last one off.
+    void TypeDigit(int nDigit);
+    void DeleteDigit() { m_nTypedNumber /= 10; }
+    // Key 85: the entry drive's tray opens when it was closed, else closes; true when it opens now.
+    bool ToggleTray() { return m_bTrayOpen = !m_bTrayOpen; }
+    // Coins: the credits they buy, then a song's price charged (what is left of the credit at most)
+    // into the used credits.
+    void AddCredit(int nCredits);
+    void ChargeCredit(int nPrice);
+    // The bell rings on the next monitor in turn.
+    void NextBellMonitor(int nMonitors) { m_nBellCounter = (m_nBellCounter + 1) % nMonitors; }
+    // The web clients show a notice for two seconds (eight 250 ms steps).
+    void ShowRemoteNotice(const QString& strNotice)
+    {
+        m_strRemoteNotice = strNotice;
+        m_nRemoteNoticeCountdown = 8;
+    }
+    // The power code's entry: true when it starts now; a digit joins the four it takes (true once
+    // all four are typed); the entry ends with its digits forgotten.
+    bool StartPowerEntry();
+    bool TypePowerDigit(QChar chDigit);
+    void EndPowerEntry()
+    {
+        m_bPowerEntry = false;
+        m_strPowerDigits.clear();
+    }
+    // Key 97: the next entry source, after the last the jukebox numbers again; the entry drive follows
+    // (none for the jukebox or a file source). False without sources.
+    bool StepEntrySource();
+    // The first disc source's drive becomes the entry drive: its number in the drive list (0 without).
+    int TakeFirstDiscDrive();
+    // The typed number's lookup: the number found and its text.
+    void SetLookup(int nNumber, const QString& strText)
+    {
+        m_nLookupNumber = nNumber;
+        m_strLookupText = strText;
+    }
+    // The reserved number of the Queue row the last reservation marked, when the row is still there.
+    std::optional<unsigned> MarkedQueueNumber() const;
     // The Queue's reserved numbers, in the Queue's order.
     void ClearQueueNumbers() { m_arrQueueNumbers.clear(); }
     void AddQueueNumber(unsigned nNumber) { m_arrQueueNumbers.push_back(nNumber); }
     // The first of the number goes (a reserved song that played).
     void RemoveQueueNumber(unsigned nNumber);
-    void AppendPowerDigit(QChar chDigit) { m_strPowerDigits.append(chDigit); }
     // One 250 ms step of the web clients' notice; true when it ran out now.
     bool TickRemoteNoticeCountdown() { return m_nRemoteNoticeCountdown > 0 && --m_nRemoteNoticeCountdown == 0; }
     // The serial settings' credit counters edit these in place.

@@ -27,9 +27,7 @@ public:
     int GetModeNoticeDue() const { return m_bModeNotice; }
     void SetModeNoticeDue(int bModeNotice) { m_bModeNotice = bModeNotice; }
     const QString& GetModeNotice() const { return m_strModeNotice; }
-    void SetModeNotice(const QString& strModeNotice) { m_strModeNotice = strModeNotice; }
     int GetModeNoticeType() const { return m_nModeNoticeType; }
-    void SetModeNoticeType(int nModeNoticeType) { m_nModeNoticeType = nModeNoticeType; }
     const QString& GetSliderTip() const { return m_strSliderTip; }
     void SetSliderTip(const QString& strSliderTip) { m_strSliderTip = strSliderTip; }
     const QString& GetVolumeButton() const { return m_strVolumeButton; }
@@ -48,7 +46,6 @@ public:
     void SetMidiParts(const std::array<int, 6>& arrMidiParts) { m_arrMidiParts = arrMidiParts; }
     int GetMidiPartsPending() const { return m_bMidiPartsPending; }
     void SetMidiPartsPending(int bMidiPartsPending) { m_bMidiPartsPending = bMidiPartsPending; }
-    int GetQuietPositions() const { return m_nQuietPositions; }
     void SetQuietPositions(int nQuietPositions) { m_nQuietPositions = nQuietPositions; }
     int GetRemoteButton() const { return m_bRemoteButton; }
     void SetRemoteButton(int bRemoteButton) { m_bRemoteButton = bRemoteButton; }
@@ -67,6 +64,29 @@ public:
     int GetRemoconBasicButton() const { return m_bRemoconBasicButton; }
     void SetRemoconBasicButton(int bRemoconBasicButton) { m_bRemoconBasicButton = bRemoconBasicButton; }
 
+    // The web play state's one-shot notice takes the text while it is due; true when it did.
+    bool GiveModeNotice(const QString& strNotice)
+    {
+        if (!m_bModeNotice)
+            return false;
+        m_bModeNotice = 0;
+        m_strModeNotice = strNotice;
+        m_nModeNoticeType = 8;
+        return true;
+    }
+    // The panel's mode buttons: repeat steps Off, One, All; random and the karaoke screen toggle.
+    void StepRepeatMode() { m_nRepeatMode = (m_nRepeatMode + 1) % 3; }
+    void ToggleRandom() { m_bRandom = !m_bRandom; }
+    void ToggleShowScreen() { m_bShowScreen = !m_bShowScreen; }
+    // A slider moved while start-up's positions are still being applied takes one of them; true
+    // when the move is one of those (no notice on the karaoke screen).
+    bool TakeQuietPosition()
+    {
+        if (m_nQuietPositions <= 0)
+            return false;
+        --m_nQuietPositions;
+        return true;
+    }
     // The control panel edits these in place: the level a mute remembers (1 interlude, else volume)
     // and the light's state.
     int& RememberedLevel(int nWhich) { return nWhich == 1 ? m_nInterludeMute : m_nVolumeMute; }

@@ -136,9 +136,9 @@ void CMainFrame::OnSettings()
     CPrefsSettings s;
     s.Read(*pIni);
     LoadPrefsFromApp(s, *pApp);
-    s.m_nSoundDriverIndex = m_nSoundDriverIndex;
-    s.m_nCaptureDriverIndex = m_nCaptureDriverIndex;
-    s.m_nWebcamDriverIndex = m_nWebcamDriverIndex;
+    s.m_nSoundDriverIndex = m_devices.SoundDriverIndex();
+    s.m_nCaptureDriverIndex = m_devices.CaptureDriverIndex();
+    s.m_nWebcamDriverIndex = m_devices.WebcamDriverIndex();
     s.m_nMidiDriverIndex = m_nMidiDriverIndex;
     const CPrefsSettings before = s;
     // Not on the pages, but the back end may have been switched meanwhile.

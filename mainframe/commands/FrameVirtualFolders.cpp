@@ -20,8 +20,10 @@ struct FolderKind {
 };
 
 constexpr FolderKind kFolderKinds[] = {
-    {0, 0, "ZEMO Karaoke/Playlist/"},  {1, 1, "ZEMO Karaoke/Picture/"},
-    {2, 2, "ZEMO Karaoke/Message/"},   {4, 5, "ZEMO Karaoke/Interlude/"},
+    {0, 0, "ZEMO Karaoke/Playlist/"},
+    {1, 1, "ZEMO Karaoke/Picture/"},
+    {2, 2, "ZEMO Karaoke/Message/"},
+    {4, 5, "ZEMO Karaoke/Interlude/"},
     {7, KARAOKE_ADVERTISEMENT, "ZEMO Karaoke/Advertisement/"},
 };
 
@@ -69,8 +71,8 @@ void CMainFrame::SelectVirtualPath(int nKind, const QString& strSubPath)
         switch (nKind) {
         case 0:
             // The play-list host loads its own file and names it here as well: not twice.
-            if (m_pPlaylistView && m_pPlaylistView->CurrentList()
-                && m_pPlaylistView->CurrentList()->List().GetListFileName() != strFile)
+            if (m_pPlaylistView && m_pPlaylistView->CurrentList() &&
+                m_pPlaylistView->CurrentList()->List().GetListFileName() != strFile)
                 m_pPlaylistView->CurrentList()->LoadListFile(strFile);
             break;
         case 1:
@@ -85,8 +87,7 @@ void CMainFrame::SelectVirtualPath(int nKind, const QString& strSubPath)
             if (m_pAdvertiseView)
                 m_pAdvertiseView->Adverts().OpenListFile(strFile);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     RefreshPanelViews();
@@ -118,19 +119,13 @@ void CMainFrame::SaveVirtualList(int nKind, const QString& strPath)
     if (!strPath.isEmpty()) {
         switch (nKind) {
         case 0:
-            bSaved = m_pPlaylistView && m_pPlaylistView->CurrentList() && m_pPlaylistView->CurrentList()->SaveListFile(strPath);
+            bSaved = m_pPlaylistView && m_pPlaylistView->CurrentList() &&
+                     m_pPlaylistView->CurrentList()->SaveListFile(strPath);
             break;
-        case 1:
-            bSaved = m_pPictureView && m_pPictureView->Pictures().SaveListFile(strPath);
-            break;
-        case 2:
-            bSaved = m_pMessageView && m_pMessageView->Messages().SaveListFile(strPath);
-            break;
-        case 7:
-            bSaved = m_pAdvertiseView && m_pAdvertiseView->Adverts().SaveListFile(strPath);
-            break;
-        default:
-            break;
+        case 1: bSaved = m_pPictureView && m_pPictureView->Pictures().SaveListFile(strPath); break;
+        case 2: bSaved = m_pMessageView && m_pMessageView->Messages().SaveListFile(strPath); break;
+        case 7: bSaved = m_pAdvertiseView && m_pAdvertiseView->Adverts().SaveListFile(strPath); break;
+        default: break;
         }
         PrintMessage("SaveVirtualList(%d, %s) %s\n", nKind, qUtf8Printable(strPath), bSaved ? "saved" : "not saved");
         if (!bSaved && FindKind(nKind) && nKind != 4)

@@ -103,8 +103,7 @@ int CMainFrame::HotKeyForKey(int nQtKey, Qt::KeyboardModifiers modifiers)
 
 void CMainFrame::SetRemoteNotice(const QString& strNotice)
 {
-    m_numberEntry.SetRemoteNotice(strNotice);
-    m_numberEntry.SetRemoteNoticeCountdown(8);  // the web clients show it for two seconds
+    m_numberEntry.ShowRemoteNotice(strNotice);
     SetRenderEvent();
 }
 
@@ -113,9 +112,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     // The power-code entry takes every key while it runs.
     if (m_numberEntry.GetPowerEntry()) {
         if (nCode >= 50 && nCode <= 59) {
-            if (m_numberEntry.GetPowerDigits().size() < 4)
-                m_numberEntry.AppendPowerDigit(QChar(u'0' + (nCode - 50)));
-            if (m_numberEntry.GetPowerDigits().size() == 4) {
+            if (m_numberEntry.TypePowerDigit(QChar(u'0' + (nCode - 50)))) {
                 if (PasswordMatches(m_comm.strPowerCode, m_numberEntry.GetPowerDigits())) {
                     PrintMessage("OnHotKey : power code, shutting down\n");
                     if (CTunedeckApp* pApp = TheApp())
@@ -124,15 +121,13 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
                     PostMessage(WM_CLOSE, 0, 0);
                     return;
                 }
-                m_numberEntry.SetPowerEntry(false);
-                m_numberEntry.SetPowerDigits(QString());
+                m_numberEntry.EndPowerEntry();
                 SendToTapboard(1005, QString::asprintf("Power(%d,%d,%s)", 0, 0, ""), 3);
             }
             SetRenderEvent();
             return;
         }
-        m_numberEntry.SetPowerEntry(false);
-        m_numberEntry.SetPowerDigits(QString());
+        m_numberEntry.EndPowerEntry();
         SendToTapboard(1005, QString::asprintf("Power(%d,%d,%s)", 0, 0, ""), 3);
         SetRenderEvent();
     }
@@ -254,10 +249,8 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             m_numberEntry.SetTypedNumber(0);
             RemoveReservation(nNumber);
             m_numberEntry.SetReserveMark(0);
-        } else if (m_numberEntry.GetReserveMark() > 0 &&
-                   m_numberEntry.GetReserveMark() <= static_cast<int>(m_numberEntry.GetQueueNumbers().size())) {
-            RemoveReservation(static_cast<int>(
-                m_numberEntry.GetQueueNumbers()[static_cast<size_t>(m_numberEntry.GetReserveMark() - 1)]));
+        } else if (const std::optional<unsigned> nMarked = m_numberEntry.MarkedQueueNumber()) {
+            RemoveReservation(static_cast<int>(*nMarked));
             m_numberEntry.SetReserveMark(0);
         } else if (!m_numberEntry.GetQueueNumbers().empty() && m_utilities.GetReserveCountdown() > 0) {
             RemoveReservation(static_cast<int>(m_numberEntry.GetQueueNumbers().back()));
@@ -265,7 +258,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         SetReserveMode(1);
         break;
     case 60:
-        m_numberEntry.SetTypedNumber(m_numberEntry.GetTypedNumber() / 10);
+        m_numberEntry.DeleteDigit();
         SyncTypedNumber();
         NotifyClientCommand(QStringLiteral("delete"), -1);
         break;
@@ -278,10 +271,9 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     case 85:
         // The disc the numbers come from changes by hand: the tray opens or closes.
         if (GetEntryKindCode() & 2) {
-            const bool bWasOpen = m_numberEntry.GetTrayOpen();
-            m_numberEntry.SetTrayOpen(!m_numberEntry.GetTrayOpen());
-            SetRemoteNotice(bWasOpen ? QStringLiteral("Inject") : QStringLiteral("Eject"));
-            EjectDisc(m_numberEntry.GetTrayOpen());
+            const bool bOpen = m_numberEntry.ToggleTray();
+            SetRemoteNotice(bOpen ? QStringLiteral("Eject") : QStringLiteral("Inject"));
+            EjectDisc(bOpen);
         } else {
             SetRemoteNotice(QStringLiteral("Juke"));
         }
@@ -312,11 +304,8 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             PostMessage(WM_CLOSE, 0, 0);
             return;
         }
-        if (!m_numberEntry.GetPowerEntry()) {
-            m_numberEntry.SetPowerEntry(true);
-            m_numberEntry.SetPowerDigits(QString());
+        if (m_numberEntry.StartPowerEntry())
             SetRenderEvent();
-        }
         break;
     case 102:
         if (m_pDrawScreen) {
@@ -329,9 +318,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
     default:
         if (nCode >= 50 && nCode <= 59) {
             SetReserveMode(1);
-            // Song numbers have at most six digits.
-            if (m_numberEntry.GetTypedNumber() < 100000)
-                m_numberEntry.SetTypedNumber(m_numberEntry.GetTypedNumber() * 10 + (nCode - 50));
+            m_numberEntry.TypeDigit(nCode - 50);
             SyncTypedNumber();
             NotifyClientCommand(QStringLiteral("select"), -1);
         } else if (nCode >= 61 && nCode <= 71) {
@@ -423,7 +410,7 @@ void CMainFrame::RingBell()
     if (!m_numberEntry.GetStoredPointer())
         m_numberEntry.SetStoredPointer(QCursor::pos());
     QCursor::setPos(static_cast<int>(rc.left + rc.Width() / 2), static_cast<int>(rc.top + rc.Height() / 2));
-    m_numberEntry.SetBellCounter((m_numberEntry.GetBellCounter() + 1) % nMonitors);
+    m_numberEntry.NextBellMonitor(nMonitors);
     if (m_pEffectSound && m_pEffectSound->IsSoundPlaying())
         return;
     if (m_numberEntry.GetBellCounter() % 2 == 0)

@@ -95,7 +95,7 @@ void CMainFrame::OnViewScreen()
 {
     if (!m_pDrawScreen)
         return;
-    m_panel.SetShowScreen(!m_panel.GetShowScreen());
+    m_panel.ToggleShowScreen();
     m_pDrawScreen->setVisible(m_panel.GetShowScreen() != 0);
     SetRenderEvent();
 }
@@ -170,11 +170,8 @@ LRESULT CMainFrame::OnKeyboardUserMsg(LPARAM lParam)
 {
     const int nKey = static_cast<int>(lParam);
     if (nKey == 93) {
-        if (m_comm.bPowerMode && !m_numberEntry.GetPowerEntry()) {
-            m_numberEntry.SetPowerEntry(true);
-            m_numberEntry.SetPowerDigits(QString());
+        if (m_comm.bPowerMode && m_numberEntry.StartPowerEntry())
             SetRenderEvent();
-        }
         return 1;
     }
     if (nKey == 172) {

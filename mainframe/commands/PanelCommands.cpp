@@ -64,7 +64,7 @@ void CMainFrame::ShowPanelStates()
     IPanelView* pPanel = PanelView();
     if (!pPanel)
         return;
-    const int nRecording = m_bRecording ? 2 : RecordSwitch() ? 1 : 0;
+    const int nRecording = m_recorder.IsRecording() ? 2 : RecordSwitch() ? 1 : 0;
     pPanel->ShowStates({m_panel.GetShowScreen() ? 1 : 0, std::clamp(m_nBackgroundMode, 0, 3),
                         m_panel.GetForeground() ? 1 : 0, m_nVocalPos + (m_panel.GetMidiPanel() ? 3 : 0),
                         m_panel.GetRepeatMode(), m_panel.GetRandom() ? 1 : 0},
@@ -102,12 +102,8 @@ void CMainFrame::ShowSongPanels(bool bMidi)
 void CMainFrame::GiveModeNotice(const QString& strNotice)
 {
     ShowScreenNotice(strNotice);
-    if (!m_panel.GetModeNoticeDue())
-        return;
-    m_panel.SetModeNoticeDue(0);
-    m_panel.SetModeNotice(strNotice);
-    m_panel.SetModeNoticeType(8);
-    SetRenderEvent();
+    if (m_panel.GiveModeNotice(strNotice))
+        SetRenderEvent();
 }
 
 void CMainFrame::SetVocalMode(int nMode)
@@ -135,10 +131,9 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
 {
     IPanelView* pPanel = PanelView();
     // The positions start-up puts the sliders at are no change a singer should see announced.
-    const bool bQuiet = SliderReleased(lParam) && m_panel.GetQuietPositions() > 0 &&
-                        (nCode == 32 || nCode == 33 || nCode == 34 || nCode == 35 || nCode == 104);
-    if (bQuiet)
-        m_panel.SetQuietPositions(m_panel.GetQuietPositions() - 1);
+    const bool bQuiet = SliderReleased(lParam) &&
+                        (nCode == 32 || nCode == 33 || nCode == 34 || nCode == 35 || nCode == 104) &&
+                        m_panel.TakeQuietPosition();
     switch (nCode) {
     case panelcmd::OPEN:
         if (m_nPlayState != 0)
@@ -153,7 +148,7 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         }
         return true;
     case panelcmd::REPEAT: {
-        m_panel.SetRepeatMode((m_panel.GetRepeatMode() + 1) % 3);
+        m_panel.StepRepeatMode();
         static const char* const kWords[] = {"Off", "One", "All"};
         GiveModeNotice(QStringLiteral("Repeat|") + QLatin1String(kWords[m_panel.GetRepeatMode()]));
         return true;
@@ -182,7 +177,7 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         return true;
     }
     case panelcmd::RANDOM:
-        m_panel.SetRandom(!m_panel.GetRandom());
+        m_panel.ToggleRandom();
         GiveModeNotice(QStringLiteral("Random|") + QLatin1String(OnOff(m_panel.GetRandom())));
         return true;
     case panelcmd::PLAY_MODE:

@@ -154,12 +154,10 @@ void CMainFrame::AnswerRequest(int nKind, const _ITEMINFO& record, uint32_t nReq
 void CMainFrame::UpdateCoinCredit(int nEvent, int nValue)
 {
     if (nEvent == 1) {
-        m_numberEntry.SetCredit(m_numberEntry.GetCredit() + nValue * m_comm.nCredit);
-        m_numberEntry.SetInsertMoney(false);
+        m_numberEntry.AddCredit(nValue * m_comm.nCredit);
     } else {
         const int nPrice = nValue == 1 ? m_comm.nMusic : nValue == 2 ? m_comm.nDisc : m_comm.nKaraoke;
-        m_numberEntry.SetUsedCredit(m_numberEntry.GetUsedCredit() + std::min(m_numberEntry.GetCredit(), nPrice));
-        m_numberEntry.SetCredit(m_numberEntry.GetCredit() < nPrice ? 0 : m_numberEntry.GetCredit() - nPrice);
+        m_numberEntry.ChargeCredit(nPrice);
         if (nValue == 0 || nValue == 1)
             m_numberEntry.SetSongPaid(true);
     }

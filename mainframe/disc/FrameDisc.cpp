@@ -2,12 +2,7 @@
 // disc's table of contents, and the sound of disc songs (audio-CD tracks and raw disc images).
 #include <QFileInfo>
 
-#include "disc/dvd/Dvd.h"
-#include "disc/scsi/DiscAudio.h"
-#include "disc/scsi/DiscWriter.h"
-#include "disc/scsi/FileDrive.h"
 #include "engines/audio/DiscFile.h"
-#include "engines/audio/DiscWriterDrive.h"
 #include "lists/ListFrameServices.h"
 #include "mainframe/MainFrame.h"
 #include "screen/cdg/SuperCdg.h"
@@ -16,91 +11,42 @@
 
 int CMainFrame::InitDiscDerive()
 {
-    FreeDiscObjects();
-    const QStringList files =
-        ReadIniString(QStringLiteral("Settings"), QStringLiteral("DiscDriveFiles")).split(u';', Qt::SkipEmptyParts);
-    if (!files.isEmpty()) {
-        PrintMessage("InitDiscDerive : %d file-backed drive(s)\n", static_cast<int>(files.size()));
-        m_pDiscWriter = std::make_unique<CDiscWriter>(std::make_unique<CFileDrivePort>(files));
-    } else {
-        m_pDiscWriter = std::make_unique<CDiscWriter>();
-    }
-    m_pDiscAudio = std::make_unique<CDiscAudio>();
-    if (!m_pDiscWriter->Initialize())
-        PrintMessage("InitDiscDerive : %s\n", qUtf8Printable(m_pDiscWriter->GetStatusText()));
-    m_pDvd = std::make_unique<CDVD>();
-    m_pDiscDrive = std::make_unique<CDiscWriterDrive>(m_pDiscWriter.get());
+    m_discs.Create(
+        ReadIniString(QStringLiteral("Settings"), QStringLiteral("DiscDriveFiles")).split(u';', Qt::SkipEmptyParts));
     InitDiscWriter(0);
     return 0;
 }
 
 void CMainFrame::InitDiscWriter(int bReInitialise)
 {
-    if (!m_pDiscWriter)
+    if (!m_discs.Writer())
         return;
-    const int nDrives = m_pDiscWriter->CheckDrives(bReInitialise != 0);
+    const int nDrives = m_discs.CheckDrives(bReInitialise != 0);
     PrintMessage("InitDiscWriter : %d drive(s) with a disc\n", nDrives);
 }
 
 HRESULT CMainFrame::FindWriterDrive(char16_t letter)
 {
-    if (!m_pDiscWriter)
-        return E_FAIL;
-    return m_pDiscWriter->FindDeviceByLetter(QChar(letter).toUpper().unicode()) >= 0 ? S_OK : E_FAIL;
+    return m_discs.HasDriveLetter(letter) ? S_OK : E_FAIL;
 }
 
 void CMainFrame::FreeDiscObjects()
 {
-    m_pDvd.reset();
-    m_pDiscDrive.reset();
-    m_pDiscWriter.reset();
-    m_pDiscAudio.reset();
+    m_discs.Free();
 }
 
 int CMainFrame::DriveIndexForPath(const QString& strPath)
 {
-    if (!m_pDiscWriter || m_pDiscWriter->GetDeviceCount() == 0)
-        return -1;
-    // "D:\Track 01.cda": the drive of that letter; a mounted disc's own path: the read drive.
-    if (strPath.size() >= 2 && strPath.at(1) == u':' && strPath.at(0).isLetter())
-        return m_pDiscWriter->FindDeviceByLetter(strPath.at(0).toUpper().unicode());
-    const int nRead = m_pDiscWriter->GetReadDrive();
-    return nRead >= 0 && nRead < m_pDiscWriter->GetDeviceCount() ? nRead : 0;
+    return m_discs.DriveIndexForPath(strPath);
 }
 
 int CMainFrame::ReadDiscToc(int nDrive)
 {
-    if (!m_pDiscWriter || !m_pDiscAudio)
-        return 0;
-    std::lock_guard lock(m_pDiscWriter->Lock());
-    SCSIDEVICE* pDevice = nDrive >= 0 ? m_pDiscWriter->GetDevice(nDrive) : nullptr;
-    if (!pDevice) {
-        ReportSongError("ReadDiscToc : no such CD drive (%d)\n", nDrive);
-        return 0;
-    }
-    scsi::TocReply toc;
-    if (m_pDiscWriter->Transport().ReadFullTOC(*pDevice, toc) != 0 || toc.entries.size() < 2) {
-        ReportSongError("ReadDiscToc : the disc in %c: gives no table of contents\n",
-                        static_cast<char>(pDevice->letter));
-        return 0;
-    }
-    m_pDiscAudio->Reset();
-    for (size_t i = 0; i + 1 < toc.entries.size(); ++i) {
-        const scsi::TocEntry& e = toc.entries[i];
-        const int32_t nLength = toc.entries[i + 1].nLba - e.nLba;
-        // Data tracks are no songs; the names follow the track numbers of the disc.
-        if ((e.nControl & 4) || nLength <= 0)
-            continue;
-        m_pDiscAudio->AddTrack(QString::asprintf("Track %02d.cda", e.nTrack), e.nLba, nLength);
-    }
-    m_pDiscWriter->SetReadDrive(nDrive);
-    m_pDiscWriter->SetWriteDrive(nDrive);
-    // Attaches the table to the drive object, which answers the CD source's track questions from it.
-    if (m_pDiscAudio->GetTrackCount() > 0 && m_pDiscWriter->GetTrackCount(m_pDiscAudio.get(), nDrive) <= 0)
-        return 0;
-    PrintMessage("ReadDiscToc : %c: holds %d audio track(s)\n", static_cast<char>(pDevice->letter),
-                 m_pDiscAudio->GetTrackCount());
-    return m_pDiscAudio->GetTrackCount();
+    QString strError;
+    const int nTracks = m_discs.ReadToc(nDrive, strError);
+    if (!strError.isEmpty())
+        ReportSongError("%s", qUtf8Printable(strError));
+    return nTracks;
 }
 
 std::unique_ptr<CSoundFile> CMainFrame::OpenDiscSound(const QString& strPath, bool bTrack, HRESULT& hr)
@@ -121,7 +67,7 @@ std::unique_ptr<CSoundFile> CMainFrame::OpenDiscSound(const QString& strPath, bo
             hr = E_FAIL;
             return nullptr;
         }
-        pDrive = m_pDiscDrive.get();
+        pDrive = m_discs.Drive();
         strOpen = strPath;
     }
     pFile->SetNotifyWindow(GetSafeHwnd());
@@ -137,9 +83,7 @@ std::unique_ptr<CSoundFile> CMainFrame::OpenDiscSound(const QString& strPath, bo
 
 CSuperCdg* CMainFrame::SongDiscReader()
 {
-    if (!m_pSongDisc)
-        m_pSongDisc = std::make_unique<CSuperCdg>();
-    return m_pSongDisc.get();
+    return &m_discs.SongDiscReader();
 }
 
 HRESULT CMainFrame::ResolveSongDiscSong(const QString& strPath, QString& strAudio, QByteArray& graphics)

@@ -49,29 +49,28 @@ HRESULT CMainFrame::OpenOutsidePlayer(CMediaSource* pSource, const QString& strI
             nDuration = static_cast<int>(probe.Duration100ns() / 100000);
         args << strTrack;
     } else {
-        if (!m_pDvd)
-            m_pDvd = std::make_unique<CDVD>();
+        CDVD& dvd = m_discs.DvdModel();
         // The disc model may hold another disc: the item's own folder is read when it does.
-        if (QDir::cleanPath(m_pDvd->GetPlayDevice()) != QDir::cleanPath(item.path())) {
-            m_pDvd->Clear();
-            m_pDvd->SetDiscPath(item.path());
-            m_pDvd->ReadVideoManager();
-            m_pDvd->ScanTitleSets();
-            m_pDvd->Identify(strPlayer);
+        if (QDir::cleanPath(dvd.GetPlayDevice()) != QDir::cleanPath(item.path())) {
+            dvd.Clear();
+            dvd.SetDiscPath(item.path());
+            dvd.ReadVideoManager();
+            dvd.ScanTitleSets();
+            dvd.Identify(strPlayer);
         }
-        if (m_pDvd->m_movies.empty()) {
+        if (dvd.m_movies.empty()) {
             ReportSongError("OpenSoundFile : no DVD-Video in %s\n", qUtf8Printable(item.path()));
             return E_FAIL;
         }
         int nTitle = 0, nAngle = 0, nChapter = 0;
-        const QStringList title = m_pDvd->BuildPlayArguments(item.fileName(), &nTitle, &nAngle, &nChapter);
+        const QStringList title = dvd.BuildPlayArguments(item.fileName(), &nTitle, &nAngle, &nChapter);
         if (title.isEmpty()) {
             ReportSongError("OpenSoundFile : the DVD in %s has no title %s\n", qUtf8Printable(item.path()),
                             qUtf8Printable(item.fileName()));
             return E_FAIL;
         }
-        nDuration = m_pDvd->GetChapterLength(nTitle, nAngle, nChapter) * 100;
-        args << QStringLiteral("-dvd-device") << m_pDvd->GetPlayDevice() << title;
+        nDuration = dvd.GetChapterLength(nTitle, nAngle, nChapter) * 100;
+        args << QStringLiteral("-dvd-device") << dvd.GetPlayDevice() << title;
     }
     args << kVideoOutputs << kAudioOutputs;
     // The player draws into the karaoke screen.
@@ -88,7 +87,8 @@ HRESULT CMainFrame::StartOutsidePlayer(CMediaSource* pHead)
     CDvdRedirector* pPlayer = pHead->m_pOutside;
     pPlayer->m_nChapterSeconds = pHead->m_nDuration / 100;
     if (!pPlayer->Open(pHead->m_strOutsideProgram, pHead->m_arrOutsideArgs)) {
-        ReportSongError("PlaySoundFile : the media player did not start for %s\n", qUtf8Printable(pHead->m_strPictureFile));
+        ReportSongError("PlaySoundFile : the media player did not start for %s\n",
+                        qUtf8Printable(pHead->m_strPictureFile));
         return E_FAIL;
     }
     pPlayer->m_nPlayState = 1;

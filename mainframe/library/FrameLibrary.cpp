@@ -73,14 +73,11 @@ bool CMainFrameListServices::IsRandomPlay() const
 }
 bool CMainFrameListServices::IsRotation() const
 {
-    // The settings pages switch the application's member: the frame follows it.
-    if (CTunedeckApp* pApp = TheApp())
-        m_pFrame->m_bRotation = pApp->m_bRotation;
-    return m_pFrame->m_bRotation != 0;
+    return m_pFrame->IsRotationOn();
 }
 bool CMainFrameListServices::IsRequestEnabled() const
 {
-    return m_pFrame->m_bRequest != 0;
+    return m_pFrame->IsRequestEnabled();
 }
 bool CMainFrameListServices::IsPopupWindow() const
 {
@@ -109,7 +106,7 @@ void CMainFrameListServices::SetStatusText(const QString& text)
 
 void CMainFrameListServices::SetWriterDevice(int nDevice)
 {
-    m_pFrame->m_nWriterDevice = nDevice;
+    m_pFrame->Discs().SetWriterDevice(nDevice);
     m_pFrame->SetRenderEvent();
     m_pFrame->SendToTapboard(1007,
                              m_pFrame->FormatDeviceState(m_pFrame->GetPlayState(), m_pFrame->GetPlayKind(),
@@ -162,9 +159,7 @@ void CMainFrameListServices::ResendQueueToWeb()
 
 void CMainFrameListServices::SetRotation(bool bOn)
 {
-    m_pFrame->m_bRotation = bOn ? 1 : 0;
-    if (CTunedeckApp* pApp = TheApp())
-        pApp->m_bRotation = m_pFrame->m_bRotation;
+    m_pFrame->SetRotationOn(bOn);
 }
 
 void CMainFrameListServices::PasteIntoList(int nListId, const QStringList& lines)
@@ -231,6 +226,20 @@ void CMainFrameListServices::ShowMessage(const QString& text, int nIcon)
 void CMainFrameListServices::SetReserveMode(bool bOn)
 {
     m_pFrame->SetReserveMode(bOn ? 1 : 0);
+}
+
+bool CMainFrame::IsRotationOn()
+{
+    if (CTunedeckApp* pApp = TheApp())
+        m_bRotation = pApp->m_bRotation;
+    return m_bRotation != 0;
+}
+
+void CMainFrame::SetRotationOn(bool bOn)
+{
+    m_bRotation = bOn ? 1 : 0;
+    if (CTunedeckApp* pApp = TheApp())
+        pApp->m_bRotation = m_bRotation;
 }
 
 // ---- the views ------------------------------------------------------------------------------------

@@ -142,23 +142,25 @@ void CDiscTrackPcm::SplitSubcode(int nSectors)
 std::unique_ptr<CJobPcmSource> CMainFrame::OpenCdTrackForRip(const EncodeJobRow& row)
 {
     // Called on the job's thread: only the drive object (which has its own lock) is used.
-    if (!m_pDiscWriter || !m_pDiscAudio)
+    CDiscWriter* pWriter = m_discs.Writer();
+    CDiscAudio* pAudio = m_discs.Audio();
+    if (!pWriter || !pAudio)
         return nullptr;
     const QString strName = row.strName.section(u';', 0, 0);
     const int nDrive = DriveIndexForPath(row.strPath);
-    std::lock_guard lock(m_pDiscWriter->Lock());
-    for (int i = 0; i < m_pDiscAudio->GetTrackCount(); ++i) {
-        const CDiscAudio::CAudioTrack* pTrack = m_pDiscAudio->GetTrack(i);
+    std::lock_guard lock(pWriter->Lock());
+    for (int i = 0; i < pAudio->GetTrackCount(); ++i) {
+        const CDiscAudio::CAudioTrack* pTrack = pAudio->GetTrack(i);
         if (pTrack && pTrack->name.compare(strName, Qt::CaseInsensitive) == 0 && pTrack->length > 0) {
             // A drive that gives no R-W subcode is ripped without graphics.
-            const int nWasReading = m_pDiscWriter->GetReadDrive();
-            m_pDiscWriter->SetReadDrive(std::max(0, nDrive));
-            const bool bSubcode = row.bReadGraphics && m_pDiscWriter->CanReadSubcode();
-            m_pDiscWriter->SetReadDrive(nWasReading);
+            const int nWasReading = pWriter->GetReadDrive();
+            pWriter->SetReadDrive(std::max(0, nDrive));
+            const bool bSubcode = row.bReadGraphics && pWriter->CanReadSubcode();
+            pWriter->SetReadDrive(nWasReading);
             if (row.bReadGraphics && !bSubcode)
                 PrintMessage("Rip : the drive gives no CD+G subcode, %s is ripped without graphics\n",
                              qUtf8Printable(strName));
-            return std::make_unique<CDiscTrackPcm>(*m_pDiscWriter, std::max(0, nDrive), pTrack->start, pTrack->length,
+            return std::make_unique<CDiscTrackPcm>(*pWriter, std::max(0, nDrive), pTrack->start, pTrack->length,
                                                    bSubcode);
         }
     }
@@ -181,11 +183,11 @@ bool CMainFrame::RunRipDialog(int nKind, const DirRow& row, const CDirListing& l
     std::unique_ptr<CRipDialog> pDialog;
     if (nKind == 0) {
         auto pCapture = std::make_unique<CFileCapture>(this);
-        pCapture->m_pDrive = m_pDiscWriter.get();
+        pCapture->m_pDrive = m_discs.Writer();
         pDialog = std::move(pCapture);
     } else {
         auto pEncoder = std::make_unique<CFileEncoder>(this);
-        pEncoder->m_pDvd = m_pDvd.get();
+        pEncoder->m_pDvd = m_discs.Dvd();
         for (int n : listing.JobRows())
             if (const DirRow* pRow = listing.Row(n))
                 pEncoder->m_jobItems << pRow->FirstName();
@@ -202,7 +204,7 @@ bool CMainFrame::RunRipDialog(int nKind, const DirRow& row, const CDirListing& l
 void CMainFrame::WireBrowserMedia(CDirListView& list)
 {
     CDirListing& listing = list.Listing();
-    listing.SetDiscModel(m_pDvd.get());
+    listing.SetDiscModel(m_discs.Dvd());
     listing.m_fnOpenCdTrack = [this](const EncodeJobRow& row) { return OpenCdTrackForRip(row); };
     listing.m_fnJobConfirmCancel = [this] {
         // Asked from the job's thread; the question is the window's.

@@ -106,7 +106,7 @@ void CMainFrame::PrepareRecording(CMediaSource* pSource, const QString& strTitle
 
 void CMainFrame::PrepareVideoRecording(const QString& strTitle, const QString& strArtist, const QString& strSinger)
 {
-    m_arrVideoArgs.clear();
+    m_recorder.ClearVideoPlan();
     QStringList arrInput;
     QString strWhy;
     if (RecordMode() == 1) {
@@ -115,9 +115,7 @@ void CMainFrame::PrepareVideoRecording(const QString& strTitle, const QString& s
     } else {
         // The chosen camera's entry begins with its number in the system's camera list.
         CameraDevice camera;
-        if (!m_arrWebcams.isEmpty() &&
-            FindWebcamFilter(m_arrWebcams.value(m_nWebcamDriverIndex, m_arrWebcams.first()).section(u' ', 0, 0).toInt(),
-                             &camera))
+        if (m_devices.HasWebcam() && FindWebcamFilter(m_devices.ChosenWebcam(), &camera))
             arrInput = videorec::CameraInput(camera);
         else
             strWhy = QStringLiteral("there is no camera");
@@ -126,151 +124,74 @@ void CMainFrame::PrepareVideoRecording(const QString& strTitle, const QString& s
         PrintMessage("Recording : no picture is recorded (%s); the sound is recorded alone\n", qUtf8Printable(strWhy));
         return;
     }
-    m_bVideoMp4 = m_pRecordingView->m_bEnableMp4;
-    const QString strExt = m_bVideoMp4 ? QStringLiteral(".mp4") : QStringLiteral(".avi");
-    const QDir temp(GetSystemDriveAppPath(QStringLiteral("Temp")));
-    m_strVideoTarget = temp.filePath(m_pRecordingView->BuildRecordFileName(strExt, strTitle, strArtist, strSinger));
-    m_strVideoPicture = temp.filePath(QFileInfo(m_strVideoTarget).completeBaseName() + QStringLiteral(".picture") +
-                                      strExt);
-    m_arrVideoArgs = videorec::RecordArgs(arrInput, m_bVideoMp4, m_pRecordingView->m_fCutoffSeconds, m_strVideoPicture);
+    const bool bMp4 = m_pRecordingView->m_bEnableMp4;
+    const QString strName = m_pRecordingView->BuildRecordFileName(CFrameRecorder::VideoExtension(bMp4), strTitle,
+                                                                  strArtist, strSinger);
+    m_recorder.PlanVideo(arrInput, bMp4, m_pRecordingView->m_fCutoffSeconds,
+                         GetSystemDriveAppPath(QStringLiteral("Temp")), strName);
 }
 
 QString CMainFrame::FinishVideoRecording(const QString& strSound)
 {
-    m_arrVideoArgs.clear();
-    if (!m_pVideoRecorder)
-        return strSound;
-    // ffmpeg ends its file when it reads "q".
-    m_pVideoRecorder->Printf("q");
-    QElapsedTimer wait;
-    wait.start();
-    while (m_pVideoRecorder->IsRunning() && wait.elapsed() < 10000)
-        QThread::msleep(20);
-    m_pVideoRecorder.reset();
-    const QString strFfmpeg = GetScreenRecorderFfmpegPath(QStringLiteral("ffmpeg"));
-    QFile::remove(m_strVideoTarget);
-    const QString strOut =
-        RunCommandCapture(strFfmpeg, videorec::JoinArgs(m_strVideoPicture, strSound, m_bVideoMp4, m_strVideoTarget),
-                          QString(), 120000);
-    QFile::remove(m_strVideoPicture);
-    if (QFileInfo(m_strVideoTarget).size() <= 0) {
-        PrintMessage("Recording : the picture and the sound were not joined (%s); the sound is kept\n",
-                     qUtf8Printable(strOut.trimmed()));
-        return strSound;
-    }
-    QFile::remove(strSound);
-    return m_strVideoTarget;
+    return m_recorder.FinishVideo(strSound);
 }
 
 HRESULT CMainFrame::StartRecording(CMediaSource* pHead)
 {
-    m_pCapture.reset();
+    m_recorder.CloseCapture();
     if (!pHead->m_pRecorder || !PlayedFormat(pHead) || !m_pSoundManager)
         return S_OK;
     const WAVEFORMATEX* pwfx = PlayedFormat(pHead);
     const DWORD dwNotify = std::max<DWORD>(pwfx->nBlockAlign,
                                            pwfx->nAvgBytesPerSec / 4 / pwfx->nBlockAlign * pwfx->nBlockAlign);
-    HRESULT hr = m_pSoundManager->CreateCaptureBuffer(&m_pCapture, pwfx, dwNotify,
-                                                      [this] { m_mediaQueue.SetDecodeEvent(CFrameEvents::kEncode); });
-    if (FAILED(hr) || !m_pCapture) {
-        PrintMessage("Recording : no microphone (%x)\n", static_cast<unsigned>(hr));
-        m_pCapture.reset();
-        return FAILED(hr) ? hr : E_FAIL;
-    }
-    if (FAILED(hr = m_pCapture->Start())) {
-        m_pCapture.reset();
+    const HRESULT hr = m_recorder.StartCapture(*m_pSoundManager, pwfx, dwNotify,
+                                               [this] { m_mediaQueue.SetDecodeEvent(CFrameEvents::kEncode); });
+    if (FAILED(hr))
         return hr;
-    }
     // The music tapped before the microphone started is not part of the performance.
     if (pHead->m_pSound) {
         if (CPcmRing* pTap = pHead->m_pSound->GetSource()->GetTapRing())
             pTap->Reset();
     } else if (m_pAudioManager) {
-        m_pMidiTap = std::make_unique<CPcmRing>(16 * dwNotify);
-        CPcmRing* pRing = m_pMidiTap.get();
-        m_pAudioManager->SetSoundTap([pRing](const BYTE* p, DWORD n) { pRing->Write(n, p); });
+        m_recorder.TapSynthesiser(*m_pAudioManager, 16 * dwNotify);
     }
-    m_recordMusic.assign(pwfx->nAvgBytesPerSec / 4 + 4, 0);
-    m_recordVoice.assign(pwfx->nAvgBytesPerSec / 4 + 4, 0);
-    m_bRecording = 1;
-    if (!m_arrVideoArgs.isEmpty()) {
-        m_pVideoRecorder = std::make_unique<CRecRedirector>();
-        if (!m_pVideoRecorder->Open(GetScreenRecorderFfmpegPath(QStringLiteral("ffmpeg")), m_arrVideoArgs)) {
-            PrintMessage("Recording : the picture recorder did not start; the sound is recorded alone\n");
-            m_pVideoRecorder.reset();
-        }
-    }
+    m_recorder.BeginRecording(pwfx->nAvgBytesPerSec);
+    m_recorder.StartVideo();
     return S_OK;
 }
 
 void CMainFrame::StopRecordingCapture()
 {
     std::lock_guard lock(m_mediaQueue.Lock());
-    m_bRecording = 0;
-    if (m_pCapture)
-        m_pCapture->Stop();
+    m_recorder.StopCapture();
 }
 
 void CMainFrame::ResumeRecordingCapture()
 {
     std::lock_guard lock(m_mediaQueue.Lock());
-    if (m_pCapture && SUCCEEDED(m_pCapture->Start()))
-        m_bRecording = 1;
+    m_recorder.ResumeCapture();
 }
 
 bool CMainFrame::StopCaptureForSeek()
 {
     std::lock_guard lock(m_mediaQueue.Lock());
-    if (!m_pCapture)
-        return false;
-    m_pCapture->Stop();
-    m_bRecording = 0;
-    return true;
+    return m_recorder.StopCaptureForSeek();
 }
 
 void CMainFrame::RestartCaptureAfterSeek()
 {
     std::lock_guard lock(m_mediaQueue.Lock());
-    if (!m_pCapture)
-        return;
-    // What was sung before the seek belongs to the old position: neither the ring nor the part of a
-    // block the stop left in the buffer goes into the recording of the new one.
-    m_pCapture->GetRing()->Reset();
-    m_pCapture->DiscardUnread();
-    if (SUCCEEDED(m_pCapture->Start()))
-        m_bRecording = 1;
-    else
-        PrintMessage("Recording : the microphone did not start again after the seek\n");
+    m_recorder.RestartCaptureAfterSeek();
 }
 
 void CMainFrame::EncodeRecording(CMediaSource* pHead, bool bDrain)
 {
-    if ((!m_bRecording && !bDrain) || !pHead || !pHead->m_pRecorder || !PlayedFormat(pHead) || !m_pCapture)
+    if ((!m_recorder.IsRecording() && !bDrain) || !pHead || !pHead->m_pRecorder || !PlayedFormat(pHead) ||
+        !m_recorder.Capture())
         return;
-    m_pCapture->ReadCaptured();
-    CPcmRing* pVoice = m_pCapture->GetRing();
-    CPcmRing* pMusic = pHead->m_pSound ? pHead->m_pSound->GetSource()->GetTapRing() : m_pMidiTap.get();
-    const DWORD nQuarter = static_cast<DWORD>(m_recordVoice.size()) - 4;
-    // Every quarter second the microphone gave goes out; the music fills the same length.
-    for (;;) {
-        DWORD nVoice = 0;
-        if (FAILED(pVoice->Read(m_recordVoice.data(), nQuarter, &nVoice)) || nVoice == 0)
-            break;
-        nVoice &= ~3u;
-        // The performance: the voice with the music (every mode but the microphone alone).
-        if (RecordMode() >= 1) {
-            DWORD nMusic = 0;
-            if (!pMusic || FAILED(pMusic->Read(m_recordMusic.data(), nVoice, &nMusic)))
-                nMusic = 0;
-            std::fill(m_recordMusic.begin() + nMusic, m_recordMusic.begin() + nVoice, 0);
-            MixMusicAndVoice(reinterpret_cast<int16_t*>(m_recordMusic.data()),
-                             reinterpret_cast<const int16_t*>(m_recordVoice.data()), nVoice / 2);
-            pHead->m_pRecorder->WritePcm(m_recordMusic.data(), nVoice);
-        } else {
-            pHead->m_pRecorder->WritePcm(m_recordVoice.data(), nVoice);
-        }
-        pHead->m_pRecorder->EncodeAvailable();
-    }
+    CPcmRing* pMusic = pHead->m_pSound ? pHead->m_pSound->GetSource()->GetTapRing() : m_recorder.SynthesiserTap();
+    // The performance is the voice with the music in every mode but the microphone alone.
+    m_recorder.Encode(*pHead->m_pRecorder, pMusic, RecordMode() >= 1);
 }
 
 void CMainFrame::FinishRecording(CMediaSource* pHead)
@@ -280,10 +201,7 @@ void CMainFrame::FinishRecording(CMediaSource* pHead)
     {
         std::lock_guard lock(m_mediaQueue.Lock());
         EncodeRecording(pHead, true);
-        m_pCapture.reset();
-        if (m_pMidiTap && m_pAudioManager)
-            m_pAudioManager->SetSoundTap({});
-        m_pMidiTap.reset();
+        m_recorder.EndCapture(m_pAudioManager.get());
         pHead->m_pRecorder->Close();
         delete pHead->m_pRecorder;
         pHead->m_pRecorder = nullptr;

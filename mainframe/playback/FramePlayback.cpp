@@ -409,7 +409,8 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
     pSource->m_nDuration = nDuration;
     const QString strShownTitle = pSource->m_strTitle;
     AppendMediaSource(pSource.release());
-    PrintMessage("********** open::OpenSoundFile(%d) %s **********\n", ElapsedMs(t0), m_bRecording ? "Recording" : "");
+    PrintMessage("********** open::OpenSoundFile(%d) %s **********\n", ElapsedMs(t0),
+                 m_recorder.IsRecording() ? "Recording" : "");
     PostPlayState(PLAYSTATE_DURATION, nDuration);
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PLAY_STATE, PLAYSTATE_TITLE), 0,
                 platform::MakePayload<QString>(strShownTitle));
@@ -468,7 +469,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
 
     m_song.SetPlayKind(nKind);
     m_bSourceDecoding = 0;
-    m_bRecording = 0;
+    m_recorder.SetRecording(false);
     HRESULT hr = S_OK;
     int nDuration = 0;
     if (pHead->m_pSound) {
@@ -551,7 +552,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         ShowSongPanels(pHead->m_pMidiSong != nullptr);
 
     PostPlayState(PLAYSTATE_DURATION, nDuration);
-    PostPlayStateText(m_bRecording ? "(R)Play" : "Play");
+    PostPlayStateText(m_recorder.IsRecording() ? "(R)Play" : "Play");
     if (nKind != 1 && nKind != 4) {
         // Ten seconds (40 steps of the 250 ms timer) make a song count as played; an advert video is
         // not a song.
@@ -738,7 +739,7 @@ HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)
     m_nPlayState = 2;
     m_song.SetSongIsMusic(false);
     m_bSourceDecoding = 0;
-    m_bRecording = 0;
+    m_recorder.SetRecording(false);
     m_song.ForgetUnplayedSong();
     if (pHead->m_pSound) {
         const DWORD msFade = m_nSlowFade ? 4500 : 1500;

@@ -199,7 +199,7 @@ void CFrameCompanionServices::PostThreadNotify(WPARAM wParam, LPARAM lParam)
 
 void CFrameCompanionServices::SetSlowFade(int n)
 {
-    m_frame.m_nSlowFade = n;
+    m_frame.SetSlowFade(n);
 }
 
 bool CFrameCompanionServices::IsPlaying()
@@ -326,7 +326,7 @@ void CFrameCompanionServices::SetPositionSlider(int nSeconds)
 
 void CFrameCompanionServices::SetEditFocus(bool bFocus)
 {
-    m_frame.m_bEditFocus = bFocus;
+    m_frame.SetEditFocus(bFocus);
 }
 
 bool CFrameCompanionServices::SmartScreenSetting()

@@ -119,7 +119,7 @@ int CMainFrame::InitScreenExtras()
         // Without the sprite picture the panels still draw; the score then shows its background only.
         if (!m_pScoreOverlay->LoadImage(CScoreOverlay::kWidth, CScoreOverlay::kHeight, QStringLiteral("ScoreNum.bmp")))
             m_pScoreOverlay->MakeEmptySurface();
-        m_nFanfareVideos = m_pScoreOverlay->ScanFanfareFolder();
+        m_devices.SetFanfareVideos(m_pScoreOverlay->ScanFanfareFolder());
     }
     CTunedeckApp* pApp = TheApp();
     if (m_pDrawScreen && pApp && pApp->m_bEnableSecondary && !m_pDrawSecondary) {
@@ -394,7 +394,7 @@ void CMainFrame::OnSongLength(int nDuration100ths)
     default: break;
     }
     if (m_screenExtras.ScheduleContestCall(nCallSecond, pApp->m_score.m_nWaitingScore)) {
-        m_nContestCallState = 1;
+        m_contest.ScheduleCall();
         if (m_pContestView)
             m_pContestView->UpdateControls();
     }
@@ -416,7 +416,7 @@ void CMainFrame::OnSongSecond(int nSecond, int nLastSecond)
         m_screenExtras.SetNextSongBanner(1);
     CTunedeckApp* pApp = TheApp();
     int nSeconds = 0;
-    if (!pApp || !pApp->m_score.m_nEnableScore || m_nContestCallState != 1 ||
+    if (!pApp || !pApp->m_score.m_nEnableScore || m_contest.CallState() != 1 ||
         !m_screenExtras.TakeContestCall(nSecond, nLastSecond, nSeconds))
         return;
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PLAY_STATE, PLAYSTATE_CONTEST),
@@ -432,22 +432,18 @@ void CMainFrame::ShowContestMessage(int nKind, int nSeconds)
     QString strText, strFont;
     float fPlacement = 0, fVertical = 0;
     if (nKind == 1 || nKind == 2) {
-        if (m_nContestCallState == 0)
+        if (m_contest.CallState() == 0)
             return;
-        if (m_nContestCallState == 1) {
-            m_nContestCallState = 2;
+        if (m_contest.OpenVoting())
             SendScoringEnabled(nSeconds);
-        }
         strText = texts[6];
         strFont = nKind == 1 ? QStringLiteral("Arial,24,ff0000,ffffff,1,0|ff00,808080,0")
                              : QStringLiteral("Arial,24,0000ff,ffffff,1,0|ffff00,808080,0");
         fVertical = nKind == 1 ? 0.08f : -0.95f;
     } else if (nKind == 3) {
-        if (m_nContestCallState == 2) {
-            m_nContestCallState = 0;
+        if (m_contest.CloseVoting())
             SendScoringDisabled();
-        }
-        strText = texts[static_cast<size_t>(std::clamp(m_nContestScore / 2, 0, 5))];
+        strText = texts[static_cast<size_t>(std::clamp(m_contest.Score() / 2, 0, 5))];
         strFont = QStringLiteral("Arial,28,00ffff,00ffff,1,1|0000ff,808040,0");
         fPlacement = -2;
         fVertical = -0.92f;
@@ -619,7 +615,7 @@ void CMainFrame::OnScreenTick()
     // No score came in time: the stored one is shown.
     if (!m_bCommandBusy && m_screenExtras.TakeScoreTimeUp(Now())) {
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::FANFARE_SCORE),
-                    m_nContestScore);
+                    m_contest.Score());
     }
     if (!m_bCommandBusy && m_screenExtras.IsScoreOnlyOver(Now(), kScoreOnlyMs))
         DispatchPanelCommand(panelcmd::FANFARE_STOP, 0);
@@ -726,7 +722,7 @@ void CMainFrame::FeedScreenState(CFrameLayers& layers)
     s.m_bInsertMoney = m_numberEntry.GetInsertMoney() ? TRUE : FALSE;
     s.m_nCredits = m_numberEntry.GetCredit();
     s.m_nCoinsPerSong = m_comm.nKaraoke;
-    s.m_bRecording = m_bRecording ? TRUE : FALSE;
+    s.m_bRecording = m_recorder.IsRecording() ? TRUE : FALSE;
     // A list's video or webcam goes into the camera texture, unless the singer camera holds it.
     const bool bListGrabber = m_screenExtras.GetBackgroundGrabber() && !layers.pCamera;
     s.m_nBackgroundFit = bListGrabber ? 2 : 0;

@@ -218,41 +218,12 @@ void CMainFrame::HandleServerPacket(const server::Packet& p)
 
 void CMainFrame::OnContestVote(uint32_t nAddress, int nVote, uint32_t nWeightRequest)
 {
-    const QString strAddress = server::FormatVoterAddress(nAddress);
-    if (m_nContestCallState != 2) {
-        AddContestLogLine(strAddress + QStringLiteral(" : Skip"));
-        return;
-    }
-    const int nWeight = (nWeightRequest != 0 && m_nWeightScore != 0) ? m_nWeightScore : 1;
-    const int nEarlier = m_contestVotes.EarlierVotes(strAddress);
-    switch (m_contestVotes.Add(strAddress, nVote, nWeight, m_bMultipleScore != 0)) {
-    case CContestVotes::Result::Cancelled:
-        AddContestLogLine(
-            QString::asprintf("%s : (%.1f) Cancel", qUtf8Printable(strAddress), m_contestVotes.Score() / 2.0));
-        break;
-    case CContestVotes::Result::OutOfRange:
-        AddContestLogLine(QString::asprintf("%s : vote %d out of range", qUtf8Printable(strAddress), nVote));
-        break;
-    case CContestVotes::Result::Duplicate:
-        AddContestLogLine(QString::asprintf("%s : (%.1f) Rate:%d * %d Duplication", qUtf8Printable(strAddress),
-                                            m_contestVotes.Score() / 2.0, nVote, nWeight));
-        break;
-    case CContestVotes::Result::Counted:
-        m_nContestScore = m_contestVotes.Score();
-        if (m_bMultipleScore)
-            AddContestLogLine(QString::asprintf("%s-%d : (%.1f) Rate:%d * %d", qUtf8Printable(strAddress), nEarlier,
-                                                m_nContestScore / 2.0, nVote, nWeight));
-        else
-            AddContestLogLine(QString::asprintf("%s : (%.1f) Rate:%d * %d", qUtf8Printable(strAddress),
-                                                m_nContestScore / 2.0, nVote, nWeight));
-        break;
-    }
+    m_contest.CountVote(server::FormatVoterAddress(nAddress), nVote, nWeightRequest != 0);
 }
 
 void CMainFrame::AddContestLogLine(const QString& strLine)
 {
-    m_arrContestLog << strLine;
-    PrintMessage("Contest(%d) : %s\n", m_nContestCallState, qUtf8Printable(strLine));
+    m_contest.AddLogLine(strLine);
 }
 
 void CMainFrame::OnServerQueue(const server::Packet& p)
@@ -393,8 +364,8 @@ int CMainFrame::NotifyClientCommand(const QString& strCommand, int nSongNumber)
             UpdateNumberPrompt();
         }
         QString strLookup;
-        m_numberEntry.SetLookupNumber(LookupTypedSong(strLookup));
-        m_numberEntry.SetLookupText(strLookup);
+        const int nLookup = LookupTypedSong(strLookup);
+        m_numberEntry.SetLookup(nLookup, strLookup);
         SendToTapboard(1005, FormatSelectNotice(), 3);
     }
     SetRenderEvent();

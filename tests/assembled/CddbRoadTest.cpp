@@ -81,11 +81,11 @@ protected:
     // the browser list.
     CDirListView* OpenDiscFromMyComputer()
     {
-        const bool bClicked = ClickSourceRoot(Frame()->m_pDirectoryTree->Tree(), QStringLiteral("My Computer"));
+        const bool bClicked = ClickSourceRoot(Frame()->GetDirectoryTree()->Tree(), QStringLiteral("My Computer"));
         EXPECT_TRUE(bClicked);
         if (!bClicked)
             return nullptr;
-        CDirListView* pList = &Frame()->m_pDirectoryView->List();
+        CDirListView* pList = &Frame()->GetDirectoryView()->List();
         EXPECT_TRUE(RunUntil([&] { return !RowOnScreenWith(pList, QStringLiteral("(D:)")).isEmpty(); }, 20000))
             << "no optical drive in My Computer";
         QRect drive;
@@ -164,7 +164,7 @@ TEST_F(CddbRoad, ARipStartedFromTheListedDiscNamesAndTagsItsFilesWithTheTitles)
 
     // "+" selects every track, Encode opens the capture dialog, whose preview names the first track's
     // file after its titles; the operator takes it.
-    CDirectoryView* pBrowser = Frame()->m_pDirectoryView;
+    CDirectoryView* pBrowser = Frame()->GetDirectoryView();
     QString strPreview;
     QTimer accept;
     QObject::connect(&accept, &QTimer::timeout, [&] {

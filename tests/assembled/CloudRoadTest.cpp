@@ -173,7 +173,7 @@ protected:
             << ffmpeg.readAllStandardError().constData();
         StartWithCloud(strClip, QStringLiteral("ptk_4711.mp4.enc"), arrSongbook);
         CountLoudBlocks();
-        CCloudView* pView = Frame()->m_pCloudViewPtk;
+        CCloudView* pView = Frame()->GetCloudViewPtk();
         ASSERT_NE(pView, nullptr);
         ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("secret")));
         ASSERT_TRUE(RunUntil([&] { return pView->List()->List().GetItemCount() == 1; }, 60000))
@@ -213,8 +213,8 @@ protected:
     // My Server as its source-tree entry shows it: its list.
     CRevListView* ShowMyServer()
     {
-        EXPECT_TRUE(ClickSourceRoot(Frame()->m_pDirectoryTree->Tree(), QStringLiteral("My Server")));
-        CServerView* pView = Frame()->m_pServerView;
+        EXPECT_TRUE(ClickSourceRoot(Frame()->GetDirectoryTree()->Tree(), QStringLiteral("My Server")));
+        CServerView* pView = Frame()->GetServerView();
         EXPECT_TRUE(RunUntil([&] { return pView && pView->isVisible(); }, 10000));
         return pView ? pView->GetList() : nullptr;
     }
@@ -232,7 +232,7 @@ protected:
 TEST_F(CloudRoad, LoginThroughTheViewsDialogLoadsTheCatalogueAndKeepsThePasswordPrivate)
 {
     StartWithCloud();
-    CCloudView* pView = Frame()->m_pCloudViewPtk;
+    CCloudView* pView = Frame()->GetCloudViewPtk();
     ASSERT_NE(pView, nullptr);
     ASSERT_EQ(pView->List()->List().GetItemCount(), 0);
     ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("secret")));
@@ -244,7 +244,7 @@ TEST_F(CloudRoad, LoginThroughTheViewsDialogLoadsTheCatalogueAndKeepsThePassword
     EXPECT_EQ(pItem->nCloudNumber, 4711);
     EXPECT_TRUE(pView->StatusText().startsWith(QStringLiteral("My Server (+1)"))) << pView->StatusText().toStdString();
     // Shown by its source-tree entry, the view draws the song's row.
-    CDirTreeView* pSources = Frame()->m_pDirectoryTree->Tree();
+    CDirTreeView* pSources = Frame()->GetDirectoryTree()->Tree();
     QTreeWidgetItem* pCloud = pSources->FindTopLevel(QStringLiteral("My Cloud"));
     ASSERT_NE(pCloud, nullptr);
     for (int i = 0; i < pCloud->childCount(); ++i)
@@ -292,7 +292,7 @@ TEST_F(CloudRoad, LoginThroughTheViewsDialogLoadsTheCatalogueAndKeepsThePassword
 TEST_F(CloudRoad, ARefusedLoginShowsTheServicesErrorAndKeepsNothing)
 {
     StartWithCloud();
-    CCloudView* pView = Frame()->m_pCloudViewPtk;
+    CCloudView* pView = Frame()->GetCloudViewPtk();
     ASSERT_NE(pView, nullptr);
     ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("wrong-guess")));
     ASSERT_TRUE(RunUntil([&] { return !m_arrMessages.isEmpty(); }, 30000));
@@ -345,7 +345,7 @@ TEST_F(CloudRoad, OfflineTheCatalogueLoginIsNotOfferedAndNoCatalogueComes)
 {
     m_bOnline = false;
     StartWithCloud();
-    CCloudView* pView = Frame()->m_pCloudViewPtk;
+    CCloudView* pView = Frame()->GetCloudViewPtk();
     ASSERT_NE(pView, nullptr);
     bool bDialog = false;
     QTimer::singleShot(0, pView, [&] {
@@ -369,7 +369,7 @@ TEST_F(CloudRoad, MyServerListsTheCatalogueSongsOnceTheCatalogueIsIn)
     EXPECT_TRUE(RowOnScreenWith(pServer, QStringLiteral("Cloud Song")).isEmpty());
     // The singer logs in; the catalogue comes, and My Server is built again with its songs after the
     // venue's own.
-    CCloudView* pView = Frame()->m_pCloudViewPtk;
+    CCloudView* pView = Frame()->GetCloudViewPtk();
     ASSERT_TRUE(LoginThroughDialog(pView, QStringLiteral("singer"), QStringLiteral("secret")));
     ShowMyServer();
     ASSERT_TRUE(RunUntil([&] { return !RowOnScreenWith(pServer, QStringLiteral("Cloud Song")).isEmpty(); }, 60000))
@@ -398,7 +398,7 @@ TEST_F(CloudRoad, MyServerWaitsForEveryEnabledCatalogueBeforeItIsBuiltAgain)
     CRevListView* pServer = ShowMyServer();
     ASSERT_NE(pServer, nullptr);
     // The first catalogue is in its own view, yet My Server stays as it was while the other is out.
-    CCloudView* pKca = Frame()->m_pCloudViewKca;
+    CCloudView* pKca = Frame()->GetCloudViewKca();
     ASSERT_NE(pKca, nullptr);
     ASSERT_TRUE(RunUntil([&] { return pKca->List()->List().GetItemCount() == 1; }, 60000))
         << "the first catalogue did not arrive";

@@ -28,11 +28,11 @@ protected:
         SetIni("Settings", "Score.EnableScore", "1");
         SetIni("Settings", "Score.WaitingScore", QString::number(kWaitingSeconds));
         ASSERT_TRUE(StartPlayer());
-        ASSERT_NE(Frame()->m_pContestView, nullptr);
+        ASSERT_NE(Frame()->GetContestView(), nullptr);
     }
     QAbstractButton* Button(int nId) const
     {
-        return qobject_cast<QAbstractButton*>(Frame()->m_pContestView->GetControl(nId));
+        return qobject_cast<QAbstractButton*>(Frame()->GetContestView()->GetControl(nId));
     }
     // Slot 3 as the touch list reads it.
     static bool ReadSlot3(int& nKind, int& nState, uint32_t& nBytes, QByteArray& pixels)
@@ -154,7 +154,7 @@ TEST_F(ContestRoad, ApplyShowsTheFanfarePanelsScoreSwitchOnlyWhileTheContestIsOf
     QWidget* pScore = pFanfare->GetDlgItem(1066);
     ASSERT_NE(pScore, nullptr);
     EXPECT_TRUE(pScore->isHidden());
-    auto* pEnable = qobject_cast<QAbstractButton*>(Frame()->m_pContestView->GetControl(CContestView::IDC_ENABLE));
+    auto* pEnable = qobject_cast<QAbstractButton*>(Frame()->GetContestView()->GetControl(CContestView::IDC_ENABLE));
     QAbstractButton* pApply = Button(CContestView::IDC_APPLY);
     ASSERT_NE(pEnable, nullptr);
     ASSERT_NE(pApply, nullptr);

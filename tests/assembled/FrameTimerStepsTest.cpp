@@ -169,12 +169,12 @@ TEST_F(FrameTimerSteps, APlayedStreamingSongIsReportedToTheCloudClient)
     QDir().mkpath(strFolder);
     const QStringList songs = DemoSongs(strFolder);
     ASSERT_FALSE(songs.isEmpty());
-    ASSERT_NE(Frame()->m_pServerView, nullptr);
+    ASSERT_NE(Frame()->GetServerView(), nullptr);
     const _ITEMINFO row = PtkRow(4711, QFileInfo(songs.front()).fileName());
-    CRevListView* pServer = Frame()->m_pServerView->GetCurrentList();
+    CRevListView* pServer = Frame()->GetServerView()->GetCurrentList();
     ASSERT_NE(pServer, nullptr);
     pServer->List().AppendItem(row);
-    if (CRevListView* pOther = Frame()->m_pServerView->GetList(); pOther && pOther != pServer)
+    if (CRevListView* pOther = Frame()->GetServerView()->GetList(); pOther && pOther != pServer)
         pOther->List().AppendItem(row);
     CCloudWorker* pWorker = Frame()->GetRemote() ? Frame()->GetRemote()->CloudWorker() : nullptr;
     ASSERT_NE(pWorker, nullptr);
@@ -236,9 +236,9 @@ TEST_F(FrameTimerSteps, AMonitorNoticeIsLookedAtOnceAfterItSettled)
         const QRect rcBefore = Frame()->geometry();
         const qsizetype nLogBefore = LogText().size();
         emit qGuiApp->screenAdded(QGuiApplication::primaryScreen());
-        EXPECT_TRUE(Frame()->m_bDeviceCheckPending);
-        ASSERT_TRUE(RunUntil([&] { return !Frame()->m_bDeviceCheckPending; }, 10000));
-        EXPECT_FALSE(Frame()->m_bSkipDeviceCheck);
+        EXPECT_TRUE(Frame()->Devices().IsDisplayCheckPending());
+        ASSERT_TRUE(RunUntil([&] { return !Frame()->Devices().IsDisplayCheckPending(); }, 10000));
+        EXPECT_FALSE(Frame()->Devices().IsDisplayCheckSkipped());
         const QString strNewLog = LogText().mid(nLogBefore);
         if (c.bPlacedAgain) {
             EXPECT_TRUE(strNewLog.contains(QStringLiteral("**** CHNAGE - MONINTOR (2) *****")))

@@ -81,26 +81,26 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
     ASSERT_TRUE(StartPlayer());
     CMainFrame* f = Frame();
     ASSERT_NE(f, nullptr);
-    ASSERT_NE(f->m_pMainSplitter, nullptr);
+    ASSERT_NE(f->GetMainSplitter(), nullptr);
     // Every view exists and sits in its pane.
-    const std::vector<QWidget*> upper = {f->m_pPlaylistView, f->m_pPictureView,   f->m_pMessageView,
-                                         f->m_pHistoryView,  f->m_pExplorerView,  f->m_pBackgroundView,
-                                         f->m_pContestView,  f->m_pAdvertiseView, f->m_pMixerView};
-    const std::vector<QWidget*> lower = {f->m_pDirectoryView, f->m_pSublistView,  f->m_pRecordingView,
-                                         f->m_pServerView,    f->m_pCloudViewKca, f->m_pCloudViewPtk};
+    const std::vector<QWidget*> upper = {f->GetPlaylistView(), f->GetPictureView(),   f->GetMessageView(),
+                                         f->GetHistoryView(),  f->GetExplorerView(),  f->GetBackgroundView(),
+                                         f->GetContestView(),  f->GetAdvertiseView(), f->GetMixerView()};
+    const std::vector<QWidget*> lower = {f->GetDirectoryView(), f->GetSublistView(),  f->GetRecordingView(),
+                                         f->GetServerView(),    f->GetCloudViewKca(), f->GetCloudViewPtk()};
     for (size_t i = 0; i < upper.size(); ++i) {
         ASSERT_NE(upper[i], nullptr) << i;
-        EXPECT_EQ(f->m_pRightSplitter->GetViewWindow(static_cast<int>(i)), upper[i]) << i;
+        EXPECT_EQ(f->GetRightSplitter()->GetViewWindow(static_cast<int>(i)), upper[i]) << i;
     }
-    EXPECT_EQ(f->m_nDirectoryViewId, 9);
+    EXPECT_EQ(f->GetDirectoryViewId(), 9);
     for (size_t i = 0; i < lower.size(); ++i) {
         ASSERT_NE(lower[i], nullptr) << i;
-        EXPECT_EQ(f->m_pRightSplitter->GetViewWindow(f->m_nDirectoryViewId + static_cast<int>(i)), lower[i]) << i;
+        EXPECT_EQ(f->GetRightSplitter()->GetViewWindow(f->GetDirectoryViewId() + static_cast<int>(i)), lower[i]) << i;
     }
-    EXPECT_EQ(f->GetCloudView("ptk"), f->m_pCloudViewPtk);
-    EXPECT_EQ(f->GetCloudView("anything"), f->m_pCloudViewKca);
-    EXPECT_EQ(f->m_pCloudViewKca->Company(), QString("kca"));
-    EXPECT_EQ(f->centralWidget(), f->m_pMainSplitter);
+    EXPECT_EQ(f->GetCloudView("ptk"), f->GetCloudViewPtk());
+    EXPECT_EQ(f->GetCloudView("anything"), f->GetCloudViewKca());
+    EXPECT_EQ(f->GetCloudViewKca()->Company(), QString("kca"));
+    EXPECT_EQ(f->centralWidget(), f->GetMainSplitter());
 
     // The karaoke nodes of the source tree show the upper views.
     CDirTreeView* pTree = f->GetDirTreeView();
@@ -117,12 +117,12 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
         pTree->setCurrentItem(pNode);
         RunUntil([&] { return upper[static_cast<size_t>(k.nView)]->isVisible(); }, 5000);
         EXPECT_EQ(f->CurrentUpperView(), upper[static_cast<size_t>(k.nView)]) << k.szNode;
-        EXPECT_EQ(f->m_nPanelMode, k.nView) << k.szNode;
+        EXPECT_EQ(f->GetPanelMode(), k.nView) << k.szNode;
         EXPECT_TRUE(upper[static_cast<size_t>(k.nView)]->isVisible()) << k.szNode;
     }
 
     // The source roots of the favourite-folder tree show the lower views.
-    CDirTreeView* pSources = f->m_pDirectoryTree->Tree();
+    CDirTreeView* pSources = f->GetDirectoryTree()->Tree();
     const struct {
         const char* szRoot;
         const char* szChild;
@@ -137,7 +137,7 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
         ASSERT_NE(pNode, nullptr) << s.szChild;
         pSources->setCurrentItem(pNode);
         RunUntil([&] { return lower[static_cast<size_t>(s.nLower)]->isVisible(); }, 5000);
-        EXPECT_EQ(f->m_nLowerViewId, f->m_nDirectoryViewId + s.nLower) << s.szRoot;
+        EXPECT_EQ(f->GetLowerViewId(), f->GetDirectoryViewId() + s.nLower) << s.szRoot;
         EXPECT_EQ(f->CurrentLowerView(), lower[static_cast<size_t>(s.nLower)]) << s.szRoot;
         EXPECT_TRUE(lower[static_cast<size_t>(s.nLower)]->isVisible()) << s.szRoot;
     }
@@ -147,17 +147,17 @@ TEST_F(PlayerFixture, SourceTreeShowsEveryViewOfBothRows)
     ASSERT_NE(pBrowser, nullptr);
     f->SelectExtraView(3);
     pBrowser->trigger();
-    RunUntil([&] { return !f->m_pServerView->isVisible(); }, 5000);
-    EXPECT_EQ(f->m_bShowFileBrowser, 0);
+    RunUntil([&] { return !f->GetServerView()->isVisible(); }, 5000);
+    EXPECT_EQ(f->IsFileBrowserShown(), false);
     EXPECT_EQ(f->CurrentLowerView(), nullptr);
-    EXPECT_FALSE(f->m_pServerView->isVisible());
+    EXPECT_FALSE(f->GetServerView()->isVisible());
     f->SelectExtraView(2);
-    EXPECT_EQ(f->m_nLowerViewId, f->m_nDirectoryViewId + 3);
+    EXPECT_EQ(f->GetLowerViewId(), f->GetDirectoryViewId() + 3);
     pBrowser->trigger();
-    RunUntil([&] { return f->m_pServerView->isVisible(); }, 5000);
-    EXPECT_EQ(f->m_bShowFileBrowser, 1);
-    EXPECT_EQ(f->CurrentLowerView(), f->m_pServerView);
-    EXPECT_TRUE(f->m_pServerView->isVisible());
+    RunUntil([&] { return f->GetServerView()->isVisible(); }, 5000);
+    EXPECT_EQ(f->IsFileBrowserShown(), true);
+    EXPECT_EQ(f->CurrentLowerView(), f->GetServerView());
+    EXPECT_TRUE(f->GetServerView()->isVisible());
     EXPECT_EQ(StopPlayer(), 0);
 }
 
@@ -171,16 +171,16 @@ TEST_F(PlayerFixture, ControlPaneStatusBarTitleAndPlacement)
     CMainFrame* f = Frame();
     ASSERT_NE(f, nullptr);
     // The docked pane with its hosted dialogs, neither floatable nor closable.
-    ASSERT_NE(f->m_pControlDock, nullptr);
-    EXPECT_EQ(f->m_pControlDock->windowTitle(), QString("KT420Mini Control panel"));
-    EXPECT_EQ(f->m_pControlDock->features(), QDockWidget::NoDockWidgetFeatures);
-    EXPECT_EQ(f->dockWidgetArea(f->m_pControlDock), Qt::TopDockWidgetArea);
+    ASSERT_NE(f->GetControlDock(), nullptr);
+    EXPECT_EQ(f->GetControlDock()->windowTitle(), QString("KT420Mini Control panel"));
+    EXPECT_EQ(f->GetControlDock()->features(), QDockWidget::NoDockWidgetFeatures);
+    EXPECT_EQ(f->dockWidgetArea(f->GetControlDock()), Qt::TopDockWidgetArea);
     ASSERT_NE(f->GetControlPane(), nullptr);
     EXPECT_NE(f->GetControlPane()->GetPanel(), nullptr);
-    EXPECT_EQ(f->GetControlPane()->GetEqualizer(), static_cast<QWidget*>(f->m_pEqualizerDialog));
-    EXPECT_EQ(f->GetControlPane()->GetAudio(), static_cast<QWidget*>(f->m_pAudioDialog));
-    EXPECT_NE(f->m_pEqualizerDialog, nullptr);
-    EXPECT_NE(f->m_pAudioDialog, nullptr);
+    EXPECT_EQ(f->GetControlPane()->GetEqualizer(), static_cast<QWidget*>(f->GetEqualizerDialog()));
+    EXPECT_EQ(f->GetControlPane()->GetAudio(), static_cast<QWidget*>(f->GetAudioDialog()));
+    EXPECT_NE(f->GetEqualizerDialog(), nullptr);
+    EXPECT_NE(f->GetAudioDialog(), nullptr);
     // The devices of the start: the after-song overlay and the disc objects; no secondary screen
     // without a secondary monitor configured.
     EXPECT_NE(f->GetScoreOverlay(), nullptr);
@@ -239,7 +239,7 @@ TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
     ASSERT_NE(f, nullptr);
     ASSERT_NE(f->GetSoundManager(), nullptr);
     EXPECT_EQ(f->GetSoundManager()->GetDevice()->GetName(), QString("Null A"));
-    EXPECT_EQ(f->m_arrSoundDevices, QStringList({"|Default", "Null A|Null A", "Null B|Null B"}));
+    EXPECT_EQ(f->Devices().SoundDevices(), QStringList({"|Default", "Null A|Null A", "Null B|Null B"}));
 
     // Tools > Setting: the Sound Device page chooses "Null B"; the next song plays on it.
     QAction* pSetting = MenuAction(f, "Tools", "Setting");
@@ -258,7 +258,7 @@ TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
                    pCombo->setCurrentIndex(2);
                    pDlg->GetOkButton()->click();
                });
-    EXPECT_EQ(f->m_nSoundDriverIndex, 2);
+    EXPECT_EQ(f->Devices().SoundDriverIndex(), 2);
     EXPECT_EQ(GetAppIniFile()->GetInt("Settings", "nSoundDriverIndex", 0), 2);
     EXPECT_EQ(f->GetSoundManager()->GetDevice()->GetName(), QString("Null B"));
     ASSERT_EQ(f->QueueSongFiles({songs[2]}), 1);
@@ -284,8 +284,8 @@ TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
     EXPECT_TRUE(GetAppIniFile()->ReadString("Comm-Settings", "CommPort").startsWith("Enable"));
 
     // Tools > Mixer: the network client page turned on opens the link to its loopback address.
-    ASSERT_NE(f->m_pMixerView, nullptr);
-    EXPECT_FALSE(f->m_pMixerView->IsLinkOpen());
+    ASSERT_NE(f->GetMixerView(), nullptr);
+    EXPECT_FALSE(f->GetMixerView()->IsLinkOpen());
     DriveModal([&] { MenuAction(f, "Tools", "Mixer")->trigger(); },
                [](QWidget* p) {
                    auto* pSheet = dynamic_cast<CMixerProperty*>(p);
@@ -298,7 +298,7 @@ TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
                    pOk->click();
                });
     EXPECT_TRUE(GetAppIniFile()->ReadString("Mixer-Settings", "ClientPort").startsWith("Enable"));
-    EXPECT_TRUE(f->m_pMixerView->IsLinkOpen());
+    EXPECT_TRUE(f->GetMixerView()->IsLinkOpen());
 
     // Tools > Songs: the counter shows the frame's used credits.
     f->NumberEntry().SetUsedCredit(7);
@@ -312,8 +312,8 @@ TEST_F(PlayerFixture, ToolsDialogsChangeSettingsThatTakeEffect)
 
     // Help > User Manual shows the web page view on the manual.
     MenuAction(f, "Help", "User Manual")->trigger();
-    EXPECT_EQ(f->CurrentUpperView(), static_cast<QWidget*>(f->m_pExplorerView));
-    EXPECT_TRUE(f->m_pExplorerView->CurrentPage().endsWith("Manual/Manual.htm"));
+    EXPECT_EQ(f->CurrentUpperView(), static_cast<QWidget*>(f->GetExplorerView()));
+    EXPECT_TRUE(f->GetExplorerView()->CurrentPage().endsWith("Manual/Manual.htm"));
     EXPECT_EQ(StopPlayer(), 0);
 }
 
@@ -430,8 +430,8 @@ TEST_F(PlayerFixture, JunkInEverySettingsSectionStartsWithDefaultsAndKeepsTheLis
     EXPECT_EQ(f->GetVolumePos(1), 50);
     EXPECT_EQ(f->Panel().GetVolumeMute(), -1);
     EXPECT_EQ(f->Panel().GetZoomFilter(), 1);
-    EXPECT_EQ(f->m_bShowFileBrowser, 1);
-    EXPECT_EQ(f->m_nSoundDriverIndex, 0);
+    EXPECT_EQ(f->IsFileBrowserShown(), true);
+    EXPECT_EQ(f->Devices().SoundDriverIndex(), 0);
     EXPECT_EQ(f->GetMidiDriverIndex(), 0);
     EXPECT_EQ(f->geometry().size(), QSize(1100, 720));
     EXPECT_NE(f->CurrentLowerView(), nullptr);
@@ -494,15 +494,15 @@ TEST_F(PlayerFixture, ViewsAreFilledFromTheSettingsFile)
     CMainFrame* f = Frame();
     ASSERT_NE(f, nullptr);
     // Play list 1 holds the two songs under the file's name; its list buttons are live.
-    CRevListView* pList = f->m_pPlaylistView->GetList(0);
+    CRevListView* pList = f->GetPlaylistView()->GetList(0);
     ASSERT_NE(pList, nullptr);
     EXPECT_EQ(pList->List().GetItemCount(), 2);
     f->ShowUpperView(0);
-    f->m_pPlaylistView->SelectList(0);
+    f->GetPlaylistView()->SelectList(0);
     f->RefreshPanelViews();
-    EXPECT_EQ(f->m_pPlaylistView->TabTitle(0), QString("Two songs.txt"));
+    EXPECT_EQ(f->GetPlaylistView()->TabTitle(0), QString("Two songs.txt"));
     // A digit typed in the window starts the jump to a number in the play list shown.
-    f->m_pPlaylistView->SelectList(0);
+    f->GetPlaylistView()->SelectList(0);
     QKeyEvent digit(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
     QCoreApplication::sendEvent(f, &digit);
     ASSERT_NE(pList->JumpEdit(), nullptr);
@@ -510,20 +510,20 @@ TEST_F(PlayerFixture, ViewsAreFilledFromTheSettingsFile)
     EXPECT_EQ(f->NumberEntry().GetTypedNumber(), 0);
     pList->EndJumpToNumber(false);
     // With the Queue shown the digits are the jukebox's song number.
-    f->m_pPlaylistView->SelectList(CPlaylistView::kQueueTab);
+    f->GetPlaylistView()->SelectList(CPlaylistView::kQueueTab);
     QKeyEvent digit7(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
     QCoreApplication::sendEvent(f, &digit7);
     EXPECT_EQ(f->NumberEntry().GetTypedNumber(), 7);
     // The interlude list too.
-    ASSERT_NE(f->m_pBackgroundView->GetCurrentList(), nullptr);
-    EXPECT_EQ(f->m_pBackgroundView->GetCurrentList()->List().GetItemCount(), 2);
+    ASSERT_NE(f->GetBackgroundView()->GetCurrentList(), nullptr);
+    EXPECT_EQ(f->GetBackgroundView()->GetCurrentList()->List().GetItemCount(), 2);
     f->ShowUpperView(5);
-    EXPECT_EQ(f->CurrentUpperView(), static_cast<QWidget*>(f->m_pBackgroundView));
+    EXPECT_EQ(f->CurrentUpperView(), static_cast<QWidget*>(f->GetBackgroundView()));
     // With rows the library view's Save is live, with none it is not.
     f->SelectExtraView(3);
-    QWidget* pSave = f->m_pServerView->GetControl(CServerView::IDC_SAVE);
+    QWidget* pSave = f->GetServerView()->GetControl(CServerView::IDC_SAVE);
     ASSERT_NE(pSave, nullptr);
-    EXPECT_EQ(pSave->isEnabled(), f->m_pServerView->GetCurrentList()->List().GetItemCount() > 0);
+    EXPECT_EQ(pSave->isEnabled(), f->GetServerView()->GetCurrentList()->List().GetItemCount() > 0);
     EXPECT_EQ(StopPlayer(), 0);
     // The close keeps the remembered files.
     CIniFile ini(IniPath());

@@ -241,7 +241,7 @@ TEST_F(HelpMenuRoad, RestartEmptiesTheWebCacheClosesTheWindowAndStartsThePlayerA
     const QString strArgs = Root() + "/restart-args.txt";
     const QString strProgram = Root() + "/bin/KT420Mini";
     // Without the player's program nothing happens.
-    Frame()->m_strRestartProgram = strProgram;
+    Frame()->SetRestartProgram(strProgram);
     const int nClosed = CountInLog("CMainFrame::OnClose\n");
     Trigger("Restart KT420 Mini Program");
     Pump(200);

@@ -105,7 +105,7 @@ TEST_F(HotKeyRoad, ATypedNumberPlaysWhenIdleAndIsDroppedWhileASongPlays)
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     ASSERT_TRUE(RunUntil(
-        [&] { return pFrame->m_pServerView && pFrame->m_pServerView->GetList()->List().GetItemCount() == 2; }));
+        [&] { return pFrame->GetServerView() && pFrame->GetServerView()->GetList()->List().GetItemCount() == 2; }));
     Type("12");
     Key(Qt::Key_Return);
     ASSERT_TRUE(RunUntil([&] { return StatusTitle(pFrame).contains(QLatin1String("Moon River")); }, 20000))

@@ -22,9 +22,9 @@ TEST_F(InterludePicture, TheChosenPictureShowsBetweenSongs)
     const QString strPicture = Folder("Pictures") + "/Stage.png";
     ASSERT_TRUE(WriteSolidPicture(strPicture, 320, 240, kAdvertColour));
     ASSERT_TRUE(StartPlayer());
-    ASSERT_NE(Frame()->m_pBackgroundView, nullptr);
+    ASSERT_NE(Frame()->GetBackgroundView(), nullptr);
     QAbstractButton* pPicture = nullptr;
-    for (QAbstractButton* p : Frame()->m_pBackgroundView->findChildren<QAbstractButton*>())
+    for (QAbstractButton* p : Frame()->GetBackgroundView()->findChildren<QAbstractButton*>())
         if (p->text() == "Picture")
             pPicture = p;
     ASSERT_NE(pPicture, nullptr);

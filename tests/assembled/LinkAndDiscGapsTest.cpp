@@ -81,7 +81,7 @@ protected:
         return bSent && r == 0;
     }
 
-    int MixerValue(int n) const { return MixerValueToDb(Frame()->m_pMixerView->GetPort(), n); }
+    int MixerValue(int n) const { return MixerValueToDb(Frame()->GetMixerView()->GetPort(), n); }
 
     remotetest::CBackEndPeer m_peer;
 };
@@ -190,7 +190,7 @@ TEST_F(LinkAndDiscGaps, WithoutALinkedMixerThePhonesHideItAndTheirClicksChangeNo
 TEST_F(LinkAndDiscGaps, TheTouchListsWordsActOnThePlayer)
 {
     ASSERT_TRUE(StartPlayer());
-    CRecordingView* pRecording = Frame()->m_pRecordingView;
+    CRecordingView* pRecording = Frame()->GetRecordingView();
     ASSERT_NE(pRecording, nullptr);
 
     // "Capture(n)": the recordings view's mode, kept for the next run.
@@ -202,9 +202,9 @@ TEST_F(LinkAndDiscGaps, TheTouchListsWordsActOnThePlayer)
 
     // "EditFocus(n)": the keys are editing keys while the touch list's editor has the focus.
     ASSERT_TRUE(SendTouch(1004, QStringLiteral("EditFocus(1)")));
-    ASSERT_TRUE(RunUntil([&] { return Frame()->m_bEditFocus; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->IsEditFocus(); }, 5000));
     ASSERT_TRUE(SendTouch(1004, QStringLiteral("EditFocus(0)")));
-    ASSERT_TRUE(RunUntil([&] { return !Frame()->m_bEditFocus; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return !Frame()->IsEditFocus(); }, 5000));
 
     // "Seek(n)" with no song: the panel's position slider is put there for the next start.
     CNewPaneDialog* pPane = Frame()->GetControlPane();
@@ -235,7 +235,7 @@ TEST_F(LinkAndDiscGaps, ACdgTrackRippedFromTheDriveKeepsItsGraphicsBesideTheMp3)
     SetIni("CDDB", "strServerUrl", "http://127.0.0.1:9/");  // no disc titles server here
     ASSERT_TRUE(StartPlayer());
 
-    CDirListView& list = Frame()->m_pDirectoryView->List();
+    CDirListView& list = Frame()->GetDirectoryView()->List();
     CDirListing& listing = list.Listing();
     listing.StopMediaInfoAndClear();
     ASSERT_EQ(listing.ListAudioCd("D:\\"), 1);
@@ -291,14 +291,14 @@ TEST_F(LinkAndDiscGaps, ASeekWhileRecordingStartsTheMicrophoneAfreshAndTheRecord
             p[i] = static_cast<int16_t>(bAfter ? (v & ~1) : (v | 1));
         }
     });
-    CRecordingView* pView = Frame()->m_pRecordingView;
+    CRecordingView* pView = Frame()->GetRecordingView();
     ASSERT_NE(pView, nullptr);
     const int nBefore = pView->GetListView()->List().GetItemCount();
     pView->OnRecord();
     ASSERT_TRUE(Frame()->RecordSwitch());
     ASSERT_EQ(Frame()->QueueSongFiles({strSong}), 1);
     Frame()->DispatchPanelCommand(3, 0);
-    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1 && Frame()->m_bRecording.load() == 1; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1 && Frame()->Recorder().IsRecording(); }, 20000));
 
     {
         // Nothing encodes while the frame's media lock is held: the microphone's last half second
@@ -312,7 +312,7 @@ TEST_F(LinkAndDiscGaps, ASeekWhileRecordingStartsTheMicrophoneAfreshAndTheRecord
         Frame()->ApplyPendingSettings(pHead);
         // What was sung before the seek is gone; the microphone runs again for the new position, so
         // every sample waiting now was sung after it, however much the capture thread took since.
-        CSoundCapture* pCapture = Frame()->m_pCapture.get();
+        CSoundCapture* pCapture = Frame()->Recorder().Capture();
         ASSERT_NE(pCapture, nullptr);
         pCapture->ReadCaptured();
         std::vector<int16_t> waiting(pCapture->GetRing()->GetSize() / 2);
@@ -324,7 +324,7 @@ TEST_F(LinkAndDiscGaps, ASeekWhileRecordingStartsTheMicrophoneAfreshAndTheRecord
             waiting.clear();
         const auto nSungBefore = std::count_if(waiting.begin(), waiting.end(), [](int16_t v) { return (v & 1) != 0; });
         EXPECT_EQ(nSungBefore, 0) << "of " << waiting.size() << " samples waiting after the seek";
-        EXPECT_EQ(Frame()->m_bRecording.load(), 1);
+        EXPECT_EQ(Frame()->Recorder().IsRecording(), true);
     }
     ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 30000));
 

@@ -610,9 +610,9 @@ TEST_F(ListsRoad, FilesDroppedOnTheFileSearchFromAnotherProgramAreListedOnceAndO
     ASSERT_TRUE(QFile::link(strFolder + "/Song A.wav", strFolder + "/Link.wav"));
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    ASSERT_NE(pFrame->m_pDirectoryView, nullptr);
+    ASSERT_NE(pFrame->GetDirectoryView(), nullptr);
     // The browser's search button: its menu opens the file search.
-    QWidget* pButton = pFrame->m_pDirectoryView->findChild<QWidget*>(QString::number(CDirectoryView::IDC_SEARCH));
+    QWidget* pButton = pFrame->GetDirectoryView()->findChild<QWidget*>(QString::number(CDirectoryView::IDC_SEARCH));
     ASSERT_NE(pButton, nullptr);
     ChooseFromContextMenu(pButton, pButton->rect().center(), QStringLiteral("File Search"));
     CFileSearch* pDialog = nullptr;

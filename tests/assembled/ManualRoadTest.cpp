@@ -41,7 +41,7 @@ protected:
         SetConnectedStateCheck(nullptr);
         ResetServerSettingsCache();
     }
-    CExplorerView* View() const { return Frame()->m_pExplorerView; }
+    CExplorerView* View() const { return Frame()->GetExplorerView(); }
     QTextBrowser* Page() const { return View()->findChild<QTextBrowser*>(); }
     CLightBrowserPane* Pane() const { return dynamic_cast<CLightBrowserPane*>(View()->Browser()); }
     // The page's text as a screen reader reads it.

@@ -120,7 +120,7 @@ TEST_F(MidiRoad, ARecordedPerformanceOfAMidiSongHoldsTheSynthesisersMusic)
     ASSERT_FALSE(strKar.isEmpty());
     ASSERT_TRUE(StartPlayer());
     CountLoudBlocks();
-    CRecordingView* pView = Frame()->m_pRecordingView;
+    CRecordingView* pView = Frame()->GetRecordingView();
     ASSERT_NE(pView, nullptr);
     // The microphone stays silent: whatever the recording holds is the music. Voice with the music
     // ("MIC Input + Music", or "Audio+TV" where the capture tool is found), then "Record".

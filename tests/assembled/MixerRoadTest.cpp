@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return m_server.HasPlayer() && Frame()->IsServerConnected(); }, 10000));
         ASSERT_TRUE(RunUntil([&] { return m_mixer.HasClient(); }, 10000)) << "the player did not connect to the mixer";
     }
-    bool ValuesKnown() const { return Frame()->m_pMixerView && Frame()->m_pMixerView->m_bValuesKnown; }
+    bool ValuesKnown() const { return Frame()->GetMixerView() && Frame()->GetMixerView()->m_bValuesKnown; }
     // A key command of the server: the code in the low half of the argument, the value in the high.
     void ServerKey(uint32_t nCode, uint32_t nValue)
     {
@@ -177,7 +177,7 @@ TEST_F(MixerRoad, TheMixerSettingsShowTheLinkAndSwitchingItOffClosesIt)
                    pSheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
                });
     EXPECT_TRUE(GetAppIniFile()->ReadString("Mixer-Settings", "ClientPort").startsWith("Disable"));
-    EXPECT_FALSE(Frame()->m_pMixerView->IsLinkOpen());
+    EXPECT_FALSE(Frame()->GetMixerView()->IsLinkOpen());
     EXPECT_FALSE(ValuesKnown());
     // The server hears that no mixer is linked any more, and mixer commands go nowhere.
     // (A state the player sent while the dialog was open may come first.)

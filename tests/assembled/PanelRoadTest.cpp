@@ -203,7 +203,7 @@ TEST_F(PanelRoad, WithSilenceOnASongStartsAtItsFirstSound)
     Click(1085);
     ASSERT_EQ(Name(Control(1087)), QString("0"));
     ASSERT_TRUE(RunUntil(
-        [&] { return Frame()->m_pServerView && Frame()->m_pServerView->GetList()->List().GetItemCount() == 1; }));
+        [&] { return Frame()->GetServerView() && Frame()->GetServerView()->GetList()->List().GetItemCount() == 1; }));
     Type("12");
     Key(Qt::Key_Return);
     QAbstractSlider* pPosition = Slider(1007);

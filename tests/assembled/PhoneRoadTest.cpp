@@ -250,7 +250,7 @@ TEST_F(PhoneRoad, AWebMixerButtonStepsTheMixerAndThePhonesHearTheNewLevel)
     const QString strUp = CMixerPort::KeyHex(0x6E);
     ASSERT_TRUE(RunUntil([&] { return mixer.m_arrFrames.count(strUp) == 3; }, 10000))
         << mixer.m_arrFrames.join(" ").toStdString();
-    EXPECT_EQ(MixerValueToDb(Frame()->m_pMixerView->GetPort(), 0), -17);
+    EXPECT_EQ(MixerValueToDb(Frame()->GetMixerView()->GetPort(), 0), -17);
     EXPECT_TRUE(RunUntil(
         [&] {
             for (const QString& s : heard)

@@ -156,15 +156,15 @@ TEST_F(RequestRoadTest, TypedNumberIsShownQueuedPlayedAndWrittenToTheHistory)
     EXPECT_EQ(indexLines.size(), 2);
 
     Type("101");
-    EXPECT_EQ(pFrame->m_nPromptNumber, 101);
-    EXPECT_EQ(pFrame->m_strPromptText, QString("Title101"));
+    EXPECT_EQ(pFrame->GetPromptNumber(), 101);
+    EXPECT_EQ(pFrame->GetPromptText(), QString("Title101"));
     // The karaoke screen's number prompt shows it at the next render.
     ASSERT_NE(pFrame->GetDrawScreen(), nullptr);
     pFrame->SetRenderEvent();
     EXPECT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_nSelectedNumber == 101; }, 10000));
     Press(Qt::Key_Return);
     ASSERT_TRUE(RunUntil([&] { return pFrame->GetPlayState() == 1; }, 20000));
-    EXPECT_EQ(pFrame->m_nPromptNumber, 0);
+    EXPECT_EQ(pFrame->GetPromptNumber(), 0);
     EXPECT_EQ(PlayingTitle(), QString("Title101"));
     // Ten seconds make it a played song.
     ASSERT_TRUE(RunUntil([&] { return !HistoryLines(Root()).isEmpty(); }, 40000));
@@ -462,8 +462,8 @@ TEST_F(RequestRoadTest, QueueAndWriteOfTheLibraryListPasteTheSongsWithTheSinger)
     MakeLibrary({1, 1, 1});
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    ASSERT_NE(pFrame->m_pServerView, nullptr);
-    CRevListView* pLibrary = pFrame->m_pServerView->GetList();
+    ASSERT_NE(pFrame->GetServerView(), nullptr);
+    CRevListView* pLibrary = pFrame->GetServerView()->GetList();
     CPlaylistView* pHost = pFrame->GetPlaylistView();
     pHost->CustomerCheck()->SetState(1);
     pHost->OnCheckCustom();
@@ -503,7 +503,7 @@ TEST_F(RequestRoadTest, InRotationAQueuedSongAsksForItsSingerInTheQueueEntryDial
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     pFrame->ListServices().SetRotation(true);
-    CRevListView* pLibrary = pFrame->m_pServerView->GetList();
+    CRevListView* pLibrary = pFrame->GetServerView()->GetList();
     pLibrary->SelectRows({1});
     ASSERT_TRUE(pLibrary->OnCommand(ID_LIST_TO_QUEUE));
     EXPECT_EQ(Queue().GetItemCount(), 0);

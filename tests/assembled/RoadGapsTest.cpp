@@ -206,12 +206,12 @@ TEST_F(RoadGaps, TheKaraokeFolderCommandsOpenSaveAndEmptyTheListOfTheirKind)
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     pFrame->ShowUpperView(0);
-    pFrame->m_pPlaylistView->SelectList(0);
-    CSongList& list = pFrame->m_pPlaylistView->GetList(0)->List();
+    pFrame->GetPlaylistView()->SelectList(0);
+    CSongList& list = pFrame->GetPlaylistView()->GetList(0)->List();
     // A play list file dropped on an announcement list comes as command 24 with its kind.
     pFrame->DispatchPanelCommand(24, 0, strList);
     ASSERT_TRUE(RunUntil([&] { return list.GetItemCount() == 2; }, 10000)) << list.GetItemCount();
-    EXPECT_EQ(pFrame->m_nPanelMode, 0);
+    EXPECT_EQ(pFrame->GetPanelMode(), 0);
     // Command 23 saves the list of the panel shown.
     const QString strSaved = Root() + "/Saved.txt";
     pFrame->DispatchPanelCommand(23, 0, strSaved);
@@ -235,12 +235,12 @@ TEST_F(RoadGaps, TheFolderKeysBringUpThePlaylistPictureAndMessageViews)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nKey);
         Press(c.nKey);
-        EXPECT_TRUE(RunUntil([&] { return Frame()->m_nPanelMode == c.nPanel; }, 5000)) << Frame()->m_nPanelMode;
+        EXPECT_TRUE(RunUntil([&] { return Frame()->GetPanelMode() == c.nPanel; }, 5000)) << Frame()->GetPanelMode();
     }
     // Ctrl+1 goes back to the play lists with the Queue shown.
     QKeyEvent ctrl1(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier);
     QCoreApplication::sendEvent(Frame(), &ctrl1);
-    EXPECT_TRUE(RunUntil([&] { return Frame()->m_nPanelMode == 0; }, 5000)) << Frame()->m_nPanelMode;
+    EXPECT_TRUE(RunUntil([&] { return Frame()->GetPanelMode() == 0; }, 5000)) << Frame()->GetPanelMode();
     EXPECT_EQ(Frame()->GetPlaylistView()->CurrentList(), Frame()->GetPlaylistView()->GetList(CPlaylistView::kQueueTab));
 }
 
@@ -255,8 +255,8 @@ TEST_F(RoadGaps, TheAdvertViewsSaveAndNewWorkOnTheAdvertListShown)
     SetIni("ListLoadFile", "CAdvListView", strList);
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
-    ASSERT_NE(pFrame->m_pAdvertiseView, nullptr);
-    CAdvList& adverts = pFrame->m_pAdvertiseView->Adverts();
+    ASSERT_NE(pFrame->GetAdvertiseView(), nullptr);
+    CAdvList& adverts = pFrame->GetAdvertiseView()->Adverts();
     ASSERT_TRUE(RunUntil([&] { return adverts.GetItemCount() == 1; }, 10000)) << adverts.GetItemCount();
     pFrame->ShowUpperView(7);
     // Saving goes to the list of the panel shown, not to the play list.
@@ -269,10 +269,10 @@ TEST_F(RoadGaps, TheAdvertViewsSaveAndNewWorkOnTheAdvertListShown)
     const QString strText = FileText(bytes);
     EXPECT_TRUE(strText.contains("Sale.png")) << qUtf8Printable(strText);
     // The view's New asks the frame for an empty list of its own kind.
-    pFrame->m_pAdvertiseView->OnNew();
+    pFrame->GetAdvertiseView()->OnNew();
     EXPECT_TRUE(RunUntil([&] { return adverts.GetItemCount() == 0; }, 10000)) << adverts.GetItemCount();
     EXPECT_TRUE(adverts.GetCurrentListFile().isEmpty()) << qUtf8Printable(adverts.GetCurrentListFile());
-    EXPECT_EQ(pFrame->m_nPanelMode, 7);
+    EXPECT_EQ(pFrame->GetPanelMode(), 7);
 }
 
 TEST_F(RoadGaps, TheRequesterHearsThatItsSongComesNext)
@@ -343,8 +343,8 @@ TEST_F(RoadGaps, AnAdvertVideoWithSoundIsHeardBetweenSongsAndGivesWayToTheSinger
     ASSERT_TRUE(StartPlayer());
     CMainFrame* pFrame = Frame();
     CountLoudBlocks();
-    ASSERT_NE(pFrame->m_pAdvertiseView, nullptr);
-    pFrame->m_pAdvertiseView->OnPlay();
+    ASSERT_NE(pFrame->GetAdvertiseView(), nullptr);
+    pFrame->GetAdvertiseView()->OnPlay();
     ASSERT_TRUE(RunUntil([&] { return PlayingFile().endsWith("Loud.mp4"); }, 20000)) << qUtf8Printable(PlayingFile());
     EXPECT_EQ(pFrame->GetPlayKind(), 4);
     EXPECT_TRUE(RunUntil([&] { return m_nLoudBlocks.load() > 10; }, 10000)) << m_nLoudBlocks.load();

@@ -117,16 +117,16 @@ TEST_F(ScreenExtrasTest, InterludeMusicPlaysBetweenSingersAndStopsForTheNextOne)
     const QString strSinger = Song("Singer.wav", 1), strNext = Song("Next.wav", 1), strMusic = Song("Music.wav", 30);
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
-    ASSERT_NE(pFrame->m_pBackgroundView, nullptr);
+    ASSERT_NE(pFrame->GetBackgroundView(), nullptr);
     PostPanel(16);
     ASSERT_TRUE(RunUntil([&] { return pFrame->IsSinglePlay() != 0; }, 10000));
-    CSongList& interlude = pFrame->m_pBackgroundView->GetList()->List();
+    CSongList& interlude = pFrame->GetBackgroundView()->GetList()->List();
     interlude.AddMediaFile(QFileInfo(strMusic).fileName(), QFileInfo(strMusic).path());
     ASSERT_EQ(interlude.GetItemCount(), 1);
     interlude.SetItemMarked(interlude.GetItemCount() - 1, true);
-    pFrame->m_pBackgroundView->SetInterludeOn(1);
+    pFrame->GetBackgroundView()->SetInterludeOn(1);
     // The music resumes where the last singer stopped it.
-    pFrame->m_pBackgroundView->m_bLastPosition = true;
+    pFrame->GetBackgroundView()->m_bLastPosition = true;
 
     ASSERT_EQ(pFrame->QueueSongFiles({strSinger}), 1);
     PostPanel(3);
@@ -162,13 +162,13 @@ TEST_F(ScreenExtrasTest, ADueAdvertShowsOnTheBackgroundAndBrokenRowsAreLeftOut)
     SetIni("ListLoadFile", "CAdvListView", strList);
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
-    ASSERT_NE(pFrame->m_pAdvertiseView, nullptr);
+    ASSERT_NE(pFrame->GetAdvertiseView(), nullptr);
     // The row with unreadable dates is left out, the missing file stays unticked.
-    CAdvList& adverts = pFrame->m_pAdvertiseView->Adverts();
+    CAdvList& adverts = pFrame->GetAdvertiseView()->Adverts();
     EXPECT_EQ(adverts.GetItemCount(), 2);
     EXPECT_EQ(adverts.CountCheckedItems(), 1);
     // Ten seconds after the start the adverts start by themselves and the due one shows.
-    ASSERT_TRUE(RunUntil([&] { return pFrame->m_pAdvertiseView->m_bPlaying != 0; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return pFrame->GetAdvertiseView()->m_bPlaying != 0; }, 30000));
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kAdvertColour) > 0.5; }, 20000))
         << "advert share " << ShareOfColour(ScreenImage(pFrame), kAdvertColour);
     EXPECT_EQ(pFrame->m_strBackgroundFile, strAdvert);
@@ -179,9 +179,9 @@ TEST_F(ScreenExtrasTest, ASingerCallShowsOnTheScreen)
 {
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
-    ASSERT_NE(pFrame->m_pMessageView, nullptr);
+    ASSERT_NE(pFrame->GetMessageView(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
-    CMsgList& messages = pFrame->m_pMessageView->Messages();
+    CMsgList& messages = pFrame->GetMessageView()->Messages();
     ASSERT_GT(messages.InsertMessage(0, "Mary to the stage please", "5", "Arial,40,ffffff,ff0000,1,0"), 0);
     messages.CallRow(0);
     const CTextBand& band = pFrame->ScreenState().m_arrTextBands[2];
@@ -202,7 +202,7 @@ TEST_F(ScreenExtrasTest, ASingerCallShowsOnTheScreen)
     // Called again, Call Off ends it at once.
     messages.CallRow(0);
     ASSERT_TRUE(RunUntil([&] { return band.m_bActive != 0; }, 10000));
-    pFrame->m_pMessageView->OnCallOff();
+    pFrame->GetMessageView()->OnCallOff();
     EXPECT_TRUE(RunUntil([&] { return band.m_bActive == 0; }, 1000));
 }
 
@@ -257,11 +257,11 @@ TEST_F(ScreenExtrasTest, PictureSlidesChangeBehindTheScreen)
     ASSERT_TRUE(WriteSolidPicture(Root() + "/Slides/Two.png", 160, 120, kSecond));
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
-    ASSERT_NE(pFrame->m_pPictureView, nullptr);
-    CPicList& pictures = pFrame->m_pPictureView->Pictures();
+    ASSERT_NE(pFrame->GetPictureView(), nullptr);
+    CPicList& pictures = pFrame->GetPictureView()->Pictures();
     ASSERT_GT(pictures.InsertPicture(0, "001", Root() + "/Slides", "One.png", "1", true), 0);
     ASSERT_GT(pictures.InsertPicture(1, "002", Root() + "/Slides", "Two.png", "1", true), 0);
-    pFrame->m_pPictureView->OnPlay();
+    pFrame->GetPictureView()->OnPlay();
     // Each slide shows for its second, then the next one.
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kFirst) > 0.5; }, 15000));
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kSecond) > 0.5; }, 15000));
@@ -273,17 +273,17 @@ TEST_F(ScreenExtrasTest, TheContestRankingCoversTheScreenUntilItIsAskedAway)
     SetIni("Settings", "Score.EnableScore", "1");
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
-    ASSERT_NE(pFrame->m_pContestView, nullptr);
+    ASSERT_NE(pFrame->GetContestView(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000));
     const QImage idle = ScreenImage(pFrame);
-    pFrame->m_pContestView->AddRankingLine("9.5 Mary - My Way");
-    pFrame->m_pContestView->OnDisplayRanking();
+    pFrame->GetContestView()->AddRankingLine("9.5 Mary - My Way");
+    pFrame->GetContestView()->OnDisplayRanking();
     ASSERT_TRUE(RunUntil([&] { return pFrame->ScreenState().m_bNextSingerShown != 0; }, 10000));
     const QRect middle(idle.width() / 8, idle.height() / 4, idle.width() * 3 / 4, idle.height() / 2);
     EXPECT_TRUE(
         RunUntil([&] { return ShareChanged(idle.copy(middle), ScreenImage(pFrame).copy(middle)) > 0.5; }, 10000));
     SaveShot(pFrame, "ranking");
-    pFrame->m_pContestView->OnDisplayRanking();
+    pFrame->GetContestView()->OnDisplayRanking();
     EXPECT_TRUE(RunUntil([&] { return ShareChanged(idle, ScreenImage(pFrame)) < 0.01; }, 10000));
 }
 
@@ -298,8 +298,8 @@ TEST_F(ScreenExtrasTest, TheSponsorAndNextSongBannersRunDuringASong)
     const QString strSong = Song("Song.wav", 12);
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
-    ASSERT_NE(pFrame->m_pMessageView, nullptr);
-    ASSERT_GT(pFrame->m_pMessageView->Messages().InsertMessage(0, "Next up: Bob", "4", "Arial,32,00ffff,000000,1,0"),
+    ASSERT_NE(pFrame->GetMessageView(), nullptr);
+    ASSERT_GT(pFrame->GetMessageView()->Messages().InsertMessage(0, "Next up: Bob", "4", "Arial,32,00ffff,000000,1,0"),
               0);
     PostPanel(16);
     ASSERT_TRUE(RunUntil([&] { return pFrame->IsSinglePlay() != 0; }, 10000));
@@ -339,8 +339,8 @@ TEST_F(ScreenExtrasTest, AVideoAdvertPlaysSilentlyOnTheBackground)
     SetIni("ListLoadFile", "CAdvListView", strList);
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
-    ASSERT_NE(pFrame->m_pAdvertiseView, nullptr);
-    pFrame->m_pAdvertiseView->OnPlay();
+    ASSERT_NE(pFrame->GetAdvertiseView(), nullptr);
+    pFrame->GetAdvertiseView()->OnPlay();
     const QRgb kClip = qRgb(0x30, 0xC0, 0x30);
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kClip, 32) > 0.3; }, 20000))
         << "clip share " << ShareOfColour(ScreenImage(pFrame), kClip, 32);

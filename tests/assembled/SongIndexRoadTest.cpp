@@ -157,12 +157,12 @@ TEST_F(PlayerFixture, TheWindowAndItsLibraryRowsServeWhileTheSongIndexIsWrittenA
     ASSERT_TRUE(RunUntil([&] { return CountInLog("Song index :") == nBuilt + 1; }, 30000));
 
     // A click on "My Server" shows the library.
-    CDirTreeView* pSources = pFrame->m_pDirectoryTree->Tree();
+    CDirTreeView* pSources = pFrame->GetDirectoryTree()->Tree();
     QTreeWidgetItem* pServer = pSources->FindTopLevel(QStringLiteral("My Server"));
     ASSERT_NE(pServer, nullptr);
     pSources->scrollToItem(pServer);
     QTest::mouseClick(pSources->viewport(), Qt::LeftButton, {}, pSources->visualItemRect(pServer).center());
-    CServerView* pView = pFrame->m_pServerView;
+    CServerView* pView = pFrame->GetServerView();
     CRevListView* pRows = pView->GetList();
     ASSERT_TRUE(RunUntil([&] { return pRows->isVisible(); }, 10000));
 

@@ -244,7 +244,7 @@ TEST_F(SongKinds, AnAudioCdWithGraphicsInTheDrivePlaysItsSoundAndItsPicture)
 {
     InsertCdgDisc("karaoke", 4);
     StartWithoutBackground();
-    ASSERT_NE(Frame()->m_pDiscWriter, nullptr);
+    ASSERT_NE(Frame()->GetDiscWriter(), nullptr);
     EXPECT_EQ(Frame()->FindWriterDrive(u'D'), S_OK);
     EXPECT_EQ(Frame()->ReadDiscToc(Frame()->DriveIndexForPath("D:\\")), 1);
 
@@ -333,7 +333,7 @@ TEST_F(SongKinds, BrokenSongsOfEachKindGiveAnErrorLineAndTheNextSongPlays)
     Frame()->DispatchPanelCommand(3, 0);
     ASSERT_TRUE(RunUntil([&] { return Playing("good.wav"); }, 20000));
     // Each broken song left its line, naming what did not read.
-    const QString strErrors = Frame()->m_arrSongErrors.join(u'\n');
+    const QString strErrors = Frame()->GetSongErrors().join(u'\n');
     EXPECT_TRUE(strErrors.contains("cut.mpg")) << qPrintable(strErrors);
     EXPECT_TRUE(strErrors.contains("cannot read song 1 of the song disc")) << qPrintable(strErrors);
 }
@@ -348,8 +348,8 @@ TEST_F(SongKinds, AnUnreadableDiscSectorGivesAnErrorLineAndTheNextSongPlays)
     Frame()->DispatchPanelCommand(2, 0, "D:\\Track 01.cda");
     ASSERT_TRUE(RunUntil([&] { return Playing("Track 01.cda"); }, 20000));
     ASSERT_TRUE(RunUntil([&] { return Playing("after.wav"); }, 30000));
-    EXPECT_TRUE(Frame()->m_arrSongErrors.join(u'\n').contains("Could not read from disc"))
-        << qPrintable(Frame()->m_arrSongErrors.join(u'\n'));
+    EXPECT_TRUE(Frame()->GetSongErrors().join(u'\n').contains("Could not read from disc"))
+        << qPrintable(Frame()->GetSongErrors().join(u'\n'));
 }
 
 TEST_F(SongKinds, ARecordedPerformanceIsAnMp3OfTheSongsLengthInTheRecordings)
@@ -367,7 +367,7 @@ TEST_F(SongKinds, ARecordedPerformanceIsAnMp3OfTheSongsLengthInTheRecordings)
             p[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 330 * (i / 2) / wfx.nSamplesPerSec));
         nCaptured.fetch_add(1);
     });
-    CRecordingView* pView = Frame()->m_pRecordingView;
+    CRecordingView* pView = Frame()->GetRecordingView();
     ASSERT_NE(pView, nullptr);
     const int nBefore = pView->GetListView()->List().GetItemCount();
     // Music and microphone ("MIC Input + Music", or "Audio+TV" where the capture tool is found), then "Record".
@@ -379,7 +379,7 @@ TEST_F(SongKinds, ARecordedPerformanceIsAnMp3OfTheSongsLengthInTheRecordings)
     ASSERT_EQ(Frame()->QueueSongFiles({strSong}), 1);
     Frame()->DispatchPanelCommand(3, 0);
     ASSERT_TRUE(RunUntil([&] { return Playing("short song.wav"); }, 20000));
-    EXPECT_EQ(Frame()->m_bRecording.load(), 1);
+    EXPECT_EQ(Frame()->Recorder().IsRecording(), true);
     ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 30000));
     EXPECT_GT(nCaptured.load(), 0);
 
@@ -475,8 +475,8 @@ TEST_F(SongKinds, ARipStartedFromTheBrowserReadsTheCdTrackIntoAnMp3)
     SetIni("FileCapture", "strBrowsePath", Folder("rips"));
     SetIni("CDDB", "strServerUrl", "http://127.0.0.1:9/");  // no disc titles server here
     Start();
-    ASSERT_NE(Frame()->m_pDirectoryView, nullptr);
-    CDirListView& list = Frame()->m_pDirectoryView->List();
+    ASSERT_NE(Frame()->GetDirectoryView(), nullptr);
+    CDirListView& list = Frame()->GetDirectoryView()->List();
     CDirListing& listing = list.Listing();
     // My Computer lists the drive though its audio disc is mounted nowhere; a double click on it
     // lists the disc's track.
@@ -560,7 +560,7 @@ TEST_F(SongKinds, TheSingerCameraShowsOnTheKaraokeScreenWhenTheBackgroundIsTheCa
     SetIni("Settings", "SavePosition", "1");
     SetIni("PanelControl", "bToggleBackG", "3");
     Start();
-    EXPECT_EQ(Frame()->m_arrWebcams.size(), 1);
+    EXPECT_EQ(Frame()->Devices().Webcams().size(), 1);
     EXPECT_EQ(Frame()->GetBackgroundMode(), 3);
     const bool bYellow = RunUntil([&] { return ShareOf(BackBuffer(Frame()), qRgb(255, 255, 0)) > 0.5; }, 15000);
     SetCameraLister(nullptr);

@@ -58,7 +58,7 @@ TEST_F(PlayerFixture, TheLibraryInTheSettingsIsLoadedAtStartAndALaterStartFindsT
     };
     auto rows = [&] {
         QStringList out;
-        for (const _ITEMINFO& item : Frame()->m_pServerView->GetList()->List().Items())
+        for (const _ITEMINFO& item : Frame()->GetServerView()->GetList()->List().Items())
             out << FormatItemInfoLine(itemlist::ToSongListRecord(item));
         return out;
     };
@@ -67,7 +67,7 @@ TEST_F(PlayerFixture, TheLibraryInTheSettingsIsLoadedAtStartAndALaterStartFindsT
     int nWritten = static_cast<int>(RunLog().count("TOUCH-restore"));
     const auto indexWritten = [&] { return RunLog().count("TOUCH-restore") > nWritten; };
     ASSERT_TRUE(StartPlayer());
-    ASSERT_NE(Frame()->m_pServerView, nullptr);
+    ASSERT_NE(Frame()->GetServerView(), nullptr);
     EXPECT_EQ(Frame()->LibraryItemCount(), 30);
     ASSERT_TRUE(RunUntil(indexWritten));
     const QStringList first = rows();

@@ -65,7 +65,7 @@ TEST_F(VideoRecordRoad, AudioPlusCameraWithMp4OnRecordsTheCameraWithThePerforman
     ASSERT_TRUE(QDir().mkpath(Root() + "/songs"));
     ASSERT_TRUE(WriteToneWav(strSong, 4.0));
     ASSERT_TRUE(StartPlayer());
-    CRecordingView* pView = Frame()->m_pRecordingView;
+    CRecordingView* pView = Frame()->GetRecordingView();
     ASSERT_NE(pView, nullptr);
     ASSERT_TRUE(pView->m_bCaptureTool) << "ffmpeg is the capture tool";
     // The singer's microphone: a steady tone from the null device's capture.

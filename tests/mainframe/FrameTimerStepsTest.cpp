@@ -54,16 +54,16 @@ TEST_F(FrameTimerSteps, AMonitorNoticeIsLookedAtOnlyAfterItSettled)
          {Case{300, false, true}, Case{750, false, true}, Case{751, false, false}, Case{2000, true, false}}) {
         SCOPED_TRACE(c.msAfter);
         m_frame.ArmDeviceCheck(c.bSkip);
-        EXPECT_TRUE(m_frame.m_bDeviceCheckPending);
+        EXPECT_TRUE(m_frame.Devices().IsDisplayCheckPending());
         m_ms += c.msAfter;
         m_frame.OnTimer(3004);
-        EXPECT_EQ(m_frame.m_bDeviceCheckPending, c.bStillPending);
+        EXPECT_EQ(m_frame.Devices().IsDisplayCheckPending(), c.bStillPending);
         // The skip mark lasts for one look only.
-        EXPECT_EQ(m_frame.m_bSkipDeviceCheck, c.bStillPending && c.bSkip);
+        EXPECT_EQ(m_frame.Devices().IsDisplayCheckSkipped(), c.bStillPending && c.bSkip);
         m_ms += 1000;
         m_frame.OnTimer(3004);
-        EXPECT_FALSE(m_frame.m_bDeviceCheckPending);
-        EXPECT_FALSE(m_frame.m_bSkipDeviceCheck);
+        EXPECT_FALSE(m_frame.Devices().IsDisplayCheckPending());
+        EXPECT_FALSE(m_frame.Devices().IsDisplayCheckSkipped());
     }
 }
 

@@ -86,7 +86,7 @@ TEST(FolderKinds, ThePanelShownNamesTheKaraokeFolder)
     CMainFrame frame;
     const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, -1}, {4, -1}, {5, 4}, {6, -1}, {7, 7}};
     for (const auto& [nPanel, nKind] : cases) {
-        frame.m_nPanelMode = nPanel;
+        frame.SetPanelMode(nPanel);
         EXPECT_EQ(frame.PanelFolderKind(), nKind) << "panel " << nPanel;
     }
 }

@@ -213,19 +213,20 @@ TEST_F(ServerLink, VotesCountOnlyWhileTheContestCalls)
     auto vote = [&](uint32_t nAddress, int nVote) {
         QByteArray payload(12, '\0');
         server::PutU32(payload, 4, static_cast<uint32_t>(nVote));
-        const int nLines = static_cast<int>(m_frame.m_arrContestLog.size());
+        const int nLines = static_cast<int>(m_frame.Contest().Log().size());
         m_peer.Send(Packet(server::CMD_VOTE, nAddress, payload));
-        EXPECT_TRUE(RunUntil([&] { return m_frame.m_arrContestLog.size() > nLines; }));
-        return m_frame.m_arrContestLog.isEmpty() ? QString() : m_frame.m_arrContestLog.last();
+        EXPECT_TRUE(RunUntil([&] { return m_frame.Contest().Log().size() > nLines; }));
+        return m_frame.Contest().Log().isEmpty() ? QString() : m_frame.Contest().Log().last();
     };
     EXPECT_EQ(vote(0x0100000A, 5), "10.0.0.1 : Skip");
-    m_frame.m_nContestCallState = 2;
+    m_frame.Contest().ScheduleCall();
+    m_frame.Contest().OpenVoting();
     EXPECT_EQ(vote(0x0100000A, 5), "10.0.0.1 : (5.0) Rate:5 * 1");
     EXPECT_EQ(vote(0x0200000A, 3), "10.0.0.2 : (4.0) Rate:3 * 1");
     EXPECT_EQ(vote(0x0300000A, 4), "10.0.0.3 : (4.0) Rate:4 * 1");
-    EXPECT_EQ(m_frame.m_nContestScore, 8);
+    EXPECT_EQ(m_frame.Contest().Score(), 8);
     EXPECT_EQ(vote(0x0300000A, 1), "10.0.0.3 : (4.0) Rate:1 * 1 Duplication");
-    EXPECT_EQ(m_frame.m_nContestScore, 8);
+    EXPECT_EQ(m_frame.Contest().Score(), 8);
 }
 
 TEST_F(ServerLink, TheServersOwnQueueRebuildsOrUpdatesTheRows)

@@ -100,10 +100,10 @@ int main(int argc, char** argv)
     Pump(200);
     nFailed += !Save(pFrame, strOut, "key-notice");
 
-    if (pFrame->m_pMessageView) {
-        pFrame->m_pMessageView->Messages().InsertMessage(0, "Mary to the stage please", "5",
-                                                         "Arial,40,ffffff,ff0000,1,0");
-        pFrame->m_pMessageView->Messages().CallRow(0);
+    if (pFrame->GetMessageView()) {
+        pFrame->GetMessageView()->Messages().InsertMessage(0, "Mary to the stage please", "5",
+                                                           "Arial,40,ffffff,ff0000,1,0");
+        pFrame->GetMessageView()->Messages().CallRow(0);
         RunUntil([&] { return pFrame->ScreenState().m_arrTextBands[2].m_bActive != 0; }, 5000);
         Pump(300);
         nFailed += !Save(pFrame, strOut, "singer-call");
@@ -122,9 +122,9 @@ int main(int argc, char** argv)
     nFailed += !Save(pFrame, strOut, "next-singers");
 
     pFrame->ShowNextSingers(QStringLiteral("tool"));
-    if (pFrame->m_pAdvertiseView) {
+    if (pFrame->GetAdvertiseView()) {
         TheApp()->m_bAdvertisement = 1;
-        pFrame->m_pAdvertiseView->OnPlay();
+        pFrame->GetAdvertiseView()->OnPlay();
         RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kAdvertColour) > 0.5; }, 20000);
         nFailed += !Save(pFrame, strOut, "advert");
     }
