@@ -53,7 +53,7 @@ int songlist::ForEachChunk(size_t n, size_t nChunk, const std::function<void(siz
 
 namespace {
 
-constexpr std::uint8_t kWide = 0x01;      // the field holds a character above U+00FF
+constexpr std::uint8_t kWide = 0x01;      // the field holds a character above U+00FF (kept two bytes each)
 constexpr std::uint8_t kNoSearch = 0x02;  // the record has the no-search attribute
 
 // The character mask's last bit: the record has the no-search attribute (a scan then reads the masks
@@ -62,6 +62,9 @@ constexpr std::uint64_t kNoSearchChar = std::uint64_t{1} << 63;
 
 // The candidates' copied texts are kept while they take at most this much a record of the list.
 constexpr size_t kCopyBytesPerRecord = 32;
+// A copy starts with its record, and each of its fields with its length and bits.
+constexpr size_t kCopyRecordBytes = 4;
+constexpr size_t kCopyFieldBytes = 3;
 
 // Letters, digits and the blank have a bit of their own; every other character shares the rest.
 inline std::uint64_t CharBit(char16_t c)
@@ -77,31 +80,34 @@ inline std::uint64_t CharBit(char16_t c)
 
 // First place of the word in the field (npos when none): its first two characters looked for
 // together, the rest compared only there.
-inline __attribute__((always_inline)) size_t Find(std::u16string_view v, std::u16string_view w)
+template <class C>
+inline __attribute__((always_inline)) size_t Find(std::basic_string_view<C> v, std::basic_string_view<C> w)
 {
+    using Head = std::conditional_t<sizeof(C) == 1, std::uint16_t, std::uint32_t>;
+    constexpr size_t npos = std::basic_string_view<C>::npos;
     const size_t m = w.size();
     if (m == 0)
         return 0;
     if (m > v.size())
-        return std::u16string_view::npos;
-    const char16_t* const p = v.data();
+        return npos;
+    const C* const p = v.data();
     const size_t nLast = v.size() - m;
     if (m == 1) {
-        const char16_t c = w[0];
+        const C c = w[0];
         for (size_t i = 0; i <= nLast; ++i)
             if (p[i] == c)
                 return i;
-        return std::u16string_view::npos;
+        return npos;
     }
-    std::uint32_t nHead;
+    Head nHead;
     std::memcpy(&nHead, w.data(), sizeof(nHead));
     for (size_t i = 0; i <= nLast; ++i) {
-        std::uint32_t n;
+        Head n;
         std::memcpy(&n, p + i, sizeof(n));
         if (n == nHead && std::equal(w.data() + 2, w.data() + m, p + i + 2))
             return i;
     }
-    return std::u16string_view::npos;
+    return npos;
 }
 
 // A record's field folded as the search sees it: lower-cased; the file-name field ends at its first
@@ -127,11 +133,52 @@ void FoldField(FoldedField& out, const CFieldText<N>& field, bool bFileName)
         if (c > 0xFF)
             out.bits |= kWide;
         c = FoldChar(c);
+        if (c > 0xFF)
+            out.bits |= kWide;
         if (bFileName && (c == u'-' || c == u'_' || c == u'.'))
             c = u' ';
         out.buf[n] = c;
     }
     out.n = n;
+}
+
+// Bytes a field's text takes as it is kept.
+inline size_t StoredBytes(size_t nLen, unsigned nBits)
+{
+    return (nBits & kWide) ? nLen * sizeof(char16_t) : nLen;
+}
+
+// The folded field as it is kept: a byte a character unless it holds a wider one. Returns the bytes.
+size_t Encode(const FoldedField& f, char* pOut)
+{
+    if (f.bits & kWide) {
+        std::memcpy(pOut, f.buf, f.n * sizeof(char16_t));
+        return f.n * sizeof(char16_t);
+    }
+    for (size_t i = 0; i < f.n; ++i)
+        pOut[i] = static_cast<char>(f.buf[i]);
+    return f.n;
+}
+
+// Writes a field's copy (its length, bits and kept text); returns the end.
+inline char* CopyField(char* pOut, const char* pText, size_t nLen, std::uint8_t nBits)
+{
+    const auto nLen16 = static_cast<std::uint16_t>(nLen);
+    std::memcpy(pOut, &nLen16, sizeof(nLen16));
+    pOut[2] = static_cast<char>(nBits);
+    const size_t nBytes = StoredBytes(nLen, nBits);
+    std::memcpy(pOut + kCopyFieldBytes, pText, nBytes);
+    return pOut + kCopyFieldBytes + nBytes;
+}
+
+// Character j of a kept text.
+inline char16_t CharAt(const char* p, bool bWide, size_t j)
+{
+    if (!bWide)
+        return static_cast<unsigned char>(p[j]);
+    char16_t c;
+    std::memcpy(&c, p + j * sizeof(char16_t), sizeof(c));
+    return c;
 }
 
 const char16_t* RawOf(int nKind, const _ITEMINFO& item)
@@ -296,19 +343,27 @@ void CSongSearchIndex::BuildPairs()
 void CSongSearchIndex::BuildPairList(int k)
 {
     const Field& f = m_fields[k];
-    const char16_t* const pText = m_text.data();
+    const char* const pText = m_text.data();
     PairCounts counts;
     auto walk = [&](auto&& fn) {
         for (size_t i = 0; i < f.entries.size(); ++i) {
             const Entry& entry = f.entries[i];
-            const char16_t* const t = pText + entry.off;
+            const char* const t = pText + entry.off;
             const auto r = static_cast<std::uint32_t>(i);
-            for (size_t j = 0; j + 1 < entry.len; ++j) {
-                const size_t s = counts.Slot(PairKey(t[j], t[j + 1]));
+            auto pair = [&](char16_t a, char16_t b) {
+                const size_t s = counts.Slot(PairKey(a, b));
                 if (counts.last[s] == r + 1)
-                    continue;
+                    return;
                 fn(s, r - counts.last[s]);
                 counts.last[s] = r + 1;
+            };
+            if (entry.bits & kWide) {
+                for (size_t j = 0; j + 1 < entry.len; ++j)
+                    pair(CharAt(t, true, j), CharAt(t, true, j + 1));
+            } else {
+                const auto* const u = reinterpret_cast<const unsigned char*>(t);
+                for (size_t j = 0; j + 1 < entry.len; ++j)
+                    pair(u[j], u[j + 1]);
             }
         }
     };
@@ -378,10 +433,10 @@ const std::vector<std::uint64_t>& CSongSearchIndex::NoSearchBits(const Field& f)
 }
 
 CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems, int nKinds, const Kind* kinds,
-                                                        std::u16string_view text,
-                                                        const std::vector<std::u16string>& words, bool bOneWord,
-                                                        const std::vector<int>* pWithin, Result& out) const
+                                                        const Query& query, const std::vector<int>* pWithin,
+                                                        Result& out) const
 {
+    const std::vector<std::u16string>& words = *query.pWords;
     // Each field's rarest pair of the words: only its records may hold them all.
     long rarest[2] = {-1, -1};
     size_t nBytes = 0;
@@ -432,7 +487,7 @@ CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems,
     }
     // One word of two characters: the pairs are the whole test, but for records changed since
     // they were counted, read below.
-    const bool bDecides = bOneWord && text.size() == 2;
+    const bool bDecides = query.bOneWord && query.text.size() == 2;
     for (std::uint32_t r : m_pairStale) {
         if (r >= nRecords)
             continue;
@@ -481,8 +536,8 @@ CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems,
         if (r >= nRecords || (pNoSearch[r / 64] >> (r % 64)) & 1u)
             continue;
         int nResult = 0;
-        for (int q = 0; q < nKinds && nResult != 2; ++q)
-            nResult = Probe(m_fields[kinds[q]], kinds[q], pItems, r, text, words, true);
+        for (int k = 0; k < nKinds && nResult != 2; ++k)
+            nResult = Probe(m_fields[kinds[k]], kinds[k], pItems, r, query);
         if (nResult == 2)
             out.rows.push_back(static_cast<int>(r));
     }
@@ -537,7 +592,7 @@ void CSongSearchIndex::Invalidate()
     m_pairPlace = std::vector<std::uint32_t>();
     m_pairStale.clear();
     m_bNoSearchBits = false;
-    m_text = std::vector<char16_t>();
+    m_text = std::vector<char>();
     m_nGarbage = 0;
     m_changed.clear();
 }
@@ -608,7 +663,7 @@ void CSongSearchIndex::Removed(const std::vector<int>& newIndex, size_t nNewCoun
             continue;
         for (size_t r = 0; r < newIndex.size() && r < f.entries.size(); ++r)
             if (newIndex[r] < 0)
-                m_nGarbage += f.entries[r].len;
+                m_nGarbage += StoredBytes(f.entries[r].len, f.entries[r].bits);
         CompactVector(f.chars, newIndex, nNewCount);
         CompactVector(f.entries, newIndex, nNewCount);
     }
@@ -660,29 +715,30 @@ void CSongSearchIndex::Build(unsigned nKinds, const std::vector<_ITEMINFO>& item
         if (nKinds & (1u << k))
             m_fields[k].Resize(items.size());
     }
-    std::vector<std::vector<char16_t>> texts(8);
+    std::vector<std::vector<char>> texts(8);
     const int nParts = songlist::ForEachPart(items.size(), 16384, [&](size_t b, size_t e, int nPart) {
-        std::vector<char16_t>& text = texts[static_cast<size_t>(nPart)];
-        text.reserve((e - b) * 48);
+        std::vector<char>& text = texts[static_cast<size_t>(nPart)];
+        text.reserve((e - b) * 24);
         FoldedField one;
         for (size_t i = b; i < e; ++i) {
             for (int k = 0; k < KIND_COUNT; ++k) {
                 if (!(nKinds & (1u << k)))
                     continue;
                 FoldKind(one, k, items[i]);
-                const std::u16string_view v(one.buf, one.n);
-                const Mask m = MaskOf(v);
+                const Mask m = MaskOf(std::u16string_view(one.buf, one.n));
                 m_fields[k].chars[i] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
                 m_fields[k].entries[i] = Entry{static_cast<std::uint32_t>(text.size()),
                                                static_cast<std::uint16_t>(one.n), one.bits};
-                text.insert(text.end(), v.begin(), v.end());
+                const size_t nAt = text.size();
+                text.resize(nAt + StoredBytes(one.n, one.bits));
+                Encode(one, text.data() + nAt);
             }
         }
     });
     size_t nTotal = 0;
     for (int p = 0; p < nParts; ++p)
         nTotal += texts[static_cast<size_t>(p)].size();
-    m_text = std::vector<char16_t>();
+    m_text = std::vector<char>();
     m_text.reserve(nTotal + nTotal / 8);
     m_nGarbage = 0;
     for (int p = 0; p < nParts; ++p) {
@@ -706,17 +762,17 @@ bool CSongSearchIndex::Store(Kind kind, const _ITEMINFO& item, size_t nPos)
     Entry& entry = f.entries[nPos];
     FoldedField one;
     FoldKind(one, kind, item);
-    if (entry.len == one.n && entry.bits == one.bits &&
-        std::memcmp(m_text.data() + entry.off, one.buf, one.n * sizeof(char16_t)) == 0)
+    char kept[sizeof(one.buf)];
+    const size_t nBytes = Encode(one, kept);
+    if (entry.len == one.n && entry.bits == one.bits && std::memcmp(m_text.data() + entry.off, kept, nBytes) == 0)
         return false;
     m_nCopiesField = -1;
     MarkPairsStale(nPos);
-    m_nGarbage += entry.len;
-    const std::u16string_view v(one.buf, one.n);
-    const Mask m = MaskOf(v);
+    m_nGarbage += StoredBytes(entry.len, entry.bits);
+    const Mask m = MaskOf(std::u16string_view(one.buf, one.n));
     f.chars[nPos] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
     entry = Entry{static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint16_t>(one.n), one.bits};
-    m_text.insert(m_text.end(), v.begin(), v.end());
+    m_text.insert(m_text.end(), kept, kept + nBytes);
     return true;
 }
 
@@ -755,34 +811,54 @@ bool CSongSearchIndex::Refresh(const std::vector<_ITEMINFO>& items, int nField)
     return bChanged;
 }
 
-int CSongSearchIndex::Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, std::u16string_view text,
-                            const std::vector<std::u16string>& words, bool bOneWord) const
+int CSongSearchIndex::Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, const Query& q) const
 {
     const Entry& entry = f.entries[r];
-    return Judge(std::u16string_view(m_text.data() + entry.off, entry.len), entry.bits, kind, pItems[r], text, words,
-                 bOneWord);
+    return Judge(m_text.data() + entry.off, entry.len, entry.bits, kind, pItems[r], q);
 }
 
-int CSongSearchIndex::Judge(std::u16string_view v, unsigned nBits, Kind kind, const _ITEMINFO& item,
-                            std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord)
+namespace {
+
+// The rules over one field's folded text; pRaw (given when the field holds wide characters) is the
+// field as written, whose wide characters also start words.
+template <class C, class Words>
+int JudgeText(std::basic_string_view<C> v, const char16_t* pRaw, std::basic_string_view<C> text, const Words& words,
+              bool bOneWord)
 {
+    constexpr size_t npos = std::basic_string_view<C>::npos;
     // Every word is part of the text: a field holding the text holds them all.
-    if (Find(v, text) != std::u16string_view::npos)
+    if (Find(v, text) != npos)
         return 2;
     if (bOneWord)
         return 0;
-    for (const std::u16string& w : words)
-        if (Find(v, w) == std::u16string_view::npos)
+    for (const auto& w : words)
+        if (Find(v, std::basic_string_view<C>(w)) == npos)
             return 0;
     if (words.size() < 2)
         return 1;
-    for (const std::u16string& w : words) {
-        const size_t at = Find(v, w);
-        const bool bWordStart = at == 0 || v[at - 1] == u' ' || ((nBits & kWide) && RawOf(kind, item)[at] > 0xFF);
+    for (const auto& w : words) {
+        const size_t at = Find(v, std::basic_string_view<C>(w));
+        const bool bWordStart = at == 0 || v[at - 1] == C(' ') || (pRaw && pRaw[at] > 0xFF);
         if (!bWordStart)
             return 1;
     }
     return 2;
+}
+
+}  // namespace
+
+int CSongSearchIndex::Judge(const char* p, size_t nLen, unsigned nBits, Kind kind, const _ITEMINFO& item,
+                            const Query& q)
+{
+    if (!(nBits & kWide)) {
+        // A text with a character above U+00FF has it in a word too: no byte field holds either.
+        if (!q.bFits8)
+            return 0;
+        return JudgeText(std::string_view(p, nLen), nullptr, std::string_view(q.text8), q.words8, q.bOneWord);
+    }
+    char16_t wide[sizeof(FoldedField::buf) / sizeof(char16_t)];
+    std::memcpy(wide, p, nLen * sizeof(char16_t));
+    return JudgeText(std::u16string_view(wide, nLen), RawOf(kind, item), q.text, *q.pWords, q.bOneWord);
 }
 
 void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, const std::u16string& text,
@@ -808,18 +884,26 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     const bool bMaskDecides = bOneWord && text.size() == 1 &&
                               (std::u16string_view(u"abcdefghijklmnopqrstuvwxyz0123456789 ").find(text[0]) !=
                                std::u16string_view::npos);
+    Query& q = m_query;
+    q.text = text;
+    q.pWords = &words;
+    q.bOneWord = bOneWord;
+    q.bFits8 = std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF; });
+    q.text8.assign(text.begin(), text.end());
+    q.words8.resize(words.size());
+    for (size_t w = 0; w < words.size(); ++w)
+        q.words8[w].assign(words[w].begin(), words[w].end());
     const Field& first = m_fields[kinds[0]];
     const Field& second = m_fields[kinds[nKinds - 1]];
     const _ITEMINFO* const pItems = items.data();
     std::vector<Part>& parts = m_parts;
     if (pWithin && m_nCopiesField == nField && m_nCopiesCount == pWithin->size() &&
-        NarrowCopies(items, nKinds, kinds, text, words, bOneWord, *pWithin)) {
+        NarrowCopies(items, nKinds, kinds, q, *pWithin)) {
         Gather(static_cast<int>(m_nCopyParts), bOneWord, out);
         return;
     }
     m_nCopiesField = -1;
-    const PairUse use = bMaskDecides ? PairUse::NONE
-                                     : FindByPairs(pItems, nKinds, kinds, text, words, bOneWord, pWithin, out);
+    const PairUse use = bMaskDecides ? PairUse::NONE : FindByPairs(pItems, nKinds, kinds, q, pWithin, out);
     // Two characters found through their pair: the records are copied now for the next keystroke,
     // which would wait for their scattered texts (unless they are many; an edit since the pairs
     // were counted leaves them to it).
@@ -877,10 +961,10 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
             pHits[nHits] = static_cast<std::uint32_t>(r << 2) | nPass;
             nHits += nPass != 0;
         }
-        const char16_t* const pText = m_text.data();
+        const char* const pText = m_text.data();
         auto askText = [&](const Entry& entry) {
             __builtin_prefetch(pText + entry.off);
-            __builtin_prefetch(pText + entry.off + entry.len - 1);
+            __builtin_prefetch(pText + entry.off + StoredBytes(entry.len, entry.bits) - 1);
         };
         if (bByPairs) {
             // Records found through a pair are scattered over the texts: where their texts lie is
@@ -888,7 +972,7 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
             // overlap, and only the copies are judged.
             std::vector<std::uint64_t>& spots = part.spots;
             spots.resize(nHits * static_cast<size_t>(nKinds));
-            size_t nUnits = 0;
+            size_t nBytes = 0;
             for (size_t h = 0; h < nHits; ++h) {
                 if (h + kAhead < nHits) {
                     const size_t a = pHits[h + kAhead] >> 2;
@@ -896,44 +980,43 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                     __builtin_prefetch(pEntries1 + a);
                 }
                 const size_t r = pHits[h] >> 2;
-                for (int q = 0; q < nKinds; ++q) {
+                for (int k = 0; k < nKinds; ++k) {
                     // A field without the pair holds neither these words nor the longer ones typed
                     // next: it is copied empty.
-                    const Entry& entry = (q == 0 ? pEntries0 : pEntries1)[r];
-                    const std::uint64_t nLen = (pHits[h] >> q) & 1u ? entry.len : 0;
-                    spots[h * static_cast<size_t>(nKinds) + static_cast<size_t>(q)] = entry.off | (nLen << 32) |
+                    const Entry& entry = (k == 0 ? pEntries0 : pEntries1)[r];
+                    const std::uint64_t nLen = (pHits[h] >> k) & 1u ? entry.len : 0;
+                    spots[h * static_cast<size_t>(nKinds) + static_cast<size_t>(k)] = entry.off | (nLen << 32) |
                                                                                       (std::uint64_t{entry.bits} << 48);
-                    nUnits += nLen;
+                    nBytes += StoredBytes(nLen, entry.bits);
                 }
             }
-            std::vector<char16_t>& c = part.copies;
-            c.resize(nUnits + nHits * (2 + 2 * static_cast<size_t>(nKinds)));
-            char16_t* pOut = c.data();
+            std::vector<char>& c = part.copies;
+            c.resize(nBytes + nHits * (kCopyRecordBytes + kCopyFieldBytes * static_cast<size_t>(nKinds)));
+            char* pOut = c.data();
             const std::uint64_t* pSpot = spots.data();
             const size_t nAheadSpots = kAhead * static_cast<size_t>(nKinds);
             for (size_t h = 0; h < nHits; ++h) {
-                const size_t r = pHits[h] >> 2;
-                *pOut++ = static_cast<char16_t>(r & 0xFFFF);
-                *pOut++ = static_cast<char16_t>(r >> 16);
-                for (int q = 0; q < nKinds; ++q, ++pSpot) {
+                const auto r = static_cast<std::uint32_t>(pHits[h] >> 2);
+                std::memcpy(pOut, &r, kCopyRecordBytes);
+                pOut += kCopyRecordBytes;
+                for (int k = 0; k < nKinds; ++k, ++pSpot) {
                     if (pSpot + nAheadSpots < spots.data() + spots.size()) {
                         const std::uint64_t a = pSpot[nAheadSpots];
                         if (const size_t nAheadLen = (a >> 32) & 0xFFFF) {
                             __builtin_prefetch(pText + static_cast<std::uint32_t>(a));
-                            __builtin_prefetch(pText + static_cast<std::uint32_t>(a) + nAheadLen - 1);
+                            __builtin_prefetch(pText + static_cast<std::uint32_t>(a) +
+                                               StoredBytes(nAheadLen, static_cast<unsigned>(a >> 48)) - 1);
                         }
                     }
                     const std::uint64_t nSpot = *pSpot;
                     const size_t nLen = (nSpot >> 32) & 0xFFFF;
-                    *pOut++ = static_cast<char16_t>(nLen);
-                    *pOut++ = static_cast<char16_t>(nSpot >> 48);
-                    std::memcpy(pOut, pText + static_cast<std::uint32_t>(nSpot), nLen * sizeof(char16_t));
-                    pOut += nLen;
+                    pOut = CopyField(pOut, pText + static_cast<std::uint32_t>(nSpot), nLen,
+                                     static_cast<std::uint8_t>(nSpot >> 48));
                 }
             }
             part.nCopies = nHits;
             if (!bDecided)
-                JudgeCopies(part, pItems, nKinds, kinds, text, words, bOneWord, nullptr, 0);
+                JudgeCopies(part, pItems, nKinds, kinds, q, nullptr, 0);
             return;
         }
         for (size_t h = 0; h < nHits && !bMaskDecides; ++h) {
@@ -952,23 +1035,29 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
             const size_t r = pHits[h] >> 2;
             const unsigned nPass = pHits[h] & 3u;
             int nResult = 0;
-            for (int q = 0; q < nKinds && nResult != 2; ++q)
-                if (nPass & (1u << q))
-                    nResult = std::max(nResult, Probe(m_fields[kinds[q]], kinds[q], pItems, r, text, words, bOneWord));
+            for (int k = 0; k < nKinds && nResult != 2; ++k)
+                if (nPass & (1u << k))
+                    nResult = std::max(nResult, Probe(m_fields[kinds[k]], kinds[k], pItems, r, q));
             // One word: candidates and passing records are the same, kept once until the end.
             if (nResult > 0 && !bOneWord)
                 res.candidates.push_back(static_cast<int>(r));
             if (nResult == 2)
                 res.rows.push_back(static_cast<int>(r));
             if (bCopy && (bOneWord ? nResult == 2 : nResult > 0)) {
-                std::vector<char16_t>& c = part.copies;
-                c.push_back(static_cast<char16_t>(r & 0xFFFF));
-                c.push_back(static_cast<char16_t>(r >> 16));
-                for (int q = 0; q < nKinds; ++q) {
-                    const Entry& entry = m_fields[kinds[q]].entries[r];
-                    c.push_back(static_cast<char16_t>(entry.len));
-                    c.push_back(static_cast<char16_t>(entry.bits));
-                    c.insert(c.end(), pText + entry.off, pText + entry.off + entry.len);
+                std::vector<char>& c = part.copies;
+                size_t nAt = c.size();
+                size_t nBytes = kCopyRecordBytes;
+                for (int k = 0; k < nKinds; ++k) {
+                    const Entry& entry = m_fields[kinds[k]].entries[r];
+                    nBytes += kCopyFieldBytes + StoredBytes(entry.len, entry.bits);
+                }
+                c.resize(nAt + nBytes);
+                const auto nRecord = static_cast<std::uint32_t>(r);
+                std::memcpy(c.data() + nAt, &nRecord, kCopyRecordBytes);
+                char* pOut = c.data() + nAt + kCopyRecordBytes;
+                for (int k = 0; k < nKinds; ++k) {
+                    const Entry& entry = m_fields[kinds[k]].entries[r];
+                    pOut = CopyField(pOut, pText + entry.off, entry.len, entry.bits);
                 }
                 ++part.nCopies;
             }
@@ -979,11 +1068,11 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                 res.rows.push_back(static_cast<int>(pHits[h] >> 2));
     });
     if (bCopy) {
-        size_t nUnits = 0;
+        size_t nBytes = 0;
         for (int p = 0; p < nParts; ++p)
-            nUnits += parts[static_cast<size_t>(p)].copies.size();
+            nBytes += parts[static_cast<size_t>(p)].copies.size();
         // Copies larger than the fields themselves are not kept: the masks narrow such a text better.
-        if (nUnits * sizeof(char16_t) <= items.size() * kCopyBytesPerRecord) {
+        if (nBytes <= items.size() * kCopyBytesPerRecord) {
             m_nCopiesField = nField;
             m_nCopyParts = static_cast<size_t>(nParts);
             m_nCopiesCount = 0;
@@ -991,15 +1080,14 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                 m_nCopiesCount += parts[static_cast<size_t>(p)].nCopies;
         } else {
             for (Part& part : parts)
-                std::vector<char16_t>().swap(part.copies);
+                std::vector<char>().swap(part.copies);
         }
     }
     if (!bDecided)
         Gather(nParts, bOneWord, out);
 }
 
-bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds,
-                                    std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord,
+bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds, const Query& q,
                                     const std::vector<int>& within) const
 {
     std::vector<Part>& parts = m_parts;
@@ -1012,7 +1100,7 @@ bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKi
     const _ITEMINFO* const pItems = items.data();
     songlist::ForEachChunk(m_nCopyParts, 1, [&](size_t b, size_t, int) {
         parts[b].result.excluded.clear();
-        if (!JudgeCopies(parts[b], pItems, nKinds, kinds, text, words, bOneWord, within.data() + m_copyBase[b],
+        if (!JudgeCopies(parts[b], pItems, nKinds, kinds, q, within.data() + m_copyBase[b],
                          m_copyBase[b + 1] - m_copyBase[b]))
             bStale = true;
     });
@@ -1026,34 +1114,36 @@ bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKi
     return true;
 }
 
-bool CSongSearchIndex::JudgeCopies(Part& part, const _ITEMINFO* pItems, int nKinds, const Kind* kinds,
-                                   std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord,
+bool CSongSearchIndex::JudgeCopies(Part& part, const _ITEMINFO* pItems, int nKinds, const Kind* kinds, const Query& q,
                                    const int* pWithin, size_t nWithin) const
 {
+    const bool bOneWord = q.bOneWord;
     Result& res = part.result;
     res.candidates.clear();
     res.rows.clear();
     {
         // The copies that pass are moved down in place: the next keystroke reads only them.
-        char16_t* const pBegin = part.copies.data();
-        char16_t* const pEnd = pBegin + part.copies.size();
-        char16_t* pOut = pBegin;
+        char* const pBegin = part.copies.data();
+        char* const pEnd = pBegin + part.copies.size();
+        char* pOut = pBegin;
         size_t nKept = 0;
         size_t i = 0;
-        for (char16_t* p = pBegin; p < pEnd; ++i) {
-            const size_t r = p[0] | (static_cast<size_t>(p[1]) << 16);
-            if (pWithin && (i >= nWithin || r != static_cast<size_t>(pWithin[i])))
+        for (char* p = pBegin; p < pEnd; ++i) {
+            std::uint32_t r;
+            std::memcpy(&r, p, kCopyRecordBytes);
+            if (pWithin && (i >= nWithin || r != static_cast<std::uint32_t>(pWithin[i])))
                 return false;
-            const char16_t* q = p + 2;
+            const char* f = p + kCopyRecordBytes;
             int nResult = 0;
             for (int k = 0; k < nKinds; ++k) {
-                const size_t nLen = q[0];
+                std::uint16_t nLen;
+                std::memcpy(&nLen, f, sizeof(nLen));
+                const auto nBits = static_cast<std::uint8_t>(f[2]);
                 if (nResult != 2)
-                    nResult = std::max(nResult, Judge(std::u16string_view(q + 2, nLen), q[1], kinds[k], pItems[r], text,
-                                                      words, bOneWord));
-                q += 2 + nLen;
+                    nResult = std::max(nResult, Judge(f + kCopyFieldBytes, nLen, nBits, kinds[k], pItems[r], q));
+                f += kCopyFieldBytes + StoredBytes(nLen, nBits);
             }
-            const auto nUnits = static_cast<size_t>(q - p);
+            const auto nUnits = static_cast<size_t>(f - p);
             if (bOneWord ? nResult == 2 : nResult > 0) {
                 if (pOut != p)
                     std::copy(p, p + nUnits, pOut);
