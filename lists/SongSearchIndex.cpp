@@ -7,6 +7,10 @@
 
 #include <sched.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "lists/SongListParts.h"
 
 using songlist::FoldChar;
@@ -18,8 +22,19 @@ int songlist::ForEachChunk(size_t n, size_t nChunk, const std::function<void(siz
     struct Job {
         std::atomic<size_t> next{0};
         std::atomic<size_t> done{0};
+        std::atomic<long> nToStart{0};
         size_t n = 0, nChunk = 0, nChunks = 0;
         const std::function<void(size_t, size_t, int)>* pFn = nullptr;
+        // Each helper starts the next one: the caller pays for one thread's start, not for all.
+        static void StartHelper(const std::shared_ptr<Job>& pJob)
+        {
+            if (pJob->next.load() >= pJob->nChunks || pJob->nToStart.fetch_sub(1) <= 0)
+                return;
+            std::thread([pJob] {
+                StartHelper(pJob);
+                pJob->Run();
+            }).detach();
+        }
         // Takes chunks until none is left; fn is only reached while the caller still waits.
         void Run()
         {
@@ -43,8 +58,8 @@ int songlist::ForEachChunk(size_t n, size_t nChunk, const std::function<void(siz
     if (sched_getaffinity(0, sizeof(set), &set) == 0)
         nCores = std::max(1, CPU_COUNT(&set));
     const size_t nThreads = std::min<size_t>({nChunks, 8, nCores});
-    for (size_t t = 1; t < nThreads; ++t)
-        std::thread([pJob] { pJob->Run(); }).detach();
+    pJob->nToStart = static_cast<long>(nThreads) - 1;
+    Job::StartHelper(pJob);
     pJob->Run();
     for (size_t d; (d = pJob->done.load()) < nChunks;)
         pJob->done.wait(d);
@@ -62,9 +77,13 @@ constexpr std::uint64_t kNoSearchChar = std::uint64_t{1} << 63;
 
 // The candidates' copied texts are kept while they take at most this much a record of the list.
 constexpr size_t kCopyBytesPerRecord = 32;
-// A copy starts with its record, and each of its fields with its length and bits.
+// Searches reading fewer records than this are not shared with helper threads.
+constexpr size_t kSplitRecords = 65536;
+
+// A copy starts with its record, and each of its fields with its length, bits and the place where
+// the last text searched first lies in it (the length when it does not).
 constexpr size_t kCopyRecordBytes = 4;
-constexpr size_t kCopyFieldBytes = 3;
+constexpr size_t kCopyFieldBytes = 5;
 
 // Letters, digits and the blank have a bit of their own; every other character shares the rest.
 inline std::uint64_t CharBit(char16_t c)
@@ -108,6 +127,42 @@ inline __attribute__((always_inline)) size_t Find(std::basic_string_view<C> v, s
             return i;
     }
     return npos;
+}
+
+// The same over a text kept a byte a character, sixteen places at a time where the bytes up to
+// pReadEnd (past the text's end: the texts kept after it) allow.
+inline __attribute__((always_inline)) size_t FindBytes(std::string_view v, std::string_view w, const char* pReadEnd)
+{
+#ifdef __SSE2__
+    const size_t m = w.size();
+    if (m < 2 || m > v.size())
+        return Find(v, w);
+    const char* const p = v.data();
+    const size_t nLast = v.size() - m;
+    const __m128i first = _mm_set1_epi8(w[0]);
+    const __m128i second = _mm_set1_epi8(w[1]);
+    for (size_t i = 0; i <= nLast; i += 16) {
+        if (pReadEnd - (p + i) < 17) {
+            const size_t at = Find(v.substr(i), w);
+            return at == std::string_view::npos ? at : i + at;
+        }
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        auto nHits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+        if (nLast - i < 15)
+            nHits &= (2u << (nLast - i)) - 1;
+        for (; nHits; nHits &= nHits - 1) {
+            const size_t at = i + static_cast<unsigned>(__builtin_ctz(nHits));
+            if (std::equal(w.data() + 2, w.data() + m, p + at + 2))
+                return at;
+        }
+    }
+    return std::string_view::npos;
+#else
+    (void)pReadEnd;
+    return Find(v, w);
+#endif
 }
 
 // A record's field folded as the search sees it: lower-cased; the file-name field ends at its first
@@ -166,6 +221,8 @@ inline char* CopyField(char* pOut, const char* pText, size_t nLen, std::uint8_t 
     const auto nLen16 = static_cast<std::uint16_t>(nLen);
     std::memcpy(pOut, &nLen16, sizeof(nLen16));
     pOut[2] = static_cast<char>(nBits);
+    const std::uint16_t nFrom = 0;
+    std::memcpy(pOut + 3, &nFrom, sizeof(nFrom));
     const size_t nBytes = StoredBytes(nLen, nBits);
     std::memcpy(pOut + kCopyFieldBytes, pText, nBytes);
     return pOut + kCopyFieldBytes + nBytes;
@@ -814,7 +871,7 @@ bool CSongSearchIndex::Refresh(const std::vector<_ITEMINFO>& items, int nField)
 int CSongSearchIndex::Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, const Query& q) const
 {
     const Entry& entry = f.entries[r];
-    return Judge(m_text.data() + entry.off, entry.len, entry.bits, kind, pItems[r], q);
+    return Judge(m_text.data() + entry.off, m_text.data() + m_text.size(), entry.len, entry.bits, kind, pItems[r], q);
 }
 
 namespace {
@@ -822,12 +879,24 @@ namespace {
 // The rules over one field's folded text; pRaw (given when the field holds wide characters) is the
 // field as written, whose wide characters also start words.
 template <class C, class Words>
-int JudgeText(std::basic_string_view<C> v, const char16_t* pRaw, std::basic_string_view<C> text, const Words& words,
-              bool bOneWord)
+inline __attribute__((always_inline)) int JudgeText(std::basic_string_view<C> v, const char* pReadEnd,
+                                                    const char16_t* pRaw, std::basic_string_view<C> text,
+                                                    const Words& words, bool bOneWord, std::uint16_t* pFrom)
 {
     constexpr size_t npos = std::basic_string_view<C>::npos;
-    // Every word is part of the text: a field holding the text holds them all.
-    if (Find(v, text) != npos)
+    auto Find = [pReadEnd](std::basic_string_view<C> in, std::basic_string_view<C> w) {
+        if constexpr (sizeof(C) == 1)
+            return FindBytes(in, w, pReadEnd);
+        else
+            return ::Find(in, w);
+    };
+    // Every word is part of the text: a field holding the text holds them all. A text grown from one
+    // first found at some place is first found there or later (and not at all when that was not).
+    const size_t nFrom = pFrom ? std::min<size_t>(*pFrom, v.size()) : 0;
+    const size_t at = Find(v.substr(nFrom), text);
+    if (pFrom)
+        *pFrom = static_cast<std::uint16_t>(at == npos ? v.size() : nFrom + at);
+    if (at != npos)
         return 2;
     if (bOneWord)
         return 0;
@@ -847,18 +916,20 @@ int JudgeText(std::basic_string_view<C> v, const char16_t* pRaw, std::basic_stri
 
 }  // namespace
 
-int CSongSearchIndex::Judge(const char* p, size_t nLen, unsigned nBits, Kind kind, const _ITEMINFO& item,
-                            const Query& q)
+inline __attribute__((always_inline)) int CSongSearchIndex::Judge(const char* p, const char* pReadEnd, size_t nLen,
+                                                                  unsigned nBits, Kind kind, const _ITEMINFO& item,
+                                                                  const Query& q, std::uint16_t* pFrom)
 {
     if (!(nBits & kWide)) {
         // A text with a character above U+00FF has it in a word too: no byte field holds either.
         if (!q.bFits8)
             return 0;
-        return JudgeText(std::string_view(p, nLen), nullptr, std::string_view(q.text8), q.words8, q.bOneWord);
+        return JudgeText(std::string_view(p, nLen), pReadEnd, nullptr, std::string_view(q.text8), q.words8, q.bOneWord,
+                         pFrom);
     }
     char16_t wide[sizeof(FoldedField::buf) / sizeof(char16_t)];
     std::memcpy(wide, p, nLen * sizeof(char16_t));
-    return JudgeText(std::u16string_view(wide, nLen), RawOf(kind, item), q.text, *q.pWords, q.bOneWord);
+    return JudgeText(std::u16string_view(wide, nLen), nullptr, RawOf(kind, item), q.text, *q.pWords, q.bOneWord, pFrom);
 }
 
 void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, const std::u16string& text,
@@ -897,8 +968,11 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     const Field& second = m_fields[kinds[nKinds - 1]];
     const _ITEMINFO* const pItems = items.data();
     std::vector<Part>& parts = m_parts;
+    // The places kept with the copies hold for a text grown from the one they were found for.
+    q.bGrown = text.size() >= m_copiesText.size() && std::equal(m_copiesText.begin(), m_copiesText.end(), text.begin());
     if (pWithin && m_nCopiesField == nField && m_nCopiesCount == pWithin->size() &&
         NarrowCopies(items, nKinds, kinds, q, *pWithin)) {
+        m_copiesText = text;
         Gather(static_cast<int>(m_nCopyParts), bOneWord, out);
         return;
     }
@@ -913,9 +987,10 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     const bool bByPairs = use != PairUse::NONE;
     const size_t nVisit = bByPairs ? m_pairHits.size() : pWithin ? pWithin->size() : items.size();
     // Chunks of a few thousand records: the masks and folded texts are read from memory, and several
-    // threads read them faster than one.
-    constexpr size_t kChunk = 4096;
-    parts.resize(std::max(parts.size(), (nVisit + kChunk - 1) / kChunk));
+    // threads read them faster than one. Fewer records are read by the caller alone: on a busy
+    // machine a helper may be held up halfway through its chunk, and the keystroke with it.
+    const size_t nChunk = nVisit >= kSplitRecords ? size_t{4096} : std::max<size_t>(nVisit, 1);
+    parts.resize(std::max(parts.size(), (nVisit + nChunk - 1) / nChunk));
     for (Part& part : parts) {
         part.result.candidates.clear();
         part.result.rows.clear();
@@ -926,7 +1001,7 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     // The candidates' texts are copied while they are read anyway, for the keystrokes that follow.
     const bool bCopy = !bMaskDecides;
     const unsigned nKindBits = nKinds > 1 ? 3u : 1u;
-    const int nParts = songlist::ForEachChunk(nVisit, kChunk, [&](size_t b, size_t e, int nPart) {
+    const int nParts = songlist::ForEachChunk(nVisit, nChunk, [&](size_t b, size_t e, int nPart) {
         Part& part = parts[static_cast<size_t>(nPart)];
         Result& res = part.result;
         // First the masks alone, without a branch on their outcome (which a text typed so far makes
@@ -1074,6 +1149,7 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
         // Copies larger than the fields themselves are not kept: the masks narrow such a text better.
         if (nBytes <= items.size() * kCopyBytesPerRecord) {
             m_nCopiesField = nField;
+            m_copiesText = text;
             m_nCopyParts = static_cast<size_t>(nParts);
             m_nCopiesCount = 0;
             for (int p = 0; p < nParts; ++p)
@@ -1098,12 +1174,18 @@ bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKi
         m_copyBase[p + 1] = m_copyBase[p] + parts[p].nCopies;
     std::atomic<bool> bStale{false};
     const _ITEMINFO* const pItems = items.data();
-    songlist::ForEachChunk(m_nCopyParts, 1, [&](size_t b, size_t, int) {
-        parts[b].result.excluded.clear();
-        if (!JudgeCopies(parts[b], pItems, nKinds, kinds, q, within.data() + m_copyBase[b],
-                         m_copyBase[b + 1] - m_copyBase[b]))
-            bStale = true;
-    });
+    auto judge = [&](size_t b, size_t e, int) {
+        for (; b < e; ++b) {
+            parts[b].result.excluded.clear();
+            if (!JudgeCopies(parts[b], pItems, nKinds, kinds, q, within.data() + m_copyBase[b],
+                             m_copyBase[b + 1] - m_copyBase[b]))
+                bStale = true;
+        }
+    };
+    if (m_nCopiesCount >= kSplitRecords)
+        songlist::ForEachChunk(m_nCopyParts, 1, judge);
+    else
+        judge(0, m_nCopyParts, 0);
     if (bStale) {
         m_nCopiesField = -1;
         return false;
@@ -1133,14 +1215,21 @@ bool CSongSearchIndex::JudgeCopies(Part& part, const _ITEMINFO* pItems, int nKin
             std::memcpy(&r, p, kCopyRecordBytes);
             if (pWithin && (i >= nWithin || r != static_cast<std::uint32_t>(pWithin[i])))
                 return false;
-            const char* f = p + kCopyRecordBytes;
+            char* f = p + kCopyRecordBytes;
             int nResult = 0;
             for (int k = 0; k < nKinds; ++k) {
                 std::uint16_t nLen;
                 std::memcpy(&nLen, f, sizeof(nLen));
                 const auto nBits = static_cast<std::uint8_t>(f[2]);
+                std::uint16_t nFrom = 0;
+                if (q.bGrown)
+                    std::memcpy(&nFrom, f + 3, sizeof(nFrom));
                 if (nResult != 2)
-                    nResult = std::max(nResult, Judge(f + kCopyFieldBytes, nLen, nBits, kinds[k], pItems[r], q));
+                    nResult = std::max(nResult,
+                                       Judge(f + kCopyFieldBytes, pEnd, nLen, nBits, kinds[k], pItems[r], q, &nFrom));
+                else
+                    nFrom = 0;
+                std::memcpy(f + 3, &nFrom, sizeof(nFrom));
                 f += kCopyFieldBytes + StoredBytes(nLen, nBits);
             }
             const auto nUnits = static_cast<size_t>(f - p);

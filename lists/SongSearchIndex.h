@@ -91,6 +91,7 @@ private:
         const std::vector<std::u16string>* pWords = nullptr;
         bool bOneWord = false;
         bool bFits8 = false;
+        bool bGrown = false;
         std::string text8;
         std::vector<std::string> words8;
     };
@@ -101,8 +102,10 @@ private:
     bool Store(Kind kind, const _ITEMINFO& item, size_t nPos);
     // Whether the field of record r holds the text (2), every word but not by the rules (1), or not (0).
     int Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, const Query& q) const;
-    // The same for a field's text as it is kept.
-    static int Judge(const char* p, size_t nLen, unsigned nBits, Kind kind, const _ITEMINFO& item, const Query& q);
+    // The same for a field's text as it is kept (the bytes after it up to pReadEnd may be read too).
+    // pFrom (when given) is where the last text was first found, and is moved to where this one is.
+    static int Judge(const char* p, const char* pReadEnd, size_t nLen, unsigned nBits, Kind kind, const _ITEMINFO& item,
+                     const Query& q, std::uint16_t* pFrom = nullptr);
     // A text grown from the last one searched in the field: only the copies of its candidates are
     // read. False when the copies are not those of pWithin.
     bool NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds, const Query& q,
@@ -179,5 +182,6 @@ private:
     mutable int m_nCopiesField = -1;
     mutable size_t m_nCopyParts = 0;
     mutable size_t m_nCopiesCount = 0;
+    mutable std::u16string m_copiesText;
     mutable std::vector<size_t> m_copyBase;
 };
