@@ -78,7 +78,7 @@ constexpr std::uint64_t kNoSearchChar = std::uint64_t{1} << 63;
 // The candidates' copied texts are kept while they take at most this much a record of the list.
 constexpr size_t kCopyBytesPerRecord = 32;
 // Searches reading fewer records than this are not shared with helper threads.
-constexpr size_t kSplitRecords = 65536;
+constexpr size_t kSplitRecords = 262144;
 
 // A copy starts with its record, and each of its fields with its length, bits and the place where
 // the last text searched first lies in it (the length when it does not).
