@@ -171,7 +171,22 @@ struct FoldedField {
     char16_t buf[520];
     size_t n = 0;
     std::uint8_t bits = 0;
+    std::uint64_t chars = 0;  // the mask of the folded characters
 };
+
+// Each character up to U+00FF folded, and its mask bit, looked up (the file name's blanks apart).
+struct ByteFolds {
+    char16_t fold[256];
+    std::uint64_t bit[256];
+    ByteFolds()
+    {
+        for (char16_t c = 0; c < 256; ++c) {
+            fold[c] = FoldChar(c);
+            bit[c] = CharBit(fold[c]);
+        }
+    }
+};
+const ByteFolds g_byteFolds;
 
 template <size_t N>
 void FoldField(FoldedField& out, const CFieldText<N>& field, bool bFileName)
@@ -181,10 +196,16 @@ void FoldField(FoldedField& out, const CFieldText<N>& field, bool bFileName)
     const char16_t* p = v.utf16();
     const size_t nLength = static_cast<size_t>(v.size());
     size_t n = 0;
+    std::uint64_t nChars = 0;
     for (; n < nLength; ++n) {
         char16_t c = p[n];
         if (!c || (bFileName && c == u';'))
             break;
+        if (c <= 0xFF && !bFileName) {
+            out.buf[n] = g_byteFolds.fold[c];
+            nChars |= g_byteFolds.bit[c];
+            continue;
+        }
         if (c > 0xFF)
             out.bits |= kWide;
         c = FoldChar(c);
@@ -193,8 +214,10 @@ void FoldField(FoldedField& out, const CFieldText<N>& field, bool bFileName)
         if (bFileName && (c == u'-' || c == u'_' || c == u'.'))
             c = u' ';
         out.buf[n] = c;
+        nChars |= CharBit(c);
     }
     out.n = n;
+    out.chars = nChars;
 }
 
 // Bytes a field's text takes as it is kept.
@@ -402,13 +425,29 @@ void CSongSearchIndex::BuildPairList(int k)
     const Field& f = m_fields[k];
     const char* const pText = m_text.data();
     PairCounts counts;
+    // The slots of the pairs of two bytes, looked up directly (until the counts grow and move them).
+    constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> byteSlots(65536, kNoSlot);
+    auto slotOf = [&](char16_t a, char16_t b) -> size_t {
+        if ((a | b) > 0xFF)
+            return counts.Slot(PairKey(a, b));
+        std::uint32_t& nSlot = byteSlots[(static_cast<size_t>(a) << 8) | b];
+        if (nSlot != kNoSlot)
+            return nSlot;
+        const size_t nSize = counts.keys.size();
+        const size_t s = counts.Slot(PairKey(a, b));
+        if (counts.keys.size() != nSize)
+            std::fill(byteSlots.begin(), byteSlots.end(), kNoSlot);
+        byteSlots[(static_cast<size_t>(a) << 8) | b] = static_cast<std::uint32_t>(s);
+        return s;
+    };
     auto walk = [&](auto&& fn) {
         for (size_t i = 0; i < f.entries.size(); ++i) {
             const Entry& entry = f.entries[i];
             const char* const t = pText + entry.off;
             const auto r = static_cast<std::uint32_t>(i);
             auto pair = [&](char16_t a, char16_t b) {
-                const size_t s = counts.Slot(PairKey(a, b));
+                const size_t s = slotOf(a, b);
                 if (counts.last[s] == r + 1)
                     return;
                 fn(s, r - counts.last[s]);
@@ -782,8 +821,7 @@ void CSongSearchIndex::Build(unsigned nKinds, const std::vector<_ITEMINFO>& item
                 if (!(nKinds & (1u << k)))
                     continue;
                 FoldKind(one, k, items[i]);
-                const Mask m = MaskOf(std::u16string_view(one.buf, one.n));
-                m_fields[k].chars[i] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
+                m_fields[k].chars[i] = one.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
                 m_fields[k].entries[i] = Entry{static_cast<std::uint32_t>(text.size()),
                                                static_cast<std::uint16_t>(one.n), one.bits};
                 const size_t nAt = text.size();
@@ -826,8 +864,7 @@ bool CSongSearchIndex::Store(Kind kind, const _ITEMINFO& item, size_t nPos)
     m_nCopiesField = -1;
     MarkPairsStale(nPos);
     m_nGarbage += StoredBytes(entry.len, entry.bits);
-    const Mask m = MaskOf(std::u16string_view(one.buf, one.n));
-    f.chars[nPos] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
+    f.chars[nPos] = one.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
     entry = Entry{static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint16_t>(one.n), one.bits};
     m_text.insert(m_text.end(), kept, kept + nBytes);
     return true;
