@@ -921,16 +921,16 @@ inline __attribute__((always_inline)) int JudgeText(std::basic_string_view<C> v,
                                                     const Words& words, bool bOneWord, std::uint16_t* pFrom)
 {
     constexpr size_t npos = std::basic_string_view<C>::npos;
-    auto Find = [pReadEnd](std::basic_string_view<C> in, std::basic_string_view<C> w) {
+    auto find = [pReadEnd](std::basic_string_view<C> in, std::basic_string_view<C> w) {
         if constexpr (sizeof(C) == 1)
             return FindBytes(in, w, pReadEnd);
-        else
-            return ::Find(in, w);
+        (void)pReadEnd;
+        return Find(in, w);
     };
     // Every word is part of the text: a field holding the text holds them all. A text grown from one
     // first found at some place is first found there or later (and not at all when that was not).
     const size_t nFrom = pFrom ? std::min<size_t>(*pFrom, v.size()) : 0;
-    const size_t at = Find(v.substr(nFrom), text);
+    const size_t at = find(v.substr(nFrom), text);
     if (pFrom)
         *pFrom = static_cast<std::uint16_t>(at == npos ? v.size() : nFrom + at);
     if (at != npos)
@@ -938,13 +938,13 @@ inline __attribute__((always_inline)) int JudgeText(std::basic_string_view<C> v,
     if (bOneWord)
         return 0;
     for (const auto& w : words)
-        if (Find(v, std::basic_string_view<C>(w)) == npos)
+        if (find(v, std::basic_string_view<C>(w)) == npos)
             return 0;
     if (words.size() < 2)
         return 1;
     for (const auto& w : words) {
-        const size_t at = Find(v, std::basic_string_view<C>(w));
-        const bool bWordStart = at == 0 || v[at - 1] == C(' ') || (pRaw && pRaw[at] > 0xFF);
+        const size_t nAt = find(v, std::basic_string_view<C>(w));
+        const bool bWordStart = nAt == 0 || v[nAt - 1] == C(' ') || (pRaw && pRaw[nAt] > 0xFF);
         if (!bWordStart)
             return 1;
     }
