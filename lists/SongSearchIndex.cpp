@@ -425,45 +425,53 @@ void CSongSearchIndex::BuildPairList(int k)
     const Field& f = m_fields[k];
     const char* const pText = m_text.data();
     PairCounts counts;
-    // The slots of the pairs of two bytes, looked up directly (until the counts grow and move them).
-    constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> byteSlots(65536, kNoSlot);
-    auto slotOf = [&](char16_t a, char16_t b) -> size_t {
-        if ((a | b) > 0xFF)
-            return counts.Slot(PairKey(a, b));
-        std::uint32_t& nSlot = byteSlots[(static_cast<size_t>(a) << 8) | b];
-        if (nSlot != kNoSlot)
-            return nSlot;
-        const size_t nSize = counts.keys.size();
-        const size_t s = counts.Slot(PairKey(a, b));
-        if (counts.keys.size() != nSize)
-            std::fill(byteSlots.begin(), byteSlots.end(), kNoSlot);
-        byteSlots[(static_cast<size_t>(a) << 8) | b] = static_cast<std::uint32_t>(s);
-        return s;
-    };
-    auto walk = [&](auto&& fn) {
+    // Pairs of two bytes (nearly all) are counted in a table of their own, looked up directly; the
+    // wider ones are hashed.
+    constexpr size_t kBytePairs = 65536;
+    std::vector<std::uint32_t> byteLast(kBytePairs, 0), byteCells(kBytePairs, 0);
+    // Each pair's cell (its bytes on the first walk, where it writes next on the second) is given
+    // the gap from the pair's last record.
+    auto walk = [&](auto&& wideCell, auto&& fn) {
         for (size_t i = 0; i < f.entries.size(); ++i) {
             const Entry& entry = f.entries[i];
             const char* const t = pText + entry.off;
             const auto r = static_cast<std::uint32_t>(i);
-            auto pair = [&](char16_t a, char16_t b) {
-                const size_t s = slotOf(a, b);
-                if (counts.last[s] == r + 1)
+            auto pair = [&](std::uint32_t& nLast, std::uint32_t& nCell) {
+                if (nLast == r + 1)
                     return;
-                fn(s, r - counts.last[s]);
-                counts.last[s] = r + 1;
+                fn(nCell, r - nLast);
+                nLast = r + 1;
             };
             if (entry.bits & kWide) {
-                for (size_t j = 0; j + 1 < entry.len; ++j)
-                    pair(CharAt(t, true, j), CharAt(t, true, j + 1));
+                for (size_t j = 0; j + 1 < entry.len; ++j) {
+                    const char16_t a = CharAt(t, true, j), b = CharAt(t, true, j + 1);
+                    if ((a | b) <= 0xFF) {
+                        const size_t n = (static_cast<size_t>(a) << 8) | b;
+                        pair(byteLast[n], byteCells[n]);
+                    } else {
+                        const size_t s = counts.Slot(PairKey(a, b));
+                        pair(counts.last[s], wideCell(s));
+                    }
+                }
             } else {
                 const auto* const u = reinterpret_cast<const unsigned char*>(t);
-                for (size_t j = 0; j + 1 < entry.len; ++j)
-                    pair(u[j], u[j + 1]);
+                for (size_t j = 0; j + 1 < entry.len; ++j) {
+                    const size_t n = (static_cast<size_t>(u[j]) << 8) | u[j + 1];
+                    pair(byteLast[n], byteCells[n]);
+                }
             }
         }
     };
-    walk([&](size_t s, std::uint32_t nGap) { counts.bytes[s] += static_cast<std::uint32_t>(GapBytes(nGap)); });
+    walk([&](size_t s) -> std::uint32_t& { return counts.bytes[s]; },
+         [](std::uint32_t& nBytes, std::uint32_t nGap) { nBytes += static_cast<std::uint32_t>(GapBytes(nGap)); });
+    // The byte pairs join the hashed ones: all keys first (the table may grow), then their bytes.
+    auto byteKey = [](size_t n) { return PairKey(static_cast<char16_t>(n >> 8), static_cast<char16_t>(n & 0xFF)); };
+    for (size_t n = 0; n < kBytePairs; ++n)
+        if (byteCells[n])
+            counts.Slot(byteKey(n));
+    for (size_t n = 0; n < kBytePairs; ++n)
+        if (byteCells[n])
+            counts.bytes[counts.Slot(byteKey(n))] = byteCells[n];
     PairList& list = m_pairLists[k];
     list.nShift = counts.nShift;
     list.offs.assign(counts.keys.size() + 1, 0);
@@ -471,15 +479,20 @@ void CSongSearchIndex::BuildPairList(int k)
         list.offs[s + 1] = list.offs[s] + counts.bytes[s];
     list.bytes.resize(list.offs.back());
     std::fill(counts.last.begin(), counts.last.end(), 0);
+    std::fill(byteLast.begin(), byteLast.end(), 0);
     std::vector<std::uint32_t> at(list.offs.begin(), list.offs.end() - 1);
+    for (size_t n = 0; n < kBytePairs; ++n)
+        if (byteCells[n])
+            byteCells[n] = at[counts.Slot(byteKey(n))];
     std::uint8_t* const pOut = list.bytes.data();
-    walk([&](size_t s, std::uint32_t nGap) {
-        std::uint8_t* p = pOut + at[s];
-        for (; nGap >= 0x80; nGap >>= 7)
-            *p++ = static_cast<std::uint8_t>(nGap | 0x80);
-        *p++ = static_cast<std::uint8_t>(nGap);
-        at[s] = static_cast<std::uint32_t>(p - pOut);
-    });
+    walk([&](size_t s) -> std::uint32_t& { return at[s]; },
+         [&](std::uint32_t& nAt, std::uint32_t nGap) {
+             std::uint8_t* p = pOut + nAt;
+             for (; nGap >= 0x80; nGap >>= 7)
+                 *p++ = static_cast<std::uint8_t>(nGap | 0x80);
+             *p++ = static_cast<std::uint8_t>(nGap);
+             nAt = static_cast<std::uint32_t>(p - pOut);
+         });
     list.keys = std::move(counts.keys);
     list.bBuilt = true;
 }
