@@ -7,6 +7,10 @@
 
 #include <sched.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "lists/SongListParts.h"
 
 using songlist::FoldChar;
@@ -18,8 +22,19 @@ int songlist::ForEachChunk(size_t n, size_t nChunk, const std::function<void(siz
     struct Job {
         std::atomic<size_t> next{0};
         std::atomic<size_t> done{0};
+        std::atomic<long> nToStart{0};
         size_t n = 0, nChunk = 0, nChunks = 0;
         const std::function<void(size_t, size_t, int)>* pFn = nullptr;
+        // Each helper starts the next one: the caller pays for one thread's start, not for all.
+        static void StartHelper(const std::shared_ptr<Job>& pJob)
+        {
+            if (pJob->next.load() >= pJob->nChunks || pJob->nToStart.fetch_sub(1) <= 0)
+                return;
+            std::thread([pJob] {
+                StartHelper(pJob);
+                pJob->Run();
+            }).detach();
+        }
         // Takes chunks until none is left; fn is only reached while the caller still waits.
         void Run()
         {
@@ -43,8 +58,8 @@ int songlist::ForEachChunk(size_t n, size_t nChunk, const std::function<void(siz
     if (sched_getaffinity(0, sizeof(set), &set) == 0)
         nCores = std::max(1, CPU_COUNT(&set));
     const size_t nThreads = std::min<size_t>({nChunks, 8, nCores});
-    for (size_t t = 1; t < nThreads; ++t)
-        std::thread([pJob] { pJob->Run(); }).detach();
+    pJob->nToStart = static_cast<long>(nThreads) - 1;
+    Job::StartHelper(pJob);
     pJob->Run();
     for (size_t d; (d = pJob->done.load()) < nChunks;)
         pJob->done.wait(d);
@@ -53,7 +68,7 @@ int songlist::ForEachChunk(size_t n, size_t nChunk, const std::function<void(siz
 
 namespace {
 
-constexpr std::uint8_t kWide = 0x01;      // the field holds a character above U+00FF
+constexpr std::uint8_t kWide = 0x01;      // the field holds a character above U+00FF (kept two bytes each)
 constexpr std::uint8_t kNoSearch = 0x02;  // the record has the no-search attribute
 
 // The character mask's last bit: the record has the no-search attribute (a scan then reads the masks
@@ -62,6 +77,13 @@ constexpr std::uint64_t kNoSearchChar = std::uint64_t{1} << 63;
 
 // The candidates' copied texts are kept while they take at most this much a record of the list.
 constexpr size_t kCopyBytesPerRecord = 32;
+// Searches reading fewer records than this are not shared with helper threads.
+constexpr size_t kSplitRecords = 262144;
+
+// A copy starts with its record, and each of its fields with its length, bits and the place where
+// the last text searched first lies in it (the length when it does not).
+constexpr size_t kCopyRecordBytes = 4;
+constexpr size_t kCopyFieldBytes = 5;
 
 // Letters, digits and the blank have a bit of their own; every other character shares the rest.
 inline std::uint64_t CharBit(char16_t c)
@@ -77,31 +99,70 @@ inline std::uint64_t CharBit(char16_t c)
 
 // First place of the word in the field (npos when none): its first two characters looked for
 // together, the rest compared only there.
-inline __attribute__((always_inline)) size_t Find(std::u16string_view v, std::u16string_view w)
+template <class C>
+inline __attribute__((always_inline)) size_t Find(std::basic_string_view<C> v, std::basic_string_view<C> w)
 {
+    using Head = std::conditional_t<sizeof(C) == 1, std::uint16_t, std::uint32_t>;
+    constexpr size_t npos = std::basic_string_view<C>::npos;
     const size_t m = w.size();
     if (m == 0)
         return 0;
     if (m > v.size())
-        return std::u16string_view::npos;
-    const char16_t* const p = v.data();
+        return npos;
+    const C* const p = v.data();
     const size_t nLast = v.size() - m;
     if (m == 1) {
-        const char16_t c = w[0];
+        const C c = w[0];
         for (size_t i = 0; i <= nLast; ++i)
             if (p[i] == c)
                 return i;
-        return std::u16string_view::npos;
+        return npos;
     }
-    std::uint32_t nHead;
+    Head nHead;
     std::memcpy(&nHead, w.data(), sizeof(nHead));
     for (size_t i = 0; i <= nLast; ++i) {
-        std::uint32_t n;
+        Head n;
         std::memcpy(&n, p + i, sizeof(n));
         if (n == nHead && std::equal(w.data() + 2, w.data() + m, p + i + 2))
             return i;
     }
-    return std::u16string_view::npos;
+    return npos;
+}
+
+// The same over a text kept a byte a character, sixteen places at a time where the bytes up to
+// pReadEnd (past the text's end: the texts kept after it) allow.
+inline __attribute__((always_inline)) size_t FindBytes(std::string_view v, std::string_view w, const char* pReadEnd)
+{
+#ifdef __SSE2__
+    const size_t m = w.size();
+    if (m < 2 || m > v.size())
+        return Find(v, w);
+    const char* const p = v.data();
+    const size_t nLast = v.size() - m;
+    const __m128i first = _mm_set1_epi8(w[0]);
+    const __m128i second = _mm_set1_epi8(w[1]);
+    for (size_t i = 0; i <= nLast; i += 16) {
+        if (pReadEnd - (p + i) < 17) {
+            const size_t at = Find(v.substr(i), w);
+            return at == std::string_view::npos ? at : i + at;
+        }
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        auto nHits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+        if (nLast - i < 15)
+            nHits &= (2u << (nLast - i)) - 1;
+        for (; nHits; nHits &= nHits - 1) {
+            const size_t at = i + static_cast<unsigned>(__builtin_ctz(nHits));
+            if (std::equal(w.data() + 2, w.data() + m, p + at + 2))
+                return at;
+        }
+    }
+    return std::string_view::npos;
+#else
+    (void)pReadEnd;
+    return Find(v, w);
+#endif
 }
 
 // A record's field folded as the search sees it: lower-cased; the file-name field ends at its first
@@ -110,7 +171,22 @@ struct FoldedField {
     char16_t buf[520];
     size_t n = 0;
     std::uint8_t bits = 0;
+    std::uint64_t chars = 0;  // the mask of the folded characters
 };
+
+// Each character up to U+00FF folded, and its mask bit, looked up (the file name's blanks apart).
+struct ByteFolds {
+    char16_t fold[256];
+    std::uint64_t bit[256];
+    ByteFolds()
+    {
+        for (char16_t c = 0; c < 256; ++c) {
+            fold[c] = FoldChar(c);
+            bit[c] = CharBit(fold[c]);
+        }
+    }
+};
+const ByteFolds g_byteFolds;
 
 template <size_t N>
 void FoldField(FoldedField& out, const CFieldText<N>& field, bool bFileName)
@@ -120,18 +196,69 @@ void FoldField(FoldedField& out, const CFieldText<N>& field, bool bFileName)
     const char16_t* p = v.utf16();
     const size_t nLength = static_cast<size_t>(v.size());
     size_t n = 0;
+    std::uint64_t nChars = 0;
     for (; n < nLength; ++n) {
         char16_t c = p[n];
         if (!c || (bFileName && c == u';'))
             break;
+        if (c <= 0xFF && !bFileName) {
+            out.buf[n] = g_byteFolds.fold[c];
+            nChars |= g_byteFolds.bit[c];
+            continue;
+        }
         if (c > 0xFF)
             out.bits |= kWide;
         c = FoldChar(c);
+        if (c > 0xFF)
+            out.bits |= kWide;
         if (bFileName && (c == u'-' || c == u'_' || c == u'.'))
             c = u' ';
         out.buf[n] = c;
+        nChars |= CharBit(c);
     }
     out.n = n;
+    out.chars = nChars;
+}
+
+// Bytes a field's text takes as it is kept.
+inline size_t StoredBytes(size_t nLen, unsigned nBits)
+{
+    return (nBits & kWide) ? nLen * sizeof(char16_t) : nLen;
+}
+
+// The folded field as it is kept: a byte a character unless it holds a wider one. Returns the bytes.
+size_t Encode(const FoldedField& f, char* pOut)
+{
+    if (f.bits & kWide) {
+        std::memcpy(pOut, f.buf, f.n * sizeof(char16_t));
+        return f.n * sizeof(char16_t);
+    }
+    for (size_t i = 0; i < f.n; ++i)
+        pOut[i] = static_cast<char>(f.buf[i]);
+    return f.n;
+}
+
+// Writes a field's copy (its length, bits and kept text); returns the end.
+inline char* CopyField(char* pOut, const char* pText, size_t nLen, std::uint8_t nBits)
+{
+    const auto nLen16 = static_cast<std::uint16_t>(nLen);
+    std::memcpy(pOut, &nLen16, sizeof(nLen16));
+    pOut[2] = static_cast<char>(nBits);
+    const std::uint16_t nFrom = 0;
+    std::memcpy(pOut + 3, &nFrom, sizeof(nFrom));
+    const size_t nBytes = StoredBytes(nLen, nBits);
+    std::memcpy(pOut + kCopyFieldBytes, pText, nBytes);
+    return pOut + kCopyFieldBytes + nBytes;
+}
+
+// Character j of a kept text.
+inline char16_t CharAt(const char* p, bool bWide, size_t j)
+{
+    if (!bWide)
+        return static_cast<unsigned char>(p[j]);
+    char16_t c;
+    std::memcpy(&c, p + j * sizeof(char16_t), sizeof(c));
+    return c;
 }
 
 const char16_t* RawOf(int nKind, const _ITEMINFO& item)
@@ -296,23 +423,55 @@ void CSongSearchIndex::BuildPairs()
 void CSongSearchIndex::BuildPairList(int k)
 {
     const Field& f = m_fields[k];
-    const char16_t* const pText = m_text.data();
+    const char* const pText = m_text.data();
     PairCounts counts;
-    auto walk = [&](auto&& fn) {
+    // Pairs of two bytes (nearly all) are counted in a table of their own, looked up directly; the
+    // wider ones are hashed.
+    constexpr size_t kBytePairs = 65536;
+    std::vector<std::uint32_t> byteLast(kBytePairs, 0), byteCells(kBytePairs, 0);
+    // Each pair's cell (its bytes on the first walk, where it writes next on the second) is given
+    // the gap from the pair's last record.
+    auto walk = [&](auto&& wideCell, auto&& fn) {
         for (size_t i = 0; i < f.entries.size(); ++i) {
             const Entry& entry = f.entries[i];
-            const char16_t* const t = pText + entry.off;
+            const char* const t = pText + entry.off;
             const auto r = static_cast<std::uint32_t>(i);
-            for (size_t j = 0; j + 1 < entry.len; ++j) {
-                const size_t s = counts.Slot(PairKey(t[j], t[j + 1]));
-                if (counts.last[s] == r + 1)
-                    continue;
-                fn(s, r - counts.last[s]);
-                counts.last[s] = r + 1;
+            auto pair = [&](std::uint32_t& nLast, std::uint32_t& nCell) {
+                if (nLast == r + 1)
+                    return;
+                fn(nCell, r - nLast);
+                nLast = r + 1;
+            };
+            if (entry.bits & kWide) {
+                for (size_t j = 0; j + 1 < entry.len; ++j) {
+                    const char16_t a = CharAt(t, true, j), b = CharAt(t, true, j + 1);
+                    if ((a | b) <= 0xFF) {
+                        const size_t n = (static_cast<size_t>(a) << 8) | b;
+                        pair(byteLast[n], byteCells[n]);
+                    } else {
+                        const size_t s = counts.Slot(PairKey(a, b));
+                        pair(counts.last[s], wideCell(s));
+                    }
+                }
+            } else {
+                const auto* const u = reinterpret_cast<const unsigned char*>(t);
+                for (size_t j = 0; j + 1 < entry.len; ++j) {
+                    const size_t n = (static_cast<size_t>(u[j]) << 8) | u[j + 1];
+                    pair(byteLast[n], byteCells[n]);
+                }
             }
         }
     };
-    walk([&](size_t s, std::uint32_t nGap) { counts.bytes[s] += static_cast<std::uint32_t>(GapBytes(nGap)); });
+    walk([&](size_t s) -> std::uint32_t& { return counts.bytes[s]; },
+         [](std::uint32_t& nBytes, std::uint32_t nGap) { nBytes += static_cast<std::uint32_t>(GapBytes(nGap)); });
+    // The byte pairs join the hashed ones: all keys first (the table may grow), then their bytes.
+    auto byteKey = [](size_t n) { return PairKey(static_cast<char16_t>(n >> 8), static_cast<char16_t>(n & 0xFF)); };
+    for (size_t n = 0; n < kBytePairs; ++n)
+        if (byteCells[n])
+            counts.Slot(byteKey(n));
+    for (size_t n = 0; n < kBytePairs; ++n)
+        if (byteCells[n])
+            counts.bytes[counts.Slot(byteKey(n))] = byteCells[n];
     PairList& list = m_pairLists[k];
     list.nShift = counts.nShift;
     list.offs.assign(counts.keys.size() + 1, 0);
@@ -320,15 +479,20 @@ void CSongSearchIndex::BuildPairList(int k)
         list.offs[s + 1] = list.offs[s] + counts.bytes[s];
     list.bytes.resize(list.offs.back());
     std::fill(counts.last.begin(), counts.last.end(), 0);
+    std::fill(byteLast.begin(), byteLast.end(), 0);
     std::vector<std::uint32_t> at(list.offs.begin(), list.offs.end() - 1);
+    for (size_t n = 0; n < kBytePairs; ++n)
+        if (byteCells[n])
+            byteCells[n] = at[counts.Slot(byteKey(n))];
     std::uint8_t* const pOut = list.bytes.data();
-    walk([&](size_t s, std::uint32_t nGap) {
-        std::uint8_t* p = pOut + at[s];
-        for (; nGap >= 0x80; nGap >>= 7)
-            *p++ = static_cast<std::uint8_t>(nGap | 0x80);
-        *p++ = static_cast<std::uint8_t>(nGap);
-        at[s] = static_cast<std::uint32_t>(p - pOut);
-    });
+    walk([&](size_t s) -> std::uint32_t& { return at[s]; },
+         [&](std::uint32_t& nAt, std::uint32_t nGap) {
+             std::uint8_t* p = pOut + nAt;
+             for (; nGap >= 0x80; nGap >>= 7)
+                 *p++ = static_cast<std::uint8_t>(nGap | 0x80);
+             *p++ = static_cast<std::uint8_t>(nGap);
+             nAt = static_cast<std::uint32_t>(p - pOut);
+         });
     list.keys = std::move(counts.keys);
     list.bBuilt = true;
 }
@@ -378,10 +542,10 @@ const std::vector<std::uint64_t>& CSongSearchIndex::NoSearchBits(const Field& f)
 }
 
 CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems, int nKinds, const Kind* kinds,
-                                                        std::u16string_view text,
-                                                        const std::vector<std::u16string>& words, bool bOneWord,
-                                                        const std::vector<int>* pWithin, Result& out) const
+                                                        const Query& query, const std::vector<int>* pWithin,
+                                                        Result& out) const
 {
+    const std::vector<std::u16string>& words = *query.pWords;
     // Each field's rarest pair of the words: only its records may hold them all.
     long rarest[2] = {-1, -1};
     size_t nBytes = 0;
@@ -432,7 +596,7 @@ CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems,
     }
     // One word of two characters: the pairs are the whole test, but for records changed since
     // they were counted, read below.
-    const bool bDecides = bOneWord && text.size() == 2;
+    const bool bDecides = query.bOneWord && query.text.size() == 2;
     for (std::uint32_t r : m_pairStale) {
         if (r >= nRecords)
             continue;
@@ -481,8 +645,8 @@ CSongSearchIndex::PairUse CSongSearchIndex::FindByPairs(const _ITEMINFO* pItems,
         if (r >= nRecords || (pNoSearch[r / 64] >> (r % 64)) & 1u)
             continue;
         int nResult = 0;
-        for (int q = 0; q < nKinds && nResult != 2; ++q)
-            nResult = Probe(m_fields[kinds[q]], kinds[q], pItems, r, text, words, true);
+        for (int k = 0; k < nKinds && nResult != 2; ++k)
+            nResult = Probe(m_fields[kinds[k]], kinds[k], pItems, r, query);
         if (nResult == 2)
             out.rows.push_back(static_cast<int>(r));
     }
@@ -537,7 +701,7 @@ void CSongSearchIndex::Invalidate()
     m_pairPlace = std::vector<std::uint32_t>();
     m_pairStale.clear();
     m_bNoSearchBits = false;
-    m_text = std::vector<char16_t>();
+    m_text = std::vector<char>();
     m_nGarbage = 0;
     m_changed.clear();
 }
@@ -608,7 +772,7 @@ void CSongSearchIndex::Removed(const std::vector<int>& newIndex, size_t nNewCoun
             continue;
         for (size_t r = 0; r < newIndex.size() && r < f.entries.size(); ++r)
             if (newIndex[r] < 0)
-                m_nGarbage += f.entries[r].len;
+                m_nGarbage += StoredBytes(f.entries[r].len, f.entries[r].bits);
         CompactVector(f.chars, newIndex, nNewCount);
         CompactVector(f.entries, newIndex, nNewCount);
     }
@@ -660,29 +824,29 @@ void CSongSearchIndex::Build(unsigned nKinds, const std::vector<_ITEMINFO>& item
         if (nKinds & (1u << k))
             m_fields[k].Resize(items.size());
     }
-    std::vector<std::vector<char16_t>> texts(8);
+    std::vector<std::vector<char>> texts(8);
     const int nParts = songlist::ForEachPart(items.size(), 16384, [&](size_t b, size_t e, int nPart) {
-        std::vector<char16_t>& text = texts[static_cast<size_t>(nPart)];
-        text.reserve((e - b) * 48);
+        std::vector<char>& text = texts[static_cast<size_t>(nPart)];
+        text.reserve((e - b) * 24);
         FoldedField one;
         for (size_t i = b; i < e; ++i) {
             for (int k = 0; k < KIND_COUNT; ++k) {
                 if (!(nKinds & (1u << k)))
                     continue;
                 FoldKind(one, k, items[i]);
-                const std::u16string_view v(one.buf, one.n);
-                const Mask m = MaskOf(v);
-                m_fields[k].chars[i] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
+                m_fields[k].chars[i] = one.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
                 m_fields[k].entries[i] = Entry{static_cast<std::uint32_t>(text.size()),
                                                static_cast<std::uint16_t>(one.n), one.bits};
-                text.insert(text.end(), v.begin(), v.end());
+                const size_t nAt = text.size();
+                text.resize(nAt + StoredBytes(one.n, one.bits));
+                Encode(one, text.data() + nAt);
             }
         }
     });
     size_t nTotal = 0;
     for (int p = 0; p < nParts; ++p)
         nTotal += texts[static_cast<size_t>(p)].size();
-    m_text = std::vector<char16_t>();
+    m_text = std::vector<char>();
     m_text.reserve(nTotal + nTotal / 8);
     m_nGarbage = 0;
     for (int p = 0; p < nParts; ++p) {
@@ -706,17 +870,16 @@ bool CSongSearchIndex::Store(Kind kind, const _ITEMINFO& item, size_t nPos)
     Entry& entry = f.entries[nPos];
     FoldedField one;
     FoldKind(one, kind, item);
-    if (entry.len == one.n && entry.bits == one.bits &&
-        std::memcmp(m_text.data() + entry.off, one.buf, one.n * sizeof(char16_t)) == 0)
+    char kept[sizeof(one.buf)];
+    const size_t nBytes = Encode(one, kept);
+    if (entry.len == one.n && entry.bits == one.bits && std::memcmp(m_text.data() + entry.off, kept, nBytes) == 0)
         return false;
     m_nCopiesField = -1;
     MarkPairsStale(nPos);
-    m_nGarbage += entry.len;
-    const std::u16string_view v(one.buf, one.n);
-    const Mask m = MaskOf(v);
-    f.chars[nPos] = m.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
+    m_nGarbage += StoredBytes(entry.len, entry.bits);
+    f.chars[nPos] = one.chars | ((one.bits & kNoSearch) ? kNoSearchChar : 0);
     entry = Entry{static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint16_t>(one.n), one.bits};
-    m_text.insert(m_text.end(), v.begin(), v.end());
+    m_text.insert(m_text.end(), kept, kept + nBytes);
     return true;
 }
 
@@ -755,34 +918,68 @@ bool CSongSearchIndex::Refresh(const std::vector<_ITEMINFO>& items, int nField)
     return bChanged;
 }
 
-int CSongSearchIndex::Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, std::u16string_view text,
-                            const std::vector<std::u16string>& words, bool bOneWord) const
+int CSongSearchIndex::Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, const Query& q) const
 {
     const Entry& entry = f.entries[r];
-    return Judge(std::u16string_view(m_text.data() + entry.off, entry.len), entry.bits, kind, pItems[r], text, words,
-                 bOneWord);
+    return Judge(m_text.data() + entry.off, m_text.data() + m_text.size(), entry.len, entry.bits, kind, pItems[r], q);
 }
 
-int CSongSearchIndex::Judge(std::u16string_view v, unsigned nBits, Kind kind, const _ITEMINFO& item,
-                            std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord)
+namespace {
+
+// The rules over one field's folded text; pRaw (given when the field holds wide characters) is the
+// field as written, whose wide characters also start words.
+template <class C, class Words>
+inline __attribute__((always_inline)) int JudgeText(std::basic_string_view<C> v, const char* pReadEnd,
+                                                    const char16_t* pRaw, std::basic_string_view<C> text,
+                                                    const Words& words, bool bOneWord, std::uint16_t* pFrom)
 {
-    // Every word is part of the text: a field holding the text holds them all.
-    if (Find(v, text) != std::u16string_view::npos)
+    constexpr size_t npos = std::basic_string_view<C>::npos;
+    auto find = [pReadEnd](std::basic_string_view<C> in, std::basic_string_view<C> w) {
+        if constexpr (sizeof(C) == 1)
+            return FindBytes(in, w, pReadEnd);
+        (void)pReadEnd;
+        return Find(in, w);
+    };
+    // Every word is part of the text: a field holding the text holds them all. A text grown from one
+    // first found at some place is first found there or later (and not at all when that was not).
+    const size_t nFrom = pFrom ? std::min<size_t>(*pFrom, v.size()) : 0;
+    const size_t at = find(v.substr(nFrom), text);
+    if (pFrom)
+        *pFrom = static_cast<std::uint16_t>(at == npos ? v.size() : nFrom + at);
+    if (at != npos)
         return 2;
     if (bOneWord)
         return 0;
-    for (const std::u16string& w : words)
-        if (Find(v, w) == std::u16string_view::npos)
+    for (const auto& w : words)
+        if (find(v, std::basic_string_view<C>(w)) == npos)
             return 0;
     if (words.size() < 2)
         return 1;
-    for (const std::u16string& w : words) {
-        const size_t at = Find(v, w);
-        const bool bWordStart = at == 0 || v[at - 1] == u' ' || ((nBits & kWide) && RawOf(kind, item)[at] > 0xFF);
+    for (const auto& w : words) {
+        const size_t nAt = find(v, std::basic_string_view<C>(w));
+        const bool bWordStart = nAt == 0 || v[nAt - 1] == C(' ') || (pRaw && pRaw[nAt] > 0xFF);
         if (!bWordStart)
             return 1;
     }
     return 2;
+}
+
+}  // namespace
+
+inline __attribute__((always_inline)) int CSongSearchIndex::Judge(const char* p, const char* pReadEnd, size_t nLen,
+                                                                  unsigned nBits, Kind kind, const _ITEMINFO& item,
+                                                                  const Query& q, std::uint16_t* pFrom)
+{
+    if (!(nBits & kWide)) {
+        // A text with a character above U+00FF has it in a word too: no byte field holds either.
+        if (!q.bFits8)
+            return 0;
+        return JudgeText(std::string_view(p, nLen), pReadEnd, nullptr, std::string_view(q.text8), q.words8, q.bOneWord,
+                         pFrom);
+    }
+    char16_t wide[sizeof(FoldedField::buf) / sizeof(char16_t)];
+    std::memcpy(wide, p, nLen * sizeof(char16_t));
+    return JudgeText(std::u16string_view(wide, nLen), nullptr, RawOf(kind, item), q.text, *q.pWords, q.bOneWord, pFrom);
 }
 
 void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, const std::u16string& text,
@@ -808,18 +1005,29 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     const bool bMaskDecides = bOneWord && text.size() == 1 &&
                               (std::u16string_view(u"abcdefghijklmnopqrstuvwxyz0123456789 ").find(text[0]) !=
                                std::u16string_view::npos);
+    Query& q = m_query;
+    q.text = text;
+    q.pWords = &words;
+    q.bOneWord = bOneWord;
+    q.bFits8 = std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF; });
+    q.text8.assign(text.begin(), text.end());
+    q.words8.resize(words.size());
+    for (size_t w = 0; w < words.size(); ++w)
+        q.words8[w].assign(words[w].begin(), words[w].end());
     const Field& first = m_fields[kinds[0]];
     const Field& second = m_fields[kinds[nKinds - 1]];
     const _ITEMINFO* const pItems = items.data();
     std::vector<Part>& parts = m_parts;
+    // The places kept with the copies hold for a text grown from the one they were found for.
+    q.bGrown = text.size() >= m_copiesText.size() && std::equal(m_copiesText.begin(), m_copiesText.end(), text.begin());
     if (pWithin && m_nCopiesField == nField && m_nCopiesCount == pWithin->size() &&
-        NarrowCopies(items, nKinds, kinds, text, words, bOneWord, *pWithin)) {
+        NarrowCopies(items, nKinds, kinds, q, *pWithin)) {
+        m_copiesText = text;
         Gather(static_cast<int>(m_nCopyParts), bOneWord, out);
         return;
     }
     m_nCopiesField = -1;
-    const PairUse use = bMaskDecides ? PairUse::NONE
-                                     : FindByPairs(pItems, nKinds, kinds, text, words, bOneWord, pWithin, out);
+    const PairUse use = bMaskDecides ? PairUse::NONE : FindByPairs(pItems, nKinds, kinds, q, pWithin, out);
     // Two characters found through their pair: the records are copied now for the next keystroke,
     // which would wait for their scattered texts (unless they are many; an edit since the pairs
     // were counted leaves them to it).
@@ -829,9 +1037,10 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     const bool bByPairs = use != PairUse::NONE;
     const size_t nVisit = bByPairs ? m_pairHits.size() : pWithin ? pWithin->size() : items.size();
     // Chunks of a few thousand records: the masks and folded texts are read from memory, and several
-    // threads read them faster than one.
-    constexpr size_t kChunk = 4096;
-    parts.resize(std::max(parts.size(), (nVisit + kChunk - 1) / kChunk));
+    // threads read them faster than one. Fewer records are read by the caller alone: on a busy
+    // machine a helper may be held up halfway through its chunk, and the keystroke with it.
+    const size_t nChunk = nVisit >= kSplitRecords ? size_t{4096} : std::max<size_t>(nVisit, 1);
+    parts.resize(std::max(parts.size(), (nVisit + nChunk - 1) / nChunk));
     for (Part& part : parts) {
         part.result.candidates.clear();
         part.result.rows.clear();
@@ -842,7 +1051,7 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
     // The candidates' texts are copied while they are read anyway, for the keystrokes that follow.
     const bool bCopy = !bMaskDecides;
     const unsigned nKindBits = nKinds > 1 ? 3u : 1u;
-    const int nParts = songlist::ForEachChunk(nVisit, kChunk, [&](size_t b, size_t e, int nPart) {
+    const int nParts = songlist::ForEachChunk(nVisit, nChunk, [&](size_t b, size_t e, int nPart) {
         Part& part = parts[static_cast<size_t>(nPart)];
         Result& res = part.result;
         // First the masks alone, without a branch on their outcome (which a text typed so far makes
@@ -877,10 +1086,10 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
             pHits[nHits] = static_cast<std::uint32_t>(r << 2) | nPass;
             nHits += nPass != 0;
         }
-        const char16_t* const pText = m_text.data();
+        const char* const pText = m_text.data();
         auto askText = [&](const Entry& entry) {
             __builtin_prefetch(pText + entry.off);
-            __builtin_prefetch(pText + entry.off + entry.len - 1);
+            __builtin_prefetch(pText + entry.off + StoredBytes(entry.len, entry.bits) - 1);
         };
         if (bByPairs) {
             // Records found through a pair are scattered over the texts: where their texts lie is
@@ -888,7 +1097,7 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
             // overlap, and only the copies are judged.
             std::vector<std::uint64_t>& spots = part.spots;
             spots.resize(nHits * static_cast<size_t>(nKinds));
-            size_t nUnits = 0;
+            size_t nBytes = 0;
             for (size_t h = 0; h < nHits; ++h) {
                 if (h + kAhead < nHits) {
                     const size_t a = pHits[h + kAhead] >> 2;
@@ -896,44 +1105,43 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                     __builtin_prefetch(pEntries1 + a);
                 }
                 const size_t r = pHits[h] >> 2;
-                for (int q = 0; q < nKinds; ++q) {
+                for (int k = 0; k < nKinds; ++k) {
                     // A field without the pair holds neither these words nor the longer ones typed
                     // next: it is copied empty.
-                    const Entry& entry = (q == 0 ? pEntries0 : pEntries1)[r];
-                    const std::uint64_t nLen = (pHits[h] >> q) & 1u ? entry.len : 0;
-                    spots[h * static_cast<size_t>(nKinds) + static_cast<size_t>(q)] = entry.off | (nLen << 32) |
+                    const Entry& entry = (k == 0 ? pEntries0 : pEntries1)[r];
+                    const std::uint64_t nLen = (pHits[h] >> k) & 1u ? entry.len : 0;
+                    spots[h * static_cast<size_t>(nKinds) + static_cast<size_t>(k)] = entry.off | (nLen << 32) |
                                                                                       (std::uint64_t{entry.bits} << 48);
-                    nUnits += nLen;
+                    nBytes += StoredBytes(nLen, entry.bits);
                 }
             }
-            std::vector<char16_t>& c = part.copies;
-            c.resize(nUnits + nHits * (2 + 2 * static_cast<size_t>(nKinds)));
-            char16_t* pOut = c.data();
+            std::vector<char>& c = part.copies;
+            c.resize(nBytes + nHits * (kCopyRecordBytes + kCopyFieldBytes * static_cast<size_t>(nKinds)));
+            char* pOut = c.data();
             const std::uint64_t* pSpot = spots.data();
             const size_t nAheadSpots = kAhead * static_cast<size_t>(nKinds);
             for (size_t h = 0; h < nHits; ++h) {
-                const size_t r = pHits[h] >> 2;
-                *pOut++ = static_cast<char16_t>(r & 0xFFFF);
-                *pOut++ = static_cast<char16_t>(r >> 16);
-                for (int q = 0; q < nKinds; ++q, ++pSpot) {
+                const auto r = static_cast<std::uint32_t>(pHits[h] >> 2);
+                std::memcpy(pOut, &r, kCopyRecordBytes);
+                pOut += kCopyRecordBytes;
+                for (int k = 0; k < nKinds; ++k, ++pSpot) {
                     if (pSpot + nAheadSpots < spots.data() + spots.size()) {
                         const std::uint64_t a = pSpot[nAheadSpots];
                         if (const size_t nAheadLen = (a >> 32) & 0xFFFF) {
                             __builtin_prefetch(pText + static_cast<std::uint32_t>(a));
-                            __builtin_prefetch(pText + static_cast<std::uint32_t>(a) + nAheadLen - 1);
+                            __builtin_prefetch(pText + static_cast<std::uint32_t>(a) +
+                                               StoredBytes(nAheadLen, static_cast<unsigned>(a >> 48)) - 1);
                         }
                     }
                     const std::uint64_t nSpot = *pSpot;
                     const size_t nLen = (nSpot >> 32) & 0xFFFF;
-                    *pOut++ = static_cast<char16_t>(nLen);
-                    *pOut++ = static_cast<char16_t>(nSpot >> 48);
-                    std::memcpy(pOut, pText + static_cast<std::uint32_t>(nSpot), nLen * sizeof(char16_t));
-                    pOut += nLen;
+                    pOut = CopyField(pOut, pText + static_cast<std::uint32_t>(nSpot), nLen,
+                                     static_cast<std::uint8_t>(nSpot >> 48));
                 }
             }
             part.nCopies = nHits;
             if (!bDecided)
-                JudgeCopies(part, pItems, nKinds, kinds, text, words, bOneWord, nullptr, 0);
+                JudgeCopies(part, pItems, nKinds, kinds, q, nullptr, 0);
             return;
         }
         for (size_t h = 0; h < nHits && !bMaskDecides; ++h) {
@@ -952,23 +1160,29 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
             const size_t r = pHits[h] >> 2;
             const unsigned nPass = pHits[h] & 3u;
             int nResult = 0;
-            for (int q = 0; q < nKinds && nResult != 2; ++q)
-                if (nPass & (1u << q))
-                    nResult = std::max(nResult, Probe(m_fields[kinds[q]], kinds[q], pItems, r, text, words, bOneWord));
+            for (int k = 0; k < nKinds && nResult != 2; ++k)
+                if (nPass & (1u << k))
+                    nResult = std::max(nResult, Probe(m_fields[kinds[k]], kinds[k], pItems, r, q));
             // One word: candidates and passing records are the same, kept once until the end.
             if (nResult > 0 && !bOneWord)
                 res.candidates.push_back(static_cast<int>(r));
             if (nResult == 2)
                 res.rows.push_back(static_cast<int>(r));
             if (bCopy && (bOneWord ? nResult == 2 : nResult > 0)) {
-                std::vector<char16_t>& c = part.copies;
-                c.push_back(static_cast<char16_t>(r & 0xFFFF));
-                c.push_back(static_cast<char16_t>(r >> 16));
-                for (int q = 0; q < nKinds; ++q) {
-                    const Entry& entry = m_fields[kinds[q]].entries[r];
-                    c.push_back(static_cast<char16_t>(entry.len));
-                    c.push_back(static_cast<char16_t>(entry.bits));
-                    c.insert(c.end(), pText + entry.off, pText + entry.off + entry.len);
+                std::vector<char>& c = part.copies;
+                size_t nAt = c.size();
+                size_t nBytes = kCopyRecordBytes;
+                for (int k = 0; k < nKinds; ++k) {
+                    const Entry& entry = m_fields[kinds[k]].entries[r];
+                    nBytes += kCopyFieldBytes + StoredBytes(entry.len, entry.bits);
+                }
+                c.resize(nAt + nBytes);
+                const auto nRecord = static_cast<std::uint32_t>(r);
+                std::memcpy(c.data() + nAt, &nRecord, kCopyRecordBytes);
+                char* pOut = c.data() + nAt + kCopyRecordBytes;
+                for (int k = 0; k < nKinds; ++k) {
+                    const Entry& entry = m_fields[kinds[k]].entries[r];
+                    pOut = CopyField(pOut, pText + entry.off, entry.len, entry.bits);
                 }
                 ++part.nCopies;
             }
@@ -979,27 +1193,27 @@ void CSongSearchIndex::Search(const std::vector<_ITEMINFO>& items, int nField, c
                 res.rows.push_back(static_cast<int>(pHits[h] >> 2));
     });
     if (bCopy) {
-        size_t nUnits = 0;
+        size_t nBytes = 0;
         for (int p = 0; p < nParts; ++p)
-            nUnits += parts[static_cast<size_t>(p)].copies.size();
+            nBytes += parts[static_cast<size_t>(p)].copies.size();
         // Copies larger than the fields themselves are not kept: the masks narrow such a text better.
-        if (nUnits * sizeof(char16_t) <= items.size() * kCopyBytesPerRecord) {
+        if (nBytes <= items.size() * kCopyBytesPerRecord) {
             m_nCopiesField = nField;
+            m_copiesText = text;
             m_nCopyParts = static_cast<size_t>(nParts);
             m_nCopiesCount = 0;
             for (int p = 0; p < nParts; ++p)
                 m_nCopiesCount += parts[static_cast<size_t>(p)].nCopies;
         } else {
             for (Part& part : parts)
-                std::vector<char16_t>().swap(part.copies);
+                std::vector<char>().swap(part.copies);
         }
     }
     if (!bDecided)
         Gather(nParts, bOneWord, out);
 }
 
-bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds,
-                                    std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord,
+bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds, const Query& q,
                                     const std::vector<int>& within) const
 {
     std::vector<Part>& parts = m_parts;
@@ -1010,12 +1224,18 @@ bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKi
         m_copyBase[p + 1] = m_copyBase[p] + parts[p].nCopies;
     std::atomic<bool> bStale{false};
     const _ITEMINFO* const pItems = items.data();
-    songlist::ForEachChunk(m_nCopyParts, 1, [&](size_t b, size_t, int) {
-        parts[b].result.excluded.clear();
-        if (!JudgeCopies(parts[b], pItems, nKinds, kinds, text, words, bOneWord, within.data() + m_copyBase[b],
-                         m_copyBase[b + 1] - m_copyBase[b]))
-            bStale = true;
-    });
+    auto judge = [&](size_t b, size_t e, int) {
+        for (; b < e; ++b) {
+            parts[b].result.excluded.clear();
+            if (!JudgeCopies(parts[b], pItems, nKinds, kinds, q, within.data() + m_copyBase[b],
+                             m_copyBase[b + 1] - m_copyBase[b]))
+                bStale = true;
+        }
+    };
+    if (m_nCopiesCount >= kSplitRecords)
+        songlist::ForEachChunk(m_nCopyParts, 1, judge);
+    else
+        judge(0, m_nCopyParts, 0);
     if (bStale) {
         m_nCopiesField = -1;
         return false;
@@ -1026,34 +1246,43 @@ bool CSongSearchIndex::NarrowCopies(const std::vector<_ITEMINFO>& items, int nKi
     return true;
 }
 
-bool CSongSearchIndex::JudgeCopies(Part& part, const _ITEMINFO* pItems, int nKinds, const Kind* kinds,
-                                   std::u16string_view text, const std::vector<std::u16string>& words, bool bOneWord,
+bool CSongSearchIndex::JudgeCopies(Part& part, const _ITEMINFO* pItems, int nKinds, const Kind* kinds, const Query& q,
                                    const int* pWithin, size_t nWithin) const
 {
+    const bool bOneWord = q.bOneWord;
     Result& res = part.result;
     res.candidates.clear();
     res.rows.clear();
     {
         // The copies that pass are moved down in place: the next keystroke reads only them.
-        char16_t* const pBegin = part.copies.data();
-        char16_t* const pEnd = pBegin + part.copies.size();
-        char16_t* pOut = pBegin;
+        char* const pBegin = part.copies.data();
+        char* const pEnd = pBegin + part.copies.size();
+        char* pOut = pBegin;
         size_t nKept = 0;
         size_t i = 0;
-        for (char16_t* p = pBegin; p < pEnd; ++i) {
-            const size_t r = p[0] | (static_cast<size_t>(p[1]) << 16);
-            if (pWithin && (i >= nWithin || r != static_cast<size_t>(pWithin[i])))
+        for (char* p = pBegin; p < pEnd; ++i) {
+            std::uint32_t r;
+            std::memcpy(&r, p, kCopyRecordBytes);
+            if (pWithin && (i >= nWithin || r != static_cast<std::uint32_t>(pWithin[i])))
                 return false;
-            const char16_t* q = p + 2;
+            char* f = p + kCopyRecordBytes;
             int nResult = 0;
             for (int k = 0; k < nKinds; ++k) {
-                const size_t nLen = q[0];
+                std::uint16_t nLen;
+                std::memcpy(&nLen, f, sizeof(nLen));
+                const auto nBits = static_cast<std::uint8_t>(f[2]);
+                std::uint16_t nFrom = 0;
+                if (q.bGrown)
+                    std::memcpy(&nFrom, f + 3, sizeof(nFrom));
                 if (nResult != 2)
-                    nResult = std::max(nResult, Judge(std::u16string_view(q + 2, nLen), q[1], kinds[k], pItems[r], text,
-                                                      words, bOneWord));
-                q += 2 + nLen;
+                    nResult = std::max(nResult,
+                                       Judge(f + kCopyFieldBytes, pEnd, nLen, nBits, kinds[k], pItems[r], q, &nFrom));
+                else
+                    nFrom = 0;
+                std::memcpy(f + 3, &nFrom, sizeof(nFrom));
+                f += kCopyFieldBytes + StoredBytes(nLen, nBits);
             }
-            const auto nUnits = static_cast<size_t>(q - p);
+            const auto nUnits = static_cast<size_t>(f - p);
             if (bOneWord ? nResult == 2 : nResult > 0) {
                 if (pOut != p)
                     std::copy(p, p + nUnits, pOut);

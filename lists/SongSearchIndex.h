@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QChar>
@@ -65,7 +66,8 @@ public:
 
 private:
     enum Kind { KIND_TITLE, KIND_ARTIST, KIND_FILENAME, KIND_ALBUM, KIND_GENRE, KIND_COUNT };
-    // A record's field: where its folded text lies, its bits.
+    // A record's field: where its folded text lies (a byte a character, two when the field holds a
+    // character above U+00FF), its length in characters, its bits.
     struct Entry {
         std::uint32_t off = 0;
         std::uint16_t len = 0;
@@ -82,25 +84,37 @@ private:
         std::uint64_t chars = 0;
     };
     static int KindsOf(int nField, Kind (&kinds)[2]);
+    // The text searched and its words, also a byte a character when they fit: the fields kept a byte
+    // a character are compared with those.
+    struct Query {
+        std::u16string_view text;
+        const std::vector<std::u16string>* pWords = nullptr;
+        bool bOneWord = false;
+        bool bFits8 = false;
+        bool bGrown = false;
+        std::string text8;
+        std::vector<std::string> words8;
+    };
     // Folds every record into the fields that are built and those asked for, the fields of one
     // record side by side in the text.
     void Build(unsigned nKinds, const std::vector<_ITEMINFO>& items);
     // Folds one record into the field (appending its text); true when text or bits changed.
     bool Store(Kind kind, const _ITEMINFO& item, size_t nPos);
     // Whether the field of record r holds the text (2), every word but not by the rules (1), or not (0).
-    int Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, std::u16string_view text,
-              const std::vector<std::u16string>& words, bool bOneWord) const;
-    static int Judge(std::u16string_view v, unsigned nBits, Kind kind, const _ITEMINFO& item, std::u16string_view text,
-                     const std::vector<std::u16string>& words, bool bOneWord);
+    int Probe(const Field& f, Kind kind, const _ITEMINFO* pItems, size_t r, const Query& q) const;
+    // The same for a field's text as it is kept (the bytes after it up to pReadEnd may be read too).
+    // pFrom (when given) is where the last text was first found, and is moved to where this one is.
+    static int Judge(const char* p, const char* pReadEnd, size_t nLen, unsigned nBits, Kind kind, const _ITEMINFO& item,
+                     const Query& q, std::uint16_t* pFrom = nullptr);
     // A text grown from the last one searched in the field: only the copies of its candidates are
     // read. False when the copies are not those of pWithin.
-    bool NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds, std::u16string_view text,
-                      const std::vector<std::u16string>& words, bool bOneWord, const std::vector<int>& within) const;
+    bool NarrowCopies(const std::vector<_ITEMINFO>& items, int nKinds, const Kind* kinds, const Query& q,
+                      const std::vector<int>& within) const;
     struct Part;
     // Judges the part's copies and keeps those of its candidates; false when they are not those of
     // pWithin (when given).
-    bool JudgeCopies(Part& part, const _ITEMINFO* pItems, int nKinds, const Kind* kinds, std::u16string_view text,
-                     const std::vector<std::u16string>& words, bool bOneWord, const int* pWithin, size_t nWithin) const;
+    bool JudgeCopies(Part& part, const _ITEMINFO* pItems, int nKinds, const Kind* kinds, const Query& q,
+                     const int* pWithin, size_t nWithin) const;
     void Gather(int nParts, bool bOneWord, Result& out) const;
     static Mask MaskOf(std::u16string_view s);
 
@@ -129,9 +143,8 @@ private:
     // pairs alone gave the result (in out; m_pairHits has its records too while no record is
     // stale), HITS when the records to read are in m_pairHits (as the first pass leaves them) and
     // the no-search ones in out, NONE when the masks must be read instead.
-    PairUse FindByPairs(const _ITEMINFO* pItems, int nKinds, const Kind* kinds, std::u16string_view text,
-                        const std::vector<std::u16string>& words, bool bOneWord, const std::vector<int>* pWithin,
-                        Result& out) const;
+    PairUse FindByPairs(const _ITEMINFO* pItems, int nKinds, const Kind* kinds, const Query& q,
+                        const std::vector<int>* pWithin, Result& out) const;
     // The records with the no-search attribute, by place.
     const std::vector<std::uint64_t>& NoSearchBits(const Field& f) const;
 
@@ -148,7 +161,8 @@ private:
     mutable std::vector<std::uint64_t> m_pairBits[2];
     mutable std::vector<std::uint64_t> m_withinBits;
     mutable std::vector<std::uint32_t> m_pairHits;
-    std::vector<char16_t> m_text;
+    std::vector<char> m_text;
+    mutable Query m_query;
     size_t m_nGarbage = 0;
     std::vector<int> m_changed;
     // The parts of a search, kept for the next one: each part's records whose masks pass (the record
@@ -156,9 +170,9 @@ private:
     struct Part {
         std::vector<std::uint32_t> hits;
         Result result;
-        // The part's candidates copied side by side, nCopies of them: the record (two units), then
-        // for each field read its length, its bits and its folded text.
-        std::vector<char16_t> copies;
+        // The part's candidates copied side by side, nCopies of them: the record (four bytes), then
+        // for each field read its length (two bytes), its bits (one) and its text as it is kept.
+        std::vector<char> copies;
         size_t nCopies = 0;
         // Where the texts of records found through a pair lie, while they are copied.
         std::vector<std::uint64_t> spots;
@@ -168,5 +182,6 @@ private:
     mutable int m_nCopiesField = -1;
     mutable size_t m_nCopyParts = 0;
     mutable size_t m_nCopiesCount = 0;
+    mutable std::u16string m_copiesText;
     mutable std::vector<size_t> m_copyBase;
 };

@@ -593,7 +593,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{SEARCH_TITLE_ARTIST, "love song", 3, TypingCase::REMOVE_FIRST, ""},
                       TypingCase{SEARCH_TITLE_ARTIST, "love song", 6, TypingCase::SORT, ""},
                       TypingCase{SEARCH_TITLE, "love", 3, TypingCase::EXCLUDE, ""},
-                      TypingCase{SEARCH_TITLE_ARTIST, "river", 2, TypingCase::SORT, ""}));
+                      TypingCase{SEARCH_TITLE_ARTIST, "river", 2, TypingCase::SORT, ""},
+                      TypingCase{SEARCH_TITLE, "love song", 4, TypingCase::RETITLE, "Love song \u6B4C"},
+                      TypingCase{SEARCH_TITLE, "love song", 6, TypingCase::RETITLE, "\u6B4C love son"},
+                      TypingCase{SEARCH_ARTIST, "king", 3, TypingCase::REARTIST, "Viking"},
+                      TypingCase{SEARCH_ARTIST, "king", 2, TypingCase::REARTIST, "\u0178\u212Aing"},
+                      TypingCase{SEARCH_TITLE_ARTIST, "\u00FFki", 2, TypingCase::REARTIST, "\u0178\u212Aing"},
+                      TypingCase{SEARCH_TITLE_ARTIST, "stra\u00DF", 3, TypingCase::REARTIST, "Stra\u00DFe \u6B4C"}));
 
 // Texts typed over records whose character pairs are easy to get wrong: a pair that runs over a
 // blank, from a title into its artist or from one record into the next, letters that fold to
@@ -706,6 +712,73 @@ TEST(Search, ManyEditsWhileTypingFollowTheRules)
             << "'" << qPrintable(typed.left(n)) << "'";
     }
     ExpectFlagsOfResult(list);
+}
+
+// Long titles and artists, some holding characters above U+00FF in one field only, typed over while
+// records change between such texts and plain ones: every keystroke gives the rows of the rules. The
+// words sit at every place of a long field, also where a near miss comes just before them.
+TEST(Search, RecordsTurningWideAndBackWhileTyping)
+{
+    static const char* const vocabulary[] = {"love",        "lolove",    "song", "sonsong",      "\u00E9t\u00E9",
+                                             "stra\u00DFe", "\u00FF",    "x",    "lovesong",     "\u6B4C",
+                                             "\u0178",      "\u212Aing", "king", "\u00C9T\u00C9"};
+    std::mt19937 rng(31);
+    auto phrase = [&](int nMin, int nMax) {
+        QString s = QString::fromUtf8(vocabulary[rng() % std::size(vocabulary)]);
+        for (int n = nMin + static_cast<int>(rng() % static_cast<unsigned>(nMax - nMin + 1)); n > 0; --n)
+            s += u' ' + QString::fromUtf8(vocabulary[rng() % std::size(vocabulary)]);
+        return s;
+    };
+    // A plain text, the same with a wide character in it, and back.
+    auto widen = [&](const QString& s) { return s + QString::fromUtf8(" \u6B4C"); };
+    auto narrow = [](QString s) {
+        s.remove(QChar(0x6B4C)).remove(QChar(0x0178)).remove(QChar(0x212A));
+        return s;
+    };
+    CSongList list(0);
+    std::vector<_ITEMINFO> items;
+    for (int i = 0; i < 9000; ++i) {
+        QString title = phrase(3, 9), artist = phrase(0, 2);
+        if (i % 3 == 0)
+            title = narrow(title);
+        if (i % 5 == 0)
+            artist = narrow(artist);
+        items.push_back(Song(QString::asprintf("%06d", i + 1), title, artist));
+    }
+    list.AppendItems(std::move(items));
+    const char* const typed[] = {"love song",    "lolove", "sonsong lo", "\u00E9t\u00E9 stra\u00DF",
+                                 "\u00FF\u00FF", "king",   "\u6B4C lo",  "song \u00FFk"};
+    int nCase = 0;
+    for (const char* text : typed) {
+        for (const int nField : {SEARCH_TITLE, SEARCH_ARTIST, SEARCH_TITLE_ARTIST}) {
+            list.ClearSearch();
+            const QString t = QString::fromUtf8(text);
+            for (qsizetype n = 1; n <= t.size(); ++n) {
+                // Some records become wide, others plain again, some shown ones among them.
+                for (int e = 0; e < 40; ++e) {
+                    const int nPos = static_cast<int>(rng() % static_cast<unsigned>(list.GetItemCount()));
+                    _ITEMINFO* p = list.MutableItemAt(nPos);
+                    const QString title = Text(p->szTitle), artist = Text(p->szArtist);
+                    if ((e + nCase) % 2)
+                        SetText(p->szTitle, title == narrow(title) ? widen(title) : narrow(title));
+                    else
+                        SetText(p->szArtist, artist == narrow(artist) ? widen(artist) : narrow(artist));
+                }
+                if (list.GetShownCount() > 0 && n % 2 == 0) {
+                    const int nRow = static_cast<int>(rng() % static_cast<unsigned>(list.GetShownCount()));
+                    const QString title = Text(list.GetItemAtRow(nRow)->szTitle);
+                    list.SetItemField(nRow, FIELD_TITLE, title == narrow(title) ? widen(title) : narrow(title));
+                }
+                list.SearchItems(nField, t.left(n));
+                ASSERT_EQ(list.FilterRows(), SearchableReference(list, nField, t.left(n)))
+                    << "'" << qPrintable(t.left(n)) << "' field " << nField;
+            }
+            ExpectFlagsOfResult(list);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            ++nCase;
+        }
+    }
 }
 
 // A large list (sorted and moved in several parts at once) comes out in exactly the order of one
