@@ -54,6 +54,11 @@ void ParseExtraField(QStringView text, _ITEMINFO& item);
 bool BuildItemFromFields(const QStringList& fields, int nListId, bool bCheckBoxes, _ITEMINFO& item);
 // The same from views of the fields (nFields of them), as a line is cut without copying its texts.
 bool BuildItemFromFields(const QStringView* fields, qsizetype nFields, int nListId, bool bCheckBoxes, _ITEMINFO& item);
+// The same with what a row of a list file adds: the language its folder is tagged with (wins when not
+// empty) and the row before it (when given), whose folder, album, genre and language the record
+// shares when it repeats them.
+bool BuildItemFromFields(const QStringView* fields, qsizetype nFields, int nListId, bool bCheckBoxes, _ITEMINFO& item,
+                         QStringView language, const _ITEMINFO* pBefore);
 
 // An item line split into the InsertItemFromFields array (full path, title, artist, index, file,
 // folder, album, settings, date, extra); the customer (field 9) is returned apart.
@@ -68,5 +73,6 @@ struct SongListRecord;
 namespace itemlist {
 // The record to and from the fields of a song-list text file.
 SongListRecord ToSongListRecord(const _ITEMINFO& item);
-bool RecordFromListLine(const QString& line, int nListId, bool bCheckBoxes, _ITEMINFO& item);
+bool RecordFromListLine(QStringView line, int nListId, bool bCheckBoxes, _ITEMINFO& item,
+                        const _ITEMINFO* pBefore = nullptr);
 }  // namespace itemlist
