@@ -221,6 +221,20 @@ bool BuildItemFromFields(const QStringList& fields, int nListId, bool bCheckBoxe
     return BuildItemFromFields(views.data(), views.size(), nListId, bCheckBoxes, item);
 }
 
+bool BuildItemFromItemLine(QStringView line, int nListId, bool bCheckBoxes, _ITEMINFO& item)
+{
+    QVarLengthArray<QStringView, 16> f;
+    for (QStringView part : line.tokenize(u'|'))
+        f.append(part);
+    const auto at = [&](qsizetype i) { return i < f.size() ? f[i] : QStringView(); };
+    // The order ItemLineToInsertFields gives, but for the full path, which only an icon would read.
+    QVarLengthArray<QStringView, 16> fields{QStringView(), at(1), at(2), at(0), at(3),
+                                            at(4),         at(5), at(6), at(7), at(9)};
+    for (qsizetype i = 10; i < f.size(); ++i)
+        fields.append(f[i]);
+    return BuildItemFromFields(fields.data(), fields.size(), nListId, bCheckBoxes, item);
+}
+
 QStringList ItemLineToInsertFields(const QString& line, QString* pCustomer)
 {
     const QStringList f = line.split(u'|');

@@ -64,6 +64,10 @@ bool BuildItemFromFields(const QStringView* fields, qsizetype nFields, int nList
 // folder, album, settings, date, extra); the customer (field 9) is returned apart.
 QStringList ItemLineToInsertFields(const QString& line, QString* pCustomer);
 
+// A record built from an item line as from its ItemLineToInsertFields array (the customer is not
+// read), without copying its texts first.
+bool BuildItemFromItemLine(QStringView line, int nListId, bool bCheckBoxes, _ITEMINFO& item);
+
 // Joins folder and file name with one "\" between them.
 QString JoinFolderFile(const QString& folder, const QString& file);
 
