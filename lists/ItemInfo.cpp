@@ -40,7 +40,11 @@ void CFieldBlock::Commit()
         }
     }
     CFieldChars* made[kMaxTexts] = {};
-    if (nTexts > 0) {
+    if (nBytes > CFieldChars::kMaxOffset) {
+        // Too long for one block: each text has its own.
+        for (size_t i = 0; i < m_nPending; ++i)
+            made[i] = CFieldChars::Make(m_pending[i].p, m_pending[i].n);
+    } else if (nTexts > 0) {
         auto* pMemory = static_cast<unsigned char*>(::operator new(nBytes));
         size_t nOffset = 0;
         for (size_t i = 0; i < m_nPending; ++i) {

@@ -53,11 +53,14 @@ enum ItemSetting {
 };
 
 // The characters of a text field, shared by the copies of a record: a count of holders, the units held
-// (trailing zeros dropped) and how many of them come before the first NUL, then the units and a NUL.
-// Several texts may lie in one block (the texts of a record read at once): the first of them counts
-// the holders of all, and the others know how far back it is.
+// (trailing zeros dropped) and whether a NUL lies among them, then the units and a NUL. Several texts
+// may lie in one block (the texts of a record read at once): the first of them counts the holders of
+// all, and the others know how far back it is.
 class CFieldChars {
 public:
+    // How far into a block texts may lie.
+    static constexpr size_t kMaxOffset = (0xFFFF >> 1) * 4;
+
     static CFieldChars* Make(const char16_t* p, size_t n)
     {
         n = Trimmed(p, n);
@@ -83,7 +86,13 @@ public:
     }
     const char16_t* Units() const { return reinterpret_cast<const char16_t*>(this + 1); }
     size_t Size() const { return m_nSize; }
-    size_t Shown() const { return m_nShown; }
+    // The units before the first NUL.
+    size_t Shown() const
+    {
+        if (!(m_nPlace & 1))
+            return m_nSize;
+        return static_cast<size_t>(std::find(Units(), Units() + m_nSize, u'\0') - Units());
+    }
 
     // The units kept of n (trailing zeros dropped).
     static size_t Trimmed(const char16_t* p, size_t n)
@@ -98,29 +107,35 @@ public:
         return (sizeof(CFieldChars) + (n + 1) * sizeof(char16_t) + alignof(CFieldChars) - 1) &
                ~(alignof(CFieldChars) - 1);
     }
-    // Builds the texts at pMemory, nOffset bytes after the first texts of its block.
+    // Builds the texts at pMemory, nOffset bytes (a multiple of 4, at most kMaxOffset) after the first
+    // texts of its block.
     static CFieldChars* Place(void* pMemory, size_t nOffset, const char16_t* p, size_t n)
     {
-        auto* pChars = new (pMemory) CFieldChars(static_cast<uint16_t>(n), static_cast<uint32_t>(nOffset));
+        const bool bNul = std::find(p, p + n, u'\0') != p + n;
+        auto* pChars = new (pMemory)
+            CFieldChars(static_cast<uint16_t>(n), static_cast<uint16_t>((nOffset / 4) << 1 | bNul));
         char16_t* pOut = pChars->MutableUnits();
         std::copy(p, p + n, pOut);
         pOut[n] = 0;
-        pChars->m_nShown = static_cast<uint16_t>(std::find(pOut, pOut + n, u'\0') - pOut);
         return pChars;
     }
     // The first texts of a block of nTexts count that many holders.
     void SetHolders(uint32_t nTexts) { m_nHolders.store(nTexts, std::memory_order_relaxed); }
 
 private:
-    CFieldChars(uint16_t nSize, uint32_t nOffset) : m_nOffset(nOffset), m_nSize(nSize) {}
+    CFieldChars(uint16_t nSize, uint16_t nPlace) : m_nSize(nSize), m_nPlace(nPlace) {}
     char16_t* MutableUnits() { return reinterpret_cast<char16_t*>(this + 1); }
-    CFieldChars* Owner() { return reinterpret_cast<CFieldChars*>(reinterpret_cast<unsigned char*>(this) - m_nOffset); }
+    CFieldChars* Owner()
+    {
+        return reinterpret_cast<CFieldChars*>(reinterpret_cast<unsigned char*>(this) -
+                                              static_cast<size_t>(m_nPlace >> 1) * 4);
+    }
     std::atomic<uint32_t> m_nHolders{1};
-    uint32_t m_nOffset;
     uint16_t m_nSize;
-    uint16_t m_nShown = 0;
+    // Bit 0: a NUL lies among the units; the rest: how many steps of 4 bytes back the block begins.
+    uint16_t m_nPlace;
 };
-static_assert(sizeof(CFieldChars) % alignof(char16_t) == 0);
+static_assert(sizeof(CFieldChars) % alignof(char16_t) == 0 && alignof(CFieldChars) == 4);
 
 template <size_t N>
 class CFieldText;
