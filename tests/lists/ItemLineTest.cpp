@@ -157,23 +157,6 @@ TEST(ItemLine, FileDropLine)
               QStringLiteral("D:\\Karaoke\\Songs\\a.mp3|Title|Artist|Album|[0,2,-5,0,0,-9,0,0,215](intro)|7-Pop-1999"));
 }
 
-namespace {
-
-// Every text and number of a record, to compare records built two ways.
-QString Whole(const _ITEMINFO& item)
-{
-    QStringList out{FormatItemLine(item), Text(item.szLanguage), Text(item.szMemo), Text(item.szCustomer),
-                    Text(item.szGenre),   Text(item.szFolder),   Text(item.szIndex)};
-    for (int n : {static_cast<int>(item.dwFlags), static_cast<int>(item.dwAttributes), item.nYear, item.nTrack,
-                  item.nDuration, item.nExtraB, static_cast<int>(item.wExtraA)})
-        out << QString::number(n);
-    for (int k = 0; k < SET_COUNT; ++k)
-        out << QString::number(item.nSettings[k]);
-    return out.join(u'\n');
-}
-
-}  // namespace
-
 class ItemLineViews : public ::testing::TestWithParam<QString> {};
 
 // An item line read from views of itself gives the record its insert fields give.
@@ -185,7 +168,7 @@ TEST_P(ItemLineViews, BuildTheRecordOfTheInsertFields)
         const bool bFields = BuildItemFromFields(ItemLineToInsertFields(GetParam(), nullptr), 3, bCheckBoxes,
                                                  fromFields);
         EXPECT_EQ(BuildItemFromItemLine(GetParam(), 3, bCheckBoxes, fromLine), bFields);
-        EXPECT_EQ(Whole(fromLine), Whole(fromFields));
+        EXPECT_EQ(listtest::WholeRecord(fromLine), listtest::WholeRecord(fromFields));
     }
 }
 

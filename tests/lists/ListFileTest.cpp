@@ -114,24 +114,11 @@ TEST(ListFile, HeaderlessCatalogueWithLanguageLine)
 
 namespace {
 
-// Every text and number a loaded record keeps, to compare records read two ways.
-QString Dump(const _ITEMINFO& item)
-{
-    QStringList out{FormatItemLine(item), Text(item.szLanguage), Text(item.szMemo), Text(item.szCustomer),
-                    Text(item.szGenre)};
-    for (int n : {static_cast<int>(item.dwFlags), static_cast<int>(item.dwAttributes), item.nYear, item.nTrack,
-                  item.nDuration, item.nExtraB, static_cast<int>(item.wExtraA)})
-        out << QString::number(n);
-    for (int k = 0; k < SET_COUNT; ++k)
-        out << QString::number(item.nSettings[k]);
-    return out.join(u'\n');
-}
-
 QStringList Dumps(const CSongList& list)
 {
     QStringList out;
     for (int i = 0; i < list.GetItemCount(); ++i)
-        out << Dump(*list.ItemAt(i));
+        out << listtest::WholeRecord(*list.ItemAt(i));
     return out;
 }
 
@@ -190,7 +177,7 @@ TEST_P(ListFileReaders, GiveTheSameRecords)
         _ITEMINFO item;
         if (RecordFromListLine(line, c.nListId, a.HasCheckBoxes(), item)) {
             StampListId(item, c.nListId);
-            plain << Dump(item);
+            plain << listtest::WholeRecord(item);
         }
     }
     EXPECT_EQ(loaded, plain);
