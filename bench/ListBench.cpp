@@ -73,10 +73,10 @@ void Load(CSongList& list)
     items.reserve(static_cast<size_t>(Lines().size()));
     for (const QString& line : Lines()) {
         _ITEMINFO item;
-        if (itemlist::BuildItemFromFields(itemlist::ItemLineToInsertFields(line, nullptr), 0, false, item)) {
+        if (itemlist::BuildItemFromItemLine(line, 0, false, item)) {
             // A loaded list looks for its files only when a row is first shown.
             item.dwFlags |= ITEM_FILE_UNCHECKED;
-            items.push_back(item);
+            items.push_back(std::move(item));
         }
     }
     list.AppendItems(std::move(items));

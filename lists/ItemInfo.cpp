@@ -3,6 +3,67 @@
 #include <cstdlib>
 #include <cstring>
 
+void CFieldBlock::Add(CFieldChars** ppField, const char16_t* p, size_t n)
+{
+    for (size_t i = 0; i < m_nPending; ++i) {
+        if (m_pending[i].ppField == ppField) {
+            m_pending[i].p = p;
+            m_pending[i].n = n;
+            return;
+        }
+    }
+    if (m_nPending == kMaxTexts)
+        Commit();
+    m_pending[m_nPending++] = Pending{ppField, p, n};
+}
+
+void CFieldBlock::Drop(CFieldChars** ppField)
+{
+    for (size_t i = 0; i < m_nPending; ++i) {
+        if (m_pending[i].ppField == ppField) {
+            m_pending[i] = m_pending[--m_nPending];
+            return;
+        }
+    }
+}
+
+void CFieldBlock::Commit()
+{
+    size_t nBytes = 0;
+    uint32_t nTexts = 0;
+    for (size_t i = 0; i < m_nPending; ++i) {
+        Pending& e = m_pending[i];
+        e.n = CFieldChars::Trimmed(e.p, e.n);
+        if (e.n > 0) {
+            nBytes += CFieldChars::BlockSize(e.n);
+            ++nTexts;
+        }
+    }
+    CFieldChars* made[kMaxTexts] = {};
+    if (nBytes > CFieldChars::kMaxOffset) {
+        // Too long for one block: each text has its own.
+        for (size_t i = 0; i < m_nPending; ++i)
+            made[i] = CFieldChars::Make(m_pending[i].p, m_pending[i].n);
+    } else if (nTexts > 0) {
+        auto* pMemory = static_cast<unsigned char*>(::operator new(nBytes));
+        size_t nOffset = 0;
+        for (size_t i = 0; i < m_nPending; ++i) {
+            const Pending& e = m_pending[i];
+            if (e.n == 0)
+                continue;
+            made[i] = CFieldChars::Place(pMemory + nOffset, nOffset, e.p, e.n);
+            nOffset += CFieldChars::BlockSize(e.n);
+        }
+        reinterpret_cast<CFieldChars*>(pMemory)->SetHolders(nTexts);
+    }
+    // Every text is copied before any field lets go of the one it had: a text may come from another.
+    for (size_t i = 0; i < m_nPending; ++i) {
+        CFieldChars::Release(*m_pending[i].ppField);
+        *m_pending[i].ppField = made[i];
+    }
+    m_nPending = 0;
+}
+
 namespace itemlist {
 
 void InitItem(_ITEMINFO& item)

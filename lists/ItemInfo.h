@@ -53,47 +53,139 @@ enum ItemSetting {
 };
 
 // The characters of a text field, shared by the copies of a record: a count of holders, the units held
-// (trailing zeros dropped) and how many of them come before the first NUL, then the units and a NUL.
+// (trailing zeros dropped) and whether a NUL lies among them, then the units and a NUL. Several texts
+// may lie in one block (the texts of a record read at once): the first of them counts the holders of
+// all, and the others know how far back it is.
 class CFieldChars {
 public:
+    // How far into a block texts may lie.
+    static constexpr size_t kMaxOffset = (0xFFFF >> 1) * 4;
+
     static CFieldChars* Make(const char16_t* p, size_t n)
     {
-        while (n > 0 && p[n - 1] == 0)
-            --n;
+        n = Trimmed(p, n);
         if (n == 0)
             return nullptr;
-        void* pMemory = ::operator new(sizeof(CFieldChars) + (n + 1) * sizeof(char16_t));
-        auto* pChars = new (pMemory) CFieldChars(static_cast<uint16_t>(n));
-        char16_t* pOut = pChars->MutableUnits();
-        std::copy(p, p + n, pOut);
-        pOut[n] = 0;
-        pChars->m_nShown = static_cast<uint16_t>(std::find(pOut, pOut + n, u'\0') - pOut);
-        return pChars;
+        void* pMemory = ::operator new(BlockSize(n));
+        return Place(pMemory, 0, p, n);
     }
     static void Hold(CFieldChars* p)
     {
         if (p)
-            p->m_nHolders.fetch_add(1, std::memory_order_relaxed);
+            p->Owner()->m_nHolders.fetch_add(1, std::memory_order_relaxed);
     }
     static void Release(CFieldChars* p)
     {
-        if (p && p->m_nHolders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            p->~CFieldChars();
-            ::operator delete(p);
+        if (!p)
+            return;
+        CFieldChars* pOwner = p->Owner();
+        if (pOwner->m_nHolders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            pOwner->~CFieldChars();
+            ::operator delete(pOwner);
         }
     }
     const char16_t* Units() const { return reinterpret_cast<const char16_t*>(this + 1); }
     size_t Size() const { return m_nSize; }
-    size_t Shown() const { return m_nShown; }
+    // The units before the first NUL.
+    size_t Shown() const
+    {
+        if (!(m_nPlace & 1))
+            return m_nSize;
+        return static_cast<size_t>(std::find(Units(), Units() + m_nSize, u'\0') - Units());
+    }
+
+    // The units kept of n (trailing zeros dropped).
+    static size_t Trimmed(const char16_t* p, size_t n)
+    {
+        while (n > 0 && p[n - 1] == 0)
+            --n;
+        return n;
+    }
+    // The bytes the texts of n units take in a block (the next one starts aligned after them).
+    static constexpr size_t BlockSize(size_t n)
+    {
+        return (sizeof(CFieldChars) + (n + 1) * sizeof(char16_t) + alignof(CFieldChars) - 1) &
+               ~(alignof(CFieldChars) - 1);
+    }
+    // Builds the texts at pMemory, nOffset bytes (a multiple of 4, at most kMaxOffset) after the first
+    // texts of its block.
+    static CFieldChars* Place(void* pMemory, size_t nOffset, const char16_t* p, size_t n)
+    {
+        const bool bNul = std::find(p, p + n, u'\0') != p + n;
+        auto* pChars = new (pMemory)
+            CFieldChars(static_cast<uint16_t>(n), static_cast<uint16_t>((nOffset / 4) << 1 | bNul));
+        char16_t* pOut = pChars->MutableUnits();
+        std::copy(p, p + n, pOut);
+        pOut[n] = 0;
+        return pChars;
+    }
+    // The first texts of a block of nTexts count that many holders.
+    void SetHolders(uint32_t nTexts) { m_nHolders.store(nTexts, std::memory_order_relaxed); }
 
 private:
-    explicit CFieldChars(uint16_t nSize) : m_nSize(nSize) {}
+    CFieldChars(uint16_t nSize, uint16_t nPlace) : m_nSize(nSize), m_nPlace(nPlace) {}
     char16_t* MutableUnits() { return reinterpret_cast<char16_t*>(this + 1); }
+    CFieldChars* Owner()
+    {
+        return reinterpret_cast<CFieldChars*>(reinterpret_cast<unsigned char*>(this) -
+                                              static_cast<size_t>(m_nPlace >> 1) * 4);
+    }
     std::atomic<uint32_t> m_nHolders{1};
     uint16_t m_nSize;
-    uint16_t m_nShown = 0;
+    // Bit 0: a NUL lies among the units; the rest: how many steps of 4 bytes back the block begins.
+    uint16_t m_nPlace;
 };
-static_assert(sizeof(CFieldChars) % alignof(char16_t) == 0);
+static_assert(sizeof(CFieldChars) % alignof(char16_t) == 0 && alignof(CFieldChars) == 4);
+
+template <size_t N>
+class CFieldText;
+
+// The texts of one record put in one block as they are set: a record read from a list costs one
+// allocation, not one for each of its texts. The texts given must stay valid until Commit.
+class CFieldBlock {
+public:
+    CFieldBlock() = default;
+    CFieldBlock(const CFieldBlock&) = delete;
+    CFieldBlock& operator=(const CFieldBlock&) = delete;
+    ~CFieldBlock() { Commit(); }
+
+    // The field gets the text (cut to its width - 1) when the block is committed.
+    template <size_t N>
+    void Set(CFieldText<N>& field, QStringView text)
+    {
+        text = text.left(static_cast<qsizetype>(N - 1));
+        Add(&field.m_p, text.utf16(), static_cast<size_t>(text.size()));
+    }
+    // The field shares the other's characters at once when they are the text (a row of the folder
+    // before it); else it gets the text as Set does.
+    template <size_t N>
+    void SetOrShare(CFieldText<N>& field, QStringView text, const CFieldText<N>& other)
+    {
+        text = text.left(static_cast<qsizetype>(N - 1));
+        const size_t n = CFieldChars::Trimmed(text.utf16(), static_cast<size_t>(text.size()));
+        if (n > 0 && other.m_p && other.m_p->Size() == n &&
+            std::equal(text.utf16(), text.utf16() + n, other.m_p->Units())) {
+            Drop(&field.m_p);
+            field = other;
+            return;
+        }
+        Add(&field.m_p, text.utf16(), n);
+    }
+    // Puts the texts set so far in one block and hands them to their fields.
+    void Commit();
+
+private:
+    struct Pending {
+        CFieldChars** ppField;
+        const char16_t* p;
+        size_t n;
+    };
+    static constexpr size_t kMaxTexts = 16;
+    void Add(CFieldChars** ppField, const char16_t* p, size_t n);
+    void Drop(CFieldChars** ppField);
+    Pending m_pending[kMaxTexts];
+    size_t m_nPending = 0;
+};
 
 // A text field of N UTF-16 units, the last one always the terminator: what is set is cut to N - 1 and
 // reads up to its first NUL. It holds one pointer to characters shared between copies (none while
@@ -178,6 +270,7 @@ public:
     bool SharesWith(const CFieldText& other) const { return m_p && m_p == other.m_p; }
 
 private:
+    friend class CFieldBlock;
     void Replace(CFieldChars* p)
     {
         CFieldChars::Release(m_p);

@@ -60,15 +60,21 @@ QString FormatFileDropLine(const _ITEMINFO& item)
         .join(u'|');
 }
 
-void ParseSettingsField(QStringView text, _ITEMINFO& item)
+// The settings field's numbers into the record; its memo and customer are handed back.
+static void ReadSettingsField(QStringView text, _ITEMINFO& item, QString& memo, QString& customer)
 {
     std::array<qint16, 9> values{};
-    QString memo;
-    QString customer;
     ParseCtrlField(text, values, memo, customer);
     for (int k = 0; k < SET_COUNT; ++k)
         item.nSettings[k] = values[static_cast<size_t>(k)];
     item.nDuration = static_cast<WORD>(values[8]);
+}
+
+void ParseSettingsField(QStringView text, _ITEMINFO& item)
+{
+    QString memo;
+    QString customer;
+    ReadSettingsField(text, item, memo, customer);
     SetText(item.szMemo, memo);
     if (!customer.isEmpty())
         SetText(item.szCustomer, customer);
@@ -87,10 +93,11 @@ static bool IsNumberText(QStringView text)
     return true;
 }
 
-void ParseDateField(QStringView text, _ITEMINFO& item, bool bCheckBoxes)
+// The date field's numbers and mark into the record; its genre is handed back (false when it has none).
+static bool ReadDateField(QStringView text, _ITEMINFO& item, bool bCheckBoxes, QStringView& genre)
 {
     if (!text.contains(u'-'))
-        return;
+        return false;
     // Where each "-" part begins; part i runs to the "-" before the start of part i + 1.
     QVarLengthArray<qsizetype, 16> starts;
     starts.append(0);
@@ -112,11 +119,14 @@ void ParseDateField(QStringView text, _ITEMINFO& item, bool bCheckBoxes)
             --hi;
         }
     }
+    bool bGenre = true;
     if (hi - lo >= 2) {
         item.nYear = LeadingNumber(part(--hi));
-        item.szGenre.Set(text.sliced(starts[lo], end(hi - 1) - starts[lo]));
+        genre = text.sliced(starts[lo], end(hi - 1) - starts[lo]);
     } else if (hi > lo) {
-        item.szGenre.Set(part(lo));
+        genre = part(lo);
+    } else {
+        bGenre = false;
     }
     if (bCheckBoxes && nMark >= 0) {
         if (nMark)
@@ -124,6 +134,14 @@ void ParseDateField(QStringView text, _ITEMINFO& item, bool bCheckBoxes)
         else
             item.dwFlags &= ~ITEM_MARKED;
     }
+    return bGenre;
+}
+
+void ParseDateField(QStringView text, _ITEMINFO& item, bool bCheckBoxes)
+{
+    QStringView genre;
+    if (ReadDateField(text, item, bCheckBoxes, genre))
+        item.szGenre.Set(genre);
 }
 
 void ParseExtraField(QStringView text, _ITEMINFO& item)
@@ -141,7 +159,8 @@ void ParseExtraField(QStringView text, _ITEMINFO& item)
     item.nExtraB = LeadingNumber(parts[2]);
 }
 
-bool BuildItemFromFields(const QStringView* fields, qsizetype nFields, int nListId, bool bCheckBoxes, _ITEMINFO& item)
+bool BuildItemFromFields(const QStringView* fields, qsizetype nFields, int nListId, bool bCheckBoxes, _ITEMINFO& item,
+                         QStringView language, const _ITEMINFO* pBefore)
 {
     if (nFields < 5)
         return false;
@@ -149,32 +168,71 @@ bool BuildItemFromFields(const QStringView* fields, qsizetype nFields, int nList
     InitItem(item);
     item.dwFlags = ListIdBits(nListId) | ITEM_SHOWN | ITEM_FROM_TEXT | ITEM_FILE_FOUND;
     item.dwAttributes = ITEM_ATTR_FROM_TEXT;
-    item.szTitle.Set(field(INS_TITLE));
-    item.szArtist.Set(field(INS_ARTIST));
-    item.szIndex.Set(field(INS_INDEX));
-    item.szFileName.Set(field(INS_FILE));
-    item.szFolder.Set(field(INS_FOLDER));
-    item.szAlbum.Set(field(INS_ALBUM));
-    if (nFields > INS_SETTINGS && !fields[INS_SETTINGS].isEmpty())
-        ParseSettingsField(fields[INS_SETTINGS], item);
-    if (nFields > INS_DATE)
-        ParseDateField(fields[INS_DATE], item, bCheckBoxes);
+    QString memo;
+    QString customer;
+    CFieldBlock block;
+    // Texts a row repeats from the row before it are shared with it rather than held again.
+    const auto setRepeated = [&](auto& text, QStringView value, auto member) {
+        if (pBefore)
+            block.SetOrShare(text, value, pBefore->*member);
+        else
+            block.Set(text, value);
+    };
+    block.Set(item.szTitle, field(INS_TITLE));
+    block.Set(item.szArtist, field(INS_ARTIST));
+    block.Set(item.szIndex, field(INS_INDEX));
+    block.Set(item.szFileName, field(INS_FILE));
+    setRepeated(item.szFolder, field(INS_FOLDER), &_ITEMINFO::szFolder);
+    setRepeated(item.szAlbum, field(INS_ALBUM), &_ITEMINFO::szAlbum);
+    if (nFields > INS_SETTINGS && !fields[INS_SETTINGS].isEmpty()) {
+        ReadSettingsField(fields[INS_SETTINGS], item, memo, customer);
+        block.Set(item.szMemo, memo);
+        if (!customer.isEmpty())
+            block.Set(item.szCustomer, customer);
+    }
+    QStringView genre;
+    if (nFields > INS_DATE && ReadDateField(fields[INS_DATE], item, bCheckBoxes, genre))
+        setRepeated(item.szGenre, genre, &_ITEMINFO::szGenre);
     if (nFields > INS_EXTRA)
         ParseExtraField(fields[INS_EXTRA], item);
     // The language tag may stand in any of the later fields.
-    for (qsizetype i = INS_EXTRA; i < nFields; ++i) {
-        if (fields[i].startsWith(u"lang=")) {
-            item.szLanguage.Set(fields[i].mid(5).trimmed());
-            break;
+    if (language.isEmpty()) {
+        for (qsizetype i = INS_EXTRA; i < nFields; ++i) {
+            if (fields[i].startsWith(u"lang=")) {
+                language = fields[i].mid(5).trimmed();
+                break;
+            }
         }
     }
+    if (!language.isEmpty())
+        setRepeated(item.szLanguage, language, &_ITEMINFO::szLanguage);
+    block.Commit();
     return true;
+}
+
+bool BuildItemFromFields(const QStringView* fields, qsizetype nFields, int nListId, bool bCheckBoxes, _ITEMINFO& item)
+{
+    return BuildItemFromFields(fields, nFields, nListId, bCheckBoxes, item, QStringView(), nullptr);
 }
 
 bool BuildItemFromFields(const QStringList& fields, int nListId, bool bCheckBoxes, _ITEMINFO& item)
 {
     QVarLengthArray<QStringView, 16> views(fields.begin(), fields.end());
     return BuildItemFromFields(views.data(), views.size(), nListId, bCheckBoxes, item);
+}
+
+bool BuildItemFromItemLine(QStringView line, int nListId, bool bCheckBoxes, _ITEMINFO& item)
+{
+    QVarLengthArray<QStringView, 16> f;
+    for (QStringView part : line.tokenize(u'|'))
+        f.append(part);
+    const auto at = [&](qsizetype i) { return i < f.size() ? f[i] : QStringView(); };
+    // The order ItemLineToInsertFields gives, but for the full path, which only an icon would read.
+    QVarLengthArray<QStringView, 16> fields{QStringView(), at(1), at(2), at(0), at(3),
+                                            at(4),         at(5), at(6), at(7), at(9)};
+    for (qsizetype i = 10; i < f.size(); ++i)
+        fields.append(f[i]);
+    return BuildItemFromFields(fields.data(), fields.size(), nListId, bCheckBoxes, item);
 }
 
 QStringList ItemLineToInsertFields(const QString& line, QString* pCustomer)

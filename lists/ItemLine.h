@@ -54,10 +54,19 @@ void ParseExtraField(QStringView text, _ITEMINFO& item);
 bool BuildItemFromFields(const QStringList& fields, int nListId, bool bCheckBoxes, _ITEMINFO& item);
 // The same from views of the fields (nFields of them), as a line is cut without copying its texts.
 bool BuildItemFromFields(const QStringView* fields, qsizetype nFields, int nListId, bool bCheckBoxes, _ITEMINFO& item);
+// The same with what a row of a list file adds: the language its folder is tagged with (wins when not
+// empty) and the row before it (when given), whose folder, album, genre and language the record
+// shares when it repeats them.
+bool BuildItemFromFields(const QStringView* fields, qsizetype nFields, int nListId, bool bCheckBoxes, _ITEMINFO& item,
+                         QStringView language, const _ITEMINFO* pBefore);
 
 // An item line split into the InsertItemFromFields array (full path, title, artist, index, file,
 // folder, album, settings, date, extra); the customer (field 9) is returned apart.
 QStringList ItemLineToInsertFields(const QString& line, QString* pCustomer);
+
+// A record built from an item line as from its ItemLineToInsertFields array (the customer is not
+// read), without copying its texts first.
+bool BuildItemFromItemLine(QStringView line, int nListId, bool bCheckBoxes, _ITEMINFO& item);
 
 // Joins folder and file name with one "\" between them.
 QString JoinFolderFile(const QString& folder, const QString& file);
@@ -68,5 +77,6 @@ struct SongListRecord;
 namespace itemlist {
 // The record to and from the fields of a song-list text file.
 SongListRecord ToSongListRecord(const _ITEMINFO& item);
-bool RecordFromListLine(const QString& line, int nListId, bool bCheckBoxes, _ITEMINFO& item);
+bool RecordFromListLine(QStringView line, int nListId, bool bCheckBoxes, _ITEMINFO& item,
+                        const _ITEMINFO* pBefore = nullptr);
 }  // namespace itemlist

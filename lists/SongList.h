@@ -285,7 +285,10 @@ private:
     _ITEMINFO MakeCloudItem(const QString& code, int nNumber, const QString& fileName, const QString& folder) const;
     void NumberInListOrder();
     void AnnounceToWeb(_ITEMINFO& item, const _ITEMINFO& source);
-    int AppendRecordLines(const QString& path, const QStringList& lines);
+    int AppendRecordLines(const QString& path, const std::vector<QStringView>& lines);
+    // The record lines of a list file, as views of text; false (logged, the error in pError) when the
+    // file cannot be read as a list.
+    static bool ReadRecordLines(const QString& path, QString& text, std::vector<QStringView>& lines, QString* pError);
     // Record j takes record order[j] (a permutation of all records).
     void PermuteRecords(const std::vector<int>& order);
     bool CheckFieldFile(const _ITEMINFO& item) const;

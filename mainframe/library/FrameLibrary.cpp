@@ -371,8 +371,7 @@ int CMainFrame::PasteIntoList(int nListId, const QStringList& lines)
             continue;
         }
         _ITEMINFO item;
-        if (!itemlist::BuildItemFromFields(itemlist::ItemLineToInsertFields(line, nullptr), pView->GetListId(), false,
-                                           item))
+        if (!itemlist::BuildItemFromItemLine(line, pView->GetListId(), false, item))
             continue;
         if (!list.InsertItemFromSource(QStringLiteral("CRevListView"), list.GetItemCount(), item, customer))
             continue;

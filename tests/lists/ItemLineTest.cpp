@@ -156,3 +156,30 @@ TEST(ItemLine, FileDropLine)
     EXPECT_EQ(FormatFileDropLine(Sample()),
               QStringLiteral("D:\\Karaoke\\Songs\\a.mp3|Title|Artist|Album|[0,2,-5,0,0,-9,0,0,215](intro)|7-Pop-1999"));
 }
+
+class ItemLineViews : public ::testing::TestWithParam<QString> {};
+
+// An item line read from views of itself gives the record its insert fields give.
+TEST_P(ItemLineViews, BuildTheRecordOfTheInsertFields)
+{
+    for (bool bCheckBoxes : {false, true}) {
+        _ITEMINFO fromFields;
+        _ITEMINFO fromLine;
+        const bool bFields = BuildItemFromFields(ItemLineToInsertFields(GetParam(), nullptr), 3, bCheckBoxes,
+                                                 fromFields);
+        EXPECT_EQ(BuildItemFromItemLine(GetParam(), 3, bCheckBoxes, fromLine), bFields);
+        EXPECT_EQ(listtest::WholeRecord(fromLine), listtest::WholeRecord(fromFields));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ItemLineViews,
+    ::testing::Values(
+        QStringLiteral("000123|Title|Artist|a.mp3;a.cdg|D:\\K|Album|[1,-2,3,1,4,5,6,7,215](memo)Anna|7-Pop-1999|Bob"),
+        QStringLiteral("000124|Title|Artist|a.mp3|D:\\K|Album|[0,0,0,0,0,-9,0,0,0]()|7-Hip-Hop-2001-1|Bob|5,1,9"),
+        QStringLiteral("000125|T|A|f|d|al|[0,0,0,0,0,-9,0,0,0]()|1-Pop-1990||3,0,4|lang=kor|tail"),
+        QStringLiteral("000126|Only|four|fields"), QStringLiteral("|||||||||"), QString(),
+        QStringLiteral("just one field"),
+        QString(60, u'9') + u'|' + QString(300, u't') + u'|' + QString(280, u'a') + u'|' + QString(600, u'f') + u'|' +
+            QString(270, u'd') + QStringLiteral("|x|[0,0,0,0,0,-9,0,0,0](") + QString(200, u'm') +
+            QStringLiteral(")|1-") + QString(80, u'g') + QStringLiteral("-1990|") + QString(90, u'c')));

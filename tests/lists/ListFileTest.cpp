@@ -111,3 +111,182 @@ TEST(ListFile, HeaderlessCatalogueWithLanguageLine)
     EXPECT_EQ(Column(list, FIELD_LANGUAGE), (QStringList{"kor", "kor"}));
     EXPECT_FALSE(Text(list.ItemAt(0)->szFolder).contains(QStringLiteral("lang=")));
 }
+
+namespace {
+
+QStringList Dumps(const CSongList& list)
+{
+    QStringList out;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        out << listtest::WholeRecord(*list.ItemAt(i));
+    return out;
+}
+
+QByteArray Utf16(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// A list file as this program writes it: the mark, the header, a comment line, then the body.
+QByteArray WrittenList(const QString& body)
+{
+    return QByteArray("\xFF\xFE", 2) +
+           Utf16(QString::fromUtf16(kPlaylistHeaderLine) + QStringLiteral("\r\n;\r\n") + body);
+}
+
+struct ReadCase {
+    const char* name;
+    QString body;
+    QStringList titles;  // as the Title column shows them
+    int nListId = LIST_ID_SUBLIST;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QString kRow = QStringLiteral("|D:\\Karaoke\\Pop|Album|[0,0,0,0,0,-9,0,0,200](intro)Anna|3-Pop-1999|lang=eng");
+
+}  // namespace
+
+class ListFileReaders : public ::testing::TestWithParam<ReadCase> {};
+
+// A list read whole at once and the same list read line by line (one byte more, half a character at
+// its end, makes the reader take it line by line) give the same records.
+TEST_P(ListFileReaders, GiveTheSameRecords)
+{
+    const ReadCase& c = GetParam();
+    const QString folder = kttest::MakeTempFolder(QStringLiteral("readers"));
+    const QString whole = folder + QStringLiteral("/whole.txt");
+    const QString byLine = folder + QStringLiteral("/byline.txt");
+    ASSERT_TRUE(kttest::WriteAll(whole, WrittenList(c.body)));
+    ASSERT_TRUE(kttest::WriteAll(byLine, WrittenList(c.body) + QByteArray("x")));
+    CSongList a(c.nListId);
+    CSongList b(c.nListId);
+    ASSERT_TRUE(a.LoadListFile(whole));
+    ASSERT_TRUE(b.LoadListFile(byLine));
+    // Compared before any row is shown: showing a row looks for its file.
+    const QStringList loaded = Dumps(a);
+    EXPECT_EQ(loaded, Dumps(b));
+    // The reader of one line at a time, record line by record line.
+    QStringList lines;
+    ASSERT_TRUE(ReadListFile(whole, lines, nullptr));
+    QStringList plain;
+    for (const QString& line : lines) {
+        _ITEMINFO item;
+        if (RecordFromListLine(line, c.nListId, a.HasCheckBoxes(), item)) {
+            StampListId(item, c.nListId);
+            plain << listtest::WholeRecord(item);
+        }
+    }
+    EXPECT_EQ(loaded, plain);
+    EXPECT_EQ(Column(a, FIELD_TITLE), c.titles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListFileReaders,
+    ::testing::Values(
+        ReadCase{"CarriageReturnsAndLineFeeds",
+                 "000001|One|Band|1.mp3;1.cdg" + kRow + "\r\n000002|Two|Band|2.mp3" + kRow + "\r\n;\r\n",
+                 {"One", "Two"}},
+        ReadCase{"LineFeedsOnly",
+                 "000001|One|Band|1.mp3" + kRow + "\n000002|Two|Band|2.mp3" + kRow + "\n",
+                 {"One", "Two"}},
+        ReadCase{"LastLineWithoutItsEnd",
+                 "000001|One|Band|1.mp3" + kRow + "\r\n000002|Two|Band|2.mp3" + kRow,
+                 {"One", "Two"}},
+        ReadCase{"EmptyFields", "000001|||||||\r\n|Only a title|||||||\r\n||||||||||\r\n", {"", "Only a title", ""}},
+        ReadCase{"FieldsPastTheHeader",
+                 "000001|One|Band|1.mp3|D:\\K|Al|[1,2,3,1,4,5,6,7,8]()|2-Hip-Hop-2001-1|lang=kor|more|5,1,9\r\n",
+                 {"One"}},
+        ReadCase{"MarkedRowsOfAListWithCheckBoxes",
+                 "000001|One|Band|1.mp3|D:\\K|Al|[0,0,0,0,0,-9,0,0,0]()|1-Pop-1990-1\r\n"
+                 "000002|Two|Band|2.mp3|D:\\K|Al|[0,0,0,0,0,-9,0,0,0]()|1-Pop-1990-0\r\n",
+                 {"One", "Two"},
+                 LIST_ID_INTERLUDE},
+        ReadCase{"LongFieldsAreCut",
+                 QString(60, u'9') + u'|' + QString(300, u't') + u'|' + QString(270, u'a') + u'|' + QString(600, u'f') +
+                     u'|' + QString(280, u'd') + QStringLiteral("|x|[0,0,0,0,0,-9,0,0,0](") + QString(200, u'm') +
+                     u')' + QString(90, u'c') + QStringLiteral("|1-") + QString(70, u'g') + QStringLiteral("-1990\r\n"),
+                 {QString(259, u't')}},
+        ReadCase{"LinesWithoutSongFieldsAreSkipped",
+                 "000001|One|Band|1.mp3" + kRow + "\r\njust words here\r\nab\r\n   ; a comment\r\n\r\n" +
+                     "  000002|Two|Band|2.mp3" + kRow + "\r\n",
+                 {"One", "Two"}},
+        ReadCase{"RecordGoesOnToTheNextLine",
+                 "000001|One|Band|1.mp3|D:\\K|Al|[0,0,0,0,0,-9,0,0,0](first\r\nsecond)|1-Pop-1990\r\n"
+                 "000002|Two|Band|2.mp3" +
+                     kRow + "\r\n",
+                 {"One", "Two"}},
+        ReadCase{"LanguageLine",
+                 "#kor\r\n000001|One|Band|1.mp3|D:\\K|Al|[0,0,0,0,0,-9,0,0,0]()|1-Pop-1990\r\n",
+                 {"One"}},
+        ReadCase{"WideCharacters",
+                 QString::fromUtf8("000001|노래 \xF0\x9F\x8E\xA4|가수|1.mp3") + kRow + "\r\n",
+                 {QString::fromUtf8("노래 \xF0\x9F\x8E\xA4")}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// A large list is read in parts at once: every row is read, in order, the same way as line by line,
+// and the rows of one folder share its texts across the parts.
+TEST(ListFile, LargeListReadsAsLineByLine)
+{
+    const QString folder = kttest::MakeTempFolder(QStringLiteral("largelist"));
+    QString body;
+    for (int i = 0; i < 60000; ++i) {
+        body += QString::asprintf(
+            "%06d|Song %d|Band %d|%06d.mp3|D:\\Karaoke\\Folder %d|Album|[0,0,0,0,0,-9,0,0,%d]()|"
+            "1-Pop-1990|lang=eng",
+            i + 1, i, i % 7, i + 1, i / 1000, i % 300);
+        body += i % 3 == 0 ? QStringLiteral("\n") : QStringLiteral("\r\n");
+        if (i % 9999 == 0)
+            body += QStringLiteral("not a record\r\n");
+    }
+    const QString whole = folder + QStringLiteral("/whole.txt");
+    const QString byLine = folder + QStringLiteral("/byline.txt");
+    ASSERT_TRUE(kttest::WriteAll(whole, WrittenList(body)));
+    ASSERT_TRUE(kttest::WriteAll(byLine, WrittenList(body) + QByteArray("x")));
+    CSongList a(LIST_ID_LIBRARY);
+    CSongList b(LIST_ID_LIBRARY);
+    ASSERT_TRUE(a.LoadListFile(whole));
+    ASSERT_TRUE(b.LoadListFile(byLine));
+    ASSERT_EQ(a.GetItemCount(), 60000);
+    EXPECT_EQ(Dumps(a), Dumps(b));
+    int nShared = 0;
+    for (int i = 1; i < a.GetItemCount(); ++i) {
+        const _ITEMINFO& row = *a.ItemAt(i);
+        const _ITEMINFO& before = *a.ItemAt(i - 1);
+        if (row.szFolder == before.szFolder) {
+            EXPECT_TRUE(row.szFolder.SharesWith(before.szFolder)) << i;
+            EXPECT_TRUE(row.szLanguage.SharesWith(before.szLanguage)) << i;
+            ++nShared;
+        }
+    }
+    EXPECT_EQ(nShared, 60000 - 60);
+}
+
+// The texts of a loaded row live as long as any copy of them: the list emptied, a copy still reads
+// each of them, changed or not.
+TEST(ListFile, CopiedRowOutlivesItsList)
+{
+    const QString folder = kttest::MakeTempFolder(QStringLiteral("outlive"));
+    const QString path = folder + QStringLiteral("/list.txt");
+    ASSERT_TRUE(
+        kttest::WriteAll(path, WrittenList("000001|One|Band|1.mp3" + kRow + "\r\n000002|Two|Band|2.mp3" + kRow)));
+    CSongList list(0);
+    ASSERT_TRUE(list.LoadListFile(path));
+    ASSERT_EQ(list.GetItemCount(), 2);
+    _ITEMINFO copy = *list.ItemAt(1);
+    CSongList other(0);
+    other.AppendItem(*list.ItemAt(0));
+    list.DeleteAllItems();
+    SetText(copy.szTitle, QStringLiteral("Changed"));
+    EXPECT_EQ(Text(copy.szTitle), QStringLiteral("Changed"));
+    EXPECT_EQ(Text(copy.szArtist), QStringLiteral("Band"));
+    EXPECT_EQ(Text(copy.szFolder), QStringLiteral("D:\\Karaoke\\Pop"));
+    EXPECT_EQ(Text(copy.szCustomer), QStringLiteral("Anna"));
+    EXPECT_EQ(Text(copy.szMemo), QStringLiteral("intro"));
+    EXPECT_EQ(Column(other, FIELD_TITLE), QStringList{"One"});
+    EXPECT_EQ(Column(other, FIELD_FILENAME), QStringList{"1.mp3"});
+    EXPECT_EQ(Column(other, FIELD_LANGUAGE), QStringList{"eng"});
+}

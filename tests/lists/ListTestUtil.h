@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lists/ItemInfo.h"
+#include "lists/ItemLine.h"
 #include "lists/ListFrameServices.h"
 #include "lists/SongList.h"
 
@@ -30,6 +31,20 @@ inline _ITEMINFO Song(const QString& index, const QString& title, const QString&
     itemlist::SetText(item.szFileName, index + QStringLiteral(".mp3"));
     item.dwFlags |= ITEM_FILE_FOUND;
     return item;
+}
+
+// Every text and number a record read from text keeps, to compare records built two ways.
+inline QString WholeRecord(const _ITEMINFO& item)
+{
+    using namespace itemlist;
+    QStringList out{FormatItemLine(item), Text(item.szLanguage), Text(item.szMemo), Text(item.szCustomer),
+                    Text(item.szGenre),   Text(item.szFolder),   Text(item.szIndex)};
+    for (int n : {static_cast<int>(item.dwFlags), static_cast<int>(item.dwAttributes), item.nYear, item.nTrack,
+                  item.nDuration, item.nExtraB, static_cast<int>(item.wExtraA)})
+        out << QString::number(n);
+    for (int k = 0; k < SET_COUNT; ++k)
+        out << QString::number(item.nSettings[k]);
+    return out.join(u'\n');
 }
 
 inline QStringList Column(CSongList& list, int nKind)
