@@ -1189,8 +1189,8 @@ public:
     // The upcoming-songs text for the requester of the Queue row, when it begins "Next Song" or is forced.
     void TellUpcomingSong(int nRow, const QStringList& lines, bool bForce);
     // A background video with a sound track, between songs: opened and played as an advert video
-    // (kind 4) so it is heard; false leaves it to the silent frame grabber.
-    bool PlayAdvertVideo(const QString& strPath);
+    // (kind 4) so it is heard, from second nStart; false leaves it to the silent frame grabber.
+    bool PlayAdvertVideo(const QString& strPath, int nStart);
     // 1 while adverts are on and the advert list has ticked video or picture rows.
     int AdvertsReady() const;
     // Before a song takes the screen: the advert video's place (when its view keeps the last

@@ -8,7 +8,9 @@
 #include "announce/AdvList.h"
 #include "announce/AdvertiseView.h"
 #include "engines/capture/FrameGrabber.h"
+#include "engines/video/VideoStream.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/playback/MediaSource.h"
 #include "shell/SongFileTags.h"
 #include "shell/TunedeckApp.h"
 #include "shell/Log.h"
@@ -82,13 +84,19 @@ void CMainFrame::SaveResumePositions(int bFlag)
     const bool bAdvertVideo = m_nBackgroundKind == 2 && m_nBackgroundCountdown > 0 &&
                               IsVideoFileName(m_strBackgroundFile);
     if (AdvertsReady() && m_pAdvertiseView->m_bPlaying && bAdvertVideo && m_pAdvertiseView->m_bLastPosition) {
+        // A video heard with its sound plays as the head of the song road, a silent one in the grabber;
+        // either way the frame on the screen says where it is (the sound's clock runs behind it).
         const CFrameGrabber* pGrabber = m_screenExtras.GetBackgroundGrabber();
-        const LONGLONG nShown = pGrabber && pGrabber->Callback() ? pGrabber->Callback()->m_nSampleTime.load() : -1;
+        const CMediaSource* pHeard = GetPlayKind() == 4 && GetPlayState() != 0 ? GetHead() : nullptr;
+        const LONGLONG nShown = pHeard && pHeard->m_pVideo         ? pHeard->m_pVideo->GetPosition()
+                                : pGrabber && pGrabber->Callback() ? pGrabber->Callback()->m_nSampleTime.load()
+                                                                   : -1;
         const int nSecond = std::clamp(nShown >= 0 ? static_cast<int>(nShown / 100)
                                                    : (m_nBackgroundSeconds * 4 - m_nBackgroundCountdown) / 4,
                                        0, 0x3FFF);
         m_strPendingBackground = m_strBackgroundFile;
         m_nPendingBackground = std::clamp(m_nBackgroundSeconds, 1, 0x7FFF) << 16 | nSecond << 2;
+        PrintMessage("SaveResumePositions : %s goes on at %d s\n", qUtf8Printable(m_strBackgroundFile), nSecond);
     }
     if (bFlag)
         RememberInterludePosition();

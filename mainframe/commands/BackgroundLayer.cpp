@@ -67,10 +67,10 @@ void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nS
         if (m_song.GetPlayKind() == 4 && m_nPlayState != 0)
             StopSoundFile(203, 0);
         m_screenExtras.SetBackgroundGrabber(nullptr);
-        if (IsVideoFileName(strPath) && PlayAdvertVideo(strPath)) {
+        if (IsVideoFileName(strPath) && PlayAdvertVideo(strPath, nStart)) {
             m_strBackgroundFile = strPath;
             m_bPictureShown = false;
-            if (nStart > 0 && SUCCEEDED(SeekSoundFile(0, nStart)))
+            if (nStart > 0)
                 nBase = std::max(0, nSeconds - nStart);
         } else if (IsVideoFileName(strPath) || IsWecFileName(strPath)) {
             m_bPictureShown = false;
@@ -100,7 +100,7 @@ void CMainFrame::ShowBackgroundFile(const QString& strPath, int nSeconds, int nS
     m_nBackgroundCountdown = std::max(0, nBase) * 4;
 }
 
-bool CMainFrame::PlayAdvertVideo(const QString& strPath)
+bool CMainFrame::PlayAdvertVideo(const QString& strPath, int nStart)
 {
     // A video with a sound track is heard: it plays through the song road as an advert video. Only
     // between songs, so a list's video never cuts into a singer's song; otherwise it runs silent.
@@ -108,12 +108,16 @@ bool CMainFrame::PlayAdvertVideo(const QString& strPath)
         return false;
     if (FAILED(OpenSoundFile(4, strPath, 1)))
         return false;
+    // Where it goes on is set before it plays: a seek once it plays is refused past what is decoded,
+    // and so early in the file nearly nothing is.
+    if (nStart > 0)
+        m_song.SetStartSecond(nStart);
     if (FAILED(PlaySoundFile(4))) {
         PrintMessage("ShowBackgroundFile : the video %s does not play, shown silent\n", qUtf8Printable(strPath));
         PopMediaSource();
         return false;
     }
-    PrintMessage("ShowBackgroundFile : %s plays with its sound\n", qUtf8Printable(strPath));
+    PrintMessage("ShowBackgroundFile : %s plays with its sound from %d s\n", qUtf8Printable(strPath), nStart);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 #include "lists/ItemInfo.h"
@@ -64,6 +65,7 @@ public:
         m_nStartSecond = 0;
     }
     int GetStartSecond() const { return m_nStartSecond; }
+    void SetStartSecond(int nSecond) { m_nStartSecond = std::max(0, nSecond); }
     int GetEndSecond() const { return m_nEndSecond; }
     void SetEndSecond(int nSecond) { m_nEndSecond = nSecond; }
     int GetIntroMode() const { return m_nIntroMode; }

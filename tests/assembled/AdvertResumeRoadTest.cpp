@@ -1,5 +1,5 @@
 // An advert video that a singer's song cuts into comes back where it was when the advert view keeps
-// the last position, and from its start when it does not.
+// the last position, and from its start when it does not; shown silent or heard with its sound track.
 #include <QProcess>
 
 #include "assembled/RemoteRoad.h"
@@ -12,17 +12,26 @@ namespace {
 const QRgb kFirstHalf = qRgb(255, 0, 0);
 const QRgb kSecondHalf = qRgb(0, 0, 255);
 
-// A silent 24 s video: red for its first 12 s, blue for the rest, each half long enough that a slow
-// look still finds it, with a small green box moving across its middle so that a playing advert can
-// be told from a frame left standing.
-bool WriteTwoColourVideo(const QString& strPath)
+// A 24 s video: red for its first 12 s, blue for the rest, each half long enough that a slow look
+// still finds it, with a small green box moving across its middle so that a playing advert can be told
+// from a frame left standing. With a sound track (a quiet one, so that only the singer's song is heard
+// as loud) the player plays it through the song road instead of showing it silent.
+bool WriteTwoColourVideo(const QString& strPath, bool bSoundTrack)
 {
+    QString strGraph =
+        "color=c=red:s=320x240:r=10:d=12[a];color=c=blue:s=320x240:r=10:d=12[b];"
+        "[a][b]concat=n=2:v=1:a=0[bg];color=c=0x00FF00:s=16x16:r=10:d=24[box];"
+        "[bg][box]overlay=x='mod(t*80,300)':y=112:shortest=1[out0]";
+    if (bSoundTrack)
+        strGraph += ";anullsrc=r=44100:cl=stereo,atrim=duration=24[out1]";
+    QStringList args{"-hide_banner", "-loglevel", "error", "-y",   "-f", "lavfi",    "-i",
+                     strGraph,       "-c:v",      "mpeg4", "-q:v", "2",  "-pix_fmt", "yuv420p"};
+    if (bSoundTrack)
+        args << "-c:a"
+             << "aac";
+    args << strPath;
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-             "color=c=red:s=320x240:r=10:d=12[a];color=c=blue:s=320x240:r=10:d=12[b];[a][b]concat=n=2:v=1:a=0[bg];"
-             "color=c=0x00FF00:s=16x16:r=10:d=24[box];[bg][box]overlay=x='mod(t*80,300)':y=112:shortest=1[out0]",
-             "-c:v", "mpeg4", "-q:v", "2", "-pix_fmt", "yuv420p", strPath});
+    p.start(QStringLiteral("ffmpeg"), args);
     return p.waitForFinished(60000) && p.exitCode() == 0 && QFile::exists(strPath);
 }
 
@@ -42,20 +51,25 @@ int BoxAt(const QImage& shot)
     return nFirst < 0 ? -1 : (nFirst + nLast) / 2;
 }
 
-class AdvertResumeRoad : public PlayerFixture, public ::testing::WithParamInterface<int> {};
+struct AdvertCase {
+    bool bLastPosition;
+    bool bSoundTrack;
+};
+
+class AdvertResumeRoad : public PlayerFixture, public ::testing::WithParamInterface<AdvertCase> {};
 
 }  // namespace
 
 TEST_P(AdvertResumeRoad, ASongCutsIntoAnAdvertVideoThatThenGoesOn)
 {
-    const bool bLastPosition = GetParam() != 0;
+    const bool bLastPosition = GetParam().bLastPosition;
     // The song is shorter than what is left of the advert's turn in one case and longer in the other:
     // the advert comes back right either way.
     const double fSongSeconds = bLastPosition ? 16.0 : 7.0;
     ASSERT_TRUE(WriteSongbook(Root(), {{101, "Blue Harbour", "The Testers", fSongSeconds}}));
     QDir().mkpath(Root() + "/Adverts");
     const QString strVideo = Root() + "/Adverts/Sale.mp4";
-    ASSERT_TRUE(WriteTwoColourVideo(strVideo));
+    ASSERT_TRUE(WriteTwoColourVideo(strVideo, GetParam().bSoundTrack));
     const QString strList = Root() + "/Adverts/Adverts.txt";
     ASSERT_TRUE(WriteAdvertList(strList, {"001|" + strVideo + "|8|1|1,(3,0,23),(0,0~0,[],[])"}));
     SetIni("Settings", "bAdvertisement", "1");
@@ -100,4 +114,6 @@ TEST_P(AdvertResumeRoad, ASongCutsIntoAnAdvertVideoThatThenGoesOn)
     EXPECT_EQ(StopPlayer(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(LastPosition, AdvertResumeRoad, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(LastPosition, AdvertResumeRoad,
+                         ::testing::Values(AdvertCase{false, false}, AdvertCase{true, false}, AdvertCase{true, true},
+                                           AdvertCase{false, true}));
