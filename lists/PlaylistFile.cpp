@@ -8,6 +8,10 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
 #include "lists/SongListParts.h"
@@ -59,12 +63,12 @@ bool EndsWithDummy(const QString& path)
 }
 
 // Language codes of older lists that the rest of the program knows by another code.
-QString CanonicalLanguage(const QString& code)
+QStringView CanonicalLanguage(QStringView code)
 {
-    if (code == QStringLiteral("zho"))
-        return QStringLiteral("chi");
-    if (code == QStringLiteral("fre"))
-        return QStringLiteral("fra");
+    if (code == u"zho")
+        return u"chi";
+    if (code == u"fre")
+        return u"fra";
     return code;
 }
 
@@ -241,48 +245,65 @@ BOOL CSongList::LoadMplFile(const QString& path)
 
 namespace {
 // One line of the juke cache ("index|title|artist|file|path[,lang=]|album|ctrl|info[|lang=]") as a
-// record; false for a line with too few fields.
-bool JukeLineToItem(QString line, int nListId, bool bUnicode, bool bCheckBoxes, _ITEMINFO& item)
+// record; false for a line with too few fields. A folder equal to the one of pPrevious shares its
+// characters (the rows of a library are mostly in few folders).
+bool JukeLineToItem(QStringView line, int nListId, bool bUnicode, bool bCheckBoxes, const _ITEMINFO* pPrevious,
+                    _ITEMINFO& item)
 {
     if (line.endsWith(u'\r'))
         line.chop(1);
-    QStringList f = line.split(u'|');
-    if (f.size() < 4)
+    std::array<QStringView, 8> f;
+    size_t nFields = 0;
+    for (qsizetype at = 0; nFields < f.size();) {
+        const qsizetype bar = line.indexOf(u'|', at);
+        f[nFields++] = bar < 0 ? line.mid(at) : line.mid(at, bar - at);
+        if (bar < 0)
+            break;
+        at = bar + 1;
+    }
+    if (nFields < 4)
         return false;
-    while (f.size() < 8)
-        f << QString();
-    QString folder = f[4];
-    QString language;
-    const qsizetype comma = folder.indexOf(QStringLiteral(",lang="));
+    QStringView folder = f[4];
+    QStringView language;
+    const qsizetype comma = folder.indexOf(u",lang=");
     if (comma >= 0) {
         language = folder.mid(comma + 6).trimmed();
         folder = folder.left(comma);
     } else {
-        const qsizetype bar = line.indexOf(QStringLiteral("|lang="));
-        if (bar >= 0)
-            language = line.mid(bar + 6).section(u'|', 0, 0).trimmed();
+        const qsizetype bar = line.indexOf(u"|lang=");
+        if (bar >= 0) {
+            const QStringView rest = line.mid(bar + 6);
+            language = rest.left(rest.indexOf(u'|')).trimmed();
+        }
     }
     item = MakeItem();
     item.dwFlags = ListIdBits(nListId) | ITEM_SHOWN | ITEM_FILE_UNCHECKED;
-    SetText(item.szIndex, QString::asprintf("%06d", LeadingNumber(f[0])));
-    SetText(item.szTitle, f[1]);
-    SetText(item.szArtist, f[2]);
-    SetText(item.szFileName, f[3]);
-    SetText(item.szFolder, folder);
+    char szDigits[16];
+    const int nDigits = std::snprintf(szDigits, sizeof szDigits, "%06d", LeadingNumber(f[0]));
+    char16_t szIndex[16];
+    std::copy(szDigits, szDigits + nDigits, szIndex);
+    item.szIndex.Set(QStringView(szIndex, nDigits));
+    item.szTitle.Set(f[1]);
+    item.szArtist.Set(f[2]);
+    item.szFileName.Set(f[3]);
+    if (pPrevious && pPrevious->szFolder.View() == folder.left(static_cast<qsizetype>(item.szFolder.size() - 1)))
+        item.szFolder = pPrevious->szFolder;
+    else
+        item.szFolder.Set(folder);
     if (bUnicode) {
-        SetText(item.szAlbum, f[5]);
+        item.szAlbum.Set(f[5]);
         if (!f[6].isEmpty())
             ParseSettingsField(f[6], item);
         ParseDateField(f[7], item, bCheckBoxes);
     }
-    SetText(item.szLanguage, CanonicalLanguage(language));
+    item.szLanguage.Set(CanonicalLanguage(language));
     return true;
 }
 }  // namespace
 
 BOOL CSongList::LoadJukeFile(const QString& path)
 {
-    const JukeCacheResult cache = ConvertListFileToJukeCache(path);
+    JukeCacheResult cache = ConvertListFileToJukeCache(path);
     if (!cache.bOk) {
         m_pServices->ShowMessage(cache.strError, CListFrameServices::MSG_ERROR);
         return FALSE;
@@ -293,26 +314,34 @@ BOOL CSongList::LoadJukeFile(const QString& path)
     QElapsedTimer timer;
     timer.start();
 
-    CStdioFileEx file;
-    if (cache.nRecords > 0 && !file.Open(cache.strCachePath, CStdioFileEx::modeRead)) {
-        m_pServices->ShowMessage(QString::fromUtf16(kErrCannotLoadPlayList), CListFrameServices::MSG_ERROR);
-        return FALSE;
+    // The cache's lines as views of its text (a line feed ends each, and one carriage return before it
+    // goes with it, as a text file reads).
+    const QStringView text(cache.strText);
+    std::vector<QStringView> lines;
+    lines.reserve(static_cast<size_t>(cache.nRecords));
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        QStringView line = text.mid(at, end - at);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        lines.push_back(line);
+        at = end + 1;
     }
-    QStringList lines;
-    lines.reserve(cache.nRecords);
-    for (QString line; cache.nRecords > 0 && file.ReadString(line);)
-        lines << line;
     // The records are built side by side (a large library is hundreds of megabytes of records); a
     // line with too few fields leaves a gap closed afterwards.
     std::vector<_ITEMINFO> items;
-    songlist::ReserveLarge(items, static_cast<size_t>(lines.size()));
-    items.resize(static_cast<size_t>(lines.size()));
+    songlist::ReserveLarge(items, lines.size());
+    items.resize(lines.size());
     std::vector<char> ok(items.size(), 0);
     const int nListId = m_nListId;
     const bool bCheckBoxes = HasCheckBoxes();
     songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
-        for (size_t i = b; i < e; ++i)
-            ok[i] = JukeLineToItem(lines[static_cast<qsizetype>(i)], nListId, bUnicode, bCheckBoxes, items[i]) ? 1 : 0;
+        for (size_t i = b; i < e; ++i) {
+            const _ITEMINFO* pPrevious = i > b && ok[i - 1] ? &items[i - 1] : nullptr;
+            ok[i] = JukeLineToItem(lines[i], nListId, bUnicode, bCheckBoxes, pPrevious, items[i]) ? 1 : 0;
+        }
     });
     songlist::CloseGaps(items, ok);
     ClearSearch();
