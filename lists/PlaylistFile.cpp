@@ -4,13 +4,17 @@
 #include <QElapsedTimer>
 #include <QCursor>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QPair>
 #include <QGuiApplication>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <thread>
+#include <utility>
 
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
@@ -301,24 +305,30 @@ bool JukeLineToItem(QStringView line, int nListId, bool bUnicode, bool bCheckBox
 }
 }  // namespace
 
-BOOL CSongList::LoadJukeFile(const QString& path)
-{
-    JukeCacheResult cache = ConvertListFileToJukeCache(path);
-    if (!cache.bOk) {
-        m_pServices->ShowMessage(cache.strError, CListFrameServices::MSG_ERROR);
-        return FALSE;
-    }
-    const bool bUnicode = CStdioFileEx::GetFileEncoding(path) != 0;
-    m_strDriveLetters = m_pServices->GetDriveLetters();
-    CWaitCursor wait;
-    QElapsedTimer timer;
-    timer.start();
+namespace {
 
+// A text playlist converted and parsed into records, ready to go into a list.
+struct ParsedJukeFile {
+    JukeCacheResult cache;
+    bool bUnicode = false;
+    bool bCheckBoxes = false;
+    std::vector<_ITEMINFO> items;
+};
+
+ParsedJukeFile ParseJukeFile(const QString& path, const QString& strWork, const JukeCounts& counts, int nListId,
+                             bool bCheckBoxes)
+{
+    ParsedJukeFile parsed;
+    parsed.cache = ConvertListFileToJukeCache(path, strWork, counts);
+    if (!parsed.cache.bOk)
+        return parsed;
+    parsed.bUnicode = CStdioFileEx::GetFileEncoding(path) != 0;
+    parsed.bCheckBoxes = bCheckBoxes;
     // The cache's lines as views of its text (a line feed ends each, and one carriage return before it
     // goes with it, as a text file reads).
-    const QStringView text(cache.strText);
+    const QStringView text(parsed.cache.strText);
     std::vector<QStringView> lines;
-    lines.reserve(static_cast<size_t>(cache.nRecords));
+    lines.reserve(static_cast<size_t>(parsed.cache.nRecords));
     for (qsizetype at = 0; at < text.size();) {
         qsizetype end = text.indexOf(u'\n', at);
         if (end < 0)
@@ -331,24 +341,103 @@ BOOL CSongList::LoadJukeFile(const QString& path)
     }
     // The records are built side by side (a large library is hundreds of megabytes of records); a
     // line with too few fields leaves a gap closed afterwards.
-    std::vector<_ITEMINFO> items;
+    std::vector<_ITEMINFO>& items = parsed.items;
     songlist::ReserveLarge(items, lines.size());
     items.resize(lines.size());
     std::vector<char> ok(items.size(), 0);
-    const int nListId = m_nListId;
-    const bool bCheckBoxes = HasCheckBoxes();
-    songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
+    const bool bUnicode = parsed.bUnicode;
+    songlist::ForEachChunk(items.size(), 4096, [&](size_t b, size_t e, int) {
         for (size_t i = b; i < e; ++i) {
             const _ITEMINFO* pPrevious = i > b && ok[i - 1] ? &items[i - 1] : nullptr;
             ok[i] = JukeLineToItem(lines[i], nListId, bUnicode, bCheckBoxes, pPrevious, items[i]) ? 1 : 0;
         }
     });
     songlist::CloseGaps(items, ok);
+    parsed.cache.strText.clear();
+    return parsed;
+}
+
+// Stamps that tell a file changed: its size and when it was written.
+QPair<qint64, qint64> FileStamp(const QString& path)
+{
+    const QFileInfo info(NativePath(path));
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+// A text playlist read and parsed on a worker thread while the program does other things; the list
+// that loads the same unchanged file next takes the records.
+class CJukePrefetch {
+public:
+    ~CJukePrefetch()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void Start(const QString& path)
+    {
+        if (m_thread.joinable())
+            return;
+        m_strPath = path;
+        m_stamp = FileStamp(path);
+        // The settings file and the work folder are read here, on the thread that owns them.
+        m_thread = std::thread([this, path, strWork = GetTempWorkPath(), counts = RecordedJukeCounts()] {
+            m_parsed = ParseJukeFile(path, strWork, counts, 0, false);
+        });
+    }
+    // The records of path when a read of the file as it is now was started (waiting for them).
+    bool Take(const QString& path, bool bCheckBoxes, ParsedJukeFile& out)
+    {
+        if (!m_thread.joinable())
+            return false;
+        m_thread.join();
+        ParsedJukeFile parsed = std::exchange(m_parsed, ParsedJukeFile());
+        if (path != m_strPath || FileStamp(path) != m_stamp || parsed.bCheckBoxes != bCheckBoxes)
+            return false;
+        out = std::move(parsed);
+        return true;
+    }
+
+private:
+    std::thread m_thread;
+    QString m_strPath;
+    QPair<qint64, qint64> m_stamp;
+    ParsedJukeFile m_parsed;
+};
+
+CJukePrefetch& JukePrefetch()
+{
+    static CJukePrefetch prefetch;
+    return prefetch;
+}
+
+}  // namespace
+
+void PrefetchTextPlaylist(const QString& path)
+{
+    if (QFileInfo(NativePath(path)).isFile() &&
+        QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
+        JukePrefetch().Start(path);
+}
+
+BOOL CSongList::LoadJukeFile(const QString& path)
+{
+    ParsedJukeFile parsed;
+    if (!JukePrefetch().Take(path, HasCheckBoxes(), parsed))
+        parsed = ParseJukeFile(path, GetTempWorkPath(), RecordedJukeCounts(), m_nListId, HasCheckBoxes());
+    RecordJukeCount(parsed.cache);
+    if (!parsed.cache.bOk) {
+        m_pServices->ShowMessage(parsed.cache.strError, CListFrameServices::MSG_ERROR);
+        return FALSE;
+    }
+    m_strDriveLetters = m_pServices->GetDriveLetters();
+    CWaitCursor wait;
+    QElapsedTimer timer;
+    timer.start();
     ClearSearch();
     DeleteAllItems();
-    AppendItems(std::move(items));
+    AppendItems(std::move(parsed.items));
     m_strListFile = path;
-    m_bTextList = bUnicode;
+    m_bTextList = parsed.bUnicode;
     PrintMessage("LoadJukeFile Count %d, Time %d\n", GetItemCount(), static_cast<int>(timer.elapsed()));
     return TRUE;
 }

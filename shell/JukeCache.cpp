@@ -22,25 +22,6 @@ QString IniPath()
     return GetDocumentsAppPath(QStringLiteral("KT420Mini.ini"));
 }
 
-// The count a finished conversion recorded for a cache file; -1 when none.
-int RecordedCount(const QString& strName)
-{
-    if (CIniFile* pIni = GetAppIniFile())
-        return pIni->GetInt(kSection, strName, -1);
-    return GetPrivateProfileInt(kSection, strName, -1, IniPath());
-}
-
-void RecordCount(const QString& strName, int nRecords)
-{
-    // The settings file is rewritten only when the count is new.
-    if (RecordedCount(strName) == nRecords)
-        return;
-    if (CIniFile* pIni = GetAppIniFile())
-        pIni->WriteInt(kSection, strName, nRecords);
-    else
-        WritePrivateProfileString(kSection, strName, QString::number(nRecords), IniPath());
-}
-
 // The text of a cache file a finished conversion left whole: its mark, then exactly nRecords lines
 // each ending in a line feed. False for a missing, cut or foreign file.
 bool ReadWholeCache(const QString& strPath, int nRecords, QString& strText)
@@ -53,13 +34,15 @@ bool ReadWholeCache(const QString& strPath, int nRecords, QString& strText)
     const qint64 nSize = file.size();
     if (nSize < 4 || nSize % 2 != 0)
         return false;
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != nSize || !bytes.startsWith("\xFF\xFE"))
+    char16_t chMark = 0;
+    if (file.read(reinterpret_cast<char*>(&chMark), 2) != 2 || chMark != 0xFEFF)
         return false;
-    const QStringView text(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    QString text(static_cast<qsizetype>((nSize - 2) / 2), Qt::Uninitialized);
+    if (file.read(reinterpret_cast<char*>(text.data()), nSize - 2) != nSize - 2)
+        return false;
     if (!text.endsWith(u'\n') || text.count(u'\n') != nRecords)
         return false;
-    strText = text.toString();
+    strText = std::move(text);
     return true;
 }
 
@@ -85,10 +68,48 @@ DWORD JukeFileCrc32(const QString& strPath)
     return static_cast<DWORD>(crc);
 }
 
+JukeCounts RecordedJukeCounts()
+{
+    JukeCounts counts;
+    const auto read = [&](const CIniFile& ini) {
+        for (const QString& strName : ini.GetKeyNames(kSection))
+            counts.insert(strName, ini.GetInt(kSection, strName, -1));
+    };
+    if (const CIniFile* pIni = GetAppIniFile())
+        read(*pIni);
+    else if (QFileInfo::exists(IniPath()))
+        read(CIniFile(IniPath()));
+    return counts;
+}
+
+void RecordJukeCount(const JukeCacheResult& result)
+{
+    if (!result.bOk || result.nRecords <= 0)
+        return;
+    const QString strName = QFileInfo(result.strCachePath).fileName();
+    // The settings file is rewritten only when the count is new.
+    if (RecordedJukeCounts().value(strName, -1) == result.nRecords)
+        return;
+    if (CIniFile* pIni = GetAppIniFile())
+        pIni->WriteInt(kSection, strName, result.nRecords);
+    else
+        WritePrivateProfileString(kSection, strName, QString::number(result.nRecords), IniPath());
+}
+
 JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath)
 {
+    const JukeCacheResult result =
+        ConvertListFileToJukeCache(strSource, strTempWorkPath.isEmpty() ? GetTempWorkPath() : strTempWorkPath,
+                                   RecordedJukeCounts());
+    RecordJukeCount(result);
+    return result;
+}
+
+JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath,
+                                           const JukeCounts& counts)
+{
     JukeCacheResult result;
-    const QString strWork = strTempWorkPath.isEmpty() ? GetTempWorkPath() : NativePath(strTempWorkPath);
+    const QString strWork = NativePath(strTempWorkPath);
     const QString strFolder = strWork + QStringLiteral("/LoadJuke");
     QDir().mkpath(strFolder);
     const QString strName = QStringLiteral("%1.txt").arg(JukeFileCrc32(strSource), 8, 16, QLatin1Char('0'));
@@ -107,7 +128,7 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
             return fail(QString::fromUtf16(kErrCannotLoadPlayList));
     }
     // The same bytes convert to the same records: a cache a finished conversion left is taken as it is.
-    const int nRecorded = RecordedCount(strName);
+    const int nRecorded = counts.value(strName, -1);
     if (ReadWholeCache(result.strCachePath, nRecorded, result.strText)) {
         result.bOk = true;
         result.nRecords = nRecorded;
@@ -140,6 +161,5 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
     if (read == ListFileReadResult::Naming)
         return result;
     result.nRecords = nRecords;
-    RecordCount(strName, nRecords);
     return result;
 }

@@ -8,6 +8,7 @@
 // is written anew (atomically). The grammar is that of the song-list readers, with these
 // differences: a header is looked for in every file with a byte-order mark (UTF-8 included), and in
 // headerless files "//" lines are comments, one of which holding "utf8" makes an unmarked file UTF-8.
+#include <QHash>
 #include <QString>
 
 #include "platform/WinTypes.h"
@@ -28,3 +29,12 @@ DWORD JukeFileCrc32(const QString& strPath);
 // successful conversion the settings file records the count: section "Juke", key the cache file name
 // (and the next conversion of the same bytes checks the cache against it).
 JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath = QString());
+
+// The same in two halves, so that the conversion can run on another thread than the one that owns the
+// settings file: the counts of section "Juke" read before, a work folder given (not empty), and the
+// count of a finished conversion recorded after it (left alone when it is already so).
+using JukeCounts = QHash<QString, int>;
+JukeCounts RecordedJukeCounts();
+JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath,
+                                           const JukeCounts& counts);
+void RecordJukeCount(const JukeCacheResult& result);
