@@ -4,9 +4,17 @@
 #include <QElapsedTimer>
 #include <QCursor>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QPair>
 #include <QGuiApplication>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <thread>
+#include <utility>
 
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
@@ -59,12 +67,12 @@ bool EndsWithDummy(const QString& path)
 }
 
 // Language codes of older lists that the rest of the program knows by another code.
-QString CanonicalLanguage(const QString& code)
+QStringView CanonicalLanguage(QStringView code)
 {
-    if (code == QStringLiteral("zho"))
-        return QStringLiteral("chi");
-    if (code == QStringLiteral("fre"))
-        return QStringLiteral("fra");
+    if (code == u"zho")
+        return u"chi";
+    if (code == u"fre")
+        return u"fra";
     return code;
 }
 
@@ -241,85 +249,195 @@ BOOL CSongList::LoadMplFile(const QString& path)
 
 namespace {
 // One line of the juke cache ("index|title|artist|file|path[,lang=]|album|ctrl|info[|lang=]") as a
-// record; false for a line with too few fields.
-bool JukeLineToItem(QString line, int nListId, bool bUnicode, bool bCheckBoxes, _ITEMINFO& item)
+// record; false for a line with too few fields. A folder equal to the one of pPrevious shares its
+// characters (the rows of a library are mostly in few folders).
+bool JukeLineToItem(QStringView line, int nListId, bool bUnicode, bool bCheckBoxes, const _ITEMINFO* pPrevious,
+                    _ITEMINFO& item)
 {
     if (line.endsWith(u'\r'))
         line.chop(1);
-    QStringList f = line.split(u'|');
-    if (f.size() < 4)
+    std::array<QStringView, 8> f;
+    size_t nFields = 0;
+    for (qsizetype at = 0; nFields < f.size();) {
+        const qsizetype bar = line.indexOf(u'|', at);
+        f[nFields++] = bar < 0 ? line.mid(at) : line.mid(at, bar - at);
+        if (bar < 0)
+            break;
+        at = bar + 1;
+    }
+    if (nFields < 4)
         return false;
-    while (f.size() < 8)
-        f << QString();
-    QString folder = f[4];
-    QString language;
-    const qsizetype comma = folder.indexOf(QStringLiteral(",lang="));
+    QStringView folder = f[4];
+    QStringView language;
+    const qsizetype comma = folder.indexOf(u",lang=");
     if (comma >= 0) {
         language = folder.mid(comma + 6).trimmed();
         folder = folder.left(comma);
     } else {
-        const qsizetype bar = line.indexOf(QStringLiteral("|lang="));
-        if (bar >= 0)
-            language = line.mid(bar + 6).section(u'|', 0, 0).trimmed();
+        const qsizetype bar = line.indexOf(u"|lang=");
+        if (bar >= 0) {
+            const QStringView rest = line.mid(bar + 6);
+            language = rest.left(rest.indexOf(u'|')).trimmed();
+        }
     }
     item = MakeItem();
     item.dwFlags = ListIdBits(nListId) | ITEM_SHOWN | ITEM_FILE_UNCHECKED;
-    SetText(item.szIndex, QString::asprintf("%06d", LeadingNumber(f[0])));
-    SetText(item.szTitle, f[1]);
-    SetText(item.szArtist, f[2]);
-    SetText(item.szFileName, f[3]);
-    SetText(item.szFolder, folder);
+    char szDigits[16];
+    const int nDigits = std::snprintf(szDigits, sizeof szDigits, "%06d", LeadingNumber(f[0]));
+    char16_t szIndex[16];
+    std::copy(szDigits, szDigits + nDigits, szIndex);
+    item.szIndex.Set(QStringView(szIndex, nDigits));
+    item.szTitle.Set(f[1]);
+    item.szArtist.Set(f[2]);
+    item.szFileName.Set(f[3]);
+    if (pPrevious && pPrevious->szFolder.View() == folder.left(static_cast<qsizetype>(item.szFolder.size() - 1)))
+        item.szFolder = pPrevious->szFolder;
+    else
+        item.szFolder.Set(folder);
     if (bUnicode) {
-        SetText(item.szAlbum, f[5]);
+        item.szAlbum.Set(f[5]);
         if (!f[6].isEmpty())
             ParseSettingsField(f[6], item);
         ParseDateField(f[7], item, bCheckBoxes);
     }
-    SetText(item.szLanguage, CanonicalLanguage(language));
+    item.szLanguage.Set(CanonicalLanguage(language));
     return true;
 }
 }  // namespace
 
+namespace {
+
+// A text playlist converted and parsed into records, ready to go into a list.
+struct ParsedJukeFile {
+    JukeCacheResult cache;
+    bool bUnicode = false;
+    bool bCheckBoxes = false;
+    std::vector<_ITEMINFO> items;
+};
+
+ParsedJukeFile ParseJukeFile(const QString& path, const QString& strWork, const JukeCounts& counts, int nListId,
+                             bool bCheckBoxes)
+{
+    ParsedJukeFile parsed;
+    parsed.cache = ConvertListFileToJukeCache(path, strWork, counts);
+    if (!parsed.cache.bOk)
+        return parsed;
+    parsed.bUnicode = CStdioFileEx::GetFileEncoding(path) != 0;
+    parsed.bCheckBoxes = bCheckBoxes;
+    // The cache's lines as views of its text (a line feed ends each, and one carriage return before it
+    // goes with it, as a text file reads).
+    const QStringView text(parsed.cache.strText);
+    std::vector<QStringView> lines;
+    lines.reserve(static_cast<size_t>(parsed.cache.nRecords));
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        QStringView line = text.mid(at, end - at);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        lines.push_back(line);
+        at = end + 1;
+    }
+    // The records are built side by side (a large library is hundreds of megabytes of records); a
+    // line with too few fields leaves a gap closed afterwards.
+    std::vector<_ITEMINFO>& items = parsed.items;
+    songlist::ReserveLarge(items, lines.size());
+    items.resize(lines.size());
+    std::vector<char> ok(items.size(), 0);
+    const bool bUnicode = parsed.bUnicode;
+    songlist::ForEachChunk(items.size(), 4096, [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i) {
+            const _ITEMINFO* pPrevious = i > b && ok[i - 1] ? &items[i - 1] : nullptr;
+            ok[i] = JukeLineToItem(lines[i], nListId, bUnicode, bCheckBoxes, pPrevious, items[i]) ? 1 : 0;
+        }
+    });
+    songlist::CloseGaps(items, ok);
+    parsed.cache.strText.clear();
+    return parsed;
+}
+
+// Stamps that tell a file changed: its size and when it was written.
+QPair<qint64, qint64> FileStamp(const QString& path)
+{
+    const QFileInfo info(NativePath(path));
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+// A text playlist read and parsed on a worker thread while the program does other things; the list
+// that loads the same unchanged file next takes the records.
+class CJukePrefetch {
+public:
+    ~CJukePrefetch()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void Start(const QString& path)
+    {
+        if (m_thread.joinable())
+            return;
+        m_strPath = path;
+        m_stamp = FileStamp(path);
+        // The settings file and the work folder are read here, on the thread that owns them.
+        m_thread = std::thread([this, path, strWork = GetTempWorkPath(), counts = RecordedJukeCounts()] {
+            m_parsed = ParseJukeFile(path, strWork, counts, 0, false);
+        });
+    }
+    // The records of path when a read of the file as it is now was started (waiting for them).
+    bool Take(const QString& path, bool bCheckBoxes, ParsedJukeFile& out)
+    {
+        if (!m_thread.joinable())
+            return false;
+        m_thread.join();
+        ParsedJukeFile parsed = std::exchange(m_parsed, ParsedJukeFile());
+        if (path != m_strPath || FileStamp(path) != m_stamp || parsed.bCheckBoxes != bCheckBoxes)
+            return false;
+        out = std::move(parsed);
+        return true;
+    }
+
+private:
+    std::thread m_thread;
+    QString m_strPath;
+    QPair<qint64, qint64> m_stamp;
+    ParsedJukeFile m_parsed;
+};
+
+CJukePrefetch& JukePrefetch()
+{
+    static CJukePrefetch prefetch;
+    return prefetch;
+}
+
+}  // namespace
+
+void PrefetchTextPlaylist(const QString& path)
+{
+    if (QFileInfo(NativePath(path)).isFile() &&
+        QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
+        JukePrefetch().Start(path);
+}
+
 BOOL CSongList::LoadJukeFile(const QString& path)
 {
-    const JukeCacheResult cache = ConvertListFileToJukeCache(path);
-    if (!cache.bOk) {
-        m_pServices->ShowMessage(cache.strError, CListFrameServices::MSG_ERROR);
+    ParsedJukeFile parsed;
+    if (!JukePrefetch().Take(path, HasCheckBoxes(), parsed))
+        parsed = ParseJukeFile(path, GetTempWorkPath(), RecordedJukeCounts(), m_nListId, HasCheckBoxes());
+    RecordJukeCount(parsed.cache);
+    if (!parsed.cache.bOk) {
+        m_pServices->ShowMessage(parsed.cache.strError, CListFrameServices::MSG_ERROR);
         return FALSE;
     }
-    const bool bUnicode = CStdioFileEx::GetFileEncoding(path) != 0;
     m_strDriveLetters = m_pServices->GetDriveLetters();
     CWaitCursor wait;
     QElapsedTimer timer;
     timer.start();
-
-    CStdioFileEx file;
-    if (cache.nRecords > 0 && !file.Open(cache.strCachePath, CStdioFileEx::modeRead)) {
-        m_pServices->ShowMessage(QString::fromUtf16(kErrCannotLoadPlayList), CListFrameServices::MSG_ERROR);
-        return FALSE;
-    }
-    QStringList lines;
-    lines.reserve(cache.nRecords);
-    for (QString line; cache.nRecords > 0 && file.ReadString(line);)
-        lines << line;
-    // The records are built side by side (a large library is hundreds of megabytes of records); a
-    // line with too few fields leaves a gap closed afterwards.
-    std::vector<_ITEMINFO> items;
-    songlist::ReserveLarge(items, static_cast<size_t>(lines.size()));
-    items.resize(static_cast<size_t>(lines.size()));
-    std::vector<char> ok(items.size(), 0);
-    const int nListId = m_nListId;
-    const bool bCheckBoxes = HasCheckBoxes();
-    songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
-        for (size_t i = b; i < e; ++i)
-            ok[i] = JukeLineToItem(lines[static_cast<qsizetype>(i)], nListId, bUnicode, bCheckBoxes, items[i]) ? 1 : 0;
-    });
-    songlist::CloseGaps(items, ok);
     ClearSearch();
     DeleteAllItems();
-    AppendItems(std::move(items));
+    AppendItems(std::move(parsed.items));
     m_strListFile = path;
-    m_bTextList = bUnicode;
+    m_bTextList = parsed.bUnicode;
     PrintMessage("LoadJukeFile Count %d, Time %d\n", GetItemCount(), static_cast<int>(timer.elapsed()));
     return TRUE;
 }

@@ -26,6 +26,10 @@ MplReadResult ReadMplArchive(const QByteArray& bytes, std::vector<MplSong>& song
 // The current form of the songs (the file name cut at its first ";").
 QByteArray WriteMplArchive(const std::vector<MplSong>& songs);
 
+// Starts reading and parsing a text playlist (a library) on a worker thread; the next list that loads
+// the same unchanged file takes its records, waiting only when they are not ready yet.
+void PrefetchTextPlaylist(const QString& path);
+
 // One text playlist line without its line end.
 QString FormatTextPlaylistLine(const MplSong& song);
 

@@ -41,6 +41,7 @@
 #include "engines/audio/PcmRing.h"
 #include "shell/RecRedirector.h"
 #include "shell/IniFile.h"
+#include "lists/PlaylistFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/RegisteredMessages.h"
@@ -305,6 +306,9 @@ void CMainFrame::OnStartupStage3()
     // The player's own frame gets its devices and windows; a frame made by a test or a tool has its
     // own, and only the playback devices a caller did not give.
     if (CTunedeckApp* pApp = TheApp(); pApp && pApp->GetMainFrame() == this) {
+        // The library's rows are read while the devices and windows are made.
+        if (const CIniFile* pIni = GetAppIniFile())
+            PrefetchTextPlaylist(pIni->ReadString(QStringLiteral("ListLoadFile"), QStringLiteral("CServerView")));
         if (!StartDevices()) {
             PostMessage(WM_CLOSE, 0, 0);
             return;

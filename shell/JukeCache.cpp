@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <zlib.h>
 
@@ -14,14 +15,35 @@
 
 namespace {
 
-void RecordCount(const QString& strName, int nRecords)
+const QString kSection = QStringLiteral("Juke");
+
+QString IniPath()
 {
-    // Written for the record only; nothing reads it back.
-    if (CIniFile* pIni = GetAppIniFile())
-        pIni->WriteInt(QStringLiteral("Juke"), strName, nRecords);
-    else
-        WritePrivateProfileString(QStringLiteral("Juke"), strName, QString::number(nRecords),
-                                  GetDocumentsAppPath(QStringLiteral("KT420Mini.ini")));
+    return GetDocumentsAppPath(QStringLiteral("KT420Mini.ini"));
+}
+
+// The text of a cache file a finished conversion left whole: its mark, then exactly nRecords lines
+// each ending in a line feed. False for a missing, cut or foreign file.
+bool ReadWholeCache(const QString& strPath, int nRecords, QString& strText)
+{
+    if (nRecords <= 0 || QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        return false;
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 nSize = file.size();
+    if (nSize < 4 || nSize % 2 != 0)
+        return false;
+    char16_t chMark = 0;
+    if (file.read(reinterpret_cast<char*>(&chMark), 2) != 2 || chMark != 0xFEFF)
+        return false;
+    QString text(static_cast<qsizetype>((nSize - 2) / 2), Qt::Uninitialized);
+    if (file.read(reinterpret_cast<char*>(text.data()), nSize - 2) != nSize - 2)
+        return false;
+    if (!text.endsWith(u'\n') || text.count(u'\n') != nRecords)
+        return false;
+    strText = std::move(text);
+    return true;
 }
 
 }  // namespace
@@ -34,7 +56,7 @@ DWORD JukeFileCrc32(const QString& strPath)
     uLong crc = crc32(0L, Z_NULL, 0);
     QByteArray block;
     for (;;) {
-        block = file.read(4096);
+        block = file.read(1 << 20);
         if (block.isEmpty())
             break;
         crc = crc32(crc, reinterpret_cast<const Bytef*>(block.constData()), static_cast<uInt>(block.size()));
@@ -46,10 +68,48 @@ DWORD JukeFileCrc32(const QString& strPath)
     return static_cast<DWORD>(crc);
 }
 
+JukeCounts RecordedJukeCounts()
+{
+    JukeCounts counts;
+    const auto read = [&](const CIniFile& ini) {
+        for (const QString& strName : ini.GetKeyNames(kSection))
+            counts.insert(strName, ini.GetInt(kSection, strName, -1));
+    };
+    if (const CIniFile* pIni = GetAppIniFile())
+        read(*pIni);
+    else if (QFileInfo::exists(IniPath()))
+        read(CIniFile(IniPath()));
+    return counts;
+}
+
+void RecordJukeCount(const JukeCacheResult& result)
+{
+    if (!result.bOk || result.nRecords <= 0)
+        return;
+    const QString strName = QFileInfo(result.strCachePath).fileName();
+    // The settings file is rewritten only when the count is new.
+    if (RecordedJukeCounts().value(strName, -1) == result.nRecords)
+        return;
+    if (CIniFile* pIni = GetAppIniFile())
+        pIni->WriteInt(kSection, strName, result.nRecords);
+    else
+        WritePrivateProfileString(kSection, strName, QString::number(result.nRecords), IniPath());
+}
+
 JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath)
 {
+    const JukeCacheResult result =
+        ConvertListFileToJukeCache(strSource, strTempWorkPath.isEmpty() ? GetTempWorkPath() : strTempWorkPath,
+                                   RecordedJukeCounts());
+    RecordJukeCount(result);
+    return result;
+}
+
+JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath,
+                                           const JukeCounts& counts)
+{
     JukeCacheResult result;
-    const QString strWork = strTempWorkPath.isEmpty() ? GetTempWorkPath() : NativePath(strTempWorkPath);
+    const QString strWork = NativePath(strTempWorkPath);
     const QString strFolder = strWork + QStringLiteral("/LoadJuke");
     QDir().mkpath(strFolder);
     const QString strName = QStringLiteral("%1.txt").arg(JukeFileCrc32(strSource), 8, 16, QLatin1Char('0'));
@@ -57,6 +117,7 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
 
     const auto fail = [&](const QString& strError) {
         result.strError = strError;
+        result.strText.clear();
         PrintMessage("ConvertListFileToJukeCache %s: %s\n", qUtf8Printable(strSource), qUtf8Printable(strError));
         return result;
     };
@@ -66,37 +127,39 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
         if (!probe.open(QIODevice::ReadOnly))
             return fail(QString::fromUtf16(kErrCannotLoadPlayList));
     }
-    CStdioFileEx cache;
-    if (!cache.Open(result.strCachePath,
-                    CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
-        return fail(QStringLiteral("Error Open PlayList !!!"));
+    // The same bytes convert to the same records: a cache a finished conversion left is taken as it is.
+    const int nRecorded = counts.value(strName, -1);
+    if (ReadWholeCache(result.strCachePath, nRecorded, result.strText)) {
+        result.bOk = true;
+        result.nRecords = nRecorded;
+        return result;
+    }
 
     ListFileReadOptions options;
     options.bHeaderInAnyMarkedFile = true;
     options.bSlashComments = true;
     int nRecords = 0;
     const ListFileReadResult read = ReadListFileRecords(strSource, options, [&](const QString& strRecord) {
-        cache.WriteString(strRecord + QStringLiteral("\r\n"));
+        result.strText += strRecord;
+        result.strText += QStringLiteral("\r\n");
         ++nRecords;
     });
-    switch (read) {
-    case ListFileReadResult::Naming:
-        // A list without songs: an empty cache, and nothing to count.
-        if (!cache.Close())
-            return fail(QStringLiteral("Error Open PlayList !!!"));
-        result.bOk = true;
-        return result;
-    case ListFileReadResult::Ok:
-        break;
-    default:
+    if (read != ListFileReadResult::Ok && read != ListFileReadResult::Naming) {
         // The old cache (if any) stays as it was rather than half written.
-        cache.Abort();
         return fail(ListFileReadErrorText(read));
     }
+    CStdioFileEx cache;
+    if (!cache.Open(result.strCachePath,
+                    CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
+        return fail(QStringLiteral("Error Open PlayList !!!"));
+    if (!result.strText.isEmpty())
+        cache.WriteString(result.strText);
     if (!cache.Close())
         return fail(QStringLiteral("Error Open PlayList !!!"));
     result.bOk = true;
+    // A list without songs has an empty cache, and nothing to count.
+    if (read == ListFileReadResult::Naming)
+        return result;
     result.nRecords = nRecords;
-    RecordCount(strName, nRecords);
     return result;
 }

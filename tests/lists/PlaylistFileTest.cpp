@@ -76,7 +76,10 @@ TEST_F(PlaylistFixture, MplRoundTripKeepsTheFiveFields)
     const QByteArray bytes = kttest::ReadAll(path);
     // Magic as an 8-bit archive string, then the count.
     EXPECT_TRUE(bytes.startsWith(QByteArray("\x0bzemomplrev2\x02\x00\x00\x00", 16)));
-    EXPECT_TRUE(bytes.contains(QByteArray("\x05" "a.mp3", 6)));  // cut at ";"
+    EXPECT_TRUE(
+        bytes.contains(QByteArray("\x05"
+                                  "a.mp3",
+                                  6)));  // cut at ";"
     EXPECT_FALSE(bytes.contains("a.cdg"));
 
     CSongList loaded(3);
@@ -193,18 +196,28 @@ TEST_F(PlaylistFixture, TextPlaylistFormsAndLanguages)
     };
     const QString header = QString::fromUtf16(kPlaylistHeaderLine);
     const std::vector<Case> cases{
-        {"zho.txt", Utf16File("#zho\r\nx.mp3|5|First|A\r\ny.mp3|6|Second|B\r\n"), {"First", "Second"}, {"chi", "chi"},
-         {"", ""}, true},
+        {"zho.txt",
+         Utf16File("#zho\r\nx.mp3|5|First|A\r\ny.mp3|6|Second|B\r\n"),
+         {"First", "Second"},
+         {"chi", "chi"},
+         {"", ""},
+         true},
         {"fre8.txt", QByteArray("#fre\r\nx.mp3|5|Caf\xe9|A\r\n"), {QString::fromUtf8("Café")}, {"fra"}, {""}, false},
         {"header.txt",
-         Utf16File(header + "\r\n;\r\n12|Title|Artist|t.mp3|D:\\Songs|Album|[0,2,0,0,0,-9,0,0,185]()|3-Pop-2001|lang=jpn\r\n;\r\n"),
-         {"Title"}, {"jpn"}, {"Album"}, true},
+         Utf16File(
+             header +
+             "\r\n;\r\n12|Title|Artist|t.mp3|D:\\Songs|Album|[0,2,0,0,0,-9,0,0,185]()|3-Pop-2001|lang=jpn\r\n;\r\n"),
+         {"Title"},
+         {"jpn"},
+         {"Album"},
+         true},
         {"utf8.txt", QByteArray("\xEF\xBB\xBFx.mp3|1|\xEC\x95\x84|B\r\n"), {QString::fromUtf8("아")}, {""}, {""}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(kttest::WriteAll(Path(c.name), c.bytes));
-        ASSERT_TRUE(list.LoadPlaylistFile(Path(c.name))) << (frame.messages.empty() ? "" : qPrintable(frame.messages.back().first));
+        ASSERT_TRUE(list.LoadPlaylistFile(Path(c.name)))
+            << (frame.messages.empty() ? "" : qPrintable(frame.messages.back().first));
         EXPECT_EQ(Column(list, FIELD_TITLE), c.titles);
         EXPECT_EQ(Column(list, FIELD_LANGUAGE), c.languages);
         EXPECT_EQ(Column(list, FIELD_ALBUM), c.albums);
@@ -257,4 +270,59 @@ TEST_F(PlaylistFixture, SavesAreAtomicAndEmptyListsWriteNothing)
     // No temporary files are left beside a good save.
     ASSERT_EQ(list.SavePlaylistFile(path), 1);
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("keep*")}, QDir::Files), QStringList{"keep.mpl"});
+}
+
+namespace {
+
+// Every cell of every row, and the folders the rows keep.
+QList<QStringList> AllCells(CSongList& list)
+{
+    QList<QStringList> cells;
+    for (int k = 0; k < FIELD_COUNT; ++k)
+        cells.append(Column(list, k));
+    QStringList folders;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        folders.append(Text(list.ItemAt(i)->szFolder));
+    cells.append(folders);
+    return cells;
+}
+
+}  // namespace
+
+TEST_F(PlaylistFixture, LibraryReadAheadGivesTheRowsOfTheFileAsItIsLoaded)
+{
+    const QString header = QString::fromUtf16(kPlaylistHeaderLine);
+    const QString library = Path("library.txt");
+    const QByteArray first = Utf16File(
+        header +
+        "\r\n;\r\n12|Title|Artist|t.mp3|D:\\Songs|Album|[0,2,0,0,0,-9,0,0,185](memo)Ann|3-Pop-2001|lang=jpn\r\n" +
+        "13|Other|Band|u.mp3|D:\\Songs|Album|[0,0,0,0,0,-9,0,0,0]()|0--0-0\r\n#fre\r\n" +
+        QString::fromUtf8("14|Café|Zoé|v.mp3|E:\\Autres,lang=fre|B|[1,0,0,0,0,-9,0,0,61]()|0--0-0\r\n;\r\n"));
+    ASSERT_TRUE(kttest::WriteAll(library, first));
+    ASSERT_TRUE(list.LoadPlaylistFile(library));
+    const QList<QStringList> plain = AllCells(list);
+    ASSERT_EQ(plain[FIELD_TITLE], (QStringList{"Title", "Other", QString::fromUtf8("Café")}));
+
+    CSongList ahead(0);
+    ahead.SetServices(&frame);
+    PrefetchTextPlaylist(library);
+    ASSERT_TRUE(ahead.LoadPlaylistFile(library));
+    EXPECT_EQ(AllCells(ahead), plain);
+
+    // The file changed after it was read ahead: the rows are those of the file as it is now.
+    const QByteArray second = Utf16File(header + "\r\n;\r\n21|New Song|New Artist|n.mp3|D:\\New|Al|[]|0--0-0\r\n;\r\n");
+    PrefetchTextPlaylist(library);
+    ASSERT_TRUE(kttest::WriteAll(library, second));
+    ASSERT_TRUE(ahead.LoadPlaylistFile(library));
+    EXPECT_EQ(Column(ahead, FIELD_TITLE), QStringList{"New Song"});
+    EXPECT_EQ(Column(ahead, FIELD_INDEX), QStringList{"000021"});
+
+    // Another file read ahead than the one loaded: the loaded one's rows, and the first still loads.
+    const QString other = Path("other.txt");
+    ASSERT_TRUE(kttest::WriteAll(other, first));
+    PrefetchTextPlaylist(other);
+    ASSERT_TRUE(ahead.LoadPlaylistFile(library));
+    EXPECT_EQ(Column(ahead, FIELD_TITLE), QStringList{"New Song"});
+    ASSERT_TRUE(ahead.LoadPlaylistFile(other));
+    EXPECT_EQ(AllCells(ahead), plain);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "common/TestUtil.h"
@@ -75,7 +77,8 @@ TEST_F(JukeCacheTest, CrcNamesTheCache)
 TEST_F(JukeCacheTest, ConversionTable)
 {
     const QString folder = QFileInfo(Path("x")).absolutePath();
-    const QString fixed = QStringLiteral("00012") + QStringLiteral(u"Caf\u00e9 UTF8 mix").leftJustified(39) + QStringLiteral("Artist");
+    const QString fixed = QStringLiteral("00012") + QStringLiteral(u"Caf\u00e9 UTF8 mix").leftJustified(39) +
+                          QStringLiteral("Artist");
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -156,8 +159,81 @@ TEST_F(JukeCacheTest, FailuresKeepTheOldCacheAndSayWhy)
 
     // The good cache was not touched, and no stray temporary files are left.
     EXPECT_EQ(kttest::ReadAll(good.strCachePath), cached);
-    EXPECT_EQ(QDir(m_strWork + "/LoadJuke").entryList(QDir::Files), QStringList{QFileInfo(good.strCachePath).fileName()});
+    EXPECT_EQ(QDir(m_strWork + "/LoadJuke").entryList(QDir::Files),
+              QStringList{QFileInfo(good.strCachePath).fileName()});
     EXPECT_EQ(Counts().size(), 1);
+}
+
+// When the cache file was last written.
+QDateTime WrittenAt(const QString& strPath)
+{
+    return QFileInfo(strPath).fileTime(QFileDevice::FileModificationTime);
+}
+
+void SetWrittenAt(const QString& strPath, const QDateTime& at)
+{
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.setFileTime(at, QFileDevice::FileModificationTime));
+}
+
+TEST_F(JukeCacheTest, WholeCacheIsReusedAndAnyOtherRebuilt)
+{
+    const QString src = Path("library.txt");
+    const QStringList records{Rec("000001", "One"), Rec("000002", QStringLiteral(u"\u6b4c")), Rec("000003", "Three")};
+    ASSERT_TRUE(kttest::WriteAll(src, Utf16File(QStringList{kHeader, ";"} + records + QStringList{";"})));
+    const JukeCacheResult first = ConvertListFileToJukeCache(src, m_strWork);
+    ASSERT_TRUE(first.bOk);
+    const QByteArray whole = kttest::ReadAll(first.strCachePath);
+    ASSERT_EQ(whole, Utf16File(records));
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-30);
+
+    // Unchanged source, whole cache: the file is left as it is and its records come back.
+    SetWrittenAt(first.strCachePath, old);
+    const JukeCacheResult again = ConvertListFileToJukeCache(src, m_strWork);
+    ASSERT_TRUE(again.bOk);
+    EXPECT_EQ(again.strCachePath, first.strCachePath);
+    EXPECT_EQ(again.nRecords, 3);
+    EXPECT_EQ(again.strText, first.strText);
+    EXPECT_EQ(WrittenAt(again.strCachePath), old);
+    EXPECT_EQ(kttest::ReadAll(again.strCachePath), whole);
+
+    struct Torn {
+        const char* name;
+        QByteArray bytes;
+    };
+    const QList<Torn> torn = {
+        {"cut inside a line", whole.left(whole.size() - 6)},
+        {"cut after a line", Utf16File(records.mid(0, 2))},
+        {"a line too many", Utf16File(records + QStringList{Rec("000004", "Four")})},
+        {"empty", QByteArray()},
+        {"without its mark", whole.mid(2)},
+    };
+    for (const Torn& t : torn) {
+        SCOPED_TRACE(t.name);
+        ASSERT_TRUE(kttest::WriteAll(first.strCachePath, t.bytes));
+        SetWrittenAt(first.strCachePath, old);
+        const JukeCacheResult r = ConvertListFileToJukeCache(src, m_strWork);
+        ASSERT_TRUE(r.bOk);
+        EXPECT_EQ(r.nRecords, 3);
+        EXPECT_EQ(r.strText, first.strText);
+        EXPECT_EQ(kttest::ReadAll(r.strCachePath), whole);
+        EXPECT_NE(WrittenAt(r.strCachePath), old);
+    }
+    QFile::remove(first.strCachePath);
+    const JukeCacheResult gone = ConvertListFileToJukeCache(src, m_strWork);
+    ASSERT_TRUE(gone.bOk);
+    EXPECT_EQ(kttest::ReadAll(gone.strCachePath), whole);
+
+    // A changed source has a cache of its own; the old one stays beside it.
+    ASSERT_TRUE(kttest::WriteAll(src, Utf16File({kHeader, ";", Rec("000009", "Nine"), ";"})));
+    const JukeCacheResult changed = ConvertListFileToJukeCache(src, m_strWork);
+    ASSERT_TRUE(changed.bOk);
+    EXPECT_NE(changed.strCachePath, first.strCachePath);
+    EXPECT_EQ(changed.nRecords, 1);
+    EXPECT_EQ(kttest::ReadAll(changed.strCachePath), Utf16File({Rec("000009", "Nine")}));
+    EXPECT_EQ(kttest::ReadAll(first.strCachePath), whole);
+    EXPECT_EQ(Counts().size(), 2);
 }
 
 TEST_F(JukeCacheTest, DefaultWorkFolderIsThePrivateTempWorkFolder)
