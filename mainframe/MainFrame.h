@@ -373,6 +373,14 @@ public:
     static QString GetBackgroundBitmapPath(const QString& strName);
     // Timer 3000's step of the display time.
     void OnBackgroundTick();
+    // What the background layer shows now ("" for nothing), its number and its display time left
+    // (quarter seconds) of the item's seconds.
+    const QString& GetBackgroundFile() const { return m_strBackgroundFile; }
+    int GetBackgroundNumber() const { return m_nBackgroundNumber; }
+    int GetBackgroundCountdown() const { return m_nBackgroundCountdown; }
+    int GetBackgroundSeconds() const { return m_nBackgroundSeconds; }
+
+private:
     int m_bBackgroundLayer = 1;
     int m_nBackgroundSeconds = 0;
     int m_nBackgroundCountdown = 0;
@@ -381,6 +389,7 @@ public:
     int m_nPendingBackground = 0;
     QString m_strPendingBackground;
 
+public:
     // ---- menu commands ---------------------------------------------------------------------------------
     void CreateFrameMenus();
     void OnViewFileBrowser();
@@ -409,10 +418,7 @@ public:
 private:
     int m_bMinimized = 0;
 
-public:
     int m_bShowFileBrowser = 1;
-
-private:
     bool m_bCreated = false;
 
 public:
@@ -450,9 +456,9 @@ public:
     void ShowSongPanels(bool bMidi);
     // Start-up stage 3's writes into the panel: play mode, record button, light caption.
     void ShowPanelSettings();
-    bool m_bInStage3 = false;
 
 private:
+    bool m_bInStage3 = false;
     bool m_bStage4Deferred = false;
 
 public:
@@ -496,8 +502,12 @@ public:
     static int ReadCheckedInt(const CIniFile& ini, const QString& strSection, const QString& strKey, int nDefault,
                               int nMin = INT_MIN, int nMax = INT_MAX);
     QProgressBar* ProgressBar() const { return m_pProgressBar; }
+
+private:
     QString m_strBackgroundFile;
     int m_nBackgroundNumber = 0;
+
+public:
     // The status bar's Cancel pane: its text and whether a double-click cancels the job.
     const QString& GetCancelPane() const { return m_strCancelPane; }
     bool IsCancelEnabled() const { return m_bCancelEnabled; }
@@ -578,11 +588,7 @@ public:
 private:
     int m_nServerMode = 0;
     int m_bPrivateCollection = 1;
-
-public:
     int m_bRotation = 0;
-
-private:
     QString m_strServerIndexPath;
 
 public:
@@ -640,8 +646,10 @@ public:
     // The history countdown of the playing song runs (it counts as played when it runs out).
     bool IsHistoryArmed() const { return m_song.IsHistoryArmed(); }
 
+private:
     std::atomic<int> m_nSlowFade{0};
 
+public:
     // The playing song's "|"-separated fields and its number.
     const QString& GetCurrentSong() const { return m_song.GetCurrentSong(); }
     int GetSongNumber() const { return m_song.GetSongNumber(); }

@@ -61,7 +61,7 @@ TEST_F(ScreenExtrasTest, TheBackgroundPictureFillsTheIdleScreen)
     CMainFrame* pFrame = Frame();
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kBackgroundColour) > 0.5; }, 20000))
         << "share " << ShareOfColour(ScreenImage(pFrame), kBackgroundColour);
-    EXPECT_TRUE(pFrame->m_strBackgroundFile.endsWith("ScreenBG.bmp"));
+    EXPECT_TRUE(pFrame->GetBackgroundFile().endsWith("ScreenBG.bmp"));
 }
 
 TEST_F(ScreenExtrasTest, AWavSongShowsTheBackgroundPictureNotBlack)
@@ -171,7 +171,7 @@ TEST_F(ScreenExtrasTest, ADueAdvertShowsOnTheBackgroundAndBrokenRowsAreLeftOut)
     ASSERT_TRUE(RunUntil([&] { return pFrame->GetAdvertiseView()->m_bPlaying != 0; }, 30000));
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kAdvertColour) > 0.5; }, 20000))
         << "advert share " << ShareOfColour(ScreenImage(pFrame), kAdvertColour);
-    EXPECT_EQ(pFrame->m_strBackgroundFile, strAdvert);
+    EXPECT_EQ(pFrame->GetBackgroundFile(), strAdvert);
     SaveShot(pFrame, "advert");
 }
 
@@ -344,7 +344,7 @@ TEST_F(ScreenExtrasTest, AVideoAdvertPlaysSilentlyOnTheBackground)
     const QRgb kClip = qRgb(0x30, 0xC0, 0x30);
     EXPECT_TRUE(RunUntil([&] { return ShareOfColour(ScreenImage(pFrame), kClip, 32) > 0.3; }, 20000))
         << "clip share " << ShareOfColour(ScreenImage(pFrame), kClip, 32);
-    EXPECT_EQ(pFrame->m_strBackgroundFile, strVideo);
+    EXPECT_EQ(pFrame->GetBackgroundFile(), strVideo);
     EXPECT_EQ(pFrame->GetPlayState(), 0);
     SaveShot(pFrame, "video-advert");
 }

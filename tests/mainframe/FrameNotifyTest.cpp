@@ -90,11 +90,11 @@ TEST(FrameNotify, BackgroundFileSetsTheLayerModeAndShowsPictures)
         SCOPED_TRACE(qPrintable(c.strText));
         Notify(frame, 6, 0, 0, c.strText);
         EXPECT_EQ(frame.GetBackgroundMode(), c.nMode);
-        EXPECT_EQ(frame.m_strBackgroundFile, c.strFile);
-        EXPECT_EQ(frame.m_nBackgroundNumber, c.nNumber);
+        EXPECT_EQ(frame.GetBackgroundFile(), c.strFile);
+        EXPECT_EQ(frame.GetBackgroundNumber(), c.nNumber);
     }
     Notify(frame, 6, 1);  // no text at all
-    EXPECT_EQ(frame.m_strBackgroundFile, "");
+    EXPECT_EQ(frame.GetBackgroundFile(), "");
 }
 
 TEST(FrameNotify, TheBackgroundLayerTakesTheCoverThenTheDefaultPicture)
@@ -107,19 +107,19 @@ TEST(FrameNotify, TheBackgroundLayerTakesTheCoverThenTheDefaultPicture)
     frame.SetBackgroundMode(1);
     frame.SetCoverLine(strDir + "/cover.png|8");
     frame.SendMessage(CMainFrame::kWmBackgroundLayer, 110, 0);
-    EXPECT_EQ(frame.m_strBackgroundFile, strDir + "/cover.png");
-    EXPECT_EQ(frame.m_nBackgroundCountdown, 32);
+    EXPECT_EQ(frame.GetBackgroundFile(), strDir + "/cover.png");
+    EXPECT_EQ(frame.GetBackgroundCountdown(), 32);
     // The countdown runs on timer 3000; at its end the next item is asked for.
     for (int i = 0; i < 32; ++i)
         frame.OnBackgroundTick();
-    EXPECT_EQ(frame.m_nBackgroundCountdown, 0);
+    EXPECT_EQ(frame.GetBackgroundCountdown(), 0);
     // No cover: the default picture from the documents' Utility folder.
     frame.SetCoverLine(QString());
     QDir().mkpath(GetDocumentsAppPath("Utility"));
     ASSERT_TRUE(img.save(GetDocumentsAppPath("Utility\\CustomBG.bmp"), "BMP"));
     frame.UpdateBackgroundLayer();
-    EXPECT_EQ(frame.m_strBackgroundFile, GetDocumentsAppPath("Utility\\CustomBG.bmp"));
-    EXPECT_EQ(frame.m_nBackgroundSeconds, 30);
+    EXPECT_EQ(frame.GetBackgroundFile(), GetDocumentsAppPath("Utility\\CustomBG.bmp"));
+    EXPECT_EQ(frame.GetBackgroundSeconds(), 30);
 }
 
 TEST(FrameNotify, JobProgressInTheStatusBar)

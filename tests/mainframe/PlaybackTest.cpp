@@ -2,6 +2,7 @@
 // sound device whose clock the test drives.
 #include "PlaybackTestUtil.h"
 
+#include <QImage>
 #include <QThread>
 
 #include "engines/audio/StreamingSound.h"
@@ -445,10 +446,14 @@ TEST_F(QueuePlayback, TheCdgPictureShowsThroughOnlyOverAFilledBackground)
         int nMode;
         const char* szFile;
         bool bTransparent;
-    } cases[] = {{0, "", false}, {1, "", false}, {1, "/pics/a.jpg", true}, {0, "/pics/a.jpg", false}};
+    } cases[] = {{0, "", false}, {1, "", false}, {1, "a.png", true}, {0, "a.png", false}};
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(Song("a.png")));
     for (const auto& c : cases) {
         m_pFrame->SetBackgroundMode(c.nMode);
-        m_pFrame->m_strBackgroundFile = QString::fromLatin1(c.szFile);
+        // An empty name is a missing picture: the layer shows nothing.
+        m_pFrame->ShowBackgroundFile(*c.szFile ? Song(c.szFile) : QString(), 30, 0);
         m_pFrame->RenderFrame(0);
         ASSERT_NE(screen.last.pCdgDecoder, nullptr);
         EXPECT_EQ(screen.last.bCdgTransparent, c.bTransparent) << c.nMode << " " << c.szFile;
