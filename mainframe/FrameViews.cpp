@@ -277,8 +277,8 @@ void CMainFrame::PostPanelPositions()
                     static_cast<LPARAM>(MAKELONG(1, nPosition)));
     };
     m_panel.SetQuietPositions(5);
-    post(panelcmd::VOLUME, 100 - m_nVolumePos);
-    post(panelcmd::INTERLUDE_VOLUME, 100 - m_nInterludePos);
+    post(panelcmd::VOLUME, 100 - m_panel.GetVolumePos(0));
+    post(panelcmd::INTERLUDE_VOLUME, 100 - m_panel.GetVolumePos(1));
     // Sync, key and tempo start at their middle: no offset, no shift, the song's own speed.
     post(panelcmd::SYNC, 75);
     post(panelcmd::PITCH, 6);

@@ -338,11 +338,11 @@ void CMainFrame::OnStartupStage3()
     PrintMessage("CMainFrame::OnUserThreadNotify() 3.4 ListLoad \n");
     LoadAnnounceLists();
     // A camera background needs a camera that opens.
-    if (m_nBackgroundMode == 3 && !m_devices.HasWebcam())
-        m_nBackgroundMode = 1;
-    SetBackgroundMode(m_nBackgroundMode);
+    if (m_panel.GetBackgroundMode() == 3 && !m_devices.HasWebcam())
+        m_panel.SetBackgroundMode(1);
+    SetBackgroundMode(m_panel.GetBackgroundMode());
     SetForegroundLayer(m_panel.GetForeground());
-    SetVocalMode(m_nVocalPos);
+    SetVocalMode(m_panel.GetVocalPos());
     ShowPanelStates();
     CreateRemote();
     InstallEffectSounds();

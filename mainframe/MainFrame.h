@@ -670,59 +670,33 @@ private:
 
     std::atomic<int> m_nRenderEvents{0};  // times the render event was set
 
-    // Panel state the playback reads (0..100 volumes; pitch -6..+6; tempo steps -10..+10).
-    int m_nVolumePos = 50;
-    int m_nInterludePos = 50;
-    int m_nPitchSteps = 0;
-    int m_nTempoSteps = 0;
-    float m_fTempo = 0;
-    int m_nSyncSteps = 0;
-    std::atomic<float> m_fSyncOffset{0};  // 1/75 s
-    int m_nVocalPos = 0;
-    int m_bSinglePlay = 0;
-    int m_nBackgroundMode = 0;
-    int m_nSourceKindFlags = 0;  // bits 1, 2: interlude music
-    bool m_bPreampEnable = false;
-    float m_fLastGain = 0;
-    std::atomic<int> m_bVolumePending{0};
-
 public:
     // The song (0) or interlude (1) volume, 0..100; setting it clamps and marks the volume pending.
-    int GetVolumePos(int nWhich) const { return nWhich == 1 ? m_nInterludePos : m_nVolumePos; }
-    void SetVolumePos(int nWhich, int nLevel)
-    {
-        (nWhich == 1 ? m_nInterludePos : m_nVolumePos) = std::clamp(nLevel, 0, 100);
-        m_bVolumePending = 1;
-    }
-    int GetPitchSteps() const { return m_nPitchSteps; }
+    int GetVolumePos(int nWhich) const { return m_panel.GetVolumePos(nWhich); }
+    void SetVolumePos(int nWhich, int nLevel) { m_panel.SetVolumePos(nWhich, nLevel); }
+    int GetPitchSteps() const { return m_panel.GetPitchSteps(); }
     // The key shift in semitones (-6..+6) for the sound and the MIDI song.
-    void SetPitchSteps(int nSteps);
-    int GetTempoSteps() const { return m_nTempoSteps; }
+    void SetPitchSteps(int nSteps) { m_panel.SetPitchSteps(nSteps); }
+    int GetTempoSteps() const { return m_panel.GetTempoSteps(); }
     // The tempo change in percent the next open gives the song.
-    float GetTempo() const { return m_fTempo; }
-    void SetTempo(float fTempo) { m_fTempo = fTempo; }
+    float GetTempo() const { return m_panel.GetTempo(); }
+    void SetTempo(float fTempo) { m_panel.SetTempo(fTempo); }
     // The lyrics' sync shift in steps and in 1/75 s.
-    int GetSyncSteps() const { return m_nSyncSteps; }
-    float GetSyncOffset() const { return m_fSyncOffset; }
-    int GetVocalPos() const { return m_nVocalPos; }
-    void SetVocalPos(int nPos) { m_nVocalPos = nPos; }
-    bool IsSinglePlay() const { return m_bSinglePlay != 0; }
-    void SetSinglePlay(bool bOn) { m_bSinglePlay = bOn ? 1 : 0; }
-    int GetBackgroundMode() const { return m_nBackgroundMode; }
+    int GetSyncSteps() const { return m_panel.GetSyncSteps(); }
+    float GetSyncOffset() const { return m_panel.GetSyncOffset(); }
+    int GetVocalPos() const { return m_panel.GetVocalPos(); }
+    void SetVocalPos(int nPos) { m_panel.SetVocalPos(nPos); }
+    bool IsSinglePlay() const { return m_panel.GetSinglePlay() != 0; }
+    void SetSinglePlay(bool bOn) { m_panel.SetSinglePlay(bOn ? 1 : 0); }
+    int GetBackgroundMode() const { return m_panel.GetBackgroundMode(); }
     // The song sources' kinds the library's views ask for (bits 1, 2: interlude music).
-    DWORD GetSourceKindFlags() const { return static_cast<DWORD>(m_nSourceKindFlags & 0xFFFF); }
-    bool IsEqualizerOn() const { return m_bEqualizerOn; }
-    int GetMidiDriverIndex() const { return m_nMidiDriverIndex; }
+    DWORD GetSourceKindFlags() const { return static_cast<DWORD>(m_panel.GetSourceKindFlags() & 0xFFFF); }
+    bool IsEqualizerOn() const { return m_panel.IsEqualizerOn(); }
+    int GetMidiDriverIndex() const { return m_panel.GetMidiDriverIndex(); }
     // The MIDI-out row of the sequencer's list (row 0, the default device, for a row it does not have).
     void SelectMidiDriver(int nRow);
 
 private:
-    std::atomic<int> m_bMidiKeyPending{0};
-    bool m_bEqualizerOn = false;
-    CPendingDspSettings m_pendingDsp;
-    // The MIDI-out row the songs play on (row 0 of the sequencer's list is the default device).
-    int m_nMidiDriverIndex = 0;
-
     // Every play-state report as UpdatePlayState takes it (tools and tests watch the road here).
     std::function<void(int nCode, LPARAM lParam, const QString& strText)> m_fnPlayStateHook;  // default: nobody watches
     // Appends a played song's history line (the history view; null = no history).

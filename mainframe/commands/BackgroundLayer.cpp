@@ -26,7 +26,7 @@ void CMainFrame::UpdateBackgroundLayer()
     int nSeconds = 0;
     int nStart = 0;
     int nKind = 0;
-    if (m_nBackgroundMode != 0) {
+    if (m_panel.GetBackgroundMode() != 0) {
         // An advert a song cut into comes back only where adverts are shown: between songs.
         const bool bBetweenSongs = m_nPlayState == 0 || (m_song.GetPlayKind() & 6) != 0;
         const bool bResume = bBetweenSongs && m_nPendingBackground != 0 && !m_strPendingBackground.isEmpty() &&

@@ -52,7 +52,7 @@ void CMainFrame::OnBackgroundFile(int nCode)
         return;
     }
     const int nMode = IsVideoFileName(strPath) ? 2 : IsWecFileName(strPath) ? 3 : 1;
-    if (nMode != m_nBackgroundMode)
+    if (nMode != m_panel.GetBackgroundMode())
         SetBackgroundMode(nMode);
     m_nBackgroundNumber = static_cast<int>(LeadingNumber(fields.value(1)));
     PrintMessage("NOTIFY_PLAY_FILE(%d) : %s (%d), mode %d\n", nCode, qUtf8Printable(strPath), m_nBackgroundNumber,
@@ -62,7 +62,7 @@ void CMainFrame::OnBackgroundFile(int nCode)
 
 void CMainFrame::SetBackgroundMode(int nMode)
 {
-    m_nBackgroundMode = nMode;
+    m_panel.SetBackgroundMode(nMode);
     SetRenderEvent();
 }
 
@@ -164,15 +164,15 @@ void CMainFrame::ReadPanelSettings()
     m_bShowFileBrowser = get("PanelControl", "bShowFileBrowser", 1) != 0 ? 1 : 0;
     ApplyFileBrowserRow();
     LoadSplitterState();
-    m_nBackgroundMode = get("PanelControl", "bToggleBackG", 1);
+    m_panel.SetBackgroundMode(get("PanelControl", "bToggleBackG", 1));
     m_panel.SetForeground(get("PanelControl", "bToggleForeG", 1));
-    m_bSinglePlay = get("PanelControl", "bTogglePlayMode", 0);
+    m_panel.SetSinglePlay(get("PanelControl", "bTogglePlayMode", 0));
     m_panel.SetZoomFilter(get("PanelControl", "bZoomFilter", 1));
-    m_nVolumePos = std::clamp(get("PanelControl", "nVolumePos", 50), 0, 100);
+    m_panel.VolumeLevel(0) = std::clamp(get("PanelControl", "nVolumePos", 50), 0, 100);
     m_panel.SetVolumeMute(get("PanelControl", "nVolumeMute", -1));
-    m_nVocalPos = std::clamp(get("PanelControl", "nVocalPos", 0), 0, 2);  // stereo, left, right
+    m_panel.VocalLevel() = std::clamp(get("PanelControl", "nVocalPos", 0), 0, 2);  // stereo, left, right
     m_panel.SetControlLight(get("PanelControl", "nControlLight", 0));
-    m_nInterludePos = std::clamp(get("PanelControl", "nInterludePos", 50), 0, 100);
+    m_panel.VolumeLevel(1) = std::clamp(get("PanelControl", "nInterludePos", 50), 0, 100);
     m_panel.SetInterludeMute(get("PanelControl", "nInterludeMute", -1));
     m_panel.SetRemoconButton(get("Settings", "RemoconButton", 1));
     m_panel.SetRemoconBasicButton(get("Settings", "RemoconBasicButton", 0));

@@ -54,8 +54,8 @@ QString CMainFrame::FormatDeviceState(int nPlayState, int nPlayKind, const QStri
     s += QString::asprintf(
         ")%d,%d,%d,%d,%d,%d,Ctrl(%d,%d,%d,%d),RGMode(%d,%d,%d,%d,%d),Bill(%d,%d,%d,%d,%d),Coin(%d,%d,%d)", nKeyboard,
         app(&CTunedeckApp::m_bDisplayLyric), m_panel.GetZoomFilter(), nIndexPosition,
-        app(&CTunedeckApp::m_bControlButton), app(&CTunedeckApp::m_bNewControlPanel), m_nPitchSteps, m_nTempoSteps,
-        m_nVocalPos, RecordMode(), m_numberEntry.GetRxMode(), RecordSwitch() ? 1 : 0,
+        app(&CTunedeckApp::m_bControlButton), app(&CTunedeckApp::m_bNewControlPanel), m_panel.GetPitchSteps(),
+        m_panel.GetTempoSteps(), m_panel.GetVocalPos(), RecordMode(), m_numberEntry.GetRxMode(), RecordSwitch() ? 1 : 0,
         m_listServices.IsRequestEnabled() ? 1 : 0, m_bPrivateCollection, m_panel.GetShowScreen(),
         m_comm.bBillAcceptor ? 1 : 0, m_comm.nCredit, m_comm.nKaraoke, m_comm.nMusic, m_comm.nDisc,
         m_numberEntry.GetCredit(), m_numberEntry.GetInsertMoney() ? 1 : 0, m_numberEntry.GetSongPaid() ? 1 : 0);

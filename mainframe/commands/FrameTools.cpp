@@ -139,7 +139,7 @@ void CMainFrame::OnSettings()
     s.m_nSoundDriverIndex = m_devices.SoundDriverIndex();
     s.m_nCaptureDriverIndex = m_devices.CaptureDriverIndex();
     s.m_nWebcamDriverIndex = m_devices.WebcamDriverIndex();
-    s.m_nMidiDriverIndex = m_nMidiDriverIndex;
+    s.m_nMidiDriverIndex = m_panel.GetMidiDriverIndex();
     const CPrefsSettings before = s;
     // Not on the pages, but the back end may have been switched meanwhile.
     const int bWebServerBefore = pApp->m_bEnableWebServer, bStreamingBefore = pApp->m_bEnableStreaming;

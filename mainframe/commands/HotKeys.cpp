@@ -234,7 +234,8 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
             if (strSinger.isEmpty())
                 strSinger = QStringLiteral("Remote");
             const int nRowsBefore = m_pQueueList ? m_pQueueList->GetItemCount() : 0;
-            if (ReserveSong(nNumber, m_nPitchSteps, m_nTempoSteps, strSinger, bFirst ? 1 : 0, nMatch)) {
+            if (ReserveSong(nNumber, m_panel.GetPitchSteps(), m_panel.GetTempoSteps(), strSinger, bFirst ? 1 : 0,
+                            nMatch)) {
                 m_numberEntry.SetReserveMark(bFirst ? 1 : nRowsBefore + 1);
                 m_utilities.SetReserveCountdown(60);
             }
@@ -288,7 +289,7 @@ void CMainFrame::OnHotKey(int nCode, LPARAM lParam)
         break;
     case 82:
         if (m_panel.GetVolumeMute() == -1) {
-            m_panel.SetVolumeMute(m_nVolumePos);
+            m_panel.SetVolumeMute(m_panel.GetVolumePos(0));
             DispatchPanelCommand(panelcmd::VOLUME, Slider(100));
         } else {
             DispatchPanelCommand(panelcmd::VOLUME, Slider(100 - std::clamp(m_panel.GetVolumeMute(), 0, 100)));

@@ -65,11 +65,11 @@ void CMainFrame::ShowPanelStates()
     if (!pPanel)
         return;
     const int nRecording = m_recorder.IsRecording() ? 2 : RecordSwitch() ? 1 : 0;
-    pPanel->ShowStates({m_panel.GetShowScreen() ? 1 : 0, std::clamp(m_nBackgroundMode, 0, 3),
-                        m_panel.GetForeground() ? 1 : 0, m_nVocalPos + (m_panel.GetMidiPanel() ? 3 : 0),
+    pPanel->ShowStates({m_panel.GetShowScreen() ? 1 : 0, std::clamp(m_panel.GetBackgroundMode(), 0, 3),
+                        m_panel.GetForeground() ? 1 : 0, m_panel.GetVocalPos() + (m_panel.GetMidiPanel() ? 3 : 0),
                         m_panel.GetRepeatMode(), m_panel.GetRandom() ? 1 : 0},
                        nRecording);
-    pPanel->SetPlayModeText(m_bSinglePlay);
+    pPanel->SetPlayModeText(m_panel.GetSinglePlay());
 }
 
 void CMainFrame::ShowPanelSettings()
@@ -78,7 +78,7 @@ void CMainFrame::ShowPanelSettings()
     const CTunedeckApp* pApp = TheApp();
     if (!pPanel)
         return;
-    pPanel->SetPlayModeText(m_bSinglePlay);
+    pPanel->SetPlayModeText(m_panel.GetSinglePlay());
     if (pApp && pApp->m_bEnableRecord)
         pPanel->SetRecordMode(1);
     if (!pApp || pApp->m_bEnableLightAuto)
@@ -109,8 +109,7 @@ void CMainFrame::GiveModeNotice(const QString& strNotice)
 void CMainFrame::SetVocalMode(int nMode)
 {
     const int nMax = m_panel.GetMidiPanel() ? 1 : 2;
-    m_nVocalPos = std::clamp(nMode, 0, nMax);
-    m_pendingDsp.SetChannelCopy(m_nVocalPos);
+    m_panel.SetVocalMode(nMode, nMax);
 }
 
 void CMainFrame::SetForegroundLayer(int bOn)
@@ -156,9 +155,10 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
     case panelcmd::BACKGROUND: {
         // Video and camera backgrounds only when the picture list has such rows ticked.
         const int nModes = 4 - (m_panel.GetCheckedVideos() > 0 ? 0 : 1) - (m_panel.GetCheckedCameras() > 0 ? 0 : 1);
-        SetBackgroundMode((m_nBackgroundMode + 1) % nModes);
+        SetBackgroundMode((m_panel.GetBackgroundMode() + 1) % nModes);
         static const char* const kWords[] = {"Off", "Picture", "Video", "Camera"};
-        GiveModeNotice(QStringLiteral("Back.G|") + QLatin1String(kWords[std::clamp(m_nBackgroundMode, 0, 3)]));
+        GiveModeNotice(QStringLiteral("Back.G|") +
+                       QLatin1String(kWords[std::clamp(m_panel.GetBackgroundMode(), 0, 3)]));
         return true;
     }
     case panelcmd::FOREGROUND:
@@ -170,10 +170,10 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         GiveModeNotice(QStringLiteral("Screen|") + QLatin1String(OnOff(m_panel.GetShowScreen())));
         return true;
     case panelcmd::VOCAL: {
-        SetVocalMode((m_nVocalPos + 1) % (m_panel.GetMidiPanel() ? 2 : 3));
+        SetVocalMode((m_panel.GetVocalPos() + 1) % (m_panel.GetMidiPanel() ? 2 : 3));
         NotifyClientCommand(QStringLiteral("vocal"), -1);
         static const char* const kWords[] = {"Stereo", "Left", "Right"};
-        GiveModeNotice(QStringLiteral("Vocal|") + QLatin1String(kWords[m_nVocalPos]));
+        GiveModeNotice(QStringLiteral("Vocal|") + QLatin1String(kWords[m_panel.GetVocalPos()]));
         return true;
     }
     case panelcmd::RANDOM:
@@ -181,12 +181,12 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         GiveModeNotice(QStringLiteral("Random|") + QLatin1String(OnOff(m_panel.GetRandom())));
         return true;
     case panelcmd::PLAY_MODE:
-        m_bSinglePlay = !m_bSinglePlay;
+        m_panel.ToggleSinglePlay();
         // Interlude music belongs to single play.
-        if (!m_bSinglePlay)
+        if (!m_panel.GetSinglePlay())
             DispatchScreenCommand(panelcmd::INTERLUDE_OFF, 0, QString());
         GiveModeNotice(QStringLiteral("PlayMode|") +
-                       (m_bSinglePlay ? QStringLiteral("Single") : QStringLiteral("Continuous")));
+                       (m_panel.GetSinglePlay() ? QStringLiteral("Single") : QStringLiteral("Continuous")));
         return true;
     case panelcmd::PLAY_MARKED:
         if (m_nPlayState != 0)
@@ -217,8 +217,7 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         const int nPosition = SliderPosition(lParam);
         const int nValue = std::clamp(100 - nPosition, 0, 100);
         if (SliderReleased(lParam)) {
-            (nCode == panelcmd::VOLUME ? m_nVolumePos : m_nInterludePos) = nValue;
-            m_bVolumePending = 1;
+            m_panel.SetVolumePos(nCode == panelcmd::VOLUME ? 0 : 1, nValue);
             const QString strButton = nPosition >= 100 ? QStringLiteral("Mute") : QString::asprintf("%d.Vol", nValue);
             if (nCode == panelcmd::VOLUME)
                 m_panel.SetVolumeButton(strButton);
@@ -242,13 +241,14 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         const int nSteps = 10 - SliderPosition(lParam);
         if (SliderReleased(lParam)) {
             SetTempoSteps(nSteps);
-            m_panel.SetTempoButton(m_nTempoSteps == 0 ? QStringLiteral("Tempo")
-                                                      : QString::asprintf("%d.Temp", m_nTempoSteps));
+            m_panel.SetTempoButton(m_panel.GetTempoSteps() == 0
+                                       ? QStringLiteral("Tempo")
+                                       : QString::asprintf("%d.Temp", m_panel.GetTempoSteps()));
             NotifyClientCommand(QStringLiteral("tempo"), -1);
         }
         m_panel.SetSliderTip(QString::asprintf("%+d", std::clamp(nSteps, -10, 10)));
         ShowStepSlider(pPanel, 1010, SliderReleased(lParam), m_panel.GetSliderTip(),
-                       [&] { pPanel->ShowTempo(10 - m_nTempoSteps); });
+                       [&] { pPanel->ShowTempo(10 - m_panel.GetTempoSteps()); });
         if (!bQuiet)
             GiveModeNotice(QStringLiteral("Tempo|") + m_panel.GetSliderTip());
         return true;
@@ -258,16 +258,15 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         // The key slider runs from +6 at its top (0) to -6 at 12; past its end it means the lowest key.
         const int nSteps = nPosition > 12 ? -6 : 6 - nPosition;
         if (SliderReleased(lParam)) {
-            m_nPitchSteps = nSteps;
-            m_pendingDsp.SetPitch(static_cast<float>(m_nPitchSteps));
-            m_bMidiKeyPending = 1;
-            m_panel.SetPitchButton(m_nPitchSteps == 0 ? QStringLiteral("Pitch")
-                                                      : QString::asprintf("%d.Pitch", m_nPitchSteps));
+            m_panel.SetPitchSteps(nSteps);
+            m_panel.SetPitchButton(m_panel.GetPitchSteps() == 0
+                                       ? QStringLiteral("Pitch")
+                                       : QString::asprintf("%d.Pitch", m_panel.GetPitchSteps()));
             NotifyClientCommand(QStringLiteral("pitch"), -1);
         }
         m_panel.SetSliderTip(QString::asprintf("%+d", nSteps));
         ShowStepSlider(pPanel, 1009, SliderReleased(lParam), m_panel.GetSliderTip(),
-                       [&] { pPanel->ShowPitch(6 - m_nPitchSteps); });
+                       [&] { pPanel->ShowPitch(6 - m_panel.GetPitchSteps()); });
         if (!bQuiet)
             GiveModeNotice(QStringLiteral("Pitch|") + m_panel.GetSliderTip());
         return true;
@@ -277,23 +276,16 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
         // As the key slider: +75 at the top, -75 at 150 and beyond.
         const int nSteps = nPosition > 150 ? -75 : 75 - nPosition;
         if (SliderReleased(lParam)) {
-            m_nSyncSteps = nSteps;
-            m_fSyncOffset = static_cast<float>(nSteps);
+            m_panel.SetSyncSteps(nSteps);
             m_panel.SetSyncButton(nSteps == 0 ? QStringLiteral("Sync") : QString::asprintf("%d.Sync", nSteps));
         }
         m_panel.SetSliderTip(QString::asprintf("%+d", nSteps));
         ShowStepSlider(pPanel, 1011, SliderReleased(lParam), m_panel.GetSliderTip(),
-                       [&] { pPanel->ShowSync(75 - m_nSyncSteps); });
+                       [&] { pPanel->ShowSync(75 - m_panel.GetSyncSteps()); });
         return true;
     }
-    case panelcmd::EQ_ENABLE:
-        m_bEqualizerOn = lParam != 0;
-        m_pendingDsp.SetEqualizer(m_bEqualizerOn);
-        return true;
-    case panelcmd::EQ_PREAMP:
-        m_bPreampEnable = lParam != 0;
-        m_pendingDsp.SetAutoGain(m_bPreampEnable);
-        return true;
+    case panelcmd::EQ_ENABLE: m_panel.SetEqualizerOn(lParam != 0); return true;
+    case panelcmd::EQ_PREAMP: m_panel.SetPreampEnable(lParam != 0); return true;
     case panelcmd::EQ_GAINS: {
         // The band gains travel as the message's own copy, never as an address.
         using Bands = std::array<float, EquFilter::kBands>;
@@ -301,8 +293,7 @@ bool CMainFrame::DispatchModeCommand(int nCode, LPARAM lParam, const QString& st
             Bands gains = *p;
             for (float& f : gains)
                 f = std::isfinite(f) ? std::clamp(f, -24.0f, 24.0f) : 0.0f;
-            m_panel.SetBandGains(gains);
-            m_pendingDsp.SetBandGains(gains.data());
+            m_panel.ApplyBandGains(gains);
         } else {
             PrintMessage("DispatchPanelCommand(74) : no band gains\n");
         }

@@ -85,7 +85,7 @@ void CMainFrame::RebuildQueueNumbers()
     // A jukebox that plays on by itself starts whatever the Queue holds once nothing else plays (a
     // queue restored at start, a reservation made while stopped).
     CTunedeckApp* pApp = TheApp();
-    if ((m_song.GetPlayKind() == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart &&
+    if ((m_song.GetPlayKind() == 2 || m_nPlayState == 0) && !m_panel.GetSinglePlay() && pApp && pApp->m_bServerStart &&
         pApp->m_bAutoContinuous && m_pQueueList->GetItemCount() > 0)
         OnHotKey(3, 0);
 }

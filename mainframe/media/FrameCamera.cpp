@@ -26,7 +26,7 @@ int CMainFrame::InitCameraDerive()
 
 void CMainFrame::UpdateCameraLayer(CFrameLayers& layers)
 {
-    if (m_nBackgroundMode != kCameraBackground || !m_devices.HasWebcam()) {
+    if (m_panel.GetBackgroundMode() != kCameraBackground || !m_devices.HasWebcam()) {
         m_recorder.CloseCamera();
         return;
     }

@@ -88,7 +88,8 @@ void CMainFrame::OnVedoradavaTimer()
                     m_mediaQueue.SetDecodeEvent(CFrameEvents::kLyric);
             }
             if (CTctDecode* pDecoder = pHead->m_pCdgDecoder) {
-                const uint32_t t = CTctDecode::TimeIndexOf(pHead->m_nPosition, static_cast<int>(m_fSyncOffset.load()));
+                const uint32_t t = CTctDecode::TimeIndexOf(pHead->m_nPosition,
+                                                           static_cast<int>(m_panel.GetSyncOffset()));
                 if (pDecoder->Decode(t) != 0) {
                     pDecoder->ClearPlayedCount();
                     SetRenderEvent();
@@ -159,9 +160,8 @@ void CMainFrame::ReportGain(const CEqualizerUnit& unit)
 {
     // Switching the automatic gain off puts its level back to 0 dB, and the display follows.
     const float fGain = unit.IsAutoGainEnabled() ? unit.GetGainLevelDb() : 0.0f;
-    if (fGain == m_fLastGain)
+    if (!m_panel.TakeGainChange(fGain))
         return;
-    m_fLastGain = fGain;
     // In tenths of a decibel, the display's last figure.
     PostPlayState(PLAYSTATE_GAIN, static_cast<LPARAM>(std::trunc(fGain * 10.0f)));
 }
@@ -191,12 +191,12 @@ void CMainFrame::ApplyPendingSettings(CMediaSource* pHead)
                 pHead->m_pCdgDecoder->Rewind();
             SetRenderEvent();
         }
-        if (m_bVolumePending.exchange(0))
+        if (m_panel.TakeVolumePending())
             ApplyVolume(pHead);
-        m_pendingDsp.ApplyTo(pFile->Processor());
+        m_panel.ApplyPendingDsp(pFile->Processor());
     } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
-        if (m_bMidiKeyPending.exchange(0))
-            pSong->SetKeyShift(static_cast<float>(m_nPitchSteps));
+        if (m_panel.TakeMidiKeyPending())
+            pSong->SetKeyShift(static_cast<float>(m_panel.GetPitchSteps()));
     }
 }
 
@@ -204,7 +204,7 @@ void CMainFrame::ApplyVolume(CMediaSource* pHead)
 {
     if (!pHead->m_pSound || !pHead->m_pSound->GetBuffer(0))
         return;
-    const double v = ((m_nSourceKindFlags & 6) ? m_nInterludePos : m_nVolumePos) / 100.0;
+    const double v = m_panel.GetPlayingVolume() / 100.0;
     const double x = std::clamp(v * pHead->m_fFadeLevel, 0.0, 1.0);
     const double mb = std::trunc(std::log10((1 - 1e-10) * x + 1e-10) * 10 * 100);
     pHead->m_pSound->GetBuffer(0)->SetVolume(static_cast<LONG>(std::clamp(mb, -10000.0, 0.0)));
@@ -291,14 +291,14 @@ DWORD CMainFrame::RenderFrame(int)
             if (!pHead->m_pCdgDecoder && pHead->HasScorePage())
                 layers.pScore = pHead->m_pScore;
             // Only a layer that holds something shows through; over an empty one the song keeps its colours.
-            layers.bCdgTransparent = m_nBackgroundMode != 0 && !m_strBackgroundFile.isEmpty();
+            layers.bCdgTransparent = m_panel.GetBackgroundMode() != 0 && !m_strBackgroundFile.isEmpty();
             layers.nPosition = pHead->m_nPosition;
             FillMediaLayers(layers, pHead);
         }
     }
     m_screenState.m_nPlayState = layers.nPlayState;
     m_screenState.m_nScreenKind = layers.nScreenKind;
-    m_screenState.m_nBackgroundMode = m_nBackgroundMode;
+    m_screenState.m_nBackgroundMode = m_panel.GetBackgroundMode();
     m_screenState.m_bRenderEnabled = m_clock.GetRenderEnabled() ? TRUE : FALSE;
     m_screenState.m_strStandbyText = m_utilities.GetStandbyTitle();
     {

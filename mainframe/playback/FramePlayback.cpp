@@ -120,44 +120,31 @@ void CMainFrame::ResetForOpen(CMediaSource* pSource)
     pSource->m_nDuration = 0;
     pSource->m_fFadeLevel = 1.0f;
     // What the first tick applies to the new song.
-    if (m_nVocalPos != 0)
-        m_pendingDsp.SetChannelCopy(m_nVocalPos);
-    if (m_nPitchSteps != 0) {
-        m_pendingDsp.SetPitch(static_cast<float>(m_nPitchSteps));
-        m_bMidiKeyPending = 1;
-    }
-    if (m_fTempo != 0)
-        m_pendingDsp.SetTempo(m_fTempo);
-    const int nVolume = (m_nSourceKindFlags & 6) ? m_nInterludePos : m_nVolumePos;
-    if (nVolume != 50)
-        m_bVolumePending = 1;
-    m_pendingDsp.SetAutoGain(m_bPreampEnable);
-    m_pendingDsp.SetEqualizer(m_bEqualizerOn);
+    m_panel.PrimeNewSong();
 }
 
 void CMainFrame::SetTempoSteps(int nSteps)
 {
-    m_nTempoSteps = std::clamp(nSteps, -10, 10);
-    m_fTempo = m_nTempoSteps >= 0 ? m_nTempoSteps * 5.0f : m_nTempoSteps * 2.5f;
-    m_pendingDsp.SetTempo(m_fTempo);
+    m_panel.SetTempoSteps(nSteps);
 }
 
 int CMainFrame::ApplySongSettings(int nKind, int nDurationSeconds, const _ITEMINFO& item)
 {
     using itemlist::GetSetting;
-    int& nPanelVolume = nKind == 2 ? m_nInterludePos : m_nVolumePos;
+    int& nPanelVolume = m_panel.VolumeLevel(nKind == 2 ? 1 : 0);
     if (m_song.ApplyOwnValue(CFrameSongState::kOwnVolume, GetSetting(item, SET_VOLUME), 0, 100, nPanelVolume))
-        m_bVolumePending = 1;
+        m_panel.MarkVolumePending();
     const int nKey = GetSetting(item, SET_PITCH);
-    if (m_nPitchSteps == 0 && nKey != 0)
+    if (m_panel.GetPitchSteps() == 0 && nKey != 0)
         SetPitchSteps(nKey);
     const int nTempo = GetSetting(item, SET_TEMPO);
-    if (m_nTempoSteps == 0 && nTempo != 0)
+    if (m_panel.GetTempoSteps() == 0 && nTempo != 0)
         SetTempoSteps(nTempo);
-    if (m_song.ApplyOwnValue(CFrameSongState::kOwnVocal, GetSetting(item, SET_VOCAL), 0, 2, m_nVocalPos))
-        m_pendingDsp.SetChannelCopy(m_nVocalPos);
-    m_song.ApplyOwnValue(CFrameSongState::kOwnSync, GetSetting(item, SET_SYNC), -75, 75, m_nSyncSteps);
-    m_fSyncOffset = static_cast<float>(m_nSyncSteps);
+    if (m_song.ApplyOwnValue(CFrameSongState::kOwnVocal, GetSetting(item, SET_VOCAL), 0, 2, m_panel.VocalLevel()))
+        m_panel.SetVocalMode(m_panel.GetVocalPos(), 2);
+    int nSyncSteps = m_panel.GetSyncSteps();
+    m_song.ApplyOwnValue(CFrameSongState::kOwnSync, GetSetting(item, SET_SYNC), -75, 75, nSyncSteps);
+    m_panel.SetSyncSteps(nSyncSteps);
     int nIntro = GetSetting(item, SET_SILENCE);
     // The panel's silence, when switched on, stands for every song's own.
     if (const IPanelView* pPanel = PanelView(); pPanel && pPanel->IsSilenceEnabled())
@@ -478,8 +465,8 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         if (m_song.GetStartSecond() != 0)
             pFile->SetStartSecond(m_song.GetStartSecond());
         pFile->SeekToSecond(static_cast<DWORD>(m_song.GetIntroMode()));
-        pFile->Processor().SetPitch(static_cast<float>(m_nPitchSteps));
-        pFile->Processor().SetTempo(m_fTempo);
+        pFile->Processor().SetPitch(static_cast<float>(m_panel.GetPitchSteps()));
+        pFile->Processor().SetTempo(m_panel.GetTempo());
         platform::AudioBuffer* pBuffer = pSound->GetBuffer(0);
         if (FAILED(hr = pSound->Reset()) || FAILED(hr = pSound->FillBufferWithSound(pBuffer)) ||
             FAILED(hr = pBuffer->SetVolume(platform::kAudioVolumeMin))) {
@@ -524,7 +511,7 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         m_song.SetScreenKind(2);
     } else if (CAudioSong* pSong = pHead->m_pMidiSong) {
         if (m_pAudioManager) {
-            m_pAudioManager->OpenSongPorts(pSong, m_nMidiDriverIndex);
+            m_pAudioManager->OpenSongPorts(pSong, m_panel.GetMidiDriverIndex());
             // The song still runs (lyrics and score go on), but silently: say why.
             if (const QString strWhy = m_pAudioManager->PortFailure(pSong); !strWhy.isEmpty())
                 ReportSongErrorWith(QStringLiteral("No MIDI output: %1").arg(strWhy),
@@ -680,16 +667,10 @@ void CMainFrame::WaitForTick()
     m_clock.WaitForTick();
 }
 
-void CMainFrame::SetPitchSteps(int nSteps)
-{
-    m_nPitchSteps = std::clamp(nSteps, -6, 6);
-    m_pendingDsp.SetPitch(static_cast<float>(m_nPitchSteps));
-    m_bMidiKeyPending = 1;
-}
-
 void CMainFrame::SelectMidiDriver(int nRow)
 {
-    m_nMidiDriverIndex = nRow > 0 && m_pAudioManager && nRow < m_pAudioManager->m_arrMidiOutNames.size() ? nRow : 0;
+    m_panel.SetMidiDriverIndex(nRow > 0 && m_pAudioManager && nRow < m_pAudioManager->m_arrMidiOutNames.size() ? nRow
+                                                                                                               : 0);
 }
 
 void CMainFrame::ResetSongSettings()
@@ -700,14 +681,7 @@ void CMainFrame::ResetSongSettings()
 
 void CMainFrame::ResetPanelShifts()
 {
-    if (m_nPitchSteps != 0)
-        SetPitchSteps(0);
-    if (m_nTempoSteps != 0)
-        SetTempoSteps(0);
-    if (m_nSyncSteps != 0) {
-        m_nSyncSteps = 0;
-        m_fSyncOffset = 0;
-    }
+    m_panel.ResetShifts();
 }
 
 HRESULT CMainFrame::StopSoundFile(int nReason, int nSlow)

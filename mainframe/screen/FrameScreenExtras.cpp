@@ -326,9 +326,9 @@ void CMainFrame::EndFanfare()
     if (m_pAnnounceViews && m_pAnnounceViews->m_bQueueAuto)
         m_screenExtras.SetNextSingerState(1);
     // Posted: this runs inside a panel command, which takes no other one.
-    if (nState != 0 && !m_bSinglePlay && m_pPlayList && m_pPlayList->HasNextSong())
+    if (nState != 0 && !m_panel.GetSinglePlay() && m_pPlayList && m_pPlayList->HasNextSong())
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::NEXT_AFTER_END), 0);
-    else if (m_bSinglePlay && InterludeOn(m_pBackgroundView))
+    else if (m_panel.GetSinglePlay() && InterludeOn(m_pBackgroundView))
         PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_PANEL_COMMAND, panelcmd::INTERLUDE_NEXT), 0);
     SetRenderEvent();
 }
@@ -372,7 +372,7 @@ void CMainFrame::OnEndOfSong(const QString& strState)
             return;
         }
     }
-    if (!m_bSinglePlay)
+    if (!m_panel.GetSinglePlay())
         DispatchPanelCommand(panelcmd::NEXT_AFTER_END, 0);
     else
         DispatchPanelCommand(InterludeOn(m_pBackgroundView) ? 79 : 6, 0);
@@ -620,7 +620,7 @@ void CMainFrame::OnScreenTick()
     if (!m_bCommandBusy && m_screenExtras.IsScoreOnlyOver(Now(), kScoreOnlyMs))
         DispatchPanelCommand(panelcmd::FANFARE_STOP, 0);
     if (!m_screenState.m_arrTextBands[kUpcomingSlot].m_bActive && m_screenExtras.TakeDueNextSongBanner()) {
-        if (m_bSinglePlay && m_nPlayState != 0 && m_song.GetPlayKind() == 0)
+        if (m_panel.GetSinglePlay() && m_nPlayState != 0 && m_song.GetPlayKind() == 0)
             ShowNextSongBanner();
     }
     if (m_screenExtras.TakeDueSponsorBanner()) {
@@ -655,11 +655,11 @@ void CMainFrame::OnAutoStartTimer()
     KillTimer(TIMER_AUTO_START);
     CTunedeckApp* pApp = TheApp();
     const int bAdverts = pApp ? pApp->m_bAdvertisement : 0;
-    PrintMessage("ADVERTISE : AutoStart %d, PlayMode %d\n", bAdverts, m_bSinglePlay);
+    PrintMessage("ADVERTISE : AutoStart %d, PlayMode %d\n", bAdverts, m_panel.GetSinglePlay());
     if (bAdverts && m_pAdvertiseView && !m_pAdvertiseView->m_bPlaying)
         m_pAdvertiseView->OnPlay();
     const int bInterlude = m_pBackgroundView && m_pBackgroundView->m_bAutoStart ? 1 : 0;
-    PrintMessage("INTERLUDE : AutoStart %d, PlayMode %d\n", bInterlude, m_bSinglePlay);
+    PrintMessage("INTERLUDE : AutoStart %d, PlayMode %d\n", bInterlude, m_panel.GetSinglePlay());
     if (bInterlude && !m_pBackgroundView->m_bInterludeOn)
         m_pBackgroundView->OnInterludeOnOff();
     SetRenderEvent();

@@ -257,7 +257,7 @@ void CMainFrame::OnServerQueue(const server::Packet& p)
     }
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_QUEUE, 3), 0);
     CTunedeckApp* pApp = TheApp();
-    if ((m_song.GetPlayKind() == 2 || m_nPlayState == 0) && !m_bSinglePlay && pApp && pApp->m_bServerStart &&
+    if ((m_song.GetPlayKind() == 2 || m_nPlayState == 0) && !m_panel.GetSinglePlay() && pApp && pApp->m_bServerStart &&
         pApp->m_bAutoContinuous && m_pQueueList->GetItemCount() > 0)
         OnHotKey(3, 0);
 }
@@ -306,9 +306,9 @@ int CMainFrame::SendServerState()
 {
     // The 16 bytes of switches and panel steps, then the mixer's kind and state when one is linked.
     QByteArray payload(16, '\0');
-    payload[12] = static_cast<char>(m_nPitchSteps);
-    payload[13] = static_cast<char>(m_nTempoSteps);
-    payload[14] = static_cast<char>(m_nVocalPos);
+    payload[12] = static_cast<char>(m_panel.GetPitchSteps());
+    payload[13] = static_cast<char>(m_panel.GetTempoSteps());
+    payload[14] = static_cast<char>(m_panel.GetVocalPos());
     if (const int nKind = MixerLinkKind()) {
         payload.append(static_cast<char>(nKind));
         payload.append(MixerStateBytes());
@@ -344,8 +344,8 @@ int CMainFrame::NotifyClientCommand(const QString& strCommand, int nSongNumber)
         // -1 stands for the number being typed.
         const int nNumber = nSongNumber == -1 ? m_numberEntry.GetTypedNumber() : nSongNumber;
         QByteArray payload(4, '\0');
-        payload[0] = static_cast<char>(m_nPitchSteps);
-        payload[1] = static_cast<char>(m_nTempoSteps);
+        payload[0] = static_cast<char>(m_panel.GetPitchSteps());
+        payload[1] = static_cast<char>(m_panel.GetTempoSteps());
         payload[2] = static_cast<char>(m_bPrivateCollection ? 1 : 0);
         payload[3] = static_cast<char>(m_bRotation ? 1 : 0);
         nSent = SendServerPacket(server::CMD_CLIENT_STATE, static_cast<uint32_t>(nNumber), payload) ? 1 : 0;
