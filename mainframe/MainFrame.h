@@ -639,6 +639,8 @@ private:
 public:
     int GetPlayState() const { return m_nPlayState; }
     int GetPlayKind() const { return m_song.GetPlayKind(); }
+    // Nothing plays, or only interlude music or an advert: the time between the singers' songs.
+    bool IsBetweenSongs() const { return m_nPlayState == 0 || (m_song.GetPlayKind() & 6) != 0; }
     int GetScreenKind() const { return m_song.GetScreenKind(); }
     // A seek that waits for the fade (1) and its second (-1: none).
     int GetSeekPending() const { return m_song.GetSeekPending(); }

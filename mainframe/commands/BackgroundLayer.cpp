@@ -26,9 +26,9 @@ void CMainFrame::UpdateBackgroundLayer()
     int nSeconds = 0;
     int nStart = 0;
     int nKind = 0;
+    const bool bBetweenSongs = IsBetweenSongs();
     if (m_panel.GetBackgroundMode() != 0) {
         // An advert a song cut into comes back only where adverts are shown: between songs.
-        const bool bBetweenSongs = m_nPlayState == 0 || (m_song.GetPlayKind() & 6) != 0;
         const bool bResume = bBetweenSongs && m_nPendingBackground != 0 && !m_strPendingBackground.isEmpty() &&
                              AdvertsReady() && m_pAdvertiseView->m_bPlaying;
         if (const QString& strCover = m_song.GetCoverLine(); !strCover.isEmpty()) {
@@ -50,7 +50,6 @@ void CMainFrame::UpdateBackgroundLayer()
         strPath = QFileInfo::exists(GetDocumentsAppPath(QStringLiteral("Utility\\CustomBG.bmp")))
                       ? GetBackgroundBitmapPath(QStringLiteral("CustomBG.bmp"))
                       : GetBackgroundBitmapPath(QStringLiteral("ScreenBG.bmp"));
-        const bool bBetweenSongs = m_nPlayState == 0 || (m_song.GetPlayKind() & 6) != 0;
         if (bBetweenSongs && m_pBackgroundView && !m_pBackgroundView->m_strPicture.isEmpty())
             strPath = m_pBackgroundView->m_strPicture;
     }
@@ -154,7 +153,7 @@ void CMainFrame::OnBackgroundTick()
     if (!m_bBackgroundLayer || m_nBackgroundCountdown <= 0)
         return;
     // Adverts belong between songs: a singer's song that starts ends the advert's turn at once.
-    const bool bSong = m_nPlayState != 0 && (m_song.GetPlayKind() & 6) == 0;
+    const bool bSong = !IsBetweenSongs();
     if (bSong && m_nBackgroundKind != 0)
         m_nBackgroundCountdown = 1;
     if (--m_nBackgroundCountdown == 0)

@@ -675,7 +675,7 @@ void CMainFrame::OnAutoStartTimer()
 bool CMainFrame::PickAnnouncedBackground(QString& strPath, int& nSeconds)
 {
     CTunedeckApp* pApp = TheApp();
-    const bool bBetweenSongs = m_nPlayState == 0 || (m_song.GetPlayKind() & 6) != 0;
+    const bool bBetweenSongs = IsBetweenSongs();
     if (pApp && pApp->m_bAdvertisement && m_pAdvertiseView && m_pAdvertiseView->m_bPlaying && bBetweenSongs &&
         m_pAdvertiseView->Adverts().CountCheckedItems() > 0 &&
         m_pAdvertiseView->Adverts().GetNextAdvert(strPath, nSeconds)) {
