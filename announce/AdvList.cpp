@@ -127,8 +127,8 @@ BOOL CAdvList::ReadImageList(const QString& strPath)
     for (int i = 0; i < arrPaths.size(); ++i) {
         QString strFolder, strName;
         SplitFullPath(arrPaths[i], strFolder, strName);
-        InsertAdvert(i, Index3(i + 1), strFolder, strName, QStringLiteral("10"), QString::fromUtf16(kDefaultAdvertSchedule),
-                     true);
+        InsertAdvert(i, Index3(i + 1), strFolder, strName, QStringLiteral("10"),
+                     QString::fromUtf16(kDefaultAdvertSchedule), true);
     }
     if (result != ImageListResult::Ok) {
         Services().ShowError(ImageListErrorText(result), QString::fromUtf16(kImageListCaption));
@@ -291,7 +291,8 @@ BOOL CAdvList::GetNextAdvert(QString& strPath, int& nSeconds)
     const int nRepeat = AdvertRepeatSeconds(AdvertScheduleTimeMode(RowSchedule(*p)));
     if (nRepeat > 0) {
         if (CAnnounceRowData* pData = RowData(*p))
-            pData->nDueTickMs = Services().TickNowMs() + static_cast<std::uint64_t>(std::max(nSeconds, 0) + nRepeat) * 1000u;
+            pData->nDueTickMs = Services().TickNowMs() +
+                                static_cast<std::uint64_t>(std::max(nSeconds, 0) + nRepeat) * 1000u;
     }
     SetCurrentRow(r);
     Refresh();
@@ -379,13 +380,15 @@ void CAdvList::AddFiles(bool bInternal, const QStringList& arrGiven)
             QString strSchedule = f.value(5);
             if (strSchedule.isEmpty())
                 strSchedule = QString::fromUtf16(kDefaultAdvertSchedule);
-            if (InsertAdvert(nPos, strIndex, f.value(1), f.value(2), f.value(3), strSchedule, LeadingNumber(f.value(4)) != 0))
+            if (InsertAdvert(nPos, strIndex, f.value(1), f.value(2), f.value(3), strSchedule,
+                             LeadingNumber(f.value(4)) != 0))
                 ++nPos;
         }
     } else {
         for (const QString& strPath : arrTexts) {
             if (!IsStorablePath(strPath)) {
-                PrintMessage("Advert list: \"%s\" cannot be stored in a list (\"|\" in the name)\n", qUtf8Printable(strPath));
+                PrintMessage("Advert list: \"%s\" cannot be stored in a list (\"|\" in the name)\n",
+                             qUtf8Printable(strPath));
                 continue;
             }
             QString strFolder, strName;

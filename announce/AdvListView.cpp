@@ -8,9 +8,12 @@
 namespace {
 std::vector<AnnounceColumn> AdvertColumns()
 {
-    return {{QString(), 40, Qt::AlignLeft},           {QStringLiteral("No."), 40, Qt::AlignRight},
-            {QStringLiteral("Filename"), 300, Qt::AlignLeft}, {QStringLiteral("Interval"), 55, Qt::AlignHCenter},
-            {QStringLiteral("Priority"), 60, Qt::AlignHCenter}, {QStringLiteral("Preview"), 60, Qt::AlignHCenter},
+    return {{QString(), 40, Qt::AlignLeft},
+            {QStringLiteral("No."), 40, Qt::AlignRight},
+            {QStringLiteral("Filename"), 300, Qt::AlignLeft},
+            {QStringLiteral("Interval"), 55, Qt::AlignHCenter},
+            {QStringLiteral("Priority"), 60, Qt::AlignHCenter},
+            {QStringLiteral("Preview"), 60, Qt::AlignHCenter},
             {QStringLiteral("Setting"), 60, Qt::AlignHCenter}};
 }
 }  // namespace

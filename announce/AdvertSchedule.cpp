@@ -76,8 +76,8 @@ AdvertSchedule ParseAdvertSchedule(const QString& strGiven)
         const qsizetype nExtraOpen = strDates.indexOf(QLatin1Char('['), nSkipClose + 1);
         if (nExtraOpen >= 0) {
             const qsizetype nExtraClose = strDates.indexOf(QLatin1Char(']'), nExtraOpen + 1);
-            s.arrExtraDays =
-                ReadDayList(strDates.mid(nExtraOpen + 1, nExtraClose < 0 ? -1 : nExtraClose - nExtraOpen - 1));
+            s.arrExtraDays = ReadDayList(
+                strDates.mid(nExtraOpen + 1, nExtraClose < 0 ? -1 : nExtraClose - nExtraOpen - 1));
         }
     }
     return s;
@@ -116,11 +116,26 @@ QString SetAdvertSchedulePriority(const QString& strText, int nPriority)
 void AdvertScheduleHourWindow(const AdvertSchedule& s, int& nFrom, int& nTo)
 {
     switch (s.nTimeMode) {
-    case 0: nFrom = s.nFromHour; nTo = s.nToHour; break;
-    case 1: nFrom = 0; nTo = 11; break;
-    case 2: nFrom = 12; nTo = 23; break;
-    case 3: nFrom = 0; nTo = 23; break;
-    default: nFrom = 0; nTo = 0; break;
+    case 0:
+        nFrom = s.nFromHour;
+        nTo = s.nToHour;
+        break;
+    case 1:
+        nFrom = 0;
+        nTo = 11;
+        break;
+    case 2:
+        nFrom = 12;
+        nTo = 23;
+        break;
+    case 3:
+        nFrom = 0;
+        nTo = 23;
+        break;
+    default:
+        nFrom = 0;
+        nTo = 0;
+        break;
     }
 }
 

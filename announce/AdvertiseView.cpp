@@ -127,7 +127,8 @@ void CAdvertiseView::OnNew()
 
 void CAdvertiseView::OnOpen()
 {
-    const QStringList files = Frame().AskOpenFileNames(kMediaFilter, QStringLiteral("*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4"),
+    const QStringList files = Frame().AskOpenFileNames(kMediaFilter,
+                                                       QStringLiteral("*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4"),
                                                        StartFolderOf(m_strOpenFile, GetSystemDriveAppPath()), true);
     for (const QString& strFile : files) {
         m_strOpenFile = strFile;
@@ -149,7 +150,8 @@ void CAdvertiseView::OnOpen()
 
 void CAdvertiseView::OnLoad()
 {
-    const QString strStart = StartFolderOf(Adverts().GetCurrentListFile(), GetDocumentsAppPath(QStringLiteral("Picture")));
+    const QString strStart = StartFolderOf(Adverts().GetCurrentListFile(),
+                                           GetDocumentsAppPath(QStringLiteral("Picture")));
     const QStringList files = Frame().AskOpenFileNames(kListFilter, QStringLiteral("*.TXT;*.ZML"), strStart, false);
     if (!files.isEmpty()) {
         Frame().SetAdvertCountdown(0);
@@ -177,7 +179,8 @@ void CAdvertiseView::OnSave()
 
 void CAdvertiseView::OnSaveAs()
 {
-    const QString strStart = StartFolderOf(Adverts().GetCurrentListFile(), GetDocumentsAppPath(QStringLiteral("Picture")));
+    const QString strStart = StartFolderOf(Adverts().GetCurrentListFile(),
+                                           GetDocumentsAppPath(QStringLiteral("Picture")));
     const QString strPath = Frame().AskSaveFileName(kTextFilter, QStringLiteral("*.txt"), strStart);
     if (!strPath.isEmpty()) {
         Adverts().WriteTextList(strPath, FALSE);
@@ -188,7 +191,8 @@ void CAdvertiseView::OnSaveAs()
 
 void CAdvertiseView::OnAppend()
 {
-    const QString strStart = StartFolderOf(Adverts().GetCurrentListFile(), GetDocumentsAppPath(QStringLiteral("Picture")));
+    const QString strStart = StartFolderOf(Adverts().GetCurrentListFile(),
+                                           GetDocumentsAppPath(QStringLiteral("Picture")));
     const QStringList files = Frame().AskOpenFileNames(kTextFilter, QStringLiteral("*.txt"), strStart, false);
     if (!files.isEmpty()) {
         if (GetListFileHeaderType(files.front()).compare(QStringLiteral("Advertisement"), Qt::CaseInsensitive) == 0) {
@@ -207,8 +211,17 @@ void CAdvertiseView::OnLastPosition()
     Frame().WriteProfileString(kSection, QStringLiteral("bLastPosition"), QString::number(m_bLastPosition));
 }
 
-void CAdvertiseView::SaveOpenFile() { Frame().WriteProfileString(kSection, QStringLiteral("strOpenFile"), m_strOpenFile); }
+void CAdvertiseView::SaveOpenFile()
+{
+    Frame().WriteProfileString(kSection, QStringLiteral("strOpenFile"), m_strOpenFile);
+}
 
-void CAdvertiseView::OnLayout() { FitColumn(); }
+void CAdvertiseView::OnLayout()
+{
+    FitColumn();
+}
 
-void CAdvertiseView::FitColumn() { m_pList->resizeColumnToContents(2); }
+void CAdvertiseView::FitColumn()
+{
+    m_pList->resizeColumnToContents(2);
+}

@@ -11,8 +11,17 @@ class CAdvertiseView : public CAnnouncePanelView {
     Q_OBJECT
 public:
     enum : int {
-        ID_PREV = 1185, ID_PLAY = 1186, ID_STOP = 1187, ID_NEXT = 1188, ID_NEW = 1190, ID_OPEN = 1189,
-        ID_LOAD = 1191, ID_SAVE = 1192, ID_SAVE_AS = 1193, ID_APPEND = 1222, ID_LAST_POSITION = 1299,
+        ID_PREV = 1185,
+        ID_PLAY = 1186,
+        ID_STOP = 1187,
+        ID_NEXT = 1188,
+        ID_NEW = 1190,
+        ID_OPEN = 1189,
+        ID_LOAD = 1191,
+        ID_SAVE = 1192,
+        ID_SAVE_AS = 1193,
+        ID_APPEND = 1222,
+        ID_LAST_POSITION = 1299,
     };
 
     CAdvertiseView(CAnnounceViewFrame* pFrame, CAnnounceServices* pServices, QWidget* pParent = nullptr);

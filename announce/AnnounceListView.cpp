@@ -31,7 +31,8 @@ QByteArray ListId(const CAnnounceList* pList)
 
 // ---- model ---------------------------------------------------------------------------------------
 
-CAnnounceListModel::CAnnounceListModel(CAnnounceListView& view, CAnnounceList& list, std::vector<AnnounceColumn> columns)
+CAnnounceListModel::CAnnounceListModel(CAnnounceListView& view, CAnnounceList& list,
+                                       std::vector<AnnounceColumn> columns)
     : QAbstractTableModel(&view), m_view(view), m_list(list), m_arrColumns(std::move(columns))
 {
 }
@@ -130,7 +131,8 @@ bool CAnnounceListModel::canDropMimeData(const QMimeData* pData, Qt::DropAction,
     return pData && (pData->hasFormat(QString::fromLatin1(kAnnounceRowsMimeType)) || pData->hasUrls());
 }
 
-bool CAnnounceListModel::dropMimeData(const QMimeData* pData, Qt::DropAction action, int row, int, const QModelIndex& parent)
+bool CAnnounceListModel::dropMimeData(const QMimeData* pData, Qt::DropAction action, int row, int,
+                                      const QModelIndex& parent)
 {
     const int nRow = parent.isValid() ? parent.row() : row;
     m_list.m_nDropRow = nRow >= 0 ? nRow : -1;
@@ -278,8 +280,7 @@ bool CAnnounceListView::DropData(const QMimeData* pData, bool bMove)
         return false;
     const QString strType = QString::fromLatin1(kAnnounceRowsMimeType);
     if (pData->hasFormat(strType)) {
-        const QStringList texts =
-            QString::fromUtf8(pData->data(strType)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList texts = QString::fromUtf8(pData->data(strType)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (texts.isEmpty())
             return false;
         // Row texts are only understood by the list they came from.
@@ -376,12 +377,13 @@ void CAnnounceListView::RequestCellEdit(int nRow, int nColumn)
     m_pCellEdit->show();
     m_pCellEdit->setFocus();
     m_pCellEdit->selectAll();
-    connect(m_pCellEdit, &CInPlaceEdit::endLabelEdit, this, [this](int nItem, int nSubItem, const QString& text, bool bCancelled) {
-        m_pCellEdit = nullptr;
-        if (!bCancelled && !text.isEmpty())
-            EditCell(nItem, nSubItem, text);
-        setFocus();
-    });
+    connect(m_pCellEdit, &CInPlaceEdit::endLabelEdit, this,
+            [this](int nItem, int nSubItem, const QString& text, bool bCancelled) {
+                m_pCellEdit = nullptr;
+                if (!bCancelled && !text.isEmpty())
+                    EditCell(nItem, nSubItem, text);
+                setFocus();
+            });
 }
 
 void CAnnounceListView::OnHeaderClicked(int nSection)

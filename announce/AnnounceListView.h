@@ -49,7 +49,8 @@ public:
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::MoveAction; }
     bool canDropMimeData(const QMimeData* pData, Qt::DropAction action, int row, int column,
                          const QModelIndex& parent) const override;
-    bool dropMimeData(const QMimeData* pData, Qt::DropAction action, int row, int column, const QModelIndex& parent) override;
+    bool dropMimeData(const QMimeData* pData, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
 
     void Reset();
     void RepaintAll();
@@ -65,7 +66,8 @@ class CAnnounceListView : public QTableView {
     Q_OBJECT
 public:
     // The view owns its list.
-    CAnnounceListView(std::unique_ptr<CAnnounceList> pList, std::vector<AnnounceColumn> columns, QWidget* pParent = nullptr);
+    CAnnounceListView(std::unique_ptr<CAnnounceList> pList, std::vector<AnnounceColumn> columns,
+                      QWidget* pParent = nullptr);
     ~CAnnounceListView() override;
 
     CAnnounceList& List() const { return m_list; }

@@ -26,8 +26,8 @@ void CAnnounceViewFrame::WriteProfileString(const QString& strSection, const QSt
     DesktopServices().WriteProfileString(strSection, strKey, strValue);
 }
 
-QStringList CAnnounceViewFrame::AskOpenFileNames(const QString& strFilter, const QString&, const QString& strStartFolder,
-                                                 bool bMultiple)
+QStringList CAnnounceViewFrame::AskOpenFileNames(const QString& strFilter, const QString&,
+                                                 const QString& strStartFolder, bool bMultiple)
 {
     return DesktopServices().AskOpenFileNames(strFilter, strStartFolder, bMultiple);
 }
@@ -39,7 +39,10 @@ QString CAnnounceViewFrame::AskSaveFileName(const QString& strFilter, const QStr
     return DesktopServices().AskSaveFileName(strFilter, strDefaultExt, strStartFolder, &nFilter);
 }
 
-bool CAnnounceViewFrame::AskYesNo(const QString& strText) { return DesktopServices().AskYesNo(strText); }
+bool CAnnounceViewFrame::AskYesNo(const QString& strText)
+{
+    return DesktopServices().AskYesNo(strText);
+}
 
 void CAnnounceViewFrame::ShowError(const QString& strText)
 {

@@ -26,7 +26,8 @@ CMessageView::CMessageView(CAnnounceViewFrame* pFrame, CAnnounceServices* pServi
     m_pCallAuto->setFont(CApplicationFont::Get().GetNarrowFont());
     AddControl(m_pCallAuto, ID_CALL_AUTO, true, 156);
     connect(m_pCallAuto, &QAbstractButton::clicked, this, &CMessageView::OnCallAuto);
-    connect(AddButton(QStringLiteral("Queue"), ID_QUEUE, true), &QAbstractButton::clicked, this, &CMessageView::OnQueue);
+    connect(AddButton(QStringLiteral("Queue"), ID_QUEUE, true), &QAbstractButton::clicked, this,
+            &CMessageView::OnQueue);
     m_pQueueSize = new CColorComboBox(this);
     m_pQueueSize->SetColors(0xFFFFFF, 0x262525, 0x000000, 0xEFE8E5);
     m_pQueueSize->setFont(CApplicationFont::Get().GetNormalFont());
@@ -121,7 +122,10 @@ void CMessageView::OnQueueSizeChanged(int nIndex)
     Frame().SetQueueSize(m_nQueueSize);
 }
 
-void CMessageView::OnQueue() { Frame().ShowNextSingers(QStringLiteral("Button")); }
+void CMessageView::OnQueue()
+{
+    Frame().ShowNextSingers(QStringLiteral("Button"));
+}
 
 void CMessageView::OnNew()
 {

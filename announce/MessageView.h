@@ -12,8 +12,16 @@ class CMessageView : public CAnnouncePanelView {
     Q_OBJECT
 public:
     enum : int {
-        ID_CALL_OFF = 1193, ID_CALL_AUTO = 1128, ID_QUEUE = 1288, ID_QUEUE_SIZE = 1289, ID_QUEUE_AUTO = 1290,
-        ID_NEW = 1194, ID_LOAD = 1195, ID_SAVE = 1196, ID_SAVE_AS = 1197, ID_APPEND = 1223,
+        ID_CALL_OFF = 1193,
+        ID_CALL_AUTO = 1128,
+        ID_QUEUE = 1288,
+        ID_QUEUE_SIZE = 1289,
+        ID_QUEUE_AUTO = 1290,
+        ID_NEW = 1194,
+        ID_LOAD = 1195,
+        ID_SAVE = 1196,
+        ID_SAVE_AS = 1197,
+        ID_APPEND = 1223,
     };
 
     CMessageView(CAnnounceViewFrame* pFrame, CAnnounceServices* pServices, QWidget* pParent = nullptr);

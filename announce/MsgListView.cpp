@@ -10,7 +10,8 @@
 namespace {
 std::optional<MessageFont> RunFontDialogs(const MessageFont& font)
 {
-    QFont start(font.strFace, font.nPoints > 0 ? font.nPoints : 24, font.bBold ? QFont::Bold : QFont::Normal, font.bItalic);
+    QFont start(font.strFace, font.nPoints > 0 ? font.nPoints : 24, font.bBold ? QFont::Bold : QFont::Normal,
+                font.bItalic);
     bool bOk = false;
     const QFont chosen = QFontDialog::getFont(&bOk, start, nullptr, QStringLiteral("Font"));
     if (!bOk)
@@ -104,10 +105,12 @@ void CMsgListView::ActivateRow(int nRow, int nColumn)
 void CMsgListView::AddMenuItems(QMenu& menu)
 {
     const std::vector<int> rows = SelectedRows();
-    menu.addAction(QStringLiteral("Insert"), this, [this] {
-        const std::vector<int> sel = SelectedRows();
-        if (!sel.empty())
-            Messages().InsertNewMessage(sel.front());
-    })->setEnabled(!rows.empty());
+    menu.addAction(QStringLiteral("Insert"), this,
+                   [this] {
+                       const std::vector<int> sel = SelectedRows();
+                       if (!sel.empty())
+                           Messages().InsertNewMessage(sel.front());
+                   })
+        ->setEnabled(!rows.empty());
     menu.addAction(QStringLiteral("Append"), this, [this] { Messages().AppendNewMessage(); })->setEnabled(rows.empty());
 }

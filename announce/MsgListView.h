@@ -15,7 +15,8 @@ public:
 
     // The font and colour dialogs: get the row's font and give the chosen one, or nothing when
     // cancelled. The default runs the font dialog and then the colour dialog.
-    std::function<std::optional<MessageFont>(const MessageFont& font)> m_fnFontDialog;  // default: RunFontDialogs, set by the constructor
+    std::function<std::optional<MessageFont>(const MessageFont& font)>
+        m_fnFontDialog;  // default: RunFontDialogs, set by the constructor
 
     QString CellText(const _ITEMINFO& item, int nColumn) const override;
     bool HasCheckBoxes() const override { return false; }

@@ -75,7 +75,8 @@ void CPicList::AddFiles(bool bInternal, const QStringList& arrGiven)
     } else {
         for (const QString& strPath : arrTexts) {
             if (!IsStorablePath(strPath)) {
-                PrintMessage("Picture list: \"%s\" cannot be stored in a list (\"|\" in the name)\n", qUtf8Printable(strPath));
+                PrintMessage("Picture list: \"%s\" cannot be stored in a list (\"|\" in the name)\n",
+                             qUtf8Printable(strPath));
                 continue;
             }
             QString strFolder, strName;
@@ -146,8 +147,7 @@ bool CPicList::SuitsMode(int nRow) const
         return false;
     switch (Services().GetBackgroundMode()) {
     case BACKGROUND_PICTURES: return p->nIcon >= ANNOUNCE_KIND_PICTURE;
-    case BACKGROUND_VIDEOS:
-        return p->nIcon == (CountCheckedVideos() ? ANNOUNCE_KIND_VIDEO : ANNOUNCE_KIND_CAMERA);
+    case BACKGROUND_VIDEOS: return p->nIcon == (CountCheckedVideos() ? ANNOUNCE_KIND_VIDEO : ANNOUNCE_KIND_CAMERA);
     case BACKGROUND_CAMERAS: return p->nIcon == ANNOUNCE_KIND_CAMERA;
     default: return false;
     }

@@ -7,7 +7,8 @@
 
 #include "announce/AnnounceList.h"
 
-inline constexpr char16_t kPictureHeaderLine[] = u";header : Picture, format(|) : index,filefullname,interval,check \r\n";
+inline constexpr char16_t kPictureHeaderLine[] =
+    u";header : Picture, format(|) : index,filefullname,interval,check \r\n";
 
 class CPicList : public CAnnounceList {
 public:

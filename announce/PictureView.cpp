@@ -27,16 +27,12 @@ CPictureView::CPictureView(CAnnounceViewFrame* pFrame, CAnnounceServices* pServi
         int nId;
         bool bLeft;
         void (CPictureView::*pfn)();
-    } const buttons[] = {{"Prev", ID_PREV, true, &CPictureView::OnPrev},
-                         {"Play", ID_PLAY, true, &CPictureView::OnPlay},
-                         {"Stop", ID_STOP, true, &CPictureView::OnStop},
-                         {"Next", ID_NEXT, true, &CPictureView::OnNext},
-                         {"Append", ID_APPEND, false, &CPictureView::OnAppend},
-                         {"Save As", ID_SAVE_AS, false, &CPictureView::OnSaveAs},
-                         {"Save", ID_SAVE, false, &CPictureView::OnSave},
-                         {"Load", ID_LOAD, false, &CPictureView::OnLoad},
-                         {"Open", ID_OPEN, false, &CPictureView::OnOpen},
-                         {"New", ID_NEW, false, &CPictureView::OnNew}};
+    } const buttons[] = {
+        {"Prev", ID_PREV, true, &CPictureView::OnPrev},        {"Play", ID_PLAY, true, &CPictureView::OnPlay},
+        {"Stop", ID_STOP, true, &CPictureView::OnStop},        {"Next", ID_NEXT, true, &CPictureView::OnNext},
+        {"Append", ID_APPEND, false, &CPictureView::OnAppend}, {"Save As", ID_SAVE_AS, false, &CPictureView::OnSaveAs},
+        {"Save", ID_SAVE, false, &CPictureView::OnSave},       {"Load", ID_LOAD, false, &CPictureView::OnLoad},
+        {"Open", ID_OPEN, false, &CPictureView::OnOpen},       {"New", ID_NEW, false, &CPictureView::OnNew}};
     for (const auto& b : buttons) {
         QAbstractButton* p = AddButton(QString::fromLatin1(b.szCaption), b.nId, b.bLeft);
         connect(p, &QAbstractButton::clicked, this, b.pfn);
@@ -116,7 +112,8 @@ void CPictureView::OnNew()
 
 void CPictureView::OnOpen()
 {
-    const QStringList files = Frame().AskOpenFileNames(kMediaFilter, QStringLiteral("*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4"),
+    const QStringList files = Frame().AskOpenFileNames(kMediaFilter,
+                                                       QStringLiteral("*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4"),
                                                        StartFolderOf(m_strOpenFile, GetSystemDriveAppPath()), true);
     for (const QString& strFile : files) {
         m_strOpenFile = strFile;
@@ -124,7 +121,8 @@ void CPictureView::OnOpen()
         CAnnounceList::SplitFullPath(strFile, strFolder, strName);
         strFolder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         const int nRow = Pictures().GetItemCount();
-        Pictures().InsertPicture(nRow, QString::asprintf("%03d", nRow + 1), strFolder, strName, QStringLiteral("30"), true);
+        Pictures().InsertPicture(nRow, QString::asprintf("%03d", nRow + 1), strFolder, strName, QStringLiteral("30"),
+                                 true);
     }
     if (!files.isEmpty()) {
         m_pList->OnListChanged();
@@ -136,7 +134,8 @@ void CPictureView::OnOpen()
 
 void CPictureView::OnLoad()
 {
-    const QStringList files = Frame().AskOpenFileNames(kListFilter, QStringLiteral("*.TXT;*.ZML"), ListStartFolder(), false);
+    const QStringList files = Frame().AskOpenFileNames(kListFilter, QStringLiteral("*.TXT;*.ZML"), ListStartFolder(),
+                                                       false);
     if (!files.isEmpty()) {
         Frame().SelectSourcePath(QStringLiteral("ZEMO Karaoke/Picture/") + files.front());
         FitColumn();
@@ -186,4 +185,7 @@ void CPictureView::OnAppend()
     UpdateButtons();
 }
 
-void CPictureView::SaveOpenFile() { Frame().WriteProfileString(kSection, QStringLiteral("strOpenFile"), m_strOpenFile); }
+void CPictureView::SaveOpenFile()
+{
+    Frame().WriteProfileString(kSection, QStringLiteral("strOpenFile"), m_strOpenFile);
+}

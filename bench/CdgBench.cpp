@@ -27,7 +27,10 @@ const std::vector<uint8_t>& Song()
     return song;
 }
 
-int64_t Packets() { return static_cast<int64_t>(Song().size() / 24); }
+int64_t Packets()
+{
+    return static_cast<int64_t>(Song().size() / 24);
+}
 
 void BM_TctDecode(benchmark::State& state)
 {

@@ -21,8 +21,8 @@ std::unique_ptr<CMelodyScore> LongSong(int measures)
     s->ComputeTempoTimes(measures * 1920);
     s->SelectNoteTrack(0);
     s->SelectLyricTrack(0);
-    static const int pattern[][2] = {{0, 240}, {240, 120}, {360, 120}, {480, 480}, {960, 160}, {1120, 160},
-                                     {1280, 160}, {1440, 360}, {1800, 120}};
+    static const int pattern[][2] = {{0, 240},    {240, 120},  {360, 120},  {480, 480}, {960, 160},
+                                     {1120, 160}, {1280, 160}, {1440, 360}, {1800, 120}};
     for (int m = 0; m < measures; ++m)
         for (int i = 0; i < 9; ++i) {
             const int tick = m * 1920 + pattern[i][0];

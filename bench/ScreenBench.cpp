@@ -78,7 +78,8 @@ struct Scene {
             CTextBand& band = frame.state.m_arrTextBands[0];
             band.m_nIndex = 0;
             band.m_fVertical = -0.98f;
-            screen.RenderOutlineText(band, {QStringLiteral("Next singer: ANNA, please come to the stage|Arial,28,FFFFFF,FF0000,1,0")});
+            screen.RenderOutlineText(
+                band, {QStringLiteral("Next singer: ANNA, please come to the stage|Arial,28,FFFFFF,FF0000,1,0")});
             band.m_bActive = TRUE;
             band.m_nCountdown = 100000;
         }

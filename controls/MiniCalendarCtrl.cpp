@@ -22,7 +22,10 @@ constexpr int kMonthListTimer_ms = 30;
 // "Tahoma" is not on Linux; DejaVu Sans is the nearest installed sans face.
 const char* const kDefaultFace = "DejaVu Sans";
 
-QColor Qc(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor Qc(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 void Draw3dRect(QPainter& p, const QRect& r, COLORREF topLeft, COLORREF bottomRight)
 {
@@ -42,7 +45,10 @@ void StepMonth(int& nMonth, int& nYear, int nDelta)
 }
 
 // Inclusive rectangle from its two corners, as the drawing rules give them.
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+QRect R(int l, int t, int r, int b)
+{
+    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+}
 
 }  // namespace
 
@@ -121,10 +127,22 @@ void CFPSMiniCalendarCtrl::SetFont(int nIndex, const QString& strFace, int nSize
     m_bSizeComputed = false;
 }
 
-void CFPSMiniCalendarCtrl::SetHeaderFont(const QString& s, int n, COLORREF c) { SetFont(0, s, n, c, true); }
-void CFPSMiniCalendarCtrl::SetDaysOfWeekFont(const QString& s, int n, COLORREF c) { SetFont(1, s, n, c, false); }
-void CFPSMiniCalendarCtrl::SetDaysFont(const QString& s, int n, COLORREF c) { SetFont(2, s, n, c, false); }
-void CFPSMiniCalendarCtrl::SetSpecialDaysFont(const QString& s, int n, COLORREF c) { SetFont(3, s, n, c, true); }
+void CFPSMiniCalendarCtrl::SetHeaderFont(const QString& s, int n, COLORREF c)
+{
+    SetFont(0, s, n, c, true);
+}
+void CFPSMiniCalendarCtrl::SetDaysOfWeekFont(const QString& s, int n, COLORREF c)
+{
+    SetFont(1, s, n, c, false);
+}
+void CFPSMiniCalendarCtrl::SetDaysFont(const QString& s, int n, COLORREF c)
+{
+    SetFont(2, s, n, c, false);
+}
+void CFPSMiniCalendarCtrl::SetSpecialDaysFont(const QString& s, int n, COLORREF c)
+{
+    SetFont(3, s, n, c, true);
+}
 
 void CFPSMiniCalendarCtrl::CreateFonts()
 {
@@ -209,7 +227,10 @@ QSize CFPSMiniCalendarCtrl::ContentSize()
     return QSize(m_nCols * m.width() + nBorder, m_nRows * m.height() + GetButtonStripHeight() + nBorder);
 }
 
-void CFPSMiniCalendarCtrl::SizeToContent() { resize(ContentSize()); }
+void CFPSMiniCalendarCtrl::SizeToContent()
+{
+    resize(ContentSize());
+}
 
 void CFPSMiniCalendarCtrl::AutoSize()
 {
@@ -305,7 +326,8 @@ void CFPSMiniCalendarCtrl::paintEvent(QPaintEvent*)
     DrawTodayButton(p, nInset + m_nRows * m_szMonthSize.height());
 }
 
-int CFPSMiniCalendarCtrl::DrawHeader(QPainter& p, int y, int x, int nRow, int nCol, int nMonth, int nYear, MonthCell& cell)
+int CFPSMiniCalendarCtrl::DrawHeader(QPainter& p, int y, int x, int nRow, int nCol, int nMonth, int nYear,
+                                     MonthCell& cell)
 {
     const int W = m_szMonthSize.width();
     const int H = m_nHeaderHeight;
@@ -346,8 +368,8 @@ int CFPSMiniCalendarCtrl::DrawDaysOfWeek(QPainter& p, int y, int x)
     p.setPen(Qc(m_fonts[1].m_cColor));
     for (int k = 0; k < 7; ++k) {
         const int l = L + k * (w + 5);
-        p.drawText(R(l, y + 1, l + w, y + m_nDaysOfWeekHeight + 2), Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
-                   QString::fromLatin1(letters[k]));
+        p.drawText(R(l, y + 1, l + w, y + m_nDaysOfWeekHeight + 2),
+                   Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, QString::fromLatin1(letters[k]));
     }
     p.setPen(Qc(kBtnShadow));
     p.drawLine(L, y + m_nDaysOfWeekHeight + 3, x + W / 2 + (7 * w + 30) / 2, y + m_nDaysOfWeekHeight + 3);
@@ -654,7 +676,8 @@ void CFPSMiniCalendarCtrl::keyPressEvent(QKeyEvent* e)
     default: QWidget::keyPressEvent(e); return;
     }
     const bool bHaveSel = m_dtSelStart.IsValidValue() && m_dtSelStart.m_dt != 0.0;
-    const COleDateTime from = bHaveSel ? (nDays < 0 ? m_dtSelStart : m_dtSelEnd) : COleDateTime::GetCurrentTime().DateOnly();
+    const COleDateTime from = bHaveSel ? (nDays < 0 ? m_dtSelStart : m_dtSelEnd)
+                                       : COleDateTime::GetCurrentTime().DateOnly();
     const COleDateTime day = from + static_cast<double>(bHaveSel ? nDays : 0);
     if ((e->modifiers() & Qt::ShiftModifier) && m_bMultiSelect) {
         if (!m_dtAnchor.IsValidValue())
@@ -739,7 +762,8 @@ void CFPSMiniCalendarListCtrl::PlaceAtCursor(const QPoint& ptGlobal)
     const QFontMetrics fm(*m_pOwner->DaysFont().m_pFont);
     int nWidest = 0;
     for (int m = 1; m <= 12; ++m)
-        nWidest = std::max(nWidest, fm.size(Qt::TextSingleLine, m_pOwner->MonthName(m) + QStringLiteral(" 0000")).width());
+        nWidest = std::max(nWidest,
+                           fm.size(Qt::TextSingleLine, m_pOwner->MonthName(m) + QStringLiteral(" 0000")).width());
     const int hw = (nWidest + 20) / 2;
     const int hh = (RowHeight() * 7 + 3) / 2;
     m_ptCursor = ptGlobal;

@@ -24,7 +24,8 @@ int& CFPSRecurringDates::WeekdayFlag(int nDayOfWeek)
 
 bool CFPSRecurringDates::Serialize(CArchive& ar)
 {
-    int* const weekdays[7] = {&m_bSunday, &m_bMonday, &m_bTuesday, &m_bWednesday, &m_bThursday, &m_bFriday, &m_bSaturday};
+    int* const weekdays[7] = {&m_bSunday,   &m_bMonday, &m_bTuesday, &m_bWednesday,
+                              &m_bThursday, &m_bFriday, &m_bSaturday};
     if (ar.IsStoring()) {
         ar.WriteWord(static_cast<WORD>(m_nKind));
         ar.WriteString(m_strStartTime);
@@ -39,7 +40,8 @@ bool CFPSRecurringDates::Serialize(CArchive& ar)
         for (int* p : weekdays)
             ar.WriteDword(static_cast<DWORD>(*p));
         ar.WriteWord(static_cast<WORD>(m_nMonthlyMode));
-        for (int v : {m_nMonthlyDay, m_nMonthlyDayInterval, m_nMonthlyOrdinal, m_nMonthlyDayKind, m_nMonthlyKindInterval})
+        for (int v :
+             {m_nMonthlyDay, m_nMonthlyDayInterval, m_nMonthlyOrdinal, m_nMonthlyDayKind, m_nMonthlyKindInterval})
             ar.WriteDword(static_cast<DWORD>(v));
         ar.WriteWord(static_cast<WORD>(m_nYearlyMode));
         for (int v : {m_nYearlyMonth, m_nYearlyDay, m_nYearlyOrdinal, m_nYearlyDayKind, m_nYearlyKindMonth})
@@ -55,7 +57,8 @@ bool CFPSRecurringDates::Serialize(CArchive& ar)
     r.m_nOffsetInterval = m_nOffsetInterval;
     r.m_bOffsetBefore = m_bOffsetBefore;
     r.m_nOffsetDays = m_nOffsetDays;
-    int* const rWeekdays[7] = {&r.m_bSunday, &r.m_bMonday, &r.m_bTuesday, &r.m_bWednesday, &r.m_bThursday, &r.m_bFriday, &r.m_bSaturday};
+    int* const rWeekdays[7] = {&r.m_bSunday,   &r.m_bMonday, &r.m_bTuesday, &r.m_bWednesday,
+                               &r.m_bThursday, &r.m_bFriday, &r.m_bSaturday};
     r.m_nKind = static_cast<SHORT>(ar.ReadWord());
     r.m_strStartTime = ar.ReadString();
     r.m_strEndTime = ar.ReadString();
@@ -69,7 +72,8 @@ bool CFPSRecurringDates::Serialize(CArchive& ar)
     for (int* p : rWeekdays)
         *p = static_cast<int>(ar.ReadDword());
     r.m_nMonthlyMode = static_cast<SHORT>(ar.ReadWord());
-    for (int* p : {&r.m_nMonthlyDay, &r.m_nMonthlyDayInterval, &r.m_nMonthlyOrdinal, &r.m_nMonthlyDayKind, &r.m_nMonthlyKindInterval})
+    for (int* p : {&r.m_nMonthlyDay, &r.m_nMonthlyDayInterval, &r.m_nMonthlyOrdinal, &r.m_nMonthlyDayKind,
+                   &r.m_nMonthlyKindInterval})
         *p = static_cast<int>(ar.ReadDword());
     r.m_nYearlyMode = static_cast<SHORT>(ar.ReadWord());
     for (int* p : {&r.m_nYearlyMonth, &r.m_nYearlyDay, &r.m_nYearlyOrdinal, &r.m_nYearlyDayKind, &r.m_nYearlyKindMonth})
@@ -139,7 +143,10 @@ bool CFPSRecurringDates::GenerateByEndRule(DateList& list)
     }
 }
 
-bool CFPSRecurringDates::IsExcluded(const COleDateTime& date) const { return m_lstExcluded.contains(DateText(date)); }
+bool CFPSRecurringDates::IsExcluded(const COleDateTime& date) const
+{
+    return m_lstExcluded.contains(DateText(date));
+}
 
 bool CFPSRecurringDates::FindSkip(const COleDateTime& date, int& nRule) const
 {

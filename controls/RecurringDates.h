@@ -34,7 +34,10 @@ public:
     virtual bool ContainsDate(const DateList& list, const COleDateTime& date) const;
     virtual bool IsOccurrence(const COleDateTime& date);
     virtual bool Generate(DateList& list, int nEndKind, int nCount, const COleDateTime& endDate);
-    virtual bool GenerateCount(DateList& list, int nCount) { return Generate(list, 1, nCount, COleDateTime::GetCurrentTime()); }
+    virtual bool GenerateCount(DateList& list, int nCount)
+    {
+        return Generate(list, 1, nCount, COleDateTime::GetCurrentTime());
+    }
     virtual bool GenerateUntil(DateList& list, const COleDateTime& date) { return Generate(list, 2, 0, date); }
     virtual bool GenerateByEndRule(DateList& list);
     virtual bool IsExcluded(const COleDateTime& date) const;

@@ -75,7 +75,8 @@ QString CloudFolder()
 
 }  // namespace
 
-_ITEMINFO CSongList::MakeCloudItem(const QString& code, int nNumber, const QString& fileName, const QString& folder) const
+_ITEMINFO CSongList::MakeCloudItem(const QString& code, int nNumber, const QString& fileName,
+                                   const QString& folder) const
 {
     _ITEMINFO item = MakeItem();
     item.dwFlags = ListIdBits(m_nListId) | ITEM_SHOWN | ITEM_CLOUD;
@@ -93,7 +94,8 @@ int CSongList::ImportCloudCatalogObjects(const QByteArray& utf8)
 {
     Json::Value root;
     if (!ParseJson(utf8, root)) {
-        PrintMessage("ImportCloudCatalogObjects: the catalogue does not parse (%d bytes)\n", static_cast<int>(utf8.size()));
+        PrintMessage("ImportCloudCatalogObjects: the catalogue does not parse (%d bytes)\n",
+                     static_cast<int>(utf8.size()));
         return 0;
     }
     const QString folder = CloudFolder();
@@ -104,7 +106,8 @@ int CSongList::ImportCloudCatalogObjects(const QByteArray& utf8)
         const Json::Value& song = root[i];
         const int nId = IntOf(Member(song, "ID"));
         const QString zip = QStringLiteral("kca_%1.zip.enc").arg(nId);
-        const QString name = m_pServices->FileExistsInFolder(folder, zip) ? zip : QStringLiteral("kca_%1.mp4.enc").arg(nId);
+        const QString name = m_pServices->FileExistsInFolder(folder, zip) ? zip
+                                                                          : QStringLiteral("kca_%1.mp4.enc").arg(nId);
         _ITEMINFO item = MakeCloudItem(QStringLiteral("kca"), nId, name, folder);
         SetText(item.szTitle, TextOf(Member(song, "Title")));
         SetText(item.szArtist, TextOf(Member(song, "ArtistName")));
@@ -122,7 +125,8 @@ int CSongList::ImportCloudCatalogRows(const QByteArray& utf8)
 {
     Json::Value root;
     if (!ParseJson(utf8, root)) {
-        PrintMessage("ImportCloudCatalogRows: the catalogue does not parse (%d bytes)\n", static_cast<int>(utf8.size()));
+        PrintMessage("ImportCloudCatalogRows: the catalogue does not parse (%d bytes)\n",
+                     static_cast<int>(utf8.size()));
         return 0;
     }
     const QString folder = CloudFolder();
@@ -133,7 +137,8 @@ int CSongList::ImportCloudCatalogRows(const QByteArray& utf8)
     for (Json::ArrayIndex i = 0; i < n; ++i) {
         const Json::Value& row = rows[i];
         const int nNumber = IntOf(Element(row, 0));
-        _ITEMINFO item = MakeCloudItem(QStringLiteral("ptk"), nNumber, QStringLiteral("ptk_%1.mp4.enc").arg(nNumber), folder);
+        _ITEMINFO item = MakeCloudItem(QStringLiteral("ptk"), nNumber, QStringLiteral("ptk_%1.mp4.enc").arg(nNumber),
+                                       folder);
         SetText(item.szTitle, TextOf(Element(row, 2)));
         SetText(item.szArtist, TextOf(Element(row, 3)));
         item.nDuration = DurationOf(TextOf(Element(row, 4)));

@@ -28,9 +28,18 @@ const std::vector<MediaEntry>& MediaEntries()
 int KindOfMediaType(int nType)
 {
     switch (nType) {
-    case 1: case 2: case 3: return MEDIA_CD;
-    case 4: case 5: case 6: case 7: case 9: case 10: return MEDIA_DVD;
-    case 8: case 11: case 13: return MEDIA_DVD_DL;
+    case 1:
+    case 2:
+    case 3: return MEDIA_CD;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10: return MEDIA_DVD;
+    case 8:
+    case 11:
+    case 13: return MEDIA_DVD_DL;
     default: return 0;
     }
 }
@@ -144,13 +153,20 @@ namespace {
 
 QString PlaceholderValue(const _ITEMINFO& item, const QString& tag)
 {
-    if (tag == QStringLiteral("{Album}")) return Text(item.szAlbum);
-    if (tag == QStringLiteral("{Artist}")) return Text(item.szArtist);
-    if (tag == QStringLiteral("{Track}")) return QString::number(item.nTrack);
-    if (tag == QStringLiteral("{Title}")) return Text(item.szTitle);
-    if (tag == QStringLiteral("{Index}")) return Text(item.szIndex);
-    if (tag == QStringLiteral("{Genre}")) return Text(item.szGenre);
-    if (tag == QStringLiteral("{Year}")) return QString::number(item.nYear);
+    if (tag == QStringLiteral("{Album}"))
+        return Text(item.szAlbum);
+    if (tag == QStringLiteral("{Artist}"))
+        return Text(item.szArtist);
+    if (tag == QStringLiteral("{Track}"))
+        return QString::number(item.nTrack);
+    if (tag == QStringLiteral("{Title}"))
+        return Text(item.szTitle);
+    if (tag == QStringLiteral("{Index}"))
+        return Text(item.szIndex);
+    if (tag == QStringLiteral("{Genre}"))
+        return Text(item.szGenre);
+    if (tag == QStringLiteral("{Year}"))
+        return QString::number(item.nYear);
     return QString();
 }
 
@@ -194,7 +210,8 @@ CopyReport CopySongs(const std::vector<_ITEMINFO>& items, const QString& strDisc
     CStdioFileEx juke;
     bool bJuke = false;
     if (rule.bCreateJuke) {
-        bJuke = juke.Open(strDiscFolder + QStringLiteral("/JUKE.TXT"), CStdioFileEx::modeCreate | CStdioFileEx::modeWrite);
+        bJuke = juke.Open(strDiscFolder + QStringLiteral("/JUKE.TXT"),
+                          CStdioFileEx::modeCreate | CStdioFileEx::modeWrite);
         if (!bJuke)
             PrintMessage("Write: JUKE.TXT cannot be created in %s\n", qUtf8Printable(strDiscFolder));
     }
@@ -237,7 +254,8 @@ CopyReport CopySongs(const std::vector<_ITEMINFO>& items, const QString& strDisc
             }
         }
         if (bJuke)
-            juke.WriteString(QStringLiteral("%1|%2|%3\r\n").arg(Text(item.szIndex), Text(item.szTitle), Text(item.szArtist)));
+            juke.WriteString(
+                QStringLiteral("%1|%2|%3\r\n").arg(Text(item.szIndex), Text(item.szTitle), Text(item.szArtist)));
     }
     if (bJuke)
         report.bJukeWritten = juke.Close() != FALSE;
@@ -248,7 +266,8 @@ QString SafeVolumeName(const QString& name)
 {
     QString out;
     for (QChar c : name.left(32))
-        out += (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u' ' || c == u'.' || c == u'_' || c == u'-' ? c : u'_';
+        out += (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u' ' || c == u'.' || c == u'_' || c == u'-' ? c
+                                                                                                                : u'_';
     return out.trimmed().isEmpty() ? QStringLiteral("KT420Mini") : out;
 }
 
@@ -265,7 +284,8 @@ CXorrisoBurner::CXorrisoBurner(QString strProgram) : m_strProgram(std::move(strP
 void CXorrisoBurner::ParseDevices(const QString& text, QStringList& paths, QStringList& names)
 {
     // "0  -dev '/dev/sr0' rwrw-- :  'HL-DT-ST' 'DVDRAM GH24NSB0'"
-    static const QRegularExpression re(QStringLiteral("^\\s*\\d+\\s+-dev\\s+'([^']+)'[^:]*:\\s*'([^']*)'\\s*'([^']*)'"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*\\d+\\s+-dev\\s+'([^']+)'[^:]*:\\s*'([^']*)'\\s*'([^']*)'"));
     paths.clear();
     names.clear();
     for (const QString& line : text.split(u'\n')) {
@@ -287,17 +307,19 @@ QList<int> CXorrisoBurner::ParseProfiles(const QString& text)
         const int nProfile = it.next().captured(1).toInt(nullptr, 16);
         int nType = 0;
         switch (nProfile) {
-        case 0x08: nType = 1; break;              // CD-ROM
-        case 0x09: nType = 2; break;              // CD-R
-        case 0x0A: nType = 3; break;              // CD-RW
-        case 0x10: nType = 4; break;              // DVD-ROM
-        case 0x12: nType = 5; break;              // DVD-RAM
-        case 0x1B: nType = 6; break;              // DVD+R
-        case 0x1A: nType = 7; break;              // DVD+RW
-        case 0x2B: nType = 8; break;              // DVD+R DL
-        case 0x11: nType = 9; break;              // DVD-R
-        case 0x13: case 0x14: nType = 10; break;  // DVD-RW
-        case 0x15: case 0x16: nType = 11; break;  // DVD-R DL
+        case 0x08: nType = 1; break;  // CD-ROM
+        case 0x09: nType = 2; break;  // CD-R
+        case 0x0A: nType = 3; break;  // CD-RW
+        case 0x10: nType = 4; break;  // DVD-ROM
+        case 0x12: nType = 5; break;  // DVD-RAM
+        case 0x1B: nType = 6; break;  // DVD+R
+        case 0x1A: nType = 7; break;  // DVD+RW
+        case 0x2B: nType = 8; break;  // DVD+R DL
+        case 0x11: nType = 9; break;  // DVD-R
+        case 0x13:
+        case 0x14: nType = 10; break;  // DVD-RW
+        case 0x15:
+        case 0x16: nType = 11; break;  // DVD-R DL
         default: break;
         }
         if (nType && !types.contains(nType))
@@ -309,11 +331,19 @@ QList<int> CXorrisoBurner::ParseProfiles(const QString& text)
 QStringList CXorrisoBurner::WriteArguments(const QString& strDevice, const QString& strVolume, const QString& strFolder,
                                            bool bClose, bool bEject)
 {
-    QStringList args{QStringLiteral("-abort_on"), QStringLiteral("FAILURE"), QStringLiteral("-outdev"), strDevice,
+    QStringList args{QStringLiteral("-abort_on"),
+                     QStringLiteral("FAILURE"),
+                     QStringLiteral("-outdev"),
+                     strDevice,
                      QStringLiteral("-volid"),
-                     discwrite::SafeVolumeName(strVolume), QStringLiteral("-joliet"), QStringLiteral("on"),
-                     QStringLiteral("-map"), strFolder, QStringLiteral("/"),
-                     QStringLiteral("-close"), bClose ? QStringLiteral("on") : QStringLiteral("off"),
+                     discwrite::SafeVolumeName(strVolume),
+                     QStringLiteral("-joliet"),
+                     QStringLiteral("on"),
+                     QStringLiteral("-map"),
+                     strFolder,
+                     QStringLiteral("/"),
+                     QStringLiteral("-close"),
+                     bClose ? QStringLiteral("on") : QStringLiteral("off"),
                      QStringLiteral("-commit")};
     if (bEject)
         args << QStringLiteral("-eject") << QStringLiteral("all");
@@ -331,8 +361,9 @@ QStringList CXorrisoBurner::ListRecorders()
     ParseDevices(RunCommandCapture(m_strProgram, {QStringLiteral("-devices")}), paths, names);
     QStringList lines;
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QList<int> types = ParseProfiles(RunCommandCapture(
-            m_strProgram, {QStringLiteral("-outdev"), paths[i], QStringLiteral("-list_profiles"), QStringLiteral("out")}));
+        const QList<int> types = ParseProfiles(
+            RunCommandCapture(m_strProgram, {QStringLiteral("-outdev"), paths[i], QStringLiteral("-list_profiles"),
+                                             QStringLiteral("out")}));
         QString numbers = QStringLiteral("0");
         for (int t : types)
             numbers += u',' + QString::number(t);

@@ -34,7 +34,7 @@ qint64 CapacityOfKind(int nKind);
 struct RecorderLine {
     bool bValid = false;
     QString strName;
-    int nKinds = 0;       // bitwise or of the kinds of its media types
+    int nKinds = 0;  // bitwise or of the kinds of its media types
     int nDriveIndex = -1;
 };
 // A line beginning "Recorder " (with case).

@@ -16,13 +16,13 @@ struct ColumnDef {
     int nAlign;
 };
 const ColumnDef kColumns[kColumnCount] = {
-    {"", 0, Qt::AlignRight},          {"Index", 60, Qt::AlignHCenter},   {"Title", 40, Qt::AlignLeft},
-    {"Artist", 40, Qt::AlignLeft},    {"Album", 30, Qt::AlignLeft},      {"Track", 30, Qt::AlignRight},
-    {"Genre", 30, Qt::AlignLeft},     {"Year", 30, Qt::AlignRight},      {"Memo", 50, Qt::AlignLeft},
-    {"Volume", 40, Qt::AlignHCenter}, {"Pitch", 40, Qt::AlignHCenter},   {"Tempo", 45, Qt::AlignHCenter},
-    {"Vocal", 45, Qt::AlignHCenter},  {"Sync", 40, Qt::AlignHCenter},    {"Silence", 40, Qt::AlignHCenter},
+    {"", 0, Qt::AlignRight},           {"Index", 60, Qt::AlignHCenter},    {"Title", 40, Qt::AlignLeft},
+    {"Artist", 40, Qt::AlignLeft},     {"Album", 30, Qt::AlignLeft},       {"Track", 30, Qt::AlignRight},
+    {"Genre", 30, Qt::AlignLeft},      {"Year", 30, Qt::AlignRight},       {"Memo", 50, Qt::AlignLeft},
+    {"Volume", 40, Qt::AlignHCenter},  {"Pitch", 40, Qt::AlignHCenter},    {"Tempo", 45, Qt::AlignHCenter},
+    {"Vocal", 45, Qt::AlignHCenter},   {"Sync", 40, Qt::AlignHCenter},     {"Silence", 40, Qt::AlignHCenter},
     {"On time", 40, Qt::AlignHCenter}, {"Off time", 40, Qt::AlignHCenter}, {"Duration", 40, Qt::AlignRight},
-    {"Filename", 120, Qt::AlignLeft}, {"Customer", 50, Qt::AlignHCenter}, {"Language", 60, Qt::AlignHCenter}};
+    {"Filename", 120, Qt::AlignLeft},  {"Customer", 50, Qt::AlignHCenter}, {"Language", 60, Qt::AlignHCenter}};
 
 // Reads a number at the front (after blanks) and moves past it.
 bool ReadNumber(const QString& text, qsizetype& at, int& value)
@@ -113,8 +113,8 @@ bool ParseHeaderLayout(const QString& text, int nColumns, HeaderLayout& out)
     std::vector<int> seconds;
     for (int i = 0; i < nColumns; ++i) {
         int nShown = 0, nSecond = 0, nWidth = 0;
-        if (!ReadNumber(text, at, nShown) || !SkipPast(text, at, u',') || !ReadNumber(text, at, nSecond)
-            || !SkipPast(text, at, u',') || !ReadNumber(text, at, nWidth))
+        if (!ReadNumber(text, at, nShown) || !SkipPast(text, at, u',') || !ReadNumber(text, at, nSecond) ||
+            !SkipPast(text, at, u',') || !ReadNumber(text, at, nWidth))
             return false;
         layout.shown.push_back(nShown != 0);
         layout.widths.push_back(std::max(0, nWidth));

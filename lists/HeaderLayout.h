@@ -21,9 +21,9 @@ QString HeaderLayoutKey(int nListId);
 
 struct HeaderLayout {
     bool bAutoWidth = true;
-    std::vector<bool> shown;   // per column
-    std::vector<int> order;    // order[i] = the column shown at display position i
-    std::vector<int> widths;   // per column; 0 for a hidden column
+    std::vector<bool> shown;  // per column
+    std::vector<int> order;   // order[i] = the column shown at display position i
+    std::vector<int> widths;  // per column; 0 for a hidden column
 };
 
 // widths of 0 are written as the column's table width.

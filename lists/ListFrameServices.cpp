@@ -62,11 +62,12 @@ void CListFrameServices::CollectMediaFiles(const QString& path, QStringList& out
         out << path;
         return;
     }
-    static const QStringList kMedia{
-        QStringLiteral("*.mp3"), QStringLiteral("*.wav"), QStringLiteral("*.ogg"), QStringLiteral("*.flac"),
-        QStringLiteral("*.m4a"), QStringLiteral("*.wma"), QStringLiteral("*.mid"), QStringLiteral("*.kar"),
-        QStringLiteral("*.wrk"), QStringLiteral("*.mp4"), QStringLiteral("*.avi"), QStringLiteral("*.mpg"),
-        QStringLiteral("*.mkv"), QStringLiteral("*.wmv"), QStringLiteral("*.zip"), QStringLiteral("*.cdg")};
+    static const QStringList kMedia{QStringLiteral("*.mp3"),  QStringLiteral("*.wav"), QStringLiteral("*.ogg"),
+                                    QStringLiteral("*.flac"), QStringLiteral("*.m4a"), QStringLiteral("*.wma"),
+                                    QStringLiteral("*.mid"),  QStringLiteral("*.kar"), QStringLiteral("*.wrk"),
+                                    QStringLiteral("*.mp4"),  QStringLiteral("*.avi"), QStringLiteral("*.mpg"),
+                                    QStringLiteral("*.mkv"),  QStringLiteral("*.wmv"), QStringLiteral("*.zip"),
+                                    QStringLiteral("*.cdg")};
     QStringList found;
     QDirIterator it(info.absoluteFilePath(), kMedia, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -113,21 +114,22 @@ QStringList QtFilters(const QString& strFilter)
 
 void CListFrameServices::ShowMessage(const QString& text, int nIcon)
 {
-    QMessageBox box(nIcon == MSG_ERROR ? QMessageBox::Critical
+    QMessageBox box(nIcon == MSG_ERROR     ? QMessageBox::Critical
                     : nIcon == MSG_WARNING ? QMessageBox::Warning
-                    : nIcon == MSG_INFO ? QMessageBox::Information
-                                        : QMessageBox::NoIcon,
+                    : nIcon == MSG_INFO    ? QMessageBox::Information
+                                           : QMessageBox::NoIcon,
                     QStringLiteral("KT420Mini"), text, QMessageBox::Ok);
     box.exec();
 }
 
 bool CListFrameServices::AskYesNo(const QString& text)
 {
-    return QMessageBox::question(nullptr, QStringLiteral("KT420Mini"), text, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    return QMessageBox::question(nullptr, QStringLiteral("KT420Mini"), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
-QStringList CListFrameServices::AskOpenFileNames(const QString& strFilter, const QString& strStartFolder, bool bMultiple)
+QStringList CListFrameServices::AskOpenFileNames(const QString& strFilter, const QString& strStartFolder,
+                                                 bool bMultiple)
 {
     const QString filters = QtFilters(strFilter).join(QStringLiteral(";;"));
     if (bMultiple)

@@ -20,15 +20,15 @@ public:
     virtual bool IsRandomPlay() const { return false; }
 
     // Application settings members the lists read.
-    virtual bool IsRotation() const { return false; }        // m_bRotation
+    virtual bool IsRotation() const { return false; }  // m_bRotation
     virtual void SetRotation(bool bOn) {}
     virtual bool IsRequestEnabled() const { return false; }  // m_bRequest / [Settings] bRequest
     virtual bool IsPopupWindow() const { return false; }     // m_bPopupWindow
 
     // Links and neighbours.
-    virtual bool IsServerLinked() const { return false; }    // reservation-server link up
+    virtual bool IsServerLinked() const { return false; }  // reservation-server link up
     virtual bool IsWebSocketConnected() const { return false; }
-    virtual bool IsTapboardPresent() const { return false; } // touch-screen list's first window
+    virtual bool IsTapboardPresent() const { return false; }  // touch-screen list's first window
     virtual int GetLibraryItemCount() const { return 0; }
     // Remaining seconds of the playing song (position slider maximum minus position).
     virtual int GetPlayingRemainingSeconds() const { return 0; }
@@ -101,7 +101,10 @@ public:
     virtual void PasteIntoList(int nListId, const QStringList& lines) {}
 
     // A queue-entry dialog for a line or record (rotation or pop-up mode); returns whether one opened.
-    virtual bool OpenQueueEntryDialog(const QString& source, const QString& line, const _ITEMINFO* pItem) { return false; }
+    virtual bool OpenQueueEntryDialog(const QString& source, const QString& line, const _ITEMINFO* pItem)
+    {
+        return false;
+    }
 
     // ---- the user's answers (message boxes and file dialogs) ------------------------------------
     // The frame shows them; the defaults are the desktop's dialogs, so tests override them.
@@ -123,4 +126,4 @@ CListFrameServices& NullListFrameServices();
 namespace itemlist {
 // A stored path ("C:\Songs\a.mp3" or "/home/x/a.mp3") in the form the file system opens.
 QString LocalPath(const QString& stored);
-}
+}  // namespace itemlist

@@ -38,12 +38,31 @@ public:
 
     // Control and command ids.
     enum {
-        IDC_CUSTOM_CHECK = 1212, IDC_CUSTOM_FIELD = 1211, IDC_CUSTOM_ADD = 1213, IDC_CUSTOM_DEL = 1241,
-        IDC_NEW = 1198, IDC_OPEN = 1197, IDC_LOAD = 1199, IDC_SAVE = 1200, IDC_SAVE_AS = 1219,
-        IDC_APPEND = 1221, IDC_ALL = 1276, IDC_SEARCH_FIELD = 1216, IDC_SEARCH = 1217, IDC_TABS = 1230,
-        IDC_REQUEST_REJECT = 1292, IDC_REQUEST_ACCEPT = 1293, IDC_REQUEST_CANCEL = 1294, IDC_REQUEST_COUNT = 1295,
-        ID_SEARCH_TITLE = 32805, ID_SEARCH_ARTIST = 32806, ID_SEARCH_TITLE_ARTIST = 32807,
-        ID_SEARCH_ALL_VIEW = 32808, ID_SEARCH_FILENAME = 32813, ID_SEARCH_INDEX = 32819, ID_SEARCH_ALBUM = 32834
+        IDC_CUSTOM_CHECK = 1212,
+        IDC_CUSTOM_FIELD = 1211,
+        IDC_CUSTOM_ADD = 1213,
+        IDC_CUSTOM_DEL = 1241,
+        IDC_NEW = 1198,
+        IDC_OPEN = 1197,
+        IDC_LOAD = 1199,
+        IDC_SAVE = 1200,
+        IDC_SAVE_AS = 1219,
+        IDC_APPEND = 1221,
+        IDC_ALL = 1276,
+        IDC_SEARCH_FIELD = 1216,
+        IDC_SEARCH = 1217,
+        IDC_TABS = 1230,
+        IDC_REQUEST_REJECT = 1292,
+        IDC_REQUEST_ACCEPT = 1293,
+        IDC_REQUEST_CANCEL = 1294,
+        IDC_REQUEST_COUNT = 1295,
+        ID_SEARCH_TITLE = 32805,
+        ID_SEARCH_ARTIST = 32806,
+        ID_SEARCH_TITLE_ARTIST = 32807,
+        ID_SEARCH_ALL_VIEW = 32808,
+        ID_SEARCH_FILENAME = 32813,
+        ID_SEARCH_INDEX = 32819,
+        ID_SEARCH_ALBUM = 32834
     };
 
     // Window creation: the tabs, the twelve lists and the control row.
@@ -99,8 +118,14 @@ public:
     void OnDelCustomer();
 
     // ---- disc writing (the Write tab) -----------------------------------------------------------
-    enum { IDC_WRITE_DEVICE = 1235, IDC_WRITE_MEDIA = 1236, IDC_WRITE_START = 1237, IDC_WRITE_SETTING = 1238,
-           IDC_WRITE_VOLUME = 1239, IDC_WRITE_GAUGE = 1240 };
+    enum {
+        IDC_WRITE_DEVICE = 1235,
+        IDC_WRITE_MEDIA = 1236,
+        IDC_WRITE_START = 1237,
+        IDC_WRITE_SETTING = 1238,
+        IDC_WRITE_VOLUME = 1239,
+        IDC_WRITE_GAUGE = 1240
+    };
     // The burner (xorriso by default); the host owns it.
     void SetDiscBurner(std::unique_ptr<IDiscBurner> pBurner);
     int ListRecorders();

@@ -180,8 +180,16 @@ bool CQueueIteminfo::OnOK()
         QString memo, ctrlCustomer;
         ParseCtrlField(f[6], v, memo, ctrlCustomer);
         const QString settings = QStringLiteral("[%1,%2,%3,%4,%5,%6,%7,%8,%9](%10)")
-                                     .arg(v[0]).arg(nPitch).arg(nTempo).arg(v[3]).arg(v[4]).arg(v[5]).arg(v[6])
-                                     .arg(v[7]).arg(v[8]).arg(memo);
+                                     .arg(v[0])
+                                     .arg(nPitch)
+                                     .arg(nTempo)
+                                     .arg(v[3])
+                                     .arg(v[4])
+                                     .arg(v[5])
+                                     .arg(v[6])
+                                     .arg(v[7])
+                                     .arg(v[8])
+                                     .arg(memo);
         m_strMessage = QStringList{f[0], f[1], f[2], f[3], f[4], f[5], settings, f[7], customer}.join(u'|');
         if (m_pTarget) {
             auto payload = platform::MakePayload<CQueueAddItem>();

@@ -24,8 +24,15 @@ class CQueueIteminfo : public QDialog {
     Q_OBJECT
 public:
     // Control ids of the dialog template.
-    enum { IDC_SONG = 1131, IDC_PITCH = 1140, IDC_TEMPO = 1141, IDC_PITCH_LABEL = 1142, IDC_TEMPO_LABEL = 1143,
-           IDC_CUSTOMER = 1144, IDC_CUSTOMER_LIST = 1121 };
+    enum {
+        IDC_SONG = 1131,
+        IDC_PITCH = 1140,
+        IDC_TEMPO = 1141,
+        IDC_PITCH_LABEL = 1142,
+        IDC_TEMPO_LABEL = 1143,
+        IDC_CUSTOMER = 1144,
+        IDC_CUSTOMER_LIST = 1121
+    };
     // The pitch the DSP plays (semitones) and the tempo steps of the record.
     static constexpr int kPitchMin = -6, kPitchMax = 6, kTempoMin = -10, kTempoMax = 10;
 

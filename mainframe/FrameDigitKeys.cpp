@@ -24,10 +24,8 @@ bool CMainFrame::RouteDigitKey(QChar chDigit)
         if (m_pMessageView && m_pMessageView->Messages().GetItemCount() > 0)
             m_pMessageView->List()->BeginNumberEntry(chDigit);
         return true;
-    case 0:
-        break;
-    default:
-        return false;
+    case 0: break;
+    default: return false;
     }
     // The play lists: with the reservation server linked, numbers are the library's.
     auto serverEntry = [this, chDigit] {
@@ -45,13 +43,12 @@ bool CMainFrame::RouteDigitKey(QChar chDigit)
         return true;
     }
     switch (m_nLowerViewId - m_nDirectoryViewId) {
-    case 3:
-        return serverEntry();
+    case 3: return serverEntry();
     case 1:
-        if (m_pSublistView && m_pSublistView->GetCurrentList() && m_pSublistView->GetCurrentList()->List().GetItemCount() > 0)
+        if (m_pSublistView && m_pSublistView->GetCurrentList() &&
+            m_pSublistView->GetCurrentList()->List().GetItemCount() > 0)
             m_pSublistView->GetCurrentList()->BeginJumpToNumber(QString(chDigit));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

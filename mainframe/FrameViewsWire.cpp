@@ -43,7 +43,8 @@ int CMainFrame::BrowserRowCount() const
 void CMainFrame::SaveBrowserState(CIniFile& ini)
 {
     if (m_pDirectoryView)
-        ini.WriteString(QStringLiteral("ListLoadFile"), QStringLiteral("CDirListView"), m_pDirectoryView->List().Listing().GetDirectory());
+        ini.WriteString(QStringLiteral("ListLoadFile"), QStringLiteral("CDirListView"),
+                        m_pDirectoryView->List().Listing().GetDirectory());
     if (m_pDirectoryTree)
         m_pDirectoryTree->Save();
 }

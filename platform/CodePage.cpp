@@ -12,7 +12,10 @@ namespace {
 
 std::atomic<UINT> g_nSystemCodePage{1252};
 
-UINT Resolve(UINT nCodePage) { return nCodePage == CP_ACP ? g_nSystemCodePage.load() : nCodePage; }
+UINT Resolve(UINT nCodePage)
+{
+    return nCodePage == CP_ACP ? g_nSystemCodePage.load() : nCodePage;
+}
 
 std::string IconvName(UINT nCodePage)
 {
@@ -32,10 +35,16 @@ std::string IconvName(UINT nCodePage)
 bool IsSingleByte(UINT nCodePage)
 {
     switch (nCodePage) {
-    case 932: case 936: case 949: case 950: case 1361: case 20932: case 51949: case 54936: case CP_UTF8:
-        return false;
-    default:
-        return true;
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1361:
+    case 20932:
+    case 51949:
+    case 54936:
+    case CP_UTF8: return false;
+    default: return true;
     }
 }
 
@@ -43,13 +52,20 @@ bool IsSingleByte(UINT nCodePage)
 struct Iconv {
     iconv_t cd;
     Iconv(const std::string& to, const std::string& from) : cd(iconv_open(to.c_str(), from.c_str())) {}
-    ~Iconv() { if (ok()) iconv_close(cd); }
+    ~Iconv()
+    {
+        if (ok())
+            iconv_close(cd);
+    }
     bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
 };
 
 }  // namespace
 
-UINT SystemCodePage() { return g_nSystemCodePage.load(); }
+UINT SystemCodePage()
+{
+    return g_nSystemCodePage.load();
+}
 
 void SetSystemCodePage(UINT nCodePage)
 {

@@ -40,7 +40,7 @@ struct Request {
     quint64 wParam = 0;   // for WM_COPYDATA: dwData
     qint64 lParam = 0;
     QString strName;
-    QByteArray data;      // for WM_COPYDATA: the bytes
+    QByteArray data;  // for WM_COPYDATA: the bytes
 };
 
 QByteArray EncodeRequest(const Request& r)

@@ -151,7 +151,7 @@ BOOL WaitThreadMessage(DWORD msTimeout)
     ThreadQueue& q = MyQueue();
     std::unique_lock lock(q.mutex);
     return q.cv.wait_for(lock, std::chrono::milliseconds(msTimeout), [&] { return !q.messages.empty(); }) ? TRUE
-                                                                                                         : FALSE;
+                                                                                                          : FALSE;
 }
 
 void PostQuitMessage(int nExitCode)

@@ -57,8 +57,8 @@ struct SentMessage {
     LPARAM lParam = 0;
     std::unique_ptr<MessagePayload> pPayload;
     std::atomic<bool> bClaimed{false};
-    bool bDone = false;       // under g_sendMutex
-    LRESULT lResult = 0;      // under g_sendMutex
+    bool bDone = false;   // under g_sendMutex
+    LRESULT lResult = 0;  // under g_sendMutex
     std::shared_ptr<ThreadInbox> pSenderInbox;
 };
 
@@ -111,8 +111,12 @@ class CMessageEvent final : public QEvent {
 public:
     // A posted message.
     CMessageEvent(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, std::unique_ptr<MessagePayload> p)
-        : QEvent(static_cast<QEvent::Type>(MessageEventType())), m_hWnd(hWnd), m_message(message),
-          m_wParam(wParam), m_lParam(lParam), m_pPayload(std::move(p))
+        : QEvent(static_cast<QEvent::Type>(MessageEventType())),
+          m_hWnd(hWnd),
+          m_message(message),
+          m_wParam(wParam),
+          m_lParam(lParam),
+          m_pPayload(std::move(p))
     {
     }
     // A sent message from another thread.
@@ -211,9 +215,8 @@ public:
             pTimer = new QTimer(this);
             pTimer->setTimerType(Qt::PreciseTimer);
             const HWND hWnd = m_hWnd;
-            QObject::connect(pTimer, &QTimer::timeout, this, [hWnd, nIDEvent] {
-                Dispatch(hWnd, WM_TIMER, nIDEvent, 0, nullptr);
-            });
+            QObject::connect(pTimer, &QTimer::timeout, this,
+                             [hWnd, nIDEvent] { Dispatch(hWnd, WM_TIMER, nIDEvent, 0, nullptr); });
         }
         pTimer->start(static_cast<int>(msElapse));
     }
@@ -587,10 +590,13 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT msElapse)
     if (t.pThread == QThread::currentThread())
         pPort->StartTimer(nIDEvent, msElapse);
     else
-        QMetaObject::invokeMethod(pPort.data(), [pPort, nIDEvent, msElapse] {
-            if (pPort)
-                pPort->StartTimer(nIDEvent, msElapse);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            pPort.data(),
+            [pPort, nIDEvent, msElapse] {
+                if (pPort)
+                    pPort->StartTimer(nIDEvent, msElapse);
+            },
+            Qt::QueuedConnection);
     return nIDEvent ? nIDEvent : 1;
 }
 
@@ -602,10 +608,13 @@ BOOL KillTimer(HWND hWnd, UINT_PTR nIDEvent)
     QPointer<CMessagePort> pPort = t.pPort;
     if (t.pThread == QThread::currentThread())
         return pPort->StopTimer(nIDEvent) ? TRUE : FALSE;
-    QMetaObject::invokeMethod(pPort.data(), [pPort, nIDEvent] {
-        if (pPort)
-            pPort->StopTimer(nIDEvent);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pPort.data(),
+        [pPort, nIDEvent] {
+            if (pPort)
+                pPort->StopTimer(nIDEvent);
+        },
+        Qt::QueuedConnection);
     return TRUE;
 }
 
@@ -633,15 +642,12 @@ void CMessageWindow::DestroyMessageWindow()
 LRESULT CMessageWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_TIMER:
-        OnTimer(wParam);
-        return 0;
+    case WM_TIMER: OnTimer(wParam); return 0;
     case WM_CLOSE:
         if (auto* pWidget = qobject_cast<QWidget*>(m_pSelf))
             pWidget->close();
         return 0;
-    default:
-        return DefWindowProc(m_hWnd, message, wParam, lParam);
+    default: return DefWindowProc(m_hWnd, message, wParam, lParam);
     }
 }
 

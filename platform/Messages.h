@@ -30,7 +30,9 @@ struct MessagePayload {
 template <class T>
 struct PayloadOf : MessagePayload {
     template <class... A>
-    explicit PayloadOf(A&&... args) : value(std::forward<A>(args)...) {}
+    explicit PayloadOf(A&&... args) : value(std::forward<A>(args)...)
+    {
+    }
     T value;
 };
 
@@ -66,7 +68,7 @@ protected:
 };
 
 struct WindowClassInfo {
-    QString strClass;      // what FindWindow looks for; may be empty
+    QString strClass;  // what FindWindow looks for; may be empty
     QString strTitle;
     bool bTopLevel = false;  // reached by PostMessageToTopLevelWindows
 };
@@ -104,8 +106,8 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
                     std::unique_ptr<MessagePayload> pPayload = nullptr);
 
 // As SendMessage, giving up after msTimeout; FALSE on time-out or when the handle is not a window.
-BOOL SendMessageTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD msTimeout,
-                        LRESULT* pResult, std::unique_ptr<MessagePayload> pPayload = nullptr);
+BOOL SendMessageTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD msTimeout, LRESULT* pResult,
+                        std::unique_ptr<MessagePayload> pPayload = nullptr);
 
 // Posts to every live top-level receiver of this process; fnMakePayload (when given) makes each its
 // own payload. Returns the number of receivers reached.
@@ -169,8 +171,14 @@ private:
 };
 
 // Handle <-> number, for logs and for the bridge to other programs.
-inline UINT_PTR HandleValue(HWND hWnd) { return reinterpret_cast<UINT_PTR>(hWnd); }
-inline HWND HandleFromValue(UINT_PTR v) { return reinterpret_cast<HWND>(v); }
+inline UINT_PTR HandleValue(HWND hWnd)
+{
+    return reinterpret_cast<UINT_PTR>(hWnd);
+}
+inline HWND HandleFromValue(UINT_PTR v)
+{
+    return reinterpret_cast<HWND>(v);
+}
 
 // Used by the bridge to other programs (platform/LocalBridge.h): a handle that stands for a window of
 // another program, and the hooks that carry messages to it.
@@ -178,7 +186,8 @@ struct RemoteWindowHooks {
     std::function<bool(const QString& strSocket)> fnAlive;
     std::function<bool(const QString& strSocket, UINT message, WPARAM wParam, LPARAM lParam)> fnPost;
     std::function<bool(const QString& strSocket, UINT message, WPARAM wParam, LPARAM lParam, DWORD msTimeout,
-                       LRESULT* pResult)> fnSend;
+                       LRESULT* pResult)>
+        fnSend;
 };
 void SetRemoteWindowHooks(RemoteWindowHooks hooks);
 HWND RegisterRemoteWindow(const QString& strClass, const QString& strSocket);

@@ -26,9 +26,24 @@ public:
     void WriteWord(WORD v) { WriteRaw(&v, 2); }
     void WriteDword(DWORD v) { WriteRaw(&v, 4); }
     void WriteByte(BYTE v) { WriteRaw(&v, 1); }
-    WORD ReadWord() { WORD v = 0; ReadRaw(&v, 2); return v; }
-    DWORD ReadDword() { DWORD v = 0; ReadRaw(&v, 4); return v; }
-    BYTE ReadByte() { BYTE v = 0; ReadRaw(&v, 1); return v; }
+    WORD ReadWord()
+    {
+        WORD v = 0;
+        ReadRaw(&v, 2);
+        return v;
+    }
+    DWORD ReadDword()
+    {
+        DWORD v = 0;
+        ReadRaw(&v, 4);
+        return v;
+    }
+    BYTE ReadByte()
+    {
+        BYTE v = 0;
+        ReadRaw(&v, 1);
+        return v;
+    }
 
     // Strings as a Unicode build writes them.
     void WriteString(const QString& s);

@@ -74,9 +74,11 @@ public:
         params.channelCount = f.nChannels;
         params.sampleFormat = f.wBitsPerSample == 8 ? paUInt8 : paInt16;
         const PaDeviceInfo* pInfo = Pa_GetDeviceInfo(nDevice);
-        params.suggestedLatency = pInfo ? (IsCapture() ? pInfo->defaultLowInputLatency : pInfo->defaultLowOutputLatency) : 0.05;
+        params.suggestedLatency = pInfo ? (IsCapture() ? pInfo->defaultLowInputLatency : pInfo->defaultLowOutputLatency)
+                                        : 0.05;
         PaError err = Pa_OpenStream(&m_pStream, IsCapture() ? &params : nullptr, IsCapture() ? nullptr : &params,
-                                    f.nSamplesPerSec, paFramesPerBufferUnspecified, paNoFlag, &PaBuffer::Callback, this);
+                                    f.nSamplesPerSec, paFramesPerBufferUnspecified, paNoFlag, &PaBuffer::Callback,
+                                    this);
         if (err != paNoError) {
             LogLine("ERROR PortAudio open stream (%u Hz, %u channels): %s\n", static_cast<unsigned>(f.nSamplesPerSec),
                     static_cast<unsigned>(f.nChannels), Pa_GetErrorText(err));
@@ -206,7 +208,8 @@ HRESULT PortAudioDevice::CreateBuffer(const WAVEFORMATEX& wfx, DWORD nBytes, std
     return S_OK;
 }
 
-HRESULT PortAudioDevice::CreateCaptureBuffer(const WAVEFORMATEX& wfx, DWORD nBytes, std::unique_ptr<AudioBuffer>* ppBuffer)
+HRESULT PortAudioDevice::CreateCaptureBuffer(const WAVEFORMATEX& wfx, DWORD nBytes,
+                                             std::unique_ptr<AudioBuffer>* ppBuffer)
 {
     if (!ppBuffer)
         return E_POINTER;

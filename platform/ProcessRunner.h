@@ -12,25 +12,25 @@
 namespace platform {
 
 struct ProcessOptions {
-    QString strWorkingFolder;         // empty: the caller's
-    int msTimeout = -1;               // whole run; -1 for none
-    int msKillGrace = 500;            // between the polite and the hard stop
-    bool bMergeStdErr = true;         // standard error on the output pipe, else discarded
-    bool bCapture = true;             // keep the whole output in the result
-    qsizetype nReadBlock = 4096;      // bytes per read
-    std::function<void(qint64 pid)> fnStarted;            // right after the start, on the caller's thread
+    QString strWorkingFolder;                               // empty: the caller's
+    int msTimeout = -1;                                     // whole run; -1 for none
+    int msKillGrace = 500;                                  // between the polite and the hard stop
+    bool bMergeStdErr = true;                               // standard error on the output pipe, else discarded
+    bool bCapture = true;                                   // keep the whole output in the result
+    qsizetype nReadBlock = 4096;                            // bytes per read
+    std::function<void(qint64 pid)> fnStarted;              // right after the start, on the caller's thread
     std::function<void(const QByteArray& block)> fnOutput;  // each block as it is read
-    const std::atomic<bool>* pbStop = nullptr;             // set by another thread to end the run
+    const std::atomic<bool>* pbStop = nullptr;              // set by another thread to end the run
 };
 
 struct ProcessResult {
     bool bStarted = false;
-    int nStartError = 0;      // errno of a failed start
+    int nStartError = 0;  // errno of a failed start
     bool bTimedOut = false;
-    bool bStopped = false;    // ended through pbStop
-    bool bExited = false;     // ended normally, with nExitCode
+    bool bStopped = false;  // ended through pbStop
+    bool bExited = false;   // ended normally, with nExitCode
     int nExitCode = -1;
-    int nSignal = 0;          // the signal that ended it
+    int nSignal = 0;  // the signal that ended it
     qint64 nPid = 0;
     QByteArray output;
 };

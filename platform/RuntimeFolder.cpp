@@ -85,7 +85,8 @@ public:
                     return false;
                 continue;  // the last user removed it just now
             }
-            struct stat held {}, now {};
+            struct stat held {
+            }, now{};
             if (::flock(fd, LOCK_SH) == 0 && ::fstat(fd, &held) == 0 && ::lstat(users.constData(), &now) == 0 &&
                 held.st_ino == now.st_ino && held.st_dev == now.st_dev) {
                 m_held[folder] = fd;

@@ -15,13 +15,34 @@ constexpr int kSyllablesMax = 64;
 bool IsWritable(int n)
 {
     switch (n) {
-    case 3: case 6: case 9: case 12: case 18: case 21: case 24: case 36: case 42: case 48: case 72:
-    case 84: case 96: case 144: case 168: case 192: case 240: case 288: case 336: case 384: return true;
+    case 3:
+    case 6:
+    case 9:
+    case 12:
+    case 18:
+    case 21:
+    case 24:
+    case 36:
+    case 42:
+    case 48:
+    case 72:
+    case 84:
+    case 96:
+    case 144:
+    case 168:
+    case 192:
+    case 240:
+    case 288:
+    case 336:
+    case 384: return true;
     default: return false;
     }
 }
 
-bool IsTripletFamily(int n) { return n == 4 || n == 8 || n == 16 || n == 32; }
+bool IsTripletFamily(int n)
+{
+    return n == 4 || n == 8 || n == 16 || n == 32;
+}
 
 void SetText(tagBeatEntry& e, const QByteArray& text)
 {
@@ -69,7 +90,6 @@ void SplitEntry(std::vector<tagBeatEntry>& list, size_t i, int first, WORD flag)
     list.insert(list.begin() + long(i) + 1, b);
 }
 
-
 // What is left that no note value writes becomes tied parts that each are one.
 void WritableParts(std::vector<tagBeatEntry>& out, int mlen)
 {
@@ -85,7 +105,10 @@ void WritableParts(std::vector<tagBeatEntry>& out, int mlen)
     }
 }
 
-bool InTripletSet(int n) { return n == 4 || n == 8 || n == 16 || n == 32 || n == 64 || n == 128; }
+bool InTripletSet(int n)
+{
+    return n == 4 || n == 8 || n == 16 || n == 32 || n == 64 || n == 128;
+}
 
 // Whether entry i of the list should be split; pnFamily (optional) counts the lengths of the entry
 // and its neighbours that belong to the triplet set.
@@ -188,7 +211,8 @@ void CMelodyScore::LayoutBeats()
                 }
                 const size_t room = size_t(kMeasureMax) - std::min<size_t>(list.size(), kMeasureMax);
                 if (staff.size() > room) {
-                    PrintMessage("Score: measure %d has more than %d entries; the rest are not shown\n", j + 1, kMeasureMax);
+                    PrintMessage("Score: measure %d has more than %d entries; the rest are not shown\n", j + 1,
+                                 kMeasureMax);
                     staff.resize(room);
                 }
                 h.byEntries[k] = BYTE(std::min<size_t>(staff.size(), 255));
@@ -466,8 +490,9 @@ void CMelodyScore::CheckLyricPositions(std::vector<tagBeatEntry>& list)
                 break;
             }
         }
-        const bool clash = found >= 0 && ((i > 0 && list[i - 1].byKind > BEK_CHORD && list[i - 1].nPos == found) ||
-                                          (i + 1 < list.size() && list[i + 1].byKind > BEK_CHORD && list[i + 1].nPos == found));
+        const bool clash = found >= 0 &&
+                           ((i > 0 && list[i - 1].byKind > BEK_CHORD && list[i - 1].nPos == found) ||
+                            (i + 1 < list.size() && list[i + 1].byKind > BEK_CHORD && list[i + 1].nPos == found));
         if (found >= 0 && !clash) {
             e.nPos = found;
             e.wFlags |= BEF_MOVED;
@@ -584,7 +609,9 @@ void CMelodyScore::BeatDuration(std::vector<tagBeatEntry>& list, const tagBeatMe
         if (hv < 3 || r <= 3 || g < beat)
             continue;
         const int pos = list[i].nPos;
-        auto order = [&](int a, int b) { return (pos % beat == 0 && (pos + b) % beat != 0) ? std::make_pair(a, b) : std::make_pair(b, a); };
+        auto order = [&](int a, int b) {
+            return (pos % beat == 0 && (pos + b) % beat != 0) ? std::make_pair(a, b) : std::make_pair(b, a);
+        };
         std::pair<int, int> parts = order(hv, r);
         int fam = 0;
         SplitDecision(list, i, parts.first, parts.second, &fam);

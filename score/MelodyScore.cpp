@@ -30,7 +30,14 @@ int BeatLengthOf(int nDenominator)
 bool IsTupletLength(int n)
 {
     switch (n) {
-    case 4: case 5: case 7: case 8: case 10: case 16: case 32: case 64: return true;
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 16:
+    case 32:
+    case 64: return true;
     default: return false;
     }
 }
@@ -74,7 +81,10 @@ void tagUsText::SetText(const QByteArray& text)
 
 CMelodyScore::CMelodyScore(int nPpq) : m_nPpq(nPpq > 0 ? nPpq : 480) {}
 
-CMelodyScore::~CMelodyScore() { Free(); }
+CMelodyScore::~CMelodyScore()
+{
+    Free();
+}
 
 void CMelodyScore::Free()
 {
@@ -295,7 +305,8 @@ tagMeasurePos CMelodyScore::MeasurePosOf(int nPos) const
     return r;
 }
 
-void CMelodyScore::AddLyricText(const tagMeasurePos& pos, BYTE byKind, const QByteArray& text, CScoreList<tagUsText>* pList)
+void CMelodyScore::AddLyricText(const tagMeasurePos& pos, BYTE byKind, const QByteArray& text,
+                                CScoreList<tagUsText>* pList)
 {
     const QByteArray t = CutText(text, m_nCodePage);
     if (t.isEmpty())
@@ -432,7 +443,8 @@ int CMelodyScore::LayoutLyricLines(CScoreDC* pDC, std::vector<tagUsText*>& lines
     auto close = [&]() {
         lines.push_back(first);
         if (pDC) {
-            const QString w = platform::DecodeCodePage(text, m_nCodePage ? m_nCodePage : platform::SystemCodePage()).left(259);
+            const QString w =
+                platform::DecodeCodePage(text, m_nCodePage ? m_nCodePage : platform::SystemCodePage()).left(259);
             if (pDC->MeasureLyricLine(w, 0).width() > pDC->GetWidth())
                 ++wide;
         }
@@ -593,8 +605,8 @@ int CMelodyScore::MeasureOfPosition(int x) const
 
 int CMelodyScore::SnapNoteValue(int x)
 {
-    static const int table[][2] = {{2, 0},    {4, 3},    {7, 6},    {10, 9},   {15, 12},  {19, 18},  {22, 21},
-                                   {30, 24},  {39, 36},  {45, 42},  {60, 48},  {78, 72},  {90, 84},  {108, 96},
+    static const int table[][2] = {{2, 0},     {4, 3},     {7, 6},     {10, 9},    {15, 12},   {19, 18},   {22, 21},
+                                   {30, 24},   {39, 36},   {45, 42},   {60, 48},   {78, 72},   {90, 84},   {108, 96},
                                    {156, 144}, {180, 168}, {210, 192}, {264, 240}, {312, 288}, {360, 336}, {408, 384}};
     for (const auto& row : table)
         if (x < row[0])

@@ -300,11 +300,15 @@ public:
     void SplitLyricLinesKar() { SplitLyricLinesKar(m_nCurLyricTrack); }
 
     // A chord symbol, snapped to the nearest beat; pList null means the chord list.
-    void AddLyricText(const tagMeasurePos& pos, BYTE byKind, const QByteArray& text, CScoreList<tagUsText>* pList = nullptr);
+    void AddLyricText(const tagMeasurePos& pos, BYTE byKind, const QByteArray& text,
+                      CScoreList<tagUsText>* pList = nullptr);
     // The same from an absolute position in 1/48 (located through the time signatures).
     void AddLyricText(int nPos, BYTE byKind, const QByteArray& text) { AddLyricText(MeasurePosOf(nPos), byKind, text); }
     void AddExpressionText(const tagMeasurePos& pos, BYTE byKind, const QByteArray& text);
-    void AddExpressionText(int nPos, BYTE byKind, const QByteArray& text) { AddExpressionText(MeasurePosOf(nPos), byKind, text); }
+    void AddExpressionText(int nPos, BYTE byKind, const QByteArray& text)
+    {
+        AddExpressionText(MeasurePosOf(nPos), byKind, text);
+    }
     // Another text of the expression track, kept as kind 5 unchanged.
     void AddExpressionSyllable(int nMeasure, int nOffset, const QByteArray& text);
 

@@ -6,7 +6,10 @@
 
 namespace {
 
-bool IsTripletFamily(int n) { return n == 4 || n == 8 || n == 16 || n == 32; }
+bool IsTripletFamily(int n)
+{
+    return n == 4 || n == 8 || n == 16 || n == 32;
+}
 
 int Largest(const std::vector<int>& values, int n)
 {
@@ -28,10 +31,22 @@ int TripletMix(const tagBeatGroup& g, int first, int count)
     return yes ? 2 : 0;
 }
 
-int Descriptor(int count, int mix, int code) { return (count & 0x1F) | ((mix & 7) << 5) | ((code & 0x1F) << 8); }
-int DescCount(int d) { return d & 0x1F; }
-int DescMix(int d) { return (d >> 5) & 7; }
-int DescCode(int d) { return (d >> 8) & 0x1F; }
+int Descriptor(int count, int mix, int code)
+{
+    return (count & 0x1F) | ((mix & 7) << 5) | ((code & 0x1F) << 8);
+}
+int DescCount(int d)
+{
+    return d & 0x1F;
+}
+int DescMix(int d)
+{
+    return (d >> 5) & 7;
+}
+int DescCode(int d)
+{
+    return (d >> 8) & 0x1F;
+}
 
 struct Unit {
     int nFirst = 0;
@@ -104,7 +119,9 @@ int CMelodyScore::NoteValueClass(int nCode)
 {
     switch (nCode & 0x0F) {
     case 0: return 3;
-    case 5: case 7: case 9: return nCode & 0x0F;
+    case 5:
+    case 7:
+    case 9: return nCode & 0x0F;
     default: return 4;
     }
 }
@@ -119,7 +136,14 @@ int CMelodyScore::TupletCode(const tagBeatGroup& g, int first, int count)
     for (int i = first; i < first + count; ++i) {
         const int n = g.lengths[i];
         switch (n) {
-        case 4: case 8: case 12: case 16: case 24: case 32: case 48: case 64: break;
+        case 4:
+        case 8:
+        case 12:
+        case 16:
+        case 24:
+        case 32:
+        case 48:
+        case 64: break;
         default: return 0;
         }
         a += n;
@@ -317,9 +341,7 @@ void AddBeamsForLevel(int mode, tagBeatGroup& g, int b, int e, int threshold, in
     for (int i = b; i <= e; ++i)
         uniform = uniform && g.lengths[i] == g.lengths[0];
     const int lo = std::max(b, f), hi = std::min(e, last);
-    auto breaks = [&](int i) {
-        return g.lengths[i] >= threshold || (mode == 1 && g.rests[i] == 'w' && !uniform);
-    };
+    auto breaks = [&](int i) { return g.lengths[i] >= threshold || (mode == 1 && g.rests[i] == 'w' && !uniform); };
     auto addRun = [&](int s, int t) {
         while (s < t && g.rests[s] == 'w')
             ++s;
@@ -335,8 +357,9 @@ void AddBeamsForLevel(int mode, tagBeatGroup& g, int b, int e, int threshold, in
             h = std::min(h, 12);
         else if (level >= 2)
             h = std::min(h, 8);
-        const bool left = (p != 0 && p == g.nCount - 1) ||
-                          (p > b && (p >= e || (p > f && (p >= last || (p + 1 < g.nCount && g.lengths[p - 1] < g.lengths[p + 1])))));
+        const bool left =
+            (p != 0 && p == g.nCount - 1) ||
+            (p > b && (p >= e || (p > f && (p >= last || (p + 1 < g.nCount && g.lengths[p - 1] < g.lengths[p + 1])))));
         if (left && p > 0)
             AddRecord(g, g.drawPositions[p] - g.drawLengths[p - 1] / 2, g.drawPositions[p], level);
         else

@@ -35,12 +35,30 @@ std::array<std::uint32_t, 256> MakePalette()
             const int seg = h / 4, k = h % 4;
             int r = lo, g = lo, b = lo;
             switch (seg) {
-            case 0: b = hi; r = s[k]; break;          // blue to magenta
-            case 1: r = hi; b = s[4 - k]; break;      // magenta to red
-            case 2: r = hi; g = s[k]; break;          // red to yellow
-            case 3: g = hi; r = s[4 - k]; break;      // yellow to green
-            case 4: g = hi; b = s[k]; break;          // green to cyan
-            default: b = hi; g = s[4 - k]; break;     // cyan to blue
+            case 0:
+                b = hi;
+                r = s[k];
+                break;  // blue to magenta
+            case 1:
+                r = hi;
+                b = s[4 - k];
+                break;  // magenta to red
+            case 2:
+                r = hi;
+                g = s[k];
+                break;  // red to yellow
+            case 3:
+                g = hi;
+                r = s[4 - k];
+                break;  // yellow to green
+            case 4:
+                g = hi;
+                b = s[k];
+                break;  // green to cyan
+            default:
+                b = hi;
+                g = s[4 - k];
+                break;  // cyan to blue
             }
             pal[size_t(n++)] = rgb(r * 4, g * 4, b * 4);
         }
@@ -84,7 +102,10 @@ QString Untrail(QString s)
 
 }  // namespace
 
-std::uint32_t ScorePaletteRGB(int nIndex) { return Palette()[size_t(nIndex & 0xFF)]; }
+std::uint32_t ScorePaletteRGB(int nIndex)
+{
+    return Palette()[size_t(nIndex & 0xFF)];
+}
 
 COLORREF ScorePaletteColorRef(int nIndex)
 {

@@ -29,7 +29,8 @@ public:
     ~CScoreDC() override;
 
     // Takes the two bitmap fonts; a glyph font that does not begin with "LF" is not taken.
-    void LoadBitmapFonts(const QByteArray& glyphFont = ScoreGlyphFont(), const QByteArray& charFont = ScoreCharacterFont());
+    void LoadBitmapFonts(const QByteArray& glyphFont = ScoreGlyphFont(),
+                         const QByteArray& charFont = ScoreCharacterFont());
 
     int PutGlyph(int x, int y, int nCode, int nColor);
     int PutChar(int x, int y, int nCode, int nColor);

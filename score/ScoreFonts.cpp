@@ -22,7 +22,7 @@ struct Made {
     int nXOffset = 0;
     int nAbove = 0;  // rows above the baseline
     int nAdvance = 0;
-    QImage image;    // white background, black ink; empty = no bitmap
+    QImage image;  // white background, black ink; empty = no bitmap
 };
 
 // A canvas whose row `above` is the baseline's row... drawn in glyph coordinates.

@@ -16,11 +16,11 @@ constexpr int kLine = 790;
 // Staff step and printed accidental (0 none, 1 sharp, 2 flat, 3 natural) of each pitch class, per
 // key signature from 7 flats to 7 sharps. Step -1 is B of the octave below, 7 C of the next.
 const signed char kSteps[15][12] = {
-    {0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6, 7},  {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 7},  {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6},
-    {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6},  {0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6},  {0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6},
-    {0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6},  {0, 0, 1, 2, 2, 3, 3, 4, 4, 5, 6, 6},  {0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6},
-    {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 6, 6},  {0, 0, 1, 2, 2, 3, 3, 4, 4, 5, 6, 6},  {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 6, 6},
-    {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6},  {0, 0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6},  {-1, 0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6},
+    {0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6, 7}, {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 7}, {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6},
+    {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6}, {0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6}, {0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6},
+    {0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6}, {0, 0, 1, 2, 2, 3, 3, 4, 4, 5, 6, 6}, {0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6},
+    {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 6, 6}, {0, 0, 1, 2, 2, 3, 3, 4, 4, 5, 6, 6}, {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 6, 6},
+    {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6}, {0, 0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6}, {-1, 0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6},
 };
 const signed char kAccs[15][12] = {
     {3, 0, 3, 0, 0, 3, 0, 3, 0, 3, 0, 0}, {3, 0, 3, 0, 3, 0, 0, 3, 0, 3, 0, 0}, {0, 0, 3, 0, 3, 0, 0, 3, 0, 3, 0, 3},
@@ -43,8 +43,14 @@ int ShownKey(int k)
     return std::clamp(k, -7, 7);
 }
 
-int D(int v) { return 7 * (v / 2) + (v % 2 == 0 ? 0 : (v > 0 ? 4 : -4)); }
-int Y(int top, int s) { return top + 7 - D(s); }
+int D(int v)
+{
+    return 7 * (v / 2) + (v % 2 == 0 ? 0 : (v > 0 ? 4 : -4));
+}
+int Y(int top, int s)
+{
+    return top + 7 - D(s);
+}
 
 struct Spelled {
     int step = 0;  // staff step
@@ -74,10 +80,10 @@ int GlyphRow(int status, int n)
     const int cls = status & 0x0F;
     const int hi = status >> 4;
     if ((cls == 0 && (hi == 8 || hi == 9)) || cls == 3) {
-        static const int b[][2] = {{576, 0}, {528, 1}, {480, 2}, {432, 3}, {384, 4}, {336, 5}, {288, 6},
+        static const int b[][2] = {{576, 0}, {528, 1}, {480, 2}, {432, 3},  {384, 4},  {336, 5},  {288, 6},
                                    {240, 7}, {220, 8}, {192, 9}, {168, 10}, {144, 11}, {120, 12}, {96, 13},
-                                   {84, 14}, {72, 15}, {48, 16}, {42, 17}, {36, 18}, {24, 19}, {21, 20},
-                                   {18, 21}, {12, 22}, {9, 23}, {6, 24}};
+                                   {84, 14}, {72, 15}, {48, 16}, {42, 17},  {36, 18},  {24, 19},  {21, 20},
+                                   {18, 21}, {12, 22}, {9, 23},  {6, 24}};
         for (const auto& r : b)
             if (n >= r[0])
                 return r[1];
@@ -287,7 +293,8 @@ void CScoreCtrl::BuildSegments(MeasureSlot& slot) const
     const tagBeatMeasure* h = m_pModel->BeatMeasure(slot.nMeasure);
     const int mlen = h ? h->wMeasureLength : 192;
     for (size_t i = 0; i < slot.segments.size(); ++i)
-        slot.segments[i].nLength = (i + 1 < slot.segments.size() ? slot.segments[i + 1].nPos : mlen) - slot.segments[i].nPos;
+        slot.segments[i].nLength = (i + 1 < slot.segments.size() ? slot.segments[i + 1].nPos : mlen) -
+                                   slot.segments[i].nPos;
 }
 
 namespace {
@@ -742,7 +749,8 @@ void CScoreCtrl::DrawNoteEntry(LaidEntry& le, StaffState& st, int nDirection, in
         auto tie = [&](int x1, int x2) {
             const int d = std::abs(x2 - x1), h = d <= 16 ? 4 : 8;
             const int sgn = curve == 1 ? -1 : 1;
-            dc->PutCurve(QPoint(x1, ty), QPoint(x1 + d / 4, ty + sgn * h), QPoint(x2 - d / 4, ty + sgn * h), QPoint(x2, ty), 6, 0);
+            dc->PutCurve(QPoint(x1, ty), QPoint(x1 + d / 4, ty + sgn * h), QPoint(x2 - d / 4, ty + sgn * h),
+                         QPoint(x2, ty), 6, 0);
         };
         if (le.nTie > 0)
             tie(x + 4, x + le.nTie + 4);
@@ -904,7 +912,8 @@ int CScoreCtrl::DrawSystem()
             if ((le.e.wFlags & BEF_TIED)) {
                 if (k + 1 < notes.size()) {
                     const LaidEntry& o = *notes[k + 1];
-                    if (!o.e.IsRest() && o.e.byCount == le.e.byCount && std::memcmp(o.e.data, le.e.data, le.e.byCount) == 0)
+                    if (!o.e.IsRest() && o.e.byCount == le.e.byCount &&
+                        std::memcmp(o.e.data, le.e.data, le.e.byCount) == 0)
                         le.nTie = -1 - k;  // resolved to pixels once drawn positions are known
                 } else {
                     le.nTie = -100000;  // to the system's end
@@ -988,7 +997,8 @@ int CScoreCtrl::DrawSystem()
             const int y = Y(m_staff[j].nTop, SpellKey(le.e.Key(0) & 0x7F, m_staff[j].nKey).step) + 36;
             const int x1 = le.nX + 4, x2 = to + 4;
             const int d = std::abs(x2 - x1), hgt = d <= 16 ? 4 : 8;
-            m_pDisplay->PutCurve(QPoint(x1, y), QPoint(x1 + d / 4, y - hgt), QPoint(x2 - d / 4, y - hgt), QPoint(x2, y), 6, 0);
+            m_pDisplay->PutCurve(QPoint(x1, y), QPoint(x1 + d / 4, y - hgt), QPoint(x2 - d / 4, y - hgt), QPoint(x2, y),
+                                 6, 0);
             le.nTie = 0;
         }
     }

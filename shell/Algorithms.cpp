@@ -25,7 +25,8 @@ DWORD Win32FromErrno(int e)
     switch (e) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: return ERROR_ACCESS_DENIED;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
     default: return ERROR_OPEN_FAILED;
     }
 }
@@ -37,7 +38,10 @@ DWORD Update(const DWORD* table, DWORD crc, const unsigned char* p, size_t n)
     return crc;
 }
 
-QString Last4Lower(const QString& name) { return name.right(4).toLower(); }
+QString Last4Lower(const QString& name)
+{
+    return name.right(4).toLower();
+}
 
 QString UnzipProgram()
 {
@@ -136,7 +140,6 @@ QString MakeUniqueFolder()
     return QFileInfo(QFile::decodeName(tmpl)).canonicalFilePath();
 }
 
-
 // The extraction decisions shared by both routes. bGraphicsSong: flag 0x01 was given.
 struct Extractor {
     QString strFolder;
@@ -164,7 +167,6 @@ struct Extractor {
     }
 };
 
-
 // The outside program unpacks into the fresh folder (its working folder); the names it reports are
 // checked before anything is read or deleted.
 // The outside program is not given an archive whose listing adds up past the limits (it would
@@ -184,7 +186,8 @@ bool ToolListingWithinLimits(const QString& archive)
     bool bNumber = false;
     const qint64 nTotal = total.toLongLong(&bNumber);
     const ZipEntryLimits limits;
-    const qint64 nAllowed = std::min(limits.nMaxBytes, std::max<qint64>(QFileInfo(archive).size(), 1) * limits.nMaxRatio);
+    const qint64 nAllowed = std::min(limits.nMaxBytes,
+                                     std::max<qint64>(QFileInfo(archive).size(), 1) * limits.nMaxRatio);
     if (!bNumber || nTotal > nAllowed) {
         PrintMessage("ExtractZipArchive : %s would unpack to %s bytes, more than %lld\n", qUtf8Printable(archive),
                      qUtf8Printable(total), static_cast<long long>(nAllowed));
@@ -248,7 +251,8 @@ bool InflateZipEntry(void* zip, const ZipEntryLimits& limits, const std::functio
     const qint64 nCompressed = static_cast<qint64>(std::min<ZPOS64_T>(info.compressed_size, 1ULL << 40));
     const qint64 nAllowed = std::min(limits.nMaxBytes, std::max<qint64>(nCompressed, 1) * limits.nMaxRatio + (1 << 20));
     if (info.uncompressed_size > static_cast<ZPOS64_T>(nAllowed))
-        return Fail(QStringLiteral("it would inflate to %1 bytes, more than %2").arg(info.uncompressed_size).arg(nAllowed));
+        return Fail(
+            QStringLiteral("it would inflate to %1 bytes, more than %2").arg(info.uncompressed_size).arg(nAllowed));
     if (unzOpenCurrentFile(zip) != UNZ_OK)
         return Fail(QStringLiteral("damaged"));
     // The sizes in the listing may lie: the bytes really inflated are counted.
@@ -278,10 +282,13 @@ bool InflateZipEntry(void* zip, const ZipEntryLimits& limits, const std::functio
 bool ReadZipEntryBounded(void* zip, QByteArray& out, const ZipEntryLimits& limits, QString* pstrReason)
 {
     out.clear();
-    const bool bOk = InflateZipEntry(zip, limits, [&out](const char* p, int n) {
-        out.append(p, n);
-        return true;
-    }, pstrReason);
+    const bool bOk = InflateZipEntry(
+        zip, limits,
+        [&out](const char* p, int n) {
+            out.append(p, n);
+            return true;
+        },
+        pstrReason);
     if (!bOk)
         out.clear();
     return bOk;
@@ -353,12 +360,12 @@ void CDateTimeStamp::Set(int nSecond, int nMinute, int nHour, int nDay, int nMon
     if (nMonth < 1 || nMonth > 12)
         return;
     const int nMonthDays = kDays[nMonth - 1] + (nMonth == 2 && bLeap ? 1 : 0);
-    if (nDay < 1 || nDay > nMonthDays || nHour < 0 || nHour >= 24 || nMinute < 0 || nMinute >= 60 || nSecond < 0
-        || nSecond >= 60)
+    if (nDay < 1 || nDay > nMonthDays || nHour < 0 || nHour >= 24 || nMinute < 0 || nMinute >= 60 || nSecond < 0 ||
+        nSecond >= 60)
         return;
-    DWORD stamp = ((24u * static_cast<DWORD>(nDay - 1) + static_cast<DWORD>(nHour)) * 60u + static_cast<DWORD>(nMinute))
-                      * 60u
-                  + static_cast<DWORD>(nSecond);
+    DWORD stamp =
+        ((24u * static_cast<DWORD>(nDay - 1) + static_cast<DWORD>(nHour)) * 60u + static_cast<DWORD>(nMinute)) * 60u +
+        static_cast<DWORD>(nSecond);
     stamp *= 100u;
     for (int i = 0; i < nMonth - 1; ++i)
         stamp += 8640000u * static_cast<DWORD>(kDays[i] + (i == 1 && bLeap ? 1 : 0));
@@ -578,7 +585,8 @@ void ClearZipWorkFolder()
 {
     const QString work = GetTempWorkPath(QStringLiteral("_unzip"));
     QDir dir(work);
-    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("dec*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo& fi :
+         dir.entryInfoList({QStringLiteral("dec*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (fi.isSymLink())
             QFile::remove(fi.filePath());
         else

@@ -55,8 +55,8 @@ bool DefaultConnected()
 {
     for (const QNetworkInterface& ni : QNetworkInterface::allInterfaces()) {
         const auto f = ni.flags();
-        if ((f & QNetworkInterface::IsUp) && (f & QNetworkInterface::IsRunning) && !(f & QNetworkInterface::IsLoopBack)
-            && !ni.addressEntries().isEmpty())
+        if ((f & QNetworkInterface::IsUp) && (f & QNetworkInterface::IsRunning) &&
+            !(f & QNetworkInterface::IsLoopBack) && !ni.addressEntries().isEmpty())
             return true;
     }
     return false;
@@ -72,8 +72,9 @@ QString DefaultHost()
 QString DefaultScheme()
 {
     QString scheme;
-    if (!platform::RegReadString(platform::RegistryRoot::CurrentUser, kServerKey, QStringLiteral("ServerPort"), scheme)
-        || scheme.trimmed().isEmpty())
+    if (!platform::RegReadString(platform::RegistryRoot::CurrentUser, kServerKey, QStringLiteral("ServerPort"),
+                                 scheme) ||
+        scheme.trimmed().isEmpty())
         return QStringLiteral("https");
     return scheme.trimmed();
 }
@@ -84,19 +85,22 @@ CCommandRunner::CCommandRunner(const QString& strProgram, HWND hWnd) : m_strProg
 
 UINT CCommandRunner::MsgHandle()
 {
-    static const UINT n = platform::RegisterWindowMessage(QStringLiteral("UPM_HANDLE-{D741F7E2-9F58-11d5-A043-006067718D04}"));
+    static const UINT n = platform::RegisterWindowMessage(
+        QStringLiteral("UPM_HANDLE-{D741F7E2-9F58-11d5-A043-006067718D04}"));
     return n;
 }
 
 UINT CCommandRunner::MsgLine()
 {
-    static const UINT n = platform::RegisterWindowMessage(QStringLiteral("UPM_LINE-{D741F7E1-9F58-11d5-A043-006067718D04}"));
+    static const UINT n = platform::RegisterWindowMessage(
+        QStringLiteral("UPM_LINE-{D741F7E1-9F58-11d5-A043-006067718D04}"));
     return n;
 }
 
 UINT CCommandRunner::MsgFinished()
 {
-    static const UINT n = platform::RegisterWindowMessage(QStringLiteral("UPM_FINISHED-{D741F7E0-9F58-11d5-A043-006067718D04}"));
+    static const UINT n = platform::RegisterWindowMessage(
+        QStringLiteral("UPM_FINISHED-{D741F7E0-9F58-11d5-A043-006067718D04}"));
     return n;
 }
 
@@ -197,7 +201,8 @@ BOOL CCommandRunner::RunPosting(const QStringList& arrArgs, const QString& strFo
     m_bStop = false;
     if (!r.bStarted) {
         m_nLastError = r.nStartError;
-        PrintMessage("msg command : cannot start %s (%s)\n", qUtf8Printable(m_strProgram), std::strerror(r.nStartError));
+        PrintMessage("msg command : cannot start %s (%s)\n", qUtf8Printable(m_strProgram),
+                     std::strerror(r.nStartError));
         post(MsgFinished(), static_cast<WPARAM>(r.nStartError));
         PumpPending();
         return FALSE;
@@ -208,7 +213,8 @@ BOOL CCommandRunner::RunPosting(const QStringList& arrArgs, const QString& strFo
     return TRUE;
 }
 
-QString RunCommandCapture(const QString& strProgram, const QStringList& arrArgs, const QString& strFolder, int msTimeout)
+QString RunCommandCapture(const QString& strProgram, const QStringList& arrArgs, const QString& strFolder,
+                          int msTimeout)
 {
     platform::ProcessOptions o;
     o.strWorkingFolder = strFolder;
@@ -284,7 +290,9 @@ int IsInternetReachable(BOOL bForce)
             return g_nReachable;
     }
     const QString host = fnHost();
-    const unsigned short port = nPort ? nPort : fnScheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    const unsigned short port = nPort                                                                   ? nPort
+                                : fnScheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 ? 443
+                                                                                                        : 80;
     const int nAnswer = host.isEmpty() ? 0 : ProbeServerReachable(host, port, 3000);
     PrintMessage("reachability %x, (%s:%u)\n", nAnswer, qUtf8Printable(host.left(80)), unsigned(port));
     std::lock_guard lock(g_reachMutex);

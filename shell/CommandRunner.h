@@ -13,8 +13,8 @@
 
 class CCommandRunner : public QStringList {
 public:
-    static constexpr int kRunBlock = 1024;   // bytes per read of Run
-    static constexpr int kPostBlock = 80;    // bytes per read of RunAndPost
+    static constexpr int kRunBlock = 1024;  // bytes per read of Run
+    static constexpr int kPostBlock = 80;   // bytes per read of RunAndPost
     static constexpr int kDefaultTimeoutMs = 10 * 60 * 1000;
 
     // The program path is kept; with a target window the lines are posted there.
@@ -53,7 +53,7 @@ public:
     QString m_strCommandLine;  // the last command, for the log
     QString m_strProgram;
     HWND m_hWnd = nullptr;
-    DWORD m_nParam = 0;        // lParam of every posted message
+    DWORD m_nParam = 0;  // lParam of every posted message
 
 private:
     BOOL RunPosting(const QStringList& arrArgs, const QString& strFolder, int nBlock);

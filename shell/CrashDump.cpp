@@ -79,7 +79,10 @@ void BuildPath(char* buf, size_t size, long long nUnix)
     *p = '\0';
 }
 
-void WriteText(int fd, const char* s) { (void)!::write(fd, s, std::strlen(s)); }
+void WriteText(int fd, const char* s)
+{
+    (void)!::write(fd, s, std::strlen(s));
+}
 
 void WriteNumber(int fd, long long v)
 {

@@ -49,7 +49,10 @@ BOOL CEventLog::Report(WORD wType, WORD wCategory, DWORD dwEventId, const QStrin
     return TRUE;
 }
 
-void CEventLog::Emit(int nPriority, const QByteArray& message) { ::syslog(nPriority, "%s", message.constData()); }
+void CEventLog::Emit(int nPriority, const QByteArray& message)
+{
+    ::syslog(nPriority, "%s", message.constData());
+}
 
 CEventLog& CEventLog::Instance()
 {

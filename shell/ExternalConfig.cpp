@@ -20,7 +20,8 @@ int ParseExternalConfigLines(const QStringList& arrLines)
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         line = line.toLower();
-        if (!line.contains(QLatin1String("smartscreensetting =")) && !line.contains(QLatin1String("smartscreensetting=")))
+        if (!line.contains(QLatin1String("smartscreensetting =")) &&
+            !line.contains(QLatin1String("smartscreensetting=")))
             continue;
         const QString value = line.mid(line.indexOf(u'=') + 1).trimmed();
         if (value == QLatin1String("off"))
@@ -81,7 +82,8 @@ void CTunedeckApp::CopyHistoryToDesktop()
     const QDir d(desktop);
     // Old releases left a "Lesson" folder on the desktop; a folder of that name may be the user's own, so
     // only the program's two files go, and the folder only when that empties it.
-    RemoveOwnFiles(d.filePath(QStringLiteral("Lesson")), {QStringLiteral("Favorite.txt"), QStringLiteral("location.txt")});
+    RemoveOwnFiles(d.filePath(QStringLiteral("Lesson")),
+                   {QStringLiteral("Favorite.txt"), QStringLiteral("location.txt")});
     if (QFileInfo::exists(d.filePath(QStringLiteral("420Mini_History.txt"))))
         QFile::remove(d.filePath(QStringLiteral("420Mini_History.txt")));
     const QString folder = d.filePath(QStringLiteral("420Mini"));
@@ -101,7 +103,8 @@ void CTunedeckApp::CopyHistoryToDesktop()
             QFile::copy(src, dst);
         }
     } else if (QFileInfo(folder).isDir()) {
-        RemoveOwnFiles(folder, {QStringLiteral("History.txt"), QStringLiteral("Favorite.txt"), QStringLiteral("location.txt")});
+        RemoveOwnFiles(folder,
+                       {QStringLiteral("History.txt"), QStringLiteral("Favorite.txt"), QStringLiteral("location.txt")});
     }
 }
 

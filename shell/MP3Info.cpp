@@ -169,7 +169,8 @@ BOOL CMP3Info::Parse(const QString& strPath)
         WORD wVersion = 0;
         DWORD nBody = 0;
         BYTE nFlags = 0;
-        if (!ReadId3v2Header(QByteArray::fromRawData(reinterpret_cast<const char*>(p + nPos), 10), wVersion, nBody, &nFlags))
+        if (!ReadId3v2Header(QByteArray::fromRawData(reinterpret_cast<const char*>(p + nPos), 10), wVersion, nBody,
+                             &nFlags))
             break;
         nPos += 10 + qint64(nBody) + ((nFlags & 0x10) ? 10 : 0);
     }
@@ -275,7 +276,8 @@ int CMP3Info::WriteTag(const QString& strPath)
 
     QFile file(NativePath(path));
     if (!file.open(QIODevice::ReadWrite)) {
-        PrintMessage("CMP3Info: cannot write the tag of %s: %s\n", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        PrintMessage("CMP3Info: cannot write the tag of %s: %s\n", qUtf8Printable(path),
+                     qUtf8Printable(file.errorString()));
         return 0;
     }
     qint64 nAt = file.size();
@@ -285,7 +287,8 @@ int CMP3Info::WriteTag(const QString& strPath)
             nAt -= 128;
     }
     if (!file.seek(nAt) || file.write(tag) != tag.size() || !file.flush()) {
-        PrintMessage("CMP3Info: writing the tag of %s failed: %s\n", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        PrintMessage("CMP3Info: writing the tag of %s failed: %s\n", qUtf8Printable(path),
+                     qUtf8Printable(file.errorString()));
         return 0;
     }
     return 1;
@@ -342,7 +345,8 @@ int ReadId3FrameHeader(Id3TagCursor& c, QByteArray& id, DWORD& nSize)
         id = QByteArray(reinterpret_cast<const char*>(p), 4);
         // ID3v2.4 frame sizes are syncsafe; ID3v2.3 sizes are plain.
         if ((c.wVersion >> 8) >= 4)
-            n = (DWORD(p[4] & 0x7F) << 21) | (DWORD(p[5] & 0x7F) << 14) | (DWORD(p[6] & 0x7F) << 7) | DWORD(p[7] & 0x7F);
+            n = (DWORD(p[4] & 0x7F) << 21) | (DWORD(p[5] & 0x7F) << 14) | (DWORD(p[6] & 0x7F) << 7) |
+                DWORD(p[7] & 0x7F);
         else
             n = BigEndian32(p + 4);
     } else {
@@ -373,7 +377,8 @@ bool ReadId3v2Header(const QByteArray& head, WORD& wVersion, DWORD& nBodySize, B
         return false;
     const auto* p = reinterpret_cast<const uchar*>(head.constData());
     wVersion = static_cast<WORD>((p[3] << 8) | p[4]);
-    nBodySize = (DWORD(p[6] & 0x7F) << 21) | (DWORD(p[7] & 0x7F) << 14) | (DWORD(p[8] & 0x7F) << 7) | DWORD(p[9] & 0x7F);
+    nBodySize = (DWORD(p[6] & 0x7F) << 21) | (DWORD(p[7] & 0x7F) << 14) | (DWORD(p[8] & 0x7F) << 7) |
+                DWORD(p[9] & 0x7F);
     if (pFlags)
         *pFlags = p[5];
     return true;
@@ -444,32 +449,161 @@ QString DecodeId3Text(BYTE nEncoding, const QByteArray& text)
         const qsizetype nZero = text.indexOf('\0');
         return QString::fromUtf8(nZero >= 0 ? text.left(nZero) : text);
     }
-    default:
-        return QString();
+    default: return QString();
     }
 }
 
 QString GetId3GenreName(int nGenre)
 {
     static const char* const kNames[148] = {
-        "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
-        "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno", "Industrial",
-        "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack", "Euro-Techno", "Ambient", "Trip-Hop", "Vocal",
-        "Jazz+Funk", "Fusion", "Trance", "Classical", "Instrumental", "Acid", "House", "Game", "Sound Clip",
-        "Gospel", "Noise", "AlternRock", "Bass", "Soul", "Punk", "Space", "Meditative", "Instrumental Pop",
-        "Instrumental Rock", "Ethnic", "Gothic", "Darkwave", "Techno-Industrial", "Electronic", "Pop-Folk",
-        "Eurodance", "Dream", "Southern Rock", "Comedy", "Cult", "Gangsta", "Top 40", "Christian Rap", "Pop/Funk",
-        "Jungle", "Native American", "Cabaret", "New Wave", "Psychadelic", "Rave", "Showtunes", "Trailer", "Lo-Fi",
-        "Tribal", "Acid Punk", "Acid Jazz", "Polka", "Retro", "Musical", "Rock & Roll", "Hard Rock", "Folk",
-        "Folk-Rock", "National Folk", "Swing", "Fast Fusion", "Bebob", "Latin", "Revival", "Celtic", "Bluegrass",
-        "Avantgarde", "Gothic Rock", "Progressive Rock", "Psychedelic Rock", "Symphonic Rock", "Slow Rock",
-        "Big Band", "Chorus", "Easy Listening", "Acoustic", "Humour", "Speech", "Chanson", "Opera",
-        "Chamber Music", "Sonata", "Symphony", "Booty Bass", "Primus", "Porn Groove", "Satire", "Slow Jam", "Club",
-        "Tango", "Samba", "Folklore", "Ballad", "Power Ballad", "Rhythmic Soul", "Freestyle", "Duet", "Punk Rock",
-        "Drum Solo", "A capella", "Euro-House", "Dance Hall", "Goa", "Drum & Bass", "Club-House", "Hardcore",
-        "Terror", "Indie", "BritPop", "Afro-Punk", "Polsk Punk", "Beat", "Christian Gangsta Rap", "Heavy Metal",
-        "Black Metal", "Crossover", "Contemporary Christian", "Christian Rock", "Merengue", "Salsa",
-        "Thrash Metal", "Anime", "JPop", "Synthpop",
+        "Blues",
+        "Classic Rock",
+        "Country",
+        "Dance",
+        "Disco",
+        "Funk",
+        "Grunge",
+        "Hip-Hop",
+        "Jazz",
+        "Metal",
+        "New Age",
+        "Oldies",
+        "Other",
+        "Pop",
+        "R&B",
+        "Rap",
+        "Reggae",
+        "Rock",
+        "Techno",
+        "Industrial",
+        "Alternative",
+        "Ska",
+        "Death Metal",
+        "Pranks",
+        "Soundtrack",
+        "Euro-Techno",
+        "Ambient",
+        "Trip-Hop",
+        "Vocal",
+        "Jazz+Funk",
+        "Fusion",
+        "Trance",
+        "Classical",
+        "Instrumental",
+        "Acid",
+        "House",
+        "Game",
+        "Sound Clip",
+        "Gospel",
+        "Noise",
+        "AlternRock",
+        "Bass",
+        "Soul",
+        "Punk",
+        "Space",
+        "Meditative",
+        "Instrumental Pop",
+        "Instrumental Rock",
+        "Ethnic",
+        "Gothic",
+        "Darkwave",
+        "Techno-Industrial",
+        "Electronic",
+        "Pop-Folk",
+        "Eurodance",
+        "Dream",
+        "Southern Rock",
+        "Comedy",
+        "Cult",
+        "Gangsta",
+        "Top 40",
+        "Christian Rap",
+        "Pop/Funk",
+        "Jungle",
+        "Native American",
+        "Cabaret",
+        "New Wave",
+        "Psychadelic",
+        "Rave",
+        "Showtunes",
+        "Trailer",
+        "Lo-Fi",
+        "Tribal",
+        "Acid Punk",
+        "Acid Jazz",
+        "Polka",
+        "Retro",
+        "Musical",
+        "Rock & Roll",
+        "Hard Rock",
+        "Folk",
+        "Folk-Rock",
+        "National Folk",
+        "Swing",
+        "Fast Fusion",
+        "Bebob",
+        "Latin",
+        "Revival",
+        "Celtic",
+        "Bluegrass",
+        "Avantgarde",
+        "Gothic Rock",
+        "Progressive Rock",
+        "Psychedelic Rock",
+        "Symphonic Rock",
+        "Slow Rock",
+        "Big Band",
+        "Chorus",
+        "Easy Listening",
+        "Acoustic",
+        "Humour",
+        "Speech",
+        "Chanson",
+        "Opera",
+        "Chamber Music",
+        "Sonata",
+        "Symphony",
+        "Booty Bass",
+        "Primus",
+        "Porn Groove",
+        "Satire",
+        "Slow Jam",
+        "Club",
+        "Tango",
+        "Samba",
+        "Folklore",
+        "Ballad",
+        "Power Ballad",
+        "Rhythmic Soul",
+        "Freestyle",
+        "Duet",
+        "Punk Rock",
+        "Drum Solo",
+        "A capella",
+        "Euro-House",
+        "Dance Hall",
+        "Goa",
+        "Drum & Bass",
+        "Club-House",
+        "Hardcore",
+        "Terror",
+        "Indie",
+        "BritPop",
+        "Afro-Punk",
+        "Polsk Punk",
+        "Beat",
+        "Christian Gangsta Rap",
+        "Heavy Metal",
+        "Black Metal",
+        "Crossover",
+        "Contemporary Christian",
+        "Christian Rock",
+        "Merengue",
+        "Salsa",
+        "Thrash Metal",
+        "Anime",
+        "JPop",
+        "Synthpop",
     };
     if (nGenre < 0 || nGenre > 147)
         return QString();

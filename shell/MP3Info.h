@@ -75,7 +75,7 @@ struct Id3TagCursor {
     const BYTE* pData = nullptr;
     DWORD nSize = 0;
     DWORD nPos = 0;
-    WORD wVersion = 0;  // major x 256 + revision
+    WORD wVersion = 0;                                   // major x 256 + revision
     void Set(const QByteArray& body, WORD wTagVersion);  // body must outlive the cursor
     DWORD Left() const { return nPos < nSize ? nSize - nPos : 0; }
 };

@@ -209,8 +209,14 @@ unsigned CMediaInfoReader::BitRate(const QString& strSection) const
     return ParseReportNumber(v);
 }
 
-unsigned CMediaInfoReader::GetAudioBitRate() const { return BitRate(QStringLiteral("Audio")); }
-unsigned CMediaInfoReader::GetVideoBitRate() const { return BitRate(QStringLiteral("Video")); }
+unsigned CMediaInfoReader::GetAudioBitRate() const
+{
+    return BitRate(QStringLiteral("Audio"));
+}
+unsigned CMediaInfoReader::GetVideoBitRate() const
+{
+    return BitRate(QStringLiteral("Video"));
+}
 
 QString CMediaInfoReader::GeneralParameter(const char16_t* pszName) const
 {
@@ -221,8 +227,14 @@ QString CMediaInfoReader::GeneralParameter(const char16_t* pszName) const
                                        Library::kInfoName));
 }
 
-QString CMediaInfoReader::GetAlbum() const { return GeneralParameter(u"Album"); }
-QString CMediaInfoReader::GetPerformer() const { return GeneralParameter(u"Performer"); }
+QString CMediaInfoReader::GetAlbum() const
+{
+    return GeneralParameter(u"Album");
+}
+QString CMediaInfoReader::GetPerformer() const
+{
+    return GeneralParameter(u"Performer");
+}
 
 QString CMediaInfoReader::GetTitle() const
 {
@@ -235,7 +247,10 @@ QString CMediaInfoReader::GetTrackPosition() const
     return FindReportValue(QStringLiteral("General"), QStringLiteral("Track name/Position"));
 }
 
-QString CMediaInfoReader::GetGenre() const { return FindReportValue(QStringLiteral("General"), QStringLiteral("Genre")); }
+QString CMediaInfoReader::GetGenre() const
+{
+    return FindReportValue(QStringLiteral("General"), QStringLiteral("Genre"));
+}
 
 QString CMediaInfoReader::GetRecordedDate() const
 {

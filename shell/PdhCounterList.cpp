@@ -20,7 +20,8 @@ QStringList Fields(const QString& line)
 // busy and total jiffies of "cpu" (instance "_Total") or "cpuN".
 bool ReadCpu(const QString& strStat, const QString& strInstance, quint64* pBusy, quint64* pTotal)
 {
-    const QString want = strInstance == QLatin1String("_Total") ? QStringLiteral("cpu") : QStringLiteral("cpu") + strInstance;
+    const QString want = strInstance == QLatin1String("_Total") ? QStringLiteral("cpu")
+                                                                : QStringLiteral("cpu") + strInstance;
     for (const QString& line : strStat.split(u'\n')) {
         const QStringList f = Fields(line);
         if (f.size() < 5 || f[0] != want)
@@ -189,8 +190,7 @@ bool CPdhCounterList::Sample(CounterRecord& r, LONG* pnValue, qint64* pnRaw)
         *pnValue = static_cast<LONG>((a - prev) * 1000 / static_cast<quint64>(now - msPrev));
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

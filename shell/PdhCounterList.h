@@ -20,9 +20,9 @@ public:
     static constexpr int kHistorySize = 20;
     struct CounterRecord {
         int nId = 0;
-        LONG nValue = 0;              // the last value read
+        LONG nValue = 0;  // the last value read
         int nKind = 0;
-        QString strInstance;          // processor number or interface name
+        QString strInstance;                         // processor number or interface name
         std::array<qint64, kHistorySize> history{};  // raw readings, a ring
         int nWriteIndex = 0;
         int nCount = 0;

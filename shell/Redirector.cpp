@@ -50,7 +50,7 @@ int OpenPidFd(pid_t pid)
 // Close reaps it.
 bool HasEnded(pid_t pid)
 {
-    siginfo_t info {};
+    siginfo_t info{};
     if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
         return errno == ECHILD;
     return info.si_pid == pid;
@@ -211,7 +211,7 @@ int CRedirector::ReadChildOutput()
     if (fd < 0)
         return 0;
     for (;;) {
-        pollfd p {fd, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         const int n = ::poll(&p, 1, 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -336,6 +336,5 @@ void CRedirector::EndChild(pid_t pid)
     ::usleep(20000);
     ::kill(-pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }

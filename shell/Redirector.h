@@ -69,10 +69,10 @@ private:
     std::mutex m_mutex;  // the fields below, taken and cleared exactly once
     std::thread m_thread;
     std::thread::id m_idReader;
-    int m_fdStdIn = -1;    // write end of the child's standard input
-    int m_fdStdOut = -1;   // read end of the child's standard output and error
-    int m_fdStop = -1;     // eventfd: Close asks the reader to stop
-    int m_fdPid = -1;      // pidfd of the child, readable when it ends (-1 where the system has none)
+    int m_fdStdIn = -1;   // write end of the child's standard input
+    int m_fdStdOut = -1;  // read end of the child's standard output and error
+    int m_fdStop = -1;    // eventfd: Close asks the reader to stop
+    int m_fdPid = -1;     // pidfd of the child, readable when it ends (-1 where the system has none)
     std::atomic<pid_t> m_pidChild{0};
     std::atomic<bool> m_bReaderRunning{false};
     std::atomic<int> m_nThreadResult{0};

@@ -26,8 +26,10 @@ inline constexpr const char kszUpmMsgLine[] = "UPM_MSG_LINE-{D741F7E1-9F58-11d5-
 inline constexpr const char kszUpmMsgFinished[] = "UPM_MSG_FINISHED-{D741F7E0-9F58-11d5-A043-006067718D04}";
 inline constexpr const char kszUwmKeyboardUserMsg[] = "UWM_KEYBOARD_USER_MSG";
 inline constexpr const char kszUwmTouchHandle[] = "UWM_TOUCH_HANDLE-{DC6F5007-B6A8-4a4e-9ACD-4ABC317A674D}";
-inline constexpr const char kszUpmWebserverHandleMsg[] = "UPM_WEBSERVER_HANDLE_MSG-{D741F7E2-9F58-11d5-A043-006067718D04}";
-inline constexpr const char kszUpmMaildialogHandleMsg[] = "UPM_MAILDIALOG_HANDLE_MSG-{D741F7E2-9F58-11d5-A043-006067718D04}";
+inline constexpr const char kszUpmWebserverHandleMsg[] =
+    "UPM_WEBSERVER_HANDLE_MSG-{D741F7E2-9F58-11d5-A043-006067718D04}";
+inline constexpr const char kszUpmMaildialogHandleMsg[] =
+    "UPM_MAILDIALOG_HANDLE_MSG-{D741F7E2-9F58-11d5-A043-006067718D04}";
 inline constexpr const char kszUpmWebsocketFrame[] = "UPM_WEBSOCKET_FRAME-{D741F7E2-9F58-11d5-A043-006067718D04}";
 inline constexpr const char kszUpmWhdumpHandleMsg[] = "UPM_WHDUMP_HANDLE_MSG-{D741F7E2-9F58-11d5-A043-006067718D04}";
 inline constexpr const char kszSerialWndDefaultComMsg[] = "CSerialWnd_DefaultComMsg";

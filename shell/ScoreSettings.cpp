@@ -14,7 +14,10 @@ const char* const kDefaults[CScoreSettings::kTextCount] = {
     "Send in your score now!",
     "Sorry, try another song?",
 };
-QString TextKey(int i) { return QStringLiteral("Score.TableScore%1").arg(i); }
+QString TextKey(int i)
+{
+    return QStringLiteral("Score.TableScore%1").arg(i);
+}
 }  // namespace
 
 QString CScoreSettings::DefaultText(int nIndex)

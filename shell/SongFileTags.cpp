@@ -25,7 +25,10 @@ constexpr int kMaxZipEntries = 16;
 std::mutex g_readerLock;
 MidiSongTagReader g_fnMidiReader;
 
-QString Ext4(const QString& strName) { return strName.right(4).toLower(); }
+QString Ext4(const QString& strName)
+{
+    return strName.right(4).toLower();
+}
 
 bool IsMidiExt(const QString& ext)
 {
@@ -261,7 +264,8 @@ BOOL ReadZipWithUnzip(const QString& strPath, QStringList& tags)
     extract.Run({QStringLiteral("-C"), QStringLiteral("-o"), archive, QStringLiteral("*") + wanted}, root);
     bool bExtracted = false;
     for (const QString& line : extract)
-        bExtracted |= line.startsWith(QLatin1String("  inflating: ")) || line.startsWith(QLatin1String(" extracting: "));
+        bExtracted |= line.startsWith(QLatin1String("  inflating: ")) ||
+                      line.startsWith(QLatin1String(" extracting: "));
     if (!bExtracted)
         return FALSE;
     for (const QString& raw : extract) {
@@ -457,7 +461,10 @@ QString ReadId3CoverArt(const QString& strPath)
     return result;
 }
 
-BOOL IsWecFileName(const QString& strName) { return Ext4(strName) == QLatin1String(".wec"); }
+BOOL IsWecFileName(const QString& strName)
+{
+    return Ext4(strName) == QLatin1String(".wec");
+}
 
 BOOL IsVideoFileName(const QString& strName)
 {

@@ -19,8 +19,7 @@ struct MidiSongTagInfo {
     QString strTitle;
     QString strAuthor;
 };
-using MidiSongTagReader =
-    std::function<bool(const QString& strName, const QByteArray* pBytes, MidiSongTagInfo& info)>;
+using MidiSongTagReader = std::function<bool(const QString& strName, const QByteArray* pBytes, MidiSongTagInfo& info)>;
 // The MIDI reader lives with the playback engines, above this layer; they install it at start.
 void SetMidiSongTagReader(MidiSongTagReader fnReader);
 

@@ -106,8 +106,7 @@ QString CSortedStringArray::SortText(const QStringList& fields, int nField) cons
         const QString first = s.section(QLatin1Char(';'), 0, 0);
         return first.section(QLatin1Char('.'), 0, 0);
     }
-    case 5:
-        return s.toUpper();
+    case 5: return s.toUpper();
     case 6: {
         const qsizetype nOpen = s.indexOf(QLatin1Char('('));
         if (nOpen < 0)
@@ -115,14 +114,12 @@ QString CSortedStringArray::SortText(const QStringList& fields, int nField) cons
         const qsizetype nClose = s.indexOf(QLatin1Char(')'), nOpen + 1);
         return nClose < 0 ? s.mid(nOpen + 1) : s.mid(nOpen + 1, nClose - nOpen - 1);
     }
-    case 7:
-        return s.section(QLatin1Char('-'), m_nMode / 16, m_nMode / 16);
+    case 7: return s.section(QLatin1Char('-'), m_nMode / 16, m_nMode / 16);
     case 8: {
         const qsizetype nLang = s.indexOf(QStringLiteral("lang="));
         return nLang < 0 ? QStringLiteral("eng") : s.mid(nLang + 5, 3).trimmed();
     }
-    default:
-        return s;
+    default: return s;
     }
 }
 

@@ -28,8 +28,8 @@ public:
     using QStringList::QStringList;
 
     // Option bits.
-    static constexpr int kOptionChineseReadingColumns = 0x01;  // "chi", "zhs", "zht": compare fields f + 8
-    static constexpr int kOptionJapaneseReadingColumns = 0x02; // "jpn": compare fields f + 8
+    static constexpr int kOptionChineseReadingColumns = 0x01;   // "chi", "zhs", "zht": compare fields f + 8
+    static constexpr int kOptionJapaneseReadingColumns = 0x02;  // "jpn": compare fields f + 8
 
     // Sorts by nMode: the low four bits name the field (0 index, 1 title, 2 artist, 3 file, 5 album,
     // 6 ctrl (its memo), 7 info, 8 language tag); for field 7, nMode / 16 picks the "-" part (0 track,

@@ -15,11 +15,12 @@ inline constexpr const char kszMultiFilerFormatName[] = "MultiFiler_3BCFE9D1_6D6
 QString MultiFilerMimeType();
 
 // The placeholders of the capture and encoder naming patterns, in this order.
-inline constexpr std::array<const char*, 7> kCaptureTagPlaceholders = {
-    "{Album}", "{Artist}", "{Track}", "{Title}", "{Filename}", "{_Artist_}", "{_Title_}"};
+inline constexpr std::array<const char*, 7> kCaptureTagPlaceholders = {"{Album}",  "{Artist}",   "{Track}",
+                                                                       "{Title}",  "{Filename}", "{_Artist_}",
+                                                                       "{_Title_}"};
 // The placeholders of the disc-writing file names, read by index 0-6.
-inline constexpr std::array<const char*, 7> kBurnTagPlaceholders = {
-    "{Album}", "{Artist}", "{Track}", "{Title}", "{Index}", "{Genre}", "{Year}"};
+inline constexpr std::array<const char*, 7> kBurnTagPlaceholders = {"{Album}", "{Artist}", "{Track}", "{Title}",
+                                                                    "{Index}", "{Genre}",  "{Year}"};
 
 // Index of the first placeholder equal to the text without regard to case; -1 when none.
 int FindCaptureTagPlaceholder(const QString& strText);
@@ -63,8 +64,9 @@ QStringList FileTypeFilterDescriptions();
 QString FileTypeFilterPattern(int nIndex);
 
 // The serial-port choice lists, each ending with "".
-inline constexpr std::array<const char*, 13> kBaudRates = {
-    "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600", "115200", "128000", "256000", ""};
+inline constexpr std::array<const char*, 13> kBaudRates = {"1200",   "2400",   "4800",  "9600",  "14400",
+                                                           "19200",  "38400",  "56000", "57600", "115200",
+                                                           "128000", "256000", ""};
 inline constexpr std::array<const char*, 5> kDataBits = {"5 bits", "6 bits", "7 bits", "8 bits", ""};
 inline constexpr std::array<const char*, 6> kParities = {"None", "Odd", "Even", "Mark", "Space", ""};
 inline constexpr std::array<const char*, 4> kStopBits = {"1 bit", "1.5 bit", "2 bits", ""};

@@ -67,19 +67,40 @@ struct Entity {
     const char16_t* entity;
 };
 constexpr Entity kEntities[] = {
-    {u'&', u"&amp;"}, {u'<', u"&lt;"},    {u'>', u"&gt;"},    {u'"', u"&quot;"},
+    {u'&', u"&amp;"},  {u'<', u"&lt;"},   {u'>', u"&gt;"},   {u'"', u"&quot;"},
     {u'\'', u"&#39;"}, {u'/', u"&#x2F;"}, {u'`', u"&#x60;"}, {u'=', u"&#x3D;"},
 };
 
 }  // namespace
 
-QString Utf8ToWideA(const char* pszUtf8) { return DecodeCut(UpToNul(pszUtf8), CP_UTF8); }
-QString Utf8ToWide(const char* pszUtf8) { return DecodeCut(UpToNul(pszUtf8), CP_UTF8); }
-QString Utf8ToWide(const QByteArray& utf8) { return DecodeCut(utf8, CP_UTF8); }
-QString AnsiToWide(const char* pszAnsi) { return DecodeCut(UpToNul(pszAnsi), CP_ACP); }
-QString AnsiToWide(const QByteArray& ansi) { return DecodeCut(ansi, CP_ACP); }
-QString MultiByteToWideCP(UINT nCodePage, const char* pszText) { return DecodeCut(UpToNul(pszText), nCodePage); }
-QString MultiByteToWideCP(UINT nCodePage, const QByteArray& text) { return DecodeCut(text, nCodePage); }
+QString Utf8ToWideA(const char* pszUtf8)
+{
+    return DecodeCut(UpToNul(pszUtf8), CP_UTF8);
+}
+QString Utf8ToWide(const char* pszUtf8)
+{
+    return DecodeCut(UpToNul(pszUtf8), CP_UTF8);
+}
+QString Utf8ToWide(const QByteArray& utf8)
+{
+    return DecodeCut(utf8, CP_UTF8);
+}
+QString AnsiToWide(const char* pszAnsi)
+{
+    return DecodeCut(UpToNul(pszAnsi), CP_ACP);
+}
+QString AnsiToWide(const QByteArray& ansi)
+{
+    return DecodeCut(ansi, CP_ACP);
+}
+QString MultiByteToWideCP(UINT nCodePage, const char* pszText)
+{
+    return DecodeCut(UpToNul(pszText), nCodePage);
+}
+QString MultiByteToWideCP(UINT nCodePage, const QByteArray& text)
+{
+    return DecodeCut(text, nCodePage);
+}
 
 QByteArray WideToUtf8(const QString& strText)
 {
@@ -123,7 +144,10 @@ UINT GuessCodePage(const QByteArray& text)
     return 1252;
 }
 
-UINT GuessCodePage(const char* pszText) { return GuessCodePage(UpToNul(pszText)); }
+UINT GuessCodePage(const char* pszText)
+{
+    return GuessCodePage(UpToNul(pszText));
+}
 
 int SplitString(const QString& strText, const QString& strSeparator, QStringList& arrPieces)
 {

@@ -79,8 +79,8 @@ bool StartWebBackend(CTunedeckApp& app);
 // The server watchdog of the frame's one-second timer: memory load and the back end's state.
 class CServerWatchdog {
 public:
-    std::function<void()> m_fnRestart;        // RestartReservationServer
-    std::function<bool()> m_fnIsBackendAlive; // IsWebBackendAlive
+    std::function<void()> m_fnRestart;         // RestartReservationServer
+    std::function<bool()> m_fnIsBackendAlive;  // IsWebBackendAlive
 
     // One tick: the memory load L (per cent), whether a song plays, whether one plays or pauses.
     void Tick(int nLoad, bool bPlaying, bool bPlayingOrPaused);

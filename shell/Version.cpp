@@ -75,4 +75,7 @@ int CFileVersionInfo::ChooseTranslation(const QList<DWORD>& arrEntries, WORD wUs
     return 0;
 }
 
-QString GetBuildVersionString() { return QStringLiteral(KT_VERSION_STRING); }
+QString GetBuildVersionString()
+{
+    return QStringLiteral(KT_VERSION_STRING);
+}

@@ -10,14 +10,10 @@
 int CRQMS80VXUpgradeApp::ExitCodeOf(UpgradeOutcome outcome)
 {
     switch (outcome) {
-    case UpgradeOutcome::kInstalled:
-        return kExitInstalled;
-    case UpgradeOutcome::kDeclined:
-        return kExitDeclined;
-    case UpgradeOutcome::kRefused:
-        return kExitRefused;
-    case UpgradeOutcome::kFailed:
-        break;
+    case UpgradeOutcome::kInstalled: return kExitInstalled;
+    case UpgradeOutcome::kDeclined: return kExitDeclined;
+    case UpgradeOutcome::kRefused: return kExitRefused;
+    case UpgradeOutcome::kFailed: break;
     }
     return kExitFailed;
 }

@@ -129,8 +129,14 @@ void CRQMS80VXUpgradeDlg::SetTotalText(const QString& strText)
     Pump();
 }
 
-QString CRQMS80VXUpgradeDlg::StatusText() const { return m_pStatusText->text(); }
-QString CRQMS80VXUpgradeDlg::TotalText() const { return m_pTotalText->text(); }
+QString CRQMS80VXUpgradeDlg::StatusText() const
+{
+    return m_pStatusText->text();
+}
+QString CRQMS80VXUpgradeDlg::TotalText() const
+{
+    return m_pTotalText->text();
+}
 
 void CRQMS80VXUpgradeDlg::ShowInformation(const QString& strText, const QString& strCaption)
 {
@@ -144,7 +150,8 @@ void CRQMS80VXUpgradeDlg::ShowInformation(const QString& strText, const QString&
 bool CRQMS80VXUpgradeDlg::AskYesNo(const QString& strText, const QString& strCaption)
 {
     if (m_options.nScriptedAnswer >= 0) {
-        PrintMessage("KT420MiniUpgrade : %s -> %s\n", qUtf8Printable(strText), m_options.nScriptedAnswer ? "Yes" : "No");
+        PrintMessage("KT420MiniUpgrade : %s -> %s\n", qUtf8Printable(strText),
+                     m_options.nScriptedAnswer ? "Yes" : "No");
         return m_options.nScriptedAnswer == 1;
     }
     return QMessageBox::question(this, strCaption, strText, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

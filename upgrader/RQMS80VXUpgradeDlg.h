@@ -54,8 +54,8 @@ private:
     CUpgradeOptions m_options;
     CUpgradeRun m_run;
     UpgradeOutcome m_outcome = UpgradeOutcome::kFailed;
-    QLabel* m_pStatusText = nullptr;   // 1002
-    QLabel* m_pTotalText = nullptr;    // 1003
+    QLabel* m_pStatusText = nullptr;       // 1002
+    QLabel* m_pTotalText = nullptr;        // 1003
     QProgressBar* m_pStatusBar = nullptr;  // 1000
     QProgressBar* m_pTotalBar = nullptr;   // 1001
     QPushButton* m_pUpgrade = nullptr;     // 1005, hidden

@@ -29,7 +29,10 @@ constexpr const char* kszWorkPrefix = ".KT420MiniUpgrade-";
 constexpr qint64 kManifestMaxBytes = 64 * 1024;
 constexpr int kChunkBytes = 16 * 1024;
 
-QByteArray Native(const QString& s) { return QFile::encodeName(s); }
+QByteArray Native(const QString& s)
+{
+    return QFile::encodeName(s);
+}
 
 bool IsInside(const QString& strRoot, const QString& strPath)
 {
@@ -44,8 +47,14 @@ QString DecodeEntryName(const unz_file_info64& info, const QByteArray& raw)
 }
 
 // Entries made on a Unix system carry the file mode in the high half of the external attributes.
-bool HasUnixMode(const unz_file_info64& info) { return (info.version >> 8) == 3; }
-unsigned UnixMode(const unz_file_info64& info) { return static_cast<unsigned>(info.external_fa >> 16); }
+bool HasUnixMode(const unz_file_info64& info)
+{
+    return (info.version >> 8) == 3;
+}
+unsigned UnixMode(const unz_file_info64& info)
+{
+    return static_cast<unsigned>(info.external_fa >> 16);
+}
 
 bool IsSymlinkEntry(const unz_file_info64& info)
 {
@@ -133,10 +142,11 @@ bool EnsureFolders(const QString& strRoot, const QString& strRelative, QStringLi
     QString path = strRoot;
     for (const QString& part : strRelative.split(u'/', Qt::SkipEmptyParts)) {
         path += u'/' + part;
-        struct stat st{};
+        struct stat st {};
         if (::lstat(Native(path).constData(), &st) != 0) {
             if (::mkdir(Native(path).constData(), 0755) != 0) {
-                strError = QStringLiteral("cannot make the folder %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+                strError = QStringLiteral("cannot make the folder %1 (%2)")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
                 return false;
             }
             if (pCreated)
@@ -191,18 +201,17 @@ bool CurrentEntryInfo(unzFile zip, unz_file_info64& info, QString& strName)
 QString PayloadArchiveName(int nResource)
 {
     switch (nResource) {
-    case kPayloadProgram:
-        return QStringLiteral("program.zip");
-    case kPayloadPersonal:
-        return QStringLiteral("personal.zip");
-    case kPayloadMedia:
-        return QStringLiteral("media.zip");
-    default:
-        return QString();
+    case kPayloadProgram: return QStringLiteral("program.zip");
+    case kPayloadPersonal: return QStringLiteral("personal.zip");
+    case kPayloadMedia: return QStringLiteral("media.zip");
+    default: return QString();
     }
 }
 
-QList<int> PayloadArchiveNumbers() { return {kPayloadProgram, kPayloadPersonal, kPayloadMedia}; }
+QList<int> PayloadArchiveNumbers()
+{
+    return {kPayloadProgram, kPayloadPersonal, kPayloadMedia};
+}
 
 bool ParsePayloadManifest(const QByteArray& text, QList<QPair<QString, QByteArray>>& arrEntries, QString& strError)
 {
@@ -537,7 +546,7 @@ bool CInstallTransaction::CommitTarget(Target& t, QString& strError)
         }
         Moved moved{dst, QString()};
         bool bMovedAside = false;
-        struct stat st{};
+        struct stat st {};
         if (::lstat(Native(dst).constData(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) {
                 strError = QStringLiteral("a folder stands where the file %1 goes").arg(dst);
@@ -550,7 +559,8 @@ bool CInstallTransaction::CommitTarget(Target& t, QString& strError)
             if (::link(Native(dst).constData(), Native(moved.strBackup).constData()) != 0) {
                 bMovedAside = true;
                 if (::rename(Native(dst).constData(), Native(moved.strBackup).constData()) != 0) {
-                    strError = QStringLiteral("cannot replace %1 (%2)").arg(dst, QString::fromLocal8Bit(std::strerror(errno)));
+                    strError =
+                        QStringLiteral("cannot replace %1 (%2)").arg(dst, QString::fromLocal8Bit(std::strerror(errno)));
                     return false;
                 }
             }

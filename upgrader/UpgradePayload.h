@@ -63,12 +63,11 @@ QString SafeArchiveEntryPath(const QString& strEntry, QString* pstrReason = null
 
 // The text of one entry of the archive (name compared without regard to case); false when the archive
 // or the entry cannot be read. Entries larger than nMaxBytes are not read.
-bool ReadArchiveEntry(const QString& strArchive, const QString& strEntry, QByteArray& data,
-                      qint64 nMaxBytes = 1 << 20);
+bool ReadArchiveEntry(const QString& strArchive, const QString& strEntry, QByteArray& data, qint64 nMaxBytes = 1 << 20);
 
 // What the unpacking reports as it goes.
 struct UnpackProgress {
-    std::function<void(int nEntries)> fnBegin;  // the archive holds that many entries
+    std::function<void(int nEntries)> fnBegin;                        // the archive holds that many entries
     std::function<void(int nIndex, const QString& strName)> fnEntry;  // before entry nIndex
     std::function<void(int nIndex)> fnEntryDone;
 };

@@ -62,8 +62,9 @@ QString ProcessExe(qint64 nPid)
 
 bool Matches(qint64 nPid, const QString& strExeName, const QStringList& arrRealFolders, CInstalledProcess* pOut)
 {
-    struct stat st{};
-    if (::stat(QFile::encodeName(QStringLiteral("/proc/%1").arg(nPid)).constData(), &st) != 0 || st.st_uid != ::getuid())
+    struct stat st {};
+    if (::stat(QFile::encodeName(QStringLiteral("/proc/%1").arg(nPid)).constData(), &st) != 0 ||
+        st.st_uid != ::getuid())
         return false;
     const QString exe = ProcessExe(nPid);
     if (exe.isEmpty() || QFileInfo(exe).fileName() != strExeName)

@@ -152,8 +152,7 @@ QStringList CUpgradeRun::InstallFolders() const
 
 bool CUpgradeRun::Prepare()
 {
-    m_strInstalledVersion =
-        GetExeFileVersion(QDir(m_options.folders.strProgram).filePath(m_strProgramFileName));
+    m_strInstalledVersion = GetExeFileVersion(QDir(m_options.folders.strProgram).filePath(m_strProgramFileName));
     m_bPrepared = m_payload.Verify(m_options.strPayloadFolder, m_strError,
                                    QDir(m_options.folders.strProgram).filePath(QLatin1String(kszReleaseKeyFile)));
     if (!m_bPrepared) {
@@ -179,8 +178,9 @@ UpgradeOutcome CUpgradeRun::Fail(const QString& strError)
     PrintMessage("KT420MiniUpgrade : %s\n", qUtf8Printable(strError));
     m_ui.SetStatusText(QString());
     m_ui.SetTotalText(QStringLiteral("KT420MiniUpgrade, update failed."));
-    m_ui.ShowError(QStringLiteral("KT420MiniUpgrade, the update failed: %1\n\nThe installed files were left as they were.")
-                       .arg(strError));
+    m_ui.ShowError(
+        QStringLiteral("KT420MiniUpgrade, the update failed: %1\n\nThe installed files were left as they were.")
+            .arg(strError));
     StartPlayer();
     return UpgradeOutcome::kFailed;
 }
@@ -191,7 +191,8 @@ UpgradeOutcome CUpgradeRun::OnUpgrade()
         return Fail(QStringLiteral("the update files cannot be trusted (%1)").arg(m_strError));
 
     if (!m_options.bDowngrade && CompareVersionStrings(m_strPayloadVersion, m_strInstalledVersion) == -1) {
-        m_strError = QStringLiteral("v%1 is older than the installed v%2").arg(m_strPayloadVersion, m_strInstalledVersion);
+        m_strError =
+            QStringLiteral("v%1 is older than the installed v%2").arg(m_strPayloadVersion, m_strInstalledVersion);
         PrintMessage("KT420MiniUpgrade : %s, not installed without -downgrade\n", qUtf8Printable(m_strError));
         m_ui.ShowError(QStringLiteral("The update v%1 is older than the installed version v%2.\n\n"
                                       "Start KT420MiniUpgrade with -downgrade to install the older version.")
@@ -213,7 +214,8 @@ UpgradeOutcome CUpgradeRun::OnUpgrade()
     m_ui.SetTotalText(QString());
 
     if (!IsFolder(m_options.folders.strProgram))
-        return Fail(QStringLiteral("%1 is not installed in %2").arg(m_strProgramFileName, m_options.folders.strProgram));
+        return Fail(
+            QStringLiteral("%1 is not installed in %2").arg(m_strProgramFileName, m_options.folders.strProgram));
     // Everything is unpacked beside the installation while the programs still run; only a release
     // that unpacked cleanly closes them, and the files change only after they have ended.
     CInstallTransaction transaction;

@@ -18,12 +18,12 @@ struct UpgradeFolders {
 };
 
 struct CUpgradeOptions {
-    bool bRestart = false;    // "-restart": nothing is closed or cleared before the question
-    bool bDowngrade = false;  // "-downgrade": an older release may replace a newer one
-    int nScriptedAnswer = -1;  // "-yes" 1, "-no" 0: no message boxes, the question answered so
+    bool bRestart = false;      // "-restart": nothing is closed or cleared before the question
+    bool bDowngrade = false;    // "-downgrade": an older release may replace a newer one
+    int nScriptedAnswer = -1;   // "-yes" 1, "-no" 0: no message boxes, the question answered so
     int msCloseTimeout = 5000;  // "-timeout=ms": how long a closed program has to end
-    QString strPayloadFolder;  // "-payload=folder"
-    UpgradeFolders folders;    // "-program=", "-personal=", "-media="
+    QString strPayloadFolder;   // "-payload=folder"
+    UpgradeFolders folders;     // "-program=", "-personal=", "-media="
 
     // The defaults: the program folder is the upgrader's own, the payload its "payload" sub-folder,
     // the personal-data and media folders the data root.
@@ -49,7 +49,7 @@ class IUpgradeUi {
 public:
     virtual void SetStatusRange(int nMax) = 0;  // progress within one archive
     virtual void SetStatusPos(int nPos) = 0;
-    virtual void SetTotalPos(int nPos) = 0;     // progress over the archives, 0-100
+    virtual void SetTotalPos(int nPos) = 0;                  // progress over the archives, 0-100
     virtual void SetStatusText(const QString& strText) = 0;  // text 1002
     virtual void SetTotalText(const QString& strText) = 0;   // text 1003
     virtual void ShowInformation(const QString& strText, const QString& strCaption) = 0;
@@ -86,7 +86,8 @@ public:
     // How program windows are reached, and how the player is started (program, working folder);
     // tests replace them.
     CWindowCloser m_closer;
-    std::function<bool(const QString& strProgram, const QString& strFolder)> m_fnStartProgram;  // default: detached start
+    std::function<bool(const QString& strProgram, const QString& strFolder)>
+        m_fnStartProgram;  // default: detached start
 
     QStringList InstallFolders() const;
 

@@ -13,10 +13,10 @@ struct DirColumnRecord {
 
 struct DirColumnLayout {
     bool bAutoWidth = true;
-    bool bOlderForm = false;      // "[": aMiddle holds display positions, not the column order
-    std::vector<int> aVisible;    // per column
-    std::vector<int> aMiddle;     // per position (order) or per column (older form)
-    std::vector<int> aWidth;      // per column
+    bool bOlderForm = false;    // "[": aMiddle holds display positions, not the column order
+    std::vector<int> aVisible;  // per column
+    std::vector<int> aMiddle;   // per position (order) or per column (older form)
+    std::vector<int> aWidth;    // per column
 };
 
 // aOrder[i] = the column at display position i; aWidth = current widths (0 for hidden columns);

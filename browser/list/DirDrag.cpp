@@ -53,13 +53,13 @@ DirDragData CollectDragData(const CDirListing& listing, const std::vector<int>& 
             d.arrPaths << folder + parts[k];
         if (!parts.isEmpty())
             d.arrPaths << folder + parts[0];
-        d.strSourceText += u';'
-                           + QStringLiteral("%1%2|%3|%4|%5||%6-%7-%8")
-                                 .arg(folder, parts.value(0), Field(itemlist::Text(r.item.szTitle)),
-                                      Field(itemlist::Text(r.item.szArtist)), Field(itemlist::Text(r.item.szAlbum)))
-                                 .arg(r.item.nTrack)
-                                 .arg(Field(itemlist::Text(r.item.szGenre)))
-                                 .arg(r.item.nYear);
+        d.strSourceText += u';' + QStringLiteral("%1%2|%3|%4|%5||%6-%7-%8")
+                                      .arg(folder, parts.value(0), Field(itemlist::Text(r.item.szTitle)),
+                                           Field(itemlist::Text(r.item.szArtist)),
+                                           Field(itemlist::Text(r.item.szAlbum)))
+                                      .arg(r.item.nTrack)
+                                      .arg(Field(itemlist::Text(r.item.szGenre)))
+                                      .arg(r.item.nYear);
     }
     return d;
 }
@@ -96,7 +96,8 @@ QStringList ParseDragBlock(const QByteArray& block, QPoint* pOrigin)
         *pOrigin = QPoint(static_cast<int>(GetLE32(block, 4)), static_cast<int>(GetLE32(block, 8)));
     QString cur;
     for (qsizetype at = 20; at + 1 < block.size(); at += 2) {
-        const char16_t c = static_cast<char16_t>(static_cast<uint8_t>(block[at]) | (static_cast<uint8_t>(block[at + 1]) << 8));
+        const char16_t c = static_cast<char16_t>(static_cast<uint8_t>(block[at]) |
+                                                 (static_cast<uint8_t>(block[at + 1]) << 8));
         if (c == 0) {
             if (cur.isEmpty())
                 break;

@@ -14,7 +14,7 @@ class QMimeData;
 
 struct DirDragData {
     QStringList arrPaths;
-    QString strSourceText;              // "CDirListView    " then ";" + one row text per file row
+    QString strSourceText;               // "CDirListView    " then ";" + one row text per file row
     std::vector<const DirRow*> arrRows;  // folders included, ".." never
 };
 

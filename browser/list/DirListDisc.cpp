@@ -101,7 +101,8 @@ int CDirListing::ListDisc(const QString& strPath, int bOnCd)
         if (!dvd.m_movies.empty()) {
             dvd.Identify(player);
             QFileInfo ifo(QDir(dvd.GetVideoFolder()).filePath(QStringLiteral("VIDEO_TS.IFO")));
-            const QStringList hits = QDir(dvd.GetVideoFolder()).entryList({QStringLiteral("video_ts.ifo")}, QDir::Files);
+            const QStringList hits =
+                QDir(dvd.GetVideoFolder()).entryList({QStringLiteral("video_ts.ifo")}, QDir::Files);
             if (!hits.isEmpty())
                 ifo = QFileInfo(QDir(dvd.GetVideoFolder()).filePath(hits.first()));
             int nItem = 0;

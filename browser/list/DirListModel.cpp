@@ -5,9 +5,9 @@
 
 namespace {
 const DirColumnDef kColumns[DIRCOL_COUNT] = {
-    {"Filename", 160, Qt::AlignLeft}, {"Size", 60, Qt::AlignRight},    {"Title", 200, Qt::AlignLeft},
-    {"Artist", 120, Qt::AlignLeft},   {"Album", 80, Qt::AlignLeft},    {"Track", 30, Qt::AlignRight},
-    {"Genre", 30, Qt::AlignLeft},     {"Year", 30, Qt::AlignRight},    {"Duration", 40, Qt::AlignRight},
+    {"Filename", 160, Qt::AlignLeft}, {"Size", 60, Qt::AlignRight},     {"Title", 200, Qt::AlignLeft},
+    {"Artist", 120, Qt::AlignLeft},   {"Album", 80, Qt::AlignLeft},     {"Track", 30, Qt::AlignRight},
+    {"Genre", 30, Qt::AlignLeft},     {"Year", 30, Qt::AlignRight},     {"Duration", 40, Qt::AlignRight},
     {"Type", 100, Qt::AlignLeft},     {"Result", 60, Qt::AlignHCenter},
 };
 }  // namespace
@@ -22,7 +22,8 @@ QColor ColorOf(COLORREF c)
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-CDirListModel::CDirListModel(CDirListing* pListing, QObject* pParent) : QAbstractTableModel(pParent), m_pListing(pListing)
+CDirListModel::CDirListModel(CDirListing* pListing, QObject* pParent)
+    : QAbstractTableModel(pParent), m_pListing(pListing)
 {
     connect(pListing, &CDirListing::rowsReset, this, [this] {
         beginResetModel();
@@ -48,8 +49,7 @@ QString CDirListModel::CellText(const DirRow& row, int nColumn)
 {
     const bool bTags = row.TagsKnown();
     switch (nColumn) {
-    case DIRCOL_FILENAME:
-        return row.FirstName();
+    case DIRCOL_FILENAME: return row.FirstName();
     case DIRCOL_SIZE: {
         if (row.IsFolder())
             return QString();
@@ -57,18 +57,12 @@ QString CDirListModel::CellText(const DirRow& row, int nColumn)
         FormatKilobytes(static_cast<DWORD>(std::min<LONGLONG>(row.item.llTotalSize, 0xFFFFFFFFLL)), s);
         return s;
     }
-    case DIRCOL_TITLE:
-        return bTags ? itemlist::Text(row.item.szTitle) : QString();
-    case DIRCOL_ARTIST:
-        return bTags ? itemlist::Text(row.item.szArtist) : QString();
-    case DIRCOL_ALBUM:
-        return bTags ? itemlist::Text(row.item.szAlbum) : QString();
-    case DIRCOL_TRACK:
-        return bTags && row.item.nTrack ? QString::number(row.item.nTrack) : QString();
-    case DIRCOL_GENRE:
-        return bTags ? itemlist::Text(row.item.szGenre) : QString();
-    case DIRCOL_YEAR:
-        return bTags && row.item.nYear ? QString::number(row.item.nYear) : QString();
+    case DIRCOL_TITLE: return bTags ? itemlist::Text(row.item.szTitle) : QString();
+    case DIRCOL_ARTIST: return bTags ? itemlist::Text(row.item.szArtist) : QString();
+    case DIRCOL_ALBUM: return bTags ? itemlist::Text(row.item.szAlbum) : QString();
+    case DIRCOL_TRACK: return bTags && row.item.nTrack ? QString::number(row.item.nTrack) : QString();
+    case DIRCOL_GENRE: return bTags ? itemlist::Text(row.item.szGenre) : QString();
+    case DIRCOL_YEAR: return bTags && row.item.nYear ? QString::number(row.item.nYear) : QString();
     case DIRCOL_DURATION:
         return row.item.nDuration ? QString::asprintf("%d:%02d", row.item.nDuration / 60, row.item.nDuration % 60)
                                   : QString();
@@ -81,10 +75,8 @@ QString CDirListModel::CellText(const DirRow& row, int nColumn)
         const qsizetype dot = name.indexOf(u'.');
         return dot < 0 ? QStringLiteral("File") : name.mid(dot + 1) + QStringLiteral(" File");
     }
-    case DIRCOL_RESULT:
-        return row.strResult.left(15);
-    default:
-        return QString();
+    case DIRCOL_RESULT: return row.strResult.left(15);
+    default: return QString();
     }
 }
 
@@ -116,24 +108,20 @@ QVariant CDirListModel::data(const QModelIndex& index, int role) const
     const DirRow& row = *m_pListing->Row(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return CellText(row, index.column());
+    case Qt::EditRole: return CellText(row, index.column());
     case Qt::DecorationRole:
         if (index.column() == DIRCOL_FILENAME)
             return CShGetFileInfo::GetIcon(row.item.nIcon);
         return QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(DirColumnDefinition(index.column()).align | Qt::AlignVCenter);
-    case Qt::BackgroundRole:
-        return RowBackground(row, index.row());
+    case Qt::BackgroundRole: return RowBackground(row, index.row());
     case Qt::ForegroundRole:
         if (m_bFilterMode && !(row.item.dwFlags & DIR_ROW_MARKED))
             return QColor(0, 0, 255);
         return QColor(255, 255, 255);
-    case Qt::ToolTipRole:
-        return index.column() == DIRCOL_FILENAME ? row.strPath : QVariant();
-    default:
-        return QVariant();
+    case Qt::ToolTipRole: return index.column() == DIRCOL_FILENAME ? row.strPath : QVariant();
+    default: return QVariant();
     }
 }
 
@@ -158,8 +146,8 @@ Qt::ItemFlags CDirListModel::flags(const QModelIndex& index) const
     const int c = index.column();
     // The name of anything but ".." and drive rows; the tag cells of files.
     const bool bDrive = row.strPath == row.Name();
-    if ((c == DIRCOL_FILENAME && row.Name() != QStringLiteral("..") && !bDrive)
-        || (c >= DIRCOL_TITLE && c <= DIRCOL_YEAR && !row.IsFolder()))
+    if ((c == DIRCOL_FILENAME && row.Name() != QStringLiteral("..") && !bDrive) ||
+        (c >= DIRCOL_TITLE && c <= DIRCOL_YEAR && !row.IsFolder()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -66,19 +66,19 @@ public:
     // Warnings the job would show in a box (ID3 write failure, folder failure); default: the log.
     std::function<void(const QString&)> m_fnWarning;
 
-    QString m_strToolFolder;      // where ffmpeg and mplayer are (see ToolFolder)
-    QString m_strCaptureFolder;   // documents "Playlist/Capture"
-    QString m_strWorkFolder;      // system-drive work folder (its "temp" holds the DVD dump)
+    QString m_strToolFolder;     // where ffmpeg and mplayer are (see ToolFolder)
+    QString m_strCaptureFolder;  // documents "Playlist/Capture"
+    QString m_strWorkFolder;     // system-drive work folder (its "temp" holds the DVD dump)
     QString m_strMp3Library = QString::fromLatin1("libmp3lame.so.0");
-    CdDiscFields m_disc;          // the main window's disc information (CD capture tags)
+    CdDiscFields m_disc;  // the main window's disc information (CD capture tags)
     double m_dFramesPerSecond = 25.0;
-    QString m_strDvdDevice;       // the media player's device argument (empty: the row's disc folder)
+    QString m_strDvdDevice;  // the media player's device argument (empty: the row's disc folder)
     // DVD title arguments of a row: the title number (0 when none) and the arguments.
     std::function<int(const EncodeJobRow&, QStringList& arrArgs)> m_fnDvdTitleArgs;
 
     // Job progress as the frame reads it to turn tool output into percentages.
     struct Progress {
-        int nPhase = 0;         // 0 none, 1 DVD dump, 2 DVD encode, 3 VCD or convert
+        int nPhase = 0;  // 0 none, 1 DVD dump, 2 DVD encode, 3 VCD or convert
         int64_t llExpectedBytes = 0;
         int64_t llExpectedFrames = 0;
         int nRow = -1;
@@ -104,7 +104,10 @@ public:
     static QStringList DvdEncodeArguments(const QString& strFfmpeg, const QString& strDump, int nAudioTrack,
                                           const QString& strOutput);
     // A row's video source on a Video CD: ".VCD" becomes ".DAT".
-    static QString VcdSource(const QString& strPath) { return QString(strPath).replace(QStringLiteral(".VCD"), QStringLiteral(".DAT")); }
+    static QString VcdSource(const QString& strPath)
+    {
+        return QString(strPath).replace(QStringLiteral(".VCD"), QStringLiteral(".DAT"));
+    }
     // The folder of the installed ffmpeg (empty when none).
     static QString ToolFolder();
     // Whether a row name is a video the convert commands take.

@@ -49,8 +49,8 @@ private:
     int m_nRows = 0, m_nCols = 0;
     int m_nHiddenRow = -1;
     int m_nHiddenSize = 0;
-    std::map<int, int> m_viewPane;        // view id -> packed pane
-    std::map<int, int> m_paneView;        // packed pane -> view shown there
+    std::map<int, int> m_viewPane;         // view id -> packed pane
+    std::map<int, int> m_paneView;         // packed pane -> view shown there
     std::map<int, QWidget*> m_viewWindow;  // view id -> window
     int m_nNextId = 0;
 };

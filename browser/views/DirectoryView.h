@@ -24,13 +24,31 @@ public:
     static constexpr int kBarHeight = 28;
     static constexpr int kButtonWidth = 58;
     enum : int {
-        IDC_SELECT_ALL = 1202, IDC_SELECT_NONE = 1203, IDC_FILTER = 1069, IDC_ENCODE = 1209, IDC_PLAYLIST = 1207,
-        IDC_SEARCH_TEXT = 1214, IDC_SEARCH = 1215, IDC_FILENAMING = 1208, IDC_LOADTEXT = 1204, IDC_LOADTAG = 1205,
-        IDC_SAVE = 1206, IDC_SAVE_AS = 1218, IDC_APPEND = 1224, IDC_ALL = 1278,
+        IDC_SELECT_ALL = 1202,
+        IDC_SELECT_NONE = 1203,
+        IDC_FILTER = 1069,
+        IDC_ENCODE = 1209,
+        IDC_PLAYLIST = 1207,
+        IDC_SEARCH_TEXT = 1214,
+        IDC_SEARCH = 1215,
+        IDC_FILENAMING = 1208,
+        IDC_LOADTEXT = 1204,
+        IDC_LOADTAG = 1205,
+        IDC_SAVE = 1206,
+        IDC_SAVE_AS = 1218,
+        IDC_APPEND = 1224,
+        IDC_ALL = 1278,
     };
     // Search-field menu commands.
-    enum : int { ID_FIELD_TITLE_ARTIST = 32807, ID_FIELD_TITLE = 32805, ID_FIELD_ARTIST = 32806,
-                 ID_FIELD_FILENAME = 32813, ID_FIELD_ALBUM = 32834, ID_ALL_VIEW = 32808, ID_FILE_SEARCH = 32809 };
+    enum : int {
+        ID_FIELD_TITLE_ARTIST = 32807,
+        ID_FIELD_TITLE = 32805,
+        ID_FIELD_ARTIST = 32806,
+        ID_FIELD_FILENAME = 32813,
+        ID_FIELD_ALBUM = 32834,
+        ID_ALL_VIEW = 32808,
+        ID_FILE_SEARCH = 32809
+    };
 
     explicit CDirectoryView(CBrowserFrameServices* pFrame = nullptr, QWidget* pParent = nullptr);
     ~CDirectoryView() override;
@@ -68,7 +86,8 @@ public:
     std::function<bool(const QString&)> m_fnAskYesNo;
     std::function<void(const QString&)> m_fnMessage;
     // The chosen path, and whether the first (Unicode) filter was chosen; empty path: cancelled.
-    std::function<QString(const QString& strFolder, bool* pbUnicode)> m_fnSaveDialog;  // default: the desktop save dialog with the two list filters
+    std::function<QString(const QString& strFolder, bool* pbUnicode)>
+        m_fnSaveDialog;  // default: the desktop save dialog with the two list filters
     std::function<void(int nField, const QString& strText)> m_fnOpenSearchDialog;
     std::function<void(CDirListView*)> m_fnOpenFileSearch;
     int m_bUnicodeList = 1;

@@ -44,7 +44,8 @@ void CRsDecode::MakeGaloisTables()
     m_log[m_antilog[6]] = 6;
     for (int i = 7; i < 63; ++i) {
         const uint8_t prev = m_antilog[i - 1];
-        m_antilog[i] = prev >= 32 ? static_cast<uint8_t>(((prev ^ 32) << 1) ^ m_antilog[6]) : static_cast<uint8_t>(prev << 1);
+        m_antilog[i] = prev >= 32 ? static_cast<uint8_t>(((prev ^ 32) << 1) ^ m_antilog[6])
+                                  : static_cast<uint8_t>(prev << 1);
         m_log[m_antilog[i]] = static_cast<uint8_t>(i);
     }
     m_log[0] = kZeroLog;

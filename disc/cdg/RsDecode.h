@@ -18,10 +18,10 @@ public:
     // What became of the last pack decoded.
     enum PackStatus : int {
         kPackClean = 0,
-        kPackCorrectedP = 1,       // P corrected it
-        kPackHeaderCorrectedQ = 2, // P could not; Q corrected command/instruction
-        kPackHeaderCleanQ = 3,     // P could not; command/instruction pass Q, data may be wrong
-        kPackFailed = 4,           // neither code could clear it
+        kPackCorrectedP = 1,        // P corrected it
+        kPackHeaderCorrectedQ = 2,  // P could not; Q corrected command/instruction
+        kPackHeaderCleanQ = 3,      // P could not; command/instruction pass Q, data may be wrong
+        kPackFailed = 4,            // neither code could clear it
     };
 
     struct Stats {

@@ -40,23 +40,27 @@ CChildProcess::CChildProcess(QStringList argv, QString strWorkingFolder)
 
 UINT CChildProcess::MsgProcessHandle()
 {
-    static const UINT n = platform::RegisterWindowMessage(QStringLiteral("UPM_CMD_PROCESS_HANDLE-{D741F7E2-9F58-11d5-A043-006067718D04}"));
+    static const UINT n = platform::RegisterWindowMessage(
+        QStringLiteral("UPM_CMD_PROCESS_HANDLE-{D741F7E2-9F58-11d5-A043-006067718D04}"));
     return n;
 }
 
 UINT CChildProcess::MsgLine()
 {
-    static const UINT n = platform::RegisterWindowMessage(QStringLiteral("UPM_CMD_LINE-{D741F7E1-9F58-11d5-A043-006067718D04}"));
+    static const UINT n = platform::RegisterWindowMessage(
+        QStringLiteral("UPM_CMD_LINE-{D741F7E1-9F58-11d5-A043-006067718D04}"));
     return n;
 }
 
 UINT CChildProcess::MsgFinished()
 {
-    static const UINT n = platform::RegisterWindowMessage(QStringLiteral("UPM_CMD_FINISHED-{D741F7E0-9F58-11d5-A043-006067718D04}"));
+    static const UINT n = platform::RegisterWindowMessage(
+        QStringLiteral("UPM_CMD_FINISHED-{D741F7E0-9F58-11d5-A043-006067718D04}"));
     return n;
 }
 
-DWORD CChildProcess::Run(const std::function<void(qint64)>& fnStarted, const std::function<void(const char*, qsizetype)>& fnBlock)
+DWORD CChildProcess::Run(const std::function<void(qint64)>& fnStarted,
+                         const std::function<void(const char*, qsizetype)>& fnBlock)
 {
     if (m_argv.isEmpty())
         return EINVAL;
@@ -120,7 +124,8 @@ int CChildProcess::RunAndNotify(std::unique_ptr<CChildProcess> pRecord)
     auto post = [&](UINT msg, WPARAM w, std::unique_ptr<platform::MessagePayload> p = nullptr) {
         platform::PostMessage(hWnd, msg, w, nJob, std::move(p));
     };
-    CToolOutputSplitter splitter([&](const QString& line) { post(MsgLine(), 0, platform::MakePayload<QString>(line)); });
+    CToolOutputSplitter splitter(
+        [&](const QString& line) { post(MsgLine(), 0, platform::MakePayload<QString>(line)); });
     const DWORD nError = pRecord->Run([&](qint64 nPid) { post(MsgProcessHandle(), static_cast<WPARAM>(nPid)); },
                                       [&](const char* p, qsizetype n) { splitter.Feed(p, n); });
     if (nError != 0) {

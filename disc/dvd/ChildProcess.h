@@ -52,5 +52,6 @@ public:
 
 private:
     // Runs the tool, handing each block to fnBlock; the result is the tool's start error (0 when it ran).
-    DWORD Run(const std::function<void(qint64 nPid)>& fnStarted, const std::function<void(const char*, qsizetype)>& fnBlock);
+    DWORD Run(const std::function<void(qint64 nPid)>& fnStarted,
+              const std::function<void(const char*, qsizetype)>& fnBlock);
 };

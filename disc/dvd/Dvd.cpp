@@ -26,7 +26,10 @@ QString ParentOf(const QString& strPath)
     return n == 0 ? QStringLiteral("/") : strPath.left(n);
 }
 
-QString LastName(const QString& strPath) { return strPath.mid(strPath.lastIndexOf('/') + 1); }
+QString LastName(const QString& strPath)
+{
+    return strPath.mid(strPath.lastIndexOf('/') + 1);
+}
 
 // An existing sub-folder whatever its case, else the name as given.
 QString SubFolderNoCase(const QString& strFolder, const QString& strName)
@@ -193,7 +196,9 @@ void CDVD::ResetIdentify()
 void CDVD::ParseIdentifyOutput()
 {
     ResetIdentify();
-    auto begins = [](const QString& s, const char* key) { return s.startsWith(QLatin1String(key), Qt::CaseInsensitive); };
+    auto begins = [](const QString& s, const char* key) {
+        return s.startsWith(QLatin1String(key), Qt::CaseInsensitive);
+    };
     for (const QString& strRaw : m_identifyLines) {
         const QString s = strRaw.trimmed();
         if (begins(s, "ID_DVD_TITLES")) {
@@ -297,9 +302,17 @@ QString CDVD::GetPlayDevice() const
 
 QStringList CDVD::BuildIdentifyArguments(const QString& strPlayer) const
 {
-    return {strPlayer, QStringLiteral("-identify"), QStringLiteral("-vo"), QStringLiteral("null"),
-            QStringLiteral("-ao"), QStringLiteral("null"), QStringLiteral("-frames"), QStringLiteral("0"),
-            QStringLiteral("-dvd-device"), GetPlayDevice(), QStringLiteral("dvd://")};
+    return {strPlayer,
+            QStringLiteral("-identify"),
+            QStringLiteral("-vo"),
+            QStringLiteral("null"),
+            QStringLiteral("-ao"),
+            QStringLiteral("null"),
+            QStringLiteral("-frames"),
+            QStringLiteral("0"),
+            QStringLiteral("-dvd-device"),
+            GetPlayDevice(),
+            QStringLiteral("dvd://")};
 }
 
 bool CDVD::Identify(const QString& strPlayer)

@@ -1,8 +1,14 @@
 #include "disc/scsi/DiscAudio.h"
 
-CDiscAudio::~CDiscAudio() { Reset(); }
+CDiscAudio::~CDiscAudio()
+{
+    Reset();
+}
 
-int CDiscAudio::GetTrackCount() { return int(m_tracks.size()); }
+int CDiscAudio::GetTrackCount()
+{
+    return int(m_tracks.size());
+}
 
 void CDiscAudio::Reset()
 {

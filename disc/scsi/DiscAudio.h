@@ -16,11 +16,11 @@ public:
 class CDiscAudio : public CDisc {
 public:
     struct CAudioTrack {
-        int32_t bytes = 0;       // seconds x 176400 (44.1 kHz 16-bit stereo)
-        double seconds = 0.0;    // whole seconds of the length
-        QString name;            // "Track %02d.cda" from the file browser
-        int32_t start = 0;       // first sector (LBA)
-        int32_t length = 0;      // sectors of 1/75 s
+        int32_t bytes = 0;     // seconds x 176400 (44.1 kHz 16-bit stereo)
+        double seconds = 0.0;  // whole seconds of the length
+        QString name;          // "Track %02d.cda" from the file browser
+        int32_t start = 0;     // first sector (LBA)
+        int32_t length = 0;    // sectors of 1/75 s
         QString artist;
         QString title;
     };

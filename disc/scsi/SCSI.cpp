@@ -73,7 +73,8 @@ int CSCSI::InitCommunication(std::vector<SCSIDEVICE*>& deviceList)
         uint8_t nPort = 0, nTarget = 0, nLun = 0;
         const int nAddress = m_pPort->GetAddress(handle, nPort, nTarget, nLun);
         if (nAddress == 50) {
-            DebugLog("CSCSI::InitCommunication - support USB/FIREWIRE devices where this call is not supported, assign drive letter as device ID\n");
+            DebugLog(
+                "CSCSI::InitCommunication - support USB/FIREWIRE devices where this call is not supported, assign drive letter as device ID\n");
             nPort = uint8_t(slot.nIndex);
             nTarget = 0;
             nLun = 0;
@@ -92,8 +93,8 @@ int CSCSI::InitCommunication(std::vector<SCSIDEVICE*>& deviceList)
         dev->handle = handle;
         dev->devicePath = slot.strPath;
         SetTag(*dev, m_pPort->InterfaceTag());
-        scsi::ParseInquiry(inquiry, std::min<size_t>(command.transferred ? command.transferred : sizeof inquiry,
-                                                     sizeof inquiry),
+        scsi::ParseInquiry(inquiry,
+                           std::min<size_t>(command.transferred ? command.transferred : sizeof inquiry, sizeof inquiry),
                            *dev);
         DebugLog("CSCSI::InitCommunication - Drive info set: ID=%s, Letter=%c, ha=%lu, tgt=%lu, lun=%lu\n",
                  qUtf8Printable(dev->Name()), cLetter, ulong(dev->port), ulong(dev->target), ulong(dev->lun));
@@ -265,8 +266,9 @@ int CSCSI::UpdateDeviceInfo(SCSIDEVICE& dev, int scanWrite, int scanRead)
         if ((pPage[0] & 0x3F) != 0x2A || nAvail < 2)
             return true;
         const size_t nPageLength = size_t(pPage[1]) + 2;
-        DebugLog("CSCSI::UpdateDeviceInfo - cd-r caps mode page found. Len=%lu. If neccesary, will be truncated to 23.\n",
-                 ulong(nPageLength));
+        DebugLog(
+            "CSCSI::UpdateDeviceInfo - cd-r caps mode page found. Len=%lu. If neccesary, will be truncated to 23.\n",
+            ulong(nPageLength));
         // Never past the page or the buffer, whatever the page claims.
         const size_t nCopy = std::min({size_t(23), nPageLength, nAvail});
         uint8_t page[23] = {};

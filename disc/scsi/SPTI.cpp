@@ -23,7 +23,10 @@ struct IdLun {
 };
 }  // namespace
 
-CSPTI::CSPTI(QString strFolder, QString strPrefix) : m_strFolder(std::move(strFolder)), m_strPrefix(std::move(strPrefix)) {}
+CSPTI::CSPTI(QString strFolder, QString strPrefix)
+    : m_strFolder(std::move(strFolder)), m_strPrefix(std::move(strPrefix))
+{
+}
 
 CSPTI::~CSPTI() = default;
 

@@ -45,7 +45,7 @@ enum : int { SCSI_TARGET_SENSE = 2, SCSI_TARGET_NO_SENSE = 4 };
 constexpr int kCdSectorBytes = 2352;
 constexpr int kCdSubcodeBytes = 96;
 constexpr int kCdRawSectorBytes = kCdSectorBytes + kCdSubcodeBytes;  // 2448
-constexpr int kSpeedFactorKBs = 176;  // one speed factor in the scan's units
+constexpr int kSpeedFactorKBs = 176;                                 // one speed factor in the scan's units
 
 struct ScsiCommand {
     int status = SCSI_STATUS_NOT_SENT;

@@ -9,8 +9,8 @@ int IScsiPort::ExecCommand(ScsiHandle handle, ScsiCommand& command, DWORD dwTime
 {
     if (handle == kInvalidScsiHandle)
         return SCSI_ERR_BAD_HANDLE;
-    const ScsiSendResult result =
-        Send(handle, command.cdb, command.cdbLength, command.direction, command.buffer, command.length, dwTimeoutMs);
+    const ScsiSendResult result = Send(handle, command.cdb, command.cdbLength, command.direction, command.buffer,
+                                       command.length, dwTimeoutMs);
     command.transferred = result.nTransferred;
     if (result.bOk) {
         command.status = SCSI_STATUS_DONE;

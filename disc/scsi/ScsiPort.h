@@ -11,17 +11,17 @@
 #include "disc/scsi/ScsiDevice.h"
 
 struct ScsiDriveSlot {
-    int nIndex = 0;        // drive index, 'A' + index is the letter
+    int nIndex = 0;  // drive index, 'A' + index is the letter
     char16_t letter = 0;
     QString strPath;
 };
 
 // What one command did at the device.
 struct ScsiSendResult {
-    bool bOk = false;          // completed with good status
-    int nError = 0;            // system error code (errno) of a failed request, 0 when the drive answered
-    uint32_t nTransferred = 0; // data bytes moved
-    uint8_t sense[32] = {};    // sense data returned with the failure
+    bool bOk = false;           // completed with good status
+    int nError = 0;             // system error code (errno) of a failed request, 0 when the drive answered
+    uint32_t nTransferred = 0;  // data bytes moved
+    uint8_t sense[32] = {};     // sense data returned with the failure
     int nSenseLength = 0;
 };
 

@@ -120,36 +120,17 @@ int IOError(const ScsiCommand& command)
     case 0x0:
         DebugLog("IOError: SCSIEndOfMedium\n");
         return (command.sense[2] & 0x40) ? SCSI_ERR_END_OF_MEDIUM : SCSI_ERR_UNKNOWN;
-    case 0x1:
-        return SCSI_OK;
-    case 0x2:
-        return SCSI_ERR_NOT_READY;
-    case 0x3:
-        DebugLog("IOError: SCSIMedium\n");
-        return SCSI_ERR_MEDIUM;
-    case 0x4:
-        DebugLog("IOError: SCSIHardware\n");
-        return SCSI_ERR_HARDWARE;
-    case 0x5:
-        DebugLog("IOError: SCSIIllegalReq\n");
-        return SCSI_ERR_ILLEGAL_REQUEST;
-    case 0x6:
-        DebugLog("IOError: SCSIUnitAttention\n");
-        return SCSI_ERR_UNIT_ATTENTION;
-    case 0x7:
-        DebugLog("IOError: SCSIDataProtect\n");
-        return SCSI_ERR_DATA_PROTECT;
-    case 0x8:
-        DebugLog("IOError: SCSIBlankCheck\n");
-        return SCSI_ERR_BLANK_CHECK;
-    case 0xB:
-        DebugLog("IOError: SCSITargetAbort\n");
-        return SCSI_ERR_TARGET_ABORT;
-    case 0xD:
-        DebugLog("IOError: SCSIVolOverflow\n");
-        return SCSI_ERR_VOLUME_OVERFLOW;
-    default:
-        return SCSI_ERR_UNKNOWN;
+    case 0x1: return SCSI_OK;
+    case 0x2: return SCSI_ERR_NOT_READY;
+    case 0x3: DebugLog("IOError: SCSIMedium\n"); return SCSI_ERR_MEDIUM;
+    case 0x4: DebugLog("IOError: SCSIHardware\n"); return SCSI_ERR_HARDWARE;
+    case 0x5: DebugLog("IOError: SCSIIllegalReq\n"); return SCSI_ERR_ILLEGAL_REQUEST;
+    case 0x6: DebugLog("IOError: SCSIUnitAttention\n"); return SCSI_ERR_UNIT_ATTENTION;
+    case 0x7: DebugLog("IOError: SCSIDataProtect\n"); return SCSI_ERR_DATA_PROTECT;
+    case 0x8: DebugLog("IOError: SCSIBlankCheck\n"); return SCSI_ERR_BLANK_CHECK;
+    case 0xB: DebugLog("IOError: SCSITargetAbort\n"); return SCSI_ERR_TARGET_ABORT;
+    case 0xD: DebugLog("IOError: SCSIVolOverflow\n"); return SCSI_ERR_VOLUME_OVERFLOW;
+    default: return SCSI_ERR_UNKNOWN;
     }
 }
 

@@ -16,11 +16,15 @@
 namespace {
 
 const char* const kSection = "BurnSetting";
-const char* const kTagTexts[CBurnPattern::kPlaceholders] = {"Album", "Artist", "Track", "Title", "Index", "Genre", "Year"};
+const char* const kTagTexts[CBurnPattern::kPlaceholders] = {"Album", "Artist", "Track", "Title",
+                                                            "Index", "Genre",  "Year"};
 const char* const kOptionTexts[4] = {"Close Media", "Eject when finished", "Create JUKE.TXT", "File Naming"};
 const char* const kOptionKeys[4] = {"Close", "Eject", "Create", "Naming"};
 
-CIniFile& Ini() { return *GetAppIniFile(); }
+CIniFile& Ini()
+{
+    return *GetAppIniFile();
+}
 
 }  // namespace
 
@@ -61,7 +65,9 @@ CBurnSetting::CBurnSetting(QWidget* pParent) : QDialog(pParent)
     setWindowTitle(QStringLiteral("Burn Setting"));
     setObjectName(QStringLiteral("CBurnSetting"));
     setStyleSheet(QStringLiteral("QDialog, QGroupBox { background-color: #252526; color: white; }"));
-    m_fnMessage = [this](const QString& strText) { QMessageBox::warning(this, windowTitle(), strText, QMessageBox::Ok); };
+    m_fnMessage = [this](const QString& strText) {
+        QMessageBox::warning(this, windowTitle(), strText, QMessageBox::Ok);
+    };
 
     auto* pOptions = new QVBoxLayout;
     for (int i = 0; i < 4; ++i) {
@@ -111,14 +117,21 @@ CAdvCheckBox* CBurnSetting::Box(int nId) const
     return nullptr;
 }
 
-bool CBurnSetting::Checked(int nId) const { return Box(nId)->m_nState == 1; }
+bool CBurnSetting::Checked(int nId) const
+{
+    return Box(nId)->m_nState == 1;
+}
 
-void CBurnSetting::SetChecked(int nId, bool bChecked) { Box(nId)->SetState(bChecked ? 1 : 0); }
+void CBurnSetting::SetChecked(int nId, bool bChecked)
+{
+    Box(nId)->SetState(bChecked ? 1 : 0);
+}
 
 void CBurnSetting::OnInitDialog()
 {
     for (int i = 0; i < 4; ++i)
-        m_pOptions[i]->SetState(Ini().GetInt(QString::fromLatin1(kSection), QString::fromLatin1(kOptionKeys[i]), 0) ? 1 : 0);
+        m_pOptions[i]->SetState(
+            Ini().GetInt(QString::fromLatin1(kSection), QString::fromLatin1(kOptionKeys[i]), 0) ? 1 : 0);
     m_strPattern = Ini().ReadString(QString::fromLatin1(kSection), QStringLiteral("strFileName"), QString());
     m_pattern.Clear();
     LoadPattern();
@@ -166,7 +179,10 @@ void CBurnSetting::OnCreate()
     }
 }
 
-void CBurnSetting::OnNaming() { ApplyNaming(); }
+void CBurnSetting::OnNaming()
+{
+    ApplyNaming();
+}
 
 void CBurnSetting::ApplyNaming()
 {

@@ -18,7 +18,10 @@ const CRipDialog::Layout CFileCapture::kLayout = {
 
 namespace {
 
-CIniFile& Ini() { return *GetAppIniFile(); }
+CIniFile& Ini()
+{
+    return *GetAppIniFile();
+}
 
 // Only an entry the operator picked counts, never text typed into the list's edit field.
 int ChosenEntry(const QComboBox* pCombo)
@@ -148,7 +151,8 @@ void CFileCapture::accept()
     } else {
         // Nothing picked: the stored position's entry, else the default entry, so the job always
         // gets a bitrate of the list.
-        nBitrate = BitrateOfText(BitrateText(m_nBitratePos >= 0 && m_nBitratePos < kBitrates ? m_nBitratePos : kDefaultBitratePos));
+        nBitrate = BitrateOfText(
+            BitrateText(m_nBitratePos >= 0 && m_nBitratePos < kBitrates ? m_nBitratePos : kDefaultBitratePos));
     }
     if (!CheckAndFillFolders())
         return;

@@ -114,7 +114,10 @@ CFileFilter::CFileFilter(QWidget* pParent) : QDialog(pParent)
     connect(m_pType, &QComboBox::currentIndexChanged, this, &CFileFilter::OnTypeChanged);
 }
 
-void CFileFilter::OnTypeChanged(int nIndex) { m_strTypePattern = TypePattern(nIndex); }
+void CFileFilter::OnTypeChanged(int nIndex)
+{
+    m_strTypePattern = TypePattern(nIndex);
+}
 
 void CFileFilter::accept()
 {
@@ -171,9 +174,15 @@ CFilePassword::CFilePassword(int nMode, QWidget* pParent) : QDialog(pParent), m_
     }
 }
 
-QString CFilePassword::PromptText() const { return m_pPrompt->GetText(); }
+QString CFilePassword::PromptText() const
+{
+    return m_pPrompt->GetText();
+}
 
-QString CFilePassword::LabelText() const { return m_pLabel->GetText(); }
+QString CFilePassword::LabelText() const
+{
+    return m_pLabel->GetText();
+}
 
 void CFilePassword::accept()
 {
@@ -267,15 +276,30 @@ CFileProgress::CFileProgress(QWidget* pParent) : QDialog(pParent)
     connect(pCancel, &QAbstractButton::clicked, this, &CFileProgress::OnCancel);
 }
 
-void CFileProgress::SetText(const QString& strText) { m_pText->SetText(strText); }
+void CFileProgress::SetText(const QString& strText)
+{
+    m_pText->SetText(strText);
+}
 
-QString CFileProgress::Text() const { return m_pText->GetText(); }
+QString CFileProgress::Text() const
+{
+    return m_pText->GetText();
+}
 
-void CFileProgress::SetRange(int nLow, int nHigh) { m_pBar->setRange(nLow, nHigh); }
+void CFileProgress::SetRange(int nLow, int nHigh)
+{
+    m_pBar->setRange(nLow, nHigh);
+}
 
-void CFileProgress::SetPos(int nPos) { m_pBar->setValue(nPos); }
+void CFileProgress::SetPos(int nPos)
+{
+    m_pBar->setValue(nPos);
+}
 
-int CFileProgress::Pos() const { return m_pBar->value(); }
+int CFileProgress::Pos() const
+{
+    return m_pBar->value();
+}
 
 void CFileProgress::OnCancel()
 {

@@ -22,7 +22,10 @@ const CRipDialog::Layout CFileEncoder::kLayout = {
 
 namespace {
 
-CIniFile& Ini() { return *GetAppIniFile(); }
+CIniFile& Ini()
+{
+    return *GetAppIniFile();
+}
 
 constexpr DWORD kRadioStyle = 0x9;  // auto radio button
 
@@ -51,7 +54,8 @@ QStringList CFileEncoder::BuildTestCommand(const CDVD& dvd, const QString& strIt
     QStringList argv{strPlayer};
     if (dvd.m_bDvd) {
         // The item names what the player is told to play: only the names the disc model makes.
-        static const QRegularExpression kDvdItem(QStringLiteral("^Title_\\d{2,3}( Angle_\\d+)?( Chapter_\\d{2,3})?\\.dvd$"));
+        static const QRegularExpression kDvdItem(
+            QStringLiteral("^Title_\\d{2,3}( Angle_\\d+)?( Chapter_\\d{2,3})?\\.dvd$"));
         if (!kDvdItem.match(strItem).hasMatch())
             return fail(QStringLiteral("not a DVD item name"));
         argv << QStringLiteral("-dvd-device") << dvd.GetPlayDevice();
@@ -103,7 +107,10 @@ CFileEncoder::CFileEncoder(QWidget* pParent) : CRipDialog(kLayout, QStringLitera
     };
 }
 
-bool CFileEncoder::IsDvd() const { return m_pDvd && m_pDvd->m_bDvd; }
+bool CFileEncoder::IsDvd() const
+{
+    return m_pDvd && m_pDvd->m_bDvd;
+}
 
 void CFileEncoder::OnInitDialog()
 {

@@ -32,8 +32,8 @@ public:
     explicit CFileEncoder(QWidget* pParent = nullptr);
 
     // Set by the caller before the dialog is shown.
-    CDVD* m_pDvd = nullptr;    // the main window's disc model; not owned
-    QStringList m_jobItems;    // file-name texts of the job rows, in order
+    CDVD* m_pDvd = nullptr;  // the main window's disc model; not owned
+    QStringList m_jobItems;  // file-name texts of the job rows, in order
     // Runs the test command and waits for it; the default runs it hidden and adds its output lines to
     // the disc model's identify lines.
     std::function<void(const QStringList& argv)> m_fnRunTest;

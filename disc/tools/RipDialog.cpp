@@ -68,7 +68,10 @@ bool AddToken(QStringList& parts, int nIndex)
     return true;
 }
 
-void RemoveToken(QStringList& parts, int nIndex) { parts.removeOne(Token(nIndex)); }
+void RemoveToken(QStringList& parts, int nIndex)
+{
+    parts.removeOne(Token(nIndex));
+}
 
 QString DateFolder(const QDate& date)
 {
@@ -79,7 +82,8 @@ QString DateFolder(const QDate& date)
 
 namespace {
 
-const char* const kTokenLabels[ripnaming::kTokens] = {"Album", "Artist", "Track", "Title", "Filename", "_Artist_", "_Title_"};
+const char* const kTokenLabels[ripnaming::kTokens] = {"Album",    "Artist",   "Track",  "Title",
+                                                      "Filename", "_Artist_", "_Title_"};
 constexpr int kTrackToken = 2;
 
 }  // namespace
@@ -90,9 +94,12 @@ CRipDialog::CRipDialog(const Layout& layout, const QString& strTitle, QWidget* p
     m_jobParams.Zero();
     setWindowTitle(strTitle);
     setStyleSheet(QStringLiteral("QDialog, QGroupBox { background-color: #252526; color: white; }"));
-    m_fnMessage = [this](const QString& strText) { QMessageBox::warning(this, windowTitle(), strText, QMessageBox::Ok); };
+    m_fnMessage = [this](const QString& strText) {
+        QMessageBox::warning(this, windowTitle(), strText, QMessageBox::Ok);
+    };
     m_fnChooseFolder = [this](const QString& strStart) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Current folder is:"), strStart, QFileDialog::ShowDirsOnly);
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Current folder is:"), strStart,
+                                                 QFileDialog::ShowDirsOnly);
     };
     m_fnToday = [] { return QDate::currentDate(); };
 
@@ -185,9 +192,15 @@ QWidget* CRipDialog::Control(int nId) const
     return it == m_controls.end() ? nullptr : it->second;
 }
 
-QString CRipDialog::FolderLabelText() const { return m_pFolderLabel->GetText(); }
+QString CRipDialog::FolderLabelText() const
+{
+    return m_pFolderLabel->GetText();
+}
 
-QString CRipDialog::PreviewText() const { return m_pPreview->GetText(); }
+QString CRipDialog::PreviewText() const
+{
+    return m_pPreview->GetText();
+}
 
 void CRipDialog::showEvent(QShowEvent* pEvent)
 {
@@ -232,7 +245,10 @@ bool CRipDialog::BoxChecked(int nId) const
     return pBox && pBox->m_nState == 1;
 }
 
-QString CRipDialog::BaseOrDefault() const { return m_strBaseFolder.isEmpty() ? GetDefaultSongFolder() : m_strBaseFolder; }
+QString CRipDialog::BaseOrDefault() const
+{
+    return m_strBaseFolder.isEmpty() ? GetDefaultSongFolder() : m_strBaseFolder;
+}
 
 QString CRipDialog::SubFolderText() const
 {

@@ -65,9 +65,9 @@ public:
         const char* szSection;
         int idBrowse;
         int idTokens[ripnaming::kTokens];
-        const char* szExtension;      // of the preview
-        bool bArtistRuleFromTag;      // the artist rule takes the selection's artist tag
-        const char* szArtistFallback; // rule text without a tag (or the fixed text)
+        const char* szExtension;       // of the preview
+        bool bArtistRuleFromTag;       // the artist rule takes the selection's artist tag
+        const char* szArtistFallback;  // rule text without a tag (or the fixed text)
         const char* szAlbumFallback;
     };
 

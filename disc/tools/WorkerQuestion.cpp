@@ -13,7 +13,8 @@ int AskOnUiThread(const std::function<int()>& fnAsk, int nDefault)
     if (QThread::currentThread() == pApp->thread())
         return fnAsk();
     int nAnswer = nDefault;
-    QMetaObject::invokeMethod(pApp, [&] { nAnswer = fnAsk(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        pApp, [&] { nAnswer = fnAsk(); }, Qt::BlockingQueuedConnection);
     return nAnswer;
 }
 

@@ -127,19 +127,20 @@ HRESULT CDecodeFile::SeekToSecond(DWORD dwFlags)
     std::lock_guard<std::recursive_mutex> guard(m_decodeLock);
     // Anything the decode thread decoded but did not pump yet goes in first.
     Pump();
-    return SeekCommon(dwFlags,
-                      [this] {
-                          const bool bMore = DecodeSecond();
-                          if (!m_sample.empty()) {
-                              DetectFirstSound(m_sample.data(), static_cast<DWORD>(m_sample.size()));
-                              AppendDecoded(m_sample.data(), static_cast<DWORD>(m_sample.size()));
-                              m_sample.clear();
-                          }
-                          if (!bMore) {
-                              NoteDecodeEnd("CDecodeFile", m_decoder.EndedWithErrors(), m_nDuration);
-                              m_bFinished = true;
-                              m_bDecoding.store(false);
-                          }
-                      },
-                      500);
+    return SeekCommon(
+        dwFlags,
+        [this] {
+            const bool bMore = DecodeSecond();
+            if (!m_sample.empty()) {
+                DetectFirstSound(m_sample.data(), static_cast<DWORD>(m_sample.size()));
+                AppendDecoded(m_sample.data(), static_cast<DWORD>(m_sample.size()));
+                m_sample.clear();
+            }
+            if (!bMore) {
+                NoteDecodeEnd("CDecodeFile", m_decoder.EndedWithErrors(), m_nDuration);
+                m_bFinished = true;
+                m_bDecoding.store(false);
+            }
+        },
+        500);
 }

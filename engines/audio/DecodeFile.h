@@ -35,9 +35,9 @@ private:
 
     SoundEvent m_fnDecodeEvent;
     platform::FfmpegAudioDecoder m_decoder;
-    std::vector<BYTE> m_sample;     // one second of PCM
-    DWORD m_nSampleSize = 0;        // nAvgBytesPerSec
-    LONGLONG m_nDuration = 0;       // 100 ns
+    std::vector<BYTE> m_sample;  // one second of PCM
+    DWORD m_nSampleSize = 0;     // nAvgBytesPerSec
+    LONGLONG m_nDuration = 0;    // 100 ns
     bool m_bFinished = false;
     std::recursive_mutex m_decodeLock;
 };

@@ -16,7 +16,8 @@ constexpr qint64 kMaxTrackFileBytes = 1 << 20;
 DWORD Le32(const QByteArray& b, int n)
 {
     return static_cast<DWORD>(static_cast<BYTE>(b[n])) | static_cast<DWORD>(static_cast<BYTE>(b[n + 1])) << 8 |
-           static_cast<DWORD>(static_cast<BYTE>(b[n + 2])) << 16 | static_cast<DWORD>(static_cast<BYTE>(b[n + 3])) << 24;
+           static_cast<DWORD>(static_cast<BYTE>(b[n + 2])) << 16 |
+           static_cast<DWORD>(static_cast<BYTE>(b[n + 3])) << 24;
 }
 }  // namespace
 
@@ -161,7 +162,8 @@ bool CDiscFile::ReadFromDrive(LONG nFirst, DWORD nCount)
         if (m_pDrive->ReadRawSectors(nLba, n, static_cast<int>(m_nBytesPerSector), p) != 0) {
             std::memset(p, 0, static_cast<size_t>(n) * m_nBytesPerSector);
             m_nUnreadSectors += static_cast<DWORD>(n);
-            const QString strLine = QString::asprintf("Could not read from disc nStartLBA = %d, %d!", static_cast<int>(nLba), n);
+            const QString strLine = QString::asprintf("Could not read from disc nStartLBA = %d, %d!",
+                                                      static_cast<int>(nLba), n);
             if (m_fnReadError)
                 m_fnReadError(strLine);
             else
@@ -278,7 +280,8 @@ HRESULT CDiscFile::SeekToSecond(DWORD dwFlags)
 {
     if (!m_bOpen)
         return E_FAIL;
-    const HRESULT hr = SeekCommon(dwFlags, [this] { ReadSectors(kSectorsPerSecond); }, 0);
+    const HRESULT hr = SeekCommon(
+        dwFlags, [this] { ReadSectors(kSectorsPerSecond); }, 0);
     // Then a few seconds past the start are read ahead, so play does not begin at the decoded edge.
     const ULONGLONG nAhead = static_cast<ULONGLONG>(GetReadPosition()) + 5ull * 176400;
     while (m_bDecoding.load() && GetWritePosition() < nAhead)

@@ -79,7 +79,7 @@ private:
     bool m_bRawSubcode = false;  // ".bin": subcode passed on as read
     SoundEvent m_fnDecodeEvent;
     HWND m_hNotify = nullptr;
-    std::vector<BYTE> m_sectors;   // 75 sectors of 2448 bytes
+    std::vector<BYTE> m_sectors;  // 75 sectors of 2448 bytes
     std::vector<BYTE> m_packs;
     std::vector<BYTE> m_subcodeStore;
     DWORD m_nSubcodeFill = 0;

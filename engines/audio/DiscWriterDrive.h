@@ -23,7 +23,8 @@ public:
         if (!m_pWriter || nCount <= 0 || nCount > 16)
             return 1;
         return m_pWriter->ReadBlock12(pBuffer, static_cast<uint32_t>(nCount),
-                                      static_cast<uint32_t>(nCount) * static_cast<uint32_t>(nBytesPerSector), nFirstSector);
+                                      static_cast<uint32_t>(nCount) * static_cast<uint32_t>(nBytesPerSector),
+                                      nFirstSector);
     }
 
 private:

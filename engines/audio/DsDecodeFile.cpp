@@ -8,7 +8,8 @@ DWORD DecodedSizeFromDuration(const WAVEFORMATEX& wfx, LONGLONG nDuration100ns)
 {
     if (nDuration100ns <= 0)
         return 0;
-    const ULONGLONG n = static_cast<ULONGLONG>(wfx.nAvgBytesPerSec / 100) * static_cast<ULONGLONG>(nDuration100ns / 100000);
+    const ULONGLONG n = static_cast<ULONGLONG>(wfx.nAvgBytesPerSec / 100) *
+                        static_cast<ULONGLONG>(nDuration100ns / 100000);
     return static_cast<DWORD>(std::min<ULONGLONG>(n, 0xFFFFFFFFull / wfx.nBlockAlign * wfx.nBlockAlign));
 }
 
@@ -166,5 +167,6 @@ HRESULT CDsDecodeFile::SeekToSecond(DWORD dwFlags)
 {
     if (!m_bOpen)
         return E_FAIL;
-    return SeekCommon(dwFlags, [this] { PollCompletion(); }, 500);
+    return SeekCommon(
+        dwFlags, [this] { PollCompletion(); }, 500);
 }

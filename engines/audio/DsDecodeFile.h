@@ -37,7 +37,7 @@ private:
 
     SoundEvent m_fnDecodeEvent;
     platform::FfmpegAudioDecoder m_decoder;
-    LONGLONG m_nDuration = 0;     // 100 ns
+    LONGLONG m_nDuration = 0;  // 100 ns
     int m_nLastSecond = -1;
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};

@@ -5,7 +5,9 @@
 
 CSound::CSound(std::vector<std::unique_ptr<platform::AudioBuffer>> buffers, DWORD dwBufferSize,
                std::unique_ptr<CSoundFile> pSource, DWORD dwCreationFlags)
-    : m_buffers(std::move(buffers)), m_dwBufferSize(dwBufferSize), m_pSource(std::move(pSource)),
+    : m_buffers(std::move(buffers)),
+      m_dwBufferSize(dwBufferSize),
+      m_pSource(std::move(pSource)),
       m_dwCreationFlags(dwCreationFlags)
 {
 }

@@ -216,7 +216,8 @@ HRESULT CSoundManager::CreateCaptureBuffer(std::unique_ptr<CSoundCapture>* ppCap
     HRESULT hr = m_pDevice->CreateCaptureBuffer(*pwfx, dwSize, &pBuffer);
     if (FAILED(hr))
         return hr;
-    hr = pBuffer->SetNotificationPositions({dwNotifySize - 1, 2 * dwNotifySize - 1, 3 * dwNotifySize - 1, 4 * dwNotifySize - 1},
+    hr = pBuffer->SetNotificationPositions({dwNotifySize - 1, 2 * dwNotifySize - 1, 3 * dwNotifySize - 1,
+                                            4 * dwNotifySize - 1},
                                            std::move(fnEvent));
     if (FAILED(hr))
         return hr;

@@ -73,7 +73,8 @@ std::vector<CameraDevice> ListV4l2Devices(bool* pbHaveCategory)
     if (pbHaveCategory)
         *pbHaveCategory = dir.exists();
     std::vector<std::pair<int, CameraDevice>> found;
-    for (const QString& strEntry : dir.entryList({QStringLiteral("video*")}, QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString& strEntry :
+         dir.entryList({QStringLiteral("video*")}, QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         bool bOk = false;
         const int n = strEntry.mid(5).toInt(&bOk);
         if (!bOk)

@@ -80,7 +80,8 @@ bool CFrameGrabber::StartStream(const QString& strUrl, const char* szFormat, int
         av_dict_free(&pOptions);
     }
     if (!bOpen) {
-        PrintMessage("CFrameGrabber: cannot open %s: %s\n", qUtf8Printable(strUrl), qUtf8Printable(m_pDecoder->GetLastError()));
+        PrintMessage("CFrameGrabber: cannot open %s: %s\n", qUtf8Printable(strUrl),
+                     qUtf8Printable(m_pDecoder->GetLastError()));
         m_pDecoder.reset();
         return false;
     }
@@ -183,7 +184,8 @@ bool CFrameGrabber::WaitForFrame(int msTimeout)
     if (!m_pCallback)
         return false;
     std::unique_lock<std::mutex> lock(m_waitLock);
-    return m_frameArrived.wait_for(lock, std::chrono::milliseconds(msTimeout), [this] { return m_pCallback->m_bHaveFrame.load(); });
+    return m_frameArrived.wait_for(lock, std::chrono::milliseconds(msTimeout),
+                                   [this] { return m_pCallback->m_bHaveFrame.load(); });
 }
 
 HRESULT CFrameGrabber::CopyToTexture(QImage* pTexture)

@@ -19,7 +19,7 @@ private:
 
     int m_nSize;
     std::vector<std::complex<double>> m_work;
-    std::vector<std::complex<double>> m_twiddle;   // m_nSize + 1 entries
+    std::vector<std::complex<double>> m_twiddle;  // m_nSize + 1 entries
 };
 
 class EquFilter : public fir_filter {
@@ -54,7 +54,7 @@ private:
     double m_fTapMax = 1.0;
     EquFft m_fft;
     std::vector<std::int16_t> m_pending;
-    int m_nPending = 0;          // frames
+    int m_nPending = 0;  // frames
     int m_nPendingChannels = 0;
     float m_afBinGains[kBins] = {};
     std::complex<double> m_spectrum[kTaps];

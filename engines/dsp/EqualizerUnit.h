@@ -29,7 +29,7 @@ public:
 
 private:
     float m_fLevelDb = 0;
-    std::int32_t m_nSinceStart = 0;     // ms (a stereo block counts twice its duration)
+    std::int32_t m_nSinceStart = 0;  // ms (a stereo block counts twice its duration)
     std::int32_t m_nSinceChange = 0;
     std::int32_t m_nSincePeak = 0;
     bool m_bAutoGain = false;

@@ -5,7 +5,6 @@
 
 #include "engines/dsp/SimdKernels.h"
 
-
 fir_filter::fir_filter(int nLength) : m_nLength(nLength), m_nLength8(nLength / 8), m_left(8192), m_right(8192) {}
 
 int fir_filter::EvaluateStereo(std::int16_t* pDst, const std::int16_t* pSrc, int nFrames)

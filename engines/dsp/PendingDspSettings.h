@@ -15,7 +15,7 @@ public:
     void SetTempo(float fPercent);
     void SetAutoGain(bool bOn);
     void SetEqualizer(bool bOn);
-    void SetBandGains(const float* pGainsDb);   // copied at once
+    void SetBandGains(const float* pGainsDb);  // copied at once
 
     // Timer thread, before a refill: applies what changed since the last call; true when anything was.
     bool ApplyTo(CSoundProcessor& proc);

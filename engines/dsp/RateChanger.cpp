@@ -31,7 +31,8 @@ void ratechanger::KeepHistory(const std::int16_t* p, int nFrames)
         m_nHistory = kHistory;
     } else if (nFrames > 0) {
         const int nKeep = std::min(m_nHistory, kHistory - nFrames);
-        std::memmove(m_history, m_history + static_cast<size_t>(m_nHistory - nKeep) * c, sizeof(std::int16_t) * nKeep * c);
+        std::memmove(m_history, m_history + static_cast<size_t>(m_nHistory - nKeep) * c,
+                     sizeof(std::int16_t) * nKeep * c);
         std::memcpy(m_history + static_cast<size_t>(nKeep) * c, p, sizeof(std::int16_t) * nFrames * c);
         m_nHistory = nKeep + nFrames;
     }
@@ -52,9 +53,11 @@ void ratechanger::ResumeFromPassed()
     // The filter's output frame j stands for its input frame j + 16: the history puts the first
     // output on the first new frame.
     EnsureStore(m_nStored + kHistory);
-    std::memmove(m_store.data() + static_cast<size_t>(kHistory) * c, m_store.data(), sizeof(std::int16_t) * static_cast<size_t>(m_nStored) * c);
+    std::memmove(m_store.data() + static_cast<size_t>(kHistory) * c, m_store.data(),
+                 sizeof(std::int16_t) * static_cast<size_t>(m_nStored) * c);
     std::memset(m_store.data(), 0, sizeof(std::int16_t) * static_cast<size_t>(kHistory - m_nHistory) * c);
-    std::memcpy(m_store.data() + static_cast<size_t>(kHistory - m_nHistory) * c, m_history, sizeof(std::int16_t) * m_nHistory * c);
+    std::memcpy(m_store.data() + static_cast<size_t>(kHistory - m_nHistory) * c, m_history,
+                sizeof(std::int16_t) * m_nHistory * c);
     m_nStored += kHistory;
     m_nPrevL = m_history[(m_nHistory - 1) * c];
     m_nPrevR = m_history[(m_nHistory - 1) * c + c - 1];
@@ -177,7 +180,8 @@ int ratechanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFrame
         const int nRest = nFrames - nNew;
         if (nRest > 0) {
             EnsureStore(m_nStored + nRest);
-            std::memcpy(m_store.data() + m_nStored * c, pIn + nNew * c, sizeof(std::int16_t) * static_cast<size_t>(nRest) * c);
+            std::memcpy(m_store.data() + m_nStored * c, pIn + nNew * c,
+                        sizeof(std::int16_t) * static_cast<size_t>(nRest) * c);
             m_nStored += nRest;
         }
         return nOut;

@@ -56,7 +56,8 @@ __attribute__((target("avx512f,avx512bw"))) std::int32_t DotAvx512(const std::in
     int i = 0;
     for (; i + 64 <= n; i += 64) {
         acc0 = _mm512_add_epi32(acc0, _mm512_madd_epi16(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i)));
-        acc1 = _mm512_add_epi32(acc1, _mm512_madd_epi16(_mm512_loadu_si512(a + i + 32), _mm512_loadu_si512(b + i + 32)));
+        acc1 = _mm512_add_epi32(acc1,
+                                _mm512_madd_epi16(_mm512_loadu_si512(a + i + 32), _mm512_loadu_si512(b + i + 32)));
     }
     for (; i + 32 <= n; i += 32)
         acc0 = _mm512_add_epi32(acc0, _mm512_madd_epi16(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i)));
@@ -66,8 +67,9 @@ __attribute__((target("avx512f,avx512bw"))) std::int32_t DotAvx512(const std::in
     return static_cast<std::int32_t>(sum);
 }
 
-__attribute__((target("avx512f,avx512bw"))) std::int32_t CorrStereoAvx512(const std::int16_t* ref, const std::int16_t* in,
-                                                                     int nFrames, int nShift)
+__attribute__((target("avx512f,avx512bw"))) std::int32_t CorrStereoAvx512(const std::int16_t* ref,
+                                                                          const std::int16_t* in, int nFrames,
+                                                                          int nShift)
 {
     const __m128i shift = _mm_cvtsi32_si128(nShift);
     __m512i acc0 = _mm512_setzero_si512();
@@ -82,11 +84,13 @@ __attribute__((target("avx512f,avx512bw"))) std::int32_t CorrStereoAvx512(const 
     }
     for (; i + 32 <= n; i += 32)
         acc0 = _mm512_add_epi32(acc0, _mm512_maskz_sra_epi32(static_cast<__mmask16>(0xFFFF),
-                                                             _mm512_madd_epi16(_mm512_loadu_si512(ref + i), _mm512_loadu_si512(in + i)),
+                                                             _mm512_madd_epi16(_mm512_loadu_si512(ref + i),
+                                                                               _mm512_loadu_si512(in + i)),
                                                              shift));
     std::uint32_t sum = HorizontalSum512(_mm512_add_epi32(acc0, acc1));
     for (; i < n; i += 2) {
-        std::uint32_t pair = static_cast<std::uint32_t>(ref[i] * in[i]) + static_cast<std::uint32_t>(ref[i + 1] * in[i + 1]);
+        std::uint32_t pair = static_cast<std::uint32_t>(ref[i] * in[i]) +
+                             static_cast<std::uint32_t>(ref[i + 1] * in[i + 1]);
         sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(pair) >> nShift);
     }
     return static_cast<std::int32_t>(sum);
@@ -116,11 +120,10 @@ __attribute__((target("avx2"))) std::int32_t DotAvx2(const std::int16_t* a, cons
     return static_cast<std::int32_t>(sum);
 }
 
-
 // Eight outputs of an FIR at once: one multiply-add per 16 taps and output, then the eight sums
 // folded together, where one output at a time would fold its own sum alone.
-__attribute__((target("avx2"))) void FirAvx2(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift,
-                                             std::int16_t* dst, int nStride)
+__attribute__((target("avx2"))) void FirAvx2(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut,
+                                             int nShift, std::int16_t* dst, int nStride)
 {
     const __m128i shift = _mm_cvtsi32_si128(nShift);
     int j = 0;
@@ -129,8 +132,9 @@ __attribute__((target("avx2"))) void FirAvx2(const std::int16_t* c, int nTaps, c
         for (int o = 0; o < 8; ++o) {
             __m256i acc = _mm256_setzero_si256();
             for (int k = 0; k < nTaps; k += 16)
-                acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + k)),
-                                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + j + o + k))));
+                acc = _mm256_add_epi32(
+                    acc, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + k)),
+                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + j + o + k))));
             a[o] = acc;
         }
         const __m256i h0123 = _mm256_hadd_epi32(_mm256_hadd_epi32(a[0], a[1]), _mm256_hadd_epi32(a[2], a[3]));
@@ -147,7 +151,8 @@ __attribute__((target("avx2"))) void FirAvx2(const std::int16_t* c, int nTaps, c
     }
     for (; j < nOut; ++j) {
         const std::int32_t v = DotAvx2(c, x + j, nTaps) >> nShift;
-        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768
+                                                                                     : (v > 32767 ? 32767 : v));
     }
 }
 
@@ -189,7 +194,8 @@ __attribute__((target("avx2"))) std::int32_t CorrStereoAvx2(const std::int16_t* 
     }
     std::uint32_t sum = static_cast<std::uint32_t>(HorizontalSum256(_mm256_add_epi32(acc0, acc1)));
     for (; i < n; i += 2) {
-        std::uint32_t pair = static_cast<std::uint32_t>(ref[i] * in[i]) + static_cast<std::uint32_t>(ref[i + 1] * in[i + 1]);
+        std::uint32_t pair = static_cast<std::uint32_t>(ref[i] * in[i]) +
+                             static_cast<std::uint32_t>(ref[i + 1] * in[i + 1]);
         sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(pair) >> nShift);
     }
     return static_cast<std::int32_t>(sum);
@@ -200,7 +206,8 @@ __attribute__((target("avx2"))) __m256i FoldEight(const __m256i* a)
 {
     const __m256i h0123 = _mm256_hadd_epi32(_mm256_hadd_epi32(a[0], a[1]), _mm256_hadd_epi32(a[2], a[3]));
     const __m256i h4567 = _mm256_hadd_epi32(_mm256_hadd_epi32(a[4], a[5]), _mm256_hadd_epi32(a[6], a[7]));
-    return _mm256_add_epi32(_mm256_permute2x128_si256(h0123, h4567, 0x20), _mm256_permute2x128_si256(h0123, h4567, 0x31));
+    return _mm256_add_epi32(_mm256_permute2x128_si256(h0123, h4567, 0x20),
+                            _mm256_permute2x128_si256(h0123, h4567, 0x31));
 }
 
 // kShift < 0: the shift count comes at run time in dyn.
@@ -216,8 +223,8 @@ __attribute__((target("avx2"))) inline __m256i ShiftRight(__m256i v, __m128i dyn
 // The correlations of eight neighbouring offsets at once (in, in + 2, ... in + 14 on interleaved
 // stereo): each reference vector is loaded once for all eight windows.
 template <int kShift>
-__attribute__((target("avx2"))) void CorrStereoEightAvx2(const std::int16_t* ref, const std::int16_t* in, int nFrames, int nShift,
-                                                         std::uint32_t* pSums)
+__attribute__((target("avx2"))) void CorrStereoEightAvx2(const std::int16_t* ref, const std::int16_t* in, int nFrames,
+                                                         int nShift, std::uint32_t* pSums)
 {
     const __m128i dyn = _mm_cvtsi32_si128(nShift);
     __m256i a[8];
@@ -227,9 +234,10 @@ __attribute__((target("avx2"))) void CorrStereoEightAvx2(const std::int16_t* ref
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref + i));
-#define KT_CORR_STEP(o)                                                                                                       \
-    a[o] = _mm256_add_epi32(                                                                                                  \
-        a[o], ShiftRight<kShift>(_mm256_madd_epi16(r, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * (o) + i))), dyn))
+#define KT_CORR_STEP(o) \
+    a[o] = _mm256_add_epi32( \
+        a[o], ShiftRight<kShift>( \
+                  _mm256_madd_epi16(r, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * (o) + i))), dyn))
         KT_CORR_STEP(0);
         KT_CORR_STEP(1);
         KT_CORR_STEP(2);
@@ -245,7 +253,8 @@ __attribute__((target("avx2"))) void CorrStereoEightAvx2(const std::int16_t* ref
     for (int o = 0; o < 8; ++o) {
         const std::int16_t* x = in + 2 * o;
         for (int j = i; j < n; j += 2) {
-            const std::uint32_t pair = static_cast<std::uint32_t>(ref[j] * x[j]) + static_cast<std::uint32_t>(ref[j + 1] * x[j + 1]);
+            const std::uint32_t pair = static_cast<std::uint32_t>(ref[j] * x[j]) +
+                                       static_cast<std::uint32_t>(ref[j + 1] * x[j + 1]);
             sums[o] += static_cast<std::uint32_t>(static_cast<std::int32_t>(pair) >> nShift);
         }
         pSums[o] = sums[o];
@@ -255,8 +264,8 @@ __attribute__((target("avx2"))) void CorrStereoEightAvx2(const std::int16_t* ref
 // The same for mono (in, in + 1, ... in + 7). Each product is shifted alone, so the reference is
 // split into its even and odd samples (the others zeroed) and each multiply-add yields one product.
 template <int kShift>
-__attribute__((target("avx2"))) void CorrMonoEightAvx2(const std::int16_t* ref, const std::int16_t* in, int n, int nShift,
-                                                       std::uint32_t* pSums)
+__attribute__((target("avx2"))) void CorrMonoEightAvx2(const std::int16_t* ref, const std::int16_t* in, int n,
+                                                       int nShift, std::uint32_t* pSums)
 {
     const __m128i dyn = _mm_cvtsi32_si128(nShift);
     const __m256i evenMask = _mm256_set1_epi32(0x0000FFFF);
@@ -268,11 +277,11 @@ __attribute__((target("avx2"))) void CorrMonoEightAvx2(const std::int16_t* ref, 
         const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref + i));
         const __m256i rEven = _mm256_and_si256(r, evenMask);
         const __m256i rOdd = _mm256_andnot_si256(evenMask, r);
-#define KT_CORR_STEP(o)                                                                                           \
-    do {                                                                                                          \
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + (o) + i));                     \
-        a[o] = _mm256_add_epi32(a[o], ShiftRight<kShift>(_mm256_madd_epi16(rEven, x), dyn));                      \
-        a[o] = _mm256_add_epi32(a[o], ShiftRight<kShift>(_mm256_madd_epi16(rOdd, x), dyn));                       \
+#define KT_CORR_STEP(o) \
+    do { \
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + (o) + i)); \
+        a[o] = _mm256_add_epi32(a[o], ShiftRight<kShift>(_mm256_madd_epi16(rEven, x), dyn)); \
+        a[o] = _mm256_add_epi32(a[o], ShiftRight<kShift>(_mm256_madd_epi16(rOdd, x), dyn)); \
     } while (0)
         KT_CORR_STEP(0);
         KT_CORR_STEP(1);
@@ -296,7 +305,8 @@ __attribute__((target("avx2"))) void CorrMonoEightAvx2(const std::int16_t* ref, 
 std::int32_t CorrMonoSse2(const std::int16_t* ref, const std::int16_t* in, int n, int nShift);
 
 template <int kShift>
-__attribute__((target("avx2"))) int BestStereoAvx2(const std::int16_t* ref, const std::int16_t* in, int nOffsets, int nFrames, int nShift)
+__attribute__((target("avx2"))) int BestStereoAvx2(const std::int16_t* ref, const std::int16_t* in, int nOffsets,
+                                                   int nFrames, int nShift)
 {
     std::int32_t nBest = INT32_MIN;
     int nBestOffset = 0;
@@ -323,7 +333,8 @@ __attribute__((target("avx2"))) int BestStereoAvx2(const std::int16_t* ref, cons
 }
 
 template <int kShift>
-__attribute__((target("avx2"))) int BestMonoAvx2(const std::int16_t* ref, const std::int16_t* in, int nOffsets, int n, int nShift)
+__attribute__((target("avx2"))) int BestMonoAvx2(const std::int16_t* ref, const std::int16_t* in, int nOffsets, int n,
+                                                 int nShift)
 {
     std::int32_t nBest = INT32_MIN;
     int nBestOffset = 0;
@@ -379,12 +390,12 @@ int BestMonoAvx2Any(const std::int16_t* ref, const std::int16_t* in, int nOffset
 // Sixteen frames of both channels per step: the even and the odd outputs of a channel each take one
 // multiply-add per coefficient pair (broadcast), so no sum has to be folded across lanes; then the
 // four result vectors are put in frame order and interleaved.
-__attribute__((target("avx2"))) void FirStereoAvx2(const std::int16_t* c, int nTaps, const std::int16_t* left, const std::int16_t* right,
-                                                   int nOut, int nShift, std::int16_t* dst)
+__attribute__((target("avx2"))) void FirStereoAvx2(const std::int16_t* c, int nTaps, const std::int16_t* left,
+                                                   const std::int16_t* right, int nOut, int nShift, std::int16_t* dst)
 {
     const __m128i shift = _mm_cvtsi32_si128(nShift);
-    const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13,
-                                           6, 7, 14, 15);
+    const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10,
+                                           11, 4, 5, 12, 13, 6, 7, 14, 15);
     int j = 0;
     for (; j + 16 <= nOut; j += 16) {
         __m256i el = _mm256_setzero_si256(), ol = el, er = el, orr = el;
@@ -392,10 +403,16 @@ __attribute__((target("avx2"))) void FirStereoAvx2(const std::int16_t* c, int nT
             std::int32_t pair;
             std::memcpy(&pair, c + k, sizeof pair);
             const __m256i cp = _mm256_set1_epi32(pair);
-            el = _mm256_add_epi32(el, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + j + k)), cp));
-            ol = _mm256_add_epi32(ol, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + j + 1 + k)), cp));
-            er = _mm256_add_epi32(er, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + j + k)), cp));
-            orr = _mm256_add_epi32(orr, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + j + 1 + k)), cp));
+            el = _mm256_add_epi32(el,
+                                  _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + j + k)),
+                                                    cp));
+            ol = _mm256_add_epi32(
+                ol, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + j + 1 + k)), cp));
+            er = _mm256_add_epi32(er,
+                                  _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + j + k)),
+                                                    cp));
+            orr = _mm256_add_epi32(
+                orr, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + j + 1 + k)), cp));
         }
         el = _mm256_sra_epi32(el, shift);
         ol = _mm256_sra_epi32(ol, shift);
@@ -416,11 +433,12 @@ __attribute__((target("avx2"))) void FirStereoAvx2(const std::int16_t* c, int nT
     }
 }
 
-__attribute__((target("avx2"))) void DeinterleaveAvx2(const std::int16_t* in, int nFrames, std::int16_t* left, std::int16_t* right)
+__attribute__((target("avx2"))) void DeinterleaveAvx2(const std::int16_t* in, int nFrames, std::int16_t* left,
+                                                      std::int16_t* right)
 {
     // Within each 128-bit lane: four left samples, then four right.
-    const __m256i split = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7,
-                                           10, 11, 14, 15);
+    const __m256i split = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9, 12,
+                                           13, 2, 3, 6, 7, 10, 11, 14, 15);
     int i = 0;
     for (; i + 16 <= nFrames; i += 16) {
         const __m256i a = _mm256_permute4x64_epi64(
@@ -446,7 +464,8 @@ std::int32_t CorrStereoSse2(const std::int16_t* ref, const std::int16_t* in, int
     }
     std::uint32_t sum = static_cast<std::uint32_t>(HorizontalSum(acc));
     for (; i < n; i += 2) {
-        std::uint32_t pair = static_cast<std::uint32_t>(ref[i] * in[i]) + static_cast<std::uint32_t>(ref[i + 1] * in[i + 1]);
+        std::uint32_t pair = static_cast<std::uint32_t>(ref[i] * in[i]) +
+                             static_cast<std::uint32_t>(ref[i + 1] * in[i + 1]);
         sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(pair) >> nShift);
     }
     return static_cast<std::int32_t>(sum);
@@ -489,7 +508,8 @@ std::int32_t CorrelateStereo(const std::int16_t* ref, const std::int16_t* in, in
 {
     std::uint32_t sum = 0;
     for (int i = 0; i < 2 * nFrames; i += 2) {
-        std::uint32_t pair = static_cast<std::uint32_t>(ref[i] * in[i]) + static_cast<std::uint32_t>(ref[i + 1] * in[i + 1]);
+        std::uint32_t pair = static_cast<std::uint32_t>(ref[i] * in[i]) +
+                             static_cast<std::uint32_t>(ref[i + 1] * in[i + 1]);
         sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(pair) >> nShift);
     }
     return static_cast<std::int32_t>(sum);
@@ -531,11 +551,13 @@ int BestOffsetMono(const std::int16_t* ref, const std::int16_t* in, int nOffsets
     return nBestOffset;
 }
 
-void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst, int nStride)
+void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst,
+                 int nStride)
 {
     for (int j = 0; j < nOut; ++j) {
         const std::int32_t v = DotProduct16(c, x + j, nTaps) >> nShift;
-        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768
+                                                                                     : (v > 32767 ? 32767 : v));
     }
 }
 
@@ -623,7 +645,8 @@ int BestOffsetMono(const std::int16_t* ref, const std::int16_t* in, int nOffsets
     return nBestOffset;
 }
 
-void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst, int nStride)
+void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst,
+                 int nStride)
 {
 #ifdef KT_DSP_X86
     if (nTaps % 16 == 0 && HasAvx2()) {
@@ -633,7 +656,8 @@ void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nO
 #endif
     for (int j = 0; j < nOut; ++j) {
         const std::int32_t v = DotProduct16(c, x + j, nTaps) >> nShift;
-        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768
+                                                                                     : (v > 32767 ? 32767 : v));
     }
 }
 
@@ -648,8 +672,8 @@ void Deinterleave(const std::int16_t* in, int nFrames, std::int16_t* left, std::
     scalar::Deinterleave(in, nFrames, left, right);
 }
 
-void FirEvaluateStereo(const std::int16_t* c, int nTaps, const std::int16_t* left, const std::int16_t* right, int nOut, int nShift,
-                       std::int16_t* dst)
+void FirEvaluateStereo(const std::int16_t* c, int nTaps, const std::int16_t* left, const std::int16_t* right, int nOut,
+                       int nShift, std::int16_t* dst)
 {
 #ifdef KT_DSP_X86
     if (nTaps % 2 == 0 && HasAvx2()) {

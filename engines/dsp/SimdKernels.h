@@ -22,15 +22,16 @@ int BestOffsetMono(const std::int16_t* ref, const std::int16_t* in, int nOffsets
 
 // nOut outputs of an FIR of nTaps coefficients: dst[j * nStride] = clamp16(sum over k of
 // c[k] * x[j + k], a 32-bit wrapping sum, shifted right by nShift).
-void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst, int nStride);
+void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst,
+                 int nStride);
 
 // Splits interleaved stereo into two channel arrays.
 void Deinterleave(const std::int16_t* in, int nFrames, std::int16_t* left, std::int16_t* right);
 
 // FirEvaluate on both channels at once, the results interleaved: dst[2j] from left, dst[2j + 1]
 // from right.
-void FirEvaluateStereo(const std::int16_t* c, int nTaps, const std::int16_t* left, const std::int16_t* right, int nOut, int nShift,
-                       std::int16_t* dst);
+void FirEvaluateStereo(const std::int16_t* c, int nTaps, const std::int16_t* left, const std::int16_t* right, int nOut,
+                       int nShift, std::int16_t* dst);
 
 // Plain-loop forms, kept for the tests that compare them with the vector forms.
 namespace scalar {
@@ -39,7 +40,8 @@ std::int32_t CorrelateStereo(const std::int16_t* ref, const std::int16_t* in, in
 std::int32_t CorrelateMono(const std::int16_t* ref, const std::int16_t* in, int n, int nShift);
 int BestOffsetStereo(const std::int16_t* ref, const std::int16_t* in, int nOffsets, int nFrames, int nShift);
 int BestOffsetMono(const std::int16_t* ref, const std::int16_t* in, int nOffsets, int n, int nShift);
-void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst, int nStride);
+void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst,
+                 int nStride);
 void Deinterleave(const std::int16_t* in, int nFrames, std::int16_t* left, std::int16_t* right);
 }  // namespace scalar
 

@@ -93,8 +93,9 @@ int CSoundProcessor::ProcessBlock(std::int16_t* pBuffer, int nFrames, int nChann
             // Key 0 and tempo 0: the sound goes by untouched.
             rc.NotePassed(pBuffer, nFrames);
         } else if (rc.GetRate() != 10000 || rc.GetStoredFrames() > 0) {
-            const size_t nSamples = static_cast<size_t>(nFrames) * nChannels * 10000 / std::max<std::uint32_t>(rc.GetRate(), 1) + 32 +
-                                    static_cast<size_t>(rc.GetStoredFrames()) * nChannels;
+            const size_t nSamples = static_cast<size_t>(nFrames) * nChannels * 10000 /
+                                        std::max<std::uint32_t>(rc.GetRate(), 1) +
+                                    32 + static_cast<size_t>(rc.GetStoredFrames()) * nChannels;
             std::int16_t* pWork = m_pitchTempo.WorkBuffer(nSamples);
             rc.SetPassThroughLimit(static_cast<int>(m_pitchTempo.WorkCapacity() / nChannels));
             const int nRated = rc.Process(pWork, pBuffer, nFrames);

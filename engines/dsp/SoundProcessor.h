@@ -48,7 +48,7 @@ private:
     CPitchTempoUnit m_pitchTempo;
     CEqualizerUnit m_equalizer;
     int m_nChannelCopy = 0;
-    double m_fExpectedFrames = 0;     // output due for the input so far
+    double m_fExpectedFrames = 0;  // output due for the input so far
     long long m_nProducedFrames = 0;
 
     int ProcessBlock(std::int16_t* pBuffer, int nFrames, int nChannels, int nSampleRate);

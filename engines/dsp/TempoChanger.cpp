@@ -65,7 +65,8 @@ void tempochanger::AppendOutput(const std::int16_t* p, int nFrames)
     const size_t need = static_cast<size_t>(m_nOutFrames + nFrames) * c;
     if (m_out.size() < need)
         m_out.resize(need);
-    std::memmove(m_out.data() + static_cast<size_t>(m_nOutFrames) * c, p, sizeof(std::int16_t) * static_cast<size_t>(nFrames) * c);
+    std::memmove(m_out.data() + static_cast<size_t>(m_nOutFrames) * c, p,
+                 sizeof(std::int16_t) * static_cast<size_t>(nFrames) * c);
     m_nOutFrames += nFrames;
 }
 
@@ -113,7 +114,8 @@ void tempochanger::SetTempo(std::uint32_t nTempo)
 
 void tempochanger::UpdateRequired()
 {
-    const int nStretch = m_nOverlap + static_cast<int>(static_cast<std::int64_t>(m_nSequence - m_nOverlap) * m_nTempo / 10000);
+    const int nStretch = m_nOverlap +
+                         static_cast<int>(static_cast<std::int64_t>(m_nSequence - m_nOverlap) * m_nTempo / 10000);
     m_nRequired = std::max(nStretch, m_nSequence) + m_nMaxOffset;
 }
 
@@ -167,7 +169,8 @@ void tempochanger::OverlapStereo(std::int16_t* pOut, const std::int16_t* pIn) co
     const int L = m_nOverlap;
     for (int i = 0; i < L; ++i) {
         pOut[2 * i] = static_cast<std::int16_t>((m_overlap[2 * i] * (L - i) + pIn[2 * i] * i) >> m_nOverlapShift);
-        pOut[2 * i + 1] = static_cast<std::int16_t>((m_overlap[2 * i + 1] * (L - i) + pIn[2 * i + 1] * i) >> m_nOverlapShift);
+        pOut[2 * i + 1] = static_cast<std::int16_t>((m_overlap[2 * i + 1] * (L - i) + pIn[2 * i + 1] * i) >>
+                                                    m_nOverlapShift);
     }
 }
 
@@ -212,7 +215,8 @@ int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFram
         // Held frames first; the reserve drains by up to one block per call.
         AppendOutput(pIn, nFrames);
         const int nOut = std::min(m_nOutFrames - m_nOutRead, nMaxOut > 0 ? nMaxOut : 2 * std::max(nFrames, 32));
-        std::memcpy(pOut, m_out.data() + static_cast<size_t>(m_nOutRead) * c, sizeof(std::int16_t) * static_cast<size_t>(nOut) * c);
+        std::memcpy(pOut, m_out.data() + static_cast<size_t>(m_nOutRead) * c,
+                    sizeof(std::int16_t) * static_cast<size_t>(nOut) * c);
         m_nOutRead += nOut;
         if (m_nOutRead == m_nOutFrames)
             m_nOutRead = m_nOutFrames = 0;
@@ -229,7 +233,8 @@ int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFram
         // Room for several blocks beyond the stretch's need, so the move to the front is rare.
         if (m_in.size() < need)
             m_in.resize(need + static_cast<size_t>(4 * (m_nRequired + nFrames)) * c);
-        std::memmove(InFrames() + static_cast<size_t>(m_nInFrames) * c, pIn, sizeof(std::int16_t) * static_cast<size_t>(nFrames) * c);
+        std::memmove(InFrames() + static_cast<size_t>(m_nInFrames) * c, pIn,
+                     sizeof(std::int16_t) * static_cast<size_t>(nFrames) * c);
         m_nInFrames += nFrames;
     }
 
@@ -261,9 +266,11 @@ int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFram
         else
             OverlapMono(pDst, pSrc);
         const int nPlain = m_nSequence - 2 * L;
-        std::memcpy(pDst + static_cast<size_t>(L) * c, pSrc + static_cast<size_t>(L) * c, sizeof(std::int16_t) * static_cast<size_t>(nPlain) * c);
+        std::memcpy(pDst + static_cast<size_t>(L) * c, pSrc + static_cast<size_t>(L) * c,
+                    sizeof(std::int16_t) * static_cast<size_t>(nPlain) * c);
         m_nOutFrames += m_nSequence - L;
-        std::memcpy(m_overlap.data(), pSrc + static_cast<size_t>(m_nSequence - L) * c, sizeof(std::int16_t) * static_cast<size_t>(L) * c);
+        std::memcpy(m_overlap.data(), pSrc + static_cast<size_t>(m_nSequence - L) * c,
+                    sizeof(std::int16_t) * static_cast<size_t>(L) * c);
 
         const int nSkip = static_cast<int>(static_cast<std::int64_t>(m_nSequence - L) * m_nTempo / 10000);
         const int nDrop = std::min(nSkip, m_nInFrames);
@@ -274,7 +281,8 @@ int tempochanger::Process(std::int16_t* pOut, const std::int16_t* pIn, int nFram
 
     const int nOut = Regulate(nFrames);
     if (nOut > 0)  // the output buffer is not made until there is output
-        std::memcpy(pOut, m_out.data() + static_cast<size_t>(m_nOutRead) * c, sizeof(std::int16_t) * static_cast<size_t>(nOut) * c);
+        std::memcpy(pOut, m_out.data() + static_cast<size_t>(m_nOutRead) * c,
+                    sizeof(std::int16_t) * static_cast<size_t>(nOut) * c);
     m_nOutRead += nOut;
     if (m_nOutRead == m_nOutFrames)
         m_nOutRead = m_nOutFrames = 0;

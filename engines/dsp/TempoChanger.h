@@ -54,7 +54,7 @@ private:
     void CompactInput();
     void DropInput(int nFrames);
 
-    std::vector<std::int16_t> m_out;   // output frames; those before m_nOutRead are already handed out
+    std::vector<std::int16_t> m_out;  // output frames; those before m_nOutRead are already handed out
     int m_nOutFrames = 0;
     int m_nOutRead = 0;
     // Input frames from m_nInStart on; used frames are skipped over, and the rest moved to the front
@@ -65,8 +65,8 @@ private:
     int m_nChannels = 2;
     int m_nRequired = 0;
     std::uint32_t m_nTempo = 10000;
-    int m_nChunk = 16384 / 4;          // frames handed out at most when far ahead
-    int m_nChunkBase = 16384;          // in samples
+    int m_nChunk = 16384 / 4;  // frames handed out at most when far ahead
+    int m_nChunkBase = 16384;  // in samples
     std::vector<std::int16_t> m_overlap;
     std::vector<std::int16_t> m_ref;
     int m_nOverlap = 0;
@@ -81,5 +81,5 @@ private:
     // After pass-through the first frames of input seed the overlap, so stretching rejoins the
     // passed sound without a fade from silence.
     bool m_bSeedOverlap = false;
-    int m_nNextIn = 0;                 // input frame that follows the overlap
+    int m_nNextIn = 0;  // input frame that follows the overlap
 };

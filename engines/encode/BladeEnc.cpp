@@ -172,7 +172,8 @@ int CBladeEnc::Open(int, int nSampleRate, int nBitrate, const QString* pstrPath,
         m_strPath = Mp3PathFor(*pstrPath);
         m_pFile = std::make_unique<QFile>(m_strPath);
         if (!m_pFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            PrintMessage("ERROR cannot create %s: %s\n", qUtf8Printable(m_strPath), qUtf8Printable(m_pFile->errorString()));
+            PrintMessage("ERROR cannot create %s: %s\n", qUtf8Printable(m_strPath),
+                         qUtf8Printable(m_pFile->errorString()));
             m_pFile.reset();
             CloseStream();
             return 0;
@@ -238,7 +239,8 @@ DWORD CBladeEnc::EncodeAvailable(std::vector<BYTE>* pOut)
         }
         if (n > 0) {
             if (m_pFile && m_pFile->write(reinterpret_cast<const char*>(m_mp3.data()), n) != n)
-                PrintMessage("ERROR writing %s: %s\n", qUtf8Printable(m_strPath), qUtf8Printable(m_pFile->errorString()));
+                PrintMessage("ERROR writing %s: %s\n", qUtf8Printable(m_strPath),
+                             qUtf8Printable(m_pFile->errorString()));
             if (pOut)
                 pOut->insert(pOut->end(), m_mp3.begin(), m_mp3.begin() + n);
             nTotal += static_cast<DWORD>(n);

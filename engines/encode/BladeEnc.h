@@ -54,8 +54,8 @@ private:
 
     void* m_hLibrary = nullptr;
     std::unique_ptr<Api> m_pApi;
-    void* m_hStream = nullptr;     // the library's encoder state; null = no stream open
-    DWORD m_dwSamples = 0;         // 16-bit samples a chunk (both channels)
+    void* m_hStream = nullptr;  // the library's encoder state; null = no stream open
+    DWORD m_dwSamples = 0;      // 16-bit samples a chunk (both channels)
     DWORD m_dwMP3Buffer = 0;
     bool m_bWriteVbrHeader = true;
     std::vector<BYTE> m_mp3;

@@ -11,7 +11,7 @@ using EqGains = std::array<float, 8>;
 namespace eqf {
 
 constexpr int kFileBytes = 32;
-constexpr int kBuiltInCount = 5;     // "Default" .. "Party"; entry 5 is "EQ Setting File"
+constexpr int kBuiltInCount = 5;  // "Default" .. "Party"; entry 5 is "EQ Setting File"
 constexpr float kMaxGain = 20.0f;
 
 // The list entries in order (six).

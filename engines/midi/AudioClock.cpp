@@ -5,7 +5,10 @@
 
 #include "shell/Log.h"
 
-CAudioClock::CAudioClock() { Reset(); }
+CAudioClock::CAudioClock()
+{
+    Reset();
+}
 
 int CAudioClock::TicksPerMeasure(int nPPQ, int nNumerator, int nDenominatorPower)
 {
@@ -95,11 +98,12 @@ void CAudioClock::AddTimeSignature(int nMeasure, int nNumerator, int nDenominato
     if (!m_meters.empty()) {
         CAudioMeter& prev = m_meters.back();
         if (nMeasure < prev.nFirstMeasure) {
-            PrintMessage("MIDI: time signature at measure %d before measure %d ignored\n", nMeasure, prev.nFirstMeasure);
+            PrintMessage("MIDI: time signature at measure %d before measure %d ignored\n", nMeasure,
+                         prev.nFirstMeasure);
             return;
         }
-        const std::int64_t start =
-            prev.nStartTick + static_cast<std::int64_t>(nMeasure - prev.nFirstMeasure) * prev.nTicksPerMeasure;
+        const std::int64_t start = prev.nStartTick +
+                                   static_cast<std::int64_t>(nMeasure - prev.nFirstMeasure) * prev.nTicksPerMeasure;
         if (start > MIDI_MAX_TICK)
             return;
         meter.nStartTick = static_cast<int>(start);
@@ -143,8 +147,8 @@ void CAudioClock::ComputeTempoTimes()
     std::int64_t sum = 0;
     for (CAudioTempo& t : m_tempos) {
         t.nStartMs = sum;
-        t.nLengthMs =
-            static_cast<std::int64_t>(std::trunc(static_cast<double>(t.nLengthTicks * t.nUsPerQuarter / m_nPPQ) / 1000.0));
+        t.nLengthMs = static_cast<std::int64_t>(
+            std::trunc(static_cast<double>(t.nLengthTicks * t.nUsPerQuarter / m_nPPQ) / 1000.0));
         sum += t.nLengthMs;
     }
 }

@@ -81,7 +81,10 @@ void CAudioDialog::MoveSlider(int nIndex, int nPosition)
     m_bMoving = false;
 }
 
-void CAudioDialog::OnVScroll(int nIndex, int nPosition) { SetLevel(nIndex, nPosition); }
+void CAudioDialog::OnVScroll(int nIndex, int nPosition)
+{
+    SetLevel(nIndex, nPosition);
+}
 
 void CAudioDialog::SetLevel(int nIndex, int nValue)
 {

@@ -278,7 +278,8 @@ void CAudioSong::BuildScore()
         } else if (role & TRACK_CHORD) {
             while (s.PeekTick() >= 0 && s.PeekTick() <= nEnd && s.ReadEvent(ev)) {
                 if (ev.m_byStatus == 7 || (ev.m_byStatus >= 1 && ev.m_byStatus <= 3))
-                    m_pScore->AddLyricText(ev.m_nTick * 48 / clock->PPQ(), 7, QByteArray(ev.m_szText, ev.m_nTextLength));
+                    m_pScore->AddLyricText(ev.m_nTick * 48 / clock->PPQ(), 7,
+                                           QByteArray(ev.m_szText, ev.m_nTextLength));
             }
         } else if (role & TRACK_EXPRESSION) {
             while (s.PeekTick() >= 0 && s.PeekTick() <= nEnd && s.ReadEvent(ev)) {

@@ -7,13 +7,13 @@
 #include <vector>
 
 struct MidiRenderOptions {
-    QString strSoundFont;     // empty: the default General MIDI font
+    QString strSoundFont;  // empty: the default General MIDI font
     int nSampleRate = 44100;
-    float fKeyShift = 0.0f;   // semitones
+    float fKeyShift = 0.0f;     // semitones
     float fTempoOffset = 0.0f;  // BPM
     bool bMuteMelody = false;
-    int nTailMs = 1500;       // rendered after the end so that notes ring out
-    int nMaxSeconds = 1200;   // a song longer than this is cut
+    int nTailMs = 1500;      // rendered after the end so that notes ring out
+    int nMaxSeconds = 1200;  // a song longer than this is cut
 };
 
 // Interleaved 16-bit stereo; false (with strError) when the song or the synthesiser fails.

@@ -23,7 +23,10 @@ bool StartsNoCase(const QByteArray& text, const char* word)
 
 }  // namespace
 
-UINT CMidiSongInfo::TextCodePage() const { return m_nCodePage ? static_cast<UINT>(m_nCodePage) : CP_ACP; }
+UINT CMidiSongInfo::TextCodePage() const
+{
+    return m_nCodePage ? static_cast<UINT>(m_nCodePage) : CP_ACP;
+}
 
 int CMidiSongInfo::Load(const QString& strName, const BYTE* pBytes, int nLength)
 {
@@ -193,8 +196,7 @@ int CMidiSongInfo::ReadSmf(const QByteArray& data, bool bKar)
                     m_tempos.push_back(t);
                 }
                 break;
-            default:
-                break;  // end of track; other meta events are passed over by their length
+            default: break;  // end of track; other meta events are passed over by their length
             }
         }
         info.FinishBank();
@@ -280,8 +282,7 @@ int CMidiSongInfo::ReadWrk(const QByteArray& data)
                 m_szAuthor = value;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     m_nTrackCount = static_cast<int>(m_tracks.size());
@@ -295,13 +296,15 @@ std::int64_t CMidiSongInfo::TickToMs(int nTick) const
         return static_cast<std::int64_t>(std::trunc(static_cast<double>(500000LL * nTick / m_nPPQ) / 1000.0));
     const tagTempoInfo* t = &m_tempos.back();
     for (const tagTempoInfo& e : m_tempos) {
-        if (nTick >= e.nTick && static_cast<std::int64_t>(nTick) < static_cast<std::int64_t>(e.nTick) + e.nLengthTicks) {
+        if (nTick >= e.nTick &&
+            static_cast<std::int64_t>(nTick) < static_cast<std::int64_t>(e.nTick) + e.nLengthTicks) {
             t = &e;
             break;
         }
     }
     const std::int64_t d = static_cast<std::int64_t>(nTick) - t->nTick;
-    return t->nStartMs + static_cast<std::int64_t>(std::trunc(static_cast<double>(t->nUsPerQuarter * d / m_nPPQ) / 1000.0));
+    return t->nStartMs +
+           static_cast<std::int64_t>(std::trunc(static_cast<double>(t->nUsPerQuarter * d / m_nPPQ) / 1000.0));
 }
 
 void CMidiSongInfo::Finish(const QString& strName)
@@ -333,7 +336,8 @@ void CMidiSongInfo::Finish(const QString& strName)
         m_strTitle = GetTitle();
         m_strAuthor = GetAuthor();
         const QString file = QFileInfo(strName).fileName();
-        if (strName.right(4).compare(QLatin1String(".kar"), Qt::CaseInsensitive) == 0 && file.contains(QLatin1Char('-'))) {
+        if (strName.right(4).compare(QLatin1String(".kar"), Qt::CaseInsensitive) == 0 &&
+            file.contains(QLatin1Char('-'))) {
             const QString base = file.left(file.size() - 4);
             const int dash = base.indexOf(QLatin1Char('-'));
             m_strTitle = base.left(dash);
@@ -359,7 +363,7 @@ int CMidiSongInfo::DetectKind(const std::vector<QByteArray>& names)
                     const char* code;
                     int page;
                 } table[] = {{"UTF8", 65001}, {"KOR", 949}, {"RUS", 1251}, {"JPN", 932}, {"CHI", 936}, {"CNH", 936},
-                             {"ENG", 1252},   {"KO", 949},   {"RU", 1251},  {"JA", 932},  {"ZH", 936},  {"EN", 1252}};
+                             {"ENG", 1252},   {"KO", 949},  {"RU", 1251},  {"JA", 932},  {"ZH", 936},  {"EN", 1252}};
                 for (const auto& e : table)
                     if (code == e.code)
                         m_nCodePage = e.page;

@@ -18,10 +18,10 @@ struct SmfEvent {
 
 struct SmfTrackResult {
     std::vector<SmfEvent> events;
-    int nEndTick = 0;              // the tick of the last event read
+    int nEndTick = 0;                 // the tick of the last event read
     bool bDataWithoutStatus = false;  // stopped at a data byte that had no status before it
-    bool bTruncated = false;       // the chunk ended inside an event
-    bool bTickOverflow = false;    // stopped at a tick the track format cannot hold
+    bool bTruncated = false;          // the chunk ended inside an event
+    bool bTickOverflow = false;       // stopped at a tick the track format cannot hold
 };
 
 // Reads events until end of track (0xFF 0x2F, kept as the last event), a data byte without status,
@@ -29,7 +29,10 @@ struct SmfTrackResult {
 SmfTrackResult ParseSmfTrack(const BYTE* p, int nLength);
 
 // Big-endian helpers over a bounded buffer.
-inline int SmfRead16(const BYTE* p) { return (p[0] << 8) | p[1]; }
+inline int SmfRead16(const BYTE* p)
+{
+    return (p[0] << 8) | p[1];
+}
 inline std::uint32_t SmfRead32(const BYTE* p)
 {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];

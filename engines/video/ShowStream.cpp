@@ -94,7 +94,8 @@ void CShowStream::DecodeThread()
                 const double fTarget = m_fSeekTarget;
                 lock.unlock();
                 if (!m_decoder.Seek(fTarget))
-                    PrintMessage("CShowStream::Seek to %.2f s failed: %s\n", fTarget, qUtf8Printable(m_decoder.GetLastError()));
+                    PrintMessage("CShowStream::Seek to %.2f s failed: %s\n", fTarget,
+                                 qUtf8Printable(m_decoder.GetLastError()));
                 continue;
             }
         }
@@ -200,7 +201,8 @@ int CShowStream::SetPosition(LONGLONG nTime)
     const double fTime = pShow->fTime;
     lock.unlock();
     BYTE* pBits = m_output.BeginWrite();
-    const bool bConverted = m_converter.Convert(pPicture.get(), m_output.Width(), m_output.Height(), pBits, m_output.Pitch());
+    const bool bConverted = m_converter.Convert(pPicture.get(), m_output.Width(), m_output.Height(), pBits,
+                                                m_output.Pitch());
     m_output.EndWrite();
     if (!bConverted)
         return 0;

@@ -71,8 +71,8 @@ private:
     std::array<FrameRecord, kQueueSlots> m_queue;
     int m_nRead = 0;
     int m_nWrite = 0;
-    bool m_bRunning = false;   // the graph runs (Run/Seek) until Stop
-    bool m_bBacklog = false;   // paused with the queue nearly full
+    bool m_bRunning = false;  // the graph runs (Run/Seek) until Stop
+    bool m_bBacklog = false;  // paused with the queue nearly full
     bool m_bStopThread = false;
     bool m_bDecodeEnded = false;
     bool m_bSeekPending = false;

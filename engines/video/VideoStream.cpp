@@ -80,7 +80,8 @@ BOOL CVideoFrameBitmap::Blit(QPainter* pDC, const QRect& rect)
     std::lock_guard<std::mutex> guard(m_lock);
     const QImage image(m_bits.data(), m_nWidth, m_nHeight, Pitch(), QImage::Format_RGB32);
     // A plain copy from the picture's origin, as wide and high as the rectangle, never scaled.
-    pDC->drawImage(rect.topLeft(), image, QRect(0, 0, std::min(rect.width(), m_nWidth), std::min(rect.height(), m_nHeight)));
+    pDC->drawImage(rect.topLeft(), image,
+                   QRect(0, 0, std::min(rect.width(), m_nWidth), std::min(rect.height(), m_nHeight)));
     return TRUE;
 }
 

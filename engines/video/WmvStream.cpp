@@ -16,7 +16,8 @@ BOOL CWmvStream::Open(HWND, const QString& strPath)
     Close();
     m_strPath = strPath;
     if (!m_decoder.Open(strPath)) {
-        PrintMessage("problem opening file %s: %s\n", qUtf8Printable(strPath), qUtf8Printable(m_decoder.GetLastError()));
+        PrintMessage("problem opening file %s: %s\n", qUtf8Printable(strPath),
+                     qUtf8Printable(m_decoder.GetLastError()));
         m_hrLast = E_FAIL;
         return 0;
     }

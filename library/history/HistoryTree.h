@@ -13,14 +13,14 @@
 using HistoryItems = std::vector<std::unique_ptr<_ITEMINFO>>;
 
 struct HistoryTreeRow {
-    char cState = '+';          // '+' closed group, '-' open group, '=' song row
+    char cState = '+';                  // '+' closed group, '-' open group, '=' song row
     char szMarks[3] = {'x', 'x', 'x'};  // per level: 'o' a later sibling follows, 'x' the last one
     int nLevel = 0;
-    int nFirst = 0;             // item index of the group's first song, or the row's song
-    int nCount = 1;             // open group: rows under it; closed group: songs; song row: 1
-    int nSongs = 1;             // songs of the group
-    int nRange = 0;             // size of the range the row was built from
-    QRect rcBox;                // plus/minus box, set when drawn
+    int nFirst = 0;  // item index of the group's first song, or the row's song
+    int nCount = 1;  // open group: rows under it; closed group: songs; song row: 1
+    int nSongs = 1;  // songs of the group
+    int nRange = 0;  // size of the range the row was built from
+    QRect rcBox;     // plus/minus box, set when drawn
     QString strLabel;
 };
 

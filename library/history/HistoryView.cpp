@@ -14,7 +14,7 @@
 namespace {
 constexpr int kButtonWidth = 52;
 constexpr int kButtonHeight = 28;
-}
+}  // namespace
 
 CHistoryView::CHistoryView(CListFrameServices* pServices, QWidget* pParent) : QWidget(pParent)
 {

@@ -37,10 +37,10 @@ struct ColumnDef {
     int width;
 };
 const ColumnDef kColumns[] = {
-    {"Tree thing", Qt::AlignRight, 0},   {"Index", Qt::AlignHCenter, 50}, {"Date", Qt::AlignHCenter, 50},
-    {"Customer", Qt::AlignHCenter, 50},  {"Title", Qt::AlignLeft, 50},    {"Artist", Qt::AlignLeft, 50},
-    {"Album", Qt::AlignLeft, 50},        {"Track", Qt::AlignRight, 30},   {"Genre", Qt::AlignLeft, 30},
-    {"Year", Qt::AlignRight, 30},        {"Ctrl&Memo", Qt::AlignLeft, 120}, {"Filename", Qt::AlignLeft, 120},
+    {"Tree thing", Qt::AlignRight, 0},  {"Index", Qt::AlignHCenter, 50},   {"Date", Qt::AlignHCenter, 50},
+    {"Customer", Qt::AlignHCenter, 50}, {"Title", Qt::AlignLeft, 50},      {"Artist", Qt::AlignLeft, 50},
+    {"Album", Qt::AlignLeft, 50},       {"Track", Qt::AlignRight, 30},     {"Genre", Qt::AlignLeft, 30},
+    {"Year", Qt::AlignRight, 30},       {"Ctrl&Memo", Qt::AlignLeft, 120}, {"Filename", Qt::AlignLeft, 120},
     {"Language", Qt::AlignLeft, 60},
 };
 constexpr int kColumnCount = 13;
@@ -84,7 +84,8 @@ public:
         }
         p->setPen(text);
         const Qt::Alignment align = kColumns[std::clamp(index.column(), 0, kColumnCount - 1)].align | Qt::AlignVCenter;
-        const QString s = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 4);
+        const QString s = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
+                                                        option.rect.width() - 4);
         p->drawText(option.rect.adjusted(2, 0, -2, 0), static_cast<int>(align), s);
     }
 
@@ -392,13 +393,14 @@ QMimeData* CSqlListView::MakeMimeData(const std::vector<int>& items)
         QString folder;
         const QString strFolder = itemlist::Text(p->szFolder);
         folder = strFolder.isEmpty() || strFolder.endsWith(QLatin1Char('\\')) || strFolder.endsWith(QLatin1Char('/'))
-            ? strFolder : strFolder + QLatin1Char('/');
+                     ? strFolder
+                     : strFolder + QLatin1Char('/');
         QStringList parts = itemlist::Text(p->szFileName).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         const QString first = parts.isEmpty() ? QString() : parts.first();
-        strSource += QLatin1Char(';') + folder + first + QLatin1Char('|') + itemlist::Text(p->szTitle) + QLatin1Char('|')
-            + itemlist::Text(p->szArtist) + QLatin1Char('|') + itemlist::Text(p->szAlbum) + QLatin1Char('|')
-            + itemlist::Text(p->szSettings) + QLatin1Char('|')
-            + QStringLiteral("%1-%2-%3").arg(p->nTrack).arg(itemlist::Text(p->szGenre)).arg(p->nYear);
+        strSource += QLatin1Char(';') + folder + first + QLatin1Char('|') + itemlist::Text(p->szTitle) +
+                     QLatin1Char('|') + itemlist::Text(p->szArtist) + QLatin1Char('|') + itemlist::Text(p->szAlbum) +
+                     QLatin1Char('|') + itemlist::Text(p->szSettings) + QLatin1Char('|') +
+                     QStringLiteral("%1-%2-%3").arg(p->nTrack).arg(itemlist::Text(p->szGenre)).arg(p->nYear);
         // Further files of the song first, then its main file.
         for (int i = 1; i < parts.size(); ++i)
             urls.append(QUrl::fromLocalFile(QFileInfo(NativePath(folder + parts[i])).absoluteFilePath()));
@@ -447,8 +449,7 @@ bool CSqlListView::OnCommand(int nId)
         if (!SelectedItems().empty())
             RefreshList();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

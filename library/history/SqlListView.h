@@ -15,7 +15,9 @@ class QMimeData;
 class CHistoryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CHistoryModel(CHistoryList& list, QObject* pParent = nullptr) : QAbstractTableModel(pParent), m_list(list) {}
+    explicit CHistoryModel(CHistoryList& list, QObject* pParent = nullptr) : QAbstractTableModel(pParent), m_list(list)
+    {
+    }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

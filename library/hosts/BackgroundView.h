@@ -21,8 +21,14 @@ public:
 class CBackgroundView : public CListHostView {
     Q_OBJECT
 public:
-    enum { IDC_ON_OFF = 1256, IDC_AUTO_START = 1285, IDC_LAST_POSITION = 1299, IDC_OPEN = 1197, IDC_PICTURE = 1230,
-           ID_INTERLUDE_OFF = 1257 };
+    enum {
+        IDC_ON_OFF = 1256,
+        IDC_AUTO_START = 1285,
+        IDC_LAST_POSITION = 1299,
+        IDC_OPEN = 1197,
+        IDC_PICTURE = 1230,
+        ID_INTERLUDE_OFF = 1257
+    };
     // Panel-command codes posted to the main window (case 4).
     enum { CODE_STOP_INTERLUDE = 78, CODE_START_INTERLUDE = 79 };
 

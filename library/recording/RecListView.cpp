@@ -30,8 +30,9 @@ struct ColumnDef {
     int width;
 };
 const ColumnDef kColumns[] = {
-    {"", Qt::AlignLeft, 5},          {"Index", Qt::AlignRight, 60},     {"Title", Qt::AlignLeft, 250},
-    {"Artist", Qt::AlignHCenter, 200}, {"Memo", Qt::AlignHCenter, 100}, {"Customer", Qt::AlignHCenter, 150},
+    {"", Qt::AlignLeft, 5},          {"Index", Qt::AlignRight, 60},
+    {"Title", Qt::AlignLeft, 250},   {"Artist", Qt::AlignHCenter, 200},
+    {"Memo", Qt::AlignHCenter, 100}, {"Customer", Qt::AlignHCenter, 150},
 };
 constexpr int kColumnCount = 6;
 
@@ -53,8 +54,10 @@ public:
         }
         p->fillRect(option.rect, back);
         p->setPen(text);
-        const QString s = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 4);
-        p->drawText(option.rect.adjusted(2, 0, -2, 0), static_cast<int>(kColumns[index.column()].align | Qt::AlignVCenter), s);
+        const QString s = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
+                                                        option.rect.width() - 4);
+        p->drawText(option.rect.adjusted(2, 0, -2, 0),
+                    static_cast<int>(kColumns[index.column()].align | Qt::AlignVCenter), s);
     }
 
 private:
@@ -213,7 +216,8 @@ void CRecListView::DeleteAllRecordings()
 {
     if (m_list.GetItemCount() == 0)
         return;
-    if (m_fnConfirm && !m_fnConfirm(QStringLiteral("Delete all %1 recording(s) with their files?").arg(m_list.GetItemCount())))
+    if (m_fnConfirm &&
+        !m_fnConfirm(QStringLiteral("Delete all %1 recording(s) with their files?").arg(m_list.GetItemCount())))
         return;
     m_list.DeleteAllRecordings();
     m_list.RefreshList();

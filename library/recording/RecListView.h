@@ -41,7 +41,11 @@ public:
     BOOL SaveRecordFile(const QString& strPath);
     void DeleteAllItems();
     void RefreshList() { m_list.RefreshList(); }
-    void RenumberRows() { m_list.RenumberRows(); m_model.Reset(); }
+    void RenumberRows()
+    {
+        m_list.RenumberRows();
+        m_model.Reset();
+    }
     // Command 1003: after the confirmation, the selected rows' files are deleted and the rows removed.
     void DeleteSelectedRecordings();
     // The listed files only, after the confirmation.

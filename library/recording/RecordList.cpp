@@ -121,7 +121,8 @@ int CRecordList::InsertRecordingRow(int nPosition, const QString& strFolder, con
 BOOL CRecordList::LoadRecordFile(const QString& strPath)
 {
     m_strLastError.clear();
-    if (recordfile::ReadHeaderType(strPath).compare(QString::fromUtf16(recordfile::kHeaderType), Qt::CaseInsensitive) != 0) {
+    if (recordfile::ReadHeaderType(strPath).compare(QString::fromUtf16(recordfile::kHeaderType), Qt::CaseInsensitive) !=
+        0) {
         m_strLastError = QString::fromUtf16(recordfile::kErrInvalidRecord);
         PrintMessage("Record: %s is not a record file\n", qUtf8Printable(strPath));
         return FALSE;
@@ -147,8 +148,7 @@ BOOL CRecordList::LoadRecordFile(const QString& strPath)
         GetFolderOfPath(f[1], strFolder);
         GetFileNameOfPath(f[1], strName);
         ++k;
-        InsertRecordingRow(GetItemCount(), strFolder, strName, QString::asprintf("%03d", k),
-                           f[2], f[3], f[4], f[5]);
+        InsertRecordingRow(GetItemCount(), strFolder, strName, QString::asprintf("%03d", k), f[2], f[3], f[4], f[5]);
     }
     file.Close();
     m_strListFile = strPath;
@@ -171,7 +171,8 @@ BOOL CRecordList::SaveRecordFile(const QString& strPath)
     QString text = QString::fromUtf16(recordfile::kHeaderLine) + QStringLiteral("\r\n;\r\n");
     for (const auto& p : m_items) {
         const QStringList fields = {Text(p->szIndex), WithSeparator(Text(p->szFolder)) + Text(p->szFileName),
-                                    Text(p->szTitle), Text(p->szArtist), Text(p->szMemo), Text(p->szCustomer)};
+                                    Text(p->szTitle), Text(p->szArtist),
+                                    Text(p->szMemo),  Text(p->szCustomer)};
         QStringList clean;
         for (const QString& s : fields)
             clean.append(CleanField(s));
@@ -309,8 +310,8 @@ int CRecordList::DropFiles(const QStringList& paths)
         if (lower == QLatin1String(".txt")) {
             CStdioFileEx file;
             QString first;
-            if (file.Open(path, CStdioFileEx::modeRead) && file.ReadString(first)
-                && first.toLower().contains(QStringLiteral("zemo call"))) {
+            if (file.Open(path, CStdioFileEx::modeRead) && file.ReadString(first) &&
+                first.toLower().contains(QStringLiteral("zemo call"))) {
                 Services().SelectVirtualFolder(2, path);
                 return 0;
             }

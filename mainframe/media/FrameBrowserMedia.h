@@ -33,9 +33,9 @@ private:
     int m_nDrive;
     int32_t m_nFirst;
     int32_t m_nSectors;
-    int32_t m_nNext = 0;       // sectors read so far
+    int32_t m_nNext = 0;  // sectors read so far
     std::vector<BYTE> m_batch;
-    size_t m_nBatchAt = 0;     // bytes of m_batch handed out
+    size_t m_nBatchAt = 0;  // bytes of m_batch handed out
     int m_nFailed = 0;
     std::unique_ptr<CRsDecode> m_pRsDecode;  // only while subcode is read
     std::vector<BYTE> m_raw;

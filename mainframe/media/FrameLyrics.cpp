@@ -41,7 +41,9 @@ std::vector<LrcLine> ReadLrcLines(const QString& strPath)
         for (QRegularExpressionMatch m = kTime.match(strLine); m.hasMatch(); m = kTime.match(strLine)) {
             const QString strFraction = m.captured(3);
             int nFraction = strFraction.toInt();
-            nFraction = strFraction.size() == 1 ? nFraction * 100 : strFraction.size() == 2 ? nFraction * 10 : nFraction;
+            nFraction = strFraction.size() == 1   ? nFraction * 100
+                        : strFraction.size() == 2 ? nFraction * 10
+                                                  : nFraction;
             times.push_back((m.captured(1).toInt() * 60 + m.captured(2).toInt()) * 1000 + nFraction);
             strLine = strLine.mid(m.capturedLength());
         }

@@ -8,9 +8,7 @@
 #include "shell/DvdRedirector.h"
 #include "screen/cdg/TctDecode.h"
 
-CMediaSource::CMediaSource()
-{
-}
+CMediaSource::CMediaSource() {}
 
 CMediaSource::~CMediaSource()
 {

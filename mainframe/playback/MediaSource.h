@@ -43,7 +43,7 @@ public:
     // The encoder of a performance recorded while the song plays (its file is m_strRecordFile).
     CBladeEnc* m_pRecorder = nullptr;
     QString m_strRecordFile;
-    QString m_strRecordLine;                 // "singer|title|artist" for the recordings list
+    QString m_strRecordLine;  // "singer|title|artist" for the recordings list
     // The outside media player of a DVD or Video CD title (started by play) and its command line.
     CDvdRedirector* m_pOutside = nullptr;
     QString m_strOutsideProgram;
@@ -51,16 +51,16 @@ public:
     // True when the sound comes from an audio CD or a raw disc image (its graphics from the subcode).
     bool m_bDiscSong = false;
 
-    std::atomic<DWORD> m_nPosition{0};       // 1/100 s
-    int m_nLastLoadPercent = -1;             // decoded length last reported (1/100 s), -1 = none
+    std::atomic<DWORD> m_nPosition{0};  // 1/100 s
+    int m_nLastLoadPercent = -1;        // decoded length last reported (1/100 s), -1 = none
     int m_nLastSecond = -1;
-    DWORD m_dwLastService = 0xFFFFFFFFu;     // ms of the frame's clock
-    int m_nDuration = 0;                     // 1/100 s
-    DWORD m_dwPausePosition = 0;             // device play cursor saved by a pause
+    DWORD m_dwLastService = 0xFFFFFFFFu;  // ms of the frame's clock
+    int m_nDuration = 0;                  // 1/100 s
+    DWORD m_dwPausePosition = 0;          // device play cursor saved by a pause
     std::atomic<int> m_bFading{0};
-    int m_nFadeDirection = 0;                // 1 in, 0 out
+    int m_nFadeDirection = 0;  // 1 in, 0 out
     float m_fFadeLevel = 1.0f;
-    DWORD m_dwFadeStart = 0;                 // 0 = take the start at the next tick
+    DWORD m_dwFadeStart = 0;  // 0 = take the start at the next tick
     DWORD m_dwFadeLength = 0;
     DWORD m_dwLastFadeStep = 0;
     // A seek the tick performs with a fade in (second; -1 = none).

@@ -30,7 +30,8 @@ uint32_t GetU32(const QByteArray& in, int nOffset)
     if (nOffset < 0 || nOffset + 4 > in.size())
         return 0;
     const auto* p = reinterpret_cast<const uint8_t*>(in.constData() + nOffset);
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 
 void PutText(QByteArray& out, int nOffset, const QString& strText, int nMaxChars)
@@ -88,7 +89,10 @@ std::optional<Packet> PacketReader::Next()
         return std::nullopt;
     const uint32_t nLength = GetU32(m_buffer, 8);
     if (nLength > kMaxPayload) {
-        m_strLastError = QStringLiteral("payload length %1 beyond %2, %3 bytes dropped").arg(nLength).arg(kMaxPayload).arg(m_buffer.size());
+        m_strLastError = QStringLiteral("payload length %1 beyond %2, %3 bytes dropped")
+                             .arg(nLength)
+                             .arg(kMaxPayload)
+                             .arg(m_buffer.size());
         ++m_nErrors;
         m_buffer.clear();
         return std::nullopt;
@@ -162,7 +166,8 @@ QByteArray EncodeQueueRecord(const QueueRecord& r)
 
 std::vector<QueueRecord> DecodeQueueRecords(const QByteArray& payload, uint32_t nArgument)
 {
-    const int nCount = std::min<int>(static_cast<int>(nArgument & 0xFFFF), static_cast<int>(payload.size() / kRecordSize));
+    const int nCount = std::min<int>(static_cast<int>(nArgument & 0xFFFF),
+                                     static_cast<int>(payload.size() / kRecordSize));
     std::vector<QueueRecord> records;
     records.reserve(static_cast<size_t>(nCount));
     for (int i = 0; i < nCount; ++i) {
@@ -220,7 +225,8 @@ bool DecodeVote(const Packet& p, Vote& v)
 
 QString FormatVoterAddress(uint32_t nAddress)
 {
-    return QString::asprintf("%u.%u.%u.%u", nAddress & 0xFF, (nAddress >> 8) & 0xFF, (nAddress >> 16) & 0xFF, nAddress >> 24);
+    return QString::asprintf("%u.%u.%u.%u", nAddress & 0xFF, (nAddress >> 8) & 0xFF, (nAddress >> 16) & 0xFF,
+                             nAddress >> 24);
 }
 
 int HotKeyForKeyCode(uint32_t nCode)

@@ -118,7 +118,7 @@ QByteArray EncodeAnswerPayload(uint32_t nRequestId, const QString& strText);
 QByteArray EncodeScoringPayload(const QString& strTitle, const QString& strArtist, uint32_t msWindow);
 
 struct Vote {
-    uint32_t nAddress = 0;   // IPv4, lowest byte first when written out
+    uint32_t nAddress = 0;  // IPv4, lowest byte first when written out
     int32_t nVote = 0;
     uint32_t nWeightRequest = 0;
 };

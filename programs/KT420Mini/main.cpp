@@ -58,8 +58,8 @@ int main(int argc, char** argv)
 
     CPlayerInstance player;
     // With a display the run's messages are boxes over the main window; headless they go to the log.
-    const bool bDisplay = QGuiApplication::platformName() != QLatin1String("offscreen")
-                          && QGuiApplication::platformName() != QLatin1String("minimal");
+    const bool bDisplay = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                          QGuiApplication::platformName() != QLatin1String("minimal");
     auto fnPrepare = [bDisplay](CTunedeckApp& a) {
         // The update step: the maker's update server, then an upgrader from a share, a drive or the
         // local copy (each checked against the release signature before it runs).

@@ -90,9 +90,10 @@ int CCloudCatalog::LoadCatalog(const QString* pPath)
     int n = 0;
     if (r == CloudCatalogRead::Ok) {
         n = m_strCompany == QLatin1String(kszCloudPtk) ? m_pList->ImportCloudCatalogRows(text)
-                                                         : m_pList->ImportCloudCatalogObjects(text);
+                                                       : m_pList->ImportCloudCatalogObjects(text);
     } else {
-        PrintMessage("LoadCatalog %s: %s holds no usable catalogue\n", qUtf8Printable(m_strCompany), qUtf8Printable(file));
+        PrintMessage("LoadCatalog %s: %s holds no usable catalogue\n", qUtf8Printable(m_strCompany),
+                     qUtf8Printable(file));
     }
     if (n <= 0) {
         Empty();

@@ -26,7 +26,9 @@ public:
 class CCloudCatalog {
 public:
     CCloudCatalog(ICloudCatalogHost* pHost, CSongList* pList, QString strCompany)
-        : m_pHost(pHost), m_pList(pList), m_strCompany(std::move(strCompany)) {}
+        : m_pHost(pHost), m_pList(pList), m_strCompany(std::move(strCompany))
+    {
+    }
 
     // The catalogue file (the saved one when no path is given) into the list; the number of songs.
     // A "kca" file that is not a readable archive is deleted and asked for again.
@@ -45,7 +47,6 @@ public:
     void Empty();
 
 private:
-
     ICloudCatalogHost* m_pHost;
     CSongList* m_pList;
     QString m_strCompany;

@@ -50,7 +50,8 @@ void CCloudDialog::OnInitDialog()
         m_pNameLabel->setText(QStringLiteral("Email"));
     else if (m_strTitle == QLatin1String("Starlane Karaoke Dialog"))
         m_pNameLabel->setText(QStringLiteral("Username"));
-    m_pOk->setText(!m_strName.isEmpty() && !m_strPassword.isEmpty() ? QStringLiteral("Reconnect") : QStringLiteral("OK"));
+    m_pOk->setText(!m_strName.isEmpty() && !m_strPassword.isEmpty() ? QStringLiteral("Reconnect")
+                                                                    : QStringLiteral("OK"));
     m_pName->setText(m_strName);
     m_pPassword->setText(m_strPassword);
 }

@@ -41,7 +41,8 @@ QString ReadCloudPassword(CIniFile& ini, const QString& strSection)
     if (WritePrivateFile(strFile, strOld.toUtf8() + "\n"))
         DropSettingsCopy(ini, strSection);
     else
-        PrintMessage("Cloud : the password of %s could not be moved out of the settings file\n", qUtf8Printable(strSection));
+        PrintMessage("Cloud : the password of %s could not be moved out of the settings file\n",
+                     qUtf8Printable(strSection));
     return strOld;
 }
 

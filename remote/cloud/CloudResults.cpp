@@ -136,7 +136,9 @@ void CCloudResults::OnEvent(const QString& strEvent, const QByteArray& errorJson
         if (strEvent == QLatin1String("result") && nValue != 0) {
             if ((h.dwFlags & ITEM_CLOUD) && !(h.dwFlags & ITEM_FILE_FOUND)) {
                 if (nValue == 4 || nValue == 5) {
-                    SetText(h.szFileName, QString::fromLatin1(nValue == 5 ? "%1_%2.zip.enc" : "%1_%2.mp4.enc").arg(Tag(h)).arg(h.nCloudNumber));
+                    SetText(h.szFileName, QString::fromLatin1(nValue == 5 ? "%1_%2.zip.enc" : "%1_%2.mp4.enc")
+                                              .arg(Tag(h))
+                                              .arg(h.nCloudNumber));
                     h.dwFlags |= ITEM_FILE_FOUND;
                 } else {
                     TryResolve(h);  // the worker's download is on disk now

@@ -79,13 +79,13 @@ bool CChildProcessProgress::OnCmdLine(const QString& strLine, bool bDvdModel)
             const qsizetype i3 = s2.indexOf(u':');
             const int64_t sec = i3 < 0 ? 0 : LeadingInteger(s2.mid(i3 + 1));
             // Held where its frame count still fits.
-            const double dSeconds = static_cast<double>(h) * 3600 + static_cast<double>(m) * 60 + static_cast<double>(sec);
+            const double dSeconds = static_cast<double>(h) * 3600 + static_cast<double>(m) * 60 +
+                                    static_cast<double>(sec);
             m_nJobDurationSeconds = static_cast<int>(std::min(dSeconds, INT32_MAX / 30.0));
             m_nJobTotalFrames = static_cast<int32_t>(m_nJobDurationSeconds * 29.97);
             return false;
         }
-    default:
-        return false;
+    default: return false;
     }
     m_strStatus = QStringLiteral("%1 , %2 Percent Complete.").arg(m_strJobName).arg(nPercent);
     if (m_fnPostStatus)

@@ -45,7 +45,7 @@ public:
     void Close();
 
     // Results of the last call.
-    const QByteArray& GetResult() const { return m_result; }   // body, or the saved attachment's path (UTF-8)
+    const QByteArray& GetResult() const { return m_result; }    // body, or the saved attachment's path (UTF-8)
     int GetResultCount() const { return m_nResultCount; }       // bytes, or the path's length in characters
     const QByteArray& GetHeaders() const { return m_headers; }  // raw headers of the final reply, CR LF lines
     const QString& GetScheme() const { return m_strScheme; }
@@ -75,8 +75,8 @@ private:
     bool ReadHttpResponse(Transfer& t);
     void SetError(DWORD dwError, const QString& strText);
 
-    void* m_hSession = nullptr;     // the curl handle of the call
-    void* m_hHeaders = nullptr;     // its request header list
+    void* m_hSession = nullptr;  // the curl handle of the call
+    void* m_hHeaders = nullptr;  // its request header list
     Transfer* m_pTransfer = nullptr;
     QString m_strHost;
     int m_nPort = 80;

@@ -9,18 +9,12 @@ namespace {
 int SocketErrorCode(QAbstractSocket::SocketError e)
 {
     switch (e) {
-    case QAbstractSocket::ConnectionRefusedError:
-        return 10061;
-    case QAbstractSocket::HostNotFoundError:
-        return 11001;
-    case QAbstractSocket::SocketTimeoutError:
-        return 10060;
-    case QAbstractSocket::NetworkError:
-        return 10051;
-    case QAbstractSocket::RemoteHostClosedError:
-        return 10054;
-    default:
-        return 10000 + static_cast<int>(e) + 1;
+    case QAbstractSocket::ConnectionRefusedError: return 10061;
+    case QAbstractSocket::HostNotFoundError: return 11001;
+    case QAbstractSocket::SocketTimeoutError: return 10060;
+    case QAbstractSocket::NetworkError: return 10051;
+    case QAbstractSocket::RemoteHostClosedError: return 10054;
+    default: return 10000 + static_cast<int>(e) + 1;
     }
 }
 
@@ -60,7 +54,10 @@ void CClientSocket::OnConnect(int nErrorCode)
     m_pOwner->OnServerSocketConnect(this, nErrorCode);
 }
 
-void CClientSocket::OnReceive(int nErrorCode) { m_pOwner->OnServerSocketReceive(this); }
+void CClientSocket::OnReceive(int nErrorCode)
+{
+    m_pOwner->OnServerSocketReceive(this);
+}
 
 void CClientSocket::OnClose(int nErrorCode)
 {
@@ -102,7 +99,10 @@ void CRoomSocket::OnConnect(int nErrorCode)
     platform::PostMessage(m_hFrame, WM_SOCKET_STATE, 0, m_bConnected);
 }
 
-void CRoomSocket::OnReceive(int nErrorCode) { m_pOwner->OnRoomSocketReceive(); }
+void CRoomSocket::OnReceive(int nErrorCode)
+{
+    m_pOwner->OnRoomSocketReceive();
+}
 
 void CRoomSocket::OnClose(int nErrorCode)
 {

@@ -77,7 +77,10 @@ void CLocalLinks::OnServerSocketConnect(CClientSocket* pSocket, int nErrorCode)
         m_pHost->OnServerConnect(nErrorCode);
 }
 
-void CLocalLinks::OnServerSocketReceive(CClientSocket* pSocket) { m_pHost->OnServerReceive(pSocket); }
+void CLocalLinks::OnServerSocketReceive(CClientSocket* pSocket)
+{
+    m_pHost->OnServerReceive(pSocket);
+}
 
 void CLocalLinks::OnServerSocketClose(CClientSocket* pSocket)
 {

@@ -242,7 +242,8 @@ BOOL CDriveUpgrade::RunStartupUpgrade(const std::function<bool(const QString&)>&
         CopyUpdateFromNetworkDrive(QString());
     QString strPath;
     if (FindRemovableUpgrader({}, strPath))
-        return Offer(strPath, QStringLiteral("Do you want to USB upgrade the program?"), fnAskYesNo, fnStart) ? FALSE : TRUE;
+        return Offer(strPath, QStringLiteral("Do you want to USB upgrade the program?"), fnAskYesNo, fnStart) ? FALSE
+                                                                                                              : TRUE;
     if (FindLocalUpgrader(strPath) > 0 &&
         Offer(strPath, QStringLiteral("Do you want to Local upgrade the program?"), fnAskYesNo, fnStart))
         return FALSE;
@@ -255,5 +256,6 @@ BOOL CDriveUpgrade::OnVolumeArrival(const QStringList& arrRoots, const std::func
     QString strPath;
     if (!FindRemovableUpgrader(arrRoots, strPath))
         return FALSE;
-    return Offer(strPath, QStringLiteral("Do you want to USB upgrade the program?"), fnAskYesNo, fnStart) ? TRUE : FALSE;
+    return Offer(strPath, QStringLiteral("Do you want to USB upgrade the program?"), fnAskYesNo, fnStart) ? TRUE
+                                                                                                          : FALSE;
 }

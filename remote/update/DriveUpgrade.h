@@ -69,7 +69,8 @@ public:
                          const std::function<bool(const QString&)>& fnStart) const;
 
 private:
-    bool Offer(const QString& strPath, const QString& strQuestion, const std::function<bool(const QString&)>& fnAskYesNo,
+    bool Offer(const QString& strPath, const QString& strQuestion,
+               const std::function<bool(const QString&)>& fnAskYesNo,
                const std::function<bool(const QString&)>& fnStart) const;
 };
 

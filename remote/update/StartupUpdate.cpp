@@ -11,7 +11,8 @@
 
 CStartupUpdate::CStartupUpdate()
     : m_fnInternetReachable([] { return IsInternetReachable(FALSE); }),
-      m_fnStart([](const QString& strProgram, const QStringList& args) { return ShellExecuteProgram(strProgram, args) > 0; })
+      m_fnStart(
+          [](const QString& strProgram, const QStringList& args) { return ShellExecuteProgram(strProgram, args) > 0; })
 {
 }
 
@@ -68,7 +69,8 @@ bool AskUpgradeQuestion(const QString& strTitle, const QString& strText)
         PrintMessage("%s : %s (no display: No)\n", qUtf8Printable(strTitle), qUtf8Printable(strText));
         return false;
     }
-    return QMessageBox::question(nullptr, strTitle, strText, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(nullptr, strTitle, strText, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 BOOL RunStartupUpdateStep(CTunedeckApp& app)

@@ -13,13 +13,13 @@ class CTunedeckApp;
 
 class CStartupUpdate {
 public:
-    CUpdateSite m_site;                                   // from the server settings
+    CUpdateSite m_site;  // from the server settings
     QString m_strRemotePath = QStringLiteral("Update");
     QString m_strRemoteFile = QStringLiteral("update.ini");
     BOOL m_bCheck = TRUE;
     BOOL m_bSilent = FALSE;
     CDriveUpgrade m_drives;
-    CAutoUpdater* m_pUpdater = nullptr;                   // null: one of its own
+    CAutoUpdater* m_pUpdater = nullptr;  // null: one of its own
     // The question boxes (Yes true); without a display the answer is No.
     std::function<bool(const QString& strTitle, const QString& strText)> m_fnAskYesNo;
     // The message boxes that say why an update was refused; without a display it is only logged.

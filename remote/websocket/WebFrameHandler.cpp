@@ -81,10 +81,9 @@ QString CWebFrameHandler::CleanWord(const std::string& strText)
 int CWebFrameHandler::PlayClickCode(const std::string& strClick)
 {
     static const std::map<std::string, int> codes = {
-        {"restart", 3}, {"play", 3},  {"stop", 6},   {"pause", 4},   {"next", 8},    {"minus", 38},
-        {"plus", 39},   {"num0", 50}, {"num1", 51},  {"num2", 52},   {"num3", 53},   {"num4", 54},
-        {"num5", 55},   {"num6", 56}, {"num7", 57},  {"num8", 58},   {"num9", 59},   {"cancel", 45},
-        {"reserve", 44}, {"flat", 40}, {"sharp", 41},
+        {"restart", 3}, {"play", 3},  {"stop", 6},  {"pause", 4},   {"next", 8},     {"minus", 38}, {"plus", 39},
+        {"num0", 50},   {"num1", 51}, {"num2", 52}, {"num3", 53},   {"num4", 54},    {"num5", 55},  {"num6", 56},
+        {"num7", 57},   {"num8", 58}, {"num9", 59}, {"cancel", 45}, {"reserve", 44}, {"flat", 40},  {"sharp", 41},
     };
     auto it = codes.find(strClick);
     return it == codes.end() ? 0 : it->second;

@@ -19,7 +19,10 @@ std::string Trimmed(const std::string& s)
     return s.substr(b, e - b);
 }
 
-Json::Value EscapedValue(const QString& strText) { return Utf8Value(HtmlEscape(strText)); }
+Json::Value EscapedValue(const QString& strText)
+{
+    return Utf8Value(HtmlEscape(strText));
+}
 
 }  // namespace
 
@@ -92,7 +95,10 @@ bool ParseWebMessage(const QByteArray& text, WebMessage& msg, std::string* pstrE
     return true;
 }
 
-bool Has(const Json::Value& obj, const char* pszName) { return obj.isObject() && obj.isMember(pszName); }
+bool Has(const Json::Value& obj, const char* pszName)
+{
+    return obj.isObject() && obj.isMember(pszName);
+}
 
 std::string GetString(const Json::Value& obj, const char* pszName, const std::string& strDefault)
 {

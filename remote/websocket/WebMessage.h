@@ -29,7 +29,7 @@ struct WebMessage {
     std::string strOperation;  // trimmed of blanks when read
     bool bHasId = false;
     int64_t llId = 0;
-    Json::Value data;          // null when absent
+    Json::Value data;  // null when absent
 };
 
 namespace webmsg {

@@ -118,7 +118,8 @@ private:
         // A back end that went away is retried quietly; a link we closed for a broken frame is worth a line.
         const auto nCode = m_pSocket->closeCode();
         if (m_bWasConnected && nCode != QWebSocketProtocol::CloseCodeNormal &&
-            nCode != QWebSocketProtocol::CloseCodeGoingAway && nCode != QWebSocketProtocol::CloseCodeAbnormalDisconnection)
+            nCode != QWebSocketProtocol::CloseCodeGoingAway &&
+            nCode != QWebSocketProtocol::CloseCodeAbnormalDisconnection)
             PrintMessage("WebSocket: link closed (%d %s)\n", static_cast<int>(nCode),
                          qUtf8Printable(m_pSocket->closeReason()));
         m_bWasConnected = false;
@@ -156,7 +157,6 @@ public:
     }
 
 private:
-
     CWebSocketThread* m_pThread;
     QWebSocket* m_pSocket = nullptr;
     QTimer* m_pReconnect = nullptr;
@@ -186,7 +186,10 @@ CWebSocketThread::~CWebSocketThread()
     g_pWebSocketThread.compare_exchange_strong(pSelf, nullptr);
 }
 
-CWebSocketThread* CWebSocketThread::Instance() { return g_pWebSocketThread.load(); }
+CWebSocketThread* CWebSocketThread::Instance()
+{
+    return g_pWebSocketThread.load();
+}
 
 BOOL CWebSocketThread::InitInstance(const QString& strHost, const QString& strPort)
 {
@@ -241,14 +244,18 @@ void CWebSocketThread::run()
     m_bWakePending.store(false);
 }
 
-void CWebSocketThread::SuspendLink() { m_bSuspended.store(true); }
+void CWebSocketThread::SuspendLink()
+{
+    m_bSuspended.store(true);
+}
 
 void CWebSocketThread::ResumeLink()
 {
     m_bSuspended.store(false);
     std::lock_guard<std::mutex> lock(m_queueLock);
     if (CWebSocketLink* pLink = m_pLink)
-        QMetaObject::invokeMethod(pLink, [pLink] { pLink->Resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            pLink, [pLink] { pLink->Resume(); }, Qt::QueuedConnection);
 }
 
 int CWebSocketThread::Append(QByteArray data, BYTE kind)
@@ -289,7 +296,8 @@ void CWebSocketThread::WakeLink()
     if (!m_pLink || m_bWakePending.exchange(true))
         return;
     CWebSocketLink* pLink = m_pLink;
-    QMetaObject::invokeMethod(pLink, [pLink] { pLink->Drain(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pLink, [pLink] { pLink->Drain(); }, Qt::QueuedConnection);
 }
 
 size_t CWebSocketThread::QueuedCount() const
@@ -352,8 +360,8 @@ void CWebSocketThread::EnableAudioStream(int nChannels, int nSampleRate)
 {
     if (m_bLiveAudio.load())
         return;
-    WriteToStreamer(QByteArray("Wave.Enable(") + QByteArray::number(nChannels) + ',' +
-                    QByteArray::number(nSampleRate) + ",128)");
+    WriteToStreamer(QByteArray("Wave.Enable(") + QByteArray::number(nChannels) + ',' + QByteArray::number(nSampleRate) +
+                    ",128)");
     m_bLiveAudio.store(1);
 }
 
@@ -375,7 +383,8 @@ int CWebSocketThread::SendAudio(const void* pPcm, size_t nBytes)
             QByteArray bytes("Wave");
             bytes.append(static_cast<const char*>(pPcm), static_cast<qsizetype>(nBytes));
             QTcpSocket* pSocket = m_pStreamer.data();
-            QMetaObject::invokeMethod(pSocket, [pSocket, bytes] { pSocket->write(bytes); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                pSocket, [pSocket, bytes] { pSocket->write(bytes); }, Qt::QueuedConnection);
             return 0;
         }
     }
@@ -391,7 +400,8 @@ void CWebSocketThread::WriteToStreamer(const QByteArray& bytes)
     if (!m_pStreamer)
         return;
     QTcpSocket* pSocket = m_pStreamer.data();
-    QMetaObject::invokeMethod(pSocket, [pSocket, bytes] { pSocket->write(bytes); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pSocket, [pSocket, bytes] { pSocket->write(bytes); }, Qt::QueuedConnection);
 }
 
 void CWebSocketThread::SetCameraStreamerSocket(QTcpSocket* pSocket)

@@ -7,24 +7,12 @@
 #include "remote/websocket/WebSocketThread.h"
 
 const std::array<WebMixerControl, kWebMixerControlCount> kWebMixerControls = {{
-    {"Master", -61, 0, 0.5f, 528, 0},
-    {"Balance", 0, 40, 1.0f, 580, 20},
-    {"Music", -61, 0, 0.5f, 530, -30},
-    {"MIC", -51, 12, 0.5f, 536, -18},
-    {"Effect", -61, 0, 0.5f, 544, -24},
-    {"Sub", -41, 20, 0.5f, 532, -16},
-    {"Center", -61, 0, 0.5f, 534, -20},
-    {"MIC 1", -51, 12, 0.5f, 546, -20},
-    {"MIC 2", -51, 12, 0.5f, 548, -20},
-    {"MIC 3", -51, 12, 0.5f, 550, -20},
-    {"MIC 4", -51, 12, 0.5f, 552, -20},
-    {"MIC 5", -51, 12, 0.5f, 560, -20},
-    {"Echo", -61, 0, 0.5f, 562, -7},
-    {"Reverb", -61, 0, 0.5f, 564, -15},
-    {"L Delay", 0, 50, 0.1f, 566, 0},
-    {"R Delay", 0, 50, 0.1f, 568, 0},
-    {"C Delay", 0, 50, 0.1f, 576, 0},
-    {"S Delay", 0, 50, 0.1f, 578, 0},
+    {"Master", -61, 0, 0.5f, 528, 0},   {"Balance", 0, 40, 1.0f, 580, 20},  {"Music", -61, 0, 0.5f, 530, -30},
+    {"MIC", -51, 12, 0.5f, 536, -18},   {"Effect", -61, 0, 0.5f, 544, -24}, {"Sub", -41, 20, 0.5f, 532, -16},
+    {"Center", -61, 0, 0.5f, 534, -20}, {"MIC 1", -51, 12, 0.5f, 546, -20}, {"MIC 2", -51, 12, 0.5f, 548, -20},
+    {"MIC 3", -51, 12, 0.5f, 550, -20}, {"MIC 4", -51, 12, 0.5f, 552, -20}, {"MIC 5", -51, 12, 0.5f, 560, -20},
+    {"Echo", -61, 0, 0.5f, 562, -7},    {"Reverb", -61, 0, 0.5f, 564, -15}, {"L Delay", 0, 50, 0.1f, 566, 0},
+    {"R Delay", 0, 50, 0.1f, 568, 0},   {"C Delay", 0, 50, 0.1f, 576, 0},   {"S Delay", 0, 50, 0.1f, 578, 0},
     {"Pitch", 0, 14, 1.0f, 592, 7},
 }};
 
@@ -41,7 +29,10 @@ std::string WebMixerControlId(int n)
 
 namespace webmsg {
 
-std::string MaskedSecret(const QString& strText) { return std::string(static_cast<size_t>(strText.size()), '*'); }
+std::string MaskedSecret(const QString& strText)
+{
+    return std::string(static_cast<size_t>(strText.size()), '*');
+}
 
 Json::Value ConnectStateData(const WebConnectState& s)
 {
@@ -179,7 +170,10 @@ Json::Value AudioSourceData(const std::string& strClientId, int nChannels, int n
 
 }  // namespace webmsg
 
-bool CWebStateSender::IsWebSocketConnected() const { return m_pThread && m_pThread->IsConnected(); }
+bool CWebStateSender::IsWebSocketConnected() const
+{
+    return m_pThread && m_pThread->IsConnected();
+}
 
 int CWebStateSender::SendWebCommandValue(const std::string& strOperation, const Json::Value& data)
 {

@@ -26,12 +26,12 @@ struct WebConnectState {
     bool bNetCast = false;
     bool bLiveCamera = false;
     bool bWebBrowser = false;
-    QString strLockString;     // the settings lock code (sent masked)
+    QString strLockString;  // the settings lock code (sent masked)
     bool bMediaControls = false;
     bool bHiddenReserve = false;
     bool bHiddenMixer = false;
     bool bPreviewUnlimited = false;
-    bool bJoinCode = false;    // the setting; sent only together with a join-code list
+    bool bJoinCode = false;  // the setting; sent only together with a join-code list
     QString strJoinString;
     int nProgramMode = 0;
     int nRecordState = 0;
@@ -49,18 +49,18 @@ struct WebConnectState {
     int nCoinEmpty = 0;
     int nPowerState = 0;
     int nInputCount = 0;
-    QString strInputCode;      // digits typed so far (sent masked)
+    QString strInputCode;  // digits typed so far (sent masked)
 };
 
 struct WebPlayState {
     enum PlayState { Stopped = 0, Paused = 1, Playing = 2 };
-    QString strBanner;         // the control panel's banner text
-    bool bSongOpen = false;    // a media source is at the head of the queue
+    QString strBanner;       // the control panel's banner text
+    bool bSongOpen = false;  // a media source is at the head of the queue
     PlayState nPlayState = Stopped;
-    bool bStopFlag = false;    // the shared stop flag
+    bool bStopFlag = false;  // the shared stop flag
     int nStoredTime = 0;
     int nStoredDuration = 0;
-    int nPosition100ths = 0;   // of the open song
+    int nPosition100ths = 0;  // of the open song
     int nDuration100ths = 0;
     int nPitch = 0;
     int nTempo = 0;
@@ -86,7 +86,7 @@ struct WebMixerControl {
     int nMin;
     int nMax;
     float fStep;
-    int nKey;      // its "minus" command; "plus" is nKey + 1
+    int nKey;  // its "minus" command; "plus" is nKey + 1
     int nDefault;
 };
 
@@ -97,9 +97,9 @@ extern const std::array<WebMixerControl, kWebMixerControlCount> kWebMixerControl
 std::string WebMixerControlId(int n);
 
 struct WebMixerState {
-    bool bEnable = false;      // a mixer is linked
-    int nType = 0;             // 0 serial, else TCP
-    QString strValueText;      // "<source>,<hex mask>"
+    bool bEnable = false;                                // a mixer is linked
+    int nType = 0;                                       // 0 serial, else TCP
+    QString strValueText;                                // "<source>,<hex mask>"
     std::array<int, kWebMixerControlCount> arrValues{};  // current levels in dB
 };
 
@@ -140,10 +140,10 @@ public:
     // All senders return 0 and build nothing while there is no link thread or it is not connected;
     // otherwise they queue their message and return 1.
     bool IsWebSocketConnected() const;
-    int SendWebConnectState();                        // then the play state; that call's result
+    int SendWebConnectState();  // then the play state; that call's result
     int SendWebPlayState(const char* pszState = nullptr);
     int SendWebMixerState(const char* pszText = "");
-    int SendWebMixerClick(int n);                     // only for a serial mixer; 1 either way when connected
+    int SendWebMixerClick(int n);  // only for a serial mixer; 1 either way when connected
     // An empty client id turns live audio off, any other on, before the message is queued.
     int SendWebAudioSource(const std::string& strClientId, int nChannels, int nSampleRate, const WebAudioSource& src);
     // Data text that does not parse is sent as null data. Any thread.

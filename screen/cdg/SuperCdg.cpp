@@ -356,8 +356,8 @@ QString CSuperCdg::ResolveOutputBase(const QString& strBase) const
     const QString strWork = QFileInfo(WorkFolder()).canonicalFilePath();
     if (strWork.isEmpty())
         return QString();
-    const QString strAbsolute =
-        QDir::isAbsolutePath(strClean) ? QDir::cleanPath(strClean) : QDir::cleanPath(strWork + QLatin1Char('/') + strClean);
+    const QString strAbsolute = QDir::isAbsolutePath(strClean) ? QDir::cleanPath(strClean)
+                                                               : QDir::cleanPath(strWork + QLatin1Char('/') + strClean);
     // The folder that will hold the files must exist and resolve (links included) inside the work folder.
     const QString strParent = QFileInfo(QFileInfo(strAbsolute).absolutePath()).canonicalFilePath();
     if (strParent.isEmpty() || (strParent != strWork && !strParent.startsWith(strWork + QLatin1Char('/'))))
@@ -408,7 +408,8 @@ int CSuperCdg::ExtractSong(int n, QString& strPath, int nMode)
         return 0;
     }
     if (!container.seek(static_cast<qint64>(nOffset)) ||
-        container.read(reinterpret_cast<char*>(pBlock.get()), static_cast<qint64>(nTotal)) != static_cast<qint64>(nTotal)) {
+        container.read(reinterpret_cast<char*>(pBlock.get()), static_cast<qint64>(nTotal)) !=
+            static_cast<qint64>(nTotal)) {
         PrintMessage("CSuperCdg: short read of entry %d\n", n);
         return 0;
     }

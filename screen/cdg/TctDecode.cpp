@@ -122,8 +122,7 @@ int CTctDecode::ConvertBlock(const uint8_t* pBlock, uint32_t nTimeIndex, CdgReco
             rec.op = (pack[1] & 0x3F) == 20 ? kCdgOpScrollPreset : kCdgOpScrollCopy;
             std::memcpy(rec.params, data, 4);
             break;
-        default:
-            continue;  // Define Transparent Colour and every other instruction are not drawn
+        default: continue;  // Define Transparent Colour and every other instruction are not drawn
         }
         rec.SetTimeIndex(std::min(nTimeIndex, kCdgMaxTimeIndex));
         std::memcpy(pOut + nRecords, &rec, sizeof(rec));
@@ -246,8 +245,7 @@ int CTctDecode::AppendPackets(const uint8_t* pBlock, size_t nBlockBytes)
     std::memcpy(&nFirst, pBlock, 4);
     std::memcpy(&nCount, pBlock + 4, 4);
     if (nCount <= 0 || static_cast<uint64_t>(nCount) > nBlockBytes - 8) {
-        PrintMessage("CTctDecode: subcode block with a bad byte count %d (block of %zu bytes)\n", nCount,
-                     nBlockBytes);
+        PrintMessage("CTctDecode: subcode block with a bad byte count %d (block of %zu bytes)\n", nCount, nBlockBytes);
         return 1;
     }
     if (m_pRecords && m_nCapacity > 0) {
@@ -257,7 +255,8 @@ int CTctDecode::AppendPackets(const uint8_t* pBlock, size_t nBlockBytes)
             const int64_t nIndex = static_cast<int64_t>(nFirst) + i;
             CdgRecord recs[4];
             const int n = ConvertBlock(pBlock + 8 + static_cast<size_t>(i) * kCdgBlockBytes,
-                                       nIndex < 0 ? 0u : static_cast<uint32_t>(std::min<int64_t>(nIndex, kCdgMaxTimeIndex)),
+                                       nIndex < 0 ? 0u
+                                                  : static_cast<uint32_t>(std::min<int64_t>(nIndex, kCdgMaxTimeIndex)),
                                        recs);
             for (int r = 0; r < n && nWrite + kCdgRecordBytes <= m_nCapacity; ++r) {
                 std::memcpy(m_pRecords.get() + nWrite, &recs[r], kCdgRecordBytes);
@@ -382,7 +381,8 @@ void CTctDecode::LoadColours(const uint8_t* pParams, int nFirst)
         const uint8_t g = static_cast<uint8_t>(nibble(3 * k + 1) * 16);
         const uint8_t b = static_cast<uint8_t>(nibble(3 * k + 2) * 16);
         m_palette[nFirst + k] = RGBQUAD{b, g, r, 255};
-        m_argbPalette[nFirst + k] = 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+        m_argbPalette[nFirst + k] = 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+                                    b;
     }
     m_bPaletteDirty = true;
 }
@@ -484,8 +484,7 @@ int CTctDecode::CopyToArgb(uint32_t* pDest, uint32_t nAlpha) const
 
 int CTctDecode::DrawToTexture(QImage* pTexture, bool bTransparent) const
 {
-    if (!pTexture || pTexture->isNull() || pTexture->width() < W || pTexture->height() < H ||
-        pTexture->depth() != 32)
+    if (!pTexture || pTexture->isNull() || pTexture->width() < W || pTexture->height() < H || pTexture->depth() != 32)
         return 0;
     uint32_t pal[16];
     for (int i = 0; i < 16; ++i)

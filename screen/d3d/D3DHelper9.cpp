@@ -112,16 +112,17 @@ void CScreenFont::KeepDrawn(const DrawnKey& key, const QRect& box, QImage before
 {
     // Enough for the texts of one frame in one font (a queue shows up to eight numbers).
     constexpr size_t kKept = 12;
-    auto it = std::find_if(m_drawn.begin(), m_drawn.end(), [&](const Drawn& d) { return d.box == box && d.key == key; });
+    auto it = std::find_if(m_drawn.begin(), m_drawn.end(),
+                           [&](const Drawn& d) { return d.box == box && d.key == key; });
     if (it == m_drawn.end() && m_drawn.size() < kKept)
         it = m_drawn.insert(m_drawn.end(), Drawn{});
     else if (it == m_drawn.end())
-        it = std::min_element(m_drawn.begin(), m_drawn.end(), [](const Drawn& a, const Drawn& b) { return a.nUsed < b.nUsed; });
+        it = std::min_element(m_drawn.begin(), m_drawn.end(),
+                              [](const Drawn& a, const Drawn& b) { return a.nUsed < b.nUsed; });
     *it = Drawn{key, box, std::move(before), std::move(after), ++m_nDrawnUses};
 }
 
-HRESULT CScreenFont::DrawText(QPainter* pPainter, const QString& strText, ScreenRect* pRect, UINT nFormat,
-                              DWORD dwArgb)
+HRESULT CScreenFont::DrawText(QPainter* pPainter, const QString& strText, ScreenRect* pRect, UINT nFormat, DWORD dwArgb)
 {
     if (!pRect)
         return D3DERR_INVALIDCALL;
@@ -218,7 +219,8 @@ HRESULT CD3DHelper9::CreateFont(int nSlot, int nHeight, int nWidth)
         return E_FAIL;
     if (nSlot < 0 || nSlot >= static_cast<int>(m_arrFonts.size()) || nSlot > 2)
         return S_OK;
-    m_arrFonts[static_cast<size_t>(nSlot)] = std::make_unique<CScreenFont>(nHeight, nWidth, 700, QStringLiteral("Arial"));
+    m_arrFonts[static_cast<size_t>(nSlot)] = std::make_unique<CScreenFont>(nHeight, nWidth, 700,
+                                                                           QStringLiteral("Arial"));
     return S_OK;
 }
 
@@ -271,13 +273,14 @@ constexpr int kRowsPerBand = 64;
 bool CanDrawStretchedCopy(const QPainter& p, const QImage& img)
 {
     return (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32_Premultiplied) &&
-           p.device() && p.device()->devType() == QInternal::Image &&
-           !p.hasClipping() && p.transform().isIdentity() && p.opacity() >= 1.0;
+           p.device() && p.device()->devType() == QInternal::Image && !p.hasClipping() && p.transform().isIdentity() &&
+           p.opacity() >= 1.0;
 }
 }  // namespace
 
-CD3DHelper9::StretchedCopy* CD3DHelper9::StretchedCopyOf(const QImage& img, const QRect& rcTarget, const QRectF& rcSource,
-                                            bool bSmooth, const ScreenRowChanges* pChanges)
+CD3DHelper9::StretchedCopy* CD3DHelper9::StretchedCopyOf(const QImage& img, const QRect& rcTarget,
+                                                         const QRectF& rcSource, bool bSmooth,
+                                                         const ScreenRowChanges* pChanges)
 {
     // Textures up to this size are kept to tell a rewrite with the same pixels.
     constexpr qsizetype kComparedBytes = 1 << 20;
@@ -327,8 +330,14 @@ CD3DHelper9::StretchedCopy* CD3DHelper9::StretchedCopyOf(const QImage& img, cons
     const bool bPartly = bKnown && nChangedRows * 2 <= img.height();
     if (!bSame && !bPartly) {
         // Seen once: drawn as it is, a copy is made only when it comes again (a video frame never does).
-        c = StretchedCopy{img.cacheKey(), rcTarget, rcSource, bSmooth, img.format(), QImage(),
-                          img.sizeInBytes() <= kComparedBytes ? img.copy() : QImage(), m_nStretchDraws};
+        c = StretchedCopy{img.cacheKey(),
+                          rcTarget,
+                          rcSource,
+                          bSmooth,
+                          img.format(),
+                          QImage(),
+                          img.sizeInBytes() <= kComparedBytes ? img.copy() : QImage(),
+                          m_nStretchDraws};
         return nullptr;
     }
     c.nSourceKey = img.cacheKey();
@@ -344,8 +353,8 @@ CD3DHelper9::StretchedCopy* CD3DHelper9::StretchedCopyOf(const QImage& img, cons
         const double dScale = rcTarget.height() / rcSource.height();
         for (const ScreenRowChanges::Rows& r : changed) {
             const int nTop = std::max(0, static_cast<int>(std::floor((r.nTop - 2 - rcSource.top()) * dScale)));
-            const int nBottom =
-                std::min(rcTarget.height(), static_cast<int>(std::ceil((r.nBottom + 2 - rcSource.top()) * dScale)));
+            const int nBottom = std::min(rcTarget.height(),
+                                         static_cast<int>(std::ceil((r.nBottom + 2 - rcSource.top()) * dScale)));
             if (nTop >= nBottom)
                 continue;
             if (!targetRows.empty() && nTop <= targetRows.back().nBottom)
@@ -417,11 +426,12 @@ HRESULT CD3DHelper9::DrawTextureRect(CScreenTexture* pTexture, const ScreenRect*
     const QRectF source(q[1].u * W, q[1].v * H, (q[2].u - q[1].u) * W, (q[2].v - q[1].v) * H);
     const QRectF whole(0, 0, W, H);
     const QRect targetPx = target.toRect();
-    const StretchedCopy* pStretched =
-        whole.contains(source) && source.width() > 0 && source.height() > 0 && QRectF(targetPx) == target &&
-                source.size() != target.size() && CanDrawStretchedCopy(*p, pTexture->Drawable())
-            ? StretchedCopyOf(pTexture->Drawable(), targetPx, source, nFilter != kFilterPoint, &pTexture->RowChanges())
-            : nullptr;
+    const StretchedCopy* pStretched = whole.contains(source) && source.width() > 0 && source.height() > 0 &&
+                                              QRectF(targetPx) == target && source.size() != target.size() &&
+                                              CanDrawStretchedCopy(*p, pTexture->Drawable())
+                                          ? StretchedCopyOf(pTexture->Drawable(), targetPx, source,
+                                                            nFilter != kFilterPoint, &pTexture->RowChanges())
+                                          : nullptr;
     if (pStretched) {
         // A texture stretched the same way as the last time with the same pixels (the background
         // picture, the lyrics between changes) is drawn from the stretched copy made then.
@@ -466,7 +476,8 @@ HRESULT CD3DHelper9::ClearAndDrawLayers(QRgb argb, const std::vector<Layer>& lay
     const auto drawEach = [&] {
         const HRESULT hr = m_pDevice->Clear(argb);
         for (const Layer& l : layers)
-            DrawTextureRect(l.pTexture, l.rcDest ? &*l.rcDest : nullptr, l.rcSource ? &*l.rcSource : nullptr, l.nFilter);
+            DrawTextureRect(l.pTexture, l.rcDest ? &*l.rcDest : nullptr, l.rcSource ? &*l.rcSource : nullptr,
+                            l.nFilter);
         return hr;
     };
     if (!m_pQuad || back.isNull() || back.format() != QImage::Format_RGB32)
@@ -496,8 +507,8 @@ HRESULT CD3DHelper9::ClearAndDrawLayers(QRgb argb, const std::vector<Layer>& lay
             drawn.push_back({&img, {img.constBits(), static_cast<quint64>(img.cacheKey()), target}, nullptr});
             continue;
         }
-        StretchedCopy* pCopy =
-            StretchedCopyOf(img, target, QRectF(img.rect()), l.nFilter != kFilterPoint, &l.pTexture->RowChanges());
+        StretchedCopy* pCopy = StretchedCopyOf(img, target, QRectF(img.rect()), l.nFilter != kFilterPoint,
+                                               &l.pTexture->RowChanges());
         if (!pCopy)
             return drawEach();  // seen for the first time: drawn as it is
         drawn.push_back({&pCopy->image, {pCopy, pCopy->nSerial, target}, pCopy});
@@ -634,7 +645,7 @@ HRESULT CD3DTextItem::Measure(ScreenRect* pRect, const QString& strText)
         return S_OK;
     *pRect = {0, 0, 0, 0};
     return (*m_pFonts)[static_cast<size_t>(m_nFont)]->DrawText(nullptr, strText.left(511), pRect,
-                                                                DT_CALCRECT | DT_NOCLIP, m_colText.ToArgb());
+                                                               DT_CALCRECT | DT_NOCLIP, m_colText.ToArgb());
 }
 
 HRESULT CD3DTextItem::DrawAt(int x, int y, const QString& strText)
@@ -678,8 +689,8 @@ HRESULT CD3DTextItem::Draw(const ScreenRect& rect, const QString& strText)
     QImage before;
     if (pTarget) {
         box = rcDrawn & pTarget->rect();
-        key = {strDraw, QPoint(rect.left, rect.top), shadow, m_bShadow ? m_colShadow.ToArgb() : 0u, dwOutline,
-               m_colText.ToArgb(), m_nOutline};
+        key = {strDraw,   QPoint(rect.left, rect.top), shadow,    m_bShadow ? m_colShadow.ToArgb() : 0u,
+               dwOutline, m_colText.ToArgb(),          m_nOutline};
         if (box.isEmpty())
             pTarget = nullptr;
         else if (pFont->RestoreDrawn(*pTarget, key, box))
@@ -741,9 +752,7 @@ bool CheckScreenDevice(CD3DHelper9* pHelper, const std::function<void()>& fnLost
     if (!pDevice)
         return false;
     switch (pDevice->TestCooperativeLevel()) {
-    case D3DERR_DEVICELOST:
-        QThread::msleep(100);
-        return false;
+    case D3DERR_DEVICELOST: QThread::msleep(100); return false;
     case D3DERR_DEVICENOTRESET:
         fnLost();
         if (SUCCEEDED(pDevice->Reset(pHelper->PresentParameters()))) {
@@ -752,10 +761,7 @@ bool CheckScreenDevice(CD3DHelper9* pHelper, const std::function<void()>& fnLost
         }
         QThread::msleep(100);
         return false;
-    case D3DERR_DRIVERINTERNALERROR:
-        DebugLog("pDevice->Reset D3DERR_DRIVERINTERNALERROR!!\n");
-        return false;
-    default:
-        return true;
+    case D3DERR_DRIVERINTERNALERROR: DebugLog("pDevice->Reset D3DERR_DRIVERINTERNALERROR!!\n"); return false;
+    default: return true;
     }
 }

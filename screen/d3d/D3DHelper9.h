@@ -171,7 +171,7 @@ private:
         QImage image;
         QImage source;  // a small texture's pixels, to tell a rewrite with the same ones
         quint64 nUsed = 0;
-        quint64 nSerial = 0;  // tells this copy from the ones before it in the slot
+        quint64 nSerial = 0;                  // tells this copy from the ones before it in the slot
         int nDirtyTop = 0, nDirtyBottom = 0;  // rows written since the kept composition took them
     };
     std::array<StretchedCopy, 4> m_stretched;

@@ -38,7 +38,8 @@ bool CDrawSecondary::OnInitDialog()
 {
     setWindowTitle(QStringLiteral("CDG Secondary"));
     DebugLog("CDrawSecondary (%d, %d)\n", width(), height());
-    const QString strIni = GetAppIniFile() ? GetAppIniFile()->GetPath() : GetDocumentsAppPath(QStringLiteral("KT420Mini.ini"));
+    const QString strIni = GetAppIniFile() ? GetAppIniFile()->GetPath()
+                                           : GetDocumentsAppPath(QStringLiteral("KT420Mini.ini"));
     if (GetPrivateProfileInt(QStringLiteral("Settings"), QStringLiteral("SavePosition"), 1, strIni) != 0) {
         const QString sec = QStringLiteral("CDrawSecondary");
         const int nTop = GetPrivateProfileInt(sec, QStringLiteral("WndTop"), -1, strIni);

@@ -16,7 +16,7 @@
 
 // One monitor as the desktop describes it.
 struct MonitorDesc {
-    QString strDevice;   // display device name ("HDMI-1", "eDP-1")
+    QString strDevice;  // display device name ("HDMI-1", "eDP-1")
     ScreenRect rcMonitor;
     bool bPrimary = false;
     QString strModel;

@@ -23,18 +23,21 @@ constexpr int kStarStrip = 678;
 const QColor kBrush(98, 138, 206);
 
 // Rectangles kept as left, top, right, bottom with right and bottom exclusive.
-QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+QRect Ltrb(int l, int t, int r, int b)
+{
+    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+}
 
-QFont ArialBold(int nHeight) { return CApplicationFont::MakeFont(QStringLiteral("Arial"), nHeight, 700, false, false, false, true); }
+QFont ArialBold(int nHeight)
+{
+    return CApplicationFont::MakeFont(QStringLiteral("Arial"), nHeight, 700, false, false, false, true);
+}
 
 // Text drawn with a one-pixel black shadow into a clear layer; pixels the text touches become
 // opaque when the layer is merged (what the surface's alpha fix after each band does).
 class CTextLayer {
 public:
-    CTextLayer() : m_layer(CScoreOverlay::kWidth, CScoreOverlay::kHeight, QImage::Format_ARGB32)
-    {
-        m_layer.fill(0u);
-    }
+    CTextLayer() : m_layer(CScoreOverlay::kWidth, CScoreOverlay::kHeight, QImage::Format_ARGB32) { m_layer.fill(0u); }
     // Text with its cell's top-left corner at (x, y).
     void Text(int x, int y, const QString& strText, const QFont& font, const QColor& color)
     {

@@ -13,13 +13,13 @@
 namespace {
 
 const MixerParameterInfo kParameters[CMixerPort::kParameterCount] = {
-    {"Master Volume", 61, -61, 0, 0},    {"Music Balance", 0, 0, 40, 20},   {"Music Volume", 61, -61, 0, -30},
-    {"MIC Volume", 51, -51, 12, -18},    {"Effect Volume", 61, -61, 0, -24}, {"Sub Volume", 41, -41, 20, -16},
-    {"Center Volume", 61, -61, 0, -20},  {"MIC1 Volume", 51, -51, 12, -20},  {"MIC2 Volume", 51, -51, 12, -20},
-    {"MIC3 Volume", 51, -51, 12, -20},   {"MIC4 Volume", 51, -51, 12, -20},  {"MIC5 Volume", 51, -51, 12, -20},
-    {"Echo Volume", 61, -61, 0, -7},     {"Reverb Volume", 61, -61, 0, -15}, {"Left Delay", 0, 0, 50, 0},
-    {"Right Delay", 0, 0, 50, 0},        {"Center Delay", 0, 0, 50, 0},      {"Sub Delay", 0, 0, 50, 0},
-    {"Pitch Control", 0, 0, 14, 7},      {"Input Source", 0, 0, 2, 0},
+    {"Master Volume", 61, -61, 0, 0},   {"Music Balance", 0, 0, 40, 20},    {"Music Volume", 61, -61, 0, -30},
+    {"MIC Volume", 51, -51, 12, -18},   {"Effect Volume", 61, -61, 0, -24}, {"Sub Volume", 41, -41, 20, -16},
+    {"Center Volume", 61, -61, 0, -20}, {"MIC1 Volume", 51, -51, 12, -20},  {"MIC2 Volume", 51, -51, 12, -20},
+    {"MIC3 Volume", 51, -51, 12, -20},  {"MIC4 Volume", 51, -51, 12, -20},  {"MIC5 Volume", 51, -51, 12, -20},
+    {"Echo Volume", 61, -61, 0, -7},    {"Reverb Volume", 61, -61, 0, -15}, {"Left Delay", 0, 0, 50, 0},
+    {"Right Delay", 0, 0, 50, 0},       {"Center Delay", 0, 0, 50, 0},      {"Sub Delay", 0, 0, 50, 0},
+    {"Pitch Control", 0, 0, 14, 7},     {"Input Source", 0, 0, 2, 0},
 };
 
 DWORD SteadyMs()

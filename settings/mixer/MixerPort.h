@@ -25,8 +25,8 @@ public:
     ~CMixerPort() override;
 
     using CSerialWnd::Open;
-    LONG Open(const QString& strPort, CMixerView* pOwner, UINT nComMsg = 0, LPARAM lParam = 0,
-              DWORD dwInQueue = 0, DWORD dwOutQueue = 0);
+    LONG Open(const QString& strPort, CMixerView* pOwner, UINT nComMsg = 0, LPARAM lParam = 0, DWORD dwInQueue = 0,
+              DWORD dwOutQueue = 0);
     // Also drops the queue and the wait: nothing can answer them once the port is closed.
     LONG Close() override;
 
@@ -76,7 +76,7 @@ QString FormatMixerValue(int nParam, int nValue);
 // The parameters' value ranges, page defaults and raw offsets.
 struct MixerParameterInfo {
     const char* pszLabel;
-    int nOffset;   // value = raw - nOffset
+    int nOffset;  // value = raw - nOffset
     int nMin;
     int nMax;
     int nDefault;

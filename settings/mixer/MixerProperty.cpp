@@ -18,9 +18,9 @@ using namespace mixersettings;
 
 namespace {
 
-const char* const kClientBoxLabels[12] = {"Room Volume",       "Low EQ Bandwith 1", "Radio Mic 1",  "Low EQ Bandwith 2",
-                                          "Radio Mic 2",       "Low EQ Bandwith 3", "Wired Mic 1",  "Wired Mic 2",
-                                          "Wired Mic 3",       "RGB Lights",        "Service Call", "Record to USB"};
+const char* const kClientBoxLabels[12] = {"Room Volume", "Low EQ Bandwith 1", "Radio Mic 1",  "Low EQ Bandwith 2",
+                                          "Radio Mic 2", "Low EQ Bandwith 3", "Wired Mic 1",  "Wired Mic 2",
+                                          "Wired Mic 3", "RGB Lights",        "Service Call", "Record to USB"};
 // The network page's "Defaults": the read-all mask without "Service Call" and "Record to USB".
 constexpr std::array<int, 12> kClientDefaults{1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0};
 
@@ -281,7 +281,7 @@ void CClientDialog::OnInitDialog()
     m_pEnable->setChecked(m_pSheet->m_nEnabledLink == 2);
     std::array<int, 4> address{};
     m_pAddress->setText(ParseAddress(m_data.strAddress, address) ? m_data.strAddress
-                                                                  : QString::fromLatin1(kszDefaultAddress));
+                                                                 : QString::fromLatin1(kszDefaultAddress));
     m_pPortList->addItems(ClientPortTexts());
     m_pPortList->setCurrentIndex(m_data.PortIndex());
     EnableControls();

@@ -28,8 +28,8 @@ int NumberAfter(const QString& str, const char* pszKey, int nDefault)
 
 const QStringList& BaudTexts()
 {
-    static const QStringList list{"1200",  "2400",  "4800",   "9600",   "14400",  "19200",
-                                  "38400", "56000", "57600",  "115200", "128000", "256000"};
+    static const QStringList list{"1200",  "2400",  "4800",  "9600",   "14400",  "19200",
+                                  "38400", "56000", "57600", "115200", "128000", "256000"};
     return list;
 }
 

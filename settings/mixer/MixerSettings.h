@@ -15,8 +15,8 @@ inline constexpr unsigned kClientMask = 0x3f111;
 // The network page's address when none is stored.
 inline constexpr const char kszDefaultAddress[] = "192.168.1.100";
 
-const QStringList& BaudTexts();      // "1200" ... "256000"
-const QStringList& DataBitTexts();   // "5 bits" ... "8 bits"
+const QStringList& BaudTexts();     // "1200" ... "256000"
+const QStringList& DataBitTexts();  // "5 bits" ... "8 bits"
 const QStringList& ParityTexts();
 const QStringList& StopBitTexts();
 const QStringList& FlowTexts();
@@ -61,8 +61,8 @@ QStringList PortList(const QString& strComPorts, const QString& strPort, int& nS
 // The network page's data.
 struct ClientSettings {
     bool bEnabled = false;
-    int nPort = 0;          // as stored; 0 when missing
-    QString strAddress;     // as stored, trimmed; empty when missing
+    int nPort = 0;       // as stored; 0 when missing
+    QString strAddress;  // as stored, trimmed; empty when missing
     std::array<int, 12> abShow{};
 
     void ParsePort(const QString& strText);

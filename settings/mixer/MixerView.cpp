@@ -24,11 +24,10 @@ struct StepKeys {
 };
 
 constexpr StepKeys kStepKeys[] = {
-    {528, 0x6F, 0x6E, 0},  {530, 0x02, 0x01, 2},  {532, 0x08, 0x07, 5},  {534, 0x0A, 0x09, 6},
-    {536, 0x04, 0x03, 3},  {544, 0x06, 0x05, 4},  {546, 0x61, 0x60, 7},  {548, 0x63, 0x62, 8},
-    {550, 0x65, 0x64, 9},  {552, 0x67, 0x66, 10}, {560, 0x69, 0x68, 11}, {562, 0x6B, 0x6A, 12},
-    {564, 0x6D, 0x6C, 13}, {566, 0x71, 0x70, 14}, {568, 0x73, 0x72, 15}, {576, 0x75, 0x74, 16},
-    {578, 0x77, 0x76, 17}, {580, 0x79, 0x78, 1},
+    {528, 0x6F, 0x6E, 0},  {530, 0x02, 0x01, 2},  {532, 0x08, 0x07, 5},  {534, 0x0A, 0x09, 6},  {536, 0x04, 0x03, 3},
+    {544, 0x06, 0x05, 4},  {546, 0x61, 0x60, 7},  {548, 0x63, 0x62, 8},  {550, 0x65, 0x64, 9},  {552, 0x67, 0x66, 10},
+    {560, 0x69, 0x68, 11}, {562, 0x6B, 0x6A, 12}, {564, 0x6D, 0x6C, 13}, {566, 0x71, 0x70, 14}, {568, 0x73, 0x72, 15},
+    {576, 0x75, 0x74, 16}, {578, 0x77, 0x76, 17}, {580, 0x79, 0x78, 1},
 };
 
 const StepKeys* FindStepKeys(int nId)
@@ -492,14 +491,9 @@ LRESULT CMixerView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     switch (message) {
-    case WM_MIXER_LOG:
-        OnMixerLog(platform::CurrentPayloadAs<QString>());
-        return 0;
-    case WM_SOCKET_STATE:
-        m_bConnected = lParam ? 1 : 0;
-        return 0;
-    default:
-        return CMessageWindow::WindowProc(message, wParam, lParam);
+    case WM_MIXER_LOG: OnMixerLog(platform::CurrentPayloadAs<QString>()); return 0;
+    case WM_SOCKET_STATE: m_bConnected = lParam ? 1 : 0; return 0;
+    default: return CMessageWindow::WindowProc(message, wParam, lParam);
     }
 }
 
@@ -543,8 +537,8 @@ void CMixerView::OnMixerLog(const QString* pText)
     int nl;
     while ((nl = m_strTrace.indexOf(QLatin1Char('\n'))) >= 0) {
         const QTime t = QTime::currentTime();
-        m_arrTraceLines.append(QString::asprintf("%02u:%02u:%02u-%03u %s", t.hour(), t.minute(), t.second(),
-                                                 t.msec(), qUtf8Printable(m_strTrace.left(nl))));
+        m_arrTraceLines.append(QString::asprintf("%02u:%02u:%02u-%03u %s", t.hour(), t.minute(), t.second(), t.msec(),
+                                                 qUtf8Printable(m_strTrace.left(nl))));
         if (m_arrTraceLines.size() > kMaxTraceLines)
             m_arrTraceLines.removeFirst();
         m_strTrace.remove(0, nl + 1);

@@ -40,14 +40,14 @@ int ValueAfterDash(const QString& str)
 
 struct NamedEntry {
     const char* pszName;
-    int nKind;      // channel kind, or -1 for a single value
-    int nEntry;     // the entry of a single value
-    int nChannelAt; // text position of the two-digit channel
+    int nKind;       // channel kind, or -1 for a single value
+    int nEntry;      // the entry of a single value
+    int nChannelAt;  // text position of the two-digit channel
 };
 
 // Longer names first, as "*GM" would also match "*GMEQ".
 constexpr NamedEntry kNames[] = {
-    {"RGB", -1, CMixerSocket::kRGB, 0}, {"LEQ", CMixerSocket::kLEQ, 0, 5}, {"MEQ", CMixerSocket::kMEQ, 0, 5},
+    {"RGB", -1, CMixerSocket::kRGB, 0}, {"LEQ", CMixerSocket::kLEQ, 0, 5},  {"MEQ", CMixerSocket::kMEQ, 0, 5},
     {"HEQ", CMixerSocket::kHEQ, 0, 5},  {"CAL", -1, CMixerSocket::kCAL, 0}, {"CAM", -1, CMixerSocket::kCAM, 0},
     {"REC", -1, CMixerSocket::kREC, 0}, {"EFT", -1, CMixerSocket::kEFT, 0}, {"HL", -1, CMixerSocket::kHL, 0},
     {"V", CMixerSocket::kV, 0, 3},      {"M", CMixerSocket::kM, 0, 3},      {"K", -1, CMixerSocket::kK, 0},
@@ -100,8 +100,7 @@ void CMixerView::OpenClient(const QString& strAddress, UINT nPort)
     PrintMessage("ClientOpen(%s, %d)\n", qUtf8Printable(strAddress), static_cast<int>(nPort));
     auto* pSocket = new CMixerSocket(this);
     if (!pSocket->Connect(strAddress, nPort)) {
-        PrintMessage("Mixer address %s port %u is not an IPv4 address and port\n", qUtf8Printable(strAddress),
-                     nPort);
+        PrintMessage("Mixer address %s port %u is not an IPv4 address and port\n", qUtf8Printable(strAddress), nPort);
         delete pSocket;
         return;
     }
@@ -129,7 +128,8 @@ void CMixerView::SendClientCommand(int nId, unsigned nValue)
     const int nValueOut = static_cast<int>(std::min(nValue, 0x7FFFFFFFu));
     QString line;
     if (nId >= 640 && nId <= 663) {
-        static const char* const kFormats[] = {"*SV%02d-%d!\r", "*SLEQ%02d-%d!\r", "*SMEQ%02d-%d!\r", "*SHEQ%02d-%d!\r"};
+        static const char* const kFormats[] = {"*SV%02d-%d!\r", "*SLEQ%02d-%d!\r", "*SMEQ%02d-%d!\r",
+                                               "*SHEQ%02d-%d!\r"};
         const int c = (nId - 640) / 4 + 1;
         line = QString::asprintf(kFormats[(nId - 640) % 4], c, nValueOut);
     } else if (nId >= 664 && nId <= 670) {
@@ -333,7 +333,7 @@ QString CMixerView::BuildClientValueText() const
     for (int c = 0; c < 6; ++c)
         text += QString::asprintf("%02x%02x%02x%02x", v[5 * c] & 0xFF, v[5 * c + 2] & 0xFF, v[5 * c + 3] & 0xFF,
                                   v[5 * c + 4] & 0xFF);
-    text += QString::asprintf("%02x%02x%02x%02x%02x%02x%02x", v[30] & 0xFF, v[31] & 0xFF, v[32] & 0xFF,
-                              v[33] & 0xFF, v[34] & 0xFF, v[35] & 0xFF, v[36] & 0xFF);
+    text += QString::asprintf("%02x%02x%02x%02x%02x%02x%02x", v[30] & 0xFF, v[31] & 0xFF, v[32] & 0xFF, v[33] & 0xFF,
+                              v[34] & 0xFF, v[35] & 0xFF, v[36] & 0xFF);
     return text;
 }

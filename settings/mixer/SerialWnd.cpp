@@ -133,7 +133,9 @@ void CSerialWnd::OnActivated()
 {
     if (m_fd < 0)
         return;
-    struct pollfd pfd { m_fd, POLLIN, 0 };
+    struct pollfd pfd {
+        m_fd, POLLIN, 0
+    };
     const int n = ::poll(&pfd, 1, 0);
     if (n > 0 && !(pfd.revents & POLLIN) && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         // The far end has gone: stop listening rather than wake for ever.
@@ -218,7 +220,9 @@ LONG CSerialWnd::WriteByte(BYTE b, int msLimit)
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return errno;
         // The driver's buffer is full (or flow control holds it): wait a bounded time, never for ever.
-        struct pollfd pfd { m_fd, POLLOUT, 0 };
+        struct pollfd pfd {
+            m_fd, POLLOUT, 0
+        };
         if (::poll(&pfd, 1, msLimit) <= 0)
             return ETIMEDOUT;
     }

@@ -31,8 +31,8 @@ public:
     static EPort CheckPort(const QString& strPort);
 
     // 0 on success, else an errno value. nComMsg 0 = the registered default message.
-    virtual LONG Open(const QString& strPort, HWND hWndDest, UINT nComMsg = 0, LPARAM lParam = 0,
-                      DWORD dwInQueue = 0, DWORD dwOutQueue = 0);
+    virtual LONG Open(const QString& strPort, HWND hWndDest, UINT nComMsg = 0, LPARAM lParam = 0, DWORD dwInQueue = 0,
+                      DWORD dwOutQueue = 0);
     // Bits per second with 8 data bits, no parity and one stop bit. 0 on success.
     LONG Setup(int nBaudRate);
     LONG SetupHandshaking(EHandshake eHandshake);

@@ -113,8 +113,7 @@ void CPrefsSettings::Read(const CIniFile& ini)
     for (const IntKey& k : kIntKeys)
         this->*k.pMember = ini.GetInt(SectionOf(k.pszSection), QString::fromLatin1(k.pszKey), defaults.*k.pMember);
     for (const TextKey& k : kTextKeys)
-        this->*k.pMember =
-            ini.ReadString(SectionOf(k.pszSection), QString::fromLatin1(k.pszKey), defaults.*k.pMember);
+        this->*k.pMember = ini.ReadString(SectionOf(k.pszSection), QString::fromLatin1(k.pszKey), defaults.*k.pMember);
     const QString tree = ini.ReadString(kSettings, QStringLiteral("TreeItemHeight"));
     m_nTreeItemHeight = FirstOf(tree, defaults.m_nTreeItemHeight);
     m_nTreeItemHeight2 = SecondOf(tree, defaults.m_nTreeItemHeight2);
@@ -132,7 +131,8 @@ void CPrefsSettings::Write(CIniFile& ini) const
         ini.WriteInt(SectionOf(k.pszSection), QString::fromLatin1(k.pszKey), this->*k.pMember);
     for (const TextKey& k : kTextKeys) {
         // Passwords reach the file only as digests.
-        const bool bSecret = k.pMember == &CPrefsSettings::m_strSettingPassword || k.pMember == &CPrefsSettings::m_szPassword;
+        const bool bSecret = k.pMember == &CPrefsSettings::m_strSettingPassword ||
+                             k.pMember == &CPrefsSettings::m_szPassword;
         ini.WriteString(SectionOf(k.pszSection), QString::fromLatin1(k.pszKey),
                         bSecret ? PasswordDigestOf(this->*k.pMember) : this->*k.pMember);
     }

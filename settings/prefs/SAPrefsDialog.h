@@ -11,8 +11,7 @@ class QTreeWidgetItem;
 class QPushButton;
 
 // The base of every page.
-class CSAPrefsSubDlg : public QWidget
-{
+class CSAPrefsSubDlg : public QWidget {
     Q_OBJECT
 public:
     explicit CSAPrefsSubDlg(int nTemplateId) : m_nTemplateId(nTemplateId) {}
@@ -54,8 +53,7 @@ private:
 
 // The caption bar: the page's caption on the left, the constant text embossed on the right over a
 // gradient that runs from the button-face colour at the right edge to black.
-class CSAPrefsStatic : public QWidget
-{
+class CSAPrefsStatic : public QWidget {
     Q_OBJECT
 public:
     explicit CSAPrefsStatic(QWidget* pParent = nullptr);
@@ -80,8 +78,7 @@ private:
     QPixmap m_gradient;
 };
 
-class CSAPrefsDialog : public QDialog
-{
+class CSAPrefsDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int IDD = 129;
@@ -107,7 +104,6 @@ public:
     void setVisible(bool bVisible) override;
 
 protected:
-
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:

@@ -10,8 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
-class CSerialDialog : public QDialog
-{
+class CSerialDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int IDD = 145;
@@ -49,8 +48,7 @@ private:
 };
 
 // "SONG CREDITS ": the credits used since the last reset and their running total.
-class CSongDialog : public QDialog
-{
+class CSongDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int IDD = 157;

@@ -41,8 +41,8 @@ void C3DBar::SetColor(COLORREF crBase)
 
 void C3DBar::CreatePens()
 {
-    const COLORREF crPens[kPenCount] = {m_crLight1, m_crLight2, m_crBase, m_crDark1,
-                                        m_crDark2, m_crDarkShadow, m_crMidShadow, m_crShadow};
+    const COLORREF crPens[kPenCount] = {m_crLight1, m_crLight2,     m_crBase,      m_crDark1,
+                                        m_crDark2,  m_crDarkShadow, m_crMidShadow, m_crShadow};
     for (int i = 0; i < kPenCount; ++i)
         m_pens[i] = ctl::ToQColor(crPens[i]);
 }

@@ -8,8 +8,7 @@
 
 class QPainter;
 
-class C3DBar
-{
+class C3DBar {
 public:
     explicit C3DBar(COLORREF crBase = 0x006400);
     virtual ~C3DBar() = default;
@@ -30,7 +29,17 @@ public:
     COLORREF m_crDark1 = 0, m_crDark2 = 0;
     COLORREF m_crDarkShadow = 0, m_crShadow = 0, m_crMidShadow = 0;
 
-    enum { kPenLight1, kPenLight2, kPenBase, kPenDark1, kPenDark2, kPenDarkShadow, kPenMidShadow, kPenShadow, kPenCount };
+    enum {
+        kPenLight1,
+        kPenLight2,
+        kPenBase,
+        kPenDark1,
+        kPenDark2,
+        kPenDarkShadow,
+        kPenMidShadow,
+        kPenShadow,
+        kPenCount
+    };
     QColor m_pens[kPenCount];
 
 private:

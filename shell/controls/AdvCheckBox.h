@@ -8,8 +8,7 @@
 
 #include "platform/WinTypes.h"
 
-class CAdvCheckBox : public QAbstractButton
-{
+class CAdvCheckBox : public QAbstractButton {
     Q_OBJECT
 public:
     // nStyle: the button style the control was laid out with (BS_AUTOCHECKBOX, BS_AUTO3STATE,

@@ -49,12 +49,18 @@ QString CApplicationFont::NearestInstalledFace(const QString& strWindowsFace)
         const char* szWindows;
         const char* szLinux;
     } kFaces[] = {
-        {"Segoe UI", "Liberation Sans"},        {"MS Sans Serif", "Liberation Sans"},
-        {"Microsoft Sans Serif", "Liberation Sans"}, {"MS Shell Dlg", "Liberation Sans"},
-        {"MS Shell Dlg 2", "Liberation Sans"},  {"Tahoma", "Liberation Sans"},
-        {"Arial", "Liberation Sans"},           {"Arial Narrow", "Liberation Sans Narrow"},
-        {"Verdana", "DejaVu Sans"},             {"Times New Roman", "Liberation Serif"},
-        {"Courier New", "Liberation Mono"},     {"Consolas", "DejaVu Sans Mono"},
+        {"Segoe UI", "Liberation Sans"},
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Microsoft Sans Serif", "Liberation Sans"},
+        {"MS Shell Dlg", "Liberation Sans"},
+        {"MS Shell Dlg 2", "Liberation Sans"},
+        {"Tahoma", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"Arial Narrow", "Liberation Sans Narrow"},
+        {"Verdana", "DejaVu Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Consolas", "DejaVu Sans Mono"},
     };
     QString strFace = strWindowsFace;
     for (const auto& f : kFaces) {
@@ -70,8 +76,8 @@ QString CApplicationFont::NearestInstalledFace(const QString& strWindowsFace)
     return QStringLiteral("DejaVu Sans");
 }
 
-QFont CApplicationFont::MakeFont(const QString& strFaceName, int nHeight, int nWeight, bool bItalic,
-                                 bool bUnderline, bool bStrikeOut, bool bAntialiased)
+QFont CApplicationFont::MakeFont(const QString& strFaceName, int nHeight, int nWeight, bool bItalic, bool bUnderline,
+                                 bool bStrikeOut, bool bAntialiased)
 {
     QFont font(NearestInstalledFace(strFaceName));
     int nCell = nHeight == 0 ? kDefaultCellHeight : nHeight;

@@ -6,8 +6,7 @@
 
 #include "platform/WinTypes.h"
 
-class CApplicationFont
-{
+class CApplicationFont {
 public:
     CApplicationFont();
     virtual ~CApplicationFont() = default;

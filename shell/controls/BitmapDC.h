@@ -15,8 +15,7 @@
 
 class QPaintDevice;
 
-class CBitmapDC
-{
+class CBitmapDC {
 public:
     // nWidth x nHeight in the reference device's logical pixels (its pixel ratio carried over, so
     // drawing stays sharp on high-density screens); without a reference, one image pixel a unit.

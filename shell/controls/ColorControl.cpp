@@ -4,8 +4,7 @@
 
 #include "shell/controls/ControlTypes.h"
 
-void CColorControl::SetColors(COLORREF crText, COLORREF crBackground, COLORREF crHoverText,
-                              COLORREF crHoverBackground)
+void CColorControl::SetColors(COLORREF crText, COLORREF crBackground, COLORREF crHoverText, COLORREF crHoverBackground)
 {
     m_crText = crText;
     m_crBackground = crBackground;

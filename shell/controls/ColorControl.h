@@ -7,8 +7,7 @@
 
 class QWidget;
 
-class CColorControl
-{
+class CColorControl {
 public:
     virtual ~CColorControl() = default;
 

@@ -4,8 +4,7 @@
 
 #include "shell/controls/ColorControl.h"
 
-class CColorEdit : public QLineEdit, public CColorControl
-{
+class CColorEdit : public QLineEdit, public CColorControl {
     Q_OBJECT
 public:
     explicit CColorEdit(QWidget* pParent = nullptr);

@@ -4,8 +4,7 @@
 
 #include "platform/WinTypes.h"
 
-class CColorSplitButton : public QToolButton
-{
+class CColorSplitButton : public QToolButton {
     Q_OBJECT
 public:
     explicit CColorSplitButton(QWidget* pParent = nullptr);

@@ -5,8 +5,7 @@
 
 #include "platform/WinTypes.h"
 
-class CColorStatic : public QWidget
-{
+class CColorStatic : public QWidget {
     Q_OBJECT
 public:
     explicit CColorStatic(QWidget* pParent = nullptr);

@@ -5,8 +5,7 @@
 
 #include "platform/WinTypes.h"
 
-class CColorTabCtrl : public QTabBar
-{
+class CColorTabCtrl : public QTabBar {
     Q_OBJECT
 public:
     explicit CColorTabCtrl(QWidget* pParent = nullptr);

@@ -5,8 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
-class CComboItem : public QComboBox
-{
+class CComboItem : public QComboBox {
     Q_OBJECT
 public:
     CComboItem(int nItem, int nSubItem, const QStringList& aChoices, QWidget* pList, QWidget* pParent);

@@ -35,10 +35,10 @@ struct NMLVDISPINFO {
     UINT mask = LVIF_TEXT;
     int iItem = -1;
     int iSubItem = 0;
-    bool bHasText = false;    // false when the edit was cancelled
+    bool bHasText = false;  // false when the edit was cancelled
     QString strText;
     int cchTextMax = 0;
-    LPARAM lParam = 0;        // the combo's chosen item data
+    LPARAM lParam = 0;  // the combo's chosen item data
 };
 // Sends the record to the nearest ancestor of pFrom with a handle; the receiver's result.
 LRESULT SendEndLabelEdit(const QWidget* pFrom, const NMLVDISPINFO& info);

@@ -9,8 +9,14 @@
 namespace ctl {
 
 // COLORREF is 0x00BBGGRR; QColor wants red, green, blue.
-inline QColor ToQColor(COLORREF cr) { return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)); }
-inline COLORREF ToColorref(const QColor& c) { return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue())); }
+inline QColor ToQColor(COLORREF cr)
+{
+    return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+}
+inline COLORREF ToColorref(const QColor& c)
+{
+    return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
+}
 // A 32-bit image word (0x??RRGGBB) as COLORREF.
 inline COLORREF ColorrefFromPixel(std::uint32_t px)
 {
@@ -32,7 +38,10 @@ enum SysColorIndex {
     COLOR_WINDOWTEXT,
 };
 COLORREF GetSysColor(SysColorIndex nIndex);
-inline QColor SysQColor(SysColorIndex nIndex) { return ToQColor(GetSysColor(nIndex)); }
+inline QColor SysQColor(SysColorIndex nIndex)
+{
+    return ToQColor(GetSysColor(nIndex));
+}
 
 // Virtual keys carried by the key notices.
 constexpr UINT VK_BACK = 0x08;

@@ -3,8 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
-class CEditItem : public QLineEdit
-{
+class CEditItem : public QLineEdit {
     Q_OBJECT
 public:
     // Made as a child of pParent (the list's viewport); pList gets the focus back when the edit ends.

@@ -14,7 +14,7 @@ const char* const CEditList::kSkip = "Skip";
 namespace {
 // The drop-down of the first column shows up to this many cell heights.
 constexpr int kComboCellHeights = 31;
-}
+}  // namespace
 
 CEditList::CEditList(QWidget* pParent) : QTableWidget(pParent)
 {

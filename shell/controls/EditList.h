@@ -9,8 +9,7 @@
 #include "shell/controls/ComboItem.h"
 #include "shell/controls/EditItem.h"
 
-class CEditList : public QTableWidget
-{
+class CEditList : public QTableWidget {
     Q_OBJECT
 public:
     explicit CEditList(QWidget* pParent = nullptr);
@@ -27,7 +26,8 @@ public:
     bool GetCheck(int nRow) const;
     void SetCheck(int nRow, bool bChecked);
     // Column header and its text alignment (Qt::AlignLeft, AlignHCenter or AlignRight).
-    void InsertColumn(int nColumn, const QString& strHeading, Qt::Alignment alignment = Qt::AlignLeft, int nWidth = 100);
+    void InsertColumn(int nColumn, const QString& strHeading, Qt::Alignment alignment = Qt::AlignLeft,
+                      int nWidth = 100);
 
     // Open the editor of a cell, as a click on it does.
     void EditCell(int nRow, int nColumn);
@@ -35,7 +35,10 @@ public:
     bool OnEndLabelEdit(int nRow, int nColumn, const QString& strText, bool bCancelled);
 
     // The editor open now; null once it has ended.
-    CEditItem* ActiveEditItem() const { return m_pEditItem && !m_pEditItem->IsFinished() ? m_pEditItem.data() : nullptr; }
+    CEditItem* ActiveEditItem() const
+    {
+        return m_pEditItem && !m_pEditItem->IsFinished() ? m_pEditItem.data() : nullptr;
+    }
     CComboItem* ActiveComboItem() const
     {
         return m_pComboItem && !m_pComboItem->IsFinished() ? m_pComboItem.data() : nullptr;

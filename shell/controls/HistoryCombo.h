@@ -5,8 +5,7 @@
 #include <QComboBox>
 #include <QDataStream>
 
-class CHistoryCombo : public QComboBox
-{
+class CHistoryCombo : public QComboBox {
     Q_OBJECT
 public:
     explicit CHistoryCombo(QWidget* pParent = nullptr, bool bAllowSortStyle = false);

@@ -3,8 +3,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-class CInPlaceButton : public QPushButton
-{
+class CInPlaceButton : public QPushButton {
     Q_OBJECT
 public:
     // nItem -1 makes the button inactive (its clicks report nothing).

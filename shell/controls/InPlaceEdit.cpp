@@ -16,8 +16,7 @@ const char* const CInPlaceEdit::kRefusedTip = "Characters '|' and ';' are not al
 namespace {
 
 // Refuses pasted or dropped text holding "|" or ";", the same as typed ones.
-class CRefuseSeparatorsValidator : public QValidator
-{
+class CRefuseSeparatorsValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& strInput, int&) const override
@@ -59,15 +58,13 @@ bool IsEditorKey(const QKeyEvent* pEvent)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
-    case Qt::Key_Delete:
-        return true;
-    default:
-        return pEvent->modifiers() & Qt::ControlModifier;
+    case Qt::Key_Delete: return true;
+    default: return pEvent->modifiers() & Qt::ControlModifier;
     }
 }
 
-CInPlaceEdit::CInPlaceEdit(QWidget* pOwnerList, int nItem, int nSubItem, const QString& strInitText,
-                           BOOL bTextEntry, QWidget* pParent)
+CInPlaceEdit::CInPlaceEdit(QWidget* pOwnerList, int nItem, int nSubItem, const QString& strInitText, BOOL bTextEntry,
+                           QWidget* pParent)
     : QLineEdit(EditorParent(pOwnerList, pParent)),
       m_nItem(nItem),
       m_nSubItem(nSubItem),

@@ -8,8 +8,7 @@
 
 #include "platform/WinTypes.h"
 
-class CInPlaceEdit : public QLineEdit
-{
+class CInPlaceEdit : public QLineEdit {
     Q_OBJECT
 public:
     // pOwnerList: the list the edit belongs to (the field is made a child of its viewport, or of the

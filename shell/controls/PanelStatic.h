@@ -7,8 +7,7 @@
 
 #include "platform/WinTypes.h"
 
-class CPanelStatic : public QWidget
-{
+class CPanelStatic : public QWidget {
     Q_OBJECT
 public:
     explicit CPanelStatic(QWidget* pParent = nullptr);

@@ -38,7 +38,8 @@ struct AdvListFixture : ::testing::Test {
             services.videoLengths.insert(name, 1000);
         }
         const int nRow = list.GetItemCount();
-        list.InsertAdvert(nRow, QString::asprintf("%03d", nRow + 1), dir, name, QStringLiteral("10"), schedule, bChecked);
+        list.InsertAdvert(nRow, QString::asprintf("%03d", nRow + 1), dir, name, QStringLiteral("10"), schedule,
+                          bChecked);
         return nRow;
     }
 };
@@ -97,7 +98,8 @@ TEST_F(AdvListFixture, TextListRoundTripRenumbers)
 
     const QString text = ReadUtf16(file);
     EXPECT_TRUE(text.startsWith(QString::fromUtf16(kAdvertHeaderLine) + QStringLiteral(";\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("001|%1|15|1|2,(0,9,18),(1,2461400~2461410,[2461401],[])\r\n").arg(Path("a.png"))));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("001|%1|15|1|2,(0,9,18),(1,2461400~2461410,[2461401],[])\r\n").arg(Path("a.png"))));
     EXPECT_TRUE(text.endsWith(QStringLiteral("|0|1,(3,0,23),(0,0~0,[],[])\r\n;\r\n")));
 
     CAdvList back(&services);
@@ -138,7 +140,9 @@ TEST_F(AdvListFixture, TextReaderRules)
 TEST_F(AdvListFixture, WrongHeadersAreRefused)
 {
     const QString pictures = Path("picture.txt");
-    WriteUtf16(pictures, QStringLiteral(";header : Picture, format(|) : index,filefullname,interval,check \r\n;\r\n001|/x.jpg|30|1\r\n"));
+    WriteUtf16(pictures,
+               QStringLiteral(
+                   ";header : Picture, format(|) : index,filefullname,interval,check \r\n;\r\n001|/x.jpg|30|1\r\n"));
     const QString bare = Path("bare.txt");
     WriteUtf16(bare, QStringLiteral("001|/x.jpg|30|1|1,(3,0,23),(0,0~0,[],[])\r\n"));
     const QString plain = Path("plain.txt");

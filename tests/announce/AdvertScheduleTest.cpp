@@ -82,7 +82,8 @@ TEST(AdvertSchedule, DayNumbersOfTheFixtures)
 
 TEST(AdvertSchedule, ParseReadsEveryField)
 {
-    const AdvertSchedule s = ParseAdvertSchedule(QStringLiteral("10,(0,9,18),(1,2461376~2461380,[2461378,2461379],[2461385])"));
+    const AdvertSchedule s = ParseAdvertSchedule(
+        QStringLiteral("10,(0,9,18),(1,2461376~2461380,[2461378,2461379],[2461385])"));
     EXPECT_EQ(s.nPriority, 10);
     EXPECT_EQ(s.nTimeMode, 0);
     EXPECT_EQ(s.nFromHour, 9);
@@ -104,8 +105,16 @@ TEST(AdvertSchedule, DefaultRoundTrips)
 
 TEST(AdvertSchedule, BrokenTextsDoNotCrash)
 {
-    const char* texts[] = {"(", ")", "[", "1,(", "1,(3,0,23),(", "1,(3,0,23),(1,5~", "1,(3,0,23),(1,5~9,[1,2",
-                           "1,(3,0,23),(1,5~9,[1],[", "[[[]]]", "x,(y,z),(a,b~c,[d],[e])"};
+    const char* texts[] = {"(",
+                           ")",
+                           "[",
+                           "1,(",
+                           "1,(3,0,23),(",
+                           "1,(3,0,23),(1,5~",
+                           "1,(3,0,23),(1,5~9,[1,2",
+                           "1,(3,0,23),(1,5~9,[1],[",
+                           "[[[]]]",
+                           "x,(y,z),(a,b~c,[d],[e])"};
     const COleDateTime now(2026, 3, 4, 12, 0, 0);
     for (const char* t : texts) {
         const AdvertSchedule s = ParseAdvertSchedule(QString::fromUtf8(t));
@@ -142,14 +151,14 @@ TEST(AdvertSchedule, DateRulesThatDoNotReadAsDaysAreRefused)
         bool bReadable;
     };
     const Case cases[] = {
-        {"1,(3,0,23),(0,0~0,[],[])", true},             // dates off: any range
+        {"1,(3,0,23),(0,0~0,[],[])", true},  // dates off: any range
         {"1,(3,0,23),(1,46000~46010,[],[])", true},
         {"1,(3,0,23),(1,46000~46000,[46000],[])", true},
-        {"4", true},                                    // no schedule: the default
+        {"4", true},  // no schedule: the default
         {"1,(3,0,23),(1,soon~later,[],[])", false},
-        {"1,(3,0,23),(1,46010~46000,[],[])", false},    // ends before it starts
+        {"1,(3,0,23),(1,46010~46000,[],[])", false},  // ends before it starts
         {"1,(3,0,23),(1,0~46000,[],[])", false},
-        {"1,(3,0,23),(1,46000,[],[])", false},          // no end
+        {"1,(3,0,23),(1,46000,[],[])", false},  // no end
         {"1,(3,0,23),(1,46000~4x,[],[])", false},
     };
     for (const Case& c : cases)

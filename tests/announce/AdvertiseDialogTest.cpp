@@ -123,8 +123,10 @@ TEST_F(AdvertiseDialogTest, RangeWithOneDayOffAndOneExtraDay)
     EXPECT_TRUE(d->MarkedDays().contains(QStringLiteral("12-03-2026")));
     d->ToggleMarkedDay(COleDateTime(2026, 12, 3, 0, 0, 0));
     d->ToggleMarkedDay(COleDateTime(2026, 12, 10, 0, 0, 0));
-    EXPECT_TRUE(CAdvertiseDialog::IsMarkedDay(COleDateTime(2026, 12, 10, 0, 0, 0), reinterpret_cast<std::intptr_t>(d.get())));
-    EXPECT_FALSE(CAdvertiseDialog::IsMarkedDay(COleDateTime(2026, 12, 3, 0, 0, 0), reinterpret_cast<std::intptr_t>(d.get())));
+    EXPECT_TRUE(
+        CAdvertiseDialog::IsMarkedDay(COleDateTime(2026, 12, 10, 0, 0, 0), reinterpret_cast<std::intptr_t>(d.get())));
+    EXPECT_FALSE(
+        CAdvertiseDialog::IsMarkedDay(COleDateTime(2026, 12, 3, 0, 0, 0), reinterpret_cast<std::intptr_t>(d.get())));
     EXPECT_FALSE(CAdvertiseDialog::IsMarkedDay(COleDateTime(2026, 12, 10, 0, 0, 0), 0));
     const QString strText = Ok(*d);
     EXPECT_EQ(strText, QStringLiteral("10,1,(3,0,23),(1,2461376~2461380,[2461378],[2461385])"));
@@ -146,7 +148,8 @@ TEST_F(AdvertiseDialogTest, DaysMarkedWithRangeOffSurviveAndJoinALaterRange)
     d->ToggleMarkedDay(COleDateTime(2026, 12, 24, 0, 0, 0));
     d->ToggleMarkedDay(COleDateTime(2026, 12, 10, 0, 0, 0));
     const QString strText = Ok(*d);
-    EXPECT_EQ(strText, QStringLiteral("10,1,(3,0,23),(0,0~0,[],[%1,%2])").arg(Day(2026, 12, 10)).arg(Day(2026, 12, 24)));
+    EXPECT_EQ(strText,
+              QStringLiteral("10,1,(3,0,23),(0,0~0,[],[%1,%2])").arg(Day(2026, 12, 10)).arg(Day(2026, 12, 24)));
 
     auto again = Open(strText);
     EXPECT_EQ(again->MarkedDays().size(), 2);
@@ -175,9 +178,12 @@ TEST_F(AdvertiseDialogTest, IntervalsOutsideTheListAreKept)
     const struct {
         const char* szIn;
         const char* szInterval;
-    } cases[] = {{"9999,1,(3,0,23),(0,0~0,[],[])", "9999"}, {"99,1,(3,0,23),(0,0~0,[],[])", "99"},
-                 {"12,1,(3,0,23),(0,0~0,[],[])", "15"},     {"abc,1,(3,0,23),(0,0~0,[],[])", "10"},
-                 {"20,", "20"},                              {"", "10"}};
+    } cases[] = {{"9999,1,(3,0,23),(0,0~0,[],[])", "9999"},
+                 {"99,1,(3,0,23),(0,0~0,[],[])", "99"},
+                 {"12,1,(3,0,23),(0,0~0,[],[])", "15"},
+                 {"abc,1,(3,0,23),(0,0~0,[],[])", "10"},
+                 {"20,", "20"},
+                 {"", "10"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szIn);
         auto d = Open(QString::fromLatin1(c.szIn));

@@ -30,11 +30,17 @@ public:
     std::uint64_t nTickMs = 1000;
     QHash<QString, int> videoLengths;  // file name -> 1/100 s; missing names cannot be opened
 
-    void PostThreadNotify(int nCase, int nCode, const QString& text) override { notices.push_back({nCase, nCode, text}); }
+    void PostThreadNotify(int nCase, int nCode, const QString& text) override
+    {
+        notices.push_back({nCase, nCode, text});
+    }
     void SelectVirtualFolder(int nKind, const QString& path) override { folders.emplace_back(nKind, path); }
     int GetBackgroundMode() const override { return nBackgroundMode; }
     QStringList GetCameraNames() const override { return cameras; }
-    void ShowError(const QString& text, const QString& caption) override { errors << caption + QStringLiteral(": ") + text; }
+    void ShowError(const QString& text, const QString& caption) override
+    {
+        errors << caption + QStringLiteral(": ") + text;
+    }
     int GetVideoDuration100ths(const QString& path) override
     {
         const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);

@@ -74,7 +74,8 @@ TEST(ImageListFile, WriterRefusesWhatCannotBeReadBack)
     const QString dir = kttest::MakeTempFolder(QStringLiteral("zml"));
     const QString file = dir + QStringLiteral("/big.zml");
     kttest::WriteAll(file, "old");
-    EXPECT_EQ(WriteImageListFile(file, std::vector<ImageListEntry>(200, {QStringLiteral("/a"), 0})), ImageListResult::TooMany);
+    EXPECT_EQ(WriteImageListFile(file, std::vector<ImageListEntry>(200, {QStringLiteral("/a"), 0})),
+              ImageListResult::TooMany);
     EXPECT_EQ(kttest::ReadAll(file), QByteArray("old"));
 }
 
@@ -111,7 +112,8 @@ TEST(ImageListFile, ErrorTexts)
 {
     EXPECT_EQ(ImageListErrorText(ImageListResult::OpenError), QStringLiteral("List file open error !"));
     EXPECT_EQ(ImageListErrorText(ImageListResult::WrongMagic), QStringLiteral("Wrong Zemo image list file !"));
-    EXPECT_EQ(ImageListErrorText(ImageListResult::TooMany), QStringLiteral("Image list size exeeds maximum image list size !"));
+    EXPECT_EQ(ImageListErrorText(ImageListResult::TooMany),
+              QStringLiteral("Image list size exeeds maximum image list size !"));
     EXPECT_EQ(ImageListErrorText(ImageListResult::BadFile), QStringLiteral("Bad image list file !"));
     EXPECT_TRUE(ImageListErrorText(ImageListResult::Ok).isEmpty());
 }

@@ -50,7 +50,8 @@ TEST_F(MsgListFixture, FontForPlaceholderMessages)
     list.InsertMessage(0, "Next singer {name}", "30", "Tahoma,30,ff,0,1,0");
     list.InsertMessage(1, "{Next Song}", "30", "Arial,20,ffffff,0");
     list.InsertMessage(2, "no placeholder", "30", "Arial,10,0,0");
-    EXPECT_EQ(list.GetFontForMessage(QStringLiteral("  next SINGER {name} and more")), QStringLiteral("Tahoma,30,ff,0,1,0"));
+    EXPECT_EQ(list.GetFontForMessage(QStringLiteral("  next SINGER {name} and more")),
+              QStringLiteral("Tahoma,30,ff,0,1,0"));
     EXPECT_TRUE(list.GetFontForMessage(QStringLiteral("{Next Song}")).isEmpty());
     EXPECT_TRUE(list.GetFontForMessage(QStringLiteral("Next singer name")).isEmpty());
     EXPECT_TRUE(list.GetFontForMessage(QStringLiteral("no placeholder")).isEmpty());
@@ -80,8 +81,11 @@ TEST_F(MsgListFixture, UnicodeRoundTripKeepsEverything)
     // The frame's save command writes the Unicode form too: nothing of the font is lost.
     ASSERT_TRUE(list.SaveListFile(file));
     const QString text = ReadUtf16(file);
-    EXPECT_EQ(text, QString::fromUtf16(kMessageHeaderLine) +
-                        QStringLiteral(";\r\n001|다음 가수 {name}|20|Arial,24,ffffff,ff0000,1,1\r\n002|Break time|60|Tahoma,30,ff,0,0,0\r\n;\r\n"));
+    EXPECT_EQ(
+        text,
+        QString::fromUtf16(kMessageHeaderLine) +
+            QStringLiteral(
+                ";\r\n001|다음 가수 {name}|20|Arial,24,ffffff,ff0000,1,1\r\n002|Break time|60|Tahoma,30,ff,0,0,0\r\n;\r\n"));
     CMsgList back(&services);
     back.OpenListFile(file);
     ASSERT_EQ(back.GetItemCount(), 2);

@@ -27,7 +27,10 @@ struct PicListFixture : ::testing::Test {
             const char lower = static_cast<char>(std::tolower(*k));
             QString name;
             switch (lower) {
-            case 'p': name = QStringLiteral("p%1.png").arg(n); WritePng(Path(name)); break;
+            case 'p':
+                name = QStringLiteral("p%1.png").arg(n);
+                WritePng(Path(name));
+                break;
             case 'v':
                 name = QStringLiteral("v%1.avi").arg(n);
                 Touch(Path(name));

@@ -19,8 +19,9 @@ TEST(AnnounceRobustness, MutatedListFilesNeverCrash)
 {
     const QString dir = kttest::MakeTempFolder(QStringLiteral("mut"));
     WritePng(dir + QStringLiteral("/a.png"));
-    const QString body = QStringLiteral("001|%1/a.png|15|1|2,(0,9,18),(1,2461400~2461410,[2461401],[])\r\n"
-                                        "002|%1/b.mp4|15\r\n;\r\n")
+    const QString body = QStringLiteral(
+                             "001|%1/a.png|15|1|2,(0,9,18),(1,2461400~2461410,[2461401],[])\r\n"
+                             "002|%1/b.mp4|15\r\n;\r\n")
                              .arg(dir);
     const QStringList headers = {QString::fromUtf16(kAdvertHeaderLine), QString::fromUtf16(kPictureHeaderLine),
                                  QString::fromUtf16(kMessageHeaderLine)};

@@ -75,8 +75,8 @@ TEST(AnnounceServices, VideoLengthAndThumbnail)
     const QString dir = kttest::MakeTempFolder(QStringLiteral("svc"));
     const QString video = dir + QStringLiteral("/clip.mp4");
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=3:size=64x48:rate=10",
-                                            "-pix_fmt", "yuv420p", video});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "testsrc=duration=3:size=64x48:rate=10", "-pix_fmt", "yuv420p", video});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000));
     ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
     CAnnounceServices& services = NullAnnounceServices();

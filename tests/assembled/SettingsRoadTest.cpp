@@ -58,12 +58,13 @@ protected:
     {
         QAction* pSetting = MenuAction(Frame(), "Tools", "Setting");
         ASSERT_NE(pSetting, nullptr);
-        DriveModal([&] { pSetting->trigger(); }, [&](QWidget* p) {
-            auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
-            ASSERT_NE(pDlg, nullptr);
-            fnMeanwhile();
-            pDlg->GetOkButton()->click();
-        });
+        DriveModal([&] { pSetting->trigger(); },
+                   [&](QWidget* p) {
+                       auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
+                       ASSERT_NE(pDlg, nullptr);
+                       fnMeanwhile();
+                       pDlg->GetOkButton()->click();
+                   });
     }
     pid_t BackEndPid() const { return App()->m_pWebRedirector ? App()->m_pWebRedirector->ChildProcessId() : 0; }
 };
@@ -89,7 +90,8 @@ TEST_P(SettingsRoad, TheWebBackEndFollowsItsSwitchesAfterOk)
         const pid_t pidBefore = BackEndPid();
         // A stale region: a rewrite puts the real one there.
         for (const char* pszValue : {"start_x", "start_y", "capture_width", "capture_height"})
-            ASSERT_TRUE(platform::RegWriteDword(platform::RegistryRoot::CurrentUser, kCaptureKey, QString::fromLatin1(pszValue), 0));
+            ASSERT_TRUE(platform::RegWriteDword(platform::RegistryRoot::CurrentUser, kCaptureKey,
+                                                QString::fromLatin1(pszValue), 0));
 
         // The pages have no switch for the back end: it is switched beside the open dialog.
         ConfirmSettings([&] {
@@ -116,11 +118,12 @@ TEST_P(SettingsRoad, TheWebBackEndFollowsItsSwitchesAfterOk)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, SettingsRoad,
-                         ::testing::Values(SwitchCase{"StreamingOnRestartsTheRunningBackEnd", 1, 0, 1, 1, true, true, true},
-                                           SwitchCase{"WebServerOffOnlyStopsIt", 1, 1, 0, 1, false, false, true},
-                                           SwitchCase{"WebServerOnStartsIt", 0, 0, 1, 0, true, true, true},
-                                           SwitchCase{"NothingSwitchedLeavesItRunning", 1, 0, 1, 0, true, false, false}),
-                         [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SettingsRoad,
+    ::testing::Values(SwitchCase{"StreamingOnRestartsTheRunningBackEnd", 1, 0, 1, 1, true, true, true},
+                      SwitchCase{"WebServerOffOnlyStopsIt", 1, 1, 0, 1, false, false, true},
+                      SwitchCase{"WebServerOnStartsIt", 0, 0, 1, 0, true, true, true},
+                      SwitchCase{"NothingSwitchedLeavesItRunning", 1, 0, 1, 0, true, false, false}),
+    [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.pszName); });
 
 }  // namespace

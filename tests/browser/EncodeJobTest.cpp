@@ -96,7 +96,10 @@ bool MakeVideo(const QString& path)
 
 class SinePcm : public CJobPcmSource {
 public:
-    explicit SinePcm(int nSeconds, QByteArray graphics = {}) : m_llTotal(int64_t(nSeconds) * 176400), m_graphics(std::move(graphics)) {}
+    explicit SinePcm(int nSeconds, QByteArray graphics = {})
+        : m_llTotal(int64_t(nSeconds) * 176400), m_graphics(std::move(graphics))
+    {
+    }
     int64_t TotalBytes() const override { return m_llTotal; }
     QByteArray Graphics() const override { return m_graphics; }
     DWORD Read(BYTE* pBuffer, DWORD nBytes) override
@@ -143,17 +146,22 @@ TEST(EncodeJobRules, ConvertTargetsAndOptions)
     EXPECT_EQ(CEncodeJob::ConvertOutput("/v/movie.mp4", ENCODE_JOB_CONVERT_MP4), "/v/movie_copy.mp4");
     EXPECT_EQ(CEncodeJob::ConvertOutput("/v/clip.flv", ENCODE_JOB_CONVERT_AVI), "/v/clip.avi");
     EXPECT_EQ(CEncodeJob::ConvertOutput("/v/a.b/clip.MPG", ENCODE_JOB_CONVERT_MP4), "/v/a.b/clip.mp4");
-    const QStringList same = CEncodeJob::ConvertArguments("ffmpeg", "/v/movie.mp4", "/v/movie_copy.mp4", ENCODE_JOB_CONVERT_MP4);
-    EXPECT_EQ(same.join(' '), "ffmpeg -i file:/v/movie.mp4 -vcodec libx264 -b:v 2600k -acodec aac -ar 48000 -b:a 128k -y "
-                              "file:/v/movie_copy.mp4");
-    const QStringList avi = CEncodeJob::ConvertArguments("ffmpeg", "/v/clip.flv", "/v/clip.avi", ENCODE_JOB_CONVERT_AVI);
+    const QStringList same = CEncodeJob::ConvertArguments("ffmpeg", "/v/movie.mp4", "/v/movie_copy.mp4",
+                                                          ENCODE_JOB_CONVERT_MP4);
+    EXPECT_EQ(same.join(' '),
+              "ffmpeg -i file:/v/movie.mp4 -vcodec libx264 -b:v 2600k -acodec aac -ar 48000 -b:a 128k -y "
+              "file:/v/movie_copy.mp4");
+    const QStringList avi = CEncodeJob::ConvertArguments("ffmpeg", "/v/clip.flv", "/v/clip.avi",
+                                                         ENCODE_JOB_CONVERT_AVI);
     EXPECT_TRUE(avi.join(' ').contains("-c:v mpeg4 -vtag xvid -b:v 5000k"));
     // A name with blanks and shell characters stays one argument.
-    const QStringList odd = CEncodeJob::ConvertArguments("ffmpeg", "/v/a b;rm -rf x.mpg", "/v/a b;rm -rf x.mp4", ENCODE_JOB_CONVERT_MP4);
+    const QStringList odd = CEncodeJob::ConvertArguments("ffmpeg", "/v/a b;rm -rf x.mpg", "/v/a b;rm -rf x.mp4",
+                                                         ENCODE_JOB_CONVERT_MP4);
     EXPECT_EQ(odd[2], "file:/v/a b;rm -rf x.mpg");
     EXPECT_EQ(odd.back(), "file:/v/a b;rm -rf x.mp4");
     // A name that looks like a protocol or an option is still read as a file.
-    EXPECT_EQ(CEncodeJob::ConvertArguments("ffmpeg", "/v/concat:a|b.mpg", "/v/-x.mp4", ENCODE_JOB_CONVERT_MP4).back(), "file:/v/-x.mp4");
+    EXPECT_EQ(CEncodeJob::ConvertArguments("ffmpeg", "/v/concat:a|b.mpg", "/v/-x.mp4", ENCODE_JOB_CONVERT_MP4).back(),
+              "file:/v/-x.mp4");
 }
 
 TEST(EncodeJobRules, DvdAndVcdCommands)
@@ -208,7 +216,8 @@ TEST(EncodeJobRun, CancelDuringTheSecondOfThreeRows)
     ASSERT_EQ(job.CaptureLines().size(), 1);
     EXPECT_EQ(job.CaptureListPath(), job.m_strCaptureFolder + "/Rips.txt");
     ASSERT_TRUE(QFileInfo::exists(job.CaptureListPath()));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(kttest::ReadAll(job.CaptureListPath()).constData() + 2));
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(kttest::ReadAll(job.CaptureListPath()).constData() + 2));
     EXPECT_TRUE(text.contains("|Title 1|Band|Title 1.avi|" + dest + "|Album|")) << qPrintable(text);
     EXPECT_FALSE(text.contains("Title 2"));
     const QStringList texts = frame.Texts();
@@ -229,7 +238,8 @@ TEST(EncodeJobRun, RealConvertsWithFfmpeg)
         int nKind;
         const char* src;
         const char* out;
-    } cases[] = {{ENCODE_JOB_CONVERT_MP4, "movie.mp4", "movie_copy.mp4"}, {ENCODE_JOB_CONVERT_AVI, "clip.flv", "clip (1).avi"}};
+    } cases[] = {{ENCODE_JOB_CONVERT_MP4, "movie.mp4", "movie_copy.mp4"},
+                 {ENCODE_JOB_CONVERT_AVI, "clip.flv", "clip (1).avi"}};
     for (const auto& c : cases) {
         RecordingFrame frame;
         CEncodeJob job(&frame, Params(c.nKind, QString()), {Row(0, dir + "/" + c.src, "x")});
@@ -281,7 +291,8 @@ TEST(EncodeJobRun, CancelEndsARunningTool)
         frame.m_bJobCancel = 1;
     });
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(job.RunTool({QStandardPaths::findExecutable("sleep"), "60"}, "/")) << "a cancelled tool did not finish";
+    EXPECT_FALSE(job.RunTool({QStandardPaths::findExecutable("sleep"), "60"}, "/"))
+        << "a cancelled tool did not finish";
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
     frame.m_bJobCancel = 0;
@@ -435,8 +446,8 @@ TEST(EncodeJobRun, DvdTitleIsDumpedThenEncodedWithTheChosenAudio)
     job.m_fnResult = [&](int nRow, const QString& s) { results[nRow] = s; };
     job.Run();
     ASSERT_EQ(runs.size(), 2) << "dump and encode; no title, no tool";
-    EXPECT_EQ(runs[0].join(' '), "/opt/tools/mplayer -dvd-device /media/dvd dvd://2 -dumpstream -dumpfile " + work
-                                     + "/temp/dump.vob");
+    EXPECT_EQ(runs[0].join(' '),
+              "/opt/tools/mplayer -dvd-device /media/dvd dvd://2 -dumpstream -dumpfile " + work + "/temp/dump.vob");
     EXPECT_EQ(runs[1][3], "file:" + work + "/temp/dump.vob");
     EXPECT_TRUE(runs[1].join(' ').contains("-map 0:0 -map 0:3 file:" + dest + "/Feature.avi"));
     EXPECT_EQ(phases, (std::vector<int>{1, 2}));

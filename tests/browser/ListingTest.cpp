@@ -201,8 +201,9 @@ TEST(DirListing, ColumnComparisons)
 TEST(DirListing, SongFolderIndexRowsFromCatalogues)
 {
     const QString dir = kttest::MakeTempFolder("index");
-    Touch(dir + "/KT000000/KT000000.TXT", "0|header|x\r\nno bar line\r\n123|My Song|The Band|x\r\n124|Dash|Artist\r\n"
-                                          "125|Missing|Nobody\r\n");
+    Touch(dir + "/KT000000/KT000000.TXT",
+          "0|header|x\r\nno bar line\r\n123|My Song|The Band|x\r\n124|Dash|Artist\r\n"
+          "125|Missing|Nobody\r\n");
     Touch(dir + "/KT000000/000123.mp3");
     Touch(dir + "/KT000000/000123.cdg");
     Touch(dir + "/KT000000/000124-.mp3");
@@ -315,9 +316,10 @@ TEST(DirListing, MediaInfoReadsTagsOfMp3AndMissingPartEndsPass)
 {
     const QString dir = kttest::MakeTempFolder("tags");
     const QString mp3 = dir + "/song.mp3";
-    const int rc = std::system(qPrintable(QStringLiteral(
-        "ffmpeg -v error -y -f lavfi -i sine=d=2 -metadata title=Tagged -metadata artist=Singer "
-        "-id3v2_version 3 '%1'").arg(mp3)));
+    const int rc = std::system(qPrintable(
+        QStringLiteral("ffmpeg -v error -y -f lavfi -i sine=d=2 -metadata title=Tagged -metadata artist=Singer "
+                       "-id3v2_version 3 '%1'")
+            .arg(mp3)));
     ASSERT_EQ(rc, 0);
     Touch(dir + "/song.cdg", QByteArray(96, '\0'));
     CDirListing l;

@@ -11,7 +11,10 @@
 
 namespace {
 
-COleDateTime Day(int y, int m, int d) { return COleDateTime(y, m, d, 0, 0, 0); }
+COleDateTime Day(int y, int m, int d)
+{
+    return COleDateTime(y, m, d, 0, 0, 0);
+}
 
 class CalendarWidgets : public ::testing::Test {
 protected:
@@ -99,7 +102,8 @@ TEST_F(CalendarWidgets, ClickSelectsADayOfTheShownMonthOnly)
     ASSERT_TRUE(r1.isValid());
     EXPECT_EQ(r1.top(), r7.top());
     EXPECT_FALSE(cal->DayRect(Day(2026, 2, 28)).isValid());
-    EXPECT_FALSE(cal->HitTestDay(QPoint(r1.left() - (r7.left() - r1.left()) / 6, r1.center().y() + r1.height() * 5)).has_value());
+    EXPECT_FALSE(cal->HitTestDay(QPoint(r1.left() - (r7.left() - r1.left()) / 6, r1.center().y() + r1.height() * 5))
+                     .has_value());
 
     QSignalSpy spy(cal.get(), &CFPSMiniCalendarCtrl::notify);
     const QRect r18 = cal->DayRect(Day(2026, 3, 18));
@@ -153,8 +157,9 @@ TEST_F(CalendarWidgets, RangeDragIsCutToTheLongestSelection)
     cal->m_nMaxSelDays = 3;
     auto drag = [&](int nFrom, int nTo) {
         QTest::mousePress(cal.get(), Qt::LeftButton, {}, cal->DayRect(Day(2026, 3, nFrom)).center());
-        QMouseEvent move(QEvent::MouseMove, cal->DayRect(Day(2026, 3, nTo)).center(), cal->mapToGlobal(cal->DayRect(Day(2026, 3, nTo)).center()),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, cal->DayRect(Day(2026, 3, nTo)).center(),
+                         cal->mapToGlobal(cal->DayRect(Day(2026, 3, nTo)).center()), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(cal.get(), &move);
         QTest::mouseRelease(cal.get(), Qt::LeftButton, {}, cal->DayRect(Day(2026, 3, nTo)).center());
     };
@@ -199,7 +204,8 @@ TEST_F(CalendarWidgets, TodayAndNoneButtons)
     QSignalSpy spy(cal.get(), &CFPSMiniCalendarCtrl::notify);
     // Pressed, but released outside: nothing.
     QTest::mousePress(cal.get(), Qt::LeftButton, {}, cal->TodayRect().center());
-    QMouseEvent away(QEvent::MouseMove, QPointF(1, 1), cal->mapToGlobal(QPointF(1, 1)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent away(QEvent::MouseMove, QPointF(1, 1), cal->mapToGlobal(QPointF(1, 1)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(cal.get(), &away);
     QTest::mouseRelease(cal.get(), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(spy.count(), 0);
@@ -249,7 +255,8 @@ TEST_F(CalendarWidgets, MonthListPicksAMonthForThePressedHeader)
 
     // Released above the list: the first row, September 2025.
     QSignalSpy spy(cal.get(), &CFPSMiniCalendarCtrl::notify);
-    QMouseEvent release(QEvent::MouseButtonRelease, cal->mapFromGlobal(near), near, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, cal->mapFromGlobal(near), near, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(cal.get(), &release);
     EXPECT_EQ(cal->MonthList(), nullptr);
     ASSERT_EQ(spy.count(), 1);

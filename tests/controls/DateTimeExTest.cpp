@@ -20,12 +20,9 @@ TEST(DateTimeEx, CalendarPartsAcrossTheEpoch)
         double dt;
         int nWeekday;
     } cases[] = {
-        {1899, 12, 30, 0, 0, 0, 0.0, 7},
-        {1899, 12, 29, 6, 0, 0, -1.25, 6},
-        {1900, 1, 1, 12, 0, 0, 2.5, 2},
-        {2026, 12, 31, 18, 30, 15, 46387 + (18 * 3600 + 30 * 60 + 15) / 86400.0, 5},
-        {100, 1, 1, 0, 0, 0, -657434.0, 6},
-        {9999, 12, 31, 0, 0, 0, 2958465.0, 6},
+        {1899, 12, 30, 0, 0, 0, 0.0, 7},    {1899, 12, 29, 6, 0, 0, -1.25, 6},
+        {1900, 1, 1, 12, 0, 0, 2.5, 2},     {2026, 12, 31, 18, 30, 15, 46387 + (18 * 3600 + 30 * 60 + 15) / 86400.0, 5},
+        {100, 1, 1, 0, 0, 0, -657434.0, 6}, {9999, 12, 31, 0, 0, 0, 2958465.0, 6},
     };
     for (const auto& c : cases) {
         COleDateTime t(c.y, c.m, c.d, c.h, c.mi, c.s);
@@ -103,9 +100,14 @@ TEST(DateTimeEx, LocalePictureToFormat)
     const struct {
         const char* picture;
         const char* format;
-    } cases[] = {{"M/d/yyyy", "%#m/%#d/%Y"}, {"dd.MM.yy", "%d.%m.%y"},  {"dd/MM/yyyy", "%d/%m/%Y"},
-                 {"d 'de' MMMM", "%#d de %B"}, {"HH", "%H"},           {"dddd, MMMM d, yyyy", "%A, %B %#d, %Y"},
-                 {"h:mm tt", "%#I:%M %p"},    {"yyyy''MM", "%Y'%m"}};
+    } cases[] = {{"M/d/yyyy", "%#m/%#d/%Y"},
+                 {"dd.MM.yy", "%d.%m.%y"},
+                 {"dd/MM/yyyy", "%d/%m/%Y"},
+                 {"d 'de' MMMM", "%#d de %B"},
+                 {"HH", "%H"},
+                 {"dddd, MMMM d, yyyy", "%A, %B %#d, %Y"},
+                 {"h:mm tt", "%#I:%M %p"},
+                 {"yyyy''MM", "%Y'%m"}};
     for (const auto& c : cases)
         EXPECT_EQ(ConvertLocaleDateFormat(c.picture), QString(c.format)) << c.picture;
 
@@ -135,12 +137,17 @@ TEST(DateTimeEx, FixedFormatDatesReadTheSameInEveryLocale)
         const char* format;
         const char* expected;
     } cases[] = {
-        {"03/12/2026", "%m/%d/%Y", "2026-03-12"}, {"03-12-2026", "%m-%d-%Y", "2026-03-12"},
-        {"March 05 2026", "%B %d %Y", "2026-03-05"}, {"3/5/26", "%#m/%#d/%y", "2026-03-05"},
-        {"13/12/2026", "%m/%d/%Y", ""},           {"03/12/2026 x", "%m/%d/%Y", ""},
-        {"02-29-2025", "%m-%d-%Y", ""},           {"", "%m/%d/%Y", ""},
+        {"03/12/2026", "%m/%d/%Y", "2026-03-12"},
+        {"03-12-2026", "%m-%d-%Y", "2026-03-12"},
+        {"March 05 2026", "%B %d %Y", "2026-03-05"},
+        {"3/5/26", "%#m/%#d/%y", "2026-03-05"},
+        {"13/12/2026", "%m/%d/%Y", ""},
+        {"03/12/2026 x", "%m/%d/%Y", ""},
+        {"02-29-2025", "%m-%d-%Y", ""},
+        {"", "%m/%d/%Y", ""},
     };
-    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::German, QLocale::Germany)}) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::German, QLocale::Germany)}) {
         QLocale::setDefault(locale);
         for (const auto& c : cases) {
             const auto d = ParseFixedFormatDate(c.text, c.format);

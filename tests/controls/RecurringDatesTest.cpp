@@ -54,13 +54,35 @@ TEST_F(RecurringDates, ExpansionTable)
         QStringList expected;
     };
     const std::vector<Rule> rules = {
-        {"every 3 days", [](CFPSRecurringDates& r) { r.SetStartDate("3/1/2026"); r.SetDailyInterval(3); }, 1, 4, {},
+        {"every 3 days",
+         [](CFPSRecurringDates& r) {
+             r.SetStartDate("3/1/2026");
+             r.SetDailyInterval(3);
+         },
+         1,
+         4,
+         {},
          {"2026-03-01", "2026-03-04", "2026-03-07", "2026-03-10"}},
-        {"end by the start date", [](CFPSRecurringDates& r) { r.SetStartDate("3/1/2026"); }, 2, 0, COleDateTime(2026, 3, 1, 0, 0, 0),
+        {"end by the start date",
+         [](CFPSRecurringDates& r) { r.SetStartDate("3/1/2026"); },
+         2,
+         0,
+         COleDateTime(2026, 3, 1, 0, 0, 0),
          {"2026-03-01"}},
-        {"end before the start", [](CFPSRecurringDates& r) { r.SetStartDate("3/1/2026"); }, 2, 0, COleDateTime(2026, 2, 1, 0, 0, 0),
+        {"end before the start",
+         [](CFPSRecurringDates& r) { r.SetStartDate("3/1/2026"); },
+         2,
+         0,
+         COleDateTime(2026, 2, 1, 0, 0, 0),
          {}},
-        {"every weekday", [](CFPSRecurringDates& r) { r.SetStartDate("3/6/2026"); r.SetEveryWeekday(); }, 1, 3, {},
+        {"every weekday",
+         [](CFPSRecurringDates& r) {
+             r.SetStartDate("3/6/2026");
+             r.SetEveryWeekday();
+         },
+         1,
+         3,
+         {},
          {"2026-03-06", "2026-03-09", "2026-03-10"}},
         {"every 2 weeks on Monday and Friday",
          [](CFPSRecurringDates& r) {
@@ -71,14 +93,19 @@ TEST_F(RecurringDates, ExpansionTable)
              r.SetMonday(1);
              r.SetFriday(1);
          },
-         1, 3, {}, {"2026-03-06", "2026-03-16", "2026-03-20"}},
+         1,
+         3,
+         {},
+         {"2026-03-06", "2026-03-16", "2026-03-20"}},
         {"monthly on the 31st",
          [](CFPSRecurringDates& r) {
              r.SetMonthly();
              r.SetStartDate("1/1/2026");
              r.m_nMonthlyDay = 31;
          },
-         2, 0, COleDateTime(2026, 12, 31, 0, 0, 0),
+         2,
+         0,
+         COleDateTime(2026, 12, 31, 0, 0, 0),
          {"2026-01-31", "2026-03-31", "2026-05-31", "2026-07-31", "2026-08-31", "2026-10-31", "2026-12-31"}},
         {"last weekday, starting after it",
          [](CFPSRecurringDates& r) {
@@ -88,7 +115,10 @@ TEST_F(RecurringDates, ExpansionTable)
              r.m_nMonthlyDayKind = 1;
              r.SetStartDate("5/30/2026");  // May 2026 ends on a weekend; its last weekday is the 29th
          },
-         1, 2, {}, {"2026-06-30", "2026-07-31"}},
+         1,
+         2,
+         {},
+         {"2026-06-30", "2026-07-31"}},
         {"two days before the first Monday",
          [](CFPSRecurringDates& r) {
              r.SetMonthly();
@@ -99,7 +129,10 @@ TEST_F(RecurringDates, ExpansionTable)
              r.m_nOffsetDays = 2;
              r.SetStartDate("1/1/2026");
          },
-         1, 3, {}, {"2026-01-03", "2026-01-31", "2026-02-28"}},
+         1,
+         3,
+         {},
+         {"2026-01-03", "2026-01-31", "2026-02-28"}},
         {"yearly on 29 February",
          [](CFPSRecurringDates& r) {
              r.SetYearly();
@@ -107,7 +140,10 @@ TEST_F(RecurringDates, ExpansionTable)
              r.m_nYearlyDay = 29;
              r.SetStartDate("1/1/2026");
          },
-         1, 2, {}, {"2028-02-29", "2032-02-29"}},
+         1,
+         2,
+         {},
+         {"2028-02-29", "2032-02-29"}},
         {"fourth Thursday of November",
          [](CFPSRecurringDates& r) {
              r.SetYearly();
@@ -117,7 +153,10 @@ TEST_F(RecurringDates, ExpansionTable)
              r.m_nYearlyKindMonth = 11;
              r.SetStartDate("12/1/2026");
          },
-         1, 2, {}, {"2027-11-25", "2028-11-23"}},
+         1,
+         2,
+         {},
+         {"2027-11-25", "2028-11-23"}},
     };
     for (const Rule& rule : rules) {
         CFPSRecurringDates r;
@@ -183,7 +222,10 @@ QByteArray ExpectedArchive()
 {
     QByteArray b;
     auto w16 = [&](int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-    auto w32 = [&](int v) { w16(v & 0xFFFF); w16((v >> 16) & 0xFFFF); };
+    auto w32 = [&](int v) {
+        w16(v & 0xFFFF);
+        w16((v >> 16) & 0xFFFF);
+    };
     auto str = [&](const QString& s) {
         b.append(char(0xFF)).append(char(0xFE)).append(char(0xFF)).append(char(s.size()));
         for (QChar c : s)

@@ -53,7 +53,9 @@ TEST(ChildProcess, CollectsLinesOfLargeOutput)
         "i=0; while [ $i -lt 300 ]; do printf 'line %03d of the tool output\\n' $i; i=$((i+1)); done; "
         "printf 'progress 1\\rprogress 2\\r'; printf 'last' >&2");
     QStringList lines;
-    ASSERT_EQ(CChildProcess::RunAndCollect(std::make_unique<CChildProcess>(QStringList{"/bin/sh", "-c", script}), &lines), 1);
+    ASSERT_EQ(CChildProcess::RunAndCollect(std::make_unique<CChildProcess>(QStringList{"/bin/sh", "-c", script}),
+                                           &lines),
+              1);
     ASSERT_EQ(lines.size(), 303);
     EXPECT_EQ(lines[0], QStringLiteral("line 000 of the tool output"));
     EXPECT_EQ(lines[299], QStringLiteral("line 299 of the tool output"));
@@ -66,18 +68,24 @@ TEST(ChildProcess, WorkingFolderAndArgumentsAreNotShellText)
 {
     QStringList lines;
     const QString strArg = QStringLiteral("$(echo injected); `id`");
-    ASSERT_EQ(CChildProcess::RunAndCollect(
-                  std::make_unique<CChildProcess>(QStringList{"/bin/echo", strArg}, QStringLiteral("/")), &lines), 1);
+    ASSERT_EQ(CChildProcess::RunAndCollect(std::make_unique<CChildProcess>(QStringList{"/bin/echo", strArg},
+                                                                           QStringLiteral("/")),
+                                           &lines),
+              1);
     EXPECT_EQ(lines, QStringList{strArg});
     lines.clear();
-    ASSERT_EQ(CChildProcess::RunAndCollect(std::make_unique<CChildProcess>(QStringList{"/bin/pwd"}, QStringLiteral("/tmp")), &lines), 1);
+    ASSERT_EQ(CChildProcess::RunAndCollect(std::make_unique<CChildProcess>(QStringList{"/bin/pwd"},
+                                                                           QStringLiteral("/tmp")),
+                                           &lines),
+              1);
     EXPECT_EQ(lines, QStringList{"/tmp"});
 }
 
 TEST(ChildProcess, MissingToolFails)
 {
     QStringList lines;
-    EXPECT_EQ(CChildProcess::RunAndCollect(std::make_unique<CChildProcess>(QStringList{"/nonexistent/tool"}), &lines), 0);
+    EXPECT_EQ(CChildProcess::RunAndCollect(std::make_unique<CChildProcess>(QStringList{"/nonexistent/tool"}), &lines),
+              0);
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_EQ(CChildProcess::RunAndCollect(std::make_unique<CChildProcess>(QStringList{}), &lines), 0);
 }

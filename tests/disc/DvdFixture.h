@@ -111,7 +111,8 @@ inline QByteArray BuildCellAddr(const std::vector<AddrCell>& cells)
 }
 
 // A title-set IFO around a program-chain table as given.
-inline QByteArray BuildVtsIfoWithPgci(const QByteArray& pgciTable, const std::vector<AddrCell>& cells, DWORD nPgciSector = 1)
+inline QByteArray BuildVtsIfoWithPgci(const QByteArray& pgciTable, const std::vector<AddrCell>& cells,
+                                      DWORD nPgciSector = 1)
 {
     QByteArray mat("DVDVIDEO-VTS");
     mat.resize(2048, '\0');
@@ -172,9 +173,9 @@ inline std::vector<Pgc> SamplePgcs()
     Pgc a;
     a.programMap = {1, 2, 4};
     a.cells = {
-        {0x00, {0x00, 0x01, 0x00, 0x40 | 0x12}, 0, 99, 1, 1},    // 1:00 and 12 frames at 25 fps
-        {0x00, {0x00, 0x00, 0x30, 0xC0 | 0x15}, 100, 199, 1, 2}, // 0:30 and 15 frames at 29.97 fps
-        {0x00, {0x00, 0x00, 0x05, 0x40}, 200, 200, 0, 0},        // numbered on: VOB 2, cell 3
+        {0x00, {0x00, 0x01, 0x00, 0x40 | 0x12}, 0, 99, 1, 1},     // 1:00 and 12 frames at 25 fps
+        {0x00, {0x00, 0x00, 0x30, 0xC0 | 0x15}, 100, 199, 1, 2},  // 0:30 and 15 frames at 29.97 fps
+        {0x00, {0x00, 0x00, 0x05, 0x40}, 200, 200, 0, 0},         // numbered on: VOB 2, cell 3
         {0x00, {0x00, 0x02, 0x00, 0x40}, 300, 399, 2, 1},
     };
     Pgc b;
@@ -189,7 +190,7 @@ inline std::vector<Pgc> SamplePgcs()
 
 inline std::vector<AddrCell> SampleAddrCells()
 {
-    return {{1, 1, 0, 99}, {1, 2, 100, 199}, {2, 3, 200, 200}, {2, 1, 300, 399},
+    return {{1, 1, 0, 99},    {1, 2, 100, 199}, {2, 3, 200, 200}, {2, 1, 300, 399},
             {1, 5, 400, 499}, {1, 6, 500, 599}, {1, 7, 600, 699}};
 }
 

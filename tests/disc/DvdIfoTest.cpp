@@ -272,7 +272,8 @@ TEST_F(DvdIfo, ScanFindsTitleSetsByTheirVideoFiles)
 
     const struct {
         int t, a, c, nSeconds;
-    } lengths[] = {{1, 1, 1, 60}, {0, 0, 0, 60}, {1, 1, 2, 35}, {1, 1, 3, 120}, {2, 2, 1, 31}, {1, 1, 4, 0}, {3, 1, 1, 0}};
+    } lengths[] = {{1, 1, 1, 60}, {0, 0, 0, 60}, {1, 1, 2, 35}, {1, 1, 3, 120},
+                   {2, 2, 1, 31}, {1, 1, 4, 0},  {3, 1, 1, 0}};
     for (const auto& l : lengths)
         EXPECT_EQ(dvd.GetChapterLength(l.t, l.a, l.c), l.nSeconds) << l.t << "/" << l.a << "/" << l.c;
 

@@ -71,7 +71,8 @@ TEST(DvdModel, ManyTitlesGiveOneNamePerTitle)
         CDVD dvd;
         dvd.m_identifyLines << QString("ID_DVD_TITLES=%1").arg(nTitles);
         for (int t = 1; t <= nTitles; ++t)
-            dvd.m_identifyLines << QString("ID_DVD_TITLE_%1_CHAPTERS=2").arg(t) << QString("ID_DVD_TITLE_%1_ANGLES=1").arg(t);
+            dvd.m_identifyLines << QString("ID_DVD_TITLE_%1_CHAPTERS=2").arg(t)
+                                << QString("ID_DVD_TITLE_%1_ANGLES=1").arg(t);
         dvd.ParseIdentifyOutput();
         if (nTitles == 8) {
             EXPECT_TRUE(dvd.m_bManyTitles);

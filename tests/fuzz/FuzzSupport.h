@@ -83,9 +83,9 @@ inline QByteArray Join(const std::vector<QByteArray>& parts)
 
 }  // namespace fuzz
 
-#define KT_FUZZ_INIT(...)                                          \
-    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)  \
-    {                                                              \
-        fuzz::Start(argc, argv __VA_OPT__(, ) __VA_ARGS__);        \
-        return 0;                                                  \
+#define KT_FUZZ_INIT(...) \
+    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) \
+    { \
+        fuzz::Start(argc, argv __VA_OPT__(, ) __VA_ARGS__); \
+        return 0; \
     }

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     _ITEMINFO fromFile;
     (void)RecordFromListLine(line, 0, true, fromFile);
     HeaderLayout layout;
-    if (ParseHeaderLayout(line, kColumnCount, layout) &&
-        (layout.shown.size() != static_cast<size_t>(kColumnCount) || layout.order.size() != static_cast<size_t>(kColumnCount)))
+    if (ParseHeaderLayout(line, kColumnCount, layout) && (layout.shown.size() != static_cast<size_t>(kColumnCount) ||
+                                                          layout.order.size() != static_cast<size_t>(kColumnCount)))
         __builtin_trap();
     return 0;
 }

@@ -36,9 +36,17 @@ struct FakeFrame : CContestFrameServices {
     int QueryCallTime0() override { return n0; }
     void PostThreadNotify(int c, int code, LPARAM l) override { posts.emplace_back(c, code, l); }
     void SendScoringDisabled() override { ++nDisabled; }
-    void ResetScoring() override { ++nResets; nState = 0; }
+    void ResetScoring() override
+    {
+        ++nResets;
+        nState = 0;
+    }
     void StopSoundFile(int, int) override { ++nStops; }
-    bool DrawRankingPicture(const QStringList& lines) override { rankingDrawn = lines; return true; }
+    bool DrawRankingPicture(const QStringList& lines) override
+    {
+        rankingDrawn = lines;
+        return true;
+    }
     void CopyOverlayToShared(int nKind, int nState2) override { shared.emplace_back(nKind, nState2); }
     void SetSharedState(int s) override { shared.emplace_back(0, s); }
     void ShowPanelControl(int, bool b) override { nPanelShown = b ? 1 : 0; }
@@ -55,7 +63,11 @@ protected:
         m_settings.m_nWeightScore = 10;
         m_settings.m_nWaitingScore = 30;
     }
-    template <class T> T* Control(CContestView& v, int nId) { return static_cast<T*>(v.GetControl(nId)); }
+    template <class T>
+    T* Control(CContestView& v, int nId)
+    {
+        return static_cast<T*>(v.GetControl(nId));
+    }
     QString m_strRanking;
     CScoreSettings m_settings;
     FakeFrame m_frame;

@@ -16,7 +16,8 @@ namespace {
 QByteArray RandomBytes(std::mt19937& rng, int nMax)
 {
     // Mostly the bytes the formats care about, so the random text reaches deep into the readers.
-    static const char kAlphabet[] = {'|', '\r', '\n', ';', '-', ':', '\\', '/', 'a', '7', '\0', '\xFF', '\xFE', '(', ')'};
+    static const char kAlphabet[] = {'|', '\r', '\n', ';',    '-',    ':', '\\', '/',
+                                     'a', '7',  '\0', '\xFF', '\xFE', '(', ')'};
     std::uniform_int_distribution<int> len(0, nMax);
     std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) + 40);
     QByteArray bytes;
@@ -64,7 +65,8 @@ TEST(HistoryParseAsan, OverlongFieldsAreCut)
     QStringList values;
     for (int i = 0; i < 12; ++i)
         values.append(QString(5000, QChar(u'\u00e9')));
-    values[10] = QStringLiteral("99999999999999999999-") + QString(5000, QLatin1Char('g')) + QStringLiteral("-99999999999999");
+    values[10] = QStringLiteral("99999999999999999999-") + QString(5000, QLatin1Char('g')) +
+                 QStringLiteral("-99999999999999");
     const _ITEMINFO item = historyfile::BuildHistoryRow(values);
     EXPECT_EQ(itemlist::Text(item.szFileName).size(), 519);
     EXPECT_EQ(itemlist::Text(item.szGenre).size(), 63);

@@ -7,7 +7,11 @@
 
 namespace {
 
-struct Song { const char* date; const char* customer; const char* title; };
+struct Song {
+    const char* date;
+    const char* customer;
+    const char* title;
+};
 
 void Fill(CHistoryList& list, std::initializer_list<Song> songs)
 {
@@ -142,7 +146,8 @@ TEST(HistoryTree, PlayedSongWhileTreeShownIsAppendedAfterTheOthers)
 TEST(HistoryGroups, KeysInOrderOfFirstAppearanceWithCounts)
 {
     CHistoryList list;
-    Fill(list, {{"2026-01-01", "A", "Yes"}, {"2026-01-01", "B", "No"}, {"2026-01-01", "C", "yes"}, {"2026-01-01", "D", ""}});
+    Fill(list,
+         {{"2026-01-01", "A", "Yes"}, {"2026-01-01", "B", "No"}, {"2026-01-01", "C", "yes"}, {"2026-01-01", "D", ""}});
     const auto groups = list.ShowGroupView(4);
     ASSERT_EQ(groups.size(), 4u);
     EXPECT_EQ(groups[0].strHeader, " : 1 items");  // the plain key of an empty title stays empty

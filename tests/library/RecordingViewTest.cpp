@@ -29,7 +29,10 @@ struct FakeFrame : CRecordingFrameServices {
         auto it = profile.find(s + QLatin1Char('/') + k);
         return it == profile.end() ? QString() : it->second;
     }
-    void WriteProfileString(const QString& s, const QString& k, const QString& v) override { profile[s + QLatin1Char('/') + k] = v; }
+    void WriteProfileString(const QString& s, const QString& k, const QString& v) override
+    {
+        profile[s + QLatin1Char('/') + k] = v;
+    }
     void SetRecordFlag(bool b) override { flags.push_back(b); }
     void SetRecordingMode(int n) override { modes.push_back(n); }
     void SetRenderEvent() override { ++nRender; }
@@ -65,12 +68,15 @@ protected:
 
 TEST_F(RecordingViewTest, ModesFollowTheCaptureTool)
 {
-    struct Case { bool bTool; const char* stored; int mode; int checkedId; };
+    struct Case {
+        bool bTool;
+        const char* stored;
+        int mode;
+        int checkedId;
+    };
     const Case cases[] = {
-        {false, "2", 1, CRecordingView::IDC_MODE1},
-        {false, "1", 1, CRecordingView::IDC_MODE1},
-        {false, "0", 0, CRecordingView::IDC_MODE2},
-        {true, "2", 2, CRecordingView::IDC_MODE3},
+        {false, "2", 1, CRecordingView::IDC_MODE1},  {false, "1", 1, CRecordingView::IDC_MODE1},
+        {false, "0", 0, CRecordingView::IDC_MODE2},  {true, "2", 2, CRecordingView::IDC_MODE3},
         {true, "258", 2, CRecordingView::IDC_MODE3},  // the upper bits are not the mode
         {true, "0", 0, CRecordingView::IDC_MODE1},
     };
@@ -158,12 +164,15 @@ TEST_F(RecordingViewTest, FileNamesAreNumberedFreeAndSafe)
     auto v = Make(true);
     v->OnInitialUpdate();
     for (int i = 0; i < 4; ++i)
-        v->GetListView()->List().InsertRecordingRow(i, m_strFolder, QStringLiteral("%1.mp3").arg(i), QString(), {}, {}, {}, {});
+        v->GetListView()->List().InsertRecordingRow(i, m_strFolder, QStringLiteral("%1.mp3").arg(i), QString(), {}, {},
+                                                    {}, {});
     ASSERT_TRUE(kttest::WriteAll(m_strFolder + QStringLiteral("005 - Hello - Band.mp3"), "x"));
     ASSERT_TRUE(kttest::WriteAll(m_strFolder + QStringLiteral("005 - Hello - Band (1).mp3"), "x"));
-    EXPECT_EQ(v->BuildRecordFileName(QStringLiteral(".mp3"), QStringLiteral("Hello"), QStringLiteral("Band"), QString()),
+    EXPECT_EQ(v->BuildRecordFileName(QStringLiteral(".mp3"), QStringLiteral("Hello"), QStringLiteral("Band"),
+                                     QString()),
               "005 - Hello - Band (2).mp3");
-    EXPECT_EQ(v->BuildRecordFileName(QStringLiteral(".avi"), QStringLiteral("Hello"), QStringLiteral("Band"), QStringLiteral("Anna")),
+    EXPECT_EQ(v->BuildRecordFileName(QStringLiteral(".avi"), QStringLiteral("Hello"), QStringLiteral("Band"),
+                                     QStringLiteral("Anna")),
               "005 - Hello - Band - Anna.avi");
 
     const QString evil = v->BuildRecordFileName(QStringLiteral(".mp3"), QStringLiteral("a/b"), QStringLiteral("x"),
@@ -171,8 +180,12 @@ TEST_F(RecordingViewTest, FileNamesAreNumberedFreeAndSafe)
     EXPECT_FALSE(evil.contains(QLatin1Char('/')));
     EXPECT_FALSE(evil.contains(QLatin1Char('\n')));
     EXPECT_EQ(QFileInfo(m_strFolder + evil).absolutePath(), QFileInfo(m_strFolder).absolutePath());
-    EXPECT_EQ(v->BuildRecordFileName(QStringLiteral("/../x"), QStringLiteral("T"), QStringLiteral("A"), QString()), "005 - T - A");
-    EXPECT_LE(v->BuildRecordFileName(QStringLiteral(".mp3"), QString(500, QLatin1Char('t')), QStringLiteral("A"), QString()).size(), 100);
+    EXPECT_EQ(v->BuildRecordFileName(QStringLiteral("/../x"), QStringLiteral("T"), QStringLiteral("A"), QString()),
+              "005 - T - A");
+    EXPECT_LE(v->BuildRecordFileName(QStringLiteral(".mp3"), QString(500, QLatin1Char('t')), QStringLiteral("A"),
+                                     QString())
+                  .size(),
+              100);
 }
 
 TEST_F(RecordingViewTest, StoredRecordingsMoveIntoTheFolderAndTheFileFollows)
@@ -180,11 +193,13 @@ TEST_F(RecordingViewTest, StoredRecordingsMoveIntoTheFolderAndTheFileFollows)
     auto v = Make(true);
     v->OnInitialUpdate();
     v->LoadRecordList();
-    const QString capture = kttest::MakeTempFolder(QStringLiteral("capture")) + QStringLiteral("/001 - Song - Band.mp3");
+    const QString capture = kttest::MakeTempFolder(QStringLiteral("capture")) +
+                            QStringLiteral("/001 - Song - Band.mp3");
     ASSERT_TRUE(kttest::WriteAll(capture, "sound"));
 
     EXPECT_FALSE(v->StoreRecording(capture + QStringLiteral(".missing"), QStringLiteral("Anna|Song|Band")));
-    ASSERT_TRUE(v->StoreRecording(capture, QStringLiteral("Anna|Song|Band|f.mp3|D:\\|Alb|[0,0,0,0,0,0,0,0,0](great take)")));
+    ASSERT_TRUE(
+        v->StoreRecording(capture, QStringLiteral("Anna|Song|Band|f.mp3|D:\\|Alb|[0,0,0,0,0,0,0,0,0](great take)")));
     EXPECT_FALSE(QFileInfo::exists(capture));
     EXPECT_TRUE(QFileInfo::exists(m_strFolder + QStringLiteral("001 - Song - Band.mp3")));
     CRecordList& list = v->GetListView()->List();
@@ -240,7 +255,7 @@ TEST_F(RecordingViewTest, DeleteClearAndCloseKeepTheFileInStep)
     v->OnClear();
     EXPECT_EQ(pList->List().GetItemCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(m_strFolder + QStringLiteral("b.mp3")));
-    EXPECT_TRUE(QFileInfo::exists(m_strFolder + QStringLiteral("keep.txt")));  // not a listed recording
+    EXPECT_TRUE(QFileInfo::exists(m_strFolder + QStringLiteral("keep.txt")));     // not a listed recording
     EXPECT_FALSE(QFileInfo::exists(m_strFolder + QStringLiteral("Record.txt")));  // an empty list has no file
 }
 

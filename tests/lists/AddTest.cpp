@@ -94,7 +94,8 @@ TEST_F(QueueAddFixture, RotationPutsTheSongAfterTheSingersLast)
         SetText(item.szCustomer, QString::fromUtf8(who));
         queue.AppendItem(item);
     }
-    ASSERT_TRUE(queue.InsertItemFromSource(QStringLiteral("CRevListView"), 0, Song("000009", "new"), QStringLiteral("Ann")));
+    ASSERT_TRUE(
+        queue.InsertItemFromSource(QStringLiteral("CRevListView"), 0, Song("000009", "new"), QStringLiteral("Ann")));
     EXPECT_EQ(Column(queue, FIELD_TITLE), (QStringList{"Ann", "Bob", "Ann", "new", "Cy"}));
     EXPECT_EQ(Text(queue.ItemAt(3)->szIndex), QStringLiteral("4 (000009)"));
 }
@@ -102,7 +103,8 @@ TEST_F(QueueAddFixture, RotationPutsTheSongAfterTheSingersLast)
 TEST_F(QueueAddFixture, WebLinkGivesAnIdAndAnnounces)
 {
     frame.bWeb = true;
-    ASSERT_TRUE(queue.InsertItemFromSource(QStringLiteral("CRevListView"), 0, Song("000003", "w"), QStringLiteral("A")));
+    ASSERT_TRUE(
+        queue.InsertItemFromSource(QStringLiteral("CRevListView"), 0, Song("000003", "w"), QStringLiteral("A")));
     const _ITEMINFO* p = queue.ItemAt(0);
     EXPECT_NE(p->llUniqueId, 0);
     EXPECT_EQ(p->nPosition, 199);
@@ -165,7 +167,8 @@ TEST(AddItems, WriteListSumsTheFileSizes)
     kttest::WriteAll(folder + QStringLiteral("/a.mp3"), QByteArray(100, 'x'));
     kttest::WriteAll(folder + QStringLiteral("/a.cdg"), QByteArray(23, 'y'));
     CSongList write(LIST_ID_WRITE);
-    ASSERT_TRUE(write.InsertItemFromFields(0, {"", "t", "a", "1", "a.mp3;a.cdg;missing.txt", folder}, QString(), false));
+    ASSERT_TRUE(
+        write.InsertItemFromFields(0, {"", "t", "a", "1", "a.mp3;a.cdg;missing.txt", folder}, QString(), false));
     EXPECT_EQ(write.ItemAt(0)->llTotalSize, 123);
     EXPECT_TRUE(write.ItemAt(0)->dwFlags & ITEM_FILE_FOUND);
     ASSERT_TRUE(write.InsertItemFromFields(1, {"", "t", "a", "2", "gone.mp3", folder}, QString(), false));
@@ -189,7 +192,8 @@ TEST(AddItems, DropInsideAPlaylistMovesRowsBelowAndRenumbersCollisions)
     // A pasted copy of rows already there gets even numbers above the largest.
     CSongList::DropState paste;
     paste.nPastePos = 1;
-    EXPECT_EQ(list.AddItemsFromLines(true, {FormatItemLine(*list.ItemAt(0)), FormatItemLine(*list.ItemAt(1))}, paste), 2);
+    EXPECT_EQ(list.AddItemsFromLines(true, {FormatItemLine(*list.ItemAt(0)), FormatItemLine(*list.ItemAt(1))}, paste),
+              2);
     EXPECT_EQ(Column(list, FIELD_INDEX).mid(1, 2), (QStringList{"000008", "000010"}));
 }
 

@@ -62,9 +62,12 @@ TEST(DiscWriting, GaugeAndProgress)
         bool bError;
     };
     const GaugeCase gauges[] = {
-        {720000000LL, MEDIA_CD, true, 100, true},  {720000000LL, MEDIA_DVD, true, 15, false},
-        {0, MEDIA_CD, true, 0, false},             {350000000LL, MEDIA_CD, true, 50, false},
-        {700000000LL, MEDIA_CD, true, 100, false}, {1000, MEDIA_NONE, false, 0, false},
+        {720000000LL, MEDIA_CD, true, 100, true},
+        {720000000LL, MEDIA_DVD, true, 15, false},
+        {0, MEDIA_CD, true, 0, false},
+        {350000000LL, MEDIA_CD, true, 50, false},
+        {700000000LL, MEDIA_CD, true, 100, false},
+        {1000, MEDIA_NONE, false, 0, false},
     };
     for (const GaugeCase& c : gauges) {
         const Gauge g = MediaGauge(c.nTotal, c.nKind);
@@ -84,11 +87,12 @@ TEST(DiscWriting, GaugeAndProgress)
 TEST(DiscWriting, XorrisoTexts)
 {
     QStringList paths, names;
-    CXorrisoBurner::ParseDevices(QStringLiteral("Beginning to scan for devices ...\n"
-                                                "Full drive scan done\n"
-                                                "-----------------------------------------------------------------------------\n"
-                                                "0  -dev '/dev/sr0' rwrw-- :  'HL-DT-ST' 'DVDRAM GH24NSB0' \n"
-                                                "1  -dev '/dev/sr1' rwrw-- :  'ASUS    ' 'BW-16D1HT'\n"),
+    CXorrisoBurner::ParseDevices(QStringLiteral(
+                                     "Beginning to scan for devices ...\n"
+                                     "Full drive scan done\n"
+                                     "-----------------------------------------------------------------------------\n"
+                                     "0  -dev '/dev/sr0' rwrw-- :  'HL-DT-ST' 'DVDRAM GH24NSB0' \n"
+                                     "1  -dev '/dev/sr1' rwrw-- :  'ASUS    ' 'BW-16D1HT'\n"),
                                  paths, names);
     EXPECT_EQ(paths, (QStringList{"/dev/sr0", "/dev/sr1"}));
     EXPECT_EQ(names, (QStringList{"HL-DT-ST DVDRAM GH24NSB0", "ASUS BW-16D1HT"}));
@@ -97,7 +101,8 @@ TEST(DiscWriting, XorrisoTexts)
         "Profile      : 0x0009 (CD-R)\nProfile      : 0x002B (DVD+R/DL)\nProfile      : 0x0009 (CD-R)\n"));
     EXPECT_EQ(types, (QList<int>{5, 9, 2, 8}));
     // Arguments are a vector: a volume name or folder with quotes or blanks stays one argument.
-    const QStringList args = CXorrisoBurner::WriteArguments(QStringLiteral("/dev/sr0"), QStringLiteral("My \"Disc\"; rm"),
+    const QStringList args = CXorrisoBurner::WriteArguments(QStringLiteral("/dev/sr0"),
+                                                            QStringLiteral("My \"Disc\"; rm"),
                                                             QStringLiteral("/data/Image/Disc 001"), true, true);
     const qsizetype vol = args.indexOf(QStringLiteral("-volid"));
     ASSERT_GE(vol, 0);
@@ -127,10 +132,7 @@ struct CopyFixture : ::testing::Test {
             kttest::WriteAll(songs + u'/' + f, f.toUtf8());
         return s;
     }
-    QStringList Files(const QString& folder) const
-    {
-        return QDir(folder).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList Files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 };
 
 }  // namespace
@@ -152,7 +154,8 @@ TEST_F(CopyFixture, JukeTextNamesCopiesByIndex)
     EXPECT_EQ(r.nFailed, 0);
     EXPECT_TRUE(r.bJukeWritten);
     EXPECT_EQ(Files(disc), (QStringList{"000012.cdg", "000012.mp3", "000013.mp3", "JUKE.TXT"}));
-    EXPECT_EQ(kttest::ReadAll(disc + QStringLiteral("/JUKE.TXT")), QByteArray("000012|Title|Band\r\n000013|Other|Band\r\n"));
+    EXPECT_EQ(kttest::ReadAll(disc + QStringLiteral("/JUKE.TXT")),
+              QByteArray("000012|Title|Band\r\n000013|Other|Band\r\n"));
     EXPECT_EQ(kttest::ReadAll(disc + QStringLiteral("/000012.cdg")), QByteArray("a.cdg"));
 }
 
@@ -165,7 +168,8 @@ TEST_F(CopyFixture, PatternNamesAreUniqueAndStayInTheFolder)
                                  Make("8", "../../escape", "z.mp3")};
     const CopyReport r = CopySongs(items, disc, rule);
     EXPECT_EQ(r.nCopied, 5);
-    EXPECT_EQ(Files(disc), (QStringList{"7-Same (1).cdg", "7-Same (1).mp3", "7-Same.cdg", "7-Same.mp3", "8-.. .. escape.mp3"}));
+    EXPECT_EQ(Files(disc),
+              (QStringList{"7-Same (1).cdg", "7-Same (1).mp3", "7-Same.cdg", "7-Same.mp3", "8-.. .. escape.mp3"}));
     EXPECT_EQ(Files(image), QStringList{});  // nothing was written beside the disc folder
     // Without a rule the files keep their names; a missing source is counted, not hidden.
     const QString disc2 = MakeDiscFolder(image);
@@ -269,7 +273,8 @@ TEST_F(WriteTabFixture, WriteMessagesAndAWholeRun)
     frame.ini[QStringLiteral("BurnSetting/Create")] = QStringLiteral("1");
     frame.ini[QStringLiteral("BurnSetting/Eject")] = QStringLiteral("1");
     host->VolumeField()->setText(QStringLiteral("Party"));
-    pBurner->progress = {QStringLiteral("\b\b  Writing 45% "), QStringLiteral("40%"), QStringLiteral("Closing session")};
+    pBurner->progress = {QStringLiteral("\b\b  Writing 45% "), QStringLiteral("40%"),
+                         QStringLiteral("Closing session")};
     frame.notices.clear();
     Click(host->WriteButton());
     ASSERT_EQ(pBurner->writes.size(), 1u);

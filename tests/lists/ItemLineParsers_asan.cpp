@@ -46,8 +46,9 @@ TEST(ItemLineParsersAsan, RandomItemLinesBuildBoundedRecords)
 TEST(ItemLineParsersAsan, LongFieldsAreCutToTheirWidths)
 {
     const QString big(5000, u'x');
-    const QString line = big + u'|' + big + u'|' + big + u'|' + big + u'|' + big + u'|' + big + u'|' + u'[' + big
-        + QStringLiteral("](") + big + u')' + big + u'|' + big + u'-' + big + u'-' + big + u'|' + big + u'|' + big;
+    const QString line = big + u'|' + big + u'|' + big + u'|' + big + u'|' + big + u'|' + big + u'|' + u'[' + big +
+                         QStringLiteral("](") + big + u')' + big + u'|' + big + u'-' + big + u'-' + big + u'|' + big +
+                         u'|' + big;
     _ITEMINFO item;
     ASSERT_TRUE(BuildItemFromFields(ItemLineToInsertFields(line, nullptr), 1, true, item));
     EXPECT_EQ(Text(item.szIndex).size(), 47);
@@ -61,8 +62,9 @@ TEST(ItemLineParsersAsan, RandomHeaderLayouts)
 {
     std::mt19937 rng(11);
     for (int k = 0; k < 5000; ++k) {
-        QString text = (k % 3 == 0 ? QStringLiteral("(21,1) :") : (k % 3 == 1 ? QStringLiteral("[21,0] :") : QString()))
-            + RandomText(rng, 300);
+        QString text = (k % 3 == 0 ? QStringLiteral("(21,1) :")
+                                   : (k % 3 == 1 ? QStringLiteral("[21,0] :") : QString())) +
+                       RandomText(rng, 300);
         HeaderLayout layout;
         if (ParseHeaderLayout(text, kColumnCount, layout)) {
             ASSERT_EQ(layout.shown.size(), static_cast<size_t>(kColumnCount));

@@ -67,19 +67,17 @@ TEST_P(NextChoice, PicksTheRow)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NextChoice,
-    ::testing::Values(ChoiceCase{"plain next", 5, 0, false, 1, {}, 2},
-                      ChoiceCase{"plain no cursor", 5, 0, false, -1, {}, 0},
-                      ChoiceCase{"plain after last: no next", 5, 0, false, 4, {}, 5},
-                      ChoiceCase{"repeat one", 5, 1, false, 3, {}, 3},
-                      ChoiceCase{"repeat one no cursor", 5, 1, false, -1, {}, 0},
-                      ChoiceCase{"repeat all wraps", 5, 2, false, 4, {}, 0},
-                      ChoiceCase{"repeat all middle", 5, 2, false, 2, {}, 3},
-                      ChoiceCase{"random one row", 1, 0, true, 0, {0}, 1},
-                      ChoiceCase{"random two rows in order", 2, 0, true, 0, {1}, 1},
-                      ChoiceCase{"random two rows after last", 2, 2, true, 1, {1}, 0},
-                      ChoiceCase{"random three rows redraws the current", 3, 0, true, 1, {4, 7, 2}, 2},
-                      ChoiceCase{"random three rows", 3, 0, true, 2, {3}, 0},
-                      ChoiceCase{"random with repeat one", 3, 1, true, 2, {0}, 2}));
+    ::testing::Values(
+        ChoiceCase{"plain next", 5, 0, false, 1, {}, 2}, ChoiceCase{"plain no cursor", 5, 0, false, -1, {}, 0},
+        ChoiceCase{"plain after last: no next", 5, 0, false, 4, {}, 5}, ChoiceCase{"repeat one", 5, 1, false, 3, {}, 3},
+        ChoiceCase{"repeat one no cursor", 5, 1, false, -1, {}, 0},
+        ChoiceCase{"repeat all wraps", 5, 2, false, 4, {}, 0}, ChoiceCase{"repeat all middle", 5, 2, false, 2, {}, 3},
+        ChoiceCase{"random one row", 1, 0, true, 0, {0}, 1},
+        ChoiceCase{"random two rows in order", 2, 0, true, 0, {1}, 1},
+        ChoiceCase{"random two rows after last", 2, 2, true, 1, {1}, 0},
+        ChoiceCase{"random three rows redraws the current", 3, 0, true, 1, {4, 7, 2}, 2},
+        ChoiceCase{"random three rows", 3, 0, true, 2, {3}, 0},
+        ChoiceCase{"random with repeat one", 3, 1, true, 2, {0}, 2}));
 
 TEST(NextSong, RandomThreeRowsNeverRepeatsTheCurrentRow)
 {

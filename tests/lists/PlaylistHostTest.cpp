@@ -286,10 +286,12 @@ TEST_F(HostFixture, IndexPlaylistMerge)
     Start();
     host->SelectList(0);
     const QString header = QString::fromUtf16(kPlaylistHeaderLine);
-    kttest::WriteAll(Path("one.txt"), Utf16File(header + QStringLiteral("\r\n7|A|B|a.mp3|/s|||\r\n8|C|D|c.mp3|/s|||\r\n")));
+    kttest::WriteAll(Path("one.txt"),
+                     Utf16File(header + QStringLiteral("\r\n7|A|B|a.mp3|/s|||\r\n8|C|D|c.mp3|/s|||\r\n")));
     kttest::WriteAll(Path("two.txt"), Utf16File(QStringLiteral("3|E|F|e.mp3|/s|||\r\n0|Zero|Z\r\n")));
     const QString lst = Path("index.lst");
-    kttest::WriteAll(lst, Utf16File(QStringLiteral("; comment\r\n\r\none.txt\r\n  missing.txt \r\n") + Path("two.txt") + "\r\n"));
+    kttest::WriteAll(lst, Utf16File(QStringLiteral("; comment\r\n\r\none.txt\r\n  missing.txt \r\n") + Path("two.txt") +
+                                    "\r\n"));
     const QString out = Path("merged.txt");
     frame.openAnswers.push_back({lst});
     frame.saveAnswers.push_back({out, 1});
@@ -335,9 +337,12 @@ TEST_F(HostFixture, SearchFieldMenuAndKeys)
         int nId;
         int nField;
         const char* caption;
-    } menu[] = {{CPlaylistView::ID_SEARCH_TITLE, 1, "Title"},     {CPlaylistView::ID_SEARCH_ARTIST, 2, "Artist"},
-                {CPlaylistView::ID_SEARCH_FILENAME, 4, "Filename"}, {CPlaylistView::ID_SEARCH_INDEX, 5, "Index"},
-                {CPlaylistView::ID_SEARCH_ALBUM, 6, "Album"},     {CPlaylistView::ID_SEARCH_TITLE_ARTIST, 3, "Title+Artist"}};
+    } menu[] = {{CPlaylistView::ID_SEARCH_TITLE, 1, "Title"},
+                {CPlaylistView::ID_SEARCH_ARTIST, 2, "Artist"},
+                {CPlaylistView::ID_SEARCH_FILENAME, 4, "Filename"},
+                {CPlaylistView::ID_SEARCH_INDEX, 5, "Index"},
+                {CPlaylistView::ID_SEARCH_ALBUM, 6, "Album"},
+                {CPlaylistView::ID_SEARCH_TITLE_ARTIST, 3, "Title+Artist"}};
     for (const auto& m : menu) {
         for (QAction* a : host->SearchMenu()->actions())
             if (a->data().toInt() == m.nId)
@@ -477,11 +482,12 @@ TEST_F(HostFixture, OpenAddsMediaFilesWithTheirTags)
 {
     const QString mp3 = Path("tagged.mp3");
     const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
-                                     {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-y"), QStringLiteral("-f"),
-                                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=2"),
-                                      QStringLiteral("-metadata"), QStringLiteral("title=Sunny"), QStringLiteral("-metadata"),
-                                      QStringLiteral("artist=The Band"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
-                                      mp3});
+                                     {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-y"),
+                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("sine=d=2"), QStringLiteral("-metadata"),
+                                      QStringLiteral("title=Sunny"), QStringLiteral("-metadata"),
+                                      QStringLiteral("artist=The Band"), QStringLiteral("-id3v2_version"),
+                                      QStringLiteral("3"), mp3});
     if (rc != 0)
         GTEST_SKIP() << "ffmpeg could not make the fixture";
     const QString plain = Path("plain.wav");

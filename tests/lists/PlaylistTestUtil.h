@@ -58,7 +58,10 @@ public:
             *pnFilter = a.second;
         return a.first;
     }
-    void NotifyClientCommand(const QString& notice, int nValue) override { clientCommands.emplace_back(notice, nValue); }
+    void NotifyClientCommand(const QString& notice, int nValue) override
+    {
+        clientCommands.emplace_back(notice, nValue);
+    }
     QString GetSelectedSinger() const override { return strSelectedSinger; }
     bool OpenQueueEntryDialog(const QString& source, const QString&, const _ITEMINFO* pItem) override
     {

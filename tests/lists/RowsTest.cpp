@@ -34,15 +34,15 @@ TEST_P(CloseGaps, RenumbersByRank)
     EXPECT_EQ(Indexes(list), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CloseGaps,
-    ::testing::Values(GapCase{{"000001", "000003", "000005"}, {"000001", "000002", "000003"}},
-                      GapCase{{"000005", "000001", "000003"}, {"000003", "000001", "000002"}},
-                      GapCase{{"1 (000123)", "3 (000200)", "5 (000050)"}, {"1 (000123)", "2 (000200)", "3 (000050)"}},
-                      GapCase{{"000002", "000003", "000004"}, {"000001", "000002", "000003"}},
-                      GapCase{{"000001", "000002"}, {"000001", "000002"}},
-                      GapCase{{"000004", "000004", "000009"}, {"000001", "000002", "000003"}},
-                      GapCase{{"", "000007"}, {"", "000001"}}));
+INSTANTIATE_TEST_SUITE_P(Table, CloseGaps,
+                         ::testing::Values(GapCase{{"000001", "000003", "000005"}, {"000001", "000002", "000003"}},
+                                           GapCase{{"000005", "000001", "000003"}, {"000003", "000001", "000002"}},
+                                           GapCase{{"1 (000123)", "3 (000200)", "5 (000050)"},
+                                                   {"1 (000123)", "2 (000200)", "3 (000050)"}},
+                                           GapCase{{"000002", "000003", "000004"}, {"000001", "000002", "000003"}},
+                                           GapCase{{"000001", "000002"}, {"000001", "000002"}},
+                                           GapCase{{"000004", "000004", "000009"}, {"000001", "000002", "000003"}},
+                                           GapCase{{"", "000007"}, {"", "000001"}}));
 
 TEST(Rows, DeleteRowThreeOfFiveThenCloseGaps)
 {
@@ -283,9 +283,8 @@ TEST_F(TemplateFixture, CountTwoListsThreeSongsWithRunningTime)
 {
     QStringList lines{"{Title}|song", "{Time}|in", "{Title2}|then", "plain text|rest"};
     EXPECT_EQ(queue.FormatUpcomingSongs(0, lines, 2), 0);
-    EXPECT_EQ(lines, (QStringList{"Zero|song", "|in", "One|then", "plain text|rest",
-                                  "One|song", "1:00|in", "Two|then", "plain text|rest",
-                                  "Two|song", "3:00|in", "Three|then", "plain text|rest"}));
+    EXPECT_EQ(lines, (QStringList{"Zero|song", "|in", "One|then", "plain text|rest", "One|song", "1:00|in", "Two|then",
+                                  "plain text|rest", "Two|song", "3:00|in", "Three|then", "plain text|rest"}));
 }
 
 TEST_F(TemplateFixture, StartRowAddsThePlayingSongsRemainingTime)

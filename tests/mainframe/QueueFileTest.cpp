@@ -47,12 +47,14 @@ TEST(QueueFile, RecordsCarryNumberTitleArtistSettingsAndTheRemoteMark)
 TEST(QueueFile, WrittenAsUnicodeLinesAndReadBackToTheNumberedSongs)
 {
     const QString path = kttest::MakeTempFolder("queue") + "/Queue.txt";
-    const QString text = BuildQueueText({Row("1 (000123)", "Song; with", "Band", "Ann", -2, 4), Row("D1-001", "Disc", "T", "B"),
+    const QString text = BuildQueueText({Row("1 (000123)", "Song; with", "Band", "Ann", -2, 4),
+                                         Row("D1-001", "Disc", "T", "B"),
                                          Row("2 (000045)", "Ünïcode", "Ärtist", "Zoë", 1, 0)});
     ASSERT_TRUE(WriteQueueFileText(path, text));
     const QByteArray bytes = kttest::ReadAll(path);
     ASSERT_TRUE(bytes.startsWith("\xff\xfe"));
-    const QString written = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString written = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                               (bytes.size() - 2) / 2);
     EXPECT_EQ(written.count("\r\n"), 2);
     EXPECT_FALSE(written.endsWith("\r\n"));
 

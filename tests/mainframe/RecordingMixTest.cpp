@@ -11,11 +11,11 @@ TEST(RecordingMix, MusicAndVoiceAreSummedAndSaturated)
         int16_t nMusic, nVoice, nMixed;
     };
     const Case cases[] = {
-        {8000, 100, 8100},        // a quiet singer over loud music keeps both
-        {100, 8000, 8100},        // and the other way round
-        {-6000, 2500, -3500},     // opposite signs
-        {30000, 10000, 32767},    // saturated at the top
-        {-30000, -10000, -32768}, // and at the bottom
+        {8000, 100, 8100},         // a quiet singer over loud music keeps both
+        {100, 8000, 8100},         // and the other way round
+        {-6000, 2500, -3500},      // opposite signs
+        {30000, 10000, 32767},     // saturated at the top
+        {-30000, -10000, -32768},  // and at the bottom
         {0, 0, 0},
     };
     std::vector<int16_t> music, voice;

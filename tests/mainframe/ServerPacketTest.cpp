@@ -161,10 +161,10 @@ TEST(ServerPacketRecords, FixedPayloadLayouts)
 
 TEST(ServerPacketKeys, KeyCodesPressTheirHotKeys)
 {
-    const std::pair<uint32_t, int> table[] = {{0x100, 44}, {0x101, 3}, {0x102, 6}, {0x103, 8}, {0x104, 45}, {0x105, 41},
-                                              {0x106, 40}, {0x107, 39}, {0x108, 38}, {0x109, 47}, {0x10A, 46}, {0x10B, 4},
-                                              {0x200, 50}, {0x205, 55}, {0x209, 59}, {0x10C, 0}, {0x0FF, 0}, {0x20A, 0},
-                                              {0x3FF, 0}};
+    const std::pair<uint32_t, int> table[] = {{0x100, 44}, {0x101, 3},  {0x102, 6},  {0x103, 8},  {0x104, 45},
+                                              {0x105, 41}, {0x106, 40}, {0x107, 39}, {0x108, 38}, {0x109, 47},
+                                              {0x10A, 46}, {0x10B, 4},  {0x200, 50}, {0x205, 55}, {0x209, 59},
+                                              {0x10C, 0},  {0x0FF, 0},  {0x20A, 0},  {0x3FF, 0}};
     for (const auto& [nCode, nHotKey] : table)
         EXPECT_EQ(HotKeyForKeyCode(nCode), nHotKey) << std::hex << nCode;
     EXPECT_EQ(FormatVoterAddress(0x0401A8C0), "192.168.1.4");

@@ -13,7 +13,7 @@ namespace {
 struct ResolveCase {
     const char* szName;
     std::vector<std::pair<const char*, qint64>> files;  // siblings made first (name, size)
-    const char* szAudio;    // "" = empty, "=" = the requested file
+    const char* szAudio;                                // "" = empty, "=" = the requested file
     const char* szPicture;
     HRESULT hr;
 };

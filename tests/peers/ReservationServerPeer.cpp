@@ -6,7 +6,8 @@ namespace {
 uint32_t Be32(const QByteArray& b, int n)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + n);
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 }  // namespace
 

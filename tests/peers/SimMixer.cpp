@@ -18,9 +18,8 @@ struct BlockPosition {
     int nParam;
 };
 constexpr BlockPosition kPositions[] = {
-    {0, 25, 3},  {1, 65, 4},  {2, 53, 2},  {2, 32, 12}, {2, 44, 13}, {2, 52, 15}, {2, 58, 18}, {3, 53, 0},
-    {3, 57, 14}, {4, 42, 5},  {4, 46, 17}, {5, 20, 6},  {5, 24, 16}, {7, 66, 7},  {7, 67, 8},  {7, 68, 9},
-    {7, 69, 10}, {7, 70, 11},
+    {0, 25, 3}, {1, 65, 4},  {2, 53, 2}, {2, 32, 12}, {2, 44, 13}, {2, 52, 15}, {2, 58, 18}, {3, 53, 0},  {3, 57, 14},
+    {4, 42, 5}, {4, 46, 17}, {5, 20, 6}, {5, 24, 16}, {7, 66, 7},  {7, 67, 8},  {7, 68, 9},  {7, 69, 10}, {7, 70, 11},
 };
 
 // Key codes that step a parameter down and up, and the raw range the mixer keeps it in.
@@ -178,8 +177,7 @@ void CSimSerialMixer::Answer(const QByteArray& frame)
     else if (nCommand == 0x70 && frame.size() >= 13) {
         m_anRaw[1] = static_cast<unsigned char>(frame[8]);
         Write("Z");
-    }
-    else
+    } else
         Write("Z");
 }
 

@@ -29,8 +29,8 @@ public:
     std::array<int, 20> m_anRaw{};
     // A mixer as the tests set it up: master -20 dB (raw 41), music -30 (31), MIC -18 (33), key 7,
     // MIC1-5 -20 (31).
-    static constexpr std::array<int, 20> kMasterAtMinus20 = {41, 0, 31, 33, 37, 25, 41, 31, 32, 33,
-                                                             34, 35, 54, 46, 1, 2, 3, 4, 7, 0};
+    static constexpr std::array<int, 20> kMasterAtMinus20 = {41, 0,  31, 33, 37, 25, 41, 31, 32, 33,
+                                                             34, 35, 54, 46, 1,  2,  3,  4,  7,  0};
     // The "SerialPort" setting that links the player to this mixer.
     QString SettingsLine() const
     {

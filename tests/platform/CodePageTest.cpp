@@ -28,13 +28,12 @@ TEST_P(CodePageRoundTrip, DecodesAndEncodesBackExactly)
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, CodePageRoundTrip,
-    ::testing::Values(
-        PageCase{1252, QByteArray("Caf\xE9 \x80 \x93quoted\x94"), QString::fromUtf8("Café € “quoted”")},
-        PageCase{1251, QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2"), QString::fromUtf8("Привет")},
-        PageCase{949, QByteArray("\xC7\xD1\xB1\xB9"), QString::fromUtf8("한국")},
-        PageCase{932, QByteArray("\x93\xFA\x96\x7B"), QString::fromUtf8("日本")},
-        PageCase{936, QByteArray("\xD6\xD0\xCE\xC4"), QString::fromUtf8("中文")},
-        PageCase{CP_UTF8, QByteArray("\xE2\x82\xAC"), QString::fromUtf8("€")}),
+    ::testing::Values(PageCase{1252, QByteArray("Caf\xE9 \x80 \x93quoted\x94"), QString::fromUtf8("Café € “quoted”")},
+                      PageCase{1251, QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2"), QString::fromUtf8("Привет")},
+                      PageCase{949, QByteArray("\xC7\xD1\xB1\xB9"), QString::fromUtf8("한국")},
+                      PageCase{932, QByteArray("\x93\xFA\x96\x7B"), QString::fromUtf8("日本")},
+                      PageCase{936, QByteArray("\xD6\xD0\xCE\xC4"), QString::fromUtf8("中文")},
+                      PageCase{CP_UTF8, QByteArray("\xE2\x82\xAC"), QString::fromUtf8("€")}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return "cp" + std::to_string(info.param.nCodePage); });
 
 TEST(CodePage, UndefinedSingleByteSurvivesRoundTrip)

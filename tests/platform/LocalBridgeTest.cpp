@@ -259,7 +259,8 @@ TEST(LocalBridge, BrokenOrForbiddenFramesReachNothing)
         {"pointer in internal command", Frame(1, WM_USER_THREAD_NOTIFY, 5, 0x55550000, {}, {}), true},
         {"unknown kind", Frame(9, WM_CLOSE, 0, 0, {}, {}), true},
         {"copydata posted", Frame(1, WM_COPYDATA, 1, 0, {}, "x"), true},
-        {"unallowed registered", Frame(2, 0xC123, 0, 0, "UPM_CMD_LINE-{D741F7E1-9F58-11d5-A043-006067718D04}", {}), true},
+        {"unallowed registered", Frame(2, 0xC123, 0, 0, "UPM_CMD_LINE-{D741F7E1-9F58-11d5-A043-006067718D04}", {}),
+         true},
     };
     for (const auto& c : cases) {
         QLocalSocket sock;
@@ -267,10 +268,12 @@ TEST(LocalBridge, BrokenOrForbiddenFramesReachNothing)
         ASSERT_TRUE(Pump([&] { return sock.state() == QLocalSocket::ConnectedState; })) << c.what;
         sock.write(c.bytes);
         QByteArray reply;
-        Pump([&] {
-            reply += sock.readAll();
-            return reply.size() >= 16 || sock.state() == QLocalSocket::UnconnectedState;
-        }, c.bExpectReply ? 15000 : 1500);
+        Pump(
+            [&] {
+                reply += sock.readAll();
+                return reply.size() >= 16 || sock.state() == QLocalSocket::UnconnectedState;
+            },
+            c.bExpectReply ? 15000 : 1500);
         if (c.bExpectReply) {
             ASSERT_GE(reply.size(), 16) << c.what;
             EXPECT_TRUE(reply.startsWith("KTWR")) << c.what;
@@ -292,7 +295,7 @@ TEST(LocalBridge, StaleSocketOfADeadProgramIsTakenOver)
     // A socket file nobody listens on any more, as a crashed program leaves it.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
@@ -341,11 +344,14 @@ TEST(LocalBridge, ConnectionsAndUnreadBytesAreCapped)
         const QByteArray frame = Frame(2, WM_COPYDATA, 1, 0, {}, QByteArray(16 * 1024 * 1024 - 64, 'x'));
         p->write(frame.left(frame.size() - 10));
     }
-    ASSERT_TRUE(Pump([&] {
-        for (auto& p : socks)
-            p->flush();
-        return connected() <= platform::kMaxBridgeConnections - 1;
-    }, 30000)) << connected();
+    ASSERT_TRUE(Pump(
+        [&] {
+            for (auto& p : socks)
+                p->flush();
+            return connected() <= platform::kMaxBridgeConnections - 1;
+        },
+        30000))
+        << connected();
     EXPECT_TRUE(w.m_copies.empty());
     // Freed room serves others again: a new program gets in and is answered.
     socks.clear();
@@ -366,7 +372,8 @@ TEST(RuntimeFolder, FolderOfAMovedRootGoesWithItsLastUser)
         st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
         base = QStringLiteral("/tmp/kt420mini-%1").arg(::getuid());
     const QByteArray hash =
-        QCryptographicHash::hash(QDir::cleanPath(QFileInfo(root.path()).absoluteFilePath()).toUtf8(), QCryptographicHash::Sha1);
+        QCryptographicHash::hash(QDir::cleanPath(QFileInfo(root.path()).absoluteFilePath()).toUtf8(),
+                                 QCryptographicHash::Sha1);
     const QString folder = base + QStringLiteral("/KT420Mini-") + QString::fromLatin1(hash.toHex().left(16));
     const QString name = UniqueName("KtRootLock");
 

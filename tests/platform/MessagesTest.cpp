@@ -106,7 +106,8 @@ struct WorkerHost {
     }
     ~WorkerHost()
     {
-        QMetaObject::invokeMethod(pReceiver, [r = pReceiver] { delete r; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            pReceiver, [r = pReceiver] { delete r; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
     }

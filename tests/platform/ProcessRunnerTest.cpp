@@ -24,7 +24,10 @@ QString Script(const QString& name, const QByteArray& body)
     return path;
 }
 
-bool ProcessAlive(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; }
+bool ProcessAlive(qint64 pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
 
 TEST(ProcessRunner, CapturesOutputAndErrorAndExitCode)
 {
@@ -43,7 +46,8 @@ TEST(ProcessRunner, ErrorsCanBeDiscardedAndFolderAndPathLookupWork)
     ProcessOptions o;
     o.bMergeStdErr = false;
     o.strWorkingFolder = dir;
-    const ProcessResult r = RunProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("pwd; echo hidden 1>&2")}, o);
+    const ProcessResult r = RunProcess(QStringLiteral("sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("pwd; echo hidden 1>&2")}, o);
     ASSERT_TRUE(r.bStarted);
     EXPECT_EQ(QString::fromUtf8(r.output).trimmed(), QFileInfo(dir).canonicalFilePath());
 }
@@ -81,7 +85,8 @@ TEST(ProcessRunner, HungChildAndItsChildrenEndAfterTheTimeOut)
 
 TEST(ProcessRunner, ChildRunsInItsOwnProcessGroup)
 {
-    const ProcessResult r = RunProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$ $(ps -o pgid= -p $$)")});
+    const ProcessResult r = RunProcess(QStringLiteral("sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("echo $$ $(ps -o pgid= -p $$)")});
     ASSERT_TRUE(r.bStarted);
     const QStringList f = QString::fromUtf8(r.output).simplified().split(u' ');
     ASSERT_EQ(f.size(), 2) << r.output.constData();
@@ -103,7 +108,8 @@ TEST(ProcessRunner, OutputArrivesInBlocksAndStopEndsTheRun)
             stop = true;
     };
     o.pbStop = &stop;
-    const ProcessResult r = RunProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo ready go; exec sleep 1000")}, o);
+    const ProcessResult r = RunProcess(QStringLiteral("sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("echo ready go; exec sleep 1000")}, o);
     EXPECT_TRUE(r.bStopped);
     EXPECT_TRUE(r.output.isEmpty());
     EXPECT_EQ(seen, QByteArray("ready go\n"));
@@ -114,7 +120,8 @@ TEST(ProcessRunner, LeftoverBackgroundWriterDoesNotHoldTheRun)
     // The script ends at once while its background child keeps the pipe open.
     ProcessOptions o;
     o.msTimeout = 20000;
-    const ProcessResult r = RunProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo done; (sleep 30) & exit 0")}, o);
+    const ProcessResult r = RunProcess(QStringLiteral("sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("echo done; (sleep 30) & exit 0")}, o);
     EXPECT_TRUE(r.bExited);
     EXPECT_FALSE(r.bTimedOut);
     EXPECT_EQ(r.output, QByteArray("done\n"));
@@ -123,7 +130,8 @@ TEST(ProcessRunner, LeftoverBackgroundWriterDoesNotHoldTheRun)
 
 TEST(ProcessRunner, DescribeCommandQuotesWhereNeeded)
 {
-    EXPECT_EQ(DescribeCommand(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-l"), QStringLiteral("/a b/c.zip"), QString()}),
+    EXPECT_EQ(DescribeCommand(QStringLiteral("/usr/bin/unzip"),
+                              {QStringLiteral("-l"), QStringLiteral("/a b/c.zip"), QString()}),
               QStringLiteral("/usr/bin/unzip -l \"/a b/c.zip\" \"\""));
 }
 

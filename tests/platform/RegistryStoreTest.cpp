@@ -15,8 +15,10 @@ const QString kProfile = QStringLiteral("Software\\ZEMO Vedoradava Inc.\\KT420Mi
 
 TEST(RegistryStore, ValuesRoundTripUnderKeyPaths)
 {
-    ASSERT_TRUE(RegWriteString(RegistryRoot::CurrentUser, kProfile, QStringLiteral("InitInstance"), QStringLiteral("App::Start")));
-    ASSERT_TRUE(RegWriteDword(RegistryRoot::CurrentUser, kProfile + "\\KT420IVApp", QStringLiteral("dwBaseRandom"), 0xFFFFFFu));
+    ASSERT_TRUE(RegWriteString(RegistryRoot::CurrentUser, kProfile, QStringLiteral("InitInstance"),
+                               QStringLiteral("App::Start")));
+    ASSERT_TRUE(
+        RegWriteDword(RegistryRoot::CurrentUser, kProfile + "\\KT420IVApp", QStringLiteral("dwBaseRandom"), 0xFFFFFFu));
     const QByteArray blob("\x00\x01\xFF state", 9);
     ASSERT_TRUE(RegWriteBinary(RegistryRoot::CurrentUser, kProfile + "\\Workspace", QStringLiteral("State"), blob));
 
@@ -34,16 +36,22 @@ TEST(RegistryStore, ValuesRoundTripUnderKeyPaths)
 
 TEST(RegistryStore, NamesCompareWithoutCaseAndRootsAreApart)
 {
-    ASSERT_TRUE(RegWriteString(RegistryRoot::CurrentUser, QStringLiteral("Software\\Case Test"), QStringLiteral("ServerName"), QStringLiteral("a.example")));
+    ASSERT_TRUE(RegWriteString(RegistryRoot::CurrentUser, QStringLiteral("Software\\Case Test"),
+                               QStringLiteral("ServerName"), QStringLiteral("a.example")));
     QString s;
-    EXPECT_TRUE(RegReadString(RegistryRoot::CurrentUser, QStringLiteral("software\\CASE TEST"), QStringLiteral("servername"), s));
+    EXPECT_TRUE(RegReadString(RegistryRoot::CurrentUser, QStringLiteral("software\\CASE TEST"),
+                              QStringLiteral("servername"), s));
     EXPECT_EQ(s, QStringLiteral("a.example"));
     // A write with other case updates the same value.
-    ASSERT_TRUE(RegWriteString(RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\case test"), QStringLiteral("SERVERNAME"), QStringLiteral("b.example")));
-    EXPECT_EQ(RegValueNames(RegistryRoot::CurrentUser, QStringLiteral("Software\\Case Test")), QStringList{"ServerName"});
-    EXPECT_TRUE(RegReadString(RegistryRoot::CurrentUser, QStringLiteral("Software\\Case Test"), QStringLiteral("ServerName"), s));
+    ASSERT_TRUE(RegWriteString(RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\case test"),
+                               QStringLiteral("SERVERNAME"), QStringLiteral("b.example")));
+    EXPECT_EQ(RegValueNames(RegistryRoot::CurrentUser, QStringLiteral("Software\\Case Test")),
+              QStringList{"ServerName"});
+    EXPECT_TRUE(RegReadString(RegistryRoot::CurrentUser, QStringLiteral("Software\\Case Test"),
+                              QStringLiteral("ServerName"), s));
     EXPECT_EQ(s, QStringLiteral("b.example"));
-    EXPECT_FALSE(RegReadString(RegistryRoot::LocalMachine, QStringLiteral("Software\\Case Test"), QStringLiteral("ServerName"), s));
+    EXPECT_FALSE(RegReadString(RegistryRoot::LocalMachine, QStringLiteral("Software\\Case Test"),
+                               QStringLiteral("ServerName"), s));
 }
 
 TEST(RegistryStore, MissingValuesAndDeletes)
@@ -54,8 +62,10 @@ TEST(RegistryStore, MissingValuesAndDeletes)
     EXPECT_FALSE(RegReadString(RegistryRoot::CurrentUser, key, QStringLiteral("none"), s));
     EXPECT_FALSE(RegReadDword(RegistryRoot::CurrentUser, key, QStringLiteral("none"), dw));
     EXPECT_EQ(dw, 7u);
-    ASSERT_TRUE(RegWriteString(RegistryRoot::CurrentUser, key + "\\ListLoadFile", QStringLiteral("CServerView"), QStringLiteral("C:\\a.txt")));
-    ASSERT_TRUE(RegWriteString(RegistryRoot::CurrentUser, key + "\\ListLoadFile\\Deep", QString(), QStringLiteral("default")));
+    ASSERT_TRUE(RegWriteString(RegistryRoot::CurrentUser, key + "\\ListLoadFile", QStringLiteral("CServerView"),
+                               QStringLiteral("C:\\a.txt")));
+    ASSERT_TRUE(
+        RegWriteString(RegistryRoot::CurrentUser, key + "\\ListLoadFile\\Deep", QString(), QStringLiteral("default")));
     EXPECT_TRUE(RegReadString(RegistryRoot::CurrentUser, key + "\\ListLoadFile\\Deep", QString(), s));
     EXPECT_EQ(s, QStringLiteral("default"));
     EXPECT_EQ(RegSubKeys(RegistryRoot::CurrentUser, key), QStringList{"ListLoadFile"});

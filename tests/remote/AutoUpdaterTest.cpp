@@ -36,8 +36,8 @@ QByteArray ZipOf(const QList<QPair<QByteArray, QByteArray>>& entries)
 
 QByteArray UpdateIni(const char* pszFileName, const char* pszVersion, const char* pszUpdateFile)
 {
-    return QByteArray("[HEADER]\nAPPTITLE=KT420 Mini\nFILENUMBER=2\nFILENAME=") + pszFileName + "\nFILEVERSION=" + pszVersion +
-           "\nAPPFOLDER=/opt/kt\n[UPDATE]\nFILENAME=" + pszUpdateFile +
+    return QByteArray("[HEADER]\nAPPTITLE=KT420 Mini\nFILENUMBER=2\nFILENAME=") + pszFileName +
+           "\nFILEVERSION=" + pszVersion + "\nAPPFOLDER=/opt/kt\n[UPDATE]\nFILENAME=" + pszUpdateFile +
            "\nVERSION=\nBUILDDATE=2026-01-01\nLOCALDIR=x\n[FILE1]\nFILENAME=a.bin\nVERSION=1.0\nBUILDDATE=2026-01-01\nLOCALDIR=d\n"
            "CHECKSUM=abc\n[FILE2]\nFILENAME=\n";
 }
@@ -47,8 +47,9 @@ TEST(CompareVersionText, Cases)
     const struct {
         const char *a, *b;
         int r;
-    } cases[] = {{"3,0,1,600", "3.0.1.564", 1}, {"3.0.1", "3.0.1.0", 0}, {"3.0.1a", "1", -21}, {"1", "3.0.1a", -22},
-                 {"", "1", -21}, {"1", "", -22}, {"1.2.3.4.5", "1", -21}, {"2", "10", -1}, {"1..2", "1", -21}};
+    } cases[] = {{"3,0,1,600", "3.0.1.564", 1}, {"3.0.1", "3.0.1.0", 0}, {"3.0.1a", "1", -21},
+                 {"1", "3.0.1a", -22},          {"", "1", -21},          {"1", "", -22},
+                 {"1.2.3.4.5", "1", -21},       {"2", "10", -1},         {"1..2", "1", -21}};
     for (const auto& c : cases)
         EXPECT_EQ(CompareVersionText(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.r) << c.a << " " << c.b;
 }
@@ -116,8 +117,8 @@ TEST_F(AutoUpdaterTest, OnlyHttpsWithAVerifiedCertificateOrALocalFolder)
     plain.Set("/ok", {200, "plain"});
     m_peer.Set("/ok", {200, "secure"});
     const QString f = m_strFolder + "/x";
-    for (const QString& url : {plain.Base() + "/ok", QStringLiteral("ftp://127.0.0.1/ok"), QStringLiteral("/etc/hostname"),
-                               QStringLiteral("HTTP://127.0.0.1/ok")})
+    for (const QString& url : {plain.Base() + "/ok", QStringLiteral("ftp://127.0.0.1/ok"),
+                               QStringLiteral("/etc/hostname"), QStringLiteral("HTTP://127.0.0.1/ok")})
         EXPECT_EQ(m_up.DownloadFile(url, f), 0) << qPrintable(url);
     EXPECT_TRUE(plain.Requests().isEmpty());  // never even asked
     EXPECT_FALSE(QFileInfo::exists(f));
@@ -148,7 +149,10 @@ TEST_F(AutoUpdaterTest, ReadUpdateListDecides)
     EXPECT_TRUE(m_up.ReadUpdateList(strList, lines, TRUE));
     EXPECT_EQ(lines.size(), 3);
     QString title, text;
-    m_up.m_fnAskYesNo = [&](const QString& t, const QString& x) { title = t, text = x; return false; };
+    m_up.m_fnAskYesNo = [&](const QString& t, const QString& x) {
+        title = t, text = x;
+        return false;
+    };
     EXPECT_FALSE(m_up.ReadUpdateList(strList, lines, FALSE));
     EXPECT_EQ(title, QStringLiteral(" v2.0.0.0 Update now is available"));
     EXPECT_EQ(text, QStringLiteral("An update of KT420Mini is now available. Proceed with the update?"));
@@ -189,8 +193,10 @@ TEST_F(AutoUpdaterTest, CheckUpdateDownloadsOnlyWhenNewerOrStale)
 TEST_F(AutoUpdaterTest, ZipIsUnpackedSafely)
 {
     m_up.SetUpdateServerURL(m_peer.Base() + "/u/");
-    m_peer.Set("/u/Patchwell.zip", {200, ZipOf({{"../escape.txt", "bad"}, {"lib/readme.txt", "r"}, {"Patchwell", "prog"},
-                                                {"Patchwell.sig", "s"}})});
+    m_peer.Set(
+        "/u/Patchwell.zip",
+        {200,
+         ZipOf({{"../escape.txt", "bad"}, {"lib/readme.txt", "r"}, {"Patchwell", "prog"}, {"Patchwell.sig", "s"}})});
     QStringList lines{"[UPDATE]|Patchwell.zip|1.0|2026-01-01|x"};
     const QString strProgram = m_up.CheckUpdate(m_strFolder, lines);
     EXPECT_EQ(strProgram, QDir(m_strFolder).canonicalPath() + "/Patchwell");
@@ -200,7 +206,10 @@ TEST_F(AutoUpdaterTest, ZipIsUnpackedSafely)
     EXPECT_FALSE(QFileInfo::exists(m_strFolder + "/Patchwell.zip"));
 }
 
-QByteArray SignText(const QByteArray& priv, const QByteArray& m) { return SignReleaseMessage(m, priv).toHex() + "\n"; }
+QByteArray SignText(const QByteArray& priv, const QByteArray& m)
+{
+    return SignReleaseMessage(m, priv).toHex() + "\n";
+}
 
 TEST_F(AutoUpdaterTest, RunPatchwellStartsOnlyAProgramSignedWithTheInstalledKey)
 {
@@ -213,7 +222,10 @@ TEST_F(AutoUpdaterTest, RunPatchwellStartsOnlyAProgramSignedWithTheInstalledKey)
     const CUpdateSite site{"https", QStringLiteral("127.0.0.1:%1").arg(m_peer.Port())};
     QString started;
     QStringList args, shown;
-    auto fnStart = [&](const QString& p, const QStringList& a) { started = p, args = a; return true; };
+    auto fnStart = [&](const QString& p, const QStringList& a) {
+        started = p, args = a;
+        return true;
+    };
     m_up.m_fnShowMessage = [&](const QString&, const QString& text) { shown << text; };
     struct Case {
         const char* pszWhat;
@@ -257,7 +269,8 @@ TEST_F(AutoUpdaterTest, RunPatchwellStartsOnlyAProgramSignedWithTheInstalledKey)
     ASSERT_GE(args.size(), 5);
     EXPECT_EQ(args[0], QStringLiteral("https://127.0.0.1:%1/patchwell/80vxnew/x64/update/").arg(m_peer.Port()));
     EXPECT_EQ(args[3], QStringLiteral("Update"));
-    EXPECT_EQ(args.mid(4), (QStringList{"[HEADER]|KT420 Mini|2|KT420Mini|2.0.0.0|/opt/kt", "[FILE]|a.bin|1.0|2026-01-01|d|abc"}));
+    EXPECT_EQ(args.mid(4),
+              (QStringList{"[HEADER]|KT420 Mini|2|KT420Mini|2.0.0.0|/opt/kt", "[FILE]|a.bin|1.0|2026-01-01|d|abc"}));
 }
 
 TEST_F(AutoUpdaterTest, RunPatchwellRefusesPlainHttpAndTakesALocalShare)
@@ -266,9 +279,12 @@ TEST_F(AutoUpdaterTest, RunPatchwellRefusesPlainHttpAndTakesALocalShare)
     plain.Set("/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=update.ini",
               {200, UpdateIni("KT420Mini", "2.0.0.0", "Patchwell")});
     int starts = 0;
-    auto fnStart = [&](const QString&, const QStringList&) { ++starts; return true; };
-    EXPECT_EQ(RunPatchwell(CUpdateSite{"http", QStringLiteral("127.0.0.1:%1").arg(plain.Port())}, "update", "update.ini",
-                           TRUE, TRUE, &m_up, fnStart),
+    auto fnStart = [&](const QString&, const QStringList&) {
+        ++starts;
+        return true;
+    };
+    EXPECT_EQ(RunPatchwell(CUpdateSite{"http", QStringLiteral("127.0.0.1:%1").arg(plain.Port())}, "update",
+                           "update.ini", TRUE, TRUE, &m_up, fnStart),
               TRUE);
     EXPECT_TRUE(plain.Requests().isEmpty());
     // A share the settings name: the list and the signed program from its folder.
@@ -282,7 +298,10 @@ TEST_F(AutoUpdaterTest, RunPatchwellRefusesPlainHttpAndTakesALocalShare)
     kttest::WriteAll(share + "/update/Patchwell.sig", SignText(maker, program));
     QStringList args;
     EXPECT_EQ(RunPatchwell(CUpdateSite{"file", share}, "update", "update.ini", TRUE, TRUE, &m_up,
-                           [&](const QString&, const QStringList& a) { args = a; return true; }),
+                           [&](const QString&, const QStringList& a) {
+                               args = a;
+                               return true;
+                           }),
               FALSE);
     EXPECT_EQ(args.value(0), QUrl::fromLocalFile(share).toString() + "/update/");
     EXPECT_EQ(starts, 0);
@@ -291,9 +310,12 @@ TEST_F(AutoUpdaterTest, RunPatchwellRefusesPlainHttpAndTakesALocalShare)
 TEST_F(AutoUpdaterTest, RunPatchwellEndsQuietlyOnFailures)
 {
     int starts = 0;
-    auto fnStart = [&](const QString&, const QStringList&) { ++starts; return true; };
+    auto fnStart = [&](const QString&, const QStringList&) {
+        ++starts;
+        return true;
+    };
     CUpdateSite site{"https", QStringLiteral("127.0.0.1:%1").arg(m_peer.Port())};
-    EXPECT_EQ(RunPatchwell(site, "update", "update.ini", TRUE, TRUE, &m_up, fnStart), TRUE);  // 404 list
+    EXPECT_EQ(RunPatchwell(site, "update", "update.ini", TRUE, TRUE, &m_up, fnStart), TRUE);           // 404 list
     EXPECT_EQ(RunPatchwell(CUpdateSite{}, "update", "update.ini", TRUE, TRUE, &m_up, fnStart), TRUE);  // no server
     // Not newer and checked: the list is deleted and nothing starts.
     m_peer.Set("/patchwell/80vxnew/nocache.php?mach=x64&path=update&file=update.ini",

@@ -114,7 +114,8 @@ TEST(BackendContract, LinkWithoutTheBackendsKeyIsAPhone)
     SetText(item.szTitle, QStringLiteral("Song"));
     EXPECT_EQ(link.SendQueueInsert(&item), 1);
 
-    ASSERT_TRUE(remotetest::WaitFor([&] { return !Received(sink).empty() && Received(sink).back().strKey == "queue"; }));
+    ASSERT_TRUE(
+        remotetest::WaitFor([&] { return !Received(sink).empty() && Received(sink).back().strKey == "queue"; }));
     const auto msgs = Received(sink);
     for (const auto& m : msgs)
         EXPECT_NE(m.strOperation, "load");

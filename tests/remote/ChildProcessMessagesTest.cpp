@@ -45,7 +45,8 @@ TEST(ChildProcessProgress, ProgressLinesByJobKind)
         p.m_fnRedrawRow = [&] { ++redraws; };
         EXPECT_EQ(p.OnCmdLine(QString::fromLatin1(c.line)), c.progress) << c.line;
         if (c.progress) {
-            EXPECT_EQ(posted, QStringLiteral("(1/2) Disc ripping... Please wait , %1 Percent Complete.").arg(c.percent)) << c.line;
+            EXPECT_EQ(posted, QStringLiteral("(1/2) Disc ripping... Please wait , %1 Percent Complete.").arg(c.percent))
+                << c.line;
             EXPECT_EQ(p.m_strJobProgress, QString::fromLatin1(c.row)) << c.line;
             EXPECT_EQ(redraws, 1);
         } else {

@@ -8,7 +8,13 @@
 
 TEST(CloudDialog, ReconnectOnlyWithBothFieldsAndLabelsByCatalogue)
 {
-    struct Case { const char* title; const char* name; const char* pass; const char* label; const char* ok; };
+    struct Case {
+        const char* title;
+        const char* name;
+        const char* pass;
+        const char* label;
+        const char* ok;
+    };
     const Case cases[] = {
         {"Karaoke Cloud Dialog", "me@x", "pw", "Email", "Reconnect"},
         {"Karaoke Cloud Dialog", "me@x", "", "Email", "OK"},

@@ -93,8 +93,10 @@ TEST(CloudServerAddress, SettingElseTheMakersServer)
     const QString kKey = QString::fromLatin1(kszServerSettingsKey);
     platform::RegDeleteKey(platform::RegistryRoot::CurrentUser, kKey);
     ResetServerSettingsCache();
-    EXPECT_EQ(cloud::CloudServerAddress(QString()), QStringLiteral("https://") + QString::fromLatin1(kszDefaultServerName));
-    EXPECT_EQ(cloud::CloudServerAddress(QStringLiteral(" https://127.0.0.1:4443 ")), QStringLiteral("https://127.0.0.1:4443"));
+    EXPECT_EQ(cloud::CloudServerAddress(QString()),
+              QStringLiteral("https://") + QString::fromLatin1(kszDefaultServerName));
+    EXPECT_EQ(cloud::CloudServerAddress(QStringLiteral(" https://127.0.0.1:4443 ")),
+              QStringLiteral("https://127.0.0.1:4443"));
     ASSERT_TRUE(platform::RegWriteString(platform::RegistryRoot::CurrentUser, kKey, QStringLiteral("ServerName"),
                                          QStringLiteral("cloud.example.invalid")));
     ResetServerSettingsCache();

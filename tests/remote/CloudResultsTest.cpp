@@ -38,9 +38,15 @@ public:
         return it == lists.end() ? nullptr : &it->second;
     }
     QString ResolveMediaFileName(int, const _ITEMINFO& r) override { return onDisk.value(r.nCloudNumber); }
-    void PlayCloudRecord(int nList, const _ITEMINFO& r) override { log << QStringLiteral("play %1 %2").arg(nList).arg(r.nCloudNumber); }
+    void PlayCloudRecord(int nList, const _ITEMINFO& r) override
+    {
+        log << QStringLiteral("play %1 %2").arg(nList).arg(r.nCloudNumber);
+    }
     void QueueCloudRecord(const _ITEMINFO& r) override { log << QStringLiteral("queue %1").arg(r.nCloudNumber); }
-    void ReserveSong(int n, int k, int t, const QString& s) override { log << QStringLiteral("reserve %1 %2 %3 %4").arg(n).arg(k).arg(t).arg(s); }
+    void ReserveSong(int n, int k, int t, const QString& s) override
+    {
+        log << QStringLiteral("reserve %1 %2 %3 %4").arg(n).arg(k).arg(t).arg(s);
+    }
     void SendQueueDelete(const _ITEMINFO& r) override { log << QStringLiteral("webdelete %1").arg(r.llUniqueId); }
     void RemoveReservation(int n) override { log << QStringLiteral("unreserve %1").arg(n); }
     void PostCloudRequest(const QString& req, const QString& tag, const std::string& j) override
@@ -96,8 +102,9 @@ TEST(CloudResults, TwoMissingSongsAreFetchedOneAtATime)
     cloudrec::SetRequestText(a, "clientId:web-3");
     results.OnItemEvent(QStringLiteral("enter"), a);
     results.OnItemEvent(QStringLiteral("enter"), CloudSong(LIST_ID_CLOUD, "ptk", 0, false, "000034"));
-    EXPECT_EQ(frame.log, QStringList{QStringLiteral(
-                             "request song kca {\"ID\":21,\"clientId\":\"web-3\",\"fileType\":2,\"protocol\":1,\"use\":1}")});
+    EXPECT_EQ(frame.log,
+              QStringList{QStringLiteral(
+                  "request song kca {\"ID\":21,\"clientId\":\"web-3\",\"fileType\":2,\"protocol\":1,\"use\":1}")});
     EXPECT_EQ(frame.progress, QStringLiteral("0/2, enter kca '21' buffering, Please wait\r\n"
                                              "1/2, enter ptk '0' buffering, Please wait\r\n,........... Please wait"));
     EXPECT_TRUE(frame.bShown);

@@ -133,16 +133,24 @@ protected:
 
 TEST(CloudCommand, ArgumentsNeverCarrySecrets)
 {
-    struct Case { const char* company; const char* request; int n; const char* args; };
+    struct Case {
+        const char* company;
+        const char* request;
+        int n;
+        const char* args;
+    };
     const Case cases[] = {
-        {"kca", "song", 12, "./backend/cloud.js song 12 --company=kca --application=73 --path=/L/cloud --secrets=stdin --protocol=1 --use=1 --fileType=2"},
-        {"kca", "link", 12, "./backend/cloud.js link 12 --company=kca --application=73 --path=/L/cloud --secrets=stdin --protocol=1 --use=1 --fileType=4"},
-        {"kca", "catalog", 0, "./backend/cloud.js catalog --company=kca --application=73 --path=/L/cloud --secrets=stdin"},
+        {"kca", "song", 12,
+         "./backend/cloud.js song 12 --company=kca --application=73 --path=/L/cloud --secrets=stdin --protocol=1 --use=1 --fileType=2"},
+        {"kca", "link", 12,
+         "./backend/cloud.js link 12 --company=kca --application=73 --path=/L/cloud --secrets=stdin --protocol=1 --use=1 --fileType=4"},
+        {"kca", "catalog", 0,
+         "./backend/cloud.js catalog --company=kca --application=73 --path=/L/cloud --secrets=stdin"},
         {"ptk", "song", 7, "./backend/cloud.js song 7 --company=ptk --path=/L/cloud --secrets=stdin"},
     };
     for (const Case& c : cases) {
-        const CloudCommand cmd = cloud::BuildRequest(Config(), QLatin1String(c.company), QLatin1String(c.request), c.n, kCred,
-                                                     QStringLiteral("tok"), 5);
+        const CloudCommand cmd = cloud::BuildRequest(Config(), QLatin1String(c.company), QLatin1String(c.request), c.n,
+                                                     kCred, QStringLiteral("tok"), 5);
         EXPECT_EQ(cmd.arrArgs.join(u' '), QLatin1String(c.args));
         EXPECT_FALSE(cmd.arrArgs.join(u' ').contains(QLatin1String("pa\"ss")));
         Json::Value s;
@@ -170,10 +178,11 @@ TEST(CloudCommand, EveryRunNamesTheConfiguredServer)
     CloudConfig cfg = Config();
     cfg.strServerUrl = QStringLiteral("https://127.0.0.1:4443");
     const QString kServer = QStringLiteral("--server=https://127.0.0.1:4443");
-    for (const CloudCommand& cmd : {cloud::BuildRequest(cfg, QStringLiteral("kca"), QStringLiteral("catalog"), 0, kCred),
-                                    cloud::BuildPtkLogin(cfg, kCred), cloud::BuildKcaLogin(cfg, kCred),
-                                    cloud::BuildLogout(cfg, QStringLiteral("tok"), 3),
-                                    cloud::BuildDecode(cfg, QStringLiteral("kca_1.zip.enc"), kCred)}) {
+    for (const CloudCommand& cmd :
+         {cloud::BuildRequest(cfg, QStringLiteral("kca"), QStringLiteral("catalog"), 0, kCred),
+          cloud::BuildPtkLogin(cfg, kCred), cloud::BuildKcaLogin(cfg, kCred),
+          cloud::BuildLogout(cfg, QStringLiteral("tok"), 3),
+          cloud::BuildDecode(cfg, QStringLiteral("kca_1.zip.enc"), kCred)}) {
         EXPECT_EQ(cmd.arrArgs.count(kServer), 1) << cmd.arrArgs.join(u' ').toStdString();
         EXPECT_FALSE(cmd.arrArgs.join(u' ').contains(QLatin1String("tok"))) << cmd.arrArgs.join(u' ').toStdString();
     }
@@ -182,8 +191,9 @@ TEST(CloudCommand, EveryRunNamesTheConfiguredServer)
 TEST(CloudReply, Reading)
 {
     using cloud::ReadReply;
-    auto r = ReadReply(QStringLiteral("LoadSong {\"Success\":0} noise company:x LoadSong {\"Success\":true,\n\"File\":\"f\"}\ntail"),
-                       QStringLiteral("LoadSong"));
+    auto r = ReadReply(
+        QStringLiteral("LoadSong {\"Success\":0} noise company:x LoadSong {\"Success\":true,\n\"File\":\"f\"}\ntail"),
+        QStringLiteral("LoadSong"));
     EXPECT_TRUE(r.bFound && !r.bError && r.bParsed);
     EXPECT_EQ(r.json["File"].asString(), "f");  // the marker before "company:" is not read
     r = ReadReply(QStringLiteral("Login err {\"code\":401,\"string\":\"bad\"}"), QStringLiteral("Login"));
@@ -194,7 +204,8 @@ TEST(CloudReply, Reading)
     r = ReadReply(QStringLiteral("LoadLink {not json}"), QStringLiteral("LoadLink"));
     EXPECT_TRUE(r.bFound && !r.bParsed);
     EXPECT_FALSE(ReadReply(QStringLiteral("nothing"), QStringLiteral("Login")).bFound);
-    EXPECT_EQ(cloud::FirstMarker(QStringLiteral("x LoadSong y Login"), QStringLiteral("kca")), QStringLiteral("LoadSong"));
+    EXPECT_EQ(cloud::FirstMarker(QStringLiteral("x LoadSong y Login"), QStringLiteral("kca")),
+              QStringLiteral("LoadSong"));
     EXPECT_EQ(cloud::FirstMarker(QStringLiteral("x LoadSong y Login"), QStringLiteral("ptk")), QStringLiteral("Login"));
     EXPECT_EQ(cloud::MaskSecrets(QStringLiteral("{\"sessionToken\":\"abc123\",\"password\":\"p\",\"n\":1}")),
               QStringLiteral("{\"sessionToken\":\"***\",\"password\":\"***\",\"n\":1}"));
@@ -246,8 +257,9 @@ TEST_F(CloudWorkerTest, OnItsOwnThreadItRunsTheRequestsAndTheLoginTestWhileTheCa
     QString err;
     EXPECT_TRUE(worker->TestCloudLogin(QStringLiteral("kca"), kCred, err));
     EXPECT_GT(nTicks, 0);
-    QMetaObject::invokeMethod(worker.get(), [this] { worker->Shutdown(QCoreApplication::instance()->thread()); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker.get(), [this] { worker->Shutdown(QCoreApplication::instance()->thread()); },
+        Qt::BlockingQueuedConnection);
     thread.quit();
     ASSERT_TRUE(thread.wait(10000));
     EXPECT_EQ(frame.pResultThread.load(), &thread);
@@ -270,9 +282,10 @@ TEST_F(CloudWorkerTest, PtkLoginFailureDropsPtkRequestsOnly)
     EXPECT_EQ(frame.results, QStringList{QStringLiteral("error 0")});
     EXPECT_EQ(frame.errors.value(0), QByteArray("{\"code\":401,\"string\":\"Denied\",\"details\":\"no\"}"));
     ASSERT_EQ(frame.commands.size(), 2u);
-    EXPECT_EQ(frame.commands[0],
-              "{\"clientId\":\"localhost\",\"data\":{\"company\":\"ptk\",\"file\":\"\",\"result\":2,\"type\":\"catalog\"},"
-              "\"key\":\"command\",\"operation\":\"cloud\"}\n");
+    EXPECT_EQ(
+        frame.commands[0],
+        "{\"clientId\":\"localhost\",\"data\":{\"company\":\"ptk\",\"file\":\"\",\"result\":2,\"type\":\"catalog\"},"
+        "\"key\":\"command\",\"operation\":\"cloud\"}\n");
     EXPECT_NE(frame.commands[1].find("\"company\":\"kca\",\"file\":\"/c/kca.kca\",\"result\":true"), std::string::npos);
     EXPECT_EQ(worker->GetQueuedCount(), 0);
     EXPECT_EQ(Calls().size(), 2u);
@@ -307,7 +320,9 @@ TEST_F(CloudWorkerTest, LinkCancelAndReplies)
     worker->PostCloudRequest(QStringLiteral("link"), QStringLiteral("kca"), &args);
     ASSERT_EQ(RunUntilDone(1), 1);
     ASSERT_EQ(frame.sends.size(), 1u);
-    EXPECT_EQ(frame.sends[0], "send {\"clientId\":\"web-1\",\"preview\":\"https://x/1.mp4\",\"result\":true,\"url\":\"https://x/1.mp4\"}");
+    EXPECT_EQ(
+        frame.sends[0],
+        "send {\"clientId\":\"web-1\",\"preview\":\"https://x/1.mp4\",\"result\":true,\"url\":\"https://x/1.mp4\"}");
 
     Replies(R"({"link":{"out":"x","sleep":60000}})");
     worker->PostCloudRequest(QStringLiteral("link"), QStringLiteral("kca"), &args);

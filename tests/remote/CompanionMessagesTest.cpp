@@ -51,7 +51,11 @@ struct FakeFrame : ICompanionFrame {
     void OnHotKey(int k) override { keys.push_back(k); }
     bool HasEnteredSongNumber() override { return hasEntered; }
     void SetEnteredSongNumber(int n) override { entered = n; }
-    bool SendStaffCall(const QByteArray& b) override { staffCall = b; return true; }
+    bool SendStaffCall(const QByteArray& b) override
+    {
+        staffCall = b;
+        return true;
+    }
     QString RoomName() override { return room; }
     bool ProgramMode() override { return true; }
     bool CoinMode() override { return true; }
@@ -110,14 +114,16 @@ TEST(CompanionText, ReadsUpToZeroAndNeverBeyondByteCount)
 
 TEST(CompanionText, AtoIStopsAtFirstNonDigit)
 {
-    const std::pair<const char*, int> cases[] = {{"12)", 12}, {"  7x", 7}, {"-3", -3}, {"abc", 0}, {"", 0}, {"99999999999", 0x7FFFFFFF}};
+    const std::pair<const char*, int> cases[] = {{"12)", 12}, {"  7x", 7}, {"-3", -3},
+                                                 {"abc", 0},  {"", 0},     {"99999999999", 0x7FFFFFFF}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(CompanionAtoI(QString::fromLatin1(text)), value) << text;
 }
 
 TEST_F(CompanionMessagesTest, KeyWordsPressHotKeys)
 {
-    const std::pair<const char*, int> cases[] = {{"Record", 86}, {"prev", 7}, {"PLAY", 3}, {"Pause", 4}, {"stop", 6}, {"Next", 8}};
+    const std::pair<const char*, int> cases[] = {{"Record", 86}, {"prev", 7}, {"PLAY", 3},
+                                                 {"Pause", 4},   {"stop", 6}, {"Next", 8}};
     for (const auto& [word, key] : cases) {
         frame.keys.clear();
         Send(COPYDATA_KEY_COMMAND, QString::fromLatin1(word));
@@ -301,7 +307,7 @@ TEST_F(CompanionMessagesTest, RemoteResponsesAndKeys)
     Send(COPYDATA_REMOTE_REQUEST, QStringLiteral("Response:7,1,abc"));
     EXPECT_EQ(msgs.m_bRemoteEnable, 1);
     EXPECT_EQ(msgs.m_nPendingRequests, -1);
-    const std::pair<const char*, int> cases[] = {{"1:7", 45}, {"1:95", 47}, {"1:94", 94}, {"2:98", 39},
+    const std::pair<const char*, int> cases[] = {{"1:7", 45},  {"1:95", 47},  {"1:94", 94},  {"2:98", 39},
                                                  {"2:99", 40}, {"2:101", 41}, {"2:103", 38}, {"2:3", 3}};
     for (const auto& [text, key] : cases) {
         frame.keys.clear();

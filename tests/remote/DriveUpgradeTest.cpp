@@ -33,9 +33,7 @@ protected:
         m_strShare = kttest::MakeTempFolder("share");
         m_up.m_strLocalFolder = kttest::MakeTempFolder("local") + "/index/zemoupdate";
         m_up.m_strOwnVersion = "3.0.1.564";
-        m_up.m_fnVolumes = [this] {
-            return QList<UpdateVolume>{{m_strShare, true, false}, {m_strStick, false, true}};
-        };
+        m_up.m_fnVolumes = [this] { return QList<UpdateVolume>{{m_strShare, true, false}, {m_strStick, false, true}}; };
     }
     void TearDown() override { SetUpdateKeyFile(QString()); }
     void Put(const QString& strRoot, const QString& strName, const QByteArray& data)
@@ -57,8 +55,9 @@ TEST(UpdateTxt, EncodingsAndLines)
 {
     const QString dir = kttest::MakeTempFolder("txt");
     const QString text = "; comment\r\n\r\nKT420Mini : 3.0.2.1 \r\nFlicktab: 2.1\r\nOther: 9\r\n";
-    const std::pair<const char*, QByteArray> files[] = {
-        {"utf16", Utf16Bom(text)}, {"utf8", QByteArray("\xEF\xBB\xBF") + text.toUtf8()}, {"plain", text.toLatin1()}};
+    const std::pair<const char*, QByteArray> files[] = {{"utf16", Utf16Bom(text)},
+                                                        {"utf8", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+                                                        {"plain", text.toLatin1()}};
     for (const auto& [name, bytes] : files) {
         const QString p = dir + "/" + name;
         kttest::WriteAll(p, bytes);
@@ -157,15 +156,24 @@ TEST_F(DriveUpgradeTest, LocalUpgraderAndStartupOrder)
 
     QStringList questions;
     QString started;
-    auto fnAsk = [&](const QString& q) { questions << q; return false; };
-    auto fnStart = [&](const QString& s) { started = s; return true; };
+    auto fnAsk = [&](const QString& q) {
+        questions << q;
+        return false;
+    };
+    auto fnStart = [&](const QString& s) {
+        started = s;
+        return true;
+    };
     EXPECT_EQ(m_up.RunStartupUpgrade(fnAsk, fnStart), TRUE);  // No: the player goes on
     EXPECT_EQ(questions, QStringList{"Do you want to Local upgrade the program?"});
     EXPECT_TRUE(started.isEmpty());
 
     Put(m_strStick, "KT420MiniUpgrade", "stick");
     questions.clear();
-    auto fnYes = [&](const QString& q) { questions << q; return true; };
+    auto fnYes = [&](const QString& q) {
+        questions << q;
+        return true;
+    };
     EXPECT_EQ(m_up.RunStartupUpgrade(fnYes, fnStart), FALSE);
     EXPECT_EQ(questions, QStringList{"Do you want to USB upgrade the program?"});
     EXPECT_EQ(started, m_strStick + "/KT420MiniUpgrade");
@@ -186,7 +194,9 @@ TEST_F(DriveUpgradeTest, OnlyAnUpgraderSignedWithTheInstalledKeyIsOffered)
     const Case cases[] = {
         {"attacker-built, unsigned", [&] { QFile::remove(upgrader + ".sig"); }, "not signed"},
         {"signed with another key",
-         [&] { kttest::WriteAll(upgrader + ".sig", SignReleaseMessage("stick", QByteArray(32, 'o')).toBase64() + "\n"); },
+         [&] {
+             kttest::WriteAll(upgrader + ".sig", SignReleaseMessage("stick", QByteArray(32, 'o')).toBase64() + "\n");
+         },
          "does not match"},
         {"no key installed", [&] { QFile::remove(UpdateKeyFile()); }, "no release key is installed"},
         {"genuine", [] {}, nullptr},
@@ -199,8 +209,16 @@ TEST_F(DriveUpgradeTest, OnlyAnUpgraderSignedWithTheInstalledKeyIsOffered)
         int asked = 0, starts = 0;
         QStringList shown;
         m_up.m_fnShowMessage = [&](const QString& s) { shown << s; };
-        const BOOL bStarted = m_up.OnVolumeArrival({m_strStick}, [&](const QString&) { ++asked; return true; },
-                                                   [&](const QString&) { ++starts; return true; });
+        const BOOL bStarted = m_up.OnVolumeArrival(
+            {m_strStick},
+            [&](const QString&) {
+                ++asked;
+                return true;
+            },
+            [&](const QString&) {
+                ++starts;
+                return true;
+            });
         EXPECT_EQ(bStarted, c.pszReason ? FALSE : TRUE);
         EXPECT_EQ(asked, c.pszReason ? 0 : 1);
         EXPECT_EQ(starts, c.pszReason ? 0 : 1);

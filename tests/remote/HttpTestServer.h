@@ -115,8 +115,8 @@ private:
         }
         qsizetype nSent = 0;
         while (nSent < reply.bytes.size()) {
-            const ssize_t n = ::send(c, reply.bytes.constData() + nSent, static_cast<size_t>(reply.bytes.size() - nSent),
-                                     MSG_NOSIGNAL);
+            const ssize_t n = ::send(c, reply.bytes.constData() + nSent,
+                                     static_cast<size_t>(reply.bytes.size() - nSent), MSG_NOSIGNAL);
             if (n <= 0)
                 return;
             nSent += n;

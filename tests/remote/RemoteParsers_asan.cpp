@@ -87,7 +87,11 @@ TEST(RemoteParsersAsan, FrameHandlerWithAnyMessage)
     std::mt19937 rng(7);
     const char* ops[] = {"insert", "update", "delete", "order", "send", "code", "text", "load", "cloud", ""};
     const char* datas[] = {
-        "{\"id\":1}", "[1,2]", "null", "7", "\"x\"",
+        "{\"id\":1}",
+        "[1,2]",
+        "null",
+        "7",
+        "\"x\"",
         "{\"type\":\"song\",\"lang\":\"kca\",\"number\":\"123\",\"clientId\":\"c\"}",
         "{\"type\":\"video\",\"lang\":\"ptk\",\"number\":\"999999999\"}",
         "{\"type\":\"mixer\",\"click\":\"pitch-99999999999999\",\"value\":1e300}",

@@ -32,7 +32,8 @@ protected:
 
 TEST_F(SharedScreenMemoryTest, NameCarriesPrefixSuffixAndUser)
 {
-    EXPECT_EQ(SharedScreenMemory::MappingName(QStringLiteral("Tapboard"), QString::fromLatin1(SharedScreenMemory::kszSuffix)),
+    EXPECT_EQ(SharedScreenMemory::MappingName(QStringLiteral("Tapboard"),
+                                              QString::fromLatin1(SharedScreenMemory::kszSuffix)),
               QStringLiteral("/Tapboard-{BCBBB450-A82E-4b4c-9EAB-1404777AA456}.%1").arg(::getuid()));
 }
 
@@ -109,7 +110,8 @@ TEST_F(SharedScreenMemoryTest, OverlayPublishedTwiceCountsTwiceStateStaysOne)
     SharedScreenMemory::SurfaceDesc desc;
     desc.nWidth = 4;
     desc.nHeight = 2;
-    const char pixels[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+    const char pixels[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                             17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
     ASSERT_TRUE(m_mem.PublishOverlay(2, desc, 16, pixels));
     ASSERT_TRUE(m_mem.PublishOverlay(2, desc, 16, pixels));
     const int slot = 3;
@@ -118,10 +120,10 @@ TEST_F(SharedScreenMemoryTest, OverlayPublishedTwiceCountsTwiceStateStaysOne)
     EXPECT_EQ(m_mem.ReadI32(slot, SharedScreenMemory::kOffTag), -1);
     EXPECT_EQ(m_mem.ReadU32(slot, SharedScreenMemory::kOffByteCount), 32u);
     EXPECT_EQ(m_mem.ReadU32(slot, 64), 260u);
-    EXPECT_EQ(m_mem.ReadU32(slot, 68), 21u);        // format
-    EXPECT_EQ(m_mem.ReadU32(slot, 68 + 24), 4u);    // width
-    EXPECT_EQ(m_mem.ReadU32(slot, 68 + 28), 2u);    // height
-    EXPECT_EQ(m_mem.ReadU32(slot, 100), 16u);       // pitch
+    EXPECT_EQ(m_mem.ReadU32(slot, 68), 21u);                        // format
+    EXPECT_EQ(m_mem.ReadU32(slot, 68 + 24), 4u);                    // width
+    EXPECT_EQ(m_mem.ReadU32(slot, 68 + 28), 2u);                    // height
+    EXPECT_EQ(m_mem.ReadU32(slot, 100), 16u);                       // pitch
     EXPECT_EQ(m_mem.ReadBytes(slot, 108, 8), QByteArray(8, '\0'));  // no address of ours leaks out
     EXPECT_EQ(m_mem.ReadU32(slot, 168), 2u);
     EXPECT_EQ(m_mem.ReadBytes(slot, 324, 32), QByteArray(pixels, 32));

@@ -21,11 +21,20 @@ TEST(StartupUpdate, OfflineGoesOnToDrivesAndStartsNothingUnasked)
     step.m_drives.m_strOwnVersion = "1.0.0.0";
     step.m_drives.m_fnVolumes = [&] { return QList<UpdateVolume>{{stick, false, true}}; };
     int reachableCalls = 0;
-    step.m_fnInternetReachable = [&] { ++reachableCalls; return 0; };
+    step.m_fnInternetReachable = [&] {
+        ++reachableCalls;
+        return 0;
+    };
     QStringList questions, started;
-    step.m_fnAskYesNo = [&](const QString&, const QString& q) { questions << q; return true; };
+    step.m_fnAskYesNo = [&](const QString&, const QString& q) {
+        questions << q;
+        return true;
+    };
     QStringList startArgs;
-    step.m_fnStart = [&](const QString& p, const QStringList& a) { started << p, startArgs = a; return true; };
+    step.m_fnStart = [&](const QString& p, const QStringList& a) {
+        started << p, startArgs = a;
+        return true;
+    };
     CTunedeckApp app;
     app.m_bUpdateServerReachable = 1;
     EXPECT_EQ(step.Run(app), TRUE);  // nothing anywhere

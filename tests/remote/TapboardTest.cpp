@@ -115,7 +115,8 @@ TEST(TapboardWindow, ShowsWhatThePlayerSendsAndSendsRequests)
     EXPECT_TRUE(w.QueueList()->item(0)->text().contains("Song A"));
 
     const QString strIndex = kttest::MakeTempFolder("tap") + "/index.txt";
-    kttest::WriteAll(strIndex, ";header : index, format(|) : number|title|artist\r\n101|First|One\r\n102|Second|Two\r\n");
+    kttest::WriteAll(strIndex,
+                     ";header : index, format(|) : number|title|artist\r\n101|First|One\r\n102|Second|Two\r\n");
     Deliver(w, 1009, strIndex);
     ASSERT_EQ(w.SongList()->count(), 2);
     w.SongList()->setCurrentRow(1);

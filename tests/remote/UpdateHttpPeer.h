@@ -34,7 +34,7 @@ namespace updatetest {
 struct Reply {
     int nStatus = 200;
     QByteArray body;
-    bool bNoLength = false;   // close-delimited body without Content-Length
+    bool bNoLength = false;      // close-delimited body without Content-Length
     qint64 nClaimedLength = -1;  // a Content-Length other than the body's
 };
 
@@ -98,7 +98,8 @@ private:
         X509_gmtime_adj(X509_getm_notAfter(pCert), 3600 * 24);
         X509_set_pubkey(pCert, pKey);
         X509_NAME* pName = X509_get_subject_name(pCert);
-        X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
         X509_set_issuer_name(pCert, pName);
         X509V3_CTX v3;
         X509V3_set_ctx_nodb(&v3);
@@ -128,7 +129,10 @@ private:
         int fd = -1;
         SSL* pSsl = nullptr;
         ssize_t Read(char* p, size_t n) { return pSsl ? SSL_read(pSsl, p, static_cast<int>(n)) : ::read(fd, p, n); }
-        ssize_t Write(const char* p, size_t n) { return pSsl ? SSL_write(pSsl, p, static_cast<int>(n)) : ::write(fd, p, n); }
+        ssize_t Write(const char* p, size_t n)
+        {
+            return pSsl ? SSL_write(pSsl, p, static_cast<int>(n)) : ::write(fd, p, n);
+        }
         void Close()
         {
             if (pSsl) {
@@ -137,8 +141,7 @@ private:
             } else {
                 ::shutdown(fd, SHUT_WR);
                 char buf[256];
-                while (::read(fd, buf, sizeof buf) > 0) {
-                }
+                while (::read(fd, buf, sizeof buf) > 0) {}
             }
             ::close(fd);
         }
@@ -184,7 +187,8 @@ private:
             }
             QByteArray out = "HTTP/1.1 " + QByteArray::number(r.nStatus) + " X\r\nConnection: close\r\n";
             if (!r.bNoLength)
-                out += "Content-Length: " + QByteArray::number(r.nClaimedLength >= 0 ? r.nClaimedLength : r.body.size()) + "\r\n";
+                out += "Content-Length: " +
+                       QByteArray::number(r.nClaimedLength >= 0 ? r.nClaimedLength : r.body.size()) + "\r\n";
             out += "\r\n" + r.body;
             const char* p = out.constData();
             qsizetype left = out.size();

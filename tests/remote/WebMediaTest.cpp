@@ -87,25 +87,23 @@ TEST(WebMediaResolve, Table)
     Touch(d + QStringLiteral("/big.cdg"), kSmallGraphicsBytes + 1);
     Touch(d + QStringLiteral("/small.bin"), 100);
 
-    struct Case { const char* file; bool bAudio; const char* music; const char* lyric; HRESULT hr; };
+    struct Case {
+        const char* file;
+        bool bAudio;
+        const char* music;
+        const char* lyric;
+        HRESULT hr;
+    };
     const Case cases[] = {
-        {"a.mp3", false, "a.mp3", "a.wmv", S_OK},
-        {"b.mp3", false, "b.mp3", "b.cdg", S_OK},
-        {"B.MP3", false, "B.MP3", "", S_OK},       // no lyric beside the upper-case name on a case-sensitive disk
-        {"c.cdg", false, "c.wav", "c.cdg", S_OK},
-        {"small.cdg", false, "", "", S_OK},
-        {"big.cdg", false, "", "big.cdg", S_OK},
-        {"small.bin", false, "", "", S_OK},
-        {"none.bin", false, "", "none.bin", S_OK},
-        {"e.wma", false, "e.wma", "e.cdg", S_OK},
-        {"g.avi", true, "g.avi", "g.avi", S_OK},
-        {"g.avi", false, "g.mp3", "g.avi", S_OK},
-        {"h.mp4", false, "h.mp4", "h.mp4", S_OK},
-        {"k.mpeg", false, "k.mpeg", "k.mpeg", S_OK},
-        {"m.mid", false, "m.mid", "", E_FAIL},
-        {"n.kar", false, "n.kar", "", E_FAIL},
-        {"v.dvd", false, "", "v.dvd", E_FAIL},
-        {"x.ogg", false, "x.ogg", "", S_OK},
+        {"a.mp3", false, "a.mp3", "a.wmv", S_OK},  {"b.mp3", false, "b.mp3", "b.cdg", S_OK},
+        {"B.MP3", false, "B.MP3", "", S_OK},  // no lyric beside the upper-case name on a case-sensitive disk
+        {"c.cdg", false, "c.wav", "c.cdg", S_OK},  {"small.cdg", false, "", "", S_OK},
+        {"big.cdg", false, "", "big.cdg", S_OK},   {"small.bin", false, "", "", S_OK},
+        {"none.bin", false, "", "none.bin", S_OK}, {"e.wma", false, "e.wma", "e.cdg", S_OK},
+        {"g.avi", true, "g.avi", "g.avi", S_OK},   {"g.avi", false, "g.mp3", "g.avi", S_OK},
+        {"h.mp4", false, "h.mp4", "h.mp4", S_OK},  {"k.mpeg", false, "k.mpeg", "k.mpeg", S_OK},
+        {"m.mid", false, "m.mid", "", E_FAIL},     {"n.kar", false, "n.kar", "", E_FAIL},
+        {"v.dvd", false, "", "v.dvd", E_FAIL},     {"x.ogg", false, "x.ogg", "", S_OK},
     };
     FakeMediaFrame frame(d);
     CWebMedia media(&frame);
@@ -192,7 +190,8 @@ TEST(WebMediaPrepare, NothingUsableGivesTheErrorLine)
         QStringList lines;
         EXPECT_FALSE(media.PrepareWebMedia(QLatin1String(number), lines)) << number;
         EXPECT_TRUE(lines.isEmpty());
-        const QString list = frame.media + u'/' + QLatin1String(number) + u'/' + QLatin1String(number) + QStringLiteral(".txt");
+        const QString list = frame.media + u'/' + QLatin1String(number) + u'/' + QLatin1String(number) +
+                             QStringLiteral(".txt");
         EXPECT_EQ(ReadAll(list), QByteArray(kszWebMediaError) + "\r\n") << number;
     }
     // An error folder is prepared again on the next request.

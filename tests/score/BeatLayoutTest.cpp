@@ -39,9 +39,8 @@ TEST(NoteValues, NearestValues)
     struct Case {
         int type, hint, length, want;
     } cases[] = {
-        {1, 192, 60, 48}, {1, 192, 192, 192}, {1, 144, 100, 96}, {1, 192, 2, 0}, {1, 192, 500, 384},
-        {3, 4, 40, 32},   {3, 0, 40, 24},     {3, 5, 39, 20},    {3, 7, 30, 24}, {3, 0x14, 9, 8},
-        {3, 4, 3, 0},
+        {1, 192, 60, 48}, {1, 192, 192, 192}, {1, 144, 100, 96}, {1, 192, 2, 0},  {1, 192, 500, 384}, {3, 4, 40, 32},
+        {3, 0, 40, 24},   {3, 5, 39, 20},     {3, 7, 30, 24},    {3, 0x14, 9, 8}, {3, 4, 3, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CMelodyScore::NearestNoteValue(c.type, c.hint, c.length), c.want)
@@ -57,8 +56,8 @@ TEST(NoteValues, ClassesOfTupletCodes)
 
 TEST(NoteValues, SnapTableBounds)
 {
-    const int want[][2] = {{1, 0}, {2, 3}, {3, 3}, {4, 6}, {14, 12}, {29, 24}, {50, 48}, {59, 48},
-                           {60, 72}, {200, 192}, {407, 384}, {408, 0}};
+    const int want[][2] = {{1, 0},   {2, 3},   {3, 3},   {4, 6},     {14, 12},   {29, 24},
+                           {50, 48}, {59, 48}, {60, 72}, {200, 192}, {407, 384}, {408, 0}};
     for (const auto& w : want)
         EXPECT_EQ(CMelodyScore::SnapNoteValue(w[0]), w[1]) << w[0];
 }
@@ -120,15 +119,12 @@ TEST(Beams, TupletCodes)
         std::vector<int> lengths;
         int want;
     } cases[] = {
-        {{4, 4, 4}, 3},           // sixteenth triplet in 12
-        {{8, 8, 8}, 3},
-        {{8, 8, 8, 8, 8, 8}, 6},  // 48 of eighths: a sextuplet
-        {{12, 12, 12, 12}, 0},    // plain values
-        {{12, 24, 12}, 0},
-        {{12, 36}, 0},            // 36 is no tuplet length
-        {{4, 8, 12}, 6},          // mixed values on a grid of 4: a / 4
-        {{12, 12, 12, 8, 4}, 12},
-        {{5, 5}, 0},              // not on the grid of 12
+        {{4, 4, 4}, 3},                                     // sixteenth triplet in 12
+        {{8, 8, 8}, 3},           {{8, 8, 8, 8, 8, 8}, 6},  // 48 of eighths: a sextuplet
+        {{12, 12, 12, 12}, 0},                              // plain values
+        {{12, 24, 12}, 0},        {{12, 36}, 0},            // 36 is no tuplet length
+        {{4, 8, 12}, 6},                                    // mixed values on a grid of 4: a / 4
+        {{12, 12, 12, 8, 4}, 12}, {{5, 5}, 0},              // not on the grid of 12
     };
     for (const Case& c : cases) {
         tagBeatGroup g = Group(c.lengths);
@@ -372,7 +368,10 @@ TEST(BeatGroups, EvenValuesFillingAGroupOfBeatsShareOneBeam)
         // eighths then sixteenths: beamed by beats
         {4, 2, {{0, 60, 24}, {24, 62, 24}, {48, 64, 12}, {60, 65, 12}, {72, 67, 24}, {96, 69, 96}}, {2, 0, 3, 0, 0, 0}},
         // three eighths of 6/8 twice
-        {6, 3, {{0, 60, 24}, {24, 62, 24}, {48, 64, 24}, {72, 65, 24}, {96, 67, 24}, {120, 69, 24}}, {3, 0, 0, 3, 0, 0}},
+        {6,
+         3,
+         {{0, 60, 24}, {24, 62, 24}, {48, 64, 24}, {72, 65, 24}, {96, 67, 24}, {120, 69, 24}},
+         {3, 0, 0, 3, 0, 0}},
         // 3/4 eighths by beats
         {3, 2, {{0, 60, 24}, {24, 62, 24}, {48, 64, 96}}, {2, 0, 0}},
     };

@@ -72,10 +72,15 @@ TEST(MelodyScoreInput, TimeSignatureLengths)
     struct Case {
         int num, power, beat, measure, den;
     } cases[] = {
-        {4, 2, 48, 192, 4}, {6, 3, 24, 144, 8}, {3, 1, 96, 288, 2}, {2, 0, 192, 384, 1}, {7, 4, 12, 84, 16},
+        {4, 2, 48, 192, 4},
+        {6, 3, 24, 144, 8},
+        {3, 1, 96, 288, 2},
+        {2, 0, 192, 384, 1},
+        {7, 4, 12, 84, 16},
         {5, 5, 6, 30, 32},
         // A denominator no note value has (1/64) and a numerator of 0 would make endless tables.
-        {3, 6, 48, 144, 4}, {0, 2, 48, 192, 4},
+        {3, 6, 48, 144, 4},
+        {0, 2, 48, 192, 4},
     };
     for (const Case& c : cases) {
         CMelodyScore s(48);
@@ -136,12 +141,12 @@ TEST(MelodyScoreChords, ChordTextsSnapToTheNearestBeat)
     struct Case {
         int pos, measure, offset;
     } cases[] = {
-        {2, 0, 0},            // two units into the first beat: back to its start
-        {48 + 1, 0, 48},      // one unit into beat 2
-        {46, 0, 48},          // two short of beat 2: forward
-        {144 + 46, 1, 0},     // two short of the bar line: the next measure's start
-        {96 + 10, 0, 106},    // elsewhere: kept
-        {192 + 96, 1, 96},    // on a beat: kept
+        {2, 0, 0},          // two units into the first beat: back to its start
+        {48 + 1, 0, 48},    // one unit into beat 2
+        {46, 0, 48},        // two short of beat 2: forward
+        {144 + 46, 1, 0},   // two short of the bar line: the next measure's start
+        {96 + 10, 0, 106},  // elsewhere: kept
+        {192 + 96, 1, 96},  // on a beat: kept
     };
     for (const Case& c : cases) {
         CMelodyScore s(48);
@@ -269,8 +274,8 @@ TEST(MelodyScoreMeasures, AChangeInsideAMeasureWaitsForTheBarLine)
     Song s;
     s.Meter(0, 4, 2).Meter(96, 3, 2);
     s.Build(192 * 3);
-    EXPECT_EQ(s->m_pMeasures[1].nStart, 192);              // old spacing
-    EXPECT_EQ(s->m_pMeasures[0].nNumerator, 3);            // but the new signature recorded
+    EXPECT_EQ(s->m_pMeasures[1].nStart, 192);    // old spacing
+    EXPECT_EQ(s->m_pMeasures[0].nNumerator, 3);  // but the new signature recorded
     EXPECT_EQ(s->m_pMeasures[2].nStart, 192 + 144);
 }
 

@@ -368,7 +368,8 @@ TEST(ScoreCtrl, AnOwnedModelIsFreedWithTheControl)
 namespace {
 
 // A lyrics-only model built by hand: one syllable list per line, each line at its measure.
-std::unique_ptr<CMelodyScore> LyricModel(const std::vector<std::pair<int, std::vector<const char*>>>& lines, int measures)
+std::unique_ptr<CMelodyScore> LyricModel(const std::vector<std::pair<int, std::vector<const char*>>>& lines,
+                                         int measures)
 {
     auto s = std::make_unique<CMelodyScore>(48);
     s->AddKeySignature(0, 0, 0);
@@ -401,7 +402,8 @@ TEST(ScoreLyrics, OneLineWiderThanThePictureNarrowsEveryLine)
     a.SetModel(narrow.get(), false);
     a.Initialize(true);
     EXPECT_EQ(a.LyricPage().m_nSmallFont, 0);
-    auto wide = LyricModel({{1, {"short ", "line"}}, {3, {"this line of words ", "is far too long ", "for the screen"}}}, 8);
+    auto wide =
+        LyricModel({{1, {"short ", "line"}}, {3, {"this line of words ", "is far too long ", "for the screen"}}}, 8);
     CScoreCtrl b;
     b.SetModel(wide.get(), false);
     b.Initialize(true);
@@ -548,7 +550,8 @@ TEST(ScoreRobustness, RandomMelodiesBuildCoverEveryMeasureAndPlayThrough)
                     ADD_FAILURE() << "song " << song << " measure " << j << " staff " << k << " sum " << sum;
                     for (const tagMetricEntry& me : s->m_metric[k].entries)
                         if (me.wMeasure == j)
-                            std::printf("  metric pos %d len %d status %x flags %x\n", me.nPos, me.nLength, me.wStatus, me.wFlags);
+                            std::printf("  metric pos %d len %d status %x flags %x\n", me.nPos, me.nLength, me.wStatus,
+                                        me.wFlags);
                     for (int i = 0; i < h->byEntries[k]; ++i) {
                         const tagBeatEntry* e = s->BeatEntryArray()[size_t(first + i)];
                         if (e->IsNoteOrRest())
@@ -601,7 +604,10 @@ int NoteX(const CScoreCtrl& c, int pos)
     return -1;
 }
 
-bool Black(const CScoreDC* d, int x, int y) { return (d->GetPixelRGB(x, y) & 0xFFFFFF) == 0; }
+bool Black(const CScoreDC* d, int x, int y)
+{
+    return (d->GetPixelRGB(x, y) & 0xFFFFFF) == 0;
+}
 
 }  // namespace
 

@@ -94,17 +94,17 @@ TEST_F(Surface, GlyphBitsLandAtPenPlusOffsetsInThePaletteColour)
 TEST_F(Surface, GlyphsStartingOffTheSurfaceAreNotDrawn)
 {
     dc.LoadBitmapFonts(HandFont(), QByteArray());
-    EXPECT_EQ(dc.PutGlyph(1, 5, 42, 0), 0);      // left edge at -1
-    EXPECT_EQ(dc.PutGlyph(5, -10, 40, 0), 0);    // top above row 0
-    EXPECT_EQ(dc.PutGlyph(5, 5, 43, 0), 3);      // bitmap past the end: advance only
-    EXPECT_EQ(dc.PutGlyph(5, 5, 39, 0), 0);      // outside the codes
+    EXPECT_EQ(dc.PutGlyph(1, 5, 42, 0), 0);    // left edge at -1
+    EXPECT_EQ(dc.PutGlyph(5, -10, 40, 0), 0);  // top above row 0
+    EXPECT_EQ(dc.PutGlyph(5, 5, 43, 0), 3);    // bitmap past the end: advance only
+    EXPECT_EQ(dc.PutGlyph(5, 5, 39, 0), 0);    // outside the codes
     EXPECT_EQ(dc.PutGlyph(5, 5, 44, 0), 0);
     EXPECT_TRUE(Ink().empty());
-    EXPECT_EQ(dc.PutGlyph(5, 5, 41, 0), 8);      // no bitmap, advance 8
+    EXPECT_EQ(dc.PutGlyph(5, 5, 41, 0), 8);  // no bitmap, advance 8
     // rows below the surface are lost, the rest drawn
-    EXPECT_EQ(dc.PutGlyph(10, 19, 40, 0), 5);    // top row 27, second row 28
+    EXPECT_EQ(dc.PutGlyph(10, 19, 40, 0), 5);  // top row 27, second row 28
     EXPECT_EQ(Ink().size(), 4u);
-    EXPECT_EQ(dc.PutGlyph(20, 21, 40, 0), 5);    // top row 29 only
+    EXPECT_EQ(dc.PutGlyph(20, 21, 40, 0), 5);  // top row 29 only
     EXPECT_EQ(Ink().size(), 6u);
 }
 
@@ -196,8 +196,14 @@ TEST_F(Surface, TheCursorLineDrawnTwiceRestoresThePicture)
 TEST_F(Surface, ChordTextsBelowBlankAreOneCharacterOfTheCharacterFont)
 {
     dc.LoadBitmapFonts();
-    EXPECT_EQ(dc.ChordTextWidth(QByteArray("\x0e" "Am")), 8);
-    EXPECT_EQ(dc.PutChordText(4, 4, QByteArray("\x0e" "Am"), 4), 8);
+    EXPECT_EQ(dc.ChordTextWidth(QByteArray("\x0e"
+                                           "Am")),
+              8);
+    EXPECT_EQ(dc.PutChordText(4, 4,
+                              QByteArray("\x0e"
+                                         "Am"),
+                              4),
+              8);
     const auto ink = Ink();
     ASSERT_FALSE(ink.empty());
     for (const auto& p : ink) {

@@ -20,7 +20,10 @@ inline Pack GraphicsPack(int nInstruction, const uint8_t (&data)[16])
     return p;
 }
 
-inline Pack EmptyPack() { return Pack{}; }
+inline Pack EmptyPack()
+{
+    return Pack{};
+}
 
 inline Pack MemoryPreset(int nColour, int nRepeat)
 {
@@ -66,7 +69,8 @@ inline std::array<uint8_t, 12> SolidRows(uint8_t nBits = 0x3F)
 // nHorizontal/nVertical: 0 none, 1 right/down, 2 left/up; bCopy picks instruction 24 over 20.
 inline Pack Scroll(bool bCopy, int nColour, int nHorizontal, int nVertical, int nHOffset = 0, int nVOffset = 0)
 {
-    uint8_t d[16] = {static_cast<uint8_t>(nColour & 0xF), static_cast<uint8_t>(((nHorizontal & 3) << 4) | (nHOffset & 7)),
+    uint8_t d[16] = {static_cast<uint8_t>(nColour & 0xF),
+                     static_cast<uint8_t>(((nHorizontal & 3) << 4) | (nHOffset & 7)),
                      static_cast<uint8_t>(((nVertical & 3) << 4) | (nVOffset & 0xF))};
     return GraphicsPack(bCopy ? 24 : 20, d);
 }

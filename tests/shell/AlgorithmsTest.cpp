@@ -62,9 +62,12 @@ TEST(DateTimeStamp, ValidAndInvalidDates)
     EXPECT_EQ(s.m_dwYear, 2025u);
     s.Set(5, 4, 3, 2, 3, 2024);  // 2 March 2024 03:04:05, leap year
     EXPECT_EQ(s.m_dwStamp, ((24u * 1 + 3) * 60 + 4) * 60 * 100 + 500 + 8640000u * (31 + 29));
-    struct Case { int d, m, y, h, min, sec; bool ok; } cases[] = {
-        {29, 2, 2000, 0, 0, 0, true},  {29, 2, 2024, 0, 0, 0, true},  {29, 2, 2100, 0, 0, 0, false},
-        {1, 1, 2024, 24, 0, 0, false}, {1, 1, 2024, 0, 0, 60, false}, {1, 13, 2024, 0, 0, 0, false},
+    struct Case {
+        int d, m, y, h, min, sec;
+        bool ok;
+    } cases[] = {
+        {29, 2, 2000, 0, 0, 0, true},  {29, 2, 2024, 0, 0, 0, true},     {29, 2, 2100, 0, 0, 0, false},
+        {1, 1, 2024, 24, 0, 0, false}, {1, 1, 2024, 0, 0, 60, false},    {1, 13, 2024, 0, 0, 0, false},
         {0, 1, 2024, 0, 0, 0, false},  {31, 12, 2024, 23, 59, 59, true},
     };
     for (const Case& c : cases) {
@@ -88,7 +91,10 @@ TEST(NamingPattern, Codes)
     f.strTitle = QStringLiteral(" Waterloo");
     f.strFileName = QStringLiteral("01 Waterloo.mp3");
     f.nTrack = 0;
-    struct Case { const char* pattern; const char* result; } cases[] = {
+    struct Case {
+        const char* pattern;
+        const char* result;
+    } cases[] = {
         {"%1 - %3", "Abba - Waterloo"},
         {"%0", "ALBUM"},
         {"%2 %3", "01 Waterloo"},
@@ -119,10 +125,15 @@ TEST(NamingPattern, TagsCannotAddFolders)
 
 TEST(VersionCompare, Table)
 {
-    struct Case { const char* a; const char* b; int r; } cases[] = {
-        {"2.10", "2.9", 1},   {"2.9", "2.10", -1},     {"1,2,3", "1.2.3", 0}, {"1.2.3.4.5", "1", -21},
-        {"1.2", "1.x", -22},  {"", "1", -21},          {"4.2", "4.2.0.0", 0}, {"1..2", "1.2", 0},
-        {"3.0.1.564", "3.0.1.565", -1}, {"x", "y", -21}, {"1", "", -22},       {"10", "9.9.9.9", 1},
+    struct Case {
+        const char* a;
+        const char* b;
+        int r;
+    } cases[] = {
+        {"2.10", "2.9", 1},      {"2.9", "2.10", -1}, {"1,2,3", "1.2.3", 0},
+        {"1.2.3.4.5", "1", -21}, {"1.2", "1.x", -22}, {"", "1", -21},
+        {"4.2", "4.2.0.0", 0},   {"1..2", "1.2", 0},  {"3.0.1.564", "3.0.1.565", -1},
+        {"x", "y", -21},         {"1", "", -22},      {"10", "9.9.9.9", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareVersionStrings(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.r) << c.a << " vs " << c.b;
@@ -149,8 +160,10 @@ QString MakeZip(const QString& name, const QList<QPair<QByteArray, QByteArray>>&
 TEST(ZipListing, ClassifiesSongArchives)
 {
     DWORD audio = 9, graphics = 9, flags = 9;
-    const QString song = MakeZip("song.zip", {{"Song.CDG", QByteArray(2400, 'g')}, {"Song.mp3", QByteArray(5000, 'a')},
-                                              {"extra.cdg", QByteArray(10, 'x')}, {"Song2.mp3", QByteArray(7, 'b')}});
+    const QString song = MakeZip("song.zip", {{"Song.CDG", QByteArray(2400, 'g')},
+                                              {"Song.mp3", QByteArray(5000, 'a')},
+                                              {"extra.cdg", QByteArray(10, 'x')},
+                                              {"Song2.mp3", QByteArray(7, 'b')}});
     EXPECT_EQ(ListZipArchive(song, audio, graphics, flags), 1);
     EXPECT_EQ(graphics, 2400u);  // the first .cdg
     EXPECT_EQ(audio, 7u);        // the last .mp3
@@ -237,8 +250,11 @@ TEST(ZipExtract, MidiSongGivesTheMidiFile)
 TEST(ZipExtract, EntryNamesCannotLeaveTheWorkFolder)
 {
     const QString outside = QFileInfo(GetTempWorkPath()).canonicalFilePath();
-    const QString song = MakeZip("evil.zip", {{"../evil.mp3", "bad"}, {"/abs/evil2.mp3", "bad"}, {"..\\..\\evil3.mp3", "bad"},
-                                              {"sub/../../evil4.mid", "bad"}, {"a.cdg", "g"}});
+    const QString song = MakeZip("evil.zip", {{"../evil.mp3", "bad"},
+                                              {"/abs/evil2.mp3", "bad"},
+                                              {"..\\..\\evil3.mp3", "bad"},
+                                              {"sub/../../evil4.mid", "bad"},
+                                              {"a.cdg", "g"}});
     QString media;
     QByteArray gfx;
     EXPECT_FALSE(ExtractZipArchive(song, media, gfx, ZIP_HAS_CDG | ZIP_HAS_MP3));
@@ -259,8 +275,8 @@ TEST(ZipExtract, OutsideProgramRouteKeepsTheSameRules)
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
         GTEST_SKIP() << "unzip is not installed";
     const QByteArray cdg(300, '\x01');
-    const QString song = MakeZip("tool.zip", {{"My Song.cdg", cdg}, {"My Song.mp3", "mp3"}, {"notes.txt", "n"},
-                                              {"../evil.txt", "bad"}});
+    const QString song =
+        MakeZip("tool.zip", {{"My Song.cdg", cdg}, {"My Song.mp3", "mp3"}, {"notes.txt", "n"}, {"../evil.txt", "bad"}});
     QString media;
     QByteArray gfx;
     ASSERT_TRUE(ExtractZipArchiveWithTool(song, media, gfx, ZIP_HAS_CDG | ZIP_HAS_MP3));

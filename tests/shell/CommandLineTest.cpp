@@ -25,14 +25,11 @@ TEST_P(CmdLineSplit, GivesTheArguments)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CmdLineSplit,
-    ::testing::Values(ParseCase{"prog -a \"b c\" d", {"prog", "-a", "b c", "d"}},
-                      ParseCase{"    ", {}},
+    ::testing::Values(ParseCase{"prog -a \"b c\" d", {"prog", "-a", "b c", "d"}}, ParseCase{"    ", {}},
                       ParseCase{"", {}},
                       ParseCase{"\"/opt/K T/KT420Mini\" -iPatchwell", {"/opt/K T/KT420Mini", "-iPatchwell"}},
-                      ParseCase{"\"ab\"cd", {"ab", "cd"}},
-                      ParseCase{"ab\"cd", {"ab\"cd"}},
-                      ParseCase{"a\tb  c", {"a\tb", "c"}},
-                      ParseCase{"prog \"unclosed arg", {"prog", "unclosed arg"}},
+                      ParseCase{"\"ab\"cd", {"ab", "cd"}}, ParseCase{"ab\"cd", {"ab\"cd"}},
+                      ParseCase{"a\tb  c", {"a\tb", "c"}}, ParseCase{"prog \"unclosed arg", {"prog", "unclosed arg"}},
                       ParseCase{"prog \"\" x", {"prog", "", "x"}}));
 
 TEST(CmdLineParser, SecondParseReplacesEarlierArguments)
@@ -48,7 +45,12 @@ TEST(CmdLineParser, SecondParseReplacesEarlierArguments)
 
 TEST(CmdLineSwitches, PlayerSwitchesAndDocument)
 {
-    struct Case { const char* line; bool patch; bool restart; const char* doc; } cases[] = {
+    struct Case {
+        const char* line;
+        bool patch;
+        bool restart;
+        const char* doc;
+    } cases[] = {
         {"KT420Mini", false, false, ""},
         {"KT420Mini -IPATCHWELL", true, false, ""},
         {"KT420Mini -restart_whdump \"/home/u/My List.mpl\"", false, true, "/home/u/My List.mpl"},

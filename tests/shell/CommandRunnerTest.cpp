@@ -67,7 +67,10 @@ TEST(CommandRunner, RunCollectsLinesWholeAndOneByOne)
 
 TEST(CommandRunner, LineBreakRules)
 {
-    struct Case { QString text; QStringList lines; } cases[] = {
+    struct Case {
+        QString text;
+        QStringList lines;
+    } cases[] = {
         {QStringLiteral("a\r\nb"), {QStringLiteral("a\r")}},
         {QStringLiteral("10%\r20%\r"), {QStringLiteral("10%"), QStringLiteral("20%")}},
         {QStringLiteral("x\ry\nz\r"), {QStringLiteral("x\ry"), QStringLiteral("z")}},
@@ -121,7 +124,8 @@ TEST(CommandRunner, RunAndPostPostsHandleLinesAndFinished)
 {
     RecordingWindow wnd;
     const QByteArray longLine(150, 'L');
-    const QString s = Script("post.sh", "printf ' \\bfirst \\n'\nprintf '" + longLine + "\\n'\nprintf 'p1\\rp2\\r'\nprintf 'unfinished'\n");
+    const QString s = Script("post.sh", "printf ' \\bfirst \\n'\nprintf '" + longLine +
+                                            "\\n'\nprintf 'p1\\rp2\\r'\nprintf 'unfinished'\n");
     CCommandRunner runner(s, wnd.GetSafeHwnd());
     runner.m_nParam = 77;
     ASSERT_TRUE(runner.RunAndPost({}));
@@ -173,7 +177,8 @@ TEST(CommandRunner, RegisteredMessageNames)
 
 TEST(RunCommandCapture, ReturnsAllOutputOrNothing)
 {
-    EXPECT_EQ(RunCommandCapture(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo a; echo b >&2; printf c")}),
+    EXPECT_EQ(RunCommandCapture(QStringLiteral("sh"),
+                                {QStringLiteral("-c"), QStringLiteral("echo a; echo b >&2; printf c")}),
               QStringLiteral("a\nb\nc"));
     EXPECT_TRUE(RunCommandCapture(QStringLiteral("/no/such/tool"), {}).isEmpty());
 }
@@ -182,8 +187,8 @@ TEST(Reachability, HostNamesAreCheckedBeforeUse)
 {
     for (const char* ok : {"example.com", "a-b.c0.example", "127.0.0.1", "::1", "localhost"})
         EXPECT_TRUE(IsValidHostName(QString::fromUtf8(ok))) << ok;
-    for (const char* bad : {"", "a;rm -rf /", "x y", "-lead.example", "trail-.example", "a..b", "$(id)", "host|cat",
-                            "\"q\".example"})
+    for (const char* bad :
+         {"", "a;rm -rf /", "x y", "-lead.example", "trail-.example", "a..b", "$(id)", "host|cat", "\"q\".example"})
         EXPECT_FALSE(IsValidHostName(QString::fromUtf8(bad))) << bad;
     EXPECT_EQ(ProbeServerReachable(QStringLiteral("a;touch /tmp/x"), 443, 100), 0);
 }
@@ -206,7 +211,8 @@ TEST(Reachability, AnswerIsCachedUntilForcedAndNoConnectionAnswersAtOnce)
     bool bConnected = true;
     SetConnectedStateCheck([&] { return bConnected; });
     // The host comes from the stored server setting.
-    ASSERT_TRUE(platform::RegWriteString(platform::RegistryRoot::CurrentUser, QStringLiteral("Software\\ZEMO Vedoradava Inc.\\Vantorg"),
+    ASSERT_TRUE(platform::RegWriteString(platform::RegistryRoot::CurrentUser,
+                                         QStringLiteral("Software\\ZEMO Vedoradava Inc.\\Vantorg"),
                                          QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")));
     SetReachabilityServer(nullptr, nullptr, port);
     EXPECT_EQ(IsInternetReachable(TRUE), 1);

@@ -28,7 +28,8 @@ TEST(EventLog, TextsEndAtTheFirstEmptyOne)
 {
     RecordingEventLog log;
     EXPECT_TRUE(log.Register(QStringLiteral("KT420Mini")));
-    EXPECT_TRUE(log.Report(EVENTLOG_INFORMATION_TYPE, 0, 0x20000001, QStringLiteral("a"), QString(), QStringLiteral("b")));
+    EXPECT_TRUE(
+        log.Report(EVENTLOG_INFORMATION_TYPE, 0, 0x20000001, QStringLiteral("a"), QString(), QStringLiteral("b")));
     ASSERT_EQ(log.entries.size(), 1);
     EXPECT_EQ(log.entries[0].first, LOG_INFO);
     const QByteArray& m = log.entries[0].second;

@@ -27,17 +27,21 @@ TEST(IniFile, WritesAndReadsBackSectionsWithBackslashes)
     CIniFile ini(path);
     EXPECT_TRUE(ini.WriteInt(QStringLiteral("Settings"), QStringLiteral("bTapboard"), 1));
     EXPECT_TRUE(ini.WriteInt(QStringLiteral("Settings\\Tapboard"), QStringLiteral("bOSK"), -7));
-    EXPECT_TRUE(ini.WriteString(QStringLiteral("Settings\\Tapboard"), QStringLiteral("strName"), QStringLiteral("Ünï cödé")));
+    EXPECT_TRUE(
+        ini.WriteString(QStringLiteral("Settings\\Tapboard"), QStringLiteral("strName"), QStringLiteral("Ünï cödé")));
     EXPECT_TRUE(ini.WriteString(QStringLiteral("Settings"), QStringLiteral("TreeItemHeight"), QStringLiteral("2,5")));
 
     const QByteArray raw = kttest::ReadAll(path);
-    EXPECT_TRUE(raw.contains("[Settings\\Tapboard]\nbOSK=-7\nstrName=\xC3\x9Cn\xC3\xAF c\xC3\xB6""d\xC3\xA9\n"))
+    EXPECT_TRUE(
+        raw.contains("[Settings\\Tapboard]\nbOSK=-7\nstrName=\xC3\x9Cn\xC3\xAF c\xC3\xB6"
+                     "d\xC3\xA9\n"))
         << raw.constData();
     EXPECT_TRUE(raw.startsWith("[Settings]\nbTapboard=1\nTreeItemHeight=2,5\n")) << raw.constData();
 
     CIniFile again(path);
     EXPECT_EQ(again.GetInt(QStringLiteral("settings\\TAPBOARD"), QStringLiteral("BOSK"), 0), -7);
-    EXPECT_EQ(again.ReadString(QStringLiteral("Settings\\Tapboard"), QStringLiteral("strName")), QStringLiteral("Ünï cödé"));
+    EXPECT_EQ(again.ReadString(QStringLiteral("Settings\\Tapboard"), QStringLiteral("strName")),
+              QStringLiteral("Ünï cödé"));
     EXPECT_EQ(again.GetInt(QStringLiteral("Settings"), QStringLiteral("TreeItemHeight"), 9), 2);
     EXPECT_EQ(again.GetSectionNames(), (QStringList{"Settings", "Settings\\Tapboard"}));
     EXPECT_EQ(again.GetKeyNames(QStringLiteral("Settings")), (QStringList{"bTapboard", "TreeItemHeight"}));
@@ -123,7 +127,8 @@ TEST(IniFile, Utf16FileFromWindowsIsRead)
         bytes.append(static_cast<char>(c.unicode() >> 8));
     }
     const QString path = FreshIni("ini-utf16", bytes);
-    EXPECT_EQ(CIniFile(path).ReadString(QStringLiteral("Settings"), QStringLiteral("strJoinCodes")), QStringLiteral("한국"));
+    EXPECT_EQ(CIniFile(path).ReadString(QStringLiteral("Settings"), QStringLiteral("strJoinCodes")),
+              QStringLiteral("한국"));
 }
 
 TEST(IniFile, DeleteKeySectionAndRefusedNames)

@@ -149,11 +149,13 @@ TEST(Log, FileNameAndTimeStampFormat)
     PrintMessage("stamp check\n");
     const QString path = GetLogFilePath();
     ASSERT_FALSE(path.isEmpty());
-    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(GetSystemDriveAppPath(QStringLiteral("whdump"))).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(path).absolutePath(),
+              QFileInfo(GetSystemDriveAppPath(QStringLiteral("whdump"))).absoluteFilePath());
     const QRegularExpression name(QStringLiteral("^\\d{14}_%1_discreacode\\.log$").arg(::getpid()));
     EXPECT_TRUE(name.match(QFileInfo(path).fileName()).hasMatch()) << qPrintable(path);
     const QString text = QString::fromUtf8(LogFileBytes());
-    const QRegularExpression line(QStringLiteral("(^|\\n)\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d-\\d{3}\\tstamp check\\n"));
+    const QRegularExpression line(
+        QStringLiteral("(^|\\n)\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d-\\d{3}\\tstamp check\\n"));
     EXPECT_TRUE(line.match(text).hasMatch());
 
     SetLogTimeStamp(0);
@@ -204,7 +206,8 @@ TEST_P(CrashReport, FatalSignalLeavesABacktraceInWhdump)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KT420_HOME"), root);
     helper.setProcessEnvironment(env);
-    helper.start(QStringLiteral(KT_CRASH_HELPER), {QString::fromUtf8(GetParam()), QString::number(viewer.serverPort())});
+    helper.start(QStringLiteral(KT_CRASH_HELPER),
+                 {QString::fromUtf8(GetParam()), QString::number(viewer.serverPort())});
     ASSERT_TRUE(helper.waitForStarted(10000));
     ASSERT_TRUE(viewer.waitForNewConnection(10000));
     QTcpSocket* peer = viewer.nextPendingConnection();

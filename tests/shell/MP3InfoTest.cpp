@@ -93,8 +93,9 @@ TEST_F(MP3InfoTest, WalksFramesBuiltInCode)
     EXPECT_EQ(info.m_strPath, p);
 
     // A large ID3v2 tag in front (cover art) is passed over, and junk between frames is skipped.
-    QByteArray withTag = Tag(3, QByteArray(20000, '\0')) + QByteArray("junk") + Frames(kMpeg1L3_128k, 10, kMpeg1L3_128kLength) +
-                         QByteArray(7, '\x11') + Frames(kMpeg1L3_128k, 10, kMpeg1L3_128kLength);
+    QByteArray withTag = Tag(3, QByteArray(20000, '\0')) + QByteArray("junk") +
+                         Frames(kMpeg1L3_128k, 10, kMpeg1L3_128kLength) + QByteArray(7, '\x11') +
+                         Frames(kMpeg1L3_128k, 10, kMpeg1L3_128kLength);
     ASSERT_TRUE(kttest::WriteAll(p, withTag));
     ASSERT_TRUE(info.Parse(p));
     EXPECT_EQ(info.m_dwFrames, 20u);
@@ -258,8 +259,18 @@ TEST_F(MP3InfoTest, DurationEstimate)
 TEST_F(MP3InfoTest, Id3v2FrameHeaders)
 {
     // ID3v2.3 body: TBPM before TALB, a COMM frame, then padding.
-    const QByteArray body23 = Frame23("TBPM", QByteArray("\x00" "120", 4)) + Frame23("TALB", QByteArray("\x00" "Hits", 5)) +
-                              Frame23("COMM", QByteArray("\x00" "eng" "\x00" "note", 9)) + QByteArray(20, '\0');
+    const QByteArray body23 = Frame23("TBPM", QByteArray("\x00"
+                                                         "120",
+                                                         4)) +
+                              Frame23("TALB", QByteArray("\x00"
+                                                         "Hits",
+                                                         5)) +
+                              Frame23("COMM", QByteArray("\x00"
+                                                         "eng"
+                                                         "\x00"
+                                                         "note",
+                                                         9)) +
+                              QByteArray(20, '\0');
     QStringList ids;
     QByteArray album;
     WalkId3v2Frames(body23, 0x0300, 0, [&](const QByteArray& id, const QByteArray& data) {
@@ -272,7 +283,10 @@ TEST_F(MP3InfoTest, Id3v2FrameHeaders)
     EXPECT_EQ(DecodeId3Text(album[0], album.mid(1)), QStringLiteral("Hits"));
 
     // A frame that claims more than the tag holds stops the walk there.
-    const QByteArray oversize = Frame23("TIT2", QByteArray("\x00" "ok", 3)) + QByteArray("TPE1") + Word(5000) + QByteArray(2, '\0') + "short";
+    const QByteArray oversize = Frame23("TIT2", QByteArray("\x00"
+                                                           "ok",
+                                                           3)) +
+                                QByteArray("TPE1") + Word(5000) + QByteArray(2, '\0') + "short";
     ids.clear();
     WalkId3v2Frames(oversize, 0x0300, 0, [&](const QByteArray& id, const QByteArray&) {
         ids << QString::fromLatin1(id);
@@ -290,7 +304,12 @@ TEST_F(MP3InfoTest, Id3v2FrameHeaders)
     EXPECT_EQ(c.nPos, nBefore);
 
     // ID3v2.2: "TT2" is given as "TIT2" with a 6-byte header.
-    const QByteArray body22 = QByteArray("TT2\x00\x00\x04", 6) + QByteArray("\x00" "abc", 4) + QByteArray("XYZ\x00\x00\x01", 6) + "z";
+    const QByteArray body22 = QByteArray("TT2\x00\x00\x04", 6) +
+                              QByteArray(
+                                  "\x00"
+                                  "abc",
+                                  4) +
+                              QByteArray("XYZ\x00\x00\x01", 6) + "z";
     c.Set(body22, 0x0200);
     EXPECT_EQ(ReadId3FrameHeader(c, id, nSize), 6);
     EXPECT_EQ(id, QByteArray("TIT2"));
@@ -301,7 +320,10 @@ TEST_F(MP3InfoTest, Id3v2FrameHeaders)
 
     // ID3v2.4 sizes are syncsafe: a 300-byte frame.
     const QByteArray big(300, 'b');
-    const QByteArray body24 = QByteArray("COMM") + Syncsafe(300) + QByteArray(2, '\0') + big + Frame23("TIT2", QByteArray("\x03" "t", 2));
+    const QByteArray body24 = QByteArray("COMM") + Syncsafe(300) + QByteArray(2, '\0') + big +
+                              Frame23("TIT2", QByteArray("\x03"
+                                                         "t",
+                                                         2));
     ids.clear();
     WalkId3v2Frames(body24, 0x0400, 0, [&](const QByteArray& fid, const QByteArray& data) {
         ids << QString::fromLatin1(fid) + QString::number(data.size());
@@ -363,7 +385,10 @@ TEST_F(MP3InfoTest, Id3v2TextOfFfmpegTags)
 TEST(Id3TextTest, Encodings)
 {
     EXPECT_EQ(DecodeId3Text(0, QByteArray("Caf\xE9\0junk", 9)), QStringLiteral(u"Caf\u00e9"));
-    EXPECT_EQ(DecodeId3Text(1, QByteArray("\xFF\xFE" "A\0\xE9\0\0\0", 8)), QStringLiteral(u"A\u00e9"));
+    EXPECT_EQ(DecodeId3Text(1, QByteArray("\xFF\xFE"
+                                          "A\0\xE9\0\0\0",
+                                          8)),
+              QStringLiteral(u"A\u00e9"));
     EXPECT_EQ(DecodeId3Text(1, QByteArray("\xFE\xFF\0A\0\xE9", 6)), QStringLiteral(u"A\u00e9"));
     EXPECT_EQ(DecodeId3Text(2, QByteArray("\xAC\x00\0B", 4)), QStringLiteral(u"\uac00B"));
     EXPECT_EQ(DecodeId3Text(3, QByteArray("\xEA\xB0\x80!", 4)), QStringLiteral(u"\uac00!"));

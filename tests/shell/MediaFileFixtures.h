@@ -50,7 +50,12 @@ inline QList<QByteArray> SampleMp3Files(int nFrames)
         size[3] = char(data.size());
         return QByteArray(id, 4) + size + QByteArray(2, '\0') + data;
     };
-    const QByteArray body = frame23("TIT2", QByteArray("\x01\xFF\xFE" "A\0", 5)) + frame23("COMM", QByteArray("\x00" "eng\0c", 6)) +
+    const QByteArray body = frame23("TIT2", QByteArray("\x01\xFF\xFE"
+                                                       "A\0",
+                                                       5)) +
+                            frame23("COMM", QByteArray("\x00"
+                                                       "eng\0c",
+                                                       6)) +
                             QByteArray(10, '\0');
     const QByteArray tag = QByteArray("ID3\x03\x00\x00\x00\x00\x00", 9) + char(body.size()) + body;
     QByteArray v1(128, '\0');

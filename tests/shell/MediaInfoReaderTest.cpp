@@ -60,8 +60,8 @@ TEST(MediaInfoReaderTest, DurationTexts)
         const char* text;
         unsigned seconds;
     } cases[] = {
-        {"3mn 25s", 205}, {"500ms", 0}, {"1h 2mn", 3720}, {"3 min 25 s", 205}, {"2 s 37 ms", 2},
-        {"1 h 2 min", 3720}, {"1 h 0 min", 3600}, {"", 0}, {"n/a", 0}, {"12s 1500ms", 13},
+        {"3mn 25s", 205},    {"500ms", 0},        {"1h 2mn", 3720}, {"3 min 25 s", 205}, {"2 s 37 ms", 2},
+        {"1 h 2 min", 3720}, {"1 h 0 min", 3600}, {"", 0},          {"n/a", 0},          {"12s 1500ms", 13},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CMediaInfoReader::ParseDurationSeconds(QString::fromUtf8(c.text)), c.seconds) << c.text;

@@ -93,7 +93,8 @@ TEST_P(PathSplit, GivesFolderNameTitleAndExtension)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathSplit,
-    ::testing::Values(SplitCase{"C:\\Songs\\\\Abba - Waterloo.mp3", "C:\\Songs\\", "Abba - Waterloo.mp3", "Abba - Waterloo", ".mp3"},
+    ::testing::Values(SplitCase{"C:\\Songs\\\\Abba - Waterloo.mp3", "C:\\Songs\\", "Abba - Waterloo.mp3",
+                                "Abba - Waterloo", ".mp3"},
                       SplitCase{"/home/u/Karaoke/song.cdg", "/home/u/Karaoke/", "song.cdg", "song", ".cdg"},
                       SplitCase{"mixed/dir\\file.tar.gz", "mixed/dir\\", "file.tar.gz", "file.tar", ".gz"},
                       SplitCase{"noext", "", "noext", "noext", ""},
@@ -184,8 +185,10 @@ TEST(PathHelpers, DeleteFolderTreeRemovesPatternFilesAndSubfoldersButNotLinkTarg
 
 TEST(CollectSongFiles, GraphicsFirstThenAudioThenDashVariant)
 {
-    const QList<SongFileRef> recs = {
-        {"C:\\K\\", "Song.cdg"}, {"C:\\K\\", "Song.mp3"}, {"C:\\K\\", "song-.mp3"}, {"C:\\K\\", "Other.mp3"}};
+    const QList<SongFileRef> recs = {{"C:\\K\\", "Song.cdg"},
+                                     {"C:\\K\\", "Song.mp3"},
+                                     {"C:\\K\\", "song-.mp3"},
+                                     {"C:\\K\\", "Other.mp3"}};
     QString files;
     EXPECT_EQ(CollectSongFiles(recs, 0, files), 2);
     EXPECT_EQ(files, QStringLiteral("Song.cdg;Song.mp3;song-.mp3"));
@@ -221,7 +224,8 @@ TEST(CollectSongFiles, ItemLinesCompareBaseNamesOnly)
 
 TEST(AppTextFiles, WriteThenReadBackSortedAndTrimmed)
 {
-    const QStringList lines = {QStringLiteral("b line  "), QString(), QStringLiteral("a line"), QStringLiteral("Ünïcode")};
+    const QStringList lines = {QStringLiteral("b line  "), QString(), QStringLiteral("a line"),
+                               QStringLiteral("Ünïcode")};
     ASSERT_TRUE(WriteAppTextFile(QStringLiteral("History\\Test.txt"), lines, FALSE));
     const QByteArray raw = kttest::ReadAll(GetDocumentsAppPath(QStringLiteral("History/Test.txt")));
     ASSERT_TRUE(raw.startsWith("\xFF\xFE"));

@@ -16,11 +16,22 @@ namespace {
 
 TEST(RegisteredMessages, AllNamesHaveDistinctNumbersFromC000)
 {
-    const UINT all[] = {regmsg::UPM_HANDLE, regmsg::UPM_LINE, regmsg::UPM_FINISHED, regmsg::UPM_CMD_PROCESS_HANDLE,
-                        regmsg::UPM_CMD_LINE, regmsg::UPM_CMD_FINISHED, regmsg::UPM_MSG_PROCESS_HANDLE,
-                        regmsg::UPM_MSG_LINE, regmsg::UPM_MSG_FINISHED, regmsg::UWM_KEYBOARD_USER_MSG,
-                        regmsg::UWM_TOUCH_HANDLE, regmsg::UPM_WEBSERVER_HANDLE_MSG, regmsg::UPM_MAILDIALOG_HANDLE_MSG,
-                        regmsg::UPM_WEBSOCKET_FRAME, regmsg::UPM_WHDUMP_HANDLE_MSG, regmsg::CSerialWnd_DefaultComMsg};
+    const UINT all[] = {regmsg::UPM_HANDLE,
+                        regmsg::UPM_LINE,
+                        regmsg::UPM_FINISHED,
+                        regmsg::UPM_CMD_PROCESS_HANDLE,
+                        regmsg::UPM_CMD_LINE,
+                        regmsg::UPM_CMD_FINISHED,
+                        regmsg::UPM_MSG_PROCESS_HANDLE,
+                        regmsg::UPM_MSG_LINE,
+                        regmsg::UPM_MSG_FINISHED,
+                        regmsg::UWM_KEYBOARD_USER_MSG,
+                        regmsg::UWM_TOUCH_HANDLE,
+                        regmsg::UPM_WEBSERVER_HANDLE_MSG,
+                        regmsg::UPM_MAILDIALOG_HANDLE_MSG,
+                        regmsg::UPM_WEBSOCKET_FRAME,
+                        regmsg::UPM_WHDUMP_HANDLE_MSG,
+                        regmsg::CSerialWnd_DefaultComMsg};
     std::set<UINT> seen;
     for (UINT n : all) {
         EXPECT_GE(n, 0xC000u);
@@ -50,9 +61,8 @@ TEST(RegisteredMessages, LinePostedByOneModuleReachesAnotherModulesHandler)
 {
     LineHost host;
     const HWND h = host.GetSafeHwnd();
-    std::thread runner([h] {
-        platform::PostMessage(h, regmsg::UPM_LINE, 0, 0, platform::MakePayload<QString>("45% done"));
-    });
+    std::thread runner(
+        [h] { platform::PostMessage(h, regmsg::UPM_LINE, 0, 0, platform::MakePayload<QString>("45% done")); });
     runner.join();
     QElapsedTimer t;
     t.start();

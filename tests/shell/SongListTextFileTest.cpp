@@ -45,8 +45,9 @@ TEST_F(SongListTextFileTest, RecordLineInEachMode)
 {
     const SongListRecord r = SampleRecord();
     EXPECT_EQ(FormatItemInfoLine(r, 0),
-              QStringLiteral(u"000001|Caf\u00e9 \uac00\uc218|The Band|SC1001-01.cdg;SC1001-01.mp3|D:\\Karaoke\\Pop|Hits|"
-                             u"[100,2,-5,0,0,-9,300,-2,215](intro)Anna|7-Pop-1999-1|lang=kor"));
+              QStringLiteral(
+                  u"000001|Caf\u00e9 \uac00\uc218|The Band|SC1001-01.cdg;SC1001-01.mp3|D:\\Karaoke\\Pop|Hits|"
+                  u"[100,2,-5,0,0,-9,300,-2,215](intro)Anna|7-Pop-1999-1|lang=kor"));
     EXPECT_TRUE(FormatItemInfoLine(r, 1).startsWith(QStringLiteral("SC1001-01.cdg|Caf")));
     EXPECT_TRUE(FormatItemInfoLine(r, -1).contains(QStringLiteral("|SC1001-01.cdg||Hits|")));
     SongListRecord plain;
@@ -95,7 +96,8 @@ TEST_F(SongListTextFileTest, CtrlFieldParsing)
 
     SongListRecord r;
     r.strCustomer = QStringLiteral("kept");
-    ParseCtrlFieldToItem(QStringLiteral("[1,2,3,4,5,6,7,8,-1](") + QString(200, QLatin1Char('m')) + QStringLiteral(")"), r);
+    ParseCtrlFieldToItem(QStringLiteral("[1,2,3,4,5,6,7,8,-1](") + QString(200, QLatin1Char('m')) + QStringLiteral(")"),
+                         r);
     EXPECT_EQ(r.nDuration, 65535);
     EXPECT_EQ(r.nSettings[SongListRecord::OffTime], 8);
     EXPECT_EQ(r.strMemo.size(), 127);
@@ -138,11 +140,13 @@ TEST_F(SongListTextFileTest, HeaderModeGrammar)
          {"000001|T|A|f|p|al|[0,0,0,0,0,0,0,0,5](line oneline two)Bob|1-Rock-2001-0"}},
         {"language line tags the records after it",
          {kHeader, ";", r1, "#jpn", r1, r2, "# chi ", r2},
-         {r1, r1 + "|lang=jpn", QString(r2).replace("lang=eng", "lang=jpn"), QString(r2).replace("lang=eng", "lang=chi")}},
+         {r1, r1 + "|lang=jpn", QString(r2).replace("lang=eng", "lang=jpn"),
+          QString(r2).replace("lang=eng", "lang=chi")}},
         {"a short lang tag takes the code without writing past the text",
          {kHeader, "#jpn", "000003|T|A|f|p|al|c|i|lang=e", "000004|T|A|f|p|al|c|i|lang="},
          {"000003|T|A|f|p|al|c|i|lang=jpn", "000004|T|A|f|p|al|c|i|lang=jpn"}},
-        {"a title holding lang= is not touched", {kHeader, "#kor", "000005|Slang=Talk|A|f|p|al|c|i"},
+        {"a title holding lang= is not touched",
+         {kHeader, "#kor", "000005|Slang=Talk|A|f|p|al|c|i"},
          {"000005|Slang=Talk|A|f|p|al|c|i|lang=kor"}},
         {"record type header", {";header : Record, format(|) : a,b,c", "1|2|3|4", "5|66", "|7"}, {"1|2|3|4", "5|66|7"}},
         {"last record cut short at the end of the file", {kHeader, "000001|T|A"}, {"000001|T|A"}},
@@ -167,8 +171,10 @@ TEST_F(SongListTextFileTest, HeaderlessShapes)
         QByteArray bytes;
         QStringList expected;
     };
-    const QString fixedLine = QStringLiteral("00012") + QStringLiteral("My Way").leftJustified(39) + QStringLiteral("Frank Sinatra");
-    const QString fixedCafe = QStringLiteral("00013") + QStringLiteral(u"Caf\u00e9").leftJustified(39) + QStringLiteral(u"Zo\u00e9 ;remark");
+    const QString fixedLine = QStringLiteral("00012") + QStringLiteral("My Way").leftJustified(39) +
+                              QStringLiteral("Frank Sinatra");
+    const QString fixedCafe = QStringLiteral("00013") + QStringLiteral(u"Caf\u00e9").leftJustified(39) +
+                              QStringLiteral(u"Zo\u00e9 ;remark");
     const QList<Case> cases = {
         {"four fields in UTF-16, first line a record",
          Utf16File({"0001.cdg|000001|Title|Artist", "D:\\Karaoke\\0002.cdg|000002|T2|A2"}),
@@ -178,8 +184,7 @@ TEST_F(SongListTextFileTest, HeaderlessShapes)
          {"00012|My Way|Frank Sinatra|00012.cdg|" + folder,
           QStringLiteral(u"00013|Caf\u00e9|Zo\u00e9|00013.cdg|") + folder + ",lang=spa"}},
         {"four fields in UTF-8 with a mark", Utf8File({"a.mp3|000001|T|A"}), {"000001|T|A|a.mp3|" + folder}},
-        {"four fields in 949 without a mark",
-         CodePageFile({QStringLiteral(u"k.mp3|000001|\uac00\uc218|A")}, 949), {}},
+        {"four fields in 949 without a mark", CodePageFile({QStringLiteral(u"k.mp3|000001|\uac00\uc218|A")}, 949), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +214,8 @@ TEST_F(SongListTextFileTest, ReaderErrors)
     for (int i = 0; i < 3000; ++i)
         blob.append(static_cast<char>((i * 131 + 7) & 0xFF));
     const QList<Case> cases = {
-        {"tab in the first 16 characters", CodePageFile({"00001\tTitle\tArtist and more than forty four chars...."}, 1252),
+        {"tab in the first 16 characters",
+         CodePageFile({"00001\tTitle\tArtist and more than forty four chars...."}, 1252),
          QString::fromUtf16(kErrInvalidList)},
         {"short lines only", CodePageFile({"12 ab", "34 cd"}, 1252), QString::fromUtf16(kErrInvalidList)},
         {"empty file", QByteArray(), QString::fromUtf16(kErrInvalidList)},
@@ -262,14 +268,16 @@ TEST_F(SongListTextFileTest, HeaderTypes)
 
 QString Rec(const char* index, const char* title)
 {
-    return QString::fromUtf8(index) + QLatin1Char('|') + QString::fromUtf8(title) + QStringLiteral("|A|f.mp3|D:\\K|al|c|i");
+    return QString::fromUtf8(index) + QLatin1Char('|') + QString::fromUtf8(title) +
+           QStringLiteral("|A|f.mp3|D:\\K|al|c|i");
 }
 
 TEST_F(SongListTextFileTest, AppendingRenumbersAfterTheHighestIndex)
 {
     const QString p = Path("append.txt");
     ASSERT_TRUE(SaveListFileLines(p, TRUE, 0, {Rec("000120", "Old"), Rec("000007", "Older")}));
-    ASSERT_TRUE(SaveListFileLines(p, TRUE, 1, {Rec("000001", "New1"), Rec("000002", "New2"), Rec("note", "x"), Rec("0", "zero")}));
+    ASSERT_TRUE(SaveListFileLines(p, TRUE, 1,
+                                  {Rec("000001", "New1"), Rec("000002", "New2"), Rec("note", "x"), Rec("0", "zero")}));
     EXPECT_EQ(kttest::ReadAll(p),
               Utf16File({kHeader, ";", Rec("000120", "Old"), Rec("000007", "Older"), ";", Rec("000121", "New1"),
                          Rec("000122", "New2"), Rec("note", "x"), Rec("0", "zero"), ";"}));
@@ -288,7 +296,8 @@ TEST_F(SongListTextFileTest, AppendingRenumbersAfterTheHighestIndex)
     // From a reader: records written to a scratch file, rewound and passed on.
     const QString scratch = Path("save.txt");
     CStdioFileEx s;
-    ASSERT_TRUE(s.Open(scratch, CStdioFileEx::modeCreate | CStdioFileEx::modeReadWrite | CStdioFileEx::modeWriteUnicode));
+    ASSERT_TRUE(
+        s.Open(scratch, CStdioFileEx::modeCreate | CStdioFileEx::modeReadWrite | CStdioFileEx::modeWriteUnicode));
     s.WriteString(Rec("000001", "R1") + "\r\n" + Rec("000002", "R2") + "\r\n");
     s.SeekToBegin();
     ASSERT_TRUE(SaveListFileFromReader(q, TRUE, TRUE, s));
@@ -328,7 +337,10 @@ TEST_F(SongListTextFileTest, LabelsRecordsFromCatalogue)
     recs[2].strFileName = QStringLiteral("SongWithoutNumber.mp3");
     recs[3].strFileName = QStringLiteral("00012.cdg");  // the line matched once already
     QStringList asked;
-    ASSERT_TRUE(LabelListItemsFromCatalog(recs, catalogue, [&](const QString& s) { asked << s; return 99; }));
+    ASSERT_TRUE(LabelListItemsFromCatalog(recs, catalogue, [&](const QString& s) {
+        asked << s;
+        return 99;
+    }));
     EXPECT_EQ(recs[0].strTitle, QStringLiteral("My Way"));
     EXPECT_EQ(recs[0].strLanguage, QStringLiteral("chi"));
     EXPECT_EQ(recs[0].nDuration, 99);

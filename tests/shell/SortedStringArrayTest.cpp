@@ -7,10 +7,11 @@
 namespace {
 
 // A record line with the given title (field 1) and artist (field 2), and more fields as given.
-QString Line(const QString& title, const QString& artist = QStringLiteral("A"), const QString& info = QStringLiteral("0--0-0"),
-             const QString& tail = QString())
+QString Line(const QString& title, const QString& artist = QStringLiteral("A"),
+             const QString& info = QStringLiteral("0--0-0"), const QString& tail = QString())
 {
-    return QStringLiteral("000001|") + title + QLatin1Char('|') + artist + QStringLiteral("|f.mp3|p|al|c|") + info + tail;
+    return QStringLiteral("000001|") + title + QLatin1Char('|') + artist + QStringLiteral("|f.mp3|p|al|c|") + info +
+           tail;
 }
 
 QStringList Titles(const QStringList& lines)
@@ -22,8 +23,8 @@ QStringList Titles(const QStringList& lines)
 }
 
 // A few stand-in table entries: the real tables come from the song-index builder.
-constexpr char16_t kMa = u'\u9A6C';   // reading "mǎ"
-constexpr char16_t kFa = u'\u53D1';   // reading "fā"
+constexpr char16_t kMa = u'\u9A6C';      // reading "mǎ"
+constexpr char16_t kFa = u'\u53D1';      // reading "fā"
 constexpr char16_t kCompat = u'\uFA1F';  // in the second range of the table
 
 class SortedStringArrayTest : public ::testing::Test {
@@ -37,7 +38,8 @@ protected:
         m_arr.m_arrToneTable = QStringList(476 - 224 + 1);
         m_arr.m_arrToneTable[0x01CE - 224] = QStringLiteral("a3");
         m_arr.m_arrToneTable[0x0101 - 224] = QStringLiteral("a1");
-        m_arr.m_arrToneMarks = {QString(), QStringLiteral(" "), QStringLiteral(u"\u02ca"), QStringLiteral(u"\u02c7"), QStringLiteral(u"\u02cb")};
+        m_arr.m_arrToneMarks = {QString(), QStringLiteral(" "), QStringLiteral(u"\u02ca"), QStringLiteral(u"\u02c7"),
+                                QStringLiteral(u"\u02cb")};
         // Runs by first letter: "f" holds "fa", "m" holds "ma".
         m_arr.m_arrSyllables = {QStringLiteral(u"fa:\u3108\u311a"), QStringLiteral(u"ma:\u3107\u311a")};
         m_arr.m_arrSyllableIndex.assign(26, 0);
@@ -50,7 +52,8 @@ protected:
 TEST_F(SortedStringArrayTest, ChineseTitlesSortByReading)
 {
     const QString ma = QString(QChar(kMa)) + QStringLiteral("Song");
-    m_arr << Line(QStringLiteral("Nothing")) << Line(ma) << Line(QStringLiteral("Lemon")) << Line(QStringLiteral("apple"));
+    m_arr << Line(QStringLiteral("Nothing")) << Line(ma) << Line(QStringLiteral("Lemon"))
+          << Line(QStringLiteral("apple"));
     m_arr.SortWithKey(1, QStringLiteral("chi"));
     EXPECT_EQ(Titles(m_arr), (QStringList{"apple", "Lemon", ma, "Nothing"}));
     m_arr.SortWithKey(1, QStringLiteral("zhs"), false);
@@ -99,7 +102,8 @@ TEST_F(SortedStringArrayTest, ReadingColumnsWhenAsked)
 
 TEST_F(SortedStringArrayTest, JapaneseReadingNumbers)
 {
-    m_arr << Line(QStringLiteral("<12>Second")) << Line(QStringLiteral("<3>First")) << Line(QStringLiteral("<100>Third"));
+    m_arr << Line(QStringLiteral("<12>Second")) << Line(QStringLiteral("<3>First"))
+          << Line(QStringLiteral("<100>Third"));
     m_arr.SortWithKey(1, QStringLiteral("jpn"));
     EXPECT_EQ(Titles(m_arr), (QStringList{"<3>First", "<12>Second", "<100>Third"}));
     m_arr.SortWithKey(1, QStringLiteral("jpn"), false);
@@ -114,16 +118,20 @@ TEST_F(SortedStringArrayTest, FieldRules)
     struct Case {
         const char* name;
         int nMode;
-        QStringList lines;      // given in the expected ascending order
+        QStringList lines;  // given in the expected ascending order
     };
     const QList<Case> cases = {
-        {"year part of info (7 + 32)", 7 + 32, {Line("c", "A", "9-Rock-1980-0"), Line("a", "A", "1-Pop-1995-0"), Line("b", "A", "5-Jazz-2020-1")}},
-        {"genre part of info (7 + 16)", 7 + 16, {Line("b", "A", "5-Jazz-2020-1"), Line("a", "A", "1-Pop-1995-0"), Line("c", "A", "9-Rock-1980-0")}},
-        {"file stem of the first part", 3,
-         {"1|x|A|abc.mp3;zzz|p", "2|y|A|abd.cdg|p", "3|z|A|b|p"}},
+        {"year part of info (7 + 32)",
+         7 + 32,
+         {Line("c", "A", "9-Rock-1980-0"), Line("a", "A", "1-Pop-1995-0"), Line("b", "A", "5-Jazz-2020-1")}},
+        {"genre part of info (7 + 16)",
+         7 + 16,
+         {Line("b", "A", "5-Jazz-2020-1"), Line("a", "A", "1-Pop-1995-0"), Line("c", "A", "9-Rock-1980-0")}},
+        {"file stem of the first part", 3, {"1|x|A|abc.mp3;zzz|p", "2|y|A|abd.cdg|p", "3|z|A|b|p"}},
         {"album without regard to case", 5, {"1|a|A|f|p|alpha", "2|b|A|f|p|Beta", "3|c|A|f|p|gamma"}},
         {"memo of the ctrl field", 6, {"1|c|A|f|p|al|[9](a memo)Zed", "2|a|A|f|p|al|[1](b memo)Ann"}},
-        {"language tag, eng when none", 8,
+        {"language tag, eng when none",
+         8,
          {"1|a|A|f|p|al|c|i|lang=chi", "2|b|A|f|p|al|c|i", "3|c|A|f|p|al|c|i|lang=jpn"}},
         {"byte-order mark ignored", 1, {Line(QStringLiteral(u"\ufeffAlpha")), Line("Beta")}},
         {"index as text", 0, {"000002|b", "000010|a", "10|c"}},

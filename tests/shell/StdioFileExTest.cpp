@@ -56,7 +56,8 @@ TEST_P(StdioFileExEncodingTest, ReadsEachFormAndWritesItBackByteForByte)
         int nWriteCodePage;
     };
     const QList<Form> forms = {
-        {"utf16", Utf16File(lines), CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode, -1},
+        {"utf16", Utf16File(lines), CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode,
+         -1},
         {"utf8", Utf8File(lines), CStdioFileEx::modeCreate | CStdioFileEx::modeWrite, 65001},
         {"8bit", CodePageFile(lines, c.nCodePage < 0 ? CP_ACP : UINT(c.nCodePage)),
          CStdioFileEx::modeCreate | CStdioFileEx::modeWrite, c.nCodePage},
@@ -125,7 +126,10 @@ TEST_F(StdioFileExTest, LineEndsLongLinesAndShortFiles)
         {"empty lines kept", QByteArray("\r\n\r\nz\r\n"), {"", "", "z"}, -1},
         {"10000 chars 8bit", strLong.toLatin1() + "\r\nend", {strLong, "end"}, -1},
         {"10000 chars utf16", Utf16File({strLong, QStringLiteral("end")}), {strLong, "end"}, -1},
-        {"10000 chars utf8", Utf8File({strLong + QStringLiteral(u"\u00e9")}), {strLong + QStringLiteral(u"\u00e9")}, -1},
+        {"10000 chars utf8",
+         Utf8File({strLong + QStringLiteral(u"\u00e9")}),
+         {strLong + QStringLiteral(u"\u00e9")},
+         -1},
         {"one byte file", QByteArray("\xFF", 1), {QStringLiteral(u"\u00ff")}, -1},
         {"two byte mark only", Utf16Bom(), {}, -1},
         {"unmarked utf8 read as utf8 when asked", QByteArray("caf\xC3\xA9\r\n"), {QStringLiteral(u"caf\u00e9")}, 65001},
@@ -147,7 +151,8 @@ TEST_F(StdioFileExTest, ByteFormReadsRawLines)
     ASSERT_TRUE(f.Open(p, CStdioFileEx::modeRead));
     char buf[5];
     ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
-    EXPECT_EQ(QByteArray(buf), QByteArray("\xEF\xBB\xBF" "a"));  // the mark is not skipped
+    EXPECT_EQ(QByteArray(buf), QByteArray("\xEF\xBB\xBF"
+                                          "a"));  // the mark is not skipped
     ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
     EXPECT_EQ(QByteArray(buf), QByteArray("b\r\n"));
     ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
@@ -164,8 +169,8 @@ TEST_F(StdioFileExTest, GetFileEncodingByMark)
         int nExpected;
     };
     const QList<Case> cases = {
-        {Utf16File({"x"}), 1}, {Utf8File({"x"}), 65001}, {QByteArray("abc"), 0}, {QByteArray("\xFF", 1), 0},
-        {QByteArray("\xEF\xBB", 2), 0}, {QByteArray(), 0},
+        {Utf16File({"x"}), 1},      {Utf8File({"x"}), 65001},       {QByteArray("abc"), 0},
+        {QByteArray("\xFF", 1), 0}, {QByteArray("\xEF\xBB", 2), 0}, {QByteArray(), 0},
     };
     for (const Case& c : cases) {
         const QString p = Path("enc.txt");
@@ -306,7 +311,8 @@ TEST(StdioFileExPathTest, WindowsSeparatorsAreReadAsSeparators)
     const QString windowsStyle = dir + "\\Sub\\list.txt";
     {
         CStdioFileEx f;
-        ASSERT_TRUE(f.Open(windowsStyle, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode));
+        ASSERT_TRUE(
+            f.Open(windowsStyle, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode));
         EXPECT_EQ(f.GetFilePath(), windowsStyle);
         f.WriteString(QStringLiteral("x\r\n"));
     }
@@ -323,7 +329,9 @@ TEST_F(StdioFileExTest, LargeFilesReadAndWriteAcrossPieces)
     const QString p = Path("large.txt");
     QStringList lines;
     for (int i = 0; i < 60000; ++i)
-        lines << QStringLiteral(u"%1|T\u00eftle %2|").arg(i, 6, 10, QLatin1Char('0')).arg(QString(i % 97, QLatin1Char('x')));
+        lines << QStringLiteral(u"%1|T\u00eftle %2|")
+                     .arg(i, 6, 10, QLatin1Char('0'))
+                     .arg(QString(i % 97, QLatin1Char('x')));
     {
         CStdioFileEx f;
         ASSERT_TRUE(f.Open(p, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode));

@@ -55,10 +55,18 @@ TEST(TextConvert, WideToMultiByteIntoCallerBuffer)
 
 TEST(TextConvert, GuessCodePage)
 {
-    struct Case { QByteArray bytes; UINT page; } cases[] = {
-        {QByteArray(), 0},          {QByteArray("\xB0\xA1"), 949}, {QByteArray("\xB0\x41"), 1252},
-        {QByteArray("plain"), 1252}, {QByteArray("\x80\xB0\xA1"), 949}, {QByteArray("ab\xB0"), 1252},
-        {QByteArray("\xAF\xA1"), 1252}, {QByteArray("\xE9t\xE9"), 1252},
+    struct Case {
+        QByteArray bytes;
+        UINT page;
+    } cases[] = {
+        {QByteArray(), 0},
+        {QByteArray("\xB0\xA1"), 949},
+        {QByteArray("\xB0\x41"), 1252},
+        {QByteArray("plain"), 1252},
+        {QByteArray("\x80\xB0\xA1"), 949},
+        {QByteArray("ab\xB0"), 1252},
+        {QByteArray("\xAF\xA1"), 1252},
+        {QByteArray("\xE9t\xE9"), 1252},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GuessCodePage(c.bytes), c.page) << c.bytes.toHex().constData();
@@ -92,9 +100,17 @@ TEST(TextConvert, HtmlEscapeRoundTripAndSinglePassUnescape)
 
 TEST(TextConvert, FormatKilobytes)
 {
-    struct Case { DWORD bytes; const char* text; } cases[] = {
-        {0, "1 KB"}, {999, "1 KB"}, {1000, "1 KB"}, {999999, "999 KB"}, {1000000, "1,000 KB"},
-        {123456789, "123,456 KB"}, {4294967295u, "4,294,967 KB"},
+    struct Case {
+        DWORD bytes;
+        const char* text;
+    } cases[] = {
+        {0, "1 KB"},
+        {999, "1 KB"},
+        {1000, "1 KB"},
+        {999999, "999 KB"},
+        {1000000, "1,000 KB"},
+        {123456789, "123,456 KB"},
+        {4294967295u, "4,294,967 KB"},
     };
     for (const Case& c : cases) {
         QString s;

@@ -9,8 +9,14 @@
 
 namespace textfixture {
 
-inline QByteArray Utf16Bom() { return QByteArray("\xFF\xFE", 2); }
-inline QByteArray Utf8Bom() { return QByteArray("\xEF\xBB\xBF", 3); }
+inline QByteArray Utf16Bom()
+{
+    return QByteArray("\xFF\xFE", 2);
+}
+inline QByteArray Utf8Bom()
+{
+    return QByteArray("\xEF\xBB\xBF", 3);
+}
 
 inline QByteArray Utf16(const QString& s)
 {
@@ -53,7 +59,8 @@ inline QByteArray CodePageFile(const QStringList& lines, UINT nCodePage, const Q
 inline QList<QByteArray> SampleListFiles()
 {
     const QString header = QString::fromUtf16(kPlaylistHeaderLine);
-    const QString rec = QStringLiteral(u"000001|Caf\u00e9|A|f.mp3|D:\\Karaoke\\|al|[0,1,2,3,4,-9,6,7,215](memo)Anna|7-Pop-1999-1|lang=eng");
+    const QString rec = QStringLiteral(
+        u"000001|Caf\u00e9|A|f.mp3|D:\\Karaoke\\|al|[0,1,2,3,4,-9,6,7,215](memo)Anna|7-Pop-1999-1|lang=eng");
     return {
         Utf16File({header, ";", rec, "#jpn", rec, "000002|x|y|f|p|al|[1](line", "two)|0--0-0|lang=e", ";"}),
         Utf8File({header, ";", rec, ";"}),

@@ -69,7 +69,8 @@ TEST(UpgradeInputAsan, DamagedArchivesAreRefusedInsideTheTarget)
         // Only the archive and the target folder may exist beside each other.
         const QStringList top = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         ASSERT_EQ(top, (QStringList{QStringLiteral("a.zip"), QStringLiteral("target")})) << round;
-        ASSERT_TRUE(QDir(target).entryList({QStringLiteral(".KT420MiniUpgrade-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+        ASSERT_TRUE(
+            QDir(target).entryList({QStringLiteral(".KT420MiniUpgrade-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
         QDir(target).removeRecursively();
     }
 }

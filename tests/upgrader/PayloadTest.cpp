@@ -47,8 +47,9 @@ TEST(UpgradeManifest, ReadsSha256sumLines)
     const QByteArray hex(64, 'a');
     QList<QPair<QString, QByteArray>> entries;
     QString err;
-    ASSERT_TRUE(ParsePayloadManifest("# comment\n\n" + hex + "  program.zip\n" + QByteArray(64, 'B') + " *media.zip\r\n",
-                                     entries, err));
+    ASSERT_TRUE(
+        ParsePayloadManifest("# comment\n\n" + hex + "  program.zip\n" + QByteArray(64, 'B') + " *media.zip\r\n",
+                             entries, err));
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].first, QStringLiteral("program.zip"));
     EXPECT_EQ(entries[0].second, QByteArray::fromHex(hex));
@@ -60,10 +61,10 @@ TEST(UpgradeManifest, MalformedManifestsAreRefused)
 {
     const QByteArray hex(64, '0');
     const QByteArray bad[] = {
-        "abc  program.zip\n",                                // short hash
-        QByteArray(64, 'g') + "  program.zip\n",             // not hex
-        hex + "\n",                                          // no name
-        hex + "  ../program.zip\n",                          // a folder in the name
+        "abc  program.zip\n",                               // short hash
+        QByteArray(64, 'g') + "  program.zip\n",            // not hex
+        hex + "\n",                                         // no name
+        hex + "  ../program.zip\n",                         // a folder in the name
         hex + "  program.zip\n" + hex + "  program.zip\n",  // listed twice
     };
     for (const QByteArray& text : bad) {
@@ -82,7 +83,8 @@ TEST_F(UpgradePayloadTest, VerifiedCopiesAreReadNotTheOriginals)
     MakeRelease("1.2");
     CUpgradePayload payload;
     QString err;
-    ASSERT_TRUE(payload.Verify(m_options.strPayloadFolder, err, Prog(QString::fromLatin1(kszReleaseKeyFile)))) << qPrintable(err);
+    ASSERT_TRUE(payload.Verify(m_options.strPayloadFolder, err, Prog(QString::fromLatin1(kszReleaseKeyFile))))
+        << qPrintable(err);
     for (int n : PayloadArchiveNumbers()) {
         const QString copy = payload.ArchivePath(n);
         ASSERT_FALSE(copy.isEmpty());
@@ -103,8 +105,10 @@ TEST_F(UpgradePayloadTest, UntrustedPayloadsAreRefused)
         std::function<void()> fnSpoil;
     };
     const Case cases[] = {
-        {"an archive changed after the manifest", [&] { ASSERT_TRUE(kttest::WriteAll(Payload(kPayloadMedia), "changed")); }},
-        {"no manifest", [&] { QFile::remove(QDir(m_options.strPayloadFolder).filePath(QString::fromLatin1(kszPayloadManifest))); }},
+        {"an archive changed after the manifest",
+         [&] { ASSERT_TRUE(kttest::WriteAll(Payload(kPayloadMedia), "changed")); }},
+        {"no manifest",
+         [&] { QFile::remove(QDir(m_options.strPayloadFolder).filePath(QString::fromLatin1(kszPayloadManifest))); }},
         {"a listed archive missing", [&] { QFile::remove(Payload(kPayloadPersonal)); }},
         {"an archive not listed",
          [&] {
@@ -124,7 +128,8 @@ TEST_F(UpgradePayloadTest, UntrustedPayloadsAreRefused)
         c.fnSpoil();
         CUpgradePayload payload;
         QString err;
-        EXPECT_FALSE(payload.Verify(m_options.strPayloadFolder, err, Prog(QString::fromLatin1(kszReleaseKeyFile)))) << c.pszWhat;
+        EXPECT_FALSE(payload.Verify(m_options.strPayloadFolder, err, Prog(QString::fromLatin1(kszReleaseKeyFile))))
+            << c.pszWhat;
         EXPECT_FALSE(err.isEmpty()) << c.pszWhat;
         EXPECT_TRUE(payload.ArchivePath(kPayloadProgram).isEmpty()) << c.pszWhat;
     }
@@ -137,7 +142,8 @@ TEST_F(UpgradePayloadTest, ReleaseWithoutOneArchiveIsAccepted)
     WriteManifest(m_options.strPayloadFolder);
     CUpgradePayload payload;
     QString err;
-    ASSERT_TRUE(payload.Verify(m_options.strPayloadFolder, err, Prog(QString::fromLatin1(kszReleaseKeyFile)))) << qPrintable(err);
+    ASSERT_TRUE(payload.Verify(m_options.strPayloadFolder, err, Prog(QString::fromLatin1(kszReleaseKeyFile))))
+        << qPrintable(err);
     EXPECT_TRUE(payload.ArchivePath(kPayloadPersonal).isEmpty());
     EXPECT_FALSE(payload.ArchivePath(kPayloadMedia).isEmpty());
 }
@@ -152,8 +158,7 @@ TEST_F(UpgradeTransactionTest, StagesAndCommitsWithModesAndReplacesLinksNotTheir
     ASSERT_TRUE(WriteFileAt(Prog(QStringLiteral("keep.txt")), "not in the archive"));
     const QString archive = m_strRoot + QStringLiteral("/a.zip");
     ASSERT_TRUE(MakeZip(archive, {File(QStringLiteral("bin/tool"), "#!tool", 0104755),  // set-id bit dropped
-                                  File(QStringLiteral("linked.txt"), "new"),
-                                  Folder(QStringLiteral("empty/")),
+                                  File(QStringLiteral("linked.txt"), "new"), Folder(QStringLiteral("empty/")),
                                   File(QStringLiteral("plain.txt"), "plain", 0)}));
     CInstallTransaction t;
     QString err;
@@ -171,7 +176,7 @@ TEST_F(UpgradeTransactionTest, StagesAndCommitsWithModesAndReplacesLinksNotTheir
     EXPECT_EQ(kttest::ReadAll(Prog(QStringLiteral("bin/tool"))), QByteArray("#!tool"));
     // The archive's time stamp (15 January 2026, 12:00 local time) is kept.
     EXPECT_EQ(QFileInfo(Prog(QStringLiteral("bin/tool"))).lastModified(), QDateTime(QDate(2026, 1, 15), QTime(12, 0)));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(Prog(QStringLiteral("bin/tool"))).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
     ASSERT_EQ(::stat(QFile::encodeName(Prog(QStringLiteral("plain.txt"))).constData(), &st), 0);
@@ -222,10 +227,13 @@ TEST_F(UpgradeTransactionTest, FailedCommitPutsTheOldFilesBack)
         QList<ZipEntry> entries;
     };
     const Case cases[] = {
-        {"a file where a folder goes", [&] { ASSERT_TRUE(WriteFileAt(Prog(QStringLiteral("z")), "file")); },
+        {"a file where a folder goes",
+         [&] { ASSERT_TRUE(WriteFileAt(Prog(QStringLiteral("z")), "file")); },
          {File(QStringLiteral("a.txt"), "new"), File(QStringLiteral("z/blocked"), "new")}},
-        {"a folder where a file goes", [&] { ASSERT_TRUE(WriteFileAt(Prog(QStringLiteral("b.txt/inner")), "inner")); },
-         {File(QStringLiteral("a.txt"), "new"), File(QStringLiteral("c.txt"), "new"), File(QStringLiteral("b.txt"), "new")}},
+        {"a folder where a file goes",
+         [&] { ASSERT_TRUE(WriteFileAt(Prog(QStringLiteral("b.txt/inner")), "inner")); },
+         {File(QStringLiteral("a.txt"), "new"), File(QStringLiteral("c.txt"), "new"),
+          File(QStringLiteral("b.txt"), "new")}},
         {"a link to outside where a folder goes",
          [&] { ASSERT_TRUE(QFile::link(m_strRoot, Prog(QStringLiteral("out")))); },
          {File(QStringLiteral("a.txt"), "new"), File(QStringLiteral("out/escape.txt"), "new")}},
@@ -286,17 +294,27 @@ TEST_F(UpgradeTransactionTest, PrivateKeysAreLeftOut)
     QString err;
     ASSERT_TRUE(t.StageArchive(archive, m_options.folders.strMedia, {}, err)) << qPrintable(err);
     ASSERT_TRUE(t.Commit(err)) << qPrintable(err);
-    EXPECT_EQ(t.SkippedEntries(), (QStringList{QStringLiteral("Lyriva/cert/server.key"), QStringLiteral("Lyriva/cert/other.pem")}));
+    EXPECT_EQ(t.SkippedEntries(),
+              (QStringList{QStringLiteral("Lyriva/cert/server.key"), QStringLiteral("Lyriva/cert/other.pem")}));
     EXPECT_TRUE(QFileInfo::exists(Media(QStringLiteral("Lyriva/cert/server.crt"))));
-    EXPECT_EQ(kttest::ReadAll(Media(QStringLiteral("Lyriva/cert/server.key"))), QByteArray("this installation's own key"));
+    EXPECT_EQ(kttest::ReadAll(Media(QStringLiteral("Lyriva/cert/server.key"))),
+              QByteArray("this installation's own key"));
     EXPECT_FALSE(QFileInfo::exists(Media(QStringLiteral("Lyriva/cert/other.pem"))));
 }
 
 TEST(UpgradeVersions, NormalizedVersionTexts)
 {
     const QPair<const char*, const char*> cases[] = {
-        {"1.2", "1.2.0.0"}, {"1.0.0.1\n", "1.0.0.1"}, {" 3.4.5.6 \nmore", "3.4.5.6"}, {"7", "7.0.0.0"},
-        {"", ""}, {"1.2.3.4.5", ""}, {"1.x", ""}, {"70000.1", ""}, {"-1.2", ""}, {"1..2", ""},
+        {"1.2", "1.2.0.0"},
+        {"1.0.0.1\n", "1.0.0.1"},
+        {" 3.4.5.6 \nmore", "3.4.5.6"},
+        {"7", "7.0.0.0"},
+        {"", ""},
+        {"1.2.3.4.5", ""},
+        {"1.x", ""},
+        {"70000.1", ""},
+        {"-1.2", ""},
+        {"1..2", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormalizeVersionText(QString::fromUtf8(c.first)), QString::fromUtf8(c.second)) << c.first;

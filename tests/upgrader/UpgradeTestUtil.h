@@ -31,8 +31,14 @@ inline ZipEntry File(const QString& name, const QByteArray& data, unsigned mode 
 {
     return {name, data, mode, Z_DEFLATED};
 }
-inline ZipEntry Folder(const QString& name) { return {name, QByteArray(), 040755, Z_DEFLATED}; }
-inline ZipEntry Link(const QString& name, const QByteArray& target) { return {name, target, 0120777, 0}; }
+inline ZipEntry Folder(const QString& name)
+{
+    return {name, QByteArray(), 040755, Z_DEFLATED};
+}
+inline ZipEntry Link(const QString& name, const QByteArray& target)
+{
+    return {name, target, 0120777, 0};
+}
 
 inline bool MakeZip(const QString& strPath, const QList<ZipEntry>& entries)
 {
@@ -65,9 +71,18 @@ inline QByteArray Sha256Hex(const QString& strPath)
 }
 
 // The maker's key of the fake installations (a fixed seed: tests need no randomness).
-inline QByteArray TestReleaseKey() { return QByteArray(kReleaseKeyBytes, '\x5c'); }
-inline QByteArray OtherReleaseKey() { return QByteArray(kReleaseKeyBytes, '\x6d'); }
-inline QByteArray PublicKeyText(const QByteArray& priv) { return ReleasePublicKeyOf(priv).toBase64() + "\n"; }
+inline QByteArray TestReleaseKey()
+{
+    return QByteArray(kReleaseKeyBytes, '\x5c');
+}
+inline QByteArray OtherReleaseKey()
+{
+    return QByteArray(kReleaseKeyBytes, '\x6d');
+}
+inline QByteArray PublicKeyText(const QByteArray& priv)
+{
+    return ReleasePublicKeyOf(priv).toBase64() + "\n";
+}
 
 // Writes the manifest of the archives present in the folder, signed with the key (none: unsigned).
 inline void WriteManifest(const QString& strFolder, const QByteArray& priv = TestReleaseKey())
@@ -86,7 +101,10 @@ inline void WriteManifest(const QString& strFolder, const QByteArray& priv = Tes
     }
 }
 
-inline QByteArray FakePlayerBytes() { return kttest::ReadAll(QStringLiteral(KT_FAKE_PLAYER)); }
+inline QByteArray FakePlayerBytes()
+{
+    return kttest::ReadAll(QStringLiteral(KT_FAKE_PLAYER));
+}
 
 inline bool WriteFileAt(const QString& strPath, const QByteArray& data)
 {
@@ -138,8 +156,8 @@ class UpgradeFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_strRoot = QFileInfo(kttest::MakeTempFolder(QString::fromLatin1(
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name())))
+        m_strRoot = QFileInfo(kttest::MakeTempFolder(
+                                  QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())))
                         .canonicalFilePath();
         m_options.folders.strProgram = m_strRoot + QStringLiteral("/prog");
         m_options.folders.strPersonal = m_strRoot + QStringLiteral("/docs");
@@ -171,8 +189,8 @@ protected:
     void InstallOldPlayer(const QByteArray& version)
     {
         ASSERT_TRUE(WriteFileAt(Prog(QStringLiteral("KT420Mini")), FakePlayerBytes()));
-        QFile::setPermissions(Prog(QStringLiteral("KT420Mini")), QFile::permissions(Prog(QStringLiteral("KT420Mini"))) |
-                                                                       QFileDevice::ExeOwner);
+        QFile::setPermissions(Prog(QStringLiteral("KT420Mini")),
+                              QFile::permissions(Prog(QStringLiteral("KT420Mini"))) | QFileDevice::ExeOwner);
         ASSERT_TRUE(WriteFileAt(Prog(QStringLiteral("VERSION")), version + "\n"));
     }
 

@@ -118,7 +118,8 @@ int NewKey(const QString& strPath)
     const QByteArray pub = ReleasePublicKeyOf(priv);
     QDir().mkpath(QFileInfo(strPath).absolutePath());
     QFile out(strPath);
-    if (priv.size() != kReleaseKeyBytes || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (priv.size() != kReleaseKeyBytes ||
+        !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return 1;
     out.write(priv.toBase64() + "\n");
     if (!out.flush() || !WriteText(strPath + QStringLiteral(".pub"), pub.toBase64() + "\n"))
@@ -158,9 +159,10 @@ int main(int argc, char** argv)
     if (!publicOf.isEmpty() && !out.isEmpty())
         return PublicOf(publicOf, out);
     if (out.isEmpty() || folders[0].isEmpty() || keyFile.isEmpty()) {
-        std::fprintf(stderr, "usage: kt_make_release OUT --program=DIR [--personal=DIR] [--media=DIR] --sign-key=FILE "
-                             "[--sign-file=FILE]...\n       kt_make_release --new-key=FILE\n"
-                             "       kt_make_release --public-of=FILE OUT\n");
+        std::fprintf(stderr,
+                     "usage: kt_make_release OUT --program=DIR [--personal=DIR] [--media=DIR] --sign-key=FILE "
+                     "[--sign-file=FILE]...\n       kt_make_release --new-key=FILE\n"
+                     "       kt_make_release --public-of=FILE OUT\n");
         return 2;
     }
     // An installation trusts nothing unsigned, so there is no release without the key.

@@ -22,7 +22,9 @@ int main(int argc, char** argv)
     cal.m_nCols = argc > 3 ? std::atoi(argv[3]) : 4;
     cal.m_nCurrentMonth = 1;
     cal.m_crSpecialDay = RGB(0x30, 0x90, 0x30);
-    cal.m_pfnSpecialDays = [](const COleDateTime& d, std::intptr_t) { return d.GetDayOfWeek() == 6 && d.GetDay() <= 14; };
+    cal.m_pfnSpecialDays = [](const COleDateTime& d, std::intptr_t) {
+        return d.GetDayOfWeek() == 6 && d.GetDay() <= 14;
+    };
     const COleDateTime today = COleDateTime::GetCurrentTime().DateOnly();
     cal.m_dtSelStart = today - 3.0;
     cal.m_dtSelEnd = today + 3.0;

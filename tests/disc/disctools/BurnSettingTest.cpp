@@ -40,8 +40,14 @@ protected:
         dlg->show();
         return dlg;
     }
-    QString Read(const char* key) const { return m_pIni->ReadString(QStringLiteral("BurnSetting"), QString::fromLatin1(key), QStringLiteral("<none>")); }
-    void Write(const char* key, const QString& value) { m_pIni->WriteString(QStringLiteral("BurnSetting"), QString::fromLatin1(key), value); }
+    QString Read(const char* key) const
+    {
+        return m_pIni->ReadString(QStringLiteral("BurnSetting"), QString::fromLatin1(key), QStringLiteral("<none>"));
+    }
+    void Write(const char* key, const QString& value)
+    {
+        m_pIni->WriteString(QStringLiteral("BurnSetting"), QString::fromLatin1(key), value);
+    }
 
     std::unique_ptr<CIniFile> m_pIni;
     QStringList m_messages;
@@ -60,7 +66,9 @@ TEST(BurnPattern, LoadSplitsAtDashes)
     const Case cases[] = {
         {QString(), {}, {}},
         {QStringLiteral("{Artist}-{Title}"), {QStringLiteral("{Artist}"), QStringLiteral("{Title}")}, {1, 3}},
-        {QStringLiteral("{Year}-x-{Title}"), {QStringLiteral("{Year}"), QStringLiteral("x"), QStringLiteral("{Title}")}, {6, 3}},
+        {QStringLiteral("{Year}-x-{Title}"),
+         {QStringLiteral("{Year}"), QStringLiteral("x"), QStringLiteral("{Title}")},
+         {6, 3}},
         {QStringLiteral("{Album}-"), {QStringLiteral("{Album}")}, {0}},
         {QStringLiteral("-{Genre}"), {QString(), QStringLiteral("{Genre}")}, {5}},
         {QStringLiteral("{title}"), {QStringLiteral("{title}")}, {}},  // case matters

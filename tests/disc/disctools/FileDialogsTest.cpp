@@ -22,7 +22,10 @@ protected:
         m_strFolder = strFolder;
     }
     void TearDown() override { SetAppIniFile(nullptr); }
-    QString Read(const QString& section, const QString& key) const { return m_pIni->ReadString(section, key, QStringLiteral("<none>")); }
+    QString Read(const QString& section, const QString& key) const
+    {
+        return m_pIni->ReadString(section, key, QStringLiteral("<none>"));
+    }
 
     std::unique_ptr<CIniFile> m_pIni;
     QString m_strFolder;
@@ -33,8 +36,12 @@ protected:
 
 TEST(FileFilterTypes, LabelsAndPatterns)
 {
-    const std::pair<int, const char*> patterns[] = {{0, "*.*"},       {1, "*.avi"},         {2, "*.cda"},
-                                                    {4, "*.mp3;*.cdg"}, {5, "*.scdg"},        {10, "*.zip"},
+    const std::pair<int, const char*> patterns[] = {{0, "*.*"},
+                                                    {1, "*.avi"},
+                                                    {2, "*.cda"},
+                                                    {4, "*.mp3;*.cdg"},
+                                                    {5, "*.scdg"},
+                                                    {10, "*.zip"},
                                                     {11, "*.wav;*.mp3;*.cda;*.avi;*.wma;*.wmv;*.mp4;*.zip"}};
     for (const auto& [i, p] : patterns)
         EXPECT_EQ(CFileFilter::TypePattern(i), QString::fromLatin1(p)) << i;
@@ -87,9 +94,12 @@ TEST_F(FileDialogsTest, FileFilterHistoryAndType)
 TEST(FilePassword, CodesAndTexts)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"123", "Invalid Password (4 Bytes) !!!"}, {"12345", "Invalid Password (4 Bytes) !!!"},
-        {"", "Invalid Password (4 Bytes) !!!"},    {"12a4", "Not a numeric character !!!"},
-        {"-123", "Not a numeric character !!!"},   {"0007", ""},
+        {"123", "Invalid Password (4 Bytes) !!!"},
+        {"12345", "Invalid Password (4 Bytes) !!!"},
+        {"", "Invalid Password (4 Bytes) !!!"},
+        {"12a4", "Not a numeric character !!!"},
+        {"-123", "Not a numeric character !!!"},
+        {"0007", ""},
         {"9999", ""},
     };
     for (const auto& [code, refusal] : cases)
@@ -121,7 +131,8 @@ TEST_F(FileDialogsTest, InterludePictureBrowseClearAndSave)
 {
     const QString strPicture = m_strFolder + QStringLiteral("/slide.png");
     ASSERT_TRUE(kttest::WriteAll(strPicture, QByteArray("png")));
-    m_pIni->WriteString(QStringLiteral("FilePicture"), QStringLiteral("strInterludePicture"), QStringLiteral("/old.jpg"));
+    m_pIni->WriteString(QStringLiteral("FilePicture"), QStringLiteral("strInterludePicture"),
+                        QStringLiteral("/old.jpg"));
     {
         CFilePicture dlg;
         EXPECT_EQ(dlg.PathEdit()->text(), QStringLiteral("/old.jpg"));

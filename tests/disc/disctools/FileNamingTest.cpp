@@ -80,7 +80,8 @@ TEST_F(FileNamingTest, ButtonsBuildThePatternAndCallersReadIt)
     dlg.AddPart(QStringLiteral("Artist"));
     dlg.AddPart(QStringLiteral("Title"));
     dlg.accept();
-    EXPECT_EQ(dlg.m_parts, (QStringList{QStringLiteral("{Track}-"), QStringLiteral("{Artist}-"), QStringLiteral("{Title}-")}));
+    EXPECT_EQ(dlg.m_parts,
+              (QStringList{QStringLiteral("{Track}-"), QStringLiteral("{Artist}-"), QStringLiteral("{Title}-")}));
     EXPECT_EQ(dlg.GetSeparatorAfter(0), QStringLiteral("-"));
     EXPECT_EQ(dlg.GetSeparatorAfter(2), QString());
     EXPECT_EQ(m_pIni->ReadString(QStringLiteral("FileNaming"), QStringLiteral("strFileName")),

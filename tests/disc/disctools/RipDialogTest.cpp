@@ -57,7 +57,9 @@ protected:
         dlg.m_pSampleRow = &m_sample;
         dlg.m_fnMessage = [this](const QString& s) { m_messages << s; };
         dlg.m_fnToday = [] { return kToday; };
-        dlg.m_fnSelectionTag = [this](int nFlag) { return nFlag == CRipDialog::kSelectionArtist ? m_strArtistTag : m_strAlbumTag; };
+        dlg.m_fnSelectionTag = [this](int nFlag) {
+            return nFlag == CRipDialog::kSelectionArtist ? m_strArtistTag : m_strAlbumTag;
+        };
         dlg.m_fnChooseFolder = [this](const QString&) { return m_strChosen; };
     }
     QString Read(const char* section, const char* key) const
@@ -94,7 +96,9 @@ TEST(RipNaming, SplitAndPatternCode)
         {"-{Title}", {QString(), QStringLiteral("{Title}")}, "%3"},
         {"{Title}-live", {QStringLiteral("{Title}"), QStringLiteral("live")}, "%3-live"},
         {"{filename}-", {QStringLiteral("{filename}")}, "%4"},  // tokens ignore case; a trailing piece is dropped
-        {"{_Artist_}-x--{_Title_}", {QStringLiteral("{_Artist_}"), QStringLiteral("x"), QString(), QStringLiteral("{_Title_}")}, "%5-x--%6"},
+        {"{_Artist_}-x--{_Title_}",
+         {QStringLiteral("{_Artist_}"), QStringLiteral("x"), QString(), QStringLiteral("{_Title_}")},
+         "%5-x--%6"},
         {"{Year}", {QStringLiteral("{Year}")}, "{Year}"},  // not a token of these dialogs
     };
     for (const Case& c : cases) {
@@ -146,7 +150,8 @@ TEST_F(RipDialogTest, CaptureOpensWithDefaultsFromAnEmptySettingsFile)
     EXPECT_EQ(dlg.BitrateCombo()->currentText(), QStringLiteral("128bps"));
     EXPECT_EQ(dlg.BitrateCombo()->count(), 10);
     EXPECT_EQ(dlg.SpeedCombo()->count(), 0);  // no drive object
-    EXPECT_EQ(dlg.FolderLabelText(), QStringLiteral("Folder : ") + GetDefaultSongFolder() + QStringLiteral("/2024-05-01"));
+    EXPECT_EQ(dlg.FolderLabelText(),
+              QStringLiteral("Folder : ") + GetDefaultSongFolder() + QStringLiteral("/2024-05-01"));
     EXPECT_EQ(dlg.PreviewText(), QStringLiteral("Filename : Track03.mp3"));
 }
 
@@ -161,7 +166,8 @@ TEST_F(RipDialogTest, SubFolderRules)
     const Case cases[] = {
         {2, QStringLiteral("  AC/DC "), QString(), QStringLiteral("AC DC"), 0, 1, 0},
         {2, QString(), QString(), QStringLiteral("ARTIST"), 0, 1, 0},
-        {4, QString(), QStringLiteral("Back: In Black?"), QStringLiteral("Back  In Black "), 0, 0, 1},  // trimmed before the blanking
+        {4, QString(), QStringLiteral("Back: In Black?"), QStringLiteral("Back  In Black "), 0, 0,
+         1},  // trimmed before the blanking
         {4, QString(), QString(), QStringLiteral("ALBUM"), 0, 0, 1},
         {3, QStringLiteral("AC/DC"), QString(), QStringLiteral("2024-05-01"), 1, 1, 0},
         {0, QString(), QString(), QStringLiteral("2024-05-01"), 1, 0, 0},
@@ -295,8 +301,12 @@ TEST_F(RipDialogTest, CaptureOkFillsTheJobAndTheSettings)
     EXPECT_TRUE(QFileInfo(strBase + QStringLiteral("/2024-05-01")).isDir());
 
     const std::pair<const char*, QString> stored[] = {
-        {"strFileName", QStringLiteral("{Filename}")}, {"bSubDir", QStringLiteral("1")},   {"bNameAdvanced", QStringLiteral("0")},
-        {"bCaptureCDG", QStringLiteral("0")},          {"nBitratePos", QStringLiteral("3")}, {"nSpeedPos", QStringLiteral("10")},
+        {"strFileName", QStringLiteral("{Filename}")},
+        {"bSubDir", QStringLiteral("1")},
+        {"bNameAdvanced", QStringLiteral("0")},
+        {"bCaptureCDG", QStringLiteral("0")},
+        {"nBitratePos", QStringLiteral("3")},
+        {"nSpeedPos", QStringLiteral("10")},
         {"strBrowsePath", strBase},
     };
     for (const auto& [key, value] : stored)
@@ -345,7 +355,8 @@ TEST_F(RipDialogTest, CaptureSpeedListOverTheDrive)
     desc.nMaxRead = 8467;
     desc.nCurRead = 8467;
     desc.speeds = {8467, 7056, 5645, 4234, 2822, 1411, 705};
-    auto* pPort = new CFileDrivePort({scsitest::MakeDiscImage(m_strFolder + QStringLiteral("/drive"), QStringLiteral("disc"), desc, 150)});
+    auto* pPort = new CFileDrivePort(
+        {scsitest::MakeDiscImage(m_strFolder + QStringLiteral("/drive"), QStringLiteral("disc"), desc, 150)});
     CDiscWriter writer{std::unique_ptr<IScsiPort>(pPort)};
     writer.SetWaitPause(0);
     writer.Transport().SetReadyPause(0);
@@ -444,20 +455,25 @@ TEST_F(RipDialogTest, TestCommandIsAnArgumentVector)
         QStringList argv;
     };
     const Case cases[] = {
-        {"Title_02.dvd", 0, {player, QStringLiteral("-dvd-device"), QStringLiteral("/media/disc"), QStringLiteral("dvd://2")}},
-        {"Title_02 Chapter_03.dvd", 2,
-         {player, QStringLiteral("-dvd-device"), QStringLiteral("/media/disc"), QStringLiteral("dvd://2"), QStringLiteral("-chapter"),
-          QStringLiteral("3-3"), QStringLiteral("-aid"), QStringLiteral("130")}},
-        {"Title_01 Angle_2 Chapter_01.dvd", 0,
-         {player, QStringLiteral("-dvd-device"), QStringLiteral("/media/disc"), QStringLiteral("dvd://1"), QStringLiteral("-dvdangle"),
-          QStringLiteral("2"), QStringLiteral("-chapter"), QStringLiteral("1-1")}},
+        {"Title_02.dvd",
+         0,
+         {player, QStringLiteral("-dvd-device"), QStringLiteral("/media/disc"), QStringLiteral("dvd://2")}},
+        {"Title_02 Chapter_03.dvd",
+         2,
+         {player, QStringLiteral("-dvd-device"), QStringLiteral("/media/disc"), QStringLiteral("dvd://2"),
+          QStringLiteral("-chapter"), QStringLiteral("3-3"), QStringLiteral("-aid"), QStringLiteral("130")}},
+        {"Title_01 Angle_2 Chapter_01.dvd",
+         0,
+         {player, QStringLiteral("-dvd-device"), QStringLiteral("/media/disc"), QStringLiteral("dvd://1"),
+          QStringLiteral("-dvdangle"), QStringLiteral("2"), QStringLiteral("-chapter"), QStringLiteral("1-1")}},
         {"Title_02.dvd; rm -rf ~", 0, {}},
         {"-vo x.dvd", 0, {}},
         {"Title_2.dvd", 0, {}},
     };
     for (const Case& c : cases) {
         QString strError;
-        EXPECT_EQ(CFileEncoder::BuildTestCommand(dvd, QString::fromLatin1(c.item), c.audio, player, &strError), c.argv) << c.item;
+        EXPECT_EQ(CFileEncoder::BuildTestCommand(dvd, QString::fromLatin1(c.item), c.audio, player, &strError), c.argv)
+            << c.item;
         EXPECT_EQ(strError.isEmpty(), !c.argv.isEmpty()) << c.item;
     }
     // Only names the disc model made, once it has some.

@@ -99,8 +99,8 @@ TEST(FileDrivePort, DescriptionRoundTripAndErrors)
     EXPECT_EQ(back.bReadRw, 0);
     EXPECT_EQ(back.LeadOut(), 105);
 
-    const char* const broken[] = {"track=1\n", "track=a b\n", "disc=ajar\n", "maxread=-5\n", "nokey\n",
-                                  "colour=red\n", "bad=3 0\n", "track=10 -4\n"};
+    const char* const broken[] = {"track=1\n", "track=a b\n",  "disc=ajar\n", "maxread=-5\n",
+                                  "nokey\n",   "colour=red\n", "bad=3 0\n",   "track=10 -4\n"};
     for (const char* text : broken) {
         ASSERT_TRUE(kttest::WriteAll(strPath, QByteArray("image=x.img\n") + text));
         EXPECT_FALSE(back.Load(strPath)) << text;

@@ -132,8 +132,14 @@ inline std::vector<uint8_t> CapsPage(uint8_t nRead, uint8_t nWrite, int nMaxRead
 }
 
 // The byte pattern of sector lba in a test image: audio then subcode, each recognisable.
-inline uint8_t AudioByte(int32_t nLba, int i) { return uint8_t((nLba * 7 + i) & 0xFF); }
-inline uint8_t SubcodeByte(int32_t nLba, int i) { return uint8_t(0x40 | ((nLba + i) & 0x3F)); }
+inline uint8_t AudioByte(int32_t nLba, int i)
+{
+    return uint8_t((nLba * 7 + i) & 0xFF);
+}
+inline uint8_t SubcodeByte(int32_t nLba, int i)
+{
+    return uint8_t(0x40 | ((nLba + i) & 0x3F));
+}
 
 // Writes "<name>.img" of nSectors raw sectors and "<name>.txt" describing it; returns the
 // description's path. pSubcode (96 bytes a sector) replaces the subcode pattern where it reaches.
@@ -151,8 +157,8 @@ inline QString MakeDiscImage(const QString& strFolder, const QString& strName, C
             sector[i] = char(AudioByte(lba, i));
         for (int i = 0; i < kCdSubcodeBytes; ++i) {
             const size_t nAt = size_t(lba) * kCdSubcodeBytes + size_t(i);
-            sector[kCdSectorBytes + i] =
-                char(pSubcode && nAt < pSubcode->size() ? (*pSubcode)[nAt] : SubcodeByte(lba, i));
+            sector[kCdSectorBytes + i] = char(pSubcode && nAt < pSubcode->size() ? (*pSubcode)[nAt]
+                                                                                 : SubcodeByte(lba, i));
         }
         image.write(sector);
     }

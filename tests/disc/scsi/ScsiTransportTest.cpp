@@ -222,12 +222,9 @@ TEST(ScsiCapabilities, PageTwoAWithAndWithoutPageThirty)
     std::vector<uint8_t> noPage = scsitest::ModeReply({{0x01, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
     const std::vector<uint8_t> shortReply = scsitest::ModeReply({});
     const Case cases[] = {
-        {"page 30 says on", p30on, false, 0x00, 1},
-        {"page 30 says off", p30off, false, 0x80, 0},
-        {"no page 30 in 10+ bytes", noPage, false, 0x80, 0},
-        {"completes without data", {}, false, 0x80, 0},
-        {"page 30 query fails", {}, true, 0x80, 1},
-        {"page 30 reply too short", shortReply, false, 0x80, 1},
+        {"page 30 says on", p30on, false, 0x00, 1},          {"page 30 says off", p30off, false, 0x80, 0},
+        {"no page 30 in 10+ bytes", noPage, false, 0x80, 0}, {"completes without data", {}, false, 0x80, 0},
+        {"page 30 query fails", {}, true, 0x80, 1},          {"page 30 reply too short", shortReply, false, 0x80, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

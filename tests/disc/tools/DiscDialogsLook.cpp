@@ -29,8 +29,9 @@ int main(int argc, char** argv)
         CFileCapture dlg;
         dlg.m_pSampleRow = &sample;
         nResult = dlg.exec();
-        std::printf("result %d, folder %s, pattern %s, bitrate %u\n", nResult, qUtf8Printable(dlg.m_jobParams.DestFolder()),
-                    qUtf8Printable(dlg.m_jobParams.NamingPattern()), unsigned(dlg.m_jobParams.dwBitrate));
+        std::printf("result %d, folder %s, pattern %s, bitrate %u\n", nResult,
+                    qUtf8Printable(dlg.m_jobParams.DestFolder()), qUtf8Printable(dlg.m_jobParams.NamingPattern()),
+                    unsigned(dlg.m_jobParams.dwBitrate));
     } else if (strWhich == QLatin1String("encoder")) {
         CDVD dvd;
         dvd.m_bDvd = 1;
@@ -41,10 +42,13 @@ int main(int argc, char** argv)
         dlg.m_pSampleRow = &sample;
         dlg.m_pDvd = &dvd;
         dlg.m_jobItems = {QStringLiteral("Title_01.dvd"), QStringLiteral("Title_02.dvd")};
-        dlg.m_fnRunTest = [](const QStringList& args) { std::printf("test: %s\n", qUtf8Printable(args.join(QLatin1Char(' ')))); };
+        dlg.m_fnRunTest = [](const QStringList& args) {
+            std::printf("test: %s\n", qUtf8Printable(args.join(QLatin1Char(' '))));
+        };
         nResult = dlg.exec();
-        std::printf("result %d, folder %s, pattern %s, audio %u\n", nResult, qUtf8Printable(dlg.m_jobParams.DestFolder()),
-                    qUtf8Printable(dlg.m_jobParams.NamingPattern()), unsigned(dlg.m_jobParams.dwAudioTrack));
+        std::printf("result %d, folder %s, pattern %s, audio %u\n", nResult,
+                    qUtf8Printable(dlg.m_jobParams.DestFolder()), qUtf8Printable(dlg.m_jobParams.NamingPattern()),
+                    unsigned(dlg.m_jobParams.dwAudioTrack));
     } else {
         CFileSearch dlg;
         nResult = dlg.exec();

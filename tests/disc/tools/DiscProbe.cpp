@@ -107,10 +107,10 @@ int ReadSectors(int32_t nLba, int nCount, const QStringList& descriptions)
 int MakeCdgImage(const QString& strAudio, const QString& strCdg, const QString& strOut)
 {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), strAudio,
-                                             QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ar"),
-                                             QStringLiteral("44100"), QStringLiteral("-ac"), QStringLiteral("2"),
-                                             QStringLiteral("-")});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), strAudio, QStringLiteral("-f"),
+                  QStringLiteral("s16le"), QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-ac"),
+                  QStringLiteral("2"), QStringLiteral("-")});
     if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
         std::fprintf(stderr, "ffmpeg could not decode %s\n", qUtf8Printable(strAudio));
         return 1;
@@ -142,7 +142,8 @@ int MakeCdgImage(const QString& strAudio, const QString& strCdg, const QString& 
         sector.fill(0);
         const qsizetype nAt = qsizetype(s) * kCdSectorBytes;
         if (nAt < pcm.size())
-            std::memcpy(sector.data(), pcm.constData() + nAt, size_t(std::min<qsizetype>(kCdSectorBytes, pcm.size() - nAt)));
+            std::memcpy(sector.data(), pcm.constData() + nAt,
+                        size_t(std::min<qsizetype>(kCdSectorBytes, pcm.size() - nAt)));
         const size_t nSub = size_t(s) * kCdSubcodeBytes;
         if (nSub < raw.size())
             std::memcpy(sector.data() + kCdSectorBytes, raw.data() + nSub, kCdSubcodeBytes);

@@ -53,7 +53,11 @@ public:
     HRESULT ResetFile(const char*) override { return ResetQueue(); }
     HRESULT PollCompletion() override { return m_bDecoding ? S_OK : E_FAIL; }
     HRESULT Pump() override { return 0; }
-    HRESULT SeekToSecond(DWORD dwFlags) override { return SeekCommon(dwFlags, [] {}, 0); }
+    HRESULT SeekToSecond(DWORD dwFlags) override
+    {
+        return SeekCommon(
+            dwFlags, [] {}, 0);
+    }
     void SetReportedSize(DWORD n) { m_nSize = n; }
     // A decoder that claims to be working but never delivers.
     void SetStuckDecoding(bool b) { m_bDecoding.store(b); }
@@ -90,8 +94,8 @@ inline std::vector<std::int16_t> SineFrames(double fHz, int nRate, int nFrames, 
     std::vector<std::int16_t> v(static_cast<size_t>(nFrames) * nChannels);
     for (int i = 0; i < nFrames; ++i)
         for (int c = 0; c < nChannels; ++c)
-            v[static_cast<size_t>(i) * nChannels + c] =
-                static_cast<std::int16_t>(std::lround(fAmp * std::sin(2 * M_PI * fHz * i / nRate)));
+            v[static_cast<size_t>(i) * nChannels + c] = static_cast<std::int16_t>(
+                std::lround(fAmp * std::sin(2 * M_PI * fHz * i / nRate)));
     return v;
 }
 

@@ -25,11 +25,13 @@ public:
         return s;
     }
     // A 3 s 440 Hz sine made into the given file (cached).
-    static QString Sine(const QString& strName, const QStringList& codecArgs, int nRate, int nChannels, double fSeconds = 3)
+    static QString Sine(const QString& strName, const QStringList& codecArgs, int nRate, int nChannels,
+                        double fSeconds = 3)
     {
         const QString strPath = Folder() + "/" + strName;
         if (!QFile::exists(strPath)) {
-            const QString src = QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(nRate).arg(fSeconds);
+            const QString src =
+                QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(nRate).arg(fSeconds);
             EXPECT_TRUE(RunFfmpeg(QStringList{"-f", "lavfi", "-i", src, "-ac", QString::number(nChannels)} + codecArgs +
                                   QStringList{strPath}))
                 << qPrintable(strName);
@@ -243,8 +245,8 @@ TEST_P(DecodeSeek, StartSecondAndLeadingSilence)
     }
     const QString strPath = DecodeFixtures::Folder() + "/lead.wav";
     if (!QFile::exists(strPath)) {
-        ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=if(gt(t\\,2.5)\\,0.5*sin(2*PI*440*t)\\,0):s=44100:d=5", "-ac",
-                               "2", "-c:a", "pcm_s16le", strPath}));
+        ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=if(gt(t\\,2.5)\\,0.5*sin(2*PI*440*t)\\,0):s=44100:d=5",
+                               "-ac", "2", "-c:a", "pcm_s16le", strPath}));
     }
     const DWORD b = 44100 * 4;
     {

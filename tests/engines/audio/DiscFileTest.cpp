@@ -21,7 +21,10 @@ namespace {
 constexpr DWORD kA = CDiscFile::kAudioBytes;
 constexpr DWORD kS = CDiscFile::kSubcodeBytes;
 
-BYTE AudioByte(DWORD nSector, DWORD i) { return static_cast<BYTE>((nSector * 13 + i * 7 + i / 256) & 0xFF); }
+BYTE AudioByte(DWORD nSector, DWORD i)
+{
+    return static_cast<BYTE>((nSector * 13 + i * 7 + i / 256) & 0xFF);
+}
 
 // A raw image: audio as a pattern that shows any lost or moved byte, subcode as given (or a pattern).
 QByteArray MakeImage(DWORD nSectors, const std::vector<uint8_t>* pSubcode = nullptr)
@@ -86,7 +89,8 @@ public:
         }
         for (int s = 0; s < nCount; ++s) {
             const LONG nSector = nFirst - m_nFirst + s;
-            std::memcpy(p + static_cast<size_t>(s) * nBytes, m_image.constData() + nSector * CDiscFile::kRawBytes, static_cast<size_t>(nBytes));
+            std::memcpy(p + static_cast<size_t>(s) * nBytes, m_image.constData() + nSector * CDiscFile::kRawBytes,
+                        static_cast<size_t>(nBytes));
         }
         return 0;
     }

@@ -203,9 +203,9 @@ TEST(SoundFileIndex, NoEntryMeansPositionZero)
 }
 
 struct SeekCase {
-    int nStartSecond;      // -1 none
+    int nStartSecond;  // -1 none
     DWORD dwFlags;
-    int nFirstSound;       // second of the first sound, -1 none
+    int nFirstSound;  // second of the first sound, -1 none
     DWORD nExpectedSecond;
 };
 
@@ -240,7 +240,8 @@ TEST(SoundFileSeekStall, ADecoderWithoutProgressDoesNotHoldTheSeek)
     src.SetStartSecond(2);
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(src.SeekToSecond(0), S_OK);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GE(ms, 200);
     EXPECT_LT(ms, 20000);
     EXPECT_EQ(src.GetReadPosition(), 2 * kAvg);

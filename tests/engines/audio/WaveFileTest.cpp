@@ -99,7 +99,7 @@ TEST_P(WaveFileRoundTrip, WrittenFileReadsBackWithItsFormat)
     DWORD n = 0;
     ASSERT_EQ(r.Read(back.data(), static_cast<DWORD>(back.size()), &n), S_OK);
     ASSERT_EQ(n, c.nBytes);  // only what the data chunk holds
-    if (n > 0) {  // an empty data chunk has no bytes to compare
+    if (n > 0) {             // an empty data chunk has no bytes to compare
         EXPECT_EQ(0, std::memcmp(back.data(), data.data(), n));
     }
     ASSERT_EQ(r.Read(back.data(), 10, &n), S_OK);
@@ -120,7 +120,8 @@ TEST_F(WaveFileTest, NonPcmFormatKeepsItsExtraBytes)
     for (int i = 0; i < 22; ++i)
         extra[i] = static_cast<char>(i + 1);
     const QByteArray fmt = Le16(0xFFFE) + Le16(2) + Le32(44100) + Le32(176400) + Le16(4) + Le16(16) + Le16(22) + extra;
-    const QString strPath = Write("ext.wav", Riff(Chunk("fmt ", fmt) + Chunk("fact", Le32(1000)) + Chunk("data", QByteArray(4000, 3))));
+    const QString strPath =
+        Write("ext.wav", Riff(Chunk("fmt ", fmt) + Chunk("fact", Le32(1000)) + Chunk("data", QByteArray(4000, 3))));
     CWaveFile r;
     ASSERT_EQ(r.Open(strPath, nullptr, WAVEFILE_READ), S_OK);
     const WAVEFORMATEX* p = r.GetFormat();
@@ -158,17 +159,25 @@ TEST_P(WaveFileBad, RefusesOrClipsWithoutTrustingTheHeader)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WaveFileBad,
-    ::testing::Values(BadCase{"notriff.wav", QByteArray("JUNKxxxxWAVEfmt "), E_FAIL, 0},
-                      BadCase{"short.wav", QByteArray("RIFF"), E_FAIL, 0},
-                      BadCase{"nofmt.wav", Riff(Chunk("data", QByteArray(100, 1))), E_FAIL, 0},
-                      BadCase{"smallfmt.wav", Riff(Chunk("fmt ", QByteArray(12, 1)) + Chunk("data", QByteArray(10, 1))), E_FAIL, 0},
-                      BadCase{"nodata.wav", Riff(Chunk("fmt ", PcmFmt(2, 44100, 16))), E_FAIL, 0},
-                      BadCase{"emptydata.wav", Riff(Chunk("fmt ", PcmFmt(2, 44100, 16)) + Chunk("data", QByteArray())), S_OK, 0},
-                      // A cut download: the data chunk claims far more than the file holds.
-                      BadCase{"cut.wav", Riff(Chunk("fmt ", PcmFmt(1, 8000, 8)) + Chunk("data", QByteArray(300, 5), 0x7FFFFFF0)), S_OK, 300},
-                      // A lying chunk size before the data chunk ends the walk instead of looping.
-                      BadCase{"liar.wav", Riff(Chunk("fmt ", PcmFmt(1, 8000, 8)) + Chunk("LIST", QByteArray(8, 0), 0xFFFFFFF0) + Chunk("data", QByteArray(50, 5))), E_FAIL, 0},
-                      BadCase{"oddchunk.wav", Riff(Chunk("fmt ", PcmFmt(1, 8000, 8)) + Chunk("junk", QByteArray(3, 9)) + Chunk("data", QByteArray(40, 5))), S_OK, 40}));
+    ::testing::Values(
+        BadCase{"notriff.wav", QByteArray("JUNKxxxxWAVEfmt "), E_FAIL, 0},
+        BadCase{"short.wav", QByteArray("RIFF"), E_FAIL, 0},
+        BadCase{"nofmt.wav", Riff(Chunk("data", QByteArray(100, 1))), E_FAIL, 0},
+        BadCase{"smallfmt.wav", Riff(Chunk("fmt ", QByteArray(12, 1)) + Chunk("data", QByteArray(10, 1))), E_FAIL, 0},
+        BadCase{"nodata.wav", Riff(Chunk("fmt ", PcmFmt(2, 44100, 16))), E_FAIL, 0},
+        BadCase{"emptydata.wav", Riff(Chunk("fmt ", PcmFmt(2, 44100, 16)) + Chunk("data", QByteArray())), S_OK, 0},
+        // A cut download: the data chunk claims far more than the file holds.
+        BadCase{"cut.wav", Riff(Chunk("fmt ", PcmFmt(1, 8000, 8)) + Chunk("data", QByteArray(300, 5), 0x7FFFFFF0)),
+                S_OK, 300},
+        // A lying chunk size before the data chunk ends the walk instead of looping.
+        BadCase{"liar.wav",
+                Riff(Chunk("fmt ", PcmFmt(1, 8000, 8)) + Chunk("LIST", QByteArray(8, 0), 0xFFFFFFF0) +
+                     Chunk("data", QByteArray(50, 5))),
+                E_FAIL, 0},
+        BadCase{"oddchunk.wav",
+                Riff(Chunk("fmt ", PcmFmt(1, 8000, 8)) + Chunk("junk", QByteArray(3, 9)) +
+                     Chunk("data", QByteArray(40, 5))),
+                S_OK, 40}));
 
 TEST_F(WaveFileTest, MissingFileFallsBackToTheProgramsSounds)
 {

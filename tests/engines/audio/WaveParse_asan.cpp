@@ -81,8 +81,7 @@ TEST(WaveParseAsan, MutatedHeadersNeverReadOutOfBounds)
             if (d.Open(strPath)) {
                 std::vector<BYTE> out;
                 int nCalls = 0;
-                while (d.Decode(out, 4096) == platform::FfmpegAudioDecoder::Status::Data && ++nCalls < 1000) {
-                }
+                while (d.Decode(out, 4096) == platform::FfmpegAudioDecoder::Status::Data && ++nCalls < 1000) {}
                 EXPECT_LT(nCalls, 1000);
             }
         }

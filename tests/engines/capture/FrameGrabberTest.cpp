@@ -63,8 +63,9 @@ TEST_F(CameraListTest, DeviceClassFolderIsRead)
     SetVideoDeviceClassFolder(strRoot);
     QStringList names;
     EXPECT_EQ(EnumerateWebcams(names), 0);
-    for (const auto& [dir, name] : std::vector<std::pair<QString, QByteArray>>{
-             {"video10", "Later Cam\n"}, {"video2", "USB Cam (1234)\n"}, {"vbi0", "not a camera\n"}}) {
+    for (const auto& [dir, name] : std::vector<std::pair<QString, QByteArray>>{{"video10", "Later Cam\n"},
+                                                                               {"video2", "USB Cam (1234)\n"},
+                                                                               {"vbi0", "not a camera\n"}}) {
         QDir().mkpath(strRoot + "/" + dir);
         ASSERT_TRUE(kttest::WriteAll(strRoot + "/" + dir + "/name", name));
     }

@@ -30,7 +30,8 @@ inline std::vector<std::int16_t> RunChain(CSoundProcessor& proc, const std::vect
     const int nFrames = static_cast<int>(in.size()) / nChannels;
     for (int pos = 0; pos < nFrames; pos += nBlock) {
         const int n = std::min(nBlock, nFrames - pos);
-        std::copy(in.begin() + static_cast<long>(pos) * nChannels, in.begin() + static_cast<long>(pos + n) * nChannels, buf.begin());
+        std::copy(in.begin() + static_cast<long>(pos) * nChannels, in.begin() + static_cast<long>(pos + n) * nChannels,
+                  buf.begin());
         const int m = proc.Process(buf.data(), n, 2, nChannels, nRate);
         EXPECT_LE(m * nChannels, static_cast<int>(buf.size()));
         out.insert(out.end(), buf.begin(), buf.begin() + static_cast<long>(m) * nChannels);

@@ -238,8 +238,8 @@ TEST(SoundProcessorEqualizer, BandGainsShapeTheSpectrum)
 }
 
 struct AutoGainCase {
-    float fBandDb;       // all eight bands
-    float fSettledDb;    // where the level stops on a full-scale square wave
+    float fBandDb;     // all eight bands
+    float fSettledDb;  // where the level stops on a full-scale square wave
 };
 
 class SoundProcessorAutoGain : public ::testing::TestWithParam<AutoGainCase> {};
@@ -333,27 +333,28 @@ TEST(SoundProcessorChannelCopy, CopiesOneSideOntoTheOther)
 TEST(SoundProcessorVector, KernelsMatchThePlainLoops)
 {
     for (int nLevel : {1, 2, 3}) {
-    const int nOld = dsp::SetKernelLevel(nLevel);
-    std::mt19937 rng(11);
-    std::uniform_int_distribution<int> dist(-32768, 32767);
-    for (int n : {1, 7, 8, 15, 16, 31, 32, 33, 128, 1024, 1031}) {
-        std::vector<std::int16_t> a(n + 8), b(n + 8);
-        for (auto& x : a)
-            x = static_cast<std::int16_t>(dist(rng));
-        for (auto& x : b)
-            x = static_cast<std::int16_t>(dist(rng));
-        // Extremes, where the 32-bit pair sums wrap.
-        a[0] = b[0] = -32768;
-        if (n > 1)
-            a[1] = b[1] = -32768;
-        for (int shift : {0, 4, 9}) {
-            EXPECT_EQ(dsp::DotProduct16(a.data(), b.data(), n), dsp::scalar::DotProduct16(a.data(), b.data(), n));
-            EXPECT_EQ(dsp::CorrelateMono(a.data(), b.data(), n, shift), dsp::scalar::CorrelateMono(a.data(), b.data(), n, shift));
-            EXPECT_EQ(dsp::CorrelateStereo(a.data(), b.data(), n / 2, shift),
-                      dsp::scalar::CorrelateStereo(a.data(), b.data(), n / 2, shift));
+        const int nOld = dsp::SetKernelLevel(nLevel);
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> dist(-32768, 32767);
+        for (int n : {1, 7, 8, 15, 16, 31, 32, 33, 128, 1024, 1031}) {
+            std::vector<std::int16_t> a(n + 8), b(n + 8);
+            for (auto& x : a)
+                x = static_cast<std::int16_t>(dist(rng));
+            for (auto& x : b)
+                x = static_cast<std::int16_t>(dist(rng));
+            // Extremes, where the 32-bit pair sums wrap.
+            a[0] = b[0] = -32768;
+            if (n > 1)
+                a[1] = b[1] = -32768;
+            for (int shift : {0, 4, 9}) {
+                EXPECT_EQ(dsp::DotProduct16(a.data(), b.data(), n), dsp::scalar::DotProduct16(a.data(), b.data(), n));
+                EXPECT_EQ(dsp::CorrelateMono(a.data(), b.data(), n, shift),
+                          dsp::scalar::CorrelateMono(a.data(), b.data(), n, shift));
+                EXPECT_EQ(dsp::CorrelateStereo(a.data(), b.data(), n / 2, shift),
+                          dsp::scalar::CorrelateStereo(a.data(), b.data(), n / 2, shift));
+            }
         }
-    }
-    dsp::SetKernelLevel(nOld);
+        dsp::SetKernelLevel(nOld);
     }
 }
 
@@ -367,7 +368,8 @@ TEST(SoundProcessorVector, BestOffsetMatchesThePlainLoop)
         const int nOld = dsp::SetKernelLevel(nLevel);
         for (int nFrames : {1, 7, 8, 9, 16, 33, 512}) {
             for (int nOffsets : {0, 1, 7, 8, 9, 23, 100}) {
-                const size_t nRef = static_cast<size_t>(nFrames) * 2, nIn = nRef + 2 * static_cast<size_t>(nOffsets) + 2;
+                const size_t nRef = static_cast<size_t>(nFrames) * 2,
+                             nIn = nRef + 2 * static_cast<size_t>(nOffsets) + 2;
                 for (int nKind = 0; nKind < 4; ++nKind) {
                     std::vector<std::int16_t> ref(nRef), in(nIn);
                     for (auto& x : ref)
@@ -390,13 +392,13 @@ TEST(SoundProcessorVector, BestOffsetMatchesThePlainLoop)
                     for (int nShift : {0, 3, 4, 9, 12}) {
                         ASSERT_EQ(dsp::BestOffsetStereo(ref.data(), in.data(), nOffsets, nFrames, nShift),
                                   dsp::scalar::BestOffsetStereo(ref.data(), in.data(), nOffsets, nFrames, nShift))
-                            << "level " << nLevel << " frames " << nFrames << " offsets " << nOffsets << " kind " << nKind
-                            << " shift " << nShift;
+                            << "level " << nLevel << " frames " << nFrames << " offsets " << nOffsets << " kind "
+                            << nKind << " shift " << nShift;
                         // Mono reads the same arrays as 2 x nFrames samples.
                         ASSERT_EQ(dsp::BestOffsetMono(ref.data(), in.data(), nOffsets, 2 * nFrames, nShift),
                                   dsp::scalar::BestOffsetMono(ref.data(), in.data(), nOffsets, 2 * nFrames, nShift))
-                            << "mono, level " << nLevel << " frames " << nFrames << " offsets " << nOffsets << " kind " << nKind
-                            << " shift " << nShift;
+                            << "mono, level " << nLevel << " frames " << nFrames << " offsets " << nOffsets << " kind "
+                            << nKind << " shift " << nShift;
                     }
                 }
             }
@@ -443,8 +445,8 @@ TEST(SoundProcessorVector, StereoFirAndSplitMatchThePlainLoops)
                         dsp::FirEvaluateStereo(c.data(), nTaps, l.data(), r.data(), nOut, nShift, got.data());
                         dsp::scalar::FirEvaluate(c.data(), nTaps, l0.data(), nOut, nShift, want.data(), 2);
                         dsp::scalar::FirEvaluate(c.data(), nTaps, r0.data(), nOut, nShift, want.data() + 1, 2);
-                        ASSERT_EQ(got, want) << "level " << nLevel << " taps " << nTaps << " out " << nOut << " kind " << nKind
-                                             << " shift " << nShift;
+                        ASSERT_EQ(got, want) << "level " << nLevel << " taps " << nTaps << " out " << nOut << " kind "
+                                             << nKind << " shift " << nShift;
                     }
                 }
             }
@@ -503,7 +505,7 @@ TEST(PendingDspSettings, AppliesOnlyWhatChangedOnce)
     CPendingDspSettings pending;
     CSoundProcessor p;
     EXPECT_FALSE(pending.ApplyTo(p));
-    pending.SetPitch(9);      // clamped by the chain
+    pending.SetPitch(9);  // clamped by the chain
     pending.SetTempo(-10);
     pending.SetChannelCopy(7);
     pending.SetAutoGain(true);
@@ -612,7 +614,8 @@ TEST(SoundProcessorNeutral, BackAtNeutralTheHeldSoundComesOutThenTheInputUnchang
         out.insert(out.end(), buf.begin(), buf.begin() + 2L * n);
     }
     // The last second of input is in the output unchanged, and the reserve is gone.
-    const auto tail = std::vector<std::int16_t>(in.end() - 2L * kRate - 2L * (kRate * 6 % 2048), in.end() - 2L * (kRate * 6 % 2048));
+    const auto tail = std::vector<std::int16_t>(in.end() - 2L * kRate - 2L * (kRate * 6 % 2048),
+                                                in.end() - 2L * (kRate * 6 % 2048));
     EXPECT_NE(std::search(out.begin(), out.end(), tail.begin(), tail.end()), out.end());
     EXPECT_EQ(p.PitchTempo().TempoChanger().GetBufferedOutput(), 0);
     EXPECT_EQ(p.PitchTempo().RateChanger().GetStoredFrames(), 0);
@@ -723,8 +726,8 @@ std::vector<std::int16_t> RunGolden(const GoldenCase& c)
     // Uneven blocks now and then, as a song's last block or a seek gives them.
     for (int pos = 0, nBlock = 0; pos < nFrames; pos += nBlock) {
         nBlock = std::min(((pos / c.nBlock) % 7 == 3) ? c.nBlock / 3 + 1 : c.nBlock, nFrames - pos);
-        std::copy(in.begin() + static_cast<long>(pos) * c.nChannels, in.begin() + static_cast<long>(pos + nBlock) * c.nChannels,
-                  buf.begin());
+        std::copy(in.begin() + static_cast<long>(pos) * c.nChannels,
+                  in.begin() + static_cast<long>(pos + nBlock) * c.nChannels, buf.begin());
         const int m = p.Process(buf.data(), nBlock, 2, c.nChannels, kRate);
         out.insert(out.end(), buf.begin(), buf.begin() + static_cast<long>(m) * c.nChannels);
     }
@@ -744,17 +747,25 @@ TEST_P(SoundProcessorGolden, OutputIsTheSameSampleForSample)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corners, SoundProcessorGolden,
-    ::testing::Values(GoldenCase{-6, -25, 2, false, 2048, 1254479045970047289ull}, GoldenCase{-6, 0, 2, false, 2048, 17214426900358628348ull},
-                      GoldenCase{-6, 50, 2, false, 2048, 7984181066456475058ull}, GoldenCase{3, -25, 2, false, 2048, 1723033107384969373ull},
-                      GoldenCase{3, 0, 2, false, 2048, 11440064580202501588ull}, GoldenCase{3, 50, 2, false, 2048, 9959822438167434312ull},
-                      GoldenCase{6, -25, 2, false, 2048, 2574082046046571764ull}, GoldenCase{6, 0, 2, false, 2048, 4743218938306026183ull},
-                      GoldenCase{6, 50, 2, false, 2048, 7514093078647077092ull}, GoldenCase{0, -25, 2, false, 2048, 16695497325309659652ull},
-                      GoldenCase{0, 50, 2, false, 2048, 6974916533352232458ull}, GoldenCase{-2, 15, 2, true, 2048, 10226287965707234345ull},
-                      GoldenCase{5, -10, 2, true, 1000, 10507999076901822654ull}, GoldenCase{-6, -25, 1, false, 2048, 8686167401010335678ull},
-                      GoldenCase{3, 50, 1, false, 2048, 59631399054123989ull}, GoldenCase{-1, 7, 1, true, 777, 4766028373974593906ull},
-                      GoldenCase{4, 20, 2, false, 100, 14443089217565834080ull}, GoldenCase{-3, -20, 2, false, 4096, 11291271287247702588ull}));
+INSTANTIATE_TEST_SUITE_P(Corners, SoundProcessorGolden,
+                         ::testing::Values(GoldenCase{-6, -25, 2, false, 2048, 1254479045970047289ull},
+                                           GoldenCase{-6, 0, 2, false, 2048, 17214426900358628348ull},
+                                           GoldenCase{-6, 50, 2, false, 2048, 7984181066456475058ull},
+                                           GoldenCase{3, -25, 2, false, 2048, 1723033107384969373ull},
+                                           GoldenCase{3, 0, 2, false, 2048, 11440064580202501588ull},
+                                           GoldenCase{3, 50, 2, false, 2048, 9959822438167434312ull},
+                                           GoldenCase{6, -25, 2, false, 2048, 2574082046046571764ull},
+                                           GoldenCase{6, 0, 2, false, 2048, 4743218938306026183ull},
+                                           GoldenCase{6, 50, 2, false, 2048, 7514093078647077092ull},
+                                           GoldenCase{0, -25, 2, false, 2048, 16695497325309659652ull},
+                                           GoldenCase{0, 50, 2, false, 2048, 6974916533352232458ull},
+                                           GoldenCase{-2, 15, 2, true, 2048, 10226287965707234345ull},
+                                           GoldenCase{5, -10, 2, true, 1000, 10507999076901822654ull},
+                                           GoldenCase{-6, -25, 1, false, 2048, 8686167401010335678ull},
+                                           GoldenCase{3, 50, 1, false, 2048, 59631399054123989ull},
+                                           GoldenCase{-1, 7, 1, true, 777, 4766028373974593906ull},
+                                           GoldenCase{4, 20, 2, false, 100, 14443089217565834080ull},
+                                           GoldenCase{-3, -20, 2, false, 4096, 11291271287247702588ull}));
 
 // Key and tempo changed while the song plays, through the neutral settings and back.
 TEST(SoundProcessorGolden, ChangesMidStreamGiveTheSameSamples)

@@ -62,11 +62,8 @@ TEST(BladeEnc, Mp3PathNames)
         const char* in;
         const char* out;
     } cases[] = {
-        {"/r/song", "/r/song.mp3"},
-        {"/r/song.MP3", "/r/song.MP3"},
-        {"/r/song.mp3", "/r/song.mp3"},
-        {"/r/song.wav", "/r/song.wav.mp3"},
-        {"/r/song.mp3x", "/r/song.mp3x.mp3"},
+        {"/r/song", "/r/song.mp3"},         {"/r/song.MP3", "/r/song.MP3"},       {"/r/song.mp3", "/r/song.mp3"},
+        {"/r/song.wav", "/r/song.wav.mp3"}, {"/r/song.mp3x", "/r/song.mp3x.mp3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CBladeEnc::Mp3PathFor(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -143,15 +140,14 @@ TEST(BladeEnc, EncodesSineToFileThatDecodesBack)
     const QByteArray file = kttest::ReadAll(strFinal);
     ASSERT_GE(file.size(), static_cast<int>(nEncoded));
     EXPECT_EQ(static_cast<unsigned char>(file[0]), 0xFF);  // a frame sync, no tag before it
-    EXPECT_TRUE(file.contains("Info"));                     // the header frame of a constant-rate stream
+    EXPECT_TRUE(file.contains("Info"));                    // the header frame of a constant-rate stream
 
     platform::FfmpegAudioDecoder dec;
     ASSERT_TRUE(dec.Open(strFinal)) << qPrintable(dec.GetLastError());
     EXPECT_EQ(dec.GetSampleRate(), 44100);
     EXPECT_EQ(dec.GetChannels(), 2);
     std::vector<BYTE> back;
-    while (dec.Decode(back, 1 << 20) == platform::FfmpegAudioDecoder::Status::Data) {
-    }
+    while (dec.Decode(back, 1 << 20) == platform::FfmpegAudioDecoder::Status::Data) {}
     const double fSeconds = back.size() / 4.0 / 44100;
     EXPECT_NEAR(fSeconds, 2.0, 0.1);
     EXPECT_NEAR(ZeroCrossingHz(back, 44100, 4410), 1000, 15);

@@ -45,8 +45,10 @@ struct Receiver : platform::IWindowProc {
 void Click(CAdvCheckBox* pBox)
 {
     const QPointF at = pBox->BoxRect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, pBox->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, pBox->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, pBox->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, pBox->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(pBox, &press);
     QApplication::sendEvent(pBox, &release);
 }
@@ -96,8 +98,8 @@ TEST(EqfPreset, BytesAreLittleEndianFloatsAndRoundTripExactly)
     const EqGains g = {1.0f, -2.5f, 0.0f, 19.75f, -20.0f, 3.1415926f, -0.001f, 7.0f};
     const QByteArray b = eqf::ToBytes(g);
     ASSERT_EQ(b.size(), 32);
-    EXPECT_EQ(b.left(4), QByteArray::fromHex("0000803f"));  // 1.0f
-    EXPECT_EQ(b.mid(4, 4), QByteArray::fromHex("000020c0")); // -2.5f
+    EXPECT_EQ(b.left(4), QByteArray::fromHex("0000803f"));    // 1.0f
+    EXPECT_EQ(b.mid(4, 4), QByteArray::fromHex("000020c0"));  // -2.5f
     EqGains back{};
     ASSERT_TRUE(eqf::FromBytes(b, &back));
     EXPECT_EQ(0, std::memcmp(back.data(), g.data(), sizeof(g)));
@@ -137,7 +139,8 @@ TEST(EqfPreset, UnusableFilesAreRefused)
 
 TEST(EqfPreset, BuiltInTable)
 {
-    EXPECT_EQ(eqf::PresetNames(), QStringList({"Default", "PC Speakers", "Large Hall", "Club", "Party", "EQ Setting File"}));
+    EXPECT_EQ(eqf::PresetNames(),
+              QStringList({"Default", "PC Speakers", "Large Hall", "Club", "Party", "EQ Setting File"}));
     EXPECT_EQ(eqf::BuiltInGains(1), (EqGains{7, 0, -1, 0, 1, 3, 6, 8}));
     EXPECT_EQ(eqf::BuiltInGains(2), (EqGains{7, 4, 0, -3, -5, -3, -2, 0}));
     EXPECT_EQ(eqf::BuiltInGains(3), (EqGains{0, 4, 4, 4, 3, 1, 0, 0}));

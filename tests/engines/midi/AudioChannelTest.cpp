@@ -54,9 +54,18 @@ TEST_F(ChannelFixture, MetaTextsSetRoleBits)
         const char* text;
         int flags;  // bits expected beyond the initial 1 and the used bit
     } cases[] = {
-        {"MELODY", MIDICH_MELODY}, {"vocals", MIDICH_MELODY}, {"Bass", MIDICH_BASS},   {"SOLO2", MIDICH_SOLO},
-        {"KEYOFF", MIDICH_NOKEYSHIFT}, {"DR kit", MIDICH_DRUM}, {"DRUM2", MIDICH_DRUM}, {"MAP2", MIDICH_DRUM2},
-        {"Trk1", MIDICH_MELODY},   {"Trk2", MIDICH_SOLO},    {"Trk3", MIDICH_BASS},    {"Trk4", MIDICH_DRUM},
+        {"MELODY", MIDICH_MELODY},
+        {"vocals", MIDICH_MELODY},
+        {"Bass", MIDICH_BASS},
+        {"SOLO2", MIDICH_SOLO},
+        {"KEYOFF", MIDICH_NOKEYSHIFT},
+        {"DR kit", MIDICH_DRUM},
+        {"DRUM2", MIDICH_DRUM},
+        {"MAP2", MIDICH_DRUM2},
+        {"Trk1", MIDICH_MELODY},
+        {"Trk2", MIDICH_SOLO},
+        {"Trk3", MIDICH_BASS},
+        {"Trk4", MIDICH_DRUM},
         {"TrkS", 0},
     };
     int ch = 0;
@@ -80,7 +89,7 @@ TEST_F(ChannelFixture, VolumeIsScaledByThePartLevel)
         int value;
         int sent;
     } cases[] = {
-        {0, LEVEL_TRK1, 50, 50}, {0, LEVEL_TRK1, 0, 0}, {3, LEVEL_TRK2, 30, 30},
+        {0, LEVEL_TRK1, 50, 50}, {0, LEVEL_TRK1, 0, 0},   {3, LEVEL_TRK2, 30, 30},
         {1, LEVEL_TRK3, 25, 25}, {2, LEVEL_TRK4, 10, 10}, {5, LEVEL_TRKS, 75, 75},
     };
     for (const auto& c : cases) {
@@ -202,7 +211,7 @@ TEST_F(ChannelFixture, SysExDecoding)
     EXPECT_EQ(m_channel.m_byMasterVolume, 0x50);
     sysex(QByteArray::fromHex("F0411042124013150216F7"));
     EXPECT_EQ(m_channel.m_current[2].m_nFlags & MIDICH_DRUM2, MIDICH_DRUM2);  // block 0x13 is channel 2
-    sysex(QByteArray::fromHex("F041104212401415"));  // cut before its value: not read
+    sysex(QByteArray::fromHex("F041104212401415"));                           // cut before its value: not read
     EXPECT_EQ(m_channel.m_current[3].m_nFlags & MIDICH_DRUM2, 0);
     const int before = m_channel.m_byMasterVolume;
     sysex(QByteArray::fromHex("F07E7F0901F7"));  // 6 bytes: nothing read past the end

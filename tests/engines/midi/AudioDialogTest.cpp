@@ -15,7 +15,10 @@ using namespace miditest;
 
 namespace {
 
-std::vector<int> Pos(const CAudioDialog& d) { return std::vector<int>(d.Positions(), d.Positions() + 6); }
+std::vector<int> Pos(const CAudioDialog& d)
+{
+    return std::vector<int>(d.Positions(), d.Positions() + 6);
+}
 
 }  // namespace
 

@@ -118,7 +118,10 @@ TEST_F(Playback, TicksAgainstTimeAtTempoAndResolution)
         int ppq;
         int steps;
         int ticks;
-    } cases[] = {{500000, 480, 1000, 960}, {250000, 96, 1000, 384}, {1000000, 480, 500, 240}, {500000, 960, 1000, 1920}};
+    } cases[] = {{500000, 480, 1000, 960},
+                 {250000, 96, 1000, 384},
+                 {1000000, 480, 500, 240},
+                 {500000, 960, 1000, 1920}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ppq);
         CAudioSong* song = Load(BeatSong(c.ppq, c.us, 8));
@@ -222,7 +225,7 @@ TEST_F(Playback, SeekWhilePlayingWaitsForTheNextBeat)
     CAudioSong* song = Load(BeatSong(480, 500000, 8));
     ASSERT_TRUE(song);
     song->Play();
-    Step(300);  // tick 288, inside beat 1
+    Step(300);                            // tick 288, inside beat 1
     ASSERT_EQ(song->SeekToSecond(4), 1);  // measure 3 starts at 4 s
     EXPECT_EQ(song->SeekToSecond(6), 0);  // one seek at a time
     ASSERT_TRUE(StepUntil(1000, [&] { return song->SeekState() != 1; }));
@@ -275,7 +278,7 @@ TEST_F(Playback, StepBackAndForwardByMeasure)
     CAudioSong* song = Load(BeatSong(480, 500000, 8));
     ASSERT_TRUE(song);
     song->Play();
-    Step(2200);  // measure 2, about 190 ticks in
+    Step(2200);                       // measure 2, about 190 ticks in
     ASSERT_EQ(song->StepBack(1), 1);  // less than 2/3 of a quarter in: back to measure 1
     ASSERT_TRUE(StepUntil(20, [&] { return song->SeekState() == 0; }));
     EXPECT_NEAR(song->CurrentTick(), 0, 1);
@@ -338,7 +341,12 @@ TEST_F(Playback, ScoreGetsTheNoteTrackOfAnInfoSong)
     SmfTrack info;
     info.Text(0, 3, "INFO-ENG(01|Title|Artist)").End(0);
     SmfTrack score;
-    score.Text(0, 3, "SCORE").NoteOn(0, 0, 64, 100).NoteOff(240, 0, 64).NoteOn(480, 0, 65, 100).NoteOff(960, 0, 65).End(960);
+    score.Text(0, 3, "SCORE")
+        .NoteOn(0, 0, 64, 100)
+        .NoteOff(240, 0, 64)
+        .NoteOn(480, 0, 65, 100)
+        .NoteOff(960, 0, 65)
+        .End(960);
     CAudioSong* song = Load(Smf(1, 480, {SmfTrack().TimeSig(0, 4, 2).KeySig(0, -1, 0).End(0), score, info}));
     ASSERT_TRUE(song);
     ASSERT_NE(song->Score(), nullptr);

@@ -26,7 +26,10 @@ double Rms(const std::int16_t* p, size_t n)
     return n ? std::sqrt(sum / n) : 0.0;
 }
 
-bool HaveSoundFont() { return QFileInfo(platform::DefaultSoundFontPath()).isFile(); }
+bool HaveSoundFont()
+{
+    return QFileInfo(platform::DefaultSoundFontPath()).isFile();
+}
 
 }  // namespace
 
@@ -80,8 +83,8 @@ TEST(MidiOut, FluidSynthRendersANote)
     EXPECT_LT(Rms(buf.data(), buf.size()), 5.0);  // silence, less the dither
     const BYTE gsReset[] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
     EXPECT_TRUE(synth.SendLong(gsReset, sizeof gsReset));
-    EXPECT_TRUE(synth.SendShort(0x0000C0));      // piano
-    EXPECT_TRUE(synth.SendShort(0x7F3C90));      // middle C, full velocity
+    EXPECT_TRUE(synth.SendShort(0x0000C0));  // piano
+    EXPECT_TRUE(synth.SendShort(0x7F3C90));  // middle C, full velocity
     ASSERT_TRUE(synth.Render(buf.data(), 4410));
     EXPECT_GT(Rms(buf.data(), buf.size()), 200.0);
     EXPECT_TRUE(synth.SendShort(0x003C80));
@@ -104,7 +107,13 @@ TEST(MidiOut, SongRendersThroughTheSequencer)
     if (!HaveSoundFont())
         GTEST_SKIP() << "no General MIDI sound font";
     SmfTrack t;
-    t.Text(0, 3, "Lead").Program(0, 0, 0).NoteOn(0, 0, 60, 110).NoteOff(480, 0, 60).NoteOn(480, 0, 67, 110).NoteOff(960, 0, 67).End(960);
+    t.Text(0, 3, "Lead")
+        .Program(0, 0, 0)
+        .NoteOn(0, 0, 60, 110)
+        .NoteOff(480, 0, 60)
+        .NoteOn(480, 0, 67, 110)
+        .NoteOff(960, 0, 67)
+        .End(960);
     const QString path = FixturePath("render.mid", Smf(1, 480, {SmfTrack().Tempo(0, 500000).End(0), t}));
     MidiRenderOptions options;
     options.nTailMs = 500;

@@ -28,7 +28,6 @@ PrivateDataRoot g_dataRoot;
 
 namespace {
 
-
 void Exercise(const QString& name, const QByteArray& bytes)
 {
     auto song = LoadSong(name, bytes);

@@ -158,10 +158,16 @@ TEST(MidiSongInfo, WrkTicksOutOfRangeDoNotOverflow)
     };
     for (const auto& c : cases) {
         Wrk w;
-        w.Timebase(480).Tempos(c.tempos).Variable("Title", "Ticks").TrackNew(0, "Words", -1, -1, -1, -1, 0, 0).EndTick(c.nEndTick);
+        w.Timebase(480)
+            .Tempos(c.tempos)
+            .Variable("Title", "Ticks")
+            .TrackNew(0, "Words", -1, -1, -1, -1, 0, 0)
+            .EndTick(c.nEndTick);
         const QByteArray bytes = w.Bytes();
         CMidiSongInfo info;
-        ASSERT_EQ(info.Load(QStringLiteral("ticks.wrk"), reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()), 1)
+        ASSERT_EQ(info.Load(QStringLiteral("ticks.wrk"), reinterpret_cast<const BYTE*>(bytes.constData()),
+                            bytes.size()),
+                  1)
             << c.pszWhat;
         EXPECT_EQ(info.m_tempos.size(), c.nTempos) << c.pszWhat;
         EXPECT_GE(info.m_nLengthMs, 0) << c.pszWhat;

@@ -54,7 +54,10 @@ QByteArray Frame(const char* id, const QByteArray& data)
     return f;
 }
 
-QByteArray Latin(const char* text) { return QByteArray(1, '\0') + QByteArray(text); }
+QByteArray Latin(const char* text)
+{
+    return QByteArray(1, '\0') + QByteArray(text);
+}
 
 QByteArray Utf16(const QString& text)
 {
@@ -200,7 +203,8 @@ TEST_F(SongFileTags, MidiSongs)
 TEST_F(SongFileTags, ZipArchives)
 {
     QStringList tags;
-    ASSERT_TRUE(ReadSongFileTags(MakeZip("k.zip", {{"song.cdg", QByteArray(2400, 'g')}, {"song.mp3", TaggedMp3()}}), tags));
+    ASSERT_TRUE(
+        ReadSongFileTags(MakeZip("k.zip", {{"song.cdg", QByteArray(2400, 'g')}, {"song.mp3", TaggedMp3()}}), tags));
     EXPECT_EQ(tags[3], QStringLiteral("Song Title"));
     EXPECT_EQ(tags[0], QStringLiteral("9"));  // the unpacked size less 128 and the tag
     ASSERT_TRUE(ReadSongFileTags(MakeZip("m.zip", {{"readme.txt", "x"}, {"dir/s.kar", MidiSong()}}), tags));
@@ -231,7 +235,8 @@ TEST_F(SongFileTags, DamagedZipFallsBackToUnzip)
     EXPECT_EQ(tags[3], QStringLiteral("Midi Title"));
     EXPECT_EQ(tags[0], QStringLiteral("7"));
     // Nothing is left behind in the work folder.
-    EXPECT_TRUE(QDir(GetTempWorkPath(QStringLiteral("_unzip"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(
+        QDir(GetTempWorkPath(QStringLiteral("_unzip"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 TEST_F(SongFileTags, CoverArtFromApic)
@@ -240,7 +245,7 @@ TEST_F(SongFileTags, CoverArtFromApic)
     QByteArray apic("\x01", 1);
     apic.append("image/jpeg");
     apic.append('\0');
-    apic.append('\x03');                        // front cover
+    apic.append('\x03');  // front cover
     apic.append(Utf16(QStringLiteral("Cover")).mid(1));
     apic.append(QByteArray(2, '\0'));
     apic.append(picture);

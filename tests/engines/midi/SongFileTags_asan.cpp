@@ -39,7 +39,13 @@ QByteArray Frame(const char* id, const QByteArray& data)
 QByteArray Mp3()
 {
     QByteArray frames = Frame("TIT2", QByteArray("\0Title", 6)) + Frame("TPE1", QByteArray("\x01\xFF\xFEX\0Y\0", 7)) +
-                        Frame("COMM", QByteArray("\x01" "eng" "\xFF\xFE" "d\0\0\0" "\xFF\xFE" "c\0", 15)) +
+                        Frame("COMM", QByteArray("\x01"
+                                                 "eng"
+                                                 "\xFF\xFE"
+                                                 "d\0\0\0"
+                                                 "\xFF\xFE"
+                                                 "c\0",
+                                                 15)) +
                         Frame("APIC", QByteArray("\x02image/png\0\x03\0\0\x89PNG", 19));
     QByteArray tag("ID3\x03\x00\x00", 6);
     int n = frames.size();

@@ -85,7 +85,13 @@ TEST(SrcCakewalkFile, MutedAndOldLayoutTracks)
 {
     QByteArray old;
     StreamNote(old, 0, 0x90, 50, 80, 100);
-    old.append(QByteArray::fromHex("0000" "00" "C0" "05" "00" "0000"));  // program change, old layout
+    old.append(
+        QByteArray::fromHex("0000"
+                            "00"
+                            "C0"
+                            "05"
+                            "00"
+                            "0000"));  // program change, old layout
     QByteArray b;
     Le16(b, 1);
     Le16(b, 2);
@@ -117,7 +123,12 @@ TEST(SrcCakewalkFile, MalformedChunksAreSkipped)
     QByteArray sysex;
     Le16(sysex, 0);
     Le32(sysex, 100000);  // longer than the chunk
-    sysex.append(QByteArray::fromHex("0000" "01" "00" "F07E7F0901F7" "F0410001F7"));
+    sysex.append(
+        QByteArray::fromHex("0000"
+                            "01"
+                            "00"
+                            "F07E7F0901F7"
+                            "F0410001F7"));
     Wrk w;
     w.Chunk(3, shortVars)
         .Chunk(15, tooManyTempos)
@@ -126,7 +137,8 @@ TEST(SrcCakewalkFile, MalformedChunksAreSkipped)
         .Chunk(36, QByteArray("\x01", 1))
         .Chunk(44, sysex)
         .Tempos({{0, 50}})
-        .Chunk(23, QByteArray::fromHex("0300" "0100"));  // three meters announced, none whole
+        .Chunk(23, QByteArray::fromHex("0300"
+                                       "0100"));  // three meters announced, none whole
     auto reader = LoadReader("bad.wrk", w.Bytes());
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->m_tracks.empty());

@@ -91,7 +91,7 @@ TEST(SrcMidiFile, OverlappingSamePitchNotesEndAtTheFirstNoteOff)
 TEST(SrcMidiFile, UnpairedNoteOnEndsAtTrackEndAndTheRestIsKept)
 {
     SmfTrack t;
-    t.NoteOn(0, 0, 60, 100)           // never ends
+    t.NoteOn(0, 0, 60, 100)  // never ends
         .NoteOn(200, 0, 67, 100)
         .NoteOff(300, 0, 67)
         .Control(400, 0, 1, 20)

@@ -23,9 +23,10 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: kt_sound_render <song> <out.wav> [--key N] [--tempo P] [--eq g1,...,g8] [--agc] [--copy M] [--raw]\n"
-                 "       kt_sound_render <song> --play [--key N] [--tempo P] [--device NAME] [--seconds S]\n");
+    std::fprintf(
+        stderr,
+        "usage: kt_sound_render <song> <out.wav> [--key N] [--tempo P] [--eq g1,...,g8] [--agc] [--copy M] [--raw]\n"
+        "       kt_sound_render <song> --play [--key N] [--tempo P] [--device NAME] [--seconds S]\n");
     return 2;
 }
 
@@ -99,8 +100,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const WAVEFORMATEX wfx = *pSource->GetFormat();
-    std::fprintf(stderr, "%s: %u Hz, %u channels, %.2f s reported\n", qPrintable(strSong), static_cast<unsigned>(wfx.nSamplesPerSec),
-                 static_cast<unsigned>(wfx.nChannels), pSource->GetSize() / static_cast<double>(wfx.nAvgBytesPerSec));
+    std::fprintf(stderr, "%s: %u Hz, %u channels, %.2f s reported\n", qPrintable(strSong),
+                 static_cast<unsigned>(wfx.nSamplesPerSec), static_cast<unsigned>(wfx.nChannels),
+                 pSource->GetSize() / static_cast<double>(wfx.nAvgBytesPerSec));
     pSource->SeekToSecond(0);
     while (pSource->IsDecoding()) {
         pSource->PollCompletion();
@@ -159,7 +161,8 @@ int main(int argc, char** argv)
         const LONGLONG s = pSrc->GetPosition100ths() / 100;
         if (s != nLastSecond) {
             nLastSecond = s;
-            std::fprintf(stderr, "\rposition %lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+            std::fprintf(stderr, "\rposition %lld:%02lld", static_cast<long long>(s / 60),
+                         static_cast<long long>(s % 60));
         }
     };
     if (pNull) {
@@ -169,7 +172,8 @@ int main(int argc, char** argv)
         }
         pSound.reset();
         out.ResetQueue();
-        std::fprintf(stderr, "\nwrote %s: %.2f s\n", qPrintable(strOut), nWritten.load() / static_cast<double>(wfx.nAvgBytesPerSec));
+        std::fprintf(stderr, "\nwrote %s: %.2f s\n", qPrintable(strOut),
+                     nWritten.load() / static_cast<double>(wfx.nAvgBytesPerSec));
         return 0;
     }
     std::atomic<bool> bBusy{false};

@@ -29,7 +29,8 @@ int main(int argc, char** argv)
             files << a;
     }
     if (files.size() != 2) {
-        std::fprintf(stderr, "usage: midi2wav song.mid out.wav [--key N] [--tempo BPM] [--mute-melody] [--font f.sf2]\n");
+        std::fprintf(stderr,
+                     "usage: midi2wav song.mid out.wav [--key N] [--tempo BPM] [--mute-melody] [--font f.sf2]\n");
         return 2;
     }
     std::vector<std::int16_t> pcm;

@@ -53,8 +53,8 @@ int main(int argc, char** argv)
         t->m_stream.Rewind();
         std::printf("track %d \"%s\": port %d ch %d %s, bank %d prog %d vol %d pan %d, role 0x%x, %d notes, %d texts\n",
                     t->m_nTrackNumber, t->m_info.szName, t->m_info.byPort, t->m_info.byChannel,
-                    t->m_info.IsPlayable() ? "plays" : "silent", t->m_info.nBank, t->m_info.nProgram,
-                    t->m_info.nVolume, t->m_info.nPan, t->m_nRoleFlags, notes, texts);
+                    t->m_info.IsPlayable() ? "plays" : "silent", t->m_info.nBank, t->m_info.nProgram, t->m_info.nVolume,
+                    t->m_info.nPan, t->m_nRoleFlags, notes, texts);
     }
     for (const QByteArray& k : {clock->Text(CLOCK_TITLE), clock->Text(CLOCK_SUBTITLE), clock->Text(CLOCK_COPYRIGHT),
                                 clock->Text(CLOCK_INSTRUCTIONS), clock->Text(CLOCK_AUTHOR)})

@@ -75,13 +75,12 @@ TEST_F(VideoStreamTest, PositionsPickFirstFrameAtOrAfterTime)
         int nResult;
         int nFrame;
     } steps[] = {
-        {0, 0, 0},                   // after open the frame time 0 already reaches position 0
-        {1, 1, 1},    {1, 0, 1},     // the same request again returns at once
-        {4, 0, 1},                   // the shown frame already reaches the time
-        {5, 1, 2},                   // between frames: the next one
-        {6, 0, 2},
-        {40, 1, 10},  {101, 1, 26},
-        {100, 0, 26},                // going back is not possible: the older frames were dropped
+        {0, 0, 0},                // after open the frame time 0 already reaches position 0
+        {1, 1, 1},    {1, 0, 1},  // the same request again returns at once
+        {4, 0, 1},                // the shown frame already reaches the time
+        {5, 1, 2},                // between frames: the next one
+        {6, 0, 2},    {40, 1, 10},
+        {101, 1, 26}, {100, 0, 26},  // going back is not possible: the older frames were dropped
     };
     for (const auto& st : steps) {
         EXPECT_EQ(s.SetPosition(st.t), st.nResult) << "t=" << st.t;
@@ -156,7 +155,7 @@ TEST_F(VideoStreamTest, CopiesIntoTextureAndPainter)
     texture.fill(Qt::red);
     EXPECT_EQ(s.DrawFrame(&texture), 1);
     EXPECT_EQ(qRed(texture.pixel(10, 10)), qGreen(texture.pixel(10, 10)));  // grey from the frame
-    EXPECT_EQ(texture.pixel(100, 10), QColor(Qt::red).rgb());             // outside the frame: untouched
+    EXPECT_EQ(texture.pixel(100, 10), QColor(Qt::red).rgb());               // outside the frame: untouched
     EXPECT_NEAR(qGreen(texture.pixel(32, 24)) * 219.0 / 255.0 / 2.0, 10, 0.6);
 
     QImage target(32, 32, QImage::Format_RGB32);
@@ -221,10 +220,12 @@ TEST_F(VideoStreamTest, BrokenFilesFailOrEndCleanly)
     ASSERT_EQ(s.Seek(0), 1);
     LONGLONG t = 0;
     // Drive it as the timer would until nothing more comes.
-    ASSERT_TRUE(audiotest::WaitFor([&] {
-        s.SetPosition(t += 4);
-        return s.DecodingEnded() && s.QueuedFrames() == 0;
-    }, 30000));
+    ASSERT_TRUE(audiotest::WaitFor(
+        [&] {
+            s.SetPosition(t += 4);
+            return s.DecodingEnded() && s.QueuedFrames() == 0;
+        },
+        30000));
     EXPECT_GT(s.GetFrameTime(), 0);
     s.Close();
     ASSERT_TRUE(w.Open(nullptr, strCut));

@@ -20,9 +20,12 @@ constexpr int kRate = 25;
 inline bool MakeNumberedVideo(const QString& strPath, int nSeconds, const QString& strCodec = QStringLiteral("mpeg4"))
 {
     const QString strSource = QStringLiteral("nullsrc=s=%1x%2:r=%3:d=%4,geq=lum='16+2*mod(N\\,100)':cb=128:cr=128")
-                                  .arg(kWidth).arg(kHeight).arg(kRate).arg(nSeconds);
-    return audiotest::RunFfmpeg({"-f", "lavfi", "-i", strSource, "-c:v", strCodec, "-q:v", "1", "-g", "12",
-                                 "-pix_fmt", "yuv420p", strPath});
+                                  .arg(kWidth)
+                                  .arg(kHeight)
+                                  .arg(kRate)
+                                  .arg(nSeconds);
+    return audiotest::RunFfmpeg(
+        {"-f", "lavfi", "-i", strSource, "-c:v", strCodec, "-q:v", "1", "-g", "12", "-pix_fmt", "yuv420p", strPath});
 }
 
 // The frame number (mod 100) that a 32-bit picture's centre pixel stands for.

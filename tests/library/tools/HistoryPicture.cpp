@@ -25,12 +25,13 @@ int main(int argc, char** argv)
     view.OnInitialUpdate();
     CSqlListView* pList = view.GetListView();
     const char* songs[][3] = {
-        {"Anna", "Yesterday", "The Band"}, {"Ben", "Hello", "Singer"}, {"Cy", "Yesterday", "The Band"},
+        {"Anna", "Yesterday", "The Band"}, {"Ben", "Hello", "Singer"},  {"Cy", "Yesterday", "The Band"},
         {"Dee", "Zombie", "Group"},        {"Anna", "Hello", "Singer"}, {"Eve", "Yesterday", "Cover"},
     };
     for (const auto& s : songs)
-        pList->AppendPlayedSong(QStringLiteral("%1|%2|%3|song.mp3|/srv/karaoke/|Album|[0,0,0,0,0,0,0,0,180](nice)|3-Pop-1999|lang=eng")
-                                    .arg(QLatin1String(s[0]), QLatin1String(s[1]), QLatin1String(s[2])));
+        pList->AppendPlayedSong(
+            QStringLiteral("%1|%2|%3|song.mp3|/srv/karaoke/|Album|[0,0,0,0,0,0,0,0,180](nice)|3-Pop-1999|lang=eng")
+                .arg(QLatin1String(s[0]), QLatin1String(s[1]), QLatin1String(s[2])));
     emit pList->horizontalHeader()->sectionClicked(4);
     pList->List().ClickTreeRow(1);
     view.show();

@@ -25,8 +25,8 @@ int main(int argc, char** argv)
     CRevListView view(0);
     view.resize(900, 420);
     view.OnInitialUpdate();
-    const char* titles[] = {"Song of Love", "Blue Moon", "Summer Night", "Golden River", "Lovely Songs",
-                            "Rain Dance", "Wild Heart", "Shadow Road"};
+    const char* titles[] = {"Song of Love", "Blue Moon",  "Summer Night", "Golden River",
+                            "Lovely Songs", "Rain Dance", "Wild Heart",   "Shadow Road"};
     for (int i = 0; i < 8; ++i) {
         _ITEMINFO item = itemlist::MakeItem();
         itemlist::SetText(item.szIndex, QString::asprintf("%06d", 101 + i));

@@ -79,7 +79,8 @@ int main(int argc, char** argv)
     app.processEvents();
     const QString pane = folder + QStringLiteral("/rotation-view.png");
     const bool b3 = rotation.grab().toImage().save(pane);
-    std::printf("%s %s\n%s %s\n%s %s\n", qUtf8Printable(playlist), b1 ? "written" : "NOT written", qUtf8Printable(write),
-                b2 ? "written" : "NOT written", qUtf8Printable(pane), b3 ? "written" : "NOT written");
+    std::printf("%s %s\n%s %s\n%s %s\n", qUtf8Printable(playlist), b1 ? "written" : "NOT written",
+                qUtf8Printable(write), b2 ? "written" : "NOT written", qUtf8Printable(pane),
+                b3 ? "written" : "NOT written");
     return b1 && b2 && b3 ? 0 : 1;
 }

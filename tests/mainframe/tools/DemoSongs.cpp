@@ -41,25 +41,22 @@ const std::vector<Note> kSunnyRoad = {
 };
 // Four lines a phrase of the tune above; each line lasts four bars' half (8 beats = 4 s).
 const char* const kSunnyLyrics[] = {
-    "Down the sunny road we go,",  "singing high and singing low,",
-    "every step a little song,",   "come along and sing along!",
-    "Stars come out and lights are on,", "we will sing until the dawn,",
+    "Down the sunny road we go,",    "singing high and singing low,",     "every step a little song,",
+    "come along and sing along!",    "Stars come out and lights are on,", "we will sing until the dawn,",
     "take the microphone and play,", "sing the sunny road all day!",
 };
 
 // "Little Star" for the MIDI song.
 const std::vector<Note> kLittleStar = {
-    {60, 1}, {60, 1}, {67, 1}, {67, 1}, {69, 1}, {69, 1}, {67, 2},
-    {65, 1}, {65, 1}, {64, 1}, {64, 1}, {62, 1}, {62, 1}, {60, 2},
-    {67, 1}, {67, 1}, {65, 1}, {65, 1}, {64, 1}, {64, 1}, {62, 2},
-    {67, 1}, {67, 1}, {65, 1}, {65, 1}, {64, 1}, {64, 1}, {62, 2},
+    {60, 1}, {60, 1}, {67, 1}, {67, 1}, {69, 1}, {69, 1}, {67, 2}, {65, 1}, {65, 1}, {64, 1},
+    {64, 1}, {62, 1}, {62, 1}, {60, 2}, {67, 1}, {67, 1}, {65, 1}, {65, 1}, {64, 1}, {64, 1},
+    {62, 2}, {67, 1}, {67, 1}, {65, 1}, {65, 1}, {64, 1}, {64, 1}, {62, 2},
 };
 // One syllable a note; "/" starts a line and "\" a page, as karaoke files mark them.
 const char* const kLittleStarWords[] = {
-    "\\Lit", "tle ", "star ", "so ", "bright ", "and ", "high, ",
-    "/Shi", "ning ", "in ", "the ", "sky ", "to", "night. ",
-    "\\Sing ", "with ", "me ", "a ", "hap", "py ", "tune, ",
-    "/Un", "der ", "neath ", "the ", "sil", "ver ", "moon. ",
+    "\\Lit",  "tle ", "star ", "so ",     "bright ", "and ",  "high, ", "/Shi",   "ning ", "in ",
+    "the ",   "sky ", "to",    "night. ", "\\Sing ", "with ", "me ",    "a ",     "hap",   "py ",
+    "tune, ", "/Un",  "der ",  "neath ",  "the ",    "sil",   "ver ",   "moon. ",
 };
 
 // "Evening Bell" for the WAV.
@@ -67,7 +64,10 @@ const std::vector<Note> kEveningBell = {
     {72, 2}, {67, 2}, {69, 2}, {64, 2}, {65, 2}, {60, 2}, {65, 2}, {67, 2}, {72, 4}, {0, 2},
 };
 
-double Frequency(int nMidi) { return 440.0 * std::pow(2.0, (nMidi - 69) / 12.0); }
+double Frequency(int nMidi)
+{
+    return 440.0 * std::pow(2.0, (nMidi - 69) / 12.0);
+}
 
 double TotalSeconds(const std::vector<Note>& notes, double fSecondsPerBeat)
 {
@@ -93,9 +93,11 @@ QByteArray SynthesizePcm(const std::vector<Note>& notes, double fSecondsPerBeat)
             const size_t nCount = static_cast<size_t>((fLength - 0.02) * kRate);
             for (size_t i = 0; i < nCount && nStart + i < nFrames; ++i) {
                 const double t = static_cast<double>(i) / kRate;
-                const double fEnvelope = std::exp(-2.5 * t) * std::min(1.0, t * 200) * std::min(1.0, (static_cast<double>(nCount - i)) / 400);
+                const double fEnvelope = std::exp(-2.5 * t) * std::min(1.0, t * 200) *
+                                         std::min(1.0, (static_cast<double>(nCount - i)) / 400);
                 const double fPhase = 2 * M_PI * f * t;
-                mix[nStart + i] += static_cast<float>(fEnvelope * (0.45 * std::sin(fPhase) + 0.15 * std::sin(2 * fPhase) + 0.2 * std::sin(fPhase / 1.5)));
+                mix[nStart + i] += static_cast<float>(
+                    fEnvelope * (0.45 * std::sin(fPhase) + 0.15 * std::sin(2 * fPhase) + 0.2 * std::sin(fPhase / 1.5)));
             }
         }
         t0 += fLength;
@@ -114,7 +116,8 @@ QByteArray SynthesizePcm(const std::vector<Note>& notes, double fSecondsPerBeat)
 bool RunFfmpeg(const std::vector<Note>& notes, double fSecondsPerBeat, const QString& strOut, const QStringList& codec)
 {
     const QString strTemp = strOut + QStringLiteral(".part") + QFileInfo(strOut).suffix().prepend(u'.');
-    QStringList args = {"-hide_banner", "-loglevel", "error", "-y", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "-"};
+    QStringList args = {"-hide_banner", "-loglevel", "error", "-y", "-f", "s16le",
+                        "-ar",          "44100",     "-ac",   "2",  "-i", "-"};
     args << codec << strTemp;
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), args);
@@ -243,7 +246,8 @@ QByteArray MakeSunnyRoadCdg(double fSecondsPerBeat, double fIntro)
         ClearScreen(w, fShow);
         std::vector<TextTiles> lines;
         for (int i = 0; i < kLinesPerPage && nPage * kLinesPerPage + i < nLines; ++i) {
-            lines.push_back(RenderLine(QString::fromUtf8(kSunnyLyrics[nPage * kLinesPerPage + i]), 2 + i * 4, 16, true));
+            lines.push_back(
+                RenderLine(QString::fromUtf8(kSunnyLyrics[nPage * kLinesPerPage + i]), 2 + i * 4, 16, true));
             DrawTiles(w, fShow, lines.back(), 2);
         }
         // The wipe: each line turns to the sung colour column by column over its four seconds.
@@ -296,7 +300,9 @@ QByteArray MakeLittleStarKar()
         const int t0 = nLead + b * 4 * kDivision;
         const int r = kRoots[b];
         chords.NoteOn(t0, 1, r, 70).NoteOn(t0, 1, r + 4, 60).NoteOn(t0, 1, r + 7, 60);
-        chords.NoteOff(t0 + 4 * kDivision - 20, 1, r).NoteOff(t0 + 4 * kDivision - 20, 1, r + 4).NoteOff(t0 + 4 * kDivision - 20, 1, r + 7);
+        chords.NoteOff(t0 + 4 * kDivision - 20, 1, r)
+            .NoteOff(t0 + 4 * kDivision - 20, 1, r + 4)
+            .NoteOff(t0 + 4 * kDivision - 20, 1, r + 7);
     }
     words.End(tick);
     melody.End(tick);
@@ -337,7 +343,9 @@ int main(int argc, char** argv)
     sunny.insert(sunny.end(), kSunnyRoad.begin(), kSunnyRoad.end());
     const QString strMp3 = QStringLiteral("Demo 1 - Sunny Road.mp3");
     const bool bMp3 = make(strMp3, [&](const QString& p) {
-        return RunFfmpeg(sunny, fBeat, p, {"-c:a", "libmp3lame", "-b:a", "128k", "-metadata", "title=Sunny Road", "-metadata", "artist=KT420 Mini Demo"});
+        return RunFfmpeg(sunny, fBeat, p,
+                         {"-c:a", "libmp3lame", "-b:a", "128k", "-metadata", "title=Sunny Road", "-metadata",
+                          "artist=KT420 Mini Demo"});
     });
     const bool bCdg = make(QStringLiteral("Demo 1 - Sunny Road.cdg"),
                            [&](const QString& p) { return WriteFile(p, MakeSunnyRoadCdg(fBeat, fIntro)); });

@@ -50,15 +50,14 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "lock") == 0) {
         platform::CInstanceLock lock;
         const auto r = lock.Acquire(QString::fromUtf8(argv[2]));
-        std::printf("%s\n", r == platform::CInstanceLock::Result::Acquired      ? "acquired"
+        std::printf("%s\n", r == platform::CInstanceLock::Result::Acquired        ? "acquired"
                             : r == platform::CInstanceLock::Result::HeldElsewhere ? "held"
                                                                                   : "failed");
         std::fflush(stdout);
         if (r != platform::CInstanceLock::Result::Acquired)
             return r == platform::CInstanceLock::Result::HeldElsewhere ? 3 : 4;
         std::string line;
-        while (std::getline(std::cin, line)) {
-        }
+        while (std::getline(std::cin, line)) {}
         return 0;
     }
     QCoreApplication app(argc, argv);

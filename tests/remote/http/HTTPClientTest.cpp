@@ -63,7 +63,7 @@ TEST(Base64OfAnsiText, UnpaddedWithLineBreaks)
     EXPECT_EQ(Base64OfAnsiText(QStringLiteral("a")), QStringLiteral("YQ"));
     EXPECT_EQ(Base64OfAnsiText(QString()), QString());
     EXPECT_EQ(Base64OfAnsiText(QStringLiteral("\u00e9")), QStringLiteral("6Q"));  // one 8-bit byte 0xE9
-    const QString strLong = Base64OfAnsiText(QString(60, QLatin1Char('x')));  // 80 characters of Base64
+    const QString strLong = Base64OfAnsiText(QString(60, QLatin1Char('x')));      // 80 characters of Base64
     ASSERT_EQ(strLong.size(), 82);
     EXPECT_EQ(strLong.mid(76, 2), QStringLiteral("\r\n"));
     EXPECT_FALSE(strLong.left(76).contains(QLatin1Char('\n')));
@@ -110,7 +110,8 @@ TEST_F(HTTPClientTest, FailuresGiveFalse)
         {"empty 200", CHttpTestServer::Response(200, "")},
         {"server error page", CHttpTestServer::Response(500, "Internal error")},
         {"not found", CHttpTestServer::Response(404, "missing")},
-        {"cut short", CHttpTestServer::Response(200, "0123456789").replace("Content-Length: 10", "Content-Length: 1000")},
+        {"cut short",
+         CHttpTestServer::Response(200, "0123456789").replace("Content-Length: 10", "Content-Length: 1000")},
         {"garbage", QByteArray("this is not http\r\n\r\n")},
         {"redirect loop", CHttpTestServer::Response(302, "", "Location: /case\r\n")},
         {"redirect to another protocol", CHttpTestServer::Response(302, "", "Location: ftp://127.0.0.1/x\r\n")},
@@ -138,7 +139,8 @@ TEST_F(HTTPClientTest, StalledReplyTimesOut)
     m_client.m_nStallSeconds = 1;
     EXPECT_FALSE(m_client.DownloadFile(Url(m_server, "/stall")));
     EXPECT_NE(m_client.GetLastError(), 0u);
-    EXPECT_TRUE(m_client.GetLastErrorText().contains(QStringLiteral("no data"))) << qPrintable(m_client.GetLastErrorText());
+    EXPECT_TRUE(m_client.GetLastErrorText().contains(QStringLiteral("no data")))
+        << qPrintable(m_client.GetLastErrorText());
 }
 
 TEST_F(HTTPClientTest, RedirectIsFollowed)
@@ -183,10 +185,10 @@ TEST_F(HTTPClientTest, AttachmentIsSavedInTheFolder)
     const QString strFolder = kttest::MakeTempFolder(QStringLiteral("http-attach")) + QLatin1Char('/');
     m_client.m_strAttachmentFolder = strFolder;
     const QByteArray body = Pattern(30000);
-    m_server.Set("/dl", CHttpTestServer::Response(
-                            200, body,
-                            "Content-Disposition: attachment; filename=\"song 1.zip\"; size=30000\r\n"
-                            "Content-Type: application/octet-stream\r\n"));
+    m_server.Set("/dl",
+                 CHttpTestServer::Response(200, body,
+                                           "Content-Disposition: attachment; filename=\"song 1.zip\"; size=30000\r\n"
+                                           "Content-Type: application/octet-stream\r\n"));
     ASSERT_TRUE(m_client.DownloadFile(Url(m_server, "/dl")));
     const QString strPath = strFolder + QStringLiteral("song 1.zip");
     EXPECT_EQ(QString::fromUtf8(m_client.GetResult()), strPath);
@@ -194,7 +196,8 @@ TEST_F(HTTPClientTest, AttachmentIsSavedInTheFolder)
     EXPECT_EQ(kttest::ReadAll(strPath), body);
 
     // Without the octet-stream type it is an ordinary body.
-    m_server.Set("/text", CHttpTestServer::Response(200, "plain", "Content-Disposition: attachment; filename=a.txt\r\n"));
+    m_server.Set("/text",
+                 CHttpTestServer::Response(200, "plain", "Content-Disposition: attachment; filename=a.txt\r\n"));
     ASSERT_TRUE(m_client.DownloadFile(Url(m_server, "/text")));
     EXPECT_EQ(m_client.GetResult(), QByteArray("plain"));
     EXPECT_FALSE(QFileInfo::exists(strFolder + QStringLiteral("a.txt")));

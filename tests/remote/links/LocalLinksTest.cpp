@@ -316,7 +316,8 @@ TEST_F(LocalLinksTest, CallClientSettingChoosesHostAndRoom)
     };
     for (const auto& c : cases) {
         if (c.setting)
-            m_pIni->WriteString(QStringLiteral("CToolsSetting"), QStringLiteral("CallClient"), QString::fromLatin1(c.setting));
+            m_pIni->WriteString(QStringLiteral("CToolsSetting"), QStringLiteral("CallClient"),
+                                QString::fromLatin1(c.setting));
         else
             m_pIni->DeleteKey(QStringLiteral("CToolsSetting"), QStringLiteral("CallClient"));
         Links().m_nRoomPort = receiver.Port();
@@ -329,7 +330,8 @@ TEST_F(LocalLinksTest, CallClientSettingChoosesHostAndRoom)
 TEST_F(LocalLinksTest, StaffCallSendsTheRoomRequestInUtf16)
 {
     CTcpPeer receiver;
-    m_pIni->WriteString(QStringLiteral("CToolsSetting"), QStringLiteral("CallClient"), QStringLiteral("1,127.0.0.1,Lounge"));
+    m_pIni->WriteString(QStringLiteral("CToolsSetting"), QStringLiteral("CallClient"),
+                        QStringLiteral("1,127.0.0.1,Lounge"));
     Links().m_nRoomPort = receiver.Port();
     ASSERT_TRUE(Links().ConnectRoomSocket(QString()));
     EXPECT_FALSE(Links().SendRoomCall());  // not connected yet
@@ -363,7 +365,8 @@ TEST_F(LocalLinksTest, StaffCallSendsTheRoomRequestInUtf16)
 
 TEST_F(LocalLinksTest, StaffCallToNobodyPostsAFailedState)
 {
-    m_pIni->WriteString(QStringLiteral("CToolsSetting"), QStringLiteral("CallClient"), QStringLiteral("1,127.0.0.1,Lounge"));
+    m_pIni->WriteString(QStringLiteral("CToolsSetting"), QStringLiteral("CallClient"),
+                        QStringLiteral("1,127.0.0.1,Lounge"));
     Links().m_nRoomPort = remotetest::UnusedPort();
     ASSERT_TRUE(Links().ConnectRoomSocket(QString()));
     ASSERT_TRUE(WaitFor([&] { return !SocketStates().empty(); }));

@@ -49,9 +49,15 @@ public:
     int GetMemoryLoad() const override { return 37; }
     void SetRemoteEdit(bool b) override { Log("Edit " + std::to_string(b)); }
     void OnHotKey(int n) override { Log("HotKey " + std::to_string(n)); }
-    void SetRemoteNotice(const QString& s, int n) override { Log("Notice " + s.toStdString() + " " + std::to_string(n)); }
+    void SetRemoteNotice(const QString& s, int n) override
+    {
+        Log("Notice " + s.toStdString() + " " + std::to_string(n));
+    }
     void SetVocalMode(int n) override { Log("Vocal " + std::to_string(n)); }
-    void NotifyClientCommand(const QString& s, int n) override { Log("Notify " + s.toStdString() + " " + std::to_string(n)); }
+    void NotifyClientCommand(const QString& s, int n) override
+    {
+        Log("Notify " + s.toStdString() + " " + std::to_string(n));
+    }
     int GetMixerLinkType() const override { return m_nMixer; }
     void SendMixerParameter(int k, int v) override { Log("Param " + std::to_string(k) + " " + std::to_string(v)); }
     void SendMixerClientCommand(int k, int v) override { Log("Client " + std::to_string(k) + " " + std::to_string(v)); }
@@ -80,7 +86,10 @@ public:
     void SetCloudLoadedBit(int n) override { Log("Bit " + std::to_string(n)); }
     void SetCloudRefreshFlag() override { Log("Refresh"); }
     QString GetCloudViewListFile(const QString&) const override { return m_strCloudFile; }
-    void LoadCloudCatalog(const QString& c, const QString& f) override { Log("LoadCatalog " + c.toStdString() + " " + f.toStdString()); }
+    void LoadCloudCatalog(const QString& c, const QString& f) override
+    {
+        Log("LoadCatalog " + c.toStdString() + " " + f.toStdString());
+    }
     void ClearCloudViewPassword(const QString& c) override { Log("ClearPassword " + c.toStdString()); }
     void PostCloudResultCode(int n) override { Log("CloudResult " + std::to_string(n)); }
 
@@ -242,7 +251,7 @@ TEST_F(WebFrameHandlerTest, PlayAndEditCodes)
         {"program", "main", {"RestartProgram"}},
         {"camera", "main", {"RestartViewcast"}},
         {"server", "main", {"RestartTrellis"}},
-        {"reboot", "main", {}},    // not allowed by default
+        {"reboot", "main", {}},  // not allowed by default
         {"shutdown", "main", {}},
     };
     for (const auto& c : cases) {
@@ -390,12 +399,14 @@ TEST_F(WebFrameHandlerTest, CloudResultsComeOnlyFromTheCloudWorker)
     Feed(catalog, true);
     EXPECT_TRUE(m_frame.m_calls.empty());
     Feed(catalog, false);
-    EXPECT_EQ(m_frame.m_calls, (Calls{"Login kca", "Bit 1", "LoadCatalog kca /c/kca.kca", "Refresh", "RequestMissing"}));
+    EXPECT_EQ(m_frame.m_calls,
+              (Calls{"Login kca", "Bit 1", "LoadCatalog kca /c/kca.kca", "Refresh", "RequestMissing"}));
 
     m_frame.m_calls.clear();
     m_frame.m_strCloudFile = QStringLiteral("/c/ptk.txt");
     m_pIni->WriteString(QStringLiteral("CCloudView\\ptk"), QStringLiteral("strPassword"), QStringLiteral("secret"));
-    Feed(Msg("localhost", "command", "cloud", "{\"type\":\"catalog\",\"company\":\"ptk\",\"result\":2,\"file\":\"/c/ptk.txt\"}"),
+    Feed(Msg("localhost", "command", "cloud",
+             "{\"type\":\"catalog\",\"company\":\"ptk\",\"result\":2,\"file\":\"/c/ptk.txt\"}"),
          false);
     EXPECT_EQ(m_frame.m_calls, (Calls{"Login ptk", "Bit 2", "ClearPassword ptk", "RequestMissing"}));
     EXPECT_TRUE(m_pIni->ReadString(QStringLiteral("CCloudView\\ptk"), QStringLiteral("strPassword")).isEmpty());
@@ -412,7 +423,8 @@ TEST_F(WebFrameHandlerTest, CloudResultsComeOnlyFromTheCloudWorker)
     for (const auto& c : songs) {
         m_frame.m_calls.clear();
         Feed(Msg("localhost", "command", "cloud",
-                 std::string("{\"type\":\"song\",\"result\":") + std::to_string(c.nResult) + ",\"file\":\"" + c.file + "\"}"),
+                 std::string("{\"type\":\"song\",\"result\":") + std::to_string(c.nResult) + ",\"file\":\"" + c.file +
+                     "\"}"),
              false);
         EXPECT_EQ(m_frame.m_calls, (Calls{"CloudResult " + std::to_string(c.nCode)})) << c.file;
     }
@@ -423,7 +435,11 @@ TEST_F(WebFrameHandlerTest, BrokenFramesAreIgnored)
     QByteArray huge = "{\"clientId\":\"b\",\"key\":\"queue\",\"operation\":\"delete\",\"data\":{\"id\":1,\"x\":\"";
     huge += QByteArray(kWebMessageMaxBytes, 'x');
     huge += "\"}}";
-    const QByteArray cases[] = {"", "not json", "[1,2,3]", "{\"key\":\"queue\"", huge,
+    const QByteArray cases[] = {"",
+                                "not json",
+                                "[1,2,3]",
+                                "{\"key\":\"queue\"",
+                                huge,
                                 "{\"clientId\":\"b\",\"key\":\"queue\",\"operation\":\"delete\",\"data\":[1]}",
                                 "{\"clientId\":\"b\",\"key\":\"command\",\"operation\":\"code\",\"data\":\"play\"}",
                                 "{\"clientId\":\"b\",\"key\":\"command\",\"operation\":\"send\",\"data\":7}",
@@ -463,7 +479,8 @@ TEST_F(WebFrameHandlerTest, PostedFramesCarryTheirSource)
     CFrameWindow window(&m_handler);
     const QByteArray text = QByteArray::fromStdString(
         Msg("localhost", "command", "cloud", "{\"type\":\"song\",\"result\":1,\"file\":\"x.mp4.enc\"}"));
-    platform::PostMessage(window.GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0, platform::MakePayload<QByteArray>(text));
+    platform::PostMessage(window.GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0,
+                          platform::MakePayload<QByteArray>(text));
     platform::PostMessage(window.GetSafeHwnd(), regmsg::UPM_WEBSOCKET_FRAME, 0, 0,
                           platform::MakePayload<CInternalWebFrame>(CInternalWebFrame{text}));
     ASSERT_TRUE(WaitFor([&] { return window.m_nFrames == 2; }));

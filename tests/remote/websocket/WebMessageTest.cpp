@@ -10,7 +10,7 @@ namespace {
 _ITEMINFO QueueItem(const QString& number)
 {
     _ITEMINFO item = itemlist::MakeItem();
-    item.llUniqueId = 5000000000LL;  // above 2^32
+    item.llUniqueId = 5000000000LL;                          // above 2^32
     item.nSettings[SET_PITCH] = static_cast<SHORT>(0x00FE);  // -2 in the low byte
     item.nSettings[SET_TEMPO] = 3;
     itemlist::SetText(item.szSourceTag, number);
@@ -42,7 +42,7 @@ TEST(WebMessageWriters, ExtraMembersOnlyForDiskAndLocalInserts)
         bool bInsert;
         bool bExtra;
     } cases[] = {
-        {"LocalData", true, true}, {"Diskdata", true, true}, {"012345", true, false},
+        {"LocalData", true, true},   {"Diskdata", true, true},   {"012345", true, false},
         {"LocalData", false, false}, {"Diskdata", false, false}, {"localdata", true, false},
     };
     for (const auto& c : cases) {
@@ -74,8 +74,9 @@ TEST(WebMessageWriters, TextIsUtf8AndUpperCaseNamesSortFirst)
     data["Z"] = 1;
     data["a"] = "x\"y";
     const std::string text = webmsg::CommandText("text", data);
-    EXPECT_EQ(text, "{\"clientId\":\"localhost\",\"data\":{\"Z\":1,\"a\":\"x\\\"y\",\"b\":\"Caf\xc3\xa9 \xe6\xad\x8c\"},"
-                    "\"key\":\"command\",\"operation\":\"text\"}\n");
+    EXPECT_EQ(text,
+              "{\"clientId\":\"localhost\",\"data\":{\"Z\":1,\"a\":\"x\\\"y\",\"b\":\"Caf\xc3\xa9 \xe6\xad\x8c\"},"
+              "\"key\":\"command\",\"operation\":\"text\"}\n");
 }
 
 TEST(WebMessageReader, ReadsTheEnvelope)
@@ -112,8 +113,8 @@ TEST(WebMessageReader, RefusesWhatIsNotOneJsonObject)
     QByteArray huge = "{\"clientId\":\"";
     huge += QByteArray(kWebMessageMaxBytes, 'x');
     huge += "\"}";
-    const QByteArray cases[] = {"", "{", "not json", "[1,2]", "\"text\"", "42", "{\"a\":}", deep, huge,
-                                QByteArray("{\"a\":\"\xff\xfe\"")};
+    const QByteArray cases[] = {"",   "{",        "not json", "[1,2]", "\"text\"",
+                                "42", "{\"a\":}", deep,       huge,    QByteArray("{\"a\":\"\xff\xfe\"")};
     for (const QByteArray& text : cases) {
         WebMessage msg;
         std::string strError;

@@ -83,7 +83,8 @@ TEST_F(WebSocketThreadTest, ReceivedFramesReachTheFrameAsOwnedBytes)
     ASSERT_TRUE(peer.Listen());
     StartLink(peer.Port());
     ASSERT_TRUE(WaitFor([&] { return peer.Client() && m_pThread->IsConnected(); }));
-    const QString strText = QStringLiteral("{\"clientId\":\"b\",\"key\":\"command\",\"operation\":\"code\",\"data\":{\"t\":\"\u00e9\"}}");
+    const QString strText = QStringLiteral(
+        "{\"clientId\":\"b\",\"key\":\"command\",\"operation\":\"code\",\"data\":{\"t\":\"\u00e9\"}}");
     peer.Client()->sendTextMessage(strText);
     peer.Client()->sendTextMessage(QStringLiteral("not json at all"));
     ASSERT_TRUE(WaitFor([&] { return Notices(CWebSocketThread::kFrameText).size() == 2; }));
@@ -219,7 +220,8 @@ TEST_F(WebSocketThreadTest, LiveAudioGoesToTheCameraStreamerWhenSet)
     ASSERT_TRUE(streamer.listen(QHostAddress::LocalHost, 0));
     QTcpSocket toStreamer;
     toStreamer.connectToHost(QHostAddress::LocalHost, streamer.serverPort());
-    ASSERT_TRUE(WaitFor([&] { return streamer.hasPendingConnections() && toStreamer.state() == QAbstractSocket::ConnectedState; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return streamer.hasPendingConnections() && toStreamer.state() == QAbstractSocket::ConnectedState; }));
     QTcpSocket* pAtStreamer = streamer.nextPendingConnection();
     QByteArray received;
     QObject::connect(pAtStreamer, &QTcpSocket::readyRead, [&] { received += pAtStreamer->readAll(); });

@@ -35,10 +35,8 @@ TEST(WebStateData, PlayStateOfAnOpenSong)
         const char* pszGiven;
         const char* pszExpected;
     } cases[] = {
-        {WebPlayState::Paused, false, "", "Pause"},
-        {WebPlayState::Playing, false, "", "Play"},
-        {WebPlayState::Playing, true, "", "Stop"},
-        {WebPlayState::Stopped, false, "", "Stop"},
+        {WebPlayState::Paused, false, "", "Pause"},     {WebPlayState::Playing, false, "", "Play"},
+        {WebPlayState::Playing, true, "", "Stop"},      {WebPlayState::Stopped, false, "", "Stop"},
         {WebPlayState::Playing, false, "Next", "Next"},
     };
     for (const auto& c : cases) {
@@ -112,8 +110,8 @@ TEST(WebStateData, MixerControlsAndMask)
         EXPECT_EQ(d["list"][n]["hidden"].asBool(), n >= 2) << n;
         EXPECT_EQ(d["list"][n]["value"].asInt(), -static_cast<int>(n));
     }
-    const char* ids[] = {"master", "balance", "music", "mic", "effect", "sub", "center", "mic1", "mic2", "mic3",
-                         "mic4", "mic5", "echo", "reverb", "ldelay", "rdelay", "cdelay", "sdelay", "pitch"};
+    const char* ids[] = {"master", "balance", "music", "mic",    "effect", "sub",    "center", "mic1",   "mic2", "mic3",
+                         "mic4",   "mic5",    "echo",  "reverb", "ldelay", "rdelay", "cdelay", "sdelay", "pitch"};
     for (Json::ArrayIndex n = 0; n < 19; ++n)
         EXPECT_EQ(d["list"][n]["id"].asString(), ids[n]);
     EXPECT_EQ(d["list"][7]["label"].asString(), "MIC 1");

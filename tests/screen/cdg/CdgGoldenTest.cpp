@@ -59,28 +59,37 @@ void ScrollScene(Stream& s)
 std::vector<Golden> Table()
 {
     return {
-        {"palette_and_lone_preset", [](Stream& s) { Base(s); }, 10, 0x80c8848b34a3f083ull,
+        {"palette_and_lone_preset",
+         [](Stream& s) { Base(s); },
+         10,
+         0x80c8848b34a3f083ull,
          {{0, 0, 0xFF0000F0}, {150, 100, 0xFF101010}, {5, 11, 0xFF0000F0}, {6, 12, 0xFF101010}}},
         {"border_preset_over_preset",
          [](Stream& s) {
              Base(s);
              s.EndBlock().Add(BorderPreset(6));
          },
-         10, 0x0f9d9864f6ef3083ull, {{0, 0, 0xFFF000F0}, {299, 215, 0xFFF000F0}, {294, 100, 0xFFF000F0}, {293, 100, 0xFF101010}}},
+         10,
+         0x0f9d9864f6ef3083ull,
+         {{0, 0, 0xFFF000F0}, {299, 215, 0xFFF000F0}, {294, 100, 0xFFF000F0}, {293, 100, 0xFF101010}}},
         {"preset_run_bands",
          [](Stream& s) {
              Base(s);
              for (int r = 0; r < 8; ++r)
                  s.PadToBlock(1 + r).Add(MemoryPreset(r % 2 ? 1 : 2, r));
          },
-         7, 0x16627b9e4a3df083ull, {{100, 12, 0xFF00F000}, {100, 24, 0xFFF00000}, {100, 95, 0xFF00F000}, {100, 108, 0xFF000000}}},
+         7,
+         0x16627b9e4a3df083ull,
+         {{100, 12, 0xFF00F000}, {100, 24, 0xFFF00000}, {100, 95, 0xFF00F000}, {100, 108, 0xFF000000}}},
         {"tile_normal",
          [](Stream& s) {
              Base(s);
              for (int c = 0; c < 10; ++c)
                  s.Add(Tile(false, 8, 7 - c % 3, 4, 10 + c, Letter()));
          },
-         10, 0xe34d5d31a7a75b83ull, {{60, 48, 0xFF101010}, {62, 48, 0xFFF0F0F0}, {60, 52, 0xFFF0F0F0}, {60, 57, 0xFF101010}}},
+         10,
+         0xe34d5d31a7a75b83ull,
+         {{60, 48, 0xFF101010}, {62, 48, 0xFFF0F0F0}, {60, 52, 0xFFF0F0F0}, {60, 57, 0xFF101010}}},
         {"tile_xor",
          [](Stream& s) {
              Base(s);
@@ -90,7 +99,9 @@ std::vector<Golden> Table()
              for (int c = 0; c < 5; ++c)
                  s.Add(Tile(true, 0, 0xF, 4, 10 + c, SolidRows()));
          },
-         10, 0xd319c96cb1a13783ull, {{60, 48, 0xFFF0F0F0}, {62, 48, 0xFF101010}, {90, 48, 0xFF101010}, {92, 48, 0xFFF0F0F0}}},
+         10,
+         0xd319c96cb1a13783ull,
+         {{60, 48, 0xFFF0F0F0}, {62, 48, 0xFF101010}, {90, 48, 0xFF101010}, {92, 48, 0xFFF0F0F0}}},
         {"tile_edges",
          [](Stream& s) {
              Base(s);
@@ -99,37 +110,49 @@ std::vector<Golden> Table()
                  .Add(Tile(false, 4, 4, 16, 1, SolidRows()))
                  .Add(Tile(false, 5, 5, 18, 50, SolidRows()));
          },
-         10, 0x15102dc856ceec83ull, {{299, 215, 0xFF0000F0}, {293, 12, 0xFF00F000}, {6, 203, 0xFFF0F000}, {288, 24, 0xFF101010}}},
+         10,
+         0x15102dc856ceec83ull,
+         {{299, 215, 0xFF0000F0}, {293, 12, 0xFF00F000}, {6, 203, 0xFFF0F000}, {288, 24, 0xFF101010}}},
         {"scroll_copy_left_wrap",
          [](Stream& s) {
              ScrollScene(s);
              s.EndBlock().Add(Scroll(true, 0, 2, 0)).Add(Scroll(true, 0, 2, 0));
          },
-         100, 0xc8490311cbd1a083ull, {{290, 100, 0xFFF00000}, {284, 100, 0xFF00F000}, {6, 12, 0xFF101010}, {8, 14, 0xFF101010}}},
+         100,
+         0xc8490311cbd1a083ull,
+         {{290, 100, 0xFFF00000}, {284, 100, 0xFF00F000}, {6, 12, 0xFF101010}, {8, 14, 0xFF101010}}},
         {"scroll_preset_right",
          [](Stream& s) {
              ScrollScene(s);
              s.EndBlock().Add(Scroll(false, 9, 1, 0));
          },
-         100, 0xb2a8db0da87ff303ull, {{6, 100, 0xFFF00000}, {11, 100, 0xFFF00000}, {14, 12, 0xFFF0F0F0}, {293, 100, 0xFF101010}}},
+         100,
+         0xb2a8db0da87ff303ull,
+         {{6, 100, 0xFFF00000}, {11, 100, 0xFFF00000}, {14, 12, 0xFFF0F0F0}, {293, 100, 0xFF101010}}},
         {"scroll_copy_up_wrap",
          [](Stream& s) {
              ScrollScene(s);
              s.EndBlock().Add(Scroll(true, 0, 0, 2)).Add(Scroll(true, 0, 0, 2));
          },
-         100, 0xe5ebcc50b763f083ull, {{100, 203, 0xFFF0F000}, {100, 190, 0xFF00F0F0}, {100, 180, 0xFF00F0F0}, {100, 178, 0xFF101010}}},
+         100,
+         0xe5ebcc50b763f083ull,
+         {{100, 203, 0xFFF0F000}, {100, 190, 0xFF00F0F0}, {100, 180, 0xFF00F0F0}, {100, 178, 0xFF101010}}},
         {"scroll_preset_down",
          [](Stream& s) {
              ScrollScene(s);
              s.EndBlock().Add(Scroll(false, 0, 0, 1, 3, 7));
          },
-         100, 0xe24f05b585ad9703ull, {{100, 12, 0xFFF0F000}, {100, 23, 0xFFF0F000}, {6, 24, 0xFF101010}, {8, 24, 0xFFF0F0F0}}},
+         100,
+         0xe24f05b585ad9703ull,
+         {{100, 12, 0xFFF0F000}, {100, 23, 0xFFF0F000}, {6, 24, 0xFF101010}, {8, 24, 0xFFF0F0F0}}},
         {"played_up_to_time",
          [](Stream& s) {
              Base(s);
              s.PadToBlock(75).Add(Tile(false, 1, 1, 5, 5, SolidRows())).PadToBlock(150).Add(MemoryPreset(2, 0));
          },
-         149, 0xabe1c44295981983ull, {{30, 60, 0xFFF00000}, {100, 100, 0xFF101010}}},
+         149,
+         0xabe1c44295981983ull,
+         {{30, 60, 0xFFF00000}, {100, 100, 0xFF101010}}},
     };
 }
 
@@ -165,8 +188,8 @@ TEST(CdgGolden, SmallFixtures)
         const uint64_t h = HashArgb(argb.data(), argb.size());
         EXPECT_EQ(h, g.hash) << g.name << ": hash 0x" << std::hex << h;
         for (const PixelCheck& p : g.pixels)
-            EXPECT_EQ(argb[p.y * W + p.x], p.argb) << g.name << " at " << p.x << "," << p.y << std::hex << " got 0x"
-                                                   << argb[p.y * W + p.x];
+            EXPECT_EQ(argb[p.y * W + p.x], p.argb)
+                << g.name << " at " << p.x << "," << p.y << std::hex << " got 0x" << argb[p.y * W + p.x];
     }
 }
 

@@ -48,7 +48,10 @@ Fixture MakeDisc(const QString& strName)
     return f;
 }
 
-QByteArray Read(const QString& strPath) { return kttest::ReadAll(strPath); }
+QByteArray Read(const QString& strPath)
+{
+    return kttest::ReadAll(strPath);
+}
 
 }  // namespace
 
@@ -88,7 +91,9 @@ TEST(SuperCdgMount, ListTextWins)
 {
     const Fixture f = MakeDisc(QStringLiteral("disc-list"));
     QDir(f.strDisc).mkpath(QStringLiteral("DiskCdg"));
-    const QByteArray list = "\xEF\xBB\xBF" "1#My Song#The Band\r\n\r\n2#Only Title\r\nno hash line\r\n4#a#b#last\n5#caf\xC3\xA9#\xC3\xA9t\xC3\xA9";
+    const QByteArray list =
+        "\xEF\xBB\xBF"
+        "1#My Song#The Band\r\n\r\n2#Only Title\r\nno hash line\r\n4#a#b#last\n5#caf\xC3\xA9#\xC3\xA9t\xC3\xA9";
     ASSERT_TRUE(kttest::WriteAll(f.strDisc + QStringLiteral("/DiskCdg/List.txt"), list));
     CSuperCdg reader;
     reader.SetWorkFolder(f.strWork);
@@ -98,7 +103,7 @@ TEST(SuperCdgMount, ListTextWins)
         const char* title;
         const char* artist;
     } cases[] = {{1, "MY SONG", "THE BAND"}, {2, "ONLY TITLE", ""}, {3, "", "NO HASH LINE"},
-                 {4, "A", "LAST"},          {5, "CAFÉ", "ÉTÉ"},   {6, "", ""}};
+                 {4, "A", "LAST"},           {5, "CAFÉ", "ÉTÉ"},    {6, "", ""}};
     for (const auto& c : cases) {
         EXPECT_EQ(reader.GetTitle(c.n), QString::fromUtf8(c.title)) << c.n;
         EXPECT_EQ(reader.GetArtist(c.n), QString::fromUtf8(c.artist)) << c.n;
@@ -116,8 +121,8 @@ TEST(SuperCdgMount, EnglishIndexWithBoundsChecked)
         const char* text;
         uint32_t link;
         uint32_t number;
-    } recs[] = {{"ARTIST A", 0, 0}, {"ARTIST B", 0, 0},        {"TITLE ONE", 0, 1}, {"TITLE TWO", 1, 2},
-                {"TITLE 3", 0, 0},  {"TITLE NINE", 1, 99},     {"TITLE BAD", 5000, 4}, {"TITLE SIX", 1, 6}};
+    } recs[] = {{"ARTIST A", 0, 0}, {"ARTIST B", 0, 0},    {"TITLE ONE", 0, 1},    {"TITLE TWO", 1, 2},
+                {"TITLE 3", 0, 0},  {"TITLE NINE", 1, 99}, {"TITLE BAD", 5000, 4}, {"TITLE SIX", 1, 6}};
     QByteArray inx(16 + 32 * 8, '\0');
     PutBE32(inx, 4, 9);
     PutBE32(inx, 8, 2);
@@ -186,9 +191,13 @@ TEST(SuperCdgExtract, NeverWritesOutsideTheWorkFolder)
     CSuperCdg reader;
     reader.SetWorkFolder(f.strWork);
     ASSERT_EQ(reader.OpenDisc(f.strDisc), 1);
-    const QString refused[] = {strOutside + QStringLiteral("/song"), QStringLiteral("../song"),
-                               QStringLiteral("sub/../../song"), f.strWork + QStringLiteral("/../song"),
-                               QStringLiteral("escape/song"), QStringLiteral("..\\song"), QString(),
+    const QString refused[] = {strOutside + QStringLiteral("/song"),
+                               QStringLiteral("../song"),
+                               QStringLiteral("sub/../../song"),
+                               f.strWork + QStringLiteral("/../song"),
+                               QStringLiteral("escape/song"),
+                               QStringLiteral("..\\song"),
+                               QString(),
                                QStringLiteral("missing/song")};
     for (const QString& strName : refused) {
         QString strPath = strName;
@@ -264,7 +273,8 @@ TEST(SuperCdgMount, BadContainersLeaveNoDisc)
          2},
     };
     for (const Case& c : cases) {
-        const QString strDisc = kttest::MakeTempFolder(QStringLiteral("bad-") + QString::fromLatin1(c.name).replace(' ', '-'));
+        const QString strDisc = kttest::MakeTempFolder(QStringLiteral("bad-") +
+                                                       QString::fromLatin1(c.name).replace(' ', '-'));
         c.make(strDisc);
         CSuperCdg reader;
         reader.SetWorkFolder(strWork);

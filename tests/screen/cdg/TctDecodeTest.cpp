@@ -23,10 +23,19 @@ namespace {
 constexpr int W = CTctDecode::kWidth;
 constexpr int H = CTctDecode::kHeight;
 
-uint8_t Disp(const CTctDecode& d, int x, int y) { return d.DisplayPlane()[y * W + x]; }
-uint8_t Work(const CTctDecode& d, int x, int y) { return d.WorkPlane()[y * W + x]; }
+uint8_t Disp(const CTctDecode& d, int x, int y)
+{
+    return d.DisplayPlane()[y * W + x];
+}
+uint8_t Work(const CTctDecode& d, int x, int y)
+{
+    return d.WorkPlane()[y * W + x];
+}
 
-bool InVisible(int x, int y) { return x >= 6 && x <= 293 && y >= 12 && y <= 203; }
+bool InVisible(int x, int y)
+{
+    return x >= 6 && x <= 293 && y >= 12 && y <= 203;
+}
 
 // Loads a stream from memory and plays it up to t.
 void Play(CTctDecode& d, Stream& s, uint32_t t = 0xFFFFFF)
@@ -115,8 +124,11 @@ TEST(CdgConvert, DropsWhatIsNotDrawn)
     unknown[1] = 3;
     Pack tileBit5 = Tile(false, 1, 2, 3, 4, SolidRows());
     tileBit5[5] |= 0x20;
-    const Case cases[] = {{"empty", EmptyPack()}, {"mode 8", otherMode}, {"transparent colour", transparent},
-                          {"instruction 3", unknown}, {"tile with bit 5", tileBit5}};
+    const Case cases[] = {{"empty", EmptyPack()},
+                          {"mode 8", otherMode},
+                          {"transparent colour", transparent},
+                          {"instruction 3", unknown},
+                          {"tile with bit 5", tileBit5}};
     for (const Case& c : cases) {
         uint8_t block[96] = {};
         std::memcpy(block, c.pack.data(), 24);
@@ -242,8 +254,8 @@ TEST(CdgDecode, XorTileCombinesWithWorkPlane)
     CTctDecode d;
     Stream s;
     s.Add(MemoryPreset(0, 0))
-        .Add(Tile(false, 0x9, 0x6, 2, 2, SolidRows(0x38)))   // left half 6, right half 9
-        .Add(Tile(true, 0x0, 0xF, 2, 2, SolidRows(0x0F)));   // columns 2..5 get ^F
+        .Add(Tile(false, 0x9, 0x6, 2, 2, SolidRows(0x38)))  // left half 6, right half 9
+        .Add(Tile(true, 0x0, 0xF, 2, 2, SolidRows(0x0F)));  // columns 2..5 get ^F
     Play(d, s);
     const uint8_t expect[6] = {6, 6, 6 ^ 0xF, 9 ^ 0xF, 9 ^ 0xF, 9 ^ 0xF};
     for (int r = 0; r < 12; ++r)
@@ -322,8 +334,8 @@ TEST(CdgDecode, ScrollDownAndUp)
         Stream s = BorderedPicture();
         s.Add(Scroll(false, 0, 0, 1));
         Play(d, s);
-        EXPECT_EQ(Count(d, 5, 6, 24, 11, 35), 72);           // marker one tile lower
-        EXPECT_EQ(Count(d, 3, 6, 12, 293, 23), 288 * 12);    // top border rows came in
+        EXPECT_EQ(Count(d, 5, 6, 24, 11, 35), 72);                 // marker one tile lower
+        EXPECT_EQ(Count(d, 3, 6, 12, 293, 23), 288 * 12);          // top border rows came in
         EXPECT_EQ(Count(d, 4, 6, 204, 293, 215, true), 288 * 12);  // bottom border kept
     }
     {
@@ -331,10 +343,10 @@ TEST(CdgDecode, ScrollDownAndUp)
         Stream s = BorderedPicture();
         s.Add(Scroll(true, 0, 0, 2));
         Play(d, s);
-        EXPECT_EQ(Count(d, 5, 6, 12, 293, 203), 0);           // marker left the view
-        EXPECT_EQ(Count(d, 4, 6, 192, 293, 203), 288 * 12);   // bottom border rows came in
+        EXPECT_EQ(Count(d, 5, 6, 12, 293, 203), 0);                // marker left the view
+        EXPECT_EQ(Count(d, 4, 6, 192, 293, 203), 288 * 12);        // bottom border rows came in
         EXPECT_EQ(Count(d, 3, 6, 204, 293, 215, true), 288 * 12);  // top rows went round
-        EXPECT_EQ(Count(d, 3, 6, 0, 293, 11, true), 288 * 12);    // and stay at the top
+        EXPECT_EQ(Count(d, 3, 6, 0, 293, 11, true), 288 * 12);     // and stay at the top
         EXPECT_EQ(Count(d, 5, 0, 0, 299, 215, true), 0);
     }
 }
@@ -345,17 +357,20 @@ TEST(CdgDecode, TransparencyCoversPresetAndBorderColours)
 {
     CTctDecode d;
     Stream s;
-    s.Add(LoadColours(false, kLow)).Add(BorderPreset(3)).Add(MemoryPreset(1, 0)).Add(Tile(false, 1, 2, 5, 5, SolidRows(0x07)));
+    s.Add(LoadColours(false, kLow))
+        .Add(BorderPreset(3))
+        .Add(MemoryPreset(1, 0))
+        .Add(Tile(false, 1, 2, 5, 5, SolidRows(0x07)));
     s.EndBlock().Add(Tile(false, 3, 3, 6, 6, SolidRows()));  // border colour inside the view
     Play(d, s);
     QImage tex(320, 240, QImage::Format_ARGB32);
     tex.fill(0x12345678);
     ASSERT_EQ(d.DrawToTexture(&tex, true), 1);
-    EXPECT_EQ(tex.pixel(0, 0), 0x000000F0u);       // border, alpha 0
-    EXPECT_EQ(tex.pixel(100, 100), 0x00F00000u);   // preset colour inside the view, alpha 0
+    EXPECT_EQ(tex.pixel(0, 0), 0x000000F0u);            // border, alpha 0
+    EXPECT_EQ(tex.pixel(100, 100), 0x00F00000u);        // preset colour inside the view, alpha 0
     EXPECT_EQ(tex.pixel(36 + 1, 72 + 1), 0x000000F0u);  // border colour inside the view
-    EXPECT_EQ(tex.pixel(30 + 5, 60), 0xFF00F000u); // tile colour 2 stays opaque
-    EXPECT_EQ(tex.pixel(310, 230), 0x12345678u);   // beyond 300 x 216 untouched
+    EXPECT_EQ(tex.pixel(30 + 5, 60), 0xFF00F000u);      // tile colour 2 stays opaque
+    EXPECT_EQ(tex.pixel(310, 230), 0x12345678u);        // beyond 300 x 216 untouched
     ASSERT_EQ(d.DrawToTexture(&tex, false), 1);
     EXPECT_EQ(tex.pixel(0, 0), 0xFF0000F0u);
 
@@ -441,8 +456,8 @@ TEST(CdgTiming, TimeIndexOfPosition)
         int64_t pos;
         int sync;
         uint32_t t;
-    } cases[] = {{0, 0, 0}, {100, 0, 75}, {1, 0, 0}, {4, 0, 3}, {6000, 0, 4500}, {100, 10, 85},
-                 {100, -100, 0}, {90000, 0, 67500}, {360000, 0, 270000}};
+    } cases[] = {{0, 0, 0},     {100, 0, 75},   {1, 0, 0},         {4, 0, 3},          {6000, 0, 4500},
+                 {100, 10, 85}, {100, -100, 0}, {90000, 0, 67500}, {360000, 0, 270000}};
     for (const auto& c : cases)
         EXPECT_EQ(CTctDecode::TimeIndexOf(c.pos, c.sync), c.t) << c.pos << " " << c.sync;
 }
@@ -575,7 +590,8 @@ TEST(CdgStreaming, TimerThreadDecodesWhileBlocksArrive)
     // The same blocks played in one go give the same picture.
     Stream all;
     for (int b = 0; b < kBlocks; ++b)
-        all.PadToBlock(b).Add(Tile(b % 2, b % 16, (b + 1) % 16, 1 + b % 16, 1 + b % 48, SolidRows(static_cast<uint8_t>(b))));
+        all.PadToBlock(b).Add(
+            Tile(b % 2, b % 16, (b + 1) % 16, 1 + b % 16, 1 + b % 48, SolidRows(static_cast<uint8_t>(b))));
     CTctDecode once;
     Play(once, all);
     EXPECT_EQ(std::memcmp(once.WorkPlane(), d.WorkPlane(), CTctDecode::kPlaneBytes), 0);

@@ -44,12 +44,10 @@ TEST(TextColour, ChannelsBecomeArgbWithClampAndRounding)
         TextColour c;
         DWORD argb;
     } cases[] = {
-        {{1, 1, 1, 1}, 0xFFFFFFFFu},
-        {{0, 0, 1, 1}, 0xFF0000FFu},
-        {{0, 0, 0, 0.3f}, 0x4D000000u},   // 0.3 x 255 + 0.5 = 77
-        {{0.5f, 0, 0, 1}, 0xFF800000u},   // 128
-        {{2.0f, -1.0f, 0, 1.5f}, 0xFFFF0000u},
-        {{0, 0, 0, 0}, 0x00000000u},
+        {{1, 1, 1, 1}, 0xFFFFFFFFu},           {{0, 0, 1, 1}, 0xFF0000FFu},
+        {{0, 0, 0, 0.3f}, 0x4D000000u},  // 0.3 x 255 + 0.5 = 77
+        {{0.5f, 0, 0, 1}, 0xFF800000u},  // 128
+        {{2.0f, -1.0f, 0, 1.5f}, 0xFFFF0000u}, {{0, 0, 0, 0}, 0x00000000u},
     };
     for (const Case& k : cases)
         EXPECT_EQ(k.c.ToArgb(), k.argb) << k.c.r << "," << k.c.g << "," << k.c.b << "," << k.c.a;
@@ -111,7 +109,8 @@ TEST_F(HelperTest, QuadVerticesFollowTheStripLayout)
     const ScreenRect dst{2, 3, 10, 7}, src{0, 0, 16, 4};  // source wider than the texture
     ASSERT_EQ(helper.DrawTextureRect(tex, &dst, &src, kFilterPoint), S_OK);
     const auto& q = *helper.QuadBuffer();
-    const float expected[6][4] = {{2, 7, 0, 1}, {2, 3, 0, 0}, {10, 7, 2, 1}, {10, 3, 2, 0}, {10, 7, 2, 1}, {2, 3, 0, 0}};
+    const float expected[6][4] = {{2, 7, 0, 1},  {2, 3, 0, 0},  {10, 7, 2, 1},
+                                  {10, 3, 2, 0}, {10, 7, 2, 1}, {2, 3, 0, 0}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_FLOAT_EQ(q[i].x, expected[i][0]) << i;
         EXPECT_FLOAT_EQ(q[i].y, expected[i][1]) << i;
@@ -174,8 +173,11 @@ TEST_F(HelperTest, OpaqueStretchesRepeatedAreThePixelsOfOneDrawAndFollowWrites)
     const struct {
         ScreenRect dst;
         int nFilter;
-    } cases[] = {{{0, 0, 64, 32}, kFilterLinear}, {{0, 0, 64, 32}, kFilterLinear}, {{0, 0, 64, 32}, kFilterPoint},
-                 {{5, 3, 50, 29}, kFilterLinear}, {{5, 3, 50, 29}, kFilterLinear}};
+    } cases[] = {{{0, 0, 64, 32}, kFilterLinear},
+                 {{0, 0, 64, 32}, kFilterLinear},
+                 {{0, 0, 64, 32}, kFilterPoint},
+                 {{5, 3, 50, 29}, kFilterLinear},
+                 {{5, 3, 50, 29}, kFilterLinear}};
     for (const auto& c : cases) {
         device->Clear(0xFF000000u);
         ASSERT_EQ(helper.DrawTextureRect(tex, &c.dst, nullptr, c.nFilter), S_OK);
@@ -200,7 +202,8 @@ TEST_F(HelperTest, LyricsWithAlphaRewrittenAlikeAreThePixelsOfOneDraw)
     const auto paint = [&](int nShift) {
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 10; ++x)
-                tex->Image().setPixel(x, y, qRgba((x * 25 + nShift) % 256, y * 40, 200, (x + y) % 3 ? 255 : (x * 60) % 256));
+                tex->Image().setPixel(x, y,
+                                      qRgba((x * 25 + nShift) % 256, y * 40, 200, (x + y) % 3 ? 255 : (x * 60) % 256));
     };
     const auto background = [&](QImage& img) {
         for (int y = 0; y < img.height(); ++y)

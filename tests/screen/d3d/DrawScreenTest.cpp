@@ -195,7 +195,8 @@ TEST_F(DrawScreenTest, CentredBandIsDrawnWhereItsLayoutSays)
     band.m_bCentred = TRUE;
     band.m_fPlacement = -1;
     band.m_fVertical = 0.5f;
-    ASSERT_EQ(screen.RenderOutlineText(band, {QStringLiteral("HELLO|Arial,20,FFFFFF,0000FF,1,0|00FFFF,FF0000,000000")}), 0);
+    ASSERT_EQ(screen.RenderOutlineText(band, {QStringLiteral("HELLO|Arial,20,FFFFFF,0000FF,1,0|00FFFF,FF0000,000000")}),
+              0);
     const TextBandLayout& L = screen.BandLayout(1);
     ASSERT_NE(screen.TextTexture(1), nullptr);
     EXPECT_EQ(L.m_nMode, -1);
@@ -221,7 +222,8 @@ TEST_F(DrawScreenTest, TextIsOutlinedWithAGradientFill)
     band.m_bCentred = TRUE;
     band.m_fPlacement = -1;
     // Red to green gradient, blue outline.
-    ASSERT_EQ(screen.RenderOutlineText(band, {QStringLiteral("IIII|Arial,40,0000FF,FF0000,1,0|00FF00,FF0000,000000")}), 0);
+    ASSERT_EQ(screen.RenderOutlineText(band, {QStringLiteral("IIII|Arial,40,0000FF,FF0000,1,0|00FF00,FF0000,000000")}),
+              0);
     const QImage& t = screen.TextTexture(0)->m_pTexture->Image();
     const QRect ink = BoundsNot(t.convertToFormat(QImage::Format_RGB32), 0);
     ASSERT_FALSE(ink.isNull());
@@ -271,7 +273,8 @@ TEST_F(DrawScreenTest, ScaledBandBlinksOffEveryEighthTick)
     band.m_bCentred = TRUE;
     band.m_fPlacement = 0.5f;
     band.m_fVertical = 0.25f;
-    ASSERT_EQ(screen.RenderOutlineText(band, {QStringLiteral("BLINK|Arial,16,FFFFFF,0000FF,1,0|FFFFFF,FF0000,000000")}), 0);
+    ASSERT_EQ(screen.RenderOutlineText(band, {QStringLiteral("BLINK|Arial,16,FFFFFF,0000FF,1,0|FFFFFF,FF0000,000000")}),
+              0);
     const TextBandLayout& L = screen.BandLayout(2);
     EXPECT_EQ(L.m_nMode, -2);
     EXPECT_EQ(L.m_rcDest.top, 120 + 2 * L.m_nTextHeight);

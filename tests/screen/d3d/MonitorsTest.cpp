@@ -44,8 +44,8 @@ TEST(ScreenTemplate, MonitorHeightPicksTheTemplate)
 {
     const struct {
         int h, id;
-    } cases[] = {{600, 140}, {599, 153}, {611, 140}, {612, 141}, {719, 141}, {720, 142},
-                 {900, 142}, {901, 143}, {2160, 143}, {0, 153}};
+    } cases[] = {{600, 140}, {599, 153}, {611, 140}, {612, 141},  {719, 141},
+                 {720, 142}, {900, 142}, {901, 143}, {2160, 143}, {0, 153}};
     for (const auto& c : cases)
         EXPECT_EQ(ScreenTemplateForHeight(c.h).nId, c.id) << c.h;
     // The dialog units as pixels.
@@ -124,7 +124,8 @@ TEST_F(DetectMonitorsTest, SettingPicksTheMonitorWhenThereIsNoHdmi)
 {
     MonitorProviderScope scope({Mon("DP-1", {0, 0, 1280, 1024}, true), Mon("DP-2", {1280, 0, 2560, 720}, false),
                                 Mon("VGA-1", {2560, 0, 3360, 600}, false)});
-    WritePrivateProfileString(QStringLiteral("CDrawScreen"), QStringLiteral("WndName"), QStringLiteral("VGA-1"), IniPath());
+    WritePrivateProfileString(QStringLiteral("CDrawScreen"), QStringLiteral("WndName"), QStringLiteral("VGA-1"),
+                              IniPath());
     {
         CDrawScreen screen;
         EXPECT_EQ(screen.DetectMonitors(), (ScreenRect{2560, 0, 3360, 600}));
@@ -133,7 +134,8 @@ TEST_F(DetectMonitorsTest, SettingPicksTheMonitorWhenThereIsNoHdmi)
         EXPECT_EQ(screen.MonitorCount(), 3);
     }
     // A wanted monitor that is not connected: the first output besides the panel.
-    WritePrivateProfileString(QStringLiteral("CDrawScreen"), QStringLiteral("WndName"), QStringLiteral("DP-7"), IniPath());
+    WritePrivateProfileString(QStringLiteral("CDrawScreen"), QStringLiteral("WndName"), QStringLiteral("DP-7"),
+                              IniPath());
     CDrawScreen screen;
     screen.DetectMonitors();
     EXPECT_EQ(screen.TargetMonitor(), 1);
@@ -143,7 +145,8 @@ TEST_F(DetectMonitorsTest, HdmiWinsOverTheSetting)
 {
     MonitorProviderScope scope({Mon("eDP-1", {0, 0, 1366, 768}, true), Mon("DP-1", {1366, 0, 2646, 1024}, false),
                                 Mon("HDMI-2", {2646, 0, 4566, 1080}, false)});
-    WritePrivateProfileString(QStringLiteral("CDrawScreen"), QStringLiteral("WndName"), QStringLiteral("DP-1"), IniPath());
+    WritePrivateProfileString(QStringLiteral("CDrawScreen"), QStringLiteral("WndName"), QStringLiteral("DP-1"),
+                              IniPath());
     CDrawScreen screen;
     screen.DetectMonitors();
     EXPECT_EQ(screen.TargetMonitor(), 2);
@@ -217,7 +220,8 @@ TEST_F(DetectMonitorsTest, SavedPositionIsAppliedAndClampedToThePrimaryScreen)
         EXPECT_EQ(screen.geometry().left(), primary.width() - 32);
     }
     // SavePosition off: the template's size stays.
-    WritePrivateProfileString(QStringLiteral("Settings"), QStringLiteral("SavePosition"), QStringLiteral("0"), IniPath());
+    WritePrivateProfileString(QStringLiteral("Settings"), QStringLiteral("SavePosition"), QStringLiteral("0"),
+                              IniPath());
     {
         CDrawScreen screen;
         ASSERT_EQ(screen.CreateScreen(), 1);
@@ -250,8 +254,9 @@ TEST(PlacementStruct, RoundTripsAndRejectsDamage)
     ASSERT_TRUE(DecodePlacementStruct(s, back));
     EXPECT_EQ(back.rcNormal, wp.rcNormal);
     EXPECT_EQ(back.nShowCmd, 3u);
-    for (const QString& bad : {QString(), s.left(88), s + QStringLiteral("00"), QString(s).replace(0, 2, QStringLiteral("2D")),
-                               QString(s).replace(10, 1, QStringLiteral("G"))})
+    for (const QString& bad :
+         {QString(), s.left(88), s + QStringLiteral("00"), QString(s).replace(0, 2, QStringLiteral("2D")),
+          QString(s).replace(10, 1, QStringLiteral("G"))})
         EXPECT_FALSE(DecodePlacementStruct(bad, back)) << qPrintable(bad);
 }
 
@@ -262,7 +267,8 @@ TEST_F(DetectMonitorsTest, WindowOpensOnTheChosenMonitor)
     ASSERT_EQ(screen.CreateScreen(), 1);
     EXPECT_EQ(screen.TemplateId(), 143);  // by the HDMI monitor's height
     const QRect g = screen.geometry();
-    EXPECT_TRUE(QRect(1366, 0, 1920, 1080).contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+    EXPECT_TRUE(QRect(1366, 0, 1920, 1080).contains(g))
+        << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
     EXPECT_NEAR(g.center().x(), 1366 + 1920 / 2, 1);
 }
 

@@ -142,7 +142,7 @@ TEST_F(RepeatedFrameTest, OutlinedTextsEqualFreshDrawsWhileThePixelsUnderThemCha
         int nShift;
         QPoint spot;
         size_t nTexts;
-    } frames[] = {{0, {}, 6}, {0, {}, 6}, {0, {}, 6}, {0, {40, 30}, 6}, {0, {}, 6}, {7, {}, 6},
+    } frames[] = {{0, {}, 6}, {0, {}, 6},         {0, {}, 6}, {0, {40, 30}, 6},   {0, {}, 6}, {7, {}, 6},
                   {7, {}, 6}, {7, {150, 130}, 4}, {7, {}, 6}, {7, {470, 195}, 6}, {7, {}, 6}};
     int nFrame = 0;
     for (const auto& f : frames) {
@@ -198,7 +198,9 @@ TEST(RepeatedScreenFrames, AScreenDrawingFrameAfterFrameShowsWhatANewScreenShows
         ASSERT_EQ(screen.SetPictureFile(strPicture), 0);
         screen.PreparePicture();
         ASSERT_EQ(screen.CreateLyricTexture(bih, TRUE), 1);
-        ASSERT_EQ(screen.RenderOutlineText(band, {QStringLiteral("Next singer: ANNA|Arial,20,FFFFFF,FF0000,1,0|00FFFF,0000FF,000000")}), 0);
+        ASSERT_EQ(screen.RenderOutlineText(
+                      band, {QStringLiteral("Next singer: ANNA|Arial,20,FFFFFF,FF0000,1,0|00FFFF,0000FF,000000")}),
+                  0);
     };
     const auto frameOf = [](CDrawScreen& screen) {
         screen.Render();
@@ -259,7 +261,8 @@ TEST(RepeatedScreenFrames, CopyWindowsShowingFrameAfterFrameShowWhatNewOnesShow)
     bih.biWidth = CTctDecode::kWidth;
     bih.biHeight = CTctDecode::kHeight;
     ASSERT_EQ(screen.CreateLyricTexture(bih, TRUE), 1);
-    ASSERT_EQ(screen.RenderOutlineText(band, {QStringLiteral("Next singer: ANNA, please|Arial,24,FFFFFF,FF0000,1,0")}), 0);
+    ASSERT_EQ(screen.RenderOutlineText(band, {QStringLiteral("Next singer: ANNA, please|Arial,24,FFFFFF,FF0000,1,0")}),
+              0);
     band.m_bActive = TRUE;
     band.m_nCountdown = 100000;
 
@@ -309,7 +312,8 @@ TEST(RepeatedScreenFrames, CopyWindowsShowingFrameAfterFrameShowWhatNewOnesShow)
         secondary.PresentSurface(pCopy);
         sameSize.PresentSurface(pCopy);
         ASSERT_EQ(sameSize.PresentedFrame(), pCopy->Image()) << "t " << t;
-        if ((t / 3) % 7 != 0 && !(t >= 297 && t <= 303) && !(t >= 597 && t <= 603) && !(t >= 897 && t <= 906) && !(t >= 966 && t <= 996))
+        if ((t / 3) % 7 != 0 && !(t >= 297 && t <= 303) && !(t >= 597 && t <= 603) && !(t >= 897 && t <= 906) &&
+            !(t >= 966 && t <= 996))
             continue;
         CDrawDialog freshPreview;
         ASSERT_TRUE(openPreview(freshPreview));

@@ -15,8 +15,14 @@
 namespace {
 
 // Distinct colours per sprite cell, so the picture shows which cell a sprite was drawn from.
-QRgb DigitColour(int d) { return qRgb(10 + d * 20, 200, 30); }
-QRgb StarColour(int cell) { return qRgb(30, 10 + cell * 40, 220); }
+QRgb DigitColour(int d)
+{
+    return qRgb(10 + d * 20, 200, 30);
+}
+QRgb StarColour(int cell)
+{
+    return qRgb(30, 10 + cell * 40, 220);
+}
 const QRgb kBackground = qRgb(90, 60, 40);
 
 QString WriteSpriteImage(int nHeight = 1130)
@@ -36,9 +42,18 @@ QString WriteSpriteImage(int nHeight = 1130)
     return strPath;
 }
 
-quint32 Px(const CScoreOverlay& o, int x, int y) { return reinterpret_cast<const quint32*>(o.Surface()->constScanLine(y))[x]; }
-quint32 Rgb(const CScoreOverlay& o, int x, int y) { return Px(o, x, y) & 0x00FFFFFFu; }
-int Alpha(const CScoreOverlay& o, int x, int y) { return static_cast<int>(Px(o, x, y) >> 24); }
+quint32 Px(const CScoreOverlay& o, int x, int y)
+{
+    return reinterpret_cast<const quint32*>(o.Surface()->constScanLine(y))[x];
+}
+quint32 Rgb(const CScoreOverlay& o, int x, int y)
+{
+    return Px(o, x, y) & 0x00FFFFFFu;
+}
+int Alpha(const CScoreOverlay& o, int x, int y)
+{
+    return static_cast<int>(Px(o, x, y) >> 24);
+}
 
 struct ScoreOverlayTest : ::testing::Test {
     CScoreOverlay overlay;
@@ -87,7 +102,8 @@ TEST_F(ScoreOverlayTest, StarsForLowScores)
     const struct {
         int nScore;
         int values[5];
-    } cases[] = {{10, {2, 2, 2, 2, 2}}, {7, {2, 2, 2, 1, 0}}, {0, {0, 0, 0, 0, 0}}, {-1, {0, 0, 0, 0, 0}}, {1, {1, 0, 0, 0, 0}}};
+    } cases[] = {
+        {10, {2, 2, 2, 2, 2}}, {7, {2, 2, 2, 1, 0}}, {0, {0, 0, 0, 0, 0}}, {-1, {0, 0, 0, 0, 0}}, {1, {1, 0, 0, 0, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nScore);
         overlay.ShowScore(c.nScore);
@@ -111,8 +127,8 @@ TEST_F(ScoreOverlayTest, DigitsForScoresFromElevenAndTheirFanfares)
     const struct {
         int nScore;
         const char* szFanfare;
-    } cases[] = {{11, "Fanfare3.wmv"}, {57, "Fanfare3.wmv"}, {84, "Fanfare3.wmv"},
-                 {85, "Fanfare2.wmv"}, {94, "Fanfare2.wmv"}, {95, "Fanfare1.wmv"}, {99, "Fanfare1.wmv"}};
+    } cases[] = {{11, "Fanfare3.wmv"}, {57, "Fanfare3.wmv"}, {84, "Fanfare3.wmv"}, {85, "Fanfare2.wmv"},
+                 {94, "Fanfare2.wmv"}, {95, "Fanfare1.wmv"}, {99, "Fanfare1.wmv"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nScore);
         randoms = {500, 77};
@@ -238,7 +254,9 @@ TEST_F(ScoreOverlayTest, RankingPanelAlphaAndRows)
 
 TEST_F(ScoreOverlayTest, RankingHighlightsTheNewestAndOrdersScoresAsNumbers)
 {
-    ASSERT_EQ(overlay.DrawRanking({QStringLiteral("85.0 Newest"), QStringLiteral("9.5 Low"), QStringLiteral("92.5 Top")}), 1);
+    ASSERT_EQ(overlay.DrawRanking(
+                  {QStringLiteral("85.0 Newest"), QStringLiteral("9.5 Low"), QStringLiteral("92.5 Top")}),
+              1);
     // 92.5 first, 85.0 second (the newest: its band is raised), 9.5 third; as text 85.0 would be last.
     EXPECT_EQ(Alpha(overlay, 510, 102), 0xD6);
     EXPECT_EQ(Alpha(overlay, 510, 62), 0x50);

@@ -49,7 +49,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: %s song.cdg time out.png [scale]\n       %s --generate out.cdg\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s song.cdg time out.png [scale]\n       %s --generate out.cdg\n", argv[0],
+                     argv[0]);
         return 2;
     }
     double dSeconds = 0;
@@ -70,7 +71,8 @@ int main(int argc, char** argv)
     QImage image(CTctDecode::kWidth, CTctDecode::kHeight, QImage::Format_ARGB32);
     decoder.DrawToTexture(&image, false);
     if (nScale > 1)
-        image = image.scaled(image.width() * nScale, image.height() * nScale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        image = image.scaled(image.width() * nScale, image.height() * nScale, Qt::IgnoreAspectRatio,
+                             Qt::FastTransformation);
     if (!image.save(args[3], "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(args[3]));
         return 1;

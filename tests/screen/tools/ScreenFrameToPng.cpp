@@ -110,7 +110,8 @@ int main(int argc, char** argv)
     band.m_bCentred = TRUE;
     band.m_fPlacement = -1;
     band.m_fVertical = -0.97f;
-    screen.RenderOutlineText(band, {QStringLiteral("Next singer: ANNA|Arial,30,00FFFF,800000,1,0|FFFFFF,FF8000,000000")});
+    screen.RenderOutlineText(band,
+                             {QStringLiteral("Next singer: ANNA|Arial,30,00FFFF,800000,1,0|FFFFFF,FF8000,000000")});
     band.m_bActive = TRUE;
     band.m_nCountdown = 10;
 

@@ -89,11 +89,14 @@ TEST_F(MixerClient, BannerThenReadAllMakesTheValuesKnown)
     EXPECT_EQ(Value(CMixerSocket::kREC), 35);
     EXPECT_EQ(Value(CMixerSocket::kCAM), 36);
     EXPECT_EQ(Value(CMixerSocket::kCAL), 37);
-    EXPECT_EQ(m_frame.m_arrCalls, (QStringList{"web:", "format:Mixer", "tap:1007:state-of-Mixer:ffffffff", "server", "render"}));
+    EXPECT_EQ(m_frame.m_arrCalls,
+              (QStringList{"web:", "format:Mixer", "tap:1007:state-of-Mixer:ffffffff", "server", "render"}));
 
     const QString text = m_view.BuildClientValueText();
     ASSERT_EQ(text.size(), 62);
-    EXPECT_TRUE(text.startsWith("0a16191c" "0b17"));
+    EXPECT_TRUE(
+        text.startsWith("0a16191c"
+                        "0b17"));
     EXPECT_TRUE(text.endsWith("1f222021232425"));
     EXPECT_EQ(m_view.BuildUpdateText(), ";MixerUpdate(" + text + ")");
     EXPECT_EQ(m_view.BuildVolumeText(), "Volume(" + text + ")");
@@ -101,7 +104,8 @@ TEST_F(MixerClient, BannerThenReadAllMakesTheValuesKnown)
 
 TEST_F(MixerClient, ReferenceValueText)
 {
-    m_server.m_anValues = {100, 100, 100, 100, 100, 100, 0, 0, 0, 0, 0, 0, 50, 50, 50, 50, 50, 50, 50, 50, 50, 0, 0, 3, 0, 0, 0, 0};
+    m_server.m_anValues = {100, 100, 100, 100, 100, 100, 0,  0, 0, 0, 0, 0, 50, 50,
+                           50,  50,  50,  50,  50,  50,  50, 0, 0, 3, 0, 0, 0,  0};
     Open();
     ASSERT_TRUE(WaitFor([&] { return m_view.m_bValuesKnown == 1; }));
     EXPECT_EQ(m_view.BuildClientValueText(), QString("64323232").repeated(6) + "00000003000000");
@@ -132,9 +136,9 @@ TEST_F(MixerClient, SetLinesOfEveryId)
         const char* pszLine;
     };
     const Case cases[] = {
-        {640, 80, "*SV01-80!"},  {645, 60, "*SLEQ02-60!"}, {646, 1, "*SMEQ02-1!"}, {663, 7, "*SHEQ06-7!"},
-        {660, 0, "*SV06-0!"},    {664, 2, "*SK-2!"},       {665, 1, "*SHL-1!"},    {666, 3, "*SEFT-3!"},
-        {667, 4, "*SRGB-4!"},    {668, 1, "*SREC-1!"},     {669, 0, "*SCAM-0!"},   {670, 9, "*SCAL-9!"},
+        {640, 80, "*SV01-80!"}, {645, 60, "*SLEQ02-60!"}, {646, 1, "*SMEQ02-1!"}, {663, 7, "*SHEQ06-7!"},
+        {660, 0, "*SV06-0!"},   {664, 2, "*SK-2!"},       {665, 1, "*SHL-1!"},    {666, 3, "*SEFT-3!"},
+        {667, 4, "*SRGB-4!"},   {668, 1, "*SREC-1!"},     {669, 0, "*SCAM-0!"},   {670, 9, "*SCAL-9!"},
     };
     QStringList expected;
     for (const Case& c : cases) {
@@ -191,11 +195,11 @@ TEST_F(MixerClient, ReportsSetTheTable)
         bool bUpdate;
     };
     const Case cases[] = {
-        {"*GV03-75!", 10, 75, true},        {"*gv03-76!", 10, 76, true},  {"*GM02-1!", 6, 1, true},
-        {"*GLEQ04-33!", 17, 33, true},      {"*GMEQ01-34!", 3, 34, true}, {"*GHEQ06-35!", 29, 35, true},
-        {"*GK-4!", 30, 4, true},            {"*GHL-1!", 31, 1, true},     {"*GEFT-2!", 32, 2, true},
-        {"*GRGB-5!", 33, 5, true},          {"*GREC-1!", 34, 1, true},    {"*GCAM-1!", 35, 1, true},
-        {"*GCAL-1!", 36, 1, true},          {"*GV03--1!", 10, -1, false},
+        {"*GV03-75!", 10, 75, true},   {"*gv03-76!", 10, 76, true},  {"*GM02-1!", 6, 1, true},
+        {"*GLEQ04-33!", 17, 33, true}, {"*GMEQ01-34!", 3, 34, true}, {"*GHEQ06-35!", 29, 35, true},
+        {"*GK-4!", 30, 4, true},       {"*GHL-1!", 31, 1, true},     {"*GEFT-2!", 32, 2, true},
+        {"*GRGB-5!", 33, 5, true},     {"*GREC-1!", 34, 1, true},    {"*GCAM-1!", 35, 1, true},
+        {"*GCAL-1!", 36, 1, true},     {"*GV03--1!", 10, -1, false},
     };
     for (const Case& c : cases) {
         m_frame.m_arrUpdates.clear();

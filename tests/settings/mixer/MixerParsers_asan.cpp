@@ -48,9 +48,11 @@ TEST(MixerParsersAsan, ClientLines)
     CMixerView view;
     view.m_pSocket = new CMixerSocket(&view);
     std::mt19937 rng(11);
-    const QByteArray words[] = {"*ok", "*okS", "*okGALL-", "*G", "*GV", "*GLEQ", "*GHEQ", "*GK", "*Nack", "V", "M",
-                                "LEQ", "RGB", "-", "--", "!", "\\", "\r", "\n", "99", "0", "-1", "2147483648",
-                                "Welcome to DRAVOLT-ZEMO", "\x01", "\xff"};
+    const QByteArray words[] = {"*ok",   "*okS", "*okGALL-", "*G", "*GV",        "*GLEQ",
+                                "*GHEQ", "*GK",  "*Nack",    "V",  "M",          "LEQ",
+                                "RGB",   "-",    "--",       "!",  "\\",         "\r",
+                                "\n",    "99",   "0",        "-1", "2147483648", "Welcome to DRAVOLT-ZEMO",
+                                "\x01",  "\xff"};
     for (int round = 0; round < 5000; ++round) {
         QByteArray line;
         const int n = 1 + static_cast<int>(rng() % 12);

@@ -37,7 +37,8 @@ protected:
         m_view.SetClock([this] { return m_dwNow; });
     }
 
-    void Configure(const QString& strValue, const QString& strProfile = QString(), const QString& strExtra = "baud=38400 data=8 parity=0 stop=0 flow=0")
+    void Configure(const QString& strValue, const QString& strProfile = QString(),
+                   const QString& strExtra = "baud=38400 data=8 parity=0 stop=0 flow=0")
     {
         m_ini.Write("SerialPort", "Enable, " + m_sim.SlaveName() + ": " + strExtra);
         m_ini.Write("SerialValue", strValue);
@@ -186,7 +187,7 @@ TEST_F(MixerSerial, MasterUpThreeStepsQueuesBehindEachReply)
 struct ParameterCase {
     int nId;
     unsigned nCount;
-    int nParam;           // -1: none
+    int nParam;  // -1: none
     int nRawBefore;
     int nRawAfter;
     std::vector<QString> frames;
@@ -216,8 +217,9 @@ TEST_F(MixerSerial, ParameterCommands)
         if (c.nParam >= 0) {
             EXPECT_EQ(m_view.GetPort()->m_anValue[c.nParam], c.nRawAfter) << c.nId;
         }
-        ASSERT_TRUE(WaitFor([&] { return m_sim.m_arrFrames.size() == static_cast<int>(c.frames.size()) && !m_view.GetPort()->m_bWaiting; }))
-            << c.nId;
+        ASSERT_TRUE(WaitFor([&] {
+            return m_sim.m_arrFrames.size() == static_cast<int>(c.frames.size()) && !m_view.GetPort()->m_bWaiting;
+        })) << c.nId;
         EXPECT_EQ(m_sim.m_arrFrames, QStringList(c.frames.begin(), c.frames.end())) << c.nId;
         EXPECT_EQ(m_frame.m_arrUpdates, QList<int>{c.nUpdate}) << c.nId;
     }
@@ -393,8 +395,10 @@ TEST_F(MixerSerialParser, JunkIsSkippedAndABlockBeyondSevenIgnored)
     EXPECT_TRUE(m_view.m_strSerialInput.isEmpty());
     Pump(20);
     const QStringList& lines = m_view.GetTraceLines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith("<ff (Skip Command)"); }));
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith("<44 (Skip Command)"); }));
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith("<ff (Skip Command)"); }));
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith("<44 (Skip Command)"); }));
 }
 
 TEST_F(MixerSerialParser, ShortFramesAndUnknownCommandsChangeNothing)

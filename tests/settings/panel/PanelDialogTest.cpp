@@ -41,11 +41,23 @@ TEST_F(PanelTest, ButtonsPostTheirCodes)
         LPARAM lParam;
     };
     const Case cases[] = {
-        {1012, PLAY, 1},       {1038, PAUSE, 1},     {1015, STOP, 1},         {1013, PREV, 1},
-        {1014, NEXT, 1},       {1031, REPEAT, 0},    {1016, BACKGROUND, 0},   {1022, FOREGROUND, 0},
-        {1032, SCREEN, 0},     {1020, VOCAL, 0},     {1021, RANDOM, 0},       {1124, EQ_AUDIO, 0},
-        {1039, PLAY_MODE, 0},  {1123, FANFARE_TAB, 0},
-        {1019, TEMPO, SliderLParam(1, 10)}, {1018, PITCH, SliderLParam(1, 6)}, {1027, SYNC, SliderLParam(1, 75)},
+        {1012, PLAY, 1},
+        {1038, PAUSE, 1},
+        {1015, STOP, 1},
+        {1013, PREV, 1},
+        {1014, NEXT, 1},
+        {1031, REPEAT, 0},
+        {1016, BACKGROUND, 0},
+        {1022, FOREGROUND, 0},
+        {1032, SCREEN, 0},
+        {1020, VOCAL, 0},
+        {1021, RANDOM, 0},
+        {1124, EQ_AUDIO, 0},
+        {1039, PLAY_MODE, 0},
+        {1123, FANFARE_TAB, 0},
+        {1019, TEMPO, SliderLParam(1, 10)},
+        {1018, PITCH, SliderLParam(1, 6)},
+        {1027, SYNC, SliderLParam(1, 75)},
     };
     for (const Case& c : cases) {
         m_frame.Clear();
@@ -245,8 +257,8 @@ TEST_F(PanelTest, MessageButtonSelectsTheListWhenLightIsOff)
     Click(1036);
     Click(1035);
     Click(1034);
-    EXPECT_EQ(m_frame.m_arrCalls, QStringList({"select:ZEMO Karaoke/Message/:2", "select:ZEMO Karaoke/Picture/:1",
-                                               "folder:0:"}));
+    EXPECT_EQ(m_frame.m_arrCalls,
+              QStringList({"select:ZEMO Karaoke/Message/:2", "select:ZEMO Karaoke/Picture/:1", "folder:0:"}));
     EXPECT_EQ(m_pPanel->GetButton(1036)->text(), QStringLiteral("Message"));
     EXPECT_TRUE(m_frame.m_posted.empty());
 }
@@ -333,8 +345,8 @@ TEST_F(PanelTest, StartsWithTheSliderTable)
         int nId, nMax, nPage, nStart;
         const char* pszTip;
     };
-    const Case cases[] = {{1007, 180, 3, 0, "0"},  {1008, 100, 5, 50, "50"}, {1028, 100, 5, 50, "50"},
-                          {1010, 20, 1, 10, "0"},  {1009, 12, 1, 6, "0"},    {1011, 150, 1, 75, "0"}};
+    const Case cases[] = {{1007, 180, 3, 0, "0"}, {1008, 100, 5, 50, "50"}, {1028, 100, 5, 50, "50"},
+                          {1010, 20, 1, 10, "0"}, {1009, 12, 1, 6, "0"},    {1011, 150, 1, 75, "0"}};
     for (const Case& c : cases) {
         CColorSlider* p = m_pPanel->GetSlider(c.nId);
         ASSERT_NE(p, nullptr);

@@ -142,7 +142,10 @@ TEST(ColorEditPixels, NormalHoverAndDisabled)
     struct Case {
         EState state;
         COLORREF crFill;
-    } cases[] = {{EState::Normal, kDark}, {EState::Hover, 0xEFE8E5}, {EState::Disabled, 0x404040}, {EState::Focused, kDark}};
+    } cases[] = {{EState::Normal, kDark},
+                 {EState::Hover, 0xEFE8E5},
+                 {EState::Disabled, 0x404040},
+                 {EState::Focused, kDark}};
     for (const Case& c : cases) {
         SCOPED_TRACE(StateName(c.state));
         auto p = Sized(new CColorEdit(), 120, 24);
@@ -179,16 +182,18 @@ TEST(ColorHeaderPixels, GreyItemsWhiteTextAndSortArrow)
         pHeader->SetSort(1, bAscending);
         QImage img = pHeader->grab().toImage();
         const COLORREF crGrey = CColorHeaderCtrl::kHeaderColor;
-        EXPECT_EQ(PixelAt(img, 50, 3), crGrey);   // inside the first item
-        EXPECT_EQ(PixelAt(img, 350, 14), crGrey); // beyond the last item
+        EXPECT_EQ(PixelAt(img, 50, 3), crGrey);    // inside the first item
+        EXPECT_EQ(PixelAt(img, 350, 14), crGrey);  // beyond the last item
         EXPECT_GT(CountNear(img, QRect(5, 4, 60, 20), kWhite, 30), 5);
         // The arrow of the sort column: a margin (28 / 4 = 7) from the right, top and bottom.
         const int nMargin = 28 / 4;
         const QRect rcArrow(200 - 2 * nMargin - 1, nMargin, nMargin + 2, 28 - 2 * nMargin);
-        const int nTopRow = rcArrow.width() - CountColor(img, QRect(rcArrow.left(), nMargin, rcArrow.width(), 1), crGrey);
-        const int nBottomRow = rcArrow.width() - CountColor(img, QRect(rcArrow.left(), 28 - 1 - nMargin, rcArrow.width(), 1), crGrey);
+        const int nTopRow = rcArrow.width() -
+                            CountColor(img, QRect(rcArrow.left(), nMargin, rcArrow.width(), 1), crGrey);
+        const int nBottomRow = rcArrow.width() -
+                               CountColor(img, QRect(rcArrow.left(), 28 - 1 - nMargin, rcArrow.width(), 1), crGrey);
         if (bAscending) {
-            EXPECT_LE(nTopRow, 2);          // apex
+            EXPECT_LE(nTopRow, 2);           // apex
             EXPECT_GE(nBottomRow, nMargin);  // base
         } else {
             EXPECT_GE(nTopRow, nMargin);
@@ -402,7 +407,8 @@ TEST(ThreeDBar, ShadesFromTheBaseColour)
         // Blue 150: raised 201, then 252, then kept (above 204); others 0 -> 51 -> 102 -> 153.
         {RGB(0, 0, 150), RGB(51, 51, 201), RGB(102, 102, 252), RGB(153, 153, 252), RGB(0, 0, 99), RGB(0, 0, 48)},
         // 205 is never raised; 50 is never lowered.
-        {RGB(205, 50, 51), RGB(205, 101, 102), RGB(205, 152, 153), RGB(205, 203, 204), RGB(154, 50, 0), RGB(103, 50, 0)},
+        {RGB(205, 50, 51), RGB(205, 101, 102), RGB(205, 152, 153), RGB(205, 203, 204), RGB(154, 50, 0),
+         RGB(103, 50, 0)},
         {0x006400, RGB(51, 151, 51), RGB(102, 202, 102), RGB(153, 253, 153), RGB(0, 49, 0), RGB(0, 49, 0)},
     };
     for (const Case& c : cases) {

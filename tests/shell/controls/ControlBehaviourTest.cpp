@@ -26,8 +26,7 @@
 namespace {
 
 // An owner window with a handle that records what reaches it.
-class CRecordingOwner : public QWidget, public platform::CMessageWindow
-{
+class CRecordingOwner : public QWidget, public platform::CMessageWindow {
 public:
     struct Received {
         UINT nMessage;
@@ -143,14 +142,14 @@ TEST(InPlaceMessages, NumberEntrySendsTheOwnerListANoticePerCharacter)
     QWidget window;
     auto* pLayout = new QVBoxLayout(&window);
     // The owner list itself has the handle here.
-    class COwnerList : public QTableWidget, public platform::CMessageWindow
-    {
+    class COwnerList : public QTableWidget, public platform::CMessageWindow {
     public:
         COwnerList() : QTableWidget(3, 3) { CreateMessageWindow(this); }
         LRESULT WindowProc(UINT nMessage, WPARAM, LPARAM) override
         {
             if (nMessage == ctl::WM_INPLACE_NUMBER_TYPED)
-                m_texts.push_back(platform::CurrentPayloadAs<QString>() ? *platform::CurrentPayloadAs<QString>() : QString());
+                m_texts.push_back(platform::CurrentPayloadAs<QString>() ? *platform::CurrentPayloadAs<QString>()
+                                                                        : QString());
             return 0;
         }
         std::vector<QString> m_texts;
@@ -210,7 +209,7 @@ TEST(AdvCheckBox, RadioClickChecksItAndClearsItsGroup)
     EXPECT_EQ(radios[1]->m_nState, 0);
     EXPECT_EQ(radios[2]->m_nState, 1);
     EXPECT_EQ(pOtherGroup->m_nState, 1);  // another group
-    EXPECT_EQ(pCheck->m_nState, 1);        // not a radio
+    EXPECT_EQ(pCheck->m_nState, 1);       // not a radio
     // Clicking it again keeps it checked.
     QTest::mouseClick(radios[2], Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(radios[2]->m_nState, 1);

@@ -159,22 +159,28 @@ QImage SamplePicture()
 std::vector<ControlSample> GallerySamples()
 {
     std::vector<ControlSample> v;
-    v.push_back({QStringLiteral("CColorButton"), QSize(90, 26),
-                 [] { return new CColorButton(QStringLiteral("Play")); }, {},
+    v.push_back({QStringLiteral("CColorButton"),
+                 QSize(90, 26),
+                 [] { return new CColorButton(QStringLiteral("Play")); },
+                 {},
                  [](QWidget* w) {
                      auto* b = static_cast<CColorButton*>(w);
                      b->setCheckable(true);
                      b->setChecked(true);
                  }});
-    v.push_back({QStringLiteral("CColorComboBox"), QSize(110, 24),
-                 [] {
-                     auto* c = new CColorComboBox();
-                     c->addItems({QStringLiteral("Title"), QStringLiteral("Artist"), QStringLiteral("A much longer entry")});
-                     c->SetColors(0xFFFFFF, 0x262525, 0x000000, 0xEFE8E5);
-                     return c;
-                 },
-                 {}, {}});
-    v.push_back({QStringLiteral("CColorComboBox edit"), QSize(110, 24),
+    v.push_back(
+        {QStringLiteral("CColorComboBox"),
+         QSize(110, 24),
+         [] {
+             auto* c = new CColorComboBox();
+             c->addItems({QStringLiteral("Title"), QStringLiteral("Artist"), QStringLiteral("A much longer entry")});
+             c->SetColors(0xFFFFFF, 0x262525, 0x000000, 0xEFE8E5);
+             return c;
+         },
+         {},
+         {}});
+    v.push_back({QStringLiteral("CColorComboBox edit"),
+                 QSize(110, 24),
                  [] {
                      auto* c = new CColorComboBox();
                      c->setEditable(true);
@@ -182,18 +188,25 @@ std::vector<ControlSample> GallerySamples()
                      c->SetColors(0xFFFFFF, 0x262525, 0x000000, 0xEFE8E5);
                      return c;
                  },
-                 {}, {}});
-    v.push_back({QStringLiteral("CColorEdit"), QSize(110, 24),
+                 {},
+                 {}});
+    v.push_back({QStringLiteral("CColorEdit"),
+                 QSize(110, 24),
                  [] {
                      auto* e = new CColorEdit();
                      e->setText(QStringLiteral("Search text"));
                      e->SetColors(0xFFFFFF, 0x262525, 0x000000, 0xEFE8E5);
                      return e;
                  },
-                 {}, {}});
-    v.push_back({QStringLiteral("CColorHeaderCtrl"), QSize(240, 28), [] { return HeaderSample(); }, {},
+                 {},
+                 {}});
+    v.push_back({QStringLiteral("CColorHeaderCtrl"),
+                 QSize(240, 28),
+                 [] { return HeaderSample(); },
+                 {},
                  [](QWidget* w) { static_cast<CColorHeaderCtrl*>(w)->SetSort(1, false); }});
-    v.push_back({QStringLiteral("CColorListBox"), QSize(110, 52),
+    v.push_back({QStringLiteral("CColorListBox"),
+                 QSize(110, 52),
                  [] {
                      auto* l = new CColorListBox();
                      l->AddString(QStringLiteral("Red entry"), 0x0000FF);
@@ -201,8 +214,10 @@ std::vector<ControlSample> GallerySamples()
                      l->AddString(QStringLiteral("Blue entry"), 0xFF0000);
                      return l;
                  },
-                 {}, [](QWidget* w) { static_cast<CColorListBox*>(w)->setCurrentRow(1); }});
-    v.push_back({QStringLiteral("CColorSplitButton"), QSize(90, 26),
+                 {},
+                 [](QWidget* w) { static_cast<CColorListBox*>(w)->setCurrentRow(1); }});
+    v.push_back({QStringLiteral("CColorSplitButton"),
+                 QSize(90, 26),
                  [] {
                      auto* s = new CColorSplitButton();
                      s->setText(QStringLiteral("Save"));
@@ -211,25 +226,35 @@ std::vector<ControlSample> GallerySamples()
                      s->setMenu(m);
                      return s;
                  },
-                 {}, {}});
-    v.push_back({QStringLiteral("CColorTabCtrl"), QSize(220, 26),
+                 {},
+                 {}});
+    v.push_back({QStringLiteral("CColorTabCtrl"),
+                 QSize(220, 26),
                  [] {
                      auto* t = new CColorTabCtrl();
                      for (const char* s : {"Queue", "List 1", "Write"})
                          t->addTab(QString::fromLatin1(s));
                      return t;
                  },
-                 {}, [](QWidget* w) { static_cast<CColorTabCtrl*>(w)->setCurrentIndex(1); }});
-    v.push_back({QStringLiteral("CAdvCheckBox"), QSize(110, 20),
-                 [] { return new CAdvCheckBox(QStringLiteral("Repeat"), ctl::BS_AUTOCHECKBOX); }, {},
+                 {},
+                 [](QWidget* w) { static_cast<CColorTabCtrl*>(w)->setCurrentIndex(1); }});
+    v.push_back({QStringLiteral("CAdvCheckBox"),
+                 QSize(110, 20),
+                 [] { return new CAdvCheckBox(QStringLiteral("Repeat"), ctl::BS_AUTOCHECKBOX); },
+                 {},
                  [](QWidget* w) { static_cast<CAdvCheckBox*>(w)->SetState(1); }});
-    v.push_back({QStringLiteral("CAdvCheckBox 3-state"), QSize(110, 20),
-                 [] { return new CAdvCheckBox(QStringLiteral("Mixed"), ctl::BS_AUTO3STATE); }, {},
+    v.push_back({QStringLiteral("CAdvCheckBox 3-state"),
+                 QSize(110, 20),
+                 [] { return new CAdvCheckBox(QStringLiteral("Mixed"), ctl::BS_AUTO3STATE); },
+                 {},
                  [](QWidget* w) { static_cast<CAdvCheckBox*>(w)->SetState(2); }});
-    v.push_back({QStringLiteral("CAdvCheckBox radio"), QSize(110, 20),
-                 [] { return new CAdvCheckBox(QStringLiteral("Left"), ctl::BS_AUTORADIOBUTTON); }, {},
+    v.push_back({QStringLiteral("CAdvCheckBox radio"),
+                 QSize(110, 20),
+                 [] { return new CAdvCheckBox(QStringLiteral("Left"), ctl::BS_AUTORADIOBUTTON); },
+                 {},
                  [](QWidget* w) { static_cast<CAdvCheckBox*>(w)->SetState(1); }});
-    v.push_back({QStringLiteral("CColorSlider"), QSize(150, 28),
+    v.push_back({QStringLiteral("CColorSlider"),
+                 QSize(150, 28),
                  [] {
                      auto* s = new CColorSlider(Qt::Horizontal);
                      s->setRange(0, 100);
@@ -239,8 +264,10 @@ std::vector<ControlSample> GallerySamples()
                      s->SetBarValue(60);
                      return s;
                  },
-                 {}, {}});
-    v.push_back({QStringLiteral("CColorSlider vertical"), QSize(28, 90),
+                 {},
+                 {}});
+    v.push_back({QStringLiteral("CColorSlider vertical"),
+                 QSize(28, 90),
                  [] {
                      auto* s = new CColorSlider(Qt::Vertical);
                      s->setRange(0, 10);
@@ -248,8 +275,10 @@ std::vector<ControlSample> GallerySamples()
                      s->SetBarValue(7);
                      return s;
                  },
-                 {}, {}});
-    v.push_back({QStringLiteral("CColorStatic ~"), QSize(150, 20),
+                 {},
+                 {}});
+    v.push_back({QStringLiteral("CColorStatic ~"),
+                 QSize(150, 20),
                  [] {
                      auto* s = new CColorStatic();
                      s->m_bOwnBackground = true;
@@ -257,8 +286,10 @@ std::vector<ControlSample> GallerySamples()
                      s->SetText(QStringLiteral("/home/venue/Karaoke Songs/Artist - A very long title.mp3"), true);
                      return s;
                  },
-                 {}, {}});
-    v.push_back({QStringLiteral("CPanelStatic"), QSize(260, 60),
+                 {},
+                 {}});
+    v.push_back({QStringLiteral("CPanelStatic"),
+                 QSize(260, 60),
                  [] {
                      auto* p = new CPanelStatic();
                      p->m_bOwnBackground = true;
@@ -274,25 +305,34 @@ std::vector<ControlSample> GallerySamples()
                      p->SetModeText(QStringLiteral("Play"));
                      return p;
                  },
-                 {}, {}});
-    v.push_back({QStringLiteral("CEditList"), QSize(190, 80), [] { return EditListSample(); }, {},
+                 {},
+                 {}});
+    v.push_back({QStringLiteral("CEditList"),
+                 QSize(190, 80),
+                 [] { return EditListSample(); },
+                 {},
                  [](QWidget* w) { static_cast<CEditList*>(w)->selectRow(0); }});
-    v.push_back({QStringLiteral("CHistoryCombo"), QSize(120, 24),
+    v.push_back({QStringLiteral("CHistoryCombo"),
+                 QSize(120, 24),
                  [] {
                      auto* h = new CHistoryCombo();
                      h->AddString(QStringLiteral("older search"));
                      h->AddString(QStringLiteral("last search"));
                      return h;
                  },
-                 {}, {}});
-    v.push_back({QStringLiteral("SPicBox"), QSize(80, 60),
+                 {},
+                 {}});
+    v.push_back({QStringLiteral("SPicBox"),
+                 QSize(80, 60),
                  [] {
                      auto* p = new SPicBox();
                      p->SetPicture(SamplePicture());
                      return p;
                  },
-                 {}, {}});
-    v.push_back({QStringLiteral("CInPlaceEdit"), QSize(150, 24),
+                 {},
+                 {}});
+    v.push_back({QStringLiteral("CInPlaceEdit"),
+                 QSize(150, 24),
                  [] {
                      auto* host = new QWidget();
                      host->setAutoFillBackground(true);
@@ -300,7 +340,9 @@ std::vector<ControlSample> GallerySamples()
                      e->setGeometry(0, 0, 150, 24);
                      return host;
                  },
-                 [](QWidget* top) -> QWidget* { return top->findChild<CInPlaceEdit*>(); }, {}, true});
+                 [](QWidget* top) -> QWidget* { return top->findChild<CInPlaceEdit*>(); },
+                 {},
+                 true});
     return v;
 }
 

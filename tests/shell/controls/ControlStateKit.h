@@ -40,10 +40,10 @@ int CountColor(const QImage& image, const QRect& rc, COLORREF cr);
 struct ControlSample {
     QString strName;
     QSize size;
-    std::function<QWidget*()> fnMake;                 // the top-level widget
-    std::function<QWidget*(QWidget*)> fnTarget;       // the control inside it (null: the top itself)
-    std::function<void(QWidget*)> fnCheck;            // how "checked" looks for it (null: no change)
-    bool bKeepFocus = false;                          // an editor: it lives only while it has the focus
+    std::function<QWidget*()> fnMake;            // the top-level widget
+    std::function<QWidget*(QWidget*)> fnTarget;  // the control inside it (null: the top itself)
+    std::function<void(QWidget*)> fnCheck;       // how "checked" looks for it (null: no change)
+    bool bKeepFocus = false;                     // an editor: it lives only while it has the focus
 };
 std::vector<ControlSample> GallerySamples();
 

@@ -336,12 +336,12 @@ TEST(EditList, FirstColumnValuesStayUniqueExceptSkip)
         const char* szChoice;
         const char* szExpected;
     } cases[] = {
-        {0, "Artist", "Title"},  // row 1 has Artist already: refused
-        {0, "Album", "Album"},   // free: taken
-        {1, "Skip", "Skip"},     // Skip may repeat
-        {2, "Title", "Title"},   // a Skip row takes a free value
-        {3, "Album", "Skip"},    // refused: row 0 has it now
-        {3, "Artist", "Artist"}, // row 1 gave it up for Skip
+        {0, "Artist", "Title"},   // row 1 has Artist already: refused
+        {0, "Album", "Album"},    // free: taken
+        {1, "Skip", "Skip"},      // Skip may repeat
+        {2, "Title", "Title"},    // a Skip row takes a free value
+        {3, "Album", "Skip"},     // refused: row 0 has it now
+        {3, "Artist", "Artist"},  // row 1 gave it up for Skip
     };
     ListHost host;
     for (const Case& c : cases) {

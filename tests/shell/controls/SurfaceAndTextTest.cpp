@@ -184,10 +184,9 @@ TEST(PanelStatic, StateWordsForTheRemoteClients)
         int nState;
         const char* szWord;
     } cases[] = {
-        {0, 0, "off"},     {0, 1, "on"},       {1, 0, "off"},     {1, 1, "picture"}, {1, 2, "video"},
-        {1, 3, "webcam"},  {2, 1, "on"},       {3, 0, "stereo"},  {3, 1, "left"},    {3, 2, "right"},
-        {3, 3, "track1"},  {3, 4, "track2"},   {4, 0, "off"},     {4, 1, "one"},     {4, 2, "all"},
-        {5, 0, "off"},     {5, 1, "on"},
+        {0, 0, "off"}, {0, 1, "on"},     {1, 0, "off"},  {1, 1, "picture"}, {1, 2, "video"},  {1, 3, "webcam"},
+        {2, 1, "on"},  {3, 0, "stereo"}, {3, 1, "left"}, {3, 2, "right"},   {3, 3, "track1"}, {3, 4, "track2"},
+        {4, 0, "off"}, {4, 1, "one"},    {4, 2, "all"},  {5, 0, "off"},     {5, 1, "on"},
     };
     CPanelStatic panel;
     for (const Case& c : cases) {
@@ -217,8 +216,8 @@ TEST(PanelStatic, ElapsedAndRemainingTimes)
         const char* szElapsed;
         const char* szRemaining;
     } cases[] = {
-        {0, 0, "0:00", "-0:00"},       {75, 200, "1:15", "-2:05"}, {200, 200, "3:20", "-0:00"},
-        {205, 200, "3:25", "-0:00"},   {3599, 3600, "59:59", "-0:01"},
+        {0, 0, "0:00", "-0:00"},     {75, 200, "1:15", "-2:05"},     {200, 200, "3:20", "-0:00"},
+        {205, 200, "3:25", "-0:00"}, {3599, 3600, "59:59", "-0:01"},
     };
     CPanelStatic panel;
     for (const Case& c : cases) {
@@ -371,7 +370,10 @@ TEST(HistoryCombo, BrokenStreamLeavesTheEntriesAlone)
 {
     CHistoryCombo combo;
     combo.AddString(QStringLiteral("keep"));
-    for (QByteArray bytes : {QByteArray("\x05", 1), QByteArray("\x02\x00\x03" "ab", 5),
+    for (QByteArray bytes : {QByteArray("\x05", 1),
+                             QByteArray("\x02\x00\x03"
+                                        "ab",
+                                        5),
                              QByteArray("\x01\x00\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 11)}) {
         QDataStream in(bytes);
         EXPECT_FALSE(combo.Serialize(in, false));

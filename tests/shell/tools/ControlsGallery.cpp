@@ -82,7 +82,8 @@ int main(int argc, char** argv)
         const auto& af = CApplicationFont::Get();
         int yy = y + 80;
         painter.setPen(Qt::white);
-        painter.drawText(QRect(4, yy, nNameW - 8, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("CApplicationFont"));
+        painter.drawText(QRect(4, yy, nNameW - 8, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("CApplicationFont"));
         painter.setFont(af.GetNormalFont());
         painter.drawText(nNameW + 8, yy + 16,
                          QStringLiteral("Normal: %1 %2px  The quick brown fox jumps over the lazy dog 0123456789")
@@ -95,7 +96,8 @@ int main(int argc, char** argv)
                              .arg(QFontInfo(af.GetNarrowFont()).pixelSize()));
         painter.setFont(CApplicationFont::MakeFont(QStringLiteral("MS Sans Serif"), 8));
         painter.drawText(nNameW + 8, yy + 60,
-                         QStringLiteral("MS Sans Serif height 8 -> %1").arg(CApplicationFont::NearestInstalledFace(QStringLiteral("MS Sans Serif"))));
+                         QStringLiteral("MS Sans Serif height 8 -> %1")
+                             .arg(CApplicationFont::NearestInstalledFace(QStringLiteral("MS Sans Serif"))));
     }
     painter.end();
     if (!sheet.save(strOut)) {

@@ -27,7 +27,8 @@ int main(int argc, char** argv)
                 *pending += peer->readAll();
                 for (qsizetype i = 0; i + 1 < pending->size(); i += 2) {
                     if ((*pending)[i] == 0 && (*pending)[i + 1] == 0) {
-                        const QString line = QString::fromUtf16(reinterpret_cast<const char16_t*>(pending->constData()), i / 2);
+                        const QString line = QString::fromUtf16(reinterpret_cast<const char16_t*>(pending->constData()),
+                                                                i / 2);
                         std::printf("%s\n", line.toUtf8().constData());
                         std::fflush(stdout);
                         pending->remove(0, i + 2);

@@ -23,12 +23,19 @@ static void LookAtMp3(const QString& path)
 {
     CMP3Info info(path);
     Out(QStringLiteral("frames %1, %2 s, MPEG version code %3, layer %4, %5 Hz, %6 kbit/s, flags %7")
-            .arg(info.m_dwFrames).arg(info.m_dwDurationSeconds).arg(info.m_nVersion).arg(info.m_nLayer)
-            .arg(info.m_nSampleRate).arg(info.m_nBitRateKbps).arg(info.m_dwFlags));
+            .arg(info.m_dwFrames)
+            .arg(info.m_dwDurationSeconds)
+            .arg(info.m_nVersion)
+            .arg(info.m_nLayer)
+            .arg(info.m_nSampleRate)
+            .arg(info.m_nBitRateKbps)
+            .arg(info.m_dwFlags));
     if (info.m_dwFlags & CMP3Info::kFlagId3v1)
         Out(QStringLiteral("ID3v1: \"%1\" / \"%2\" / \"%3\" %4 track %5 genre %6 (%7)")
-                .arg(info.m_strTitle, info.m_strArtist, info.m_strAlbum, info.m_strYear).arg(info.m_nTrack)
-                .arg(info.m_nGenre).arg(GetId3GenreName(info.m_nGenre)));
+                .arg(info.m_strTitle, info.m_strArtist, info.m_strAlbum, info.m_strYear)
+                .arg(info.m_nTrack)
+                .arg(info.m_nGenre)
+                .arg(GetId3GenreName(info.m_nGenre)));
     QFile f(path);
     if (f.open(QIODevice::ReadOnly)) {
         const QByteArray head = f.read(10);
@@ -39,7 +46,7 @@ static void LookAtMp3(const QString& path)
             Out(QStringLiteral("ID3v2.%1.%2, %3 bytes").arg(wVersion >> 8).arg(wVersion & 0xFF).arg(nBody));
             WalkId3v2Frames(f.read(nBody), wVersion, nFlags, [](const QByteArray& id, const QByteArray& data) {
                 QString text = id.startsWith('T') && !data.isEmpty() ? DecodeId3Text(data[0], data.mid(1))
-                                                                       : QStringLiteral("(%1 bytes)").arg(data.size());
+                                                                     : QStringLiteral("(%1 bytes)").arg(data.size());
                 Out(QStringLiteral("  %1: %2").arg(QString::fromLatin1(id), text));
                 return true;
             });
@@ -48,13 +55,16 @@ static void LookAtMp3(const QString& path)
     CMediaInfoReader mi;
     if (mi.Open(path))
         Out(QStringLiteral("MediaInfo: %1 s, audio %2 kbit/s, title \"%3\"")
-                .arg(mi.GetDurationSeconds()).arg(mi.GetAudioBitRate()).arg(mi.GetTitle()));
+                .arg(mi.GetDurationSeconds())
+                .arg(mi.GetAudioBitRate())
+                .arg(mi.GetTitle()));
 }
 
 static void LookAtList(const QString& path)
 {
     Out(QStringLiteral("encoding %1, header type \"%2\"")
-            .arg(CStdioFileEx::GetFileEncoding(path)).arg(GetListFileHeaderType(path)));
+            .arg(CStdioFileEx::GetFileEncoding(path))
+            .arg(GetListFileHeaderType(path)));
     QStringList lines;
     QString error;
     if (!ReadListFile(path, lines, &error))
