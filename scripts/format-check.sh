@@ -1,26 +1,21 @@
 #!/usr/bin/env bash
-# Fails when a C++ file changed since BASE (committed, staged, unstaged or new) is not formatted as
-# .clang-format says. Files changed since then and removed again are skipped. KT_FORMAT_BASE overrides
-# the base commit.
+# Fails when a C++ file of the tree (tracked, or new and not ignored) is not laid out as .clang-format
+# says. `clang-format -i --style=file FILE` mends one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The last commit before the formatter came in: files untouched since then keep their hand layout.
-BASE=${KT_FORMAT_BASE:-607ebd2}
 
-if ! git rev-parse --verify --quiet "$BASE^{commit}" >/dev/null; then
-    echo "format-check: no commit $BASE here (not a git checkout?); nothing checked"
-    exit 0
-fi
 FILES=()
-while IFS= read -r f; do
-    case "$f" in
-        *.cpp | *.h | *.cxx | *.c | *.hpp) [ -f "$f" ] && FILES+=("$f") ;;
-    esac
-done < <({ git diff --name-only "$BASE" --; git ls-files --others --exclude-standard; } | sort -u)
-
-if [ ${#FILES[@]} -eq 0 ]; then
-    echo "format-check: no C++ file changed since $BASE"
-    exit 0
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    while IFS= read -r f; do
+        [ -f "$f" ] && FILES+=("$f")
+    done < <({ git ls-files -- '*.cpp' '*.h' '*.cxx' '*.c' '*.hpp'
+               git ls-files --others --exclude-standard -- '*.cpp' '*.h' '*.cxx' '*.c' '*.hpp'; } | sort -u)
+else
+    while IFS= read -r f; do
+        FILES+=("$f")
+    done < <(find . \( -path ./build -o -path './build-*' -o -name node_modules \) -prune -o \
+                  -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cxx' -o -name '*.c' -o -name '*.hpp' \) -print | sort)
 fi
-echo "format-check: ${#FILES[@]} C++ files changed since $BASE"
+
+echo "format-check: ${#FILES[@]} C++ files"
 clang-format --dry-run -Werror --style=file "${FILES[@]}"

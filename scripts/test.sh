@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what the project needs, checks the layout of the C++ files changed since the formatter came in
+# Installs what the project needs, checks the layout of every C++ file
 # (scripts/format-check.sh), builds it and runs every test (no display needed); then builds the
 # sanitizer folder (build-san/: AddressSanitizer, UndefinedBehaviorSanitizer, leaks), runs the whole
 # suite there and runs every fuzz target for KT_FUZZ_SECONDS (20) seconds. KT_SANITIZE=OFF skips the
