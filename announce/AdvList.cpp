@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "announce/ImageListFile.h"
 #include "controls/DateTimeEx.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -15,12 +14,10 @@
 using itemlist::SetText;
 using itemlist::Text;
 
-namespace {
-const QString kAppCaption = QStringLiteral("KT420Mini");
-
-}  // namespace
-
-CAdvList::CAdvList(CAnnounceServices* pServices) : CAnnounceList(8, pServices) {}
+CAdvList::CAdvList(CAnnounceServices* pServices)
+    : CMediaAnnounceList(8, pServices, QStringLiteral("Advert list"), QStringLiteral("10"), QStringLiteral("20"))
+{
+}
 
 QString CAdvList::RowSchedule(const _ITEMINFO& item)
 {
@@ -74,23 +71,8 @@ BOOL CAdvList::ReadListFile(const QString& strPath)
 
 BOOL CAdvList::ReadTextList(const QString& strPath)
 {
-    if (GetListFileHeaderType(strPath).compare(QStringLiteral("Advertisement"), Qt::CaseInsensitive) != 0) {
-        Services().ShowError(QStringLiteral("Advertisement : Invalid ZEMO Unicode *.txt file"), kAppCaption);
-        return FALSE;
-    }
-    CStdioFileEx file;
-    if (!file.Open(strPath, CStdioFileEx::modeRead | CStdioFileEx::typeText))
-        return FALSE;
-    QString line;
     int k = 0;
-    while (file.ReadString(line)) {
-        qsizetype i = 0;
-        while (i < line.size() && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')))
-            ++i;
-        const QString t = line.mid(i);
-        if (t.startsWith(QLatin1Char(';')) || !t.contains(QLatin1Char('|')))
-            continue;
-        const QStringList f = t.split(QLatin1Char('|'));
+    const bool bRead = ReadRowLines(strPath, QStringLiteral("Advertisement"), false, [&](const QStringList& f) {
         ++k;
         const QString strFull = f.value(1);
         QString strCheck = f.value(3);
@@ -104,7 +86,7 @@ BOOL CAdvList::ReadTextList(const QString& strPath)
             PrintMessage("Advert list %s: row %d has a broken schedule \"%s\", skipped\n", qUtf8Printable(strPath), k,
                          qUtf8Printable(strSchedule));
             --k;
-            continue;
+            return;
         }
         QString strFolder, strName;
         SplitFullPath(strFull, strFolder, strName);
@@ -112,8 +94,9 @@ BOOL CAdvList::ReadTextList(const QString& strPath)
             if (const _ITEMINFO* p = GetRow(k - 1); p && p->nIcon == ANNOUNCE_KIND_MISSING)
                 PrintMessage("Advert list %s: row %d names a missing file %s, not played\n", qUtf8Printable(strPath), k,
                              qUtf8Printable(strFull));
-    }
-    file.Close();
+    });
+    if (!bRead)
+        return FALSE;
     SetListFile(strPath);
     m_nListEncoding = CStdioFileEx::GetFileEncoding(strPath);
     return TRUE;
@@ -121,78 +104,22 @@ BOOL CAdvList::ReadTextList(const QString& strPath)
 
 BOOL CAdvList::ReadImageList(const QString& strPath)
 {
-    QStringList arrPaths;
-    const ImageListResult result = ReadImageListFile(strPath, arrPaths);
-    // Rows read before a fault stay in the list.
-    for (int i = 0; i < arrPaths.size(); ++i) {
-        QString strFolder, strName;
-        SplitFullPath(arrPaths[i], strFolder, strName);
-        InsertAdvert(i, Index3(i + 1), strFolder, strName, QStringLiteral("10"),
-                     QString::fromUtf16(kDefaultAdvertSchedule), true);
-    }
-    if (result != ImageListResult::Ok) {
-        Services().ShowError(ImageListErrorText(result), QString::fromUtf16(kImageListCaption));
+    if (!ReadImageRows(strPath))
         return FALSE;
-    }
     SetListFile(strPath);
-    m_nListEncoding = 0;
-    return TRUE;
-}
-
-BOOL CAdvList::SaveListFile(const QString& strPath)
-{
-    if (strPath.isEmpty())
-        return FALSE;
-    if (HasTxtExtension(strPath))
-        return WriteTextList(strPath, FALSE);
-    if (GetItemCount() == 0)
-        return FALSE;
-    return WriteImageList(strPath);
-}
-
-BOOL CAdvList::WriteImageList(const QString& strPath)
-{
-    std::vector<ImageListEntry> entries;
-    for (const _ITEMINFO* p : m_arrRows)
-        entries.push_back({RowFullPath(*p), p->llTotalSize});
-    const ImageListResult result = WriteImageListFile(strPath, entries);
-    if (result != ImageListResult::Ok) {
-        Services().ShowError(ImageListErrorText(result), QString::fromUtf16(kImageListCaption));
-        return FALSE;
-    }
-    SetListFile(strPath);
-    m_nListEncoding = 0;
     return TRUE;
 }
 
 BOOL CAdvList::WriteTextList(const QString& strPath, BOOL bAppend)
 {
-    if (strPath.isEmpty() || GetItemCount() == 0)
+    if (!WriteRowLines(strPath, bAppend, QString::fromUtf16(kAdvertHeaderLine),
+                       QStringLiteral("Cannot save Text Advertisement"), [](int, const _ITEMINFO& item) {
+                           return QStringLiteral("%1|%2|%3|%4|%5")
+                               .arg(RowIndex(item), RowFullPath(item), RowSeconds(item))
+                               .arg((item.dwFlags & ITEM_MARKED) ? 1 : 0)
+                               .arg(RowSchedule(item));
+                       }))
         return FALSE;
-    CStdioFileEx file;
-    const bool bOpen = bAppend ? OpenListForAppend(file, strPath)
-                               : file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite |
-                                                        CStdioFileEx::modeWriteUnicode);
-    if (!bOpen) {
-        Services().ShowError(QStringLiteral("Cannot save Text Advertisement"), kAppCaption);
-        return FALSE;
-    }
-    if (!bAppend) {
-        file.WriteString(QString::fromUtf16(kAdvertHeaderLine));
-        file.WriteString(QStringLiteral(";\r\n"));
-    }
-    for (const _ITEMINFO* p : m_arrRows) {
-        file.WriteString(QStringLiteral("%1|%2|%3|%4|%5\r\n")
-                             .arg(RowIndex(*p), RowFullPath(*p), RowSeconds(*p))
-                             .arg((p->dwFlags & ITEM_MARKED) ? 1 : 0)
-                             .arg(RowSchedule(*p)));
-    }
-    file.WriteString(QStringLiteral(";\r\n"));
-    if (!file.Close()) {
-        Services().ShowError(QStringLiteral("Cannot save Text Advertisement"), kAppCaption);
-        return FALSE;
-    }
-    SetListFile(strPath);
     m_nListEncoding = 1;
     return TRUE;
 }
@@ -301,27 +228,6 @@ BOOL CAdvList::GetNextAdvert(QString& strPath, int& nSeconds)
 
 // ---- row operations ------------------------------------------------------------------------------
 
-void CAdvList::ShowRow(int nRow)
-{
-    _ITEMINFO* p = GetRow(nRow);
-    if (!p || !(p->dwFlags & ITEM_MARKED) || p->nIcon == ANNOUNCE_KIND_MISSING)
-        return;
-    m_strShowRequest = RowFullPath(*p) + QLatin1Char('|') + RowSeconds(*p);
-    SetCurrentRow(nRow);
-    Services().PostThreadNotify(NOTIFY_PLAY_FILE, 1, m_strShowRequest);
-    Refresh();
-}
-
-bool CAdvList::SetIntervalText(int nRow, const QString& strText)
-{
-    _ITEMINFO* p = GetRow(nRow);
-    if (!p || LeadingNumber(strText) == 0 || !IsStorablePath(strText))
-        return false;
-    SetText(p->szArtist, strText);
-    Refresh();
-    return true;
-}
-
 bool CAdvList::SetPriorityText(int nRow, const QString& strText)
 {
     _ITEMINFO* p = GetRow(nRow);
@@ -385,61 +291,7 @@ void CAdvList::AddFiles(bool bInternal, const QStringList& arrGiven)
                 ++nPos;
         }
     } else {
-        for (const QString& strPath : arrTexts) {
-            if (!IsStorablePath(strPath)) {
-                PrintMessage("Advert list: \"%s\" cannot be stored in a list (\"|\" in the name)\n",
-                             qUtf8Printable(strPath));
-                continue;
-            }
-            QString strFolder, strName;
-            SplitFullPath(strPath, strFolder, strName);
-            if (!IsPictureFileName(strName) && !IsVideoFileName(strName))
-                continue;
-            InsertAdvert(GetItemCount(), Index3(GetItemCount() + 1), strFolder, strName, QStringLiteral("20"),
-                         QString::fromUtf16(kDefaultAdvertSchedule), true);
-        }
+        AddShellFiles(arrTexts);
     }
-    Refresh();
-}
-
-int CAdvList::CountCheckedCameras(const QString& strName) const
-{
-    int n = 0;
-    for (const _ITEMINFO* p : m_arrRows)
-        if ((p->dwFlags & ITEM_MARKED) && p->nIcon == ANNOUNCE_KIND_CAMERA &&
-            (strName.isEmpty() || Text(p->szFileName).compare(strName, Qt::CaseInsensitive) == 0))
-            ++n;
-    return n;
-}
-
-bool CAdvList::OnAddCamera(int nCamera)
-{
-    const QStringList names = Services().GetCameraNames();
-    if (nCamera < 0 || nCamera >= names.size() || nCamera > 5)
-        return false;
-    const QString strName = names[nCamera] + QStringLiteral(".wec");
-    if (CountCheckedCameras(strName) > 0)
-        return false;
-    const int n = InsertAdvert(GetItemCount(), Index3(GetItemCount() + 1), QString::fromUtf16(kCameraFolder), strName,
-                               QStringLiteral("10"), QString::fromUtf16(kDefaultAdvertSchedule), true);
-    Refresh();
-    return n != 0;
-}
-
-void CAdvList::HandleDroppedFiles(const QStringList& arrFiles)
-{
-    if (arrFiles.isEmpty())
-        return;
-    QStringList others;
-    if (RouteDroppedListFiles(arrFiles, others))
-        return;
-    AddFiles(false, others);
-}
-
-void CAdvList::FinishNumberEntry(bool bCommitted)
-{
-    const int nRow = EndNumberEntry();
-    if (bCommitted && nRow >= 0)
-        ShowRow(nRow);
     Refresh();
 }

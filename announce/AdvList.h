@@ -6,12 +6,12 @@
 #include <QStringList>
 
 #include "announce/AdvertSchedule.h"
-#include "announce/AnnounceList.h"
+#include "announce/MediaAnnounceList.h"
 
 inline constexpr char16_t kAdvertHeaderLine[] =
     u";header : Advertisement, format(|) : index,filefullname,interval,check,Priority \r\n";
 
-class CAdvList : public CAnnounceList {
+class CAdvList : public CMediaAnnounceList {
 public:
     explicit CAdvList(CAnnounceServices* pServices = nullptr);
 
@@ -22,8 +22,7 @@ public:
     // ---- list files ----
     BOOL ReadListFile(const QString& strPath);
     BOOL ReadTextList(const QString& strPath);
-    BOOL SaveListFile(const QString& strPath);
-    BOOL WriteTextList(const QString& strPath, BOOL bAppend);
+    BOOL WriteTextList(const QString& strPath, BOOL bAppend) override;
     // Replaces the rows with a list file ("...\dummy": a new empty list).
     void OpenListFile(const QString& strPath);
 
@@ -35,35 +34,28 @@ public:
     int CountCheckedItems() const;
 
     // ---- row operations of the view ----
-    // Shows a checked row that is not missing at once (case 6 to the frame).
-    void ShowRow(int nRow);
-    // Interval cell: a text whose leading number is not 0 is taken as typed.
-    bool SetIntervalText(int nRow, const QString& strText);
     // Priority cell: a leading number that is not 0 replaces the schedule's first field (held to 1-10).
     bool SetPriorityText(int nRow, const QString& strText);
     // The schedule dialog's exchange text "interval,schedule": what the dialog starts from and returns.
     QString GetScheduleExchange(int nRow) const;
     bool ApplyScheduleExchange(int nRow, const QString& strExchange);
     // Dropped, pasted or moved entries (internal: this list's own row texts).
-    void AddFiles(bool bInternal, const QStringList& arrTexts);
-    // A drop of shell files: lists of their own go to the source tree, the rest to AddFiles.
-    void HandleDroppedFiles(const QStringList& arrFiles);
-    // The end of typed number entry; a committed entry shows the row that matched.
-    void FinishNumberEntry(bool bCommitted);
+    void AddFiles(bool bInternal, const QStringList& arrTexts) override;
     // The row texts of the given rows ("index|folder|name|interval|check|schedule").
-    QStringList BuildRowTexts(const std::vector<int>& arrRows) const;
-    // The camera of the frame's list at that number, unless a checked row has it already.
-    bool OnAddCamera(int nCamera);
-    int CountCheckedCameras(const QString& strName) const;
+    QStringList BuildRowTexts(const std::vector<int>& arrRows) const override;
 
     static QString RowSchedule(const _ITEMINFO& item);
 
     int m_nRound = 0;
-    int m_nListEncoding = 0;
     int m_nInsertPosition = -1;
 
 private:
+    int InsertMediaRow(int nPosition, const QString& strIndex, const QString& strFolder, const QString& strName,
+                       const QString& strSeconds, bool bChecked) override
+    {
+        return InsertAdvert(nPosition, strIndex, strFolder, strName, strSeconds,
+                            QString::fromUtf16(kDefaultAdvertSchedule), bChecked);
+    }
     BOOL ReadImageList(const QString& strPath);
-    BOOL WriteImageList(const QString& strPath);
     static QString VideoInterval(int nDuration100ths);
 };

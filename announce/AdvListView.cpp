@@ -1,7 +1,5 @@
 #include "announce/AdvListView.h"
 
-#include <QMenu>
-
 #include "announce/AdvertSchedule.h"
 #include "announce/AdvertiseDialog.h"
 
@@ -62,13 +60,4 @@ void CAdvListView::OnRowButton(int nRow)
         return;
     if (const std::optional<QString> result = m_fnScheduleDialog(Adverts().GetScheduleExchange(nRow)))
         Adverts().ApplyScheduleExchange(nRow, *result);
-}
-
-void CAdvListView::AddMenuItems(QMenu& menu)
-{
-    const QStringList cameras = m_list.Services().GetCameraNames();
-    for (int i = 0; i < cameras.size() && i < 6; ++i) {
-        QAction* pAction = menu.addAction(cameras[i], this, [this, i] { Adverts().OnAddCamera(i); });
-        pAction->setEnabled(Adverts().CountCheckedCameras(cameras[i] + QStringLiteral(".wec")) == 0);
-    }
 }

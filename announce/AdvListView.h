@@ -21,13 +21,9 @@ public:
     bool IsEditableColumn(int nColumn) const override { return nColumn == 3 || nColumn == 4; }
     bool EditCell(int nRow, int nColumn, const QString& strText) override;
     int PreviewColumn() const override { return 5; }
-    QStringList RowTexts(const std::vector<int>& arrRows) const override { return Adverts().BuildRowTexts(arrRows); }
-    void AddRowTexts(bool bInternal, const QStringList& arrTexts) override { Adverts().AddFiles(bInternal, arrTexts); }
-    void DropShellFiles(const QStringList& arrFiles) override { Adverts().HandleDroppedFiles(arrFiles); }
     void ActivateRow(int nRow, int nColumn) override { Adverts().ShowRow(nRow); }
-    void FinishNumberEntry(bool bCommitted) override { Adverts().FinishNumberEntry(bCommitted); }
     int ButtonColumn() const override { return 6; }
     QString ButtonText() const override { return QStringLiteral("Setting"); }
     void OnRowButton(int nRow) override;
-    void AddMenuItems(QMenu& menu) override;
+    void AddMenuItems(QMenu& menu) override { AddCameraItems(menu, Adverts()); }
 };

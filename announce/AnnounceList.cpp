@@ -341,3 +341,90 @@ QString CAnnounceList::UniquePastedIndex(const QString& strIndex) const
             return Index3(GetItemCount() + 1);
     return strIndex;
 }
+
+bool CAnnounceList::SetIntervalText(int nRow, const QString& strText)
+{
+    _ITEMINFO* p = GetRow(nRow);
+    if (!p || LeadingNumber(strText) == 0 || !IsStorablePath(strText))
+        return false;
+    itemlist::SetText(p->szArtist, strText);
+    Refresh();
+    return true;
+}
+
+void CAnnounceList::HandleDroppedFiles(const QStringList& arrFiles)
+{
+    if (arrFiles.isEmpty())
+        return;
+    QStringList others;
+    if (RouteDroppedListFiles(arrFiles, others))
+        return;
+    AddFiles(false, others);
+}
+
+void CAnnounceList::FinishNumberEntry(bool bCommitted)
+{
+    const int nRow = EndNumberEntry();
+    if (bCommitted && nRow >= 0)
+        ActOnRow(nRow);
+    Refresh();
+}
+
+bool CAnnounceList::ReadRowLines(const QString& strPath, const QString& strType, bool bTrimEnds,
+                                 const std::function<void(const QStringList& arrFields)>& fnRow)
+{
+    if (GetListFileHeaderType(strPath).compare(strType, Qt::CaseInsensitive) != 0) {
+        Services().ShowError(strType + QStringLiteral(" : Invalid ZEMO Unicode *.txt file"),
+                             QStringLiteral("KT420Mini"));
+        return false;
+    }
+    CStdioFileEx file;
+    if (!file.Open(strPath, CStdioFileEx::modeRead | CStdioFileEx::typeText))
+        return false;
+    QString line;
+    while (file.ReadString(line)) {
+        QString t;
+        if (bTrimEnds) {
+            t = line.trimmed();
+        } else {
+            qsizetype i = 0;
+            while (i < line.size() && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')))
+                ++i;
+            t = line.mid(i);
+        }
+        if (t.startsWith(QLatin1Char(';')) || !t.contains(QLatin1Char('|')))
+            continue;
+        fnRow(t.split(QLatin1Char('|')));
+    }
+    file.Close();
+    return true;
+}
+
+bool CAnnounceList::WriteRowLines(const QString& strPath, bool bAppend, const QString& strHeader,
+                                  const QString& strFailure,
+                                  const std::function<QString(int nRow, const _ITEMINFO& item)>& fnLine)
+{
+    if (strPath.isEmpty() || GetItemCount() == 0)
+        return false;
+    CStdioFileEx file;
+    const bool bOpen = bAppend ? OpenListForAppend(file, strPath)
+                               : file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite |
+                                                        CStdioFileEx::modeWriteUnicode);
+    if (!bOpen) {
+        Services().ShowError(strFailure, QStringLiteral("KT420Mini"));
+        return false;
+    }
+    if (!bAppend) {
+        file.WriteString(strHeader);
+        file.WriteString(QStringLiteral(";\r\n"));
+    }
+    for (int i = 0; i < GetItemCount(); ++i)
+        file.WriteString(fnLine(i, *m_arrRows[static_cast<size_t>(i)]) + QStringLiteral("\r\n"));
+    file.WriteString(QStringLiteral(";\r\n"));
+    if (!file.Close()) {
+        Services().ShowError(strFailure, QStringLiteral("KT420Mini"));
+        return false;
+    }
+    SetListFile(strPath);
+    return true;
+}

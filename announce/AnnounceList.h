@@ -98,6 +98,17 @@ public:
     // Redraw and tell the frame to update the panel buttons (case 8).
     void Refresh();
 
+    // Interval cell: a text whose leading number is not 0 is taken as typed.
+    bool SetIntervalText(int nRow, const QString& strText);
+    // Dropped, pasted or moved entries (internal: this list's own row texts).
+    virtual void AddFiles(bool bInternal, const QStringList& arrTexts) = 0;
+    // The row texts of the given rows, in the form AddFiles takes back.
+    virtual QStringList BuildRowTexts(const std::vector<int>& arrRows) const = 0;
+    // A drop of shell files: lists of their own go to the source tree, the rest to AddFiles.
+    void HandleDroppedFiles(const QStringList& arrFiles);
+    // The end of typed number entry; a committed entry acts on the row that matched.
+    void FinishNumberEntry(bool bCommitted);
+
     // Thumbnails: 0 missing file, 1 video, 2 camera, then one per picture row.
     const std::vector<QImage>& Thumbnails() const { return m_arrThumbnails; }
 
@@ -132,6 +143,18 @@ public:
     std::vector<int> m_arrSelection;
 
 protected:
+    // What a committed number entry does with its row.
+    virtual void ActOnRow(int nRow) {}
+    // Reads the "|" rows of a Unicode text list whose header names strType, in file order, handing
+    // each row's fields to fnRow; comment lines and lines without "|" are passed over. A list of
+    // another kind is refused with a message (false), as is a file that cannot be opened. Leading
+    // blanks are always dropped, trailing ones only with bTrimEnds.
+    bool ReadRowLines(const QString& strPath, const QString& strType, bool bTrimEnds,
+                      const std::function<void(const QStringList& arrFields)>& fnRow);
+    // Writes every row as fnLine gives it, between the header (unless appending) and the closing ";"
+    // line, and makes the file the list's own; strFailure is shown when it cannot be written.
+    bool WriteRowLines(const QString& strPath, bool bAppend, const QString& strHeader, const QString& strFailure,
+                       const std::function<QString(int nRow, const _ITEMINFO& item)>& fnLine);
     // A zeroed record with flags 0x01 | 0x04 and search options 16.
     static _ITEMINFO* NewRecord();
     void InsertRecord(int nPosition, _ITEMINFO* pItem);

@@ -474,3 +474,12 @@ void CAnnounceListView::dropEvent(QDropEvent* pEvent)
         pEvent->ignore();
     }
 }
+
+void CAnnounceListView::AddCameraItems(QMenu& menu, CMediaAnnounceList& list)
+{
+    const QStringList cameras = list.Services().GetCameraNames();
+    for (int i = 0; i < cameras.size() && i < 6; ++i) {
+        QAction* pAction = menu.addAction(cameras[i], this, [&list, i] { list.OnAddCamera(i); });
+        pAction->setEnabled(list.CountCheckedCameras(cameras[i] + QStringLiteral(".wec")) == 0);
+    }
+}

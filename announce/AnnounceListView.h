@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "announce/AnnounceList.h"
+#include "announce/MediaAnnounceList.h"
 
 class CColorHeaderCtrl;
 #include "shell/controls/InPlaceEdit.h"
@@ -104,12 +105,12 @@ public:
     virtual int PreviewColumn() const { return -1; }
     virtual QColor CellBackground(const _ITEMINFO& item, int nRow, int nColumn) const;
     virtual QColor CellForeground(const _ITEMINFO& item, int nColumn) const;
-    virtual QStringList RowTexts(const std::vector<int>& arrRows) const = 0;
-    virtual void AddRowTexts(bool bInternal, const QStringList& arrTexts) = 0;
-    virtual void DropShellFiles(const QStringList& arrFiles) = 0;
+    virtual QStringList RowTexts(const std::vector<int>& arrRows) const { return m_list.BuildRowTexts(arrRows); }
+    virtual void AddRowTexts(bool bInternal, const QStringList& arrTexts) { m_list.AddFiles(bInternal, arrTexts); }
+    virtual void DropShellFiles(const QStringList& arrFiles) { m_list.HandleDroppedFiles(arrFiles); }
     // A double click outside the editable cells.
     virtual void ActivateRow(int nRow, int nColumn) {}
-    virtual void FinishNumberEntry(bool bCommitted) = 0;
+    virtual void FinishNumberEntry(bool bCommitted) { m_list.FinishNumberEntry(bCommitted); }
     // The column that holds the row button ("Setting", "Call"), -1 for none, and its click.
     virtual int ButtonColumn() const { return -1; }
     virtual QString ButtonText() const { return QString(); }
@@ -124,6 +125,8 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
+    // One item per camera of the frame's list (six at most), each off while a checked row has it.
+    void AddCameraItems(QMenu& menu, CMediaAnnounceList& list);
 
     std::unique_ptr<CAnnounceList> m_pOwnedList;
     CAnnounceList& m_list;

@@ -15,8 +15,6 @@ using itemlist::SetText;
 using itemlist::Text;
 
 namespace {
-const QString kAppCaption = QStringLiteral("KT420Mini");
-
 COLORREF HexColor(const QString& s)
 {
     bool bOk = false;
@@ -135,22 +133,9 @@ bool CMsgList::IsMessageListFile(const QString& strPath)
 
 BOOL CMsgList::ReadUnicodeList(const QString& strPath)
 {
-    if (GetListFileHeaderType(strPath).compare(QStringLiteral("Message"), Qt::CaseInsensitive) != 0) {
-        Services().ShowError(QStringLiteral("Message : Invalid ZEMO Unicode *.txt file"), kAppCaption);
-        return FALSE;
-    }
-    CStdioFileEx file;
-    if (!file.Open(strPath, CStdioFileEx::modeRead | CStdioFileEx::typeText))
-        return FALSE;
-    QString line;
-    while (file.ReadString(line)) {
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1Char(';')) || !t.contains(QLatin1Char('|')))
-            continue;
-        const QStringList f = t.split(QLatin1Char('|'));
+    return ReadRowLines(strPath, QStringLiteral("Message"), true, [this](const QStringList& f) {
         InsertMessage(GetItemCount(), f.value(1), f.value(2), f.value(3));
-    }
-    return TRUE;
+    });
 }
 
 BOOL CMsgList::ReadPlainList(const QString& strPath)
@@ -178,32 +163,11 @@ BOOL CMsgList::SaveListFile(const QString& strPath)
 
 BOOL CMsgList::WriteUnicodeList(const QString& strPath, BOOL bAppend)
 {
-    if (strPath.isEmpty() || GetItemCount() == 0)
-        return FALSE;
-    CStdioFileEx file;
-    const bool bOpen = bAppend ? OpenListForAppend(file, strPath)
-                               : file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite |
-                                                        CStdioFileEx::modeWriteUnicode);
-    if (!bOpen) {
-        Services().ShowError(QStringLiteral("Cannot save Text PlayList"), kAppCaption);
-        return FALSE;
-    }
-    if (!bAppend) {
-        file.WriteString(QString::fromUtf16(kMessageHeaderLine));
-        file.WriteString(QStringLiteral(";\r\n"));
-    }
-    for (int i = 0; i < GetItemCount(); ++i) {
-        const _ITEMINFO* p = m_arrRows[static_cast<size_t>(i)];
-        file.WriteString(
-            QStringLiteral("%1|%2|%3|%4\r\n").arg(Index3(i + 1), RowMessage(*p), RowSeconds(*p), RowFontSpec(*p)));
-    }
-    file.WriteString(QStringLiteral(";\r\n"));
-    if (!file.Close()) {
-        Services().ShowError(QStringLiteral("Cannot save Text PlayList"), kAppCaption);
-        return FALSE;
-    }
-    SetListFile(strPath);
-    return TRUE;
+    return WriteRowLines(strPath, bAppend, QString::fromUtf16(kMessageHeaderLine),
+                         QStringLiteral("Cannot save Text PlayList"), [](int nRow, const _ITEMINFO& item) {
+                             return QStringLiteral("%1|%2|%3|%4")
+                                 .arg(Index3(nRow + 1), RowMessage(item), RowSeconds(item), RowFontSpec(item));
+                         });
 }
 
 // ---- row operations ------------------------------------------------------------------------------
@@ -224,16 +188,6 @@ bool CMsgList::SetMessageText(int nRow, const QString& strText)
     if (!p || strText.isEmpty() || !IsStorablePath(strText))
         return false;
     SetText(p->szTitle, strText);
-    Refresh();
-    return true;
-}
-
-bool CMsgList::SetIntervalText(int nRow, const QString& strText)
-{
-    _ITEMINFO* p = GetRow(nRow);
-    if (!p || LeadingNumber(strText) == 0 || !IsStorablePath(strText))
-        return false;
-    SetText(p->szArtist, strText);
     Refresh();
     return true;
 }
@@ -270,14 +224,6 @@ void CMsgList::AppendNewMessage()
 {
     InsertMessage(GetItemCount(), QStringLiteral("New message"), QStringLiteral("30"),
                   QString::fromUtf16(kNewMessageFontSpec));
-    Refresh();
-}
-
-void CMsgList::FinishNumberEntry(bool bCommitted)
-{
-    const int nRow = EndNumberEntry();
-    if (bCommitted && nRow >= 0)
-        CallRow(nRow);
     Refresh();
 }
 

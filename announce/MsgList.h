@@ -56,21 +56,20 @@ public:
     // The row's "Call" button: the call text "seconds|message|font spec" to the frame (case 4, 25).
     void CallRow(int nRow);
     bool SetMessageText(int nRow, const QString& strText);
-    bool SetIntervalText(int nRow, const QString& strText);
     bool SetFont(int nRow, const MessageFont& font);
     // Menu Insert (at the row, renumbering it and the rows below) and Append (at the end).
     bool InsertNewMessage(int nRow);
     void AppendNewMessage();
-    // The end of typed number entry; a committed entry calls the row that matched.
-    void FinishNumberEntry(bool bCommitted);
     // Rows moved or pasted inside the list ("index|message|seconds|spec"); of other files only a
     // message list file is taken, and it is opened as the list.
-    void AddFiles(bool bInternal, const QStringList& arrTexts);
+    void AddFiles(bool bInternal, const QStringList& arrTexts) override;
     // A ".txt" that is a call-message list or carries the message list's own header.
     static bool IsMessageListFile(const QString& strPath);
-    QStringList BuildRowTexts(const std::vector<int>& arrRows) const;
+    QStringList BuildRowTexts(const std::vector<int>& arrRows) const override;
 
 private:
+    // A committed number entry calls the row that matched.
+    void ActOnRow(int nRow) override { CallRow(nRow); }
     BOOL ReadUnicodeList(const QString& strPath);
     BOOL ReadPlainList(const QString& strPath);
     static DWORD MessageFlags(const QString& strMessage);

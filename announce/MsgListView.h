@@ -24,11 +24,8 @@ public:
     bool EditCell(int nRow, int nColumn, const QString& strText) override;
     QColor CellBackground(const _ITEMINFO& item, int nRow, int nColumn) const override;
     QColor CellForeground(const _ITEMINFO& item, int nColumn) const override;
-    QStringList RowTexts(const std::vector<int>& arrRows) const override { return Messages().BuildRowTexts(arrRows); }
-    void AddRowTexts(bool bInternal, const QStringList& arrTexts) override { Messages().AddFiles(bInternal, arrTexts); }
     void DropShellFiles(const QStringList& arrFiles) override;
     void ActivateRow(int nRow, int nColumn) override;
-    void FinishNumberEntry(bool bCommitted) override { Messages().FinishNumberEntry(bCommitted); }
     int ButtonColumn() const override { return 5; }
     QString ButtonText() const override { return QStringLiteral("Call"); }
     void OnRowButton(int nRow) override { Messages().CallRow(nRow); }

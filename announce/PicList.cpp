@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "announce/ImageListFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/SongFileTags.h"
@@ -15,8 +14,6 @@ using itemlist::SetText;
 using itemlist::Text;
 
 namespace {
-const QString kAppCaption = QStringLiteral("KT420Mini");
-
 QString VideoSeconds(int nDuration100ths)
 {
     return nDuration100ths < 0 ? QStringLiteral("99") : QString::number(nDuration100ths / 100);
@@ -24,7 +21,10 @@ QString VideoSeconds(int nDuration100ths)
 
 }  // namespace
 
-CPicList::CPicList(CAnnounceServices* pServices) : CAnnounceList(3, pServices) {}
+CPicList::CPicList(CAnnounceServices* pServices)
+    : CMediaAnnounceList(3, pServices, QStringLiteral("Picture list"), QStringLiteral("30"), QStringLiteral("30"))
+{
+}
 
 int CPicList::InsertPicture(int nPosition, const QString& strIndex, const QString& strFolder, const QString& strName,
                             const QString& strSeconds, bool bChecked)
@@ -73,30 +73,9 @@ void CPicList::AddFiles(bool bInternal, const QStringList& arrGiven)
                 ++nPos;
         }
     } else {
-        for (const QString& strPath : arrTexts) {
-            if (!IsStorablePath(strPath)) {
-                PrintMessage("Picture list: \"%s\" cannot be stored in a list (\"|\" in the name)\n",
-                             qUtf8Printable(strPath));
-                continue;
-            }
-            QString strFolder, strName;
-            SplitFullPath(strPath, strFolder, strName);
-            if (!IsPictureFileName(strName) && !IsVideoFileName(strName))
-                continue;
-            InsertPicture(GetItemCount(), Index3(GetItemCount() + 1), strFolder, strName, QStringLiteral("30"), true);
-        }
+        AddShellFiles(arrTexts);
     }
     Refresh();
-}
-
-void CPicList::HandleDroppedFiles(const QStringList& arrFiles)
-{
-    if (arrFiles.isEmpty())
-        return;
-    QStringList others;
-    if (RouteDroppedListFiles(arrFiles, others))
-        return;
-    AddFiles(false, others);
 }
 
 // ---- the next slide ------------------------------------------------------------------------------
@@ -113,16 +92,6 @@ int CPicList::CountCheckedVideos() const
     return static_cast<int>(std::count_if(m_arrRows.begin(), m_arrRows.end(), [](const _ITEMINFO* p) {
         return (p->dwFlags & ITEM_MARKED) && p->nIcon == ANNOUNCE_KIND_VIDEO;
     }));
-}
-
-int CPicList::CountCheckedCameras(const QString& strName) const
-{
-    int n = 0;
-    for (const _ITEMINFO* p : m_arrRows)
-        if ((p->dwFlags & ITEM_MARKED) && p->nIcon == ANNOUNCE_KIND_CAMERA &&
-            (strName.isEmpty() || Text(p->szFileName).compare(strName, Qt::CaseInsensitive) == 0))
-            ++n;
-    return n;
 }
 
 int CPicList::CountPlayable() const
@@ -207,7 +176,7 @@ void CPicList::OpenListFile(const QString& strPath)
     }
     if (!QFileInfo::exists(NativePath(strPath)))
         return;
-    const BOOL bRead = HasTxtExtension(strPath) ? ReadTextList(strPath) : ReadImageList(strPath);
+    const BOOL bRead = HasTxtExtension(strPath) ? ReadTextList(strPath) : ReadImageRows(strPath);
     if (bRead) {
         SetListFile(strPath);
         Refresh();
@@ -216,110 +185,34 @@ void CPicList::OpenListFile(const QString& strPath)
 
 BOOL CPicList::ReadTextList(const QString& strPath)
 {
-    if (GetListFileHeaderType(strPath).compare(QStringLiteral("Picture"), Qt::CaseInsensitive) != 0) {
-        Services().ShowError(QStringLiteral("Picture : Invalid ZEMO Unicode *.txt file"), kAppCaption);
+    if (!ReadRowLines(strPath, QStringLiteral("Picture"), false, [this](const QStringList& f) {
+            QString strCheck = f.value(3);
+            if (strCheck.isEmpty())
+                strCheck = QStringLiteral("1");
+            QString strFolder, strName;
+            SplitFullPath(f.value(1), strFolder, strName);
+            const int n = GetItemCount();
+            InsertPicture(n, Index3(n + 1), strFolder, strName, f.value(2), LeadingNumber(strCheck) != 0);
+        }))
         return FALSE;
-    }
-    CStdioFileEx file;
-    if (!file.Open(strPath, CStdioFileEx::modeRead | CStdioFileEx::typeText))
-        return FALSE;
-    QString line;
-    while (file.ReadString(line)) {
-        qsizetype i = 0;
-        while (i < line.size() && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')))
-            ++i;
-        const QString t = line.mid(i);
-        if (t.startsWith(QLatin1Char(';')) || !t.contains(QLatin1Char('|')))
-            continue;
-        const QStringList f = t.split(QLatin1Char('|'));
-        QString strCheck = f.value(3);
-        if (strCheck.isEmpty())
-            strCheck = QStringLiteral("1");
-        QString strFolder, strName;
-        SplitFullPath(f.value(1), strFolder, strName);
-        const int n = GetItemCount();
-        InsertPicture(n, Index3(n + 1), strFolder, strName, f.value(2), LeadingNumber(strCheck) != 0);
-    }
-    return TRUE;
-}
-
-BOOL CPicList::ReadImageList(const QString& strPath)
-{
-    QStringList arrPaths;
-    const ImageListResult result = ReadImageListFile(strPath, arrPaths);
-    for (int i = 0; i < arrPaths.size(); ++i) {
-        QString strFolder, strName;
-        SplitFullPath(arrPaths[i], strFolder, strName);
-        InsertPicture(i, Index3(i + 1), strFolder, strName, QStringLiteral("30"), true);
-    }
-    if (result != ImageListResult::Ok) {
-        Services().ShowError(ImageListErrorText(result), QString::fromUtf16(kImageListCaption));
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CPicList::SaveListFile(const QString& strPath)
-{
-    if (strPath.isEmpty())
-        return FALSE;
-    if (HasTxtExtension(strPath))
-        return WriteTextList(strPath, FALSE);
-    if (GetItemCount() == 0)
-        return FALSE;
-    std::vector<ImageListEntry> entries;
-    for (const _ITEMINFO* p : m_arrRows)
-        entries.push_back({RowFullPath(*p), p->llTotalSize});
-    const ImageListResult result = WriteImageListFile(strPath, entries);
-    if (result != ImageListResult::Ok) {
-        Services().ShowError(ImageListErrorText(result), QString::fromUtf16(kImageListCaption));
-        return FALSE;
-    }
-    SetListFile(strPath);
+    m_nListEncoding = CStdioFileEx::GetFileEncoding(strPath);
     return TRUE;
 }
 
 BOOL CPicList::WriteTextList(const QString& strPath, BOOL bAppend)
 {
-    if (strPath.isEmpty() || GetItemCount() == 0)
+    if (!WriteRowLines(strPath, bAppend, QString::fromUtf16(kPictureHeaderLine),
+                       QStringLiteral("Cannot save Text Picture"), [](int, const _ITEMINFO& item) {
+                           return QStringLiteral("%1|%2|%3|%4")
+                               .arg(RowIndex(item), RowFullPath(item), RowSeconds(item))
+                               .arg((item.dwFlags & ITEM_MARKED) ? 1 : 0);
+                       }))
         return FALSE;
-    CStdioFileEx file;
-    const bool bOpen = bAppend ? OpenListForAppend(file, strPath)
-                               : file.Open(strPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite |
-                                                        CStdioFileEx::modeWriteUnicode);
-    if (!bOpen) {
-        Services().ShowError(QStringLiteral("Cannot save Text Picture"), kAppCaption);
-        return FALSE;
-    }
-    if (!bAppend) {
-        file.WriteString(QString::fromUtf16(kPictureHeaderLine));
-        file.WriteString(QStringLiteral(";\r\n"));
-    }
-    for (const _ITEMINFO* p : m_arrRows)
-        file.WriteString(QStringLiteral("%1|%2|%3|%4\r\n")
-                             .arg(RowIndex(*p), RowFullPath(*p), RowSeconds(*p))
-                             .arg((p->dwFlags & ITEM_MARKED) ? 1 : 0));
-    file.WriteString(QStringLiteral(";\r\n"));
-    if (!file.Close()) {
-        Services().ShowError(QStringLiteral("Cannot save Text Picture"), kAppCaption);
-        return FALSE;
-    }
-    SetListFile(strPath);
+    m_nListEncoding = 1;
     return TRUE;
 }
 
 // ---- row operations ------------------------------------------------------------------------------
-
-void CPicList::ShowRow(int nRow)
-{
-    _ITEMINFO* p = GetRow(nRow);
-    if (!p || !(p->dwFlags & ITEM_MARKED) || p->nIcon == ANNOUNCE_KIND_MISSING)
-        return;
-    m_strShowRequest = RowFullPath(*p) + QLatin1Char('|') + RowSeconds(*p);
-    SetCurrentRow(nRow);
-    Services().PostThreadNotify(NOTIFY_PLAY_FILE, 1, m_strShowRequest);
-    Refresh();
-}
 
 void CPicList::ShowRowIfSuits(int nRow)
 {
@@ -339,36 +232,4 @@ void CPicList::ShowRowIfSuits(int nRow)
     }
     if (bSuits)
         ShowRow(nRow);
-}
-
-bool CPicList::SetIntervalText(int nRow, const QString& strText)
-{
-    _ITEMINFO* p = GetRow(nRow);
-    if (!p || LeadingNumber(strText) == 0 || !IsStorablePath(strText))
-        return false;
-    SetText(p->szArtist, strText);
-    Refresh();
-    return true;
-}
-
-void CPicList::FinishNumberEntry(bool bCommitted)
-{
-    const int nRow = EndNumberEntry();
-    if (bCommitted && nRow >= 0)
-        ShowRow(nRow);
-    Refresh();
-}
-
-bool CPicList::OnAddCamera(int nCamera)
-{
-    const QStringList names = Services().GetCameraNames();
-    if (nCamera < 0 || nCamera >= names.size() || nCamera > 5)
-        return false;
-    const QString strName = names[nCamera] + QStringLiteral(".wec");
-    if (CountCheckedCameras(strName) > 0)
-        return false;
-    const int n = InsertPicture(GetItemCount(), Index3(GetItemCount() + 1), QString::fromUtf16(kCameraFolder), strName,
-                                QStringLiteral("30"), true);
-    Refresh();
-    return n != 0;
 }

@@ -1,7 +1,5 @@
 #include "announce/PicListView.h"
 
-#include <QMenu>
-
 CPicListView::CPicListView(CAnnounceServices* pServices, QWidget* pParent)
     : CAnnounceListView(std::make_unique<CPicList>(pServices),
                         {{QString(), 40, Qt::AlignLeft},
@@ -20,14 +18,5 @@ QString CPicListView::CellText(const _ITEMINFO& item, int nColumn) const
     case 2: return CAnnounceList::RowFullPath(item);
     case 3: return CAnnounceList::RowSeconds(item);
     default: return QString();
-    }
-}
-
-void CPicListView::AddMenuItems(QMenu& menu)
-{
-    const QStringList cameras = m_list.Services().GetCameraNames();
-    for (int i = 0; i < cameras.size() && i < 6; ++i) {
-        QAction* pAction = menu.addAction(cameras[i], this, [this, i] { Pictures().OnAddCamera(i); });
-        pAction->setEnabled(Pictures().CountCheckedCameras(cameras[i] + QStringLiteral(".wec")) == 0);
     }
 }

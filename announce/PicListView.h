@@ -16,10 +16,6 @@ public:
         return nColumn == 3 && Pictures().SetIntervalText(nRow, strText);
     }
     int PreviewColumn() const override { return 4; }
-    QStringList RowTexts(const std::vector<int>& arrRows) const override { return Pictures().BuildRowTexts(arrRows); }
-    void AddRowTexts(bool bInternal, const QStringList& arrTexts) override { Pictures().AddFiles(bInternal, arrTexts); }
-    void DropShellFiles(const QStringList& arrFiles) override { Pictures().HandleDroppedFiles(arrFiles); }
     void ActivateRow(int nRow, int nColumn) override { Pictures().ShowRowIfSuits(nRow); }
-    void FinishNumberEntry(bool bCommitted) override { Pictures().FinishNumberEntry(bCommitted); }
-    void AddMenuItems(QMenu& menu) override;
+    void AddMenuItems(QMenu& menu) override { AddCameraItems(menu, Pictures()); }
 };
