@@ -11,11 +11,6 @@
 
 namespace {
 const QString kSection = QStringLiteral("CAdvertiseView");
-const QString kMediaFilter = QStringLiteral(
-    "All supported files (*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4)|*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4|Windows bitmap "
-    "(BMP) file (*.bmp)|*.bmp|Joint Photographics Experts Group (JPEG) compressed file (*.jpg)|*.jpg|Truevision "
-    "(Targa, or TGA) image file (*.tag)|*.tag|Portable Network Graphics (PNG) file (*.png)|*.png|Avi "
-    "files(*.avi)|*.avi|MP4 files(*.mp4)|*.mp4|All Files (*.*)|*.*||");
 const QString kListFilter = QStringLiteral("Unicode Text File (*.TXT)|*.txt|ZEMO Image List File (*.ZML)|*.zml|");
 const QString kTextFilter = QStringLiteral("Unicode Text File (*.TXT)|*.txt||");
 }  // namespace
@@ -127,18 +122,8 @@ void CAdvertiseView::OnNew()
 
 void CAdvertiseView::OnOpen()
 {
-    const QStringList files = Frame().AskOpenFileNames(kMediaFilter,
-                                                       QStringLiteral("*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4"),
-                                                       StartFolderOf(m_strOpenFile, GetSystemDriveAppPath()), true);
-    for (const QString& strFile : files) {
-        m_strOpenFile = strFile;
-        QString strFolder, strName;
-        CAnnounceList::SplitFullPath(strFile, strFolder, strName);
-        strFolder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-        const int nRow = Adverts().GetItemCount();
-        Adverts().InsertAdvert(nRow, QString::asprintf("%03d", nRow + 1), strFolder, strName, QStringLiteral("10"),
-                               QString::fromUtf16(kDefaultAdvertSchedule), true);
-    }
+    const QStringList files = AskMediaFiles(m_strOpenFile);
+    Adverts().AddOpenedFiles(files);
     if (!files.isEmpty()) {
         m_pList->OnListChanged();
         FitColumn();
@@ -191,17 +176,10 @@ void CAdvertiseView::OnSaveAs()
 
 void CAdvertiseView::OnAppend()
 {
-    const QString strStart = StartFolderOf(Adverts().GetCurrentListFile(),
-                                           GetDocumentsAppPath(QStringLiteral("Picture")));
-    const QStringList files = Frame().AskOpenFileNames(kTextFilter, QStringLiteral("*.txt"), strStart, false);
-    if (!files.isEmpty()) {
-        if (GetListFileHeaderType(files.front()).compare(QStringLiteral("Advertisement"), Qt::CaseInsensitive) == 0) {
-            Adverts().WriteTextList(files.front(), TRUE);
-            FitColumn();
-        } else {
-            Frame().ShowError(QStringLiteral("Advertisement : Invalid ZEMO Unicode *.txt file"));
-        }
-    }
+    if (AppendToChosenList(Adverts(), QStringLiteral("Advertisement"),
+                           StartFolderOf(Adverts().GetCurrentListFile(),
+                                         GetDocumentsAppPath(QStringLiteral("Picture")))))
+        FitColumn();
     UpdateButtons();
 }
 

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include "shell/Paths.h"
+#include "shell/SongListTextFile.h"
 #include "shell/controls/ApplicationFont.h"
 #include "shell/controls/BarLayout.h"
 #include "shell/controls/ColorButton.h"
@@ -81,4 +83,33 @@ void CAnnouncePanelView::resizeEvent(QResizeEvent* pEvent)
 {
     QWidget::resizeEvent(pEvent);
     LayoutControls();
+}
+
+QStringList CAnnouncePanelView::AskMediaFiles(QString& strOpenFile)
+{
+    static const QString kMediaFilter = QStringLiteral(
+        "All supported files (*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4)|*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4|Windows bitmap "
+        "(BMP) file (*.bmp)|*.bmp|Joint Photographics Experts Group (JPEG) compressed file (*.jpg)|*.jpg|Truevision "
+        "(Targa, or TGA) image file (*.tag)|*.tag|Portable Network Graphics (PNG) file (*.png)|*.png|Avi "
+        "files(*.avi)|*.avi|MP4 files(*.mp4)|*.mp4|All Files (*.*)|*.*||");
+    const QStringList files = Frame().AskOpenFileNames(kMediaFilter,
+                                                       QStringLiteral("*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4"),
+                                                       StartFolderOf(strOpenFile, GetSystemDriveAppPath()), true);
+    if (!files.isEmpty())
+        strOpenFile = files.back();
+    return files;
+}
+
+bool CAnnouncePanelView::AppendToChosenList(CMediaAnnounceList& list, const QString& strType,
+                                            const QString& strStartFolder)
+{
+    const QStringList files = Frame().AskOpenFileNames(QStringLiteral("Unicode Text File (*.TXT)|*.txt||"),
+                                                       QStringLiteral("*.txt"), strStartFolder, false);
+    if (files.isEmpty())
+        return false;
+    if (GetListFileHeaderType(files.front()).compare(strType, Qt::CaseInsensitive) != 0) {
+        Frame().ShowError(strType + QStringLiteral(" : Invalid ZEMO Unicode *.txt file"));
+        return false;
+    }
+    return list.WriteTextList(files.front(), TRUE);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "announce/AnnounceViewFrame.h"
+#include "announce/MediaAnnounceList.h"
 #include "platform/WinTypes.h"
 
 class QAbstractButton;
@@ -27,6 +28,13 @@ public:
     // The folder a dialog starts in: the path when it is a folder, its folder when it is a file,
     // else the fallback.
     static QString StartFolderOf(const QString& strPath, const QString& strFallback);
+
+    // The Open dialog of the advert and picture views: pictures and videos, starting where the last
+    // chosen file was (strOpenFile, which takes the last one chosen now).
+    QStringList AskMediaFiles(QString& strOpenFile);
+    // Append: the list's rows go to the end of a chosen text list of its kind (strType, as its header
+    // names it); another kind of file is refused with a message.
+    bool AppendToChosenList(CMediaAnnounceList& list, const QString& strType, const QString& strStartFolder);
 
     // Lays out the bar and the list (every size change).
     void LayoutControls();

@@ -108,3 +108,14 @@ BOOL CMediaAnnounceList::SaveListFile(const QString& strPath)
         return FALSE;
     return WriteImageRows(strPath);
 }
+
+void CMediaAnnounceList::AddOpenedFiles(const QStringList& arrFiles)
+{
+    for (const QString& strFile : arrFiles) {
+        QString strFolder, strName;
+        SplitFullPath(strFile, strFolder, strName);
+        strFolder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        const int nRow = GetItemCount();
+        InsertMediaRow(nRow, Index3(nRow + 1), strFolder, strName, m_strRowSeconds, true);
+    }
+}

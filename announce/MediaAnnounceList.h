@@ -16,6 +16,9 @@ public:
     // The camera of the frame's list at that number, unless a checked row has it already.
     bool OnAddCamera(int nCamera);
 
+    // Files chosen in the Open dialog, appended as checked rows of the list's own seconds.
+    void AddOpenedFiles(const QStringList& arrFiles);
+
     // A ".txt" path is written as a new text list; any other as an image list, when there are rows.
     BOOL SaveListFile(const QString& strPath);
     virtual BOOL WriteTextList(const QString& strPath, BOOL bAppend) = 0;

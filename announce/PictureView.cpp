@@ -8,11 +8,6 @@
 
 namespace {
 const QString kSection = QStringLiteral("CPictureView");
-const QString kMediaFilter = QStringLiteral(
-    "All supported files (*.bmp;*.jpg;*.tag;*.png;.avi;*.mp4)|*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4|Windows bitmap "
-    "(BMP) file (*.bmp)|*.bmp|Joint Photographics Experts Group (JPEG) compressed file (*.jpg)|*.jpg|Truevision "
-    "(Targa, or TGA) image file (*.tag)|*.tag|Portable Network Graphics (PNG) file (*.png)|*.png|Avi "
-    "files(*.avi)|*.avi|MP4 files(*.mp4)|*.mp4|All Files (*.*)|*.*||");
 const QString kListFilter = QStringLiteral("Unicode Text File (*.TXT)|*.txt|ZEMO Image List File (*.ZML)|*.zml|");
 const QString kTextFilter = QStringLiteral("Unicode Text File (*.TXT)|*.txt||");
 }  // namespace
@@ -112,18 +107,8 @@ void CPictureView::OnNew()
 
 void CPictureView::OnOpen()
 {
-    const QStringList files = Frame().AskOpenFileNames(kMediaFilter,
-                                                       QStringLiteral("*.bmp;*.jpg;*.tag;*.png;*.avi;*.mp4"),
-                                                       StartFolderOf(m_strOpenFile, GetSystemDriveAppPath()), true);
-    for (const QString& strFile : files) {
-        m_strOpenFile = strFile;
-        QString strFolder, strName;
-        CAnnounceList::SplitFullPath(strFile, strFolder, strName);
-        strFolder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-        const int nRow = Pictures().GetItemCount();
-        Pictures().InsertPicture(nRow, QString::asprintf("%03d", nRow + 1), strFolder, strName, QStringLiteral("30"),
-                                 true);
-    }
+    const QStringList files = AskMediaFiles(m_strOpenFile);
+    Pictures().AddOpenedFiles(files);
     if (!files.isEmpty()) {
         m_pList->OnListChanged();
         FitColumn();
@@ -173,15 +158,8 @@ void CPictureView::OnSaveAs()
 
 void CPictureView::OnAppend()
 {
-    const QStringList files = Frame().AskOpenFileNames(kTextFilter, QStringLiteral("*.txt"), ListStartFolder(), false);
-    if (!files.isEmpty()) {
-        if (GetListFileHeaderType(files.front()).compare(QStringLiteral("Picture"), Qt::CaseInsensitive) != 0) {
-            Frame().ShowError(QStringLiteral("Picture : Invalid ZEMO Unicode *.txt file"));
-        } else {
-            Pictures().WriteTextList(files.front(), TRUE);
-            FitColumn();
-        }
-    }
+    if (AppendToChosenList(Pictures(), QStringLiteral("Picture"), ListStartFolder()))
+        FitColumn();
     UpdateButtons();
 }
 
