@@ -401,6 +401,28 @@ bool CEncodeJob::WriteCdgFile(const QString& strBase, const QByteArray& packs)
     return true;
 }
 
+bool CEncodeJob::EndCaptureRow(const EncodeJobRow& row, const QString& strBase, bool bDone)
+{
+    const QString strOutput = strBase + QStringLiteral(".avi");
+    SetProgress(0, row, 0, QString());
+    if (Cancelled()) {
+        QFile::remove(strOutput);
+        Result(row, QStringLiteral("Cancel"));
+        RowDone();
+        return false;
+    }
+    if (!bDone) {
+        // Nothing was produced (no source, or the tool failed): not listed, not reported as done.
+        Result(row, QStringLiteral("Error"));
+        RowDone();
+        return true;
+    }
+    Result(row, QStringLiteral("100%"));
+    m_arrLines.append(CaptureLine(m_arrLines.size() + 1, row, QFileInfo(strOutput).fileName(), m_strDest));
+    RowDone();
+    return true;
+}
+
 void CEncodeJob::RipDvdTitles()
 {
     const int n = static_cast<int>(m_rows.size());
@@ -442,23 +464,8 @@ void CEncodeJob::RipDvdTitles()
                                             base + QStringLiteral(".avi"))) &&
                     Produced(base + QStringLiteral(".avi"));
         }
-        SetProgress(0, row, 0, QString());
-        if (Cancelled()) {
-            QFile::remove(base + QStringLiteral(".avi"));
-            Result(row, QStringLiteral("Cancel"));
-            RowDone();
+        if (!EndCaptureRow(row, base, bDone))
             break;
-        }
-        if (!bDone) {
-            // Nothing was produced (no source, or the tool failed): not listed, not reported as done.
-            Result(row, QStringLiteral("Error"));
-            RowDone();
-            continue;
-        }
-        Result(row, QStringLiteral("100%"));
-        m_arrLines.append(
-            CaptureLine(m_arrLines.size() + 1, row, QFileInfo(base).fileName() + QStringLiteral(".avi"), m_strDest));
-        RowDone();
     }
     if (!m_arrLines.isEmpty())
         WriteCaptureList();
@@ -485,23 +492,8 @@ void CEncodeJob::RipVcdTracks()
                                       base + QStringLiteral(".avi"))) &&
                     Produced(base + QStringLiteral(".avi"));
         }
-        SetProgress(0, row, 0, QString());
-        if (Cancelled()) {
-            QFile::remove(base + QStringLiteral(".avi"));
-            Result(row, QStringLiteral("Cancel"));
-            RowDone();
+        if (!EndCaptureRow(row, base, bDone))
             break;
-        }
-        if (!bDone) {
-            // Nothing was produced (no source, or the tool failed): not listed, not reported as done.
-            Result(row, QStringLiteral("Error"));
-            RowDone();
-            continue;
-        }
-        Result(row, QStringLiteral("100%"));
-        m_arrLines.append(
-            CaptureLine(m_arrLines.size() + 1, row, QFileInfo(base).fileName() + QStringLiteral(".avi"), m_strDest));
-        RowDone();
     }
     if (!m_arrLines.isEmpty())
         WriteCaptureList();

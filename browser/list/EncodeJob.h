@@ -123,6 +123,9 @@ private:
     void CaptureCdTracks();
     void RipDvdTitles();
     void RipVcdTracks();
+    // The end of one ripped row: a cancel removes its half-made file and ends the job (false); a row
+    // that produced nothing is an error and not listed; a done one joins the capture list.
+    bool EndCaptureRow(const EncodeJobRow& row, const QString& strBase, bool bDone);
     void ConvertVideoFiles();
     void WriteCaptureList();
     void Finish(const QString& strText, bool bOpenFolder);
