@@ -43,6 +43,17 @@ Loaded LoadSong(const QByteArray& bytes, const char* name = "demo.mid")
     return l;
 }
 
+// A loaded song's control, laid out for the screen as the player sets it up.
+struct Shown {
+    explicit Shown(const QByteArray& bytes) : l(LoadSong(bytes))
+    {
+        c.SetModel(l.Model(), false);
+        c.Initialize(true);
+    }
+    Loaded l;
+    CScoreCtrl c;
+};
+
 // A song of whole notes in the given meter, for system sizes.
 QByteArray WholeNotes(int num, int power, int measures)
 {
@@ -101,11 +112,9 @@ TEST(ScoreCtrl, WithoutAModelNothingStartsOrDraws)
 
 TEST(ScoreCtrl, PagesOfASongWithNotationAndLyrics)
 {
-    Loaded l = LoadSong(scoretest::DemoSong(true));
+    Shown shown(scoretest::DemoSong(true));
+    auto& [l, c] = shown;
     ASSERT_TRUE(l.Model());
-    CScoreCtrl c;
-    c.SetModel(l.Model(), false);
-    c.Initialize(true);
     EXPECT_EQ(c.ScorePage().m_nMode, 1);
     EXPECT_EQ(c.ScorePage().m_nTop, 20);
     EXPECT_EQ(c.ScorePage().m_nRowHeight, 184);
@@ -125,11 +134,9 @@ TEST(ScoreCtrl, PagesOfASongWithNotationAndLyrics)
 
 TEST(ScoreCtrl, ALyricsOnlySongHasFourRowsAndAClearBackground)
 {
-    Loaded l = LoadSong(scoretest::DemoSong(false));
+    Shown shown(scoretest::DemoSong(false));
+    auto& [l, c] = shown;
     ASSERT_TRUE(l.Model());
-    CScoreCtrl c;
-    c.SetModel(l.Model(), false);
-    c.Initialize(true);
     EXPECT_EQ(c.ScorePage().m_nMode, 0);
     EXPECT_EQ(c.LyricPage().m_nRows, 4);
     EXPECT_EQ(c.LyricPage().m_nTop, 100);
@@ -159,10 +166,8 @@ TEST(ScoreCtrl, ALyricsOnlySongHasFourRowsAndAClearBackground)
 
 TEST(ScoreCtrl, FirstUpdateDrawsTwoSystemsAndTheSamePositionTwiceIsNoChange)
 {
-    Loaded l = LoadSong(scoretest::DemoSong(true));
-    CScoreCtrl c;
-    c.SetModel(l.Model(), false);
-    c.Initialize(true);
+    Shown shown(scoretest::DemoSong(true));
+    auto& [l, c] = shown;
     c.Start();
     EXPECT_EQ(c.RunState(), 1);
     c.Start();  // a second start while running does nothing
@@ -183,10 +188,8 @@ TEST(ScoreCtrl, FirstUpdateDrawsTwoSystemsAndTheSamePositionTwiceIsNoChange)
 
 TEST(ScoreCtrl, AStoppedControlIgnoresPositions)
 {
-    Loaded l = LoadSong(scoretest::DemoSong(true));
-    CScoreCtrl c;
-    c.SetModel(l.Model(), false);
-    c.Initialize(true);
+    Shown shown(scoretest::DemoSong(true));
+    auto& [l, c] = shown;
     EXPECT_EQ(c.UpdatePosition(10, 0), 0);
     c.Start();
     c.Stop();
@@ -195,10 +198,8 @@ TEST(ScoreCtrl, AStoppedControlIgnoresPositions)
 
 TEST(ScoreCtrl, PlayTimeIsConvertedWithTheLeadOfTheSound)
 {
-    Loaded l = LoadSong(scoretest::DemoSong(true));
-    CScoreCtrl c;
-    c.SetModel(l.Model(), false);
-    c.Initialize(true);
+    Shown shown(scoretest::DemoSong(true));
+    auto& [l, c] = shown;
     c.Start();
     c.UpdatePosition(0, 250);
     EXPECT_EQ(c.ScorePage().m_nLastPos, l.Model()->TimeToPosition(2628));
@@ -212,11 +213,9 @@ TEST(ScoreCtrl, SystemsHoldAtMostSixMeasuresInFourFourAndEightInThreeFour)
         int num, power, most;
     } cases[] = {{4, 2, 6}, {3, 2, 8}, {2, 2, 8}, {6, 3, 6}};
     for (const Case& k : cases) {
-        Loaded l = LoadSong(WholeNotes(k.num, k.power, 30));
+        Shown shown(WholeNotes(k.num, k.power, 30));
+        auto& [l, c] = shown;
         ASSERT_TRUE(l.Model());
-        CScoreCtrl c;
-        c.SetModel(l.Model(), false);
-        c.Initialize(true);
         c.Start();
         c.UpdatePosition(0, 0);
         const auto row0 = MeasuresOfRow(c.ScorePage(), 0);
@@ -227,10 +226,8 @@ TEST(ScoreCtrl, SystemsHoldAtMostSixMeasuresInFourFourAndEightInThreeFour)
 
 TEST(ScoreCtrl, TheCursorMovesThroughTheSegmentsAndNeverStandsTwiceOnOneX)
 {
-    Loaded l = LoadSong(scoretest::DemoSong(true));
-    CScoreCtrl c;
-    c.SetModel(l.Model(), false);
-    c.Initialize(true);
+    Shown shown(scoretest::DemoSong(true));
+    auto& [l, c] = shown;
     c.Start();
     c.UpdatePosition(0, 0);
     int last = -1, moves = 0;
@@ -260,10 +257,8 @@ TEST(ScoreCtrl, TheCursorMovesThroughTheSegmentsAndNeverStandsTwiceOnOneX)
 
 TEST(ScoreCtrl, LyricsAreWipedInTheHighlightColoursAndNeverBackwards)
 {
-    Loaded l = LoadSong(scoretest::DemoSong(true));
-    CScoreCtrl c;
-    c.SetModel(l.Model(), false);
-    c.Initialize(true);
+    Shown shown(scoretest::DemoSong(true));
+    auto& [l, c] = shown;
     c.Start();
     Play(c, l.Model(), 0, 1000);
     const CScoreDC* d = c.Display();
@@ -281,10 +276,8 @@ TEST(ScoreCtrl, LyricsAreWipedInTheHighlightColoursAndNeverBackwards)
 
 TEST(ScoreCtrl, CopiesAreTheWholePicture)
 {
-    Loaded l = LoadSong(scoretest::DemoSong(true));
-    CScoreCtrl c;
-    c.SetModel(l.Model(), false);
-    c.Initialize(true);
+    Shown shown(scoretest::DemoSong(true));
+    auto& [l, c] = shown;
     c.Start();
     c.UpdatePosition(0, 0);
     std::vector<unsigned char> buf(1920000);
@@ -299,10 +292,8 @@ TEST(ScoreCtrl, CopiesAreTheWholePicture)
 
 TEST(ScoreCtrl, SeekingRestartsTheRowsAndTheLyricBand)
 {
-    Loaded l = LoadSong(scoretest::DemoSong(true));
-    CScoreCtrl c;
-    c.SetModel(l.Model(), false);
-    c.Initialize(true);
+    Shown shown(scoretest::DemoSong(true));
+    auto& [l, c] = shown;
     c.Start();
     Play(c, l.Model(), 0, 500);
     c.SeekToTime(4);  // measure 2 starts at 4 s
@@ -322,10 +313,8 @@ TEST(ScoreCtrl, SeekingRestartsTheRowsAndTheLyricBand)
 
 TEST(ScoreCtrl, TheRenderThreadAndTheInterfaceThreadShareTheControl)
 {
-    Loaded l = LoadSong(scoretest::DemoSong(true));
-    CScoreCtrl c;
-    c.SetModel(l.Model(), false);
-    c.Initialize(true);
+    Shown shown(scoretest::DemoSong(true));
+    auto& [l, c] = shown;
     c.Start();
     std::atomic<bool> done{false};
     std::thread render([&] {
