@@ -495,6 +495,36 @@ std::int32_t CorrMonoSse2(const std::int16_t* ref, const std::int16_t* in, int n
 #endif
 }  // namespace
 
+namespace {
+// The first offset of the highest correlation; the scalar and the dispatching kernels differ only in
+// the correlation they use.
+template <typename Correlate>
+int BestOffsetOf(int nOffsets, Correlate&& fnCorrelate)
+{
+    std::int32_t nBest = INT32_MIN;
+    int nBestOffset = 0;
+    for (int off = 0; off < nOffsets; ++off) {
+        const std::int32_t corr = fnCorrelate(off);
+        if (corr > nBest) {
+            nBest = corr;
+            nBestOffset = off;
+        }
+    }
+    return nBestOffset;
+}
+
+template <typename Dot>
+void FirEvaluateWith(Dot&& fnDot, const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift,
+                     std::int16_t* dst, int nStride)
+{
+    for (int j = 0; j < nOut; ++j) {
+        const std::int32_t v = fnDot(c, x + j, nTaps) >> nShift;
+        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768
+                                                                                     : (v > 32767 ? 32767 : v));
+    }
+}
+}  // namespace
+
 namespace scalar {
 std::int32_t DotProduct16(const std::int16_t* a, const std::int16_t* b, int n)
 {
@@ -525,40 +555,19 @@ std::int32_t CorrelateMono(const std::int16_t* ref, const std::int16_t* in, int 
 
 int BestOffsetStereo(const std::int16_t* ref, const std::int16_t* in, int nOffsets, int nFrames, int nShift)
 {
-    std::int32_t nBest = INT32_MIN;
-    int nBestOffset = 0;
-    for (int off = 0; off < nOffsets; ++off) {
-        const std::int32_t corr = CorrelateStereo(ref, in + 2 * off, nFrames, nShift);
-        if (corr > nBest) {
-            nBest = corr;
-            nBestOffset = off;
-        }
-    }
-    return nBestOffset;
+    return BestOffsetOf(nOffsets, [&](int off) { return CorrelateStereo(ref, in + 2 * off, nFrames, nShift); });
 }
 
 int BestOffsetMono(const std::int16_t* ref, const std::int16_t* in, int nOffsets, int n, int nShift)
 {
-    std::int32_t nBest = INT32_MIN;
-    int nBestOffset = 0;
-    for (int off = 0; off < nOffsets; ++off) {
-        const std::int32_t corr = CorrelateMono(ref, in + off, n, nShift);
-        if (corr > nBest) {
-            nBest = corr;
-            nBestOffset = off;
-        }
-    }
-    return nBestOffset;
+    return BestOffsetOf(nOffsets, [&](int off) { return CorrelateMono(ref, in + off, n, nShift); });
 }
 
 void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst,
                  int nStride)
 {
-    for (int j = 0; j < nOut; ++j) {
-        const std::int32_t v = DotProduct16(c, x + j, nTaps) >> nShift;
-        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768
-                                                                                     : (v > 32767 ? 32767 : v));
-    }
+    FirEvaluateWith([](const std::int16_t* a, const std::int16_t* b, int k) { return DotProduct16(a, b, k); }, c, nTaps,
+                    x, nOut, nShift, dst, nStride);
 }
 
 void Deinterleave(const std::int16_t* in, int nFrames, std::int16_t* left, std::int16_t* right)
@@ -615,16 +624,7 @@ int BestOffsetStereo(const std::int16_t* ref, const std::int16_t* in, int nOffse
     if (g_nLevel.load(std::memory_order_relaxed) > 0 && !HasAvx512() && HasAvx2())
         return BestStereoAvx2Any(ref, in, nOffsets, nFrames, nShift);
 #endif
-    std::int32_t nBest = INT32_MIN;
-    int nBestOffset = 0;
-    for (int off = 0; off < nOffsets; ++off) {
-        const std::int32_t corr = CorrelateStereo(ref, in + 2 * off, nFrames, nShift);
-        if (corr > nBest) {
-            nBest = corr;
-            nBestOffset = off;
-        }
-    }
-    return nBestOffset;
+    return BestOffsetOf(nOffsets, [&](int off) { return CorrelateStereo(ref, in + 2 * off, nFrames, nShift); });
 }
 
 int BestOffsetMono(const std::int16_t* ref, const std::int16_t* in, int nOffsets, int n, int nShift)
@@ -633,16 +633,7 @@ int BestOffsetMono(const std::int16_t* ref, const std::int16_t* in, int nOffsets
     if (g_nLevel.load(std::memory_order_relaxed) > 0 && HasAvx2())
         return BestMonoAvx2Any(ref, in, nOffsets, n, nShift);
 #endif
-    std::int32_t nBest = INT32_MIN;
-    int nBestOffset = 0;
-    for (int off = 0; off < nOffsets; ++off) {
-        const std::int32_t corr = CorrelateMono(ref, in + off, n, nShift);
-        if (corr > nBest) {
-            nBest = corr;
-            nBestOffset = off;
-        }
-    }
-    return nBestOffset;
+    return BestOffsetOf(nOffsets, [&](int off) { return CorrelateMono(ref, in + off, n, nShift); });
 }
 
 void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nOut, int nShift, std::int16_t* dst,
@@ -654,11 +645,8 @@ void FirEvaluate(const std::int16_t* c, int nTaps, const std::int16_t* x, int nO
         return;
     }
 #endif
-    for (int j = 0; j < nOut; ++j) {
-        const std::int32_t v = DotProduct16(c, x + j, nTaps) >> nShift;
-        dst[static_cast<size_t>(j) * nStride] = static_cast<std::int16_t>(v < -32768 ? -32768
-                                                                                     : (v > 32767 ? 32767 : v));
-    }
+    FirEvaluateWith([](const std::int16_t* a, const std::int16_t* b, int k) { return DotProduct16(a, b, k); }, c, nTaps,
+                    x, nOut, nShift, dst, nStride);
 }
 
 void Deinterleave(const std::int16_t* in, int nFrames, std::int16_t* left, std::int16_t* right)
