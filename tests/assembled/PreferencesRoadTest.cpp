@@ -65,8 +65,9 @@ struct ControlCase {
     int nShownId;  // the control whose state the page shows again after the restart
     const char* pszSection;
     const char* pszKey;
-    const char* pszKept;  // the value in the file; null: any value but the old one
-    EffectFn fnEffect;    // null: nothing of the running player shows it beyond the file and the page
+    const char* pszKept;         // the value in the file; null: any value but the old one
+    EffectFn fnEffect;           // null: nothing of the running player shows it beyond the file and the page
+    bool bResetAtStart = false;  // the start sets it again from elsewhere, so the page shows the old state
 };
 
 struct PageGroup {
@@ -440,6 +441,16 @@ void ReservedSongsHidden(PreferencesRoad& t, bool)
     EXPECT_FALSE(t.ReserveListShown()) << "the screen says " << qPrintable(t.ScreenDescription());
 }
 
+void SmoothLyricsKeptOff(PreferencesRoad& t, bool)
+{
+    EXPECT_EQ(t.Frame()->Panel().GetZoomFilter(), 0);
+}
+
+void SecondScreenKept(PreferencesRoad& t, bool)
+{
+    EXPECT_NE(t.Frame()->GetDrawSecondary(), nullptr) << "the secondary screen is gone";
+}
+
 void DurationTaken(PreferencesRoad& t, bool)
 {
     EXPECT_EQ(t.Frame()->GetToolsDuration(), 2);
@@ -542,7 +553,9 @@ const std::vector<PageGroup>& Groups()
              }},
             {"CdgScreen",
              "CD+G Screen",
-             {{"Settings", "bProgramMode", "0"}},
+             {{"Settings", "bProgramMode", "0"},
+              {"PanelControl", "bZoomFilter", "0"},
+              {"Settings", "bEnableSecondary", "1"}},
              true,
              {
                  {"StandbyTitleMode", {{1221, Act::Click}}, 1221, "Settings", "bProgramMode", "1", ProgramModeShown},
@@ -563,6 +576,10 @@ const std::vector<PageGroup>& Groups()
                  {"MessageDuration", {{1216, Act::Down}}, 1216, "CToolsSetting", "Duration", "2", DurationTaken},
                  {"MessageSchedule", {{1217, Act::Down}}, 1217, "CToolsSetting", "Schedule", "2", ScheduleTaken},
                  {"FullScreen", {{1058, Act::Click}}, 1058, "Settings", "bFullScreen", "1", nullptr},
+                 // Taken again from "External.cfg" at every start, so the page shows it off then.
+                 {"SmartScreen", {{1251, Act::Click}}, 1251, "Settings", "bDisplayFixed", "1", nullptr, true},
+                 {"SmoothLyricsHidden", {}, 1170, "PanelControl", "bZoomFilter", "0", SmoothLyricsKeptOff},
+                 {"SecondScreenHidden", {}, 1296, "Settings", "bEnableSecondary", "1", SecondScreenKept},
              }},
             {"CdgReservedSongs",
              "CD+G Screen",
@@ -576,6 +593,15 @@ const std::vector<PageGroup>& Groups()
                   "ReserveDisplay",
                   "0",
                   ReservedSongsHidden},
+             }},
+            {"SoundDevice",
+             "Sound Device",
+             {},
+             false,
+             {
+                 {"Sound", {{1160, Act::Down}}, 1160, "Settings", "nSoundDriverIndex", "1", nullptr},
+                 {"Capture", {{1129, Act::Down}}, 1129, "Settings", "nCaptureDriverIndex", "1", nullptr},
+                 {"Midi", {{1244, Act::Down}}, 1244, "Settings", "nMidiDriverIndex", "1", nullptr},
              }},
             {"ServerAndBrowser",
              "Server & Browser",
@@ -705,14 +731,18 @@ TEST_P(PreferencesRoad, EachControlTakesEffectOnOkAndAfterTheNextStart)
                 Apply(pDlg, step);
             }
             after.push_back(Shown(Control(pDlg, c.nShownId)));
-            EXPECT_NE(after.back(), before.back()) << "the control did not change";
+            // A hidden control is not changed: its value passes through the page untouched.
+            if (!c.steps.empty())
+                EXPECT_NE(after.back(), before.back()) << "the control did not change";
+            else
+                EXPECT_EQ(after.back(), before.back()) << "the page changed a value it only holds";
         }
         m_nBackEndMark = m_backEnd.m_arrTexts.size();
         ClickButton(pDlg, QStringLiteral("OK"));
     });
     ASSERT_EQ(after.size(), g.cases.size());
     for (const ControlCase& c : g.cases)
-        if (c.steps[0].nId == 1298)
+        if (!c.steps.empty() && c.steps[0].nId == 1298)
             m_strPassword = QStringLiteral("4321");
 
     auto checkKept = [&](const char* pszWhen) {
@@ -748,7 +778,8 @@ TEST_P(PreferencesRoad, EachControlTakesEffectOnOkAndAfterTheNextStart)
         ASSERT_TRUE(ShowPage(pDlg, g.pszPage));
         for (size_t i = 0; i < g.cases.size(); ++i) {
             SCOPED_TRACE(g.cases[i].pszName);
-            EXPECT_EQ(Shown(Control(pDlg, g.cases[i].nShownId)), after[i]) << "the page after the restart";
+            EXPECT_EQ(Shown(Control(pDlg, g.cases[i].nShownId)), g.cases[i].bResetAtStart ? before[i] : after[i])
+                << "the page after the restart";
         }
         ClickButton(pDlg, QStringLiteral("Cancel"));
     });
