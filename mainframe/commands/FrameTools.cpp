@@ -298,6 +298,8 @@ void CMainFrame::RefreshListFonts()
 {
     // The lists take their row heights from the settings when they lay out again.
     ApplyFileListRowHeight();
+    if (m_pDirTreeView)
+        m_pDirTreeView->ApplyItemHeight();
     for (QWidget* p : {static_cast<QWidget*>(m_pPlaylistView), static_cast<QWidget*>(m_pServerView),
                        static_cast<QWidget*>(m_pDirectoryView), static_cast<QWidget*>(m_pDirTreeView)})
         if (p)

@@ -295,6 +295,12 @@ public:
     size_t m_nBackEndMark = 0;
     std::unique_ptr<CTapboardWindow> m_pTouchList;
     int m_nRowHeightAtStart = -1;
+    int m_nTreeRowAtStart = -1;
+    int TreeRowHeight() const
+    {
+        CDirTreeView* p = Frame()->GetDirTreeView();
+        return p && p->topLevelItemCount() ? p->visualItemRect(p->topLevelItem(0)).height() : -1;
+    }
 
 protected:
     void SetUp() override
@@ -328,6 +334,10 @@ protected:
         }
         if (m_nRowHeightAtStart < 0)
             m_nRowHeightAtStart = FileRowHeight();
+        if (m_nTreeRowAtStart < 0) {
+            RunUntil([&] { return TreeRowHeight() > 0; }, 5000);
+            m_nTreeRowAtStart = TreeRowHeight();
+        }
     }
     void Stop()
     {
@@ -369,6 +379,13 @@ void HomePageTaken(PreferencesRoad& t, bool)
 void ListRowsTaller(PreferencesRoad& t, bool)
 {
     EXPECT_EQ(t.FileRowHeight(), t.m_nRowHeightAtStart + 1) << "the file list's rows";
+}
+
+void TreeRowsPlain(PreferencesRoad& t, bool)
+{
+    // The tree's rows lose the extra 8 pixels.
+    EXPECT_TRUE(t.RunUntil([&] { return t.TreeRowHeight() == t.m_nTreeRowAtStart - 8; }, 5000))
+        << t.TreeRowHeight() << " against " << t.m_nTreeRowAtStart << " at the start";
 }
 
 void AdvertNodeShown(PreferencesRoad& t, bool)
@@ -539,7 +556,7 @@ const std::vector<PageGroup>& Groups()
                   "http://127.0.0.1:9/venue",
                   HomePageTaken},
                  {"ListLineHeight", {{1055, Act::Up}}, 1055, "Settings", "ListItemHeight", "1,9", ListRowsTaller},
-                 {"TreeItemHeight", {{1069, Act::Click}}, 1069, "Settings", "TreeItemHeight", "0,8", nullptr},
+                 {"TreeItemHeight", {{1069, Act::Click}}, 1069, "Settings", "TreeItemHeight", "0,8", TreeRowsPlain},
                  {"Advertisement", {{1200, Act::Click}}, 1200, "Settings", "bAdvertisement", "1", AdvertNodeShown},
                  {"ForeGroundIsRecord",
                   {{1073, Act::Click}},
