@@ -416,8 +416,13 @@ void RemoteLimited(PreferencesRoad& t, bool)
 
 void RemotePrevIsPrev(PreferencesRoad& t, bool)
 {
-    t.SendRemote(2001, QStringLiteral("Response:Padlink,1"));
+    // Exchanged, the remote control's Prev would take the song just reserved out of the Queue again.
+    const int nRows = t.Queue().GetItemCount();
+    t.RemoteReserve(101);
+    ASSERT_TRUE(t.RunUntil([&] { return t.Queue().GetItemCount() == nRows + 1; }, 5000));
     t.RemoteKey(7);
+    t.Pump(300);
+    EXPECT_EQ(t.Queue().GetItemCount(), nRows + 1);
     EXPECT_EQ(t.Frame()->NumberEntry().GetRemoteNotice(), QString("Prev"));
 }
 
