@@ -148,6 +148,8 @@ void CMainFrame::OnSettings()
     s.m_strStandbyTitle = m_utilities.GetStandbyTitle();
     s.m_strSelectTitle = m_strSelectTitle;
     s.m_bRequest = m_bRequest;
+    // The web back end may have switched its karaoke mode in the file; the page passes it through.
+    s.m_bWebKaraokeMode = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bWebKaraokeMode"), 1);
     const CPrefsSettings before = s;
     // Not on the pages, but it may have been switched meanwhile.
     const int bStreamingBefore = pApp->m_bEnableStreaming;

@@ -500,6 +500,13 @@ constexpr char kLiveAudio[] = "liveAudio";
 constexpr char kNetCast[] = "netCast";
 constexpr char kLiveCamera[] = "liveCamera";
 
+void KaraokeModeKeptOff(PreferencesRoad& t, bool)
+{
+    const QJsonObject o = t.CurrentConnectState();
+    ASSERT_FALSE(o.isEmpty()) << "the back end was told nothing";
+    EXPECT_FALSE(o.value("karaoke").toBool()) << "the web back end's karaoke mode was switched back on";
+}
+
 void MaximumSent(PreferencesRoad& t, bool)
 {
     const QJsonObject o = t.CurrentConnectState();
@@ -627,7 +634,7 @@ const std::vector<PageGroup>& Groups()
              }},
             {"ServerAndBrowser",
              "Server & Browser",
-             {},
+             {{"Settings", "bWebKaraokeMode", "0"}},
              true,
              {
                  {"MediaControls",
@@ -695,6 +702,7 @@ const std::vector<PageGroup>& Groups()
                   "1",
                   ConnectFlagOn<kLiveCamera>},
                  {"AutoContinuous", {{1068, Act::Click}}, 1068, "Settings", "bAutoContinuous", "1", nullptr},
+                 {"KaraokeModeHidden", {}, 1290, "Settings", "bWebKaraokeMode", "0", KaraokeModeKeptOff},
              }},
             {"WebServer",
              "Server & Browser",
