@@ -76,10 +76,7 @@ namespace {
 // Each row as high as the style makes it, plus the tree's extra pixels.
 class CTreeRowDelegate : public QStyledItemDelegate {
 public:
-    explicit CTreeRowDelegate(const CDirTreeView* pTree)
-        : QStyledItemDelegate(const_cast<CDirTreeView*>(pTree)), m_pTree(pTree)
-    {
-    }
+    explicit CTreeRowDelegate(CDirTreeView* pTree) : QStyledItemDelegate(pTree), m_pTree(pTree) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
