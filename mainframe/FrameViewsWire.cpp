@@ -48,3 +48,9 @@ void CMainFrame::SaveBrowserState(CIniFile& ini)
     if (m_pDirectoryTree)
         m_pDirectoryTree->Save();
 }
+
+void CMainFrame::ApplyFileListRowHeight()
+{
+    if (m_pDirectoryView)
+        m_pDirectoryView->List().ApplyRowHeight();
+}

@@ -410,11 +410,12 @@ LRESULT CMainFrame::OnCmdFinished(WPARAM, LPARAM)
 
 void CMainFrame::ReadToolsSettings()
 {
+    // The CD+G Screen page writes these two to the settings file.
+    if (const CIniFile* pIni = GetAppIniFile()) {
+        m_nToolsDuration = pIni->GetInt(QStringLiteral("CToolsSetting"), QStringLiteral("Duration"), 1);
+        m_nToolsSchedule = pIni->GetInt(QStringLiteral("CToolsSetting"), QStringLiteral("Schedule"), 1);
+    }
     if (CTunedeckApp* pApp = TheApp()) {
-        m_nToolsDuration = static_cast<int>(
-            pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Duration"), 1));
-        m_nToolsSchedule = static_cast<int>(
-            pApp->GetProfileInt(QStringLiteral("CToolsSetting"), QStringLiteral("Schedule"), 1));
         m_screenExtras.SetSponsorAddress(
             pApp->GetProfileString(QStringLiteral("CToolsSetting"), QStringLiteral("SponsorAddress")));
     }

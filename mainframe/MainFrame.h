@@ -497,6 +497,9 @@ public:
     void OnRotationNotice(int nCode);
     // Start-up stage 3: the panel settings.
     void ReadPanelSettings();
+    // The settings the preference pages edit that the frame keeps; read at start and again after
+    // every OK of the preferences, so the close never writes an older copy back.
+    void ReadPrefsSettings();
     // A whole number from the settings file; a value that is no number or out of range gives the
     // default and a log line.
     static int ReadCheckedInt(const CIniFile& ini, const QString& strSection, const QString& strKey, int nDefault,
@@ -788,6 +791,8 @@ public:
     // Closes the mixer link and opens it from its settings; the disc button follows.
     void ReopenMixer();
     void RefreshListFonts();
+    // The file list's rows at the height the settings give.
+    void ApplyFileListRowHeight();
     // A message box (the application's) with the text also in the status bar's message pane.
     void ShowMessageBox(const QString& strText);
     bool AskYesNo(const QString& strText);

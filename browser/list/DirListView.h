@@ -53,6 +53,8 @@ public:
     void OnInitialUpdate();
     void SaveColumnState();
     void LoadColumnState();
+    // The row height: the font's, plus the settings' extra when that is switched on.
+    void ApplyRowHeight();
 
     void OnColumnClick(int nColumn);
     void ShowColumn(int nColumn, bool bShow);
@@ -145,7 +147,6 @@ private:
     bool AcceptsDrag(const QMimeData* pData, QObject* pSource) const;
     void TellDragRecord(const std::vector<const DirRow*>& rows, const QString& text);
     int CurrentWidth(int nColumn) const;
-    void ApplyRowHeight();
 
     CBrowserFrameServices* m_pFrame;
     CBrowserFrameServices m_ownFrame;

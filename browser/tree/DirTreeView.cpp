@@ -6,12 +6,14 @@
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QUrl>
 
 #include "browser/list/DirListView.h"
 #include "shell/Log.h"
 #include "shell/ProcessHelpers.h"
+#include "shell/TunedeckApp.h"
 
 const char* const kKaraokeNodes[8] = {"Playlist", "Picture",   "Message", "History",
                                       "Homepage", "Interlude", "Contest", "Advertisement"};
@@ -70,6 +72,37 @@ QTreeWidgetItem* TreeInsertChild(QTreeWidget* pTree, QTreeWidgetItem* pParent, c
     return item;
 }
 
+namespace {
+// Each row as high as the style makes it, plus the tree's extra pixels.
+class CTreeRowDelegate : public QStyledItemDelegate {
+public:
+    explicit CTreeRowDelegate(CDirTreeView* pTree) : QStyledItemDelegate(pTree), m_pTree(pTree) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rheight() += m_pTree->ItemHeightExtra();
+        return size;
+    }
+
+private:
+    const CDirTreeView* m_pTree;
+};
+}  // namespace
+
+void CDirTreeView::ApplyItemHeight()
+{
+    int bOn = 1, nExtra = 8;
+    if (CTunedeckApp* pApp = TheApp()) {
+        bOn = pApp->m_nTreeItemHeight;
+        nExtra = pApp->m_nTreeItemHeight2;
+    }
+    const int nNew = bOn ? std::clamp(nExtra, 0, 32) : 0;
+    if (nNew == m_nItemExtra)
+        return;
+    m_nItemExtra = nNew;
+    scheduleDelayedItemsLayout();
+}
+
 CDirTreeView::CDirTreeView(CBrowserFrameServices* pFrame, QWidget* pParent)
     : QTreeWidget(pParent), m_pFrame(pFrame ? pFrame : &m_ownFrame)
 {
@@ -84,6 +117,8 @@ CDirTreeView::CDirTreeView(CBrowserFrameServices* pFrame, QWidget* pParent)
     pal.setColor(QPalette::Text, Qt::white);
     setPalette(pal);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &CDirTreeView::OnSelChanged);
+    setItemDelegate(new CTreeRowDelegate(this));
+    ApplyItemHeight();
 }
 
 void CDirTreeView::SetBrowserList(CDirListView* pList)

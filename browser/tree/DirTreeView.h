@@ -61,6 +61,9 @@ public:
     void RemoveDriveNode(const QString& strRoot);
     // The browser list's new drives and removed drives.
     void UpdateDrives();
+    // The rows: the font's height, plus the settings' extra pixels while that is switched on.
+    void ApplyItemHeight();
+    int ItemHeightExtra() const { return m_nItemExtra; }
 
     // Dropped files on a node: dispatched by the node's role. The result is 1 when handled.
     int DropFiles(QTreeWidgetItem* pItem, const QStringList& arrFiles, bool bMove);
@@ -87,4 +90,5 @@ private:
     bool m_bPathFollows = false;
     QString m_strLastPath;
     QString m_strPendingListFile;
+    int m_nItemExtra = 0;
 };

@@ -167,21 +167,35 @@ void CMainFrame::ReadPanelSettings()
     m_panel.SetBackgroundMode(get("PanelControl", "bToggleBackG", 1));
     m_panel.SetForeground(get("PanelControl", "bToggleForeG", 1));
     m_panel.SetSinglePlay(get("PanelControl", "bTogglePlayMode", 0));
-    m_panel.SetZoomFilter(get("PanelControl", "bZoomFilter", 1));
     m_panel.VolumeLevel(0) = std::clamp(get("PanelControl", "nVolumePos", 50), 0, 100);
     m_panel.SetVolumeMute(get("PanelControl", "nVolumeMute", -1));
     m_panel.VocalLevel() = std::clamp(get("PanelControl", "nVocalPos", 0), 0, 2);  // stereo, left, right
     m_panel.SetControlLight(get("PanelControl", "nControlLight", 0));
     m_panel.VolumeLevel(1) = std::clamp(get("PanelControl", "nInterludePos", 50), 0, 100);
     m_panel.SetInterludeMute(get("PanelControl", "nInterludeMute", -1));
+    ReadPrefsSettings();
+    LoadStandbyTitleFile();
+}
+
+void CMainFrame::ReadPrefsSettings()
+{
+    CIniFile* pIni = GetAppIniFile();
+    if (!pIni)
+        return;
+    auto get = [pIni](const char* szSection, const char* szKey, int nDefault) {
+        return ReadCheckedInt(*pIni, QString::fromLatin1(szSection), QString::fromLatin1(szKey), nDefault);
+    };
+    m_panel.SetZoomFilter(get("PanelControl", "bZoomFilter", 1));
     m_panel.SetRemoconButton(get("Settings", "RemoconButton", 1));
     m_panel.SetRemoconBasicButton(get("Settings", "RemoconBasicButton", 0));
     m_bReserveDisplay = get("Settings", "ReserveDisplay", 1);
-    const QString strStandby = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("StandbyTitle"));
-    if (!strStandby.isEmpty())
+    // A title emptied on the page stays empty; only a missing key keeps the one held.
+    const QString kMissing(QChar(1));
+    const QString strStandby = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("StandbyTitle"), kMissing);
+    if (strStandby != kMissing)
         m_utilities.SetStandbyTitle(strStandby);
-    const QString strSelect = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("SelectTitle"));
-    if (!strSelect.isEmpty())
+    const QString strSelect = pIni->ReadString(QStringLiteral("Settings"), QStringLiteral("SelectTitle"), kMissing);
+    if (strSelect != kMissing)
         m_strSelectTitle = strSelect;
-    LoadStandbyTitleFile();
+    ReadToolsSettings();
 }

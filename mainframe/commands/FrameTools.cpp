@@ -140,23 +140,36 @@ void CMainFrame::OnSettings()
     s.m_nCaptureDriverIndex = m_devices.CaptureDriverIndex();
     s.m_nWebcamDriverIndex = m_devices.WebcamDriverIndex();
     s.m_nMidiDriverIndex = m_panel.GetMidiDriverIndex();
+    // The pages start from what the frame holds now, not from what the file held at start.
+    s.m_bZoomFilter = m_panel.GetZoomFilter();
+    s.m_bRemoconButton = m_panel.GetRemoconButton();
+    s.m_bRemoconBasicButton = m_panel.GetRemoconBasicButton();
+    s.m_bReserveDisplay = m_bReserveDisplay;
+    s.m_strStandbyTitle = m_utilities.GetStandbyTitle();
+    s.m_strSelectTitle = m_strSelectTitle;
+    s.m_bRequest = m_bRequest;
+    // The web back end may have switched its karaoke mode in the file; the page passes it through.
+    s.m_bWebKaraokeMode = pIni->GetInt(QStringLiteral("Settings"), QStringLiteral("bWebKaraokeMode"), 1);
     const CPrefsSettings before = s;
-    // Not on the pages, but the back end may have been switched meanwhile.
-    const int bWebServerBefore = pApp->m_bEnableWebServer, bStreamingBefore = pApp->m_bEnableStreaming;
+    // Not on the pages, but it may have been switched meanwhile.
+    const int bStreamingBefore = pApp->m_bEnableStreaming;
     int nAccepted = 0;
     {
         CPreferences prefs(s, SettingsServices().Prefs(), this);
         nAccepted = prefs.DoModal();
     }
+    // The General page stores the setting password the moment it is confirmed, Cancel or not.
+    pApp->m_strSettingPassword = s.m_strSettingPassword;
     if (nAccepted != QDialog::Accepted) {
         m_bEditFocus = false;
         return;
     }
     // The settings are stored before anything is applied, so a failure below keeps them.
     s.Write(*pIni);
-    StorePrefsToApp(s, *pApp);
-    pIni->WriteInt(QStringLiteral("Settings"), QStringLiteral("bEnableWebServer"), pApp->m_bEnableWebServer);
     pIni->WriteInt(QStringLiteral("Settings"), QStringLiteral("bEnableStreaming"), pApp->m_bEnableStreaming);
+    // Every holder takes the new values now: what the close writes back is what was confirmed here.
+    StorePrefsToApp(s, *pApp);
+    ReadPrefsSettings();
     if (m_pExplorerView)
         m_pExplorerView->LoadSettings(*pIni);
     pApp->CopyHistoryToDesktop();
@@ -190,7 +203,7 @@ void CMainFrame::OnSettings()
         m_pControlPane->GetPanel()->SetRecordMode(s.m_bEnableRecord);
     if (!pApp->m_bEnableLightAuto)
         m_panel.SetControlLight(0);
-    RestartWebBackendAfterSettings(pApp->m_bEnableWebServer != bWebServerBefore ||
+    RestartWebBackendAfterSettings(s.m_bEnableWebServer != before.m_bEnableWebServer ||
                                        pApp->m_bEnableStreaming != bStreamingBefore,
                                    s.m_strLocalHost != before.m_strLocalHost ||
                                        s.m_strLocalPort != before.m_strLocalPort);
@@ -286,6 +299,9 @@ void CMainFrame::OnUserManual()
 void CMainFrame::RefreshListFonts()
 {
     // The lists take their row heights from the settings when they lay out again.
+    ApplyFileListRowHeight();
+    if (m_pDirTreeView)
+        m_pDirTreeView->ApplyItemHeight();
     for (QWidget* p : {static_cast<QWidget*>(m_pPlaylistView), static_cast<QWidget*>(m_pServerView),
                        static_cast<QWidget*>(m_pDirectoryView), static_cast<QWidget*>(m_pDirTreeView)})
         if (p)

@@ -49,6 +49,11 @@ void CMainFrame::RestartChangedCompanions(const CPrefsSettings& before, const CP
         }
         if (m_pRemote && m_pRemote->WebSocketThread())
             m_pRemote->WebSocketThread()->SetServerUrl(pApp->m_strLocalHost, pApp->m_strLocalPort);
+        // The Queue's requests to the back end go to the new address as well.
+        if (m_pRemote) {
+            m_pRemote->WebQueue().m_strLocalHost = pApp->m_strLocalHost;
+            m_pRemote->WebQueue().m_strLocalPort = pApp->m_strLocalPort;
+        }
         pApp->LoadServerSettings(0);
         if (pApp->m_bServerStart)
             pApp->StartReservationServer();

@@ -340,7 +340,7 @@ void CPage4::BuildControls()
     };
 
     m_pLayout = pLeft;
-    AddCheck(1288, QStringLiteral("Start Trellis"));
+    AddCheck(1288, QStringLiteral("Start Trellis"))->setToolTip(QStringLiteral("The web back end for phones"));
     connect(AddCheck(1291, QStringLiteral("Start Audio Streaming")), &QCheckBox::clicked, this, [this] {
         for (int nId : {1054, 1202, 1293})
             EnableItem(nId, IsChecked(1291));
@@ -405,10 +405,12 @@ void CPage4::OnInitDialog()
 {
     FillAddressList(qobject_cast<QComboBox*>(GetDlgItem(1287)), m_services, m_s.m_strLocalHost);
     qobject_cast<QLineEdit*>(GetDlgItem(1255))->setText(m_s.m_strLocalPort);
+    // The web back end the player carries is a server program on every computer, so the server's
+    // switches are live here even where no reservation server is installed.
     for (int nId : {1066, 1288, 1290, 1291, 1293, 1292})
-        EnableItem(nId, m_s.m_nServerMode != 0);
+        EnableItem(nId, m_s.m_nServerMode != 0 || m_s.IsWebModel());
     SetCheck(1066, m_s.m_bServerStart);
-    SetCheck(1288, m_s.m_bTrellis);
+    SetCheck(1288, m_s.m_bEnableWebServer || (m_s.m_nServerMode == 2 && m_s.m_bTrellis));
     SetCheck(1290, m_s.m_bWebKaraokeMode);
     SetCheck(1291, m_s.m_bAudioStreaming);
     qobject_cast<QSpinBox*>(GetDlgItem(1054))->setValue(m_s.m_nStreamVolume);
@@ -561,6 +563,7 @@ void CPage4::OnOK()
     m_s.m_bAutoContinuous = B(IsChecked(1068));
     m_s.m_bTrellis = B(IsChecked(1288));
     m_s.m_bServerStart = m_s.m_bTrellis;
+    m_s.m_bEnableWebServer = m_s.m_bTrellis;
     m_s.m_bWebKaraokeMode = B(IsChecked(1290));
     m_s.m_bAudioStreaming = B(IsChecked(1291));
     m_s.m_nStreamVolume = qobject_cast<QSpinBox*>(GetDlgItem(1054))->value();

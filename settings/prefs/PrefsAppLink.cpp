@@ -47,6 +47,12 @@ const IntPair kInts[] = {
     {&CTunedeckApp::m_bPreviewUnlimited, &CPrefsSettings::m_bPreviewUnlimited},
     {&CTunedeckApp::m_bJoinCode, &CPrefsSettings::m_bJoinCode},
     {&CTunedeckApp::m_bServerStart, &CPrefsSettings::m_bServerStart},
+    {&CTunedeckApp::m_bTrellis, &CPrefsSettings::m_bTrellis},
+    {&CTunedeckApp::m_bEnableWebServer, &CPrefsSettings::m_bEnableWebServer},
+    {&CTunedeckApp::m_bAudioStreaming, &CPrefsSettings::m_bAudioStreaming},
+    {&CTunedeckApp::m_bAudioNetcast, &CPrefsSettings::m_bAudioNetcast},
+    {&CTunedeckApp::m_bCameraStreaming, &CPrefsSettings::m_bCameraStreaming},
+    {&CTunedeckApp::m_nStreamVolume, &CPrefsSettings::m_nStreamVolume},
     {&CTunedeckApp::m_bProgramMode, &CPrefsSettings::m_bProgramMode},
     {&CTunedeckApp::m_bSmallWindow, &CPrefsSettings::m_bSmallWindow},
 };

@@ -38,6 +38,7 @@ const IntKey kIntKeys[] = {
     {nullptr, "nMidiDriverIndex", &CPrefsSettings::m_nMidiDriverIndex},
     {nullptr, "bServerStart", &CPrefsSettings::m_bServerStart},
     {nullptr, "bTrellis", &CPrefsSettings::m_bTrellis},
+    {nullptr, "bEnableWebServer", &CPrefsSettings::m_bEnableWebServer},
     {nullptr, "bAudioStreaming", &CPrefsSettings::m_bAudioStreaming},
     {nullptr, "bAudioNetcast", &CPrefsSettings::m_bAudioNetcast},
     {nullptr, "bCameraStreaming", &CPrefsSettings::m_bCameraStreaming},

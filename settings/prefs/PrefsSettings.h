@@ -45,6 +45,8 @@ struct CPrefsSettings {
     int m_nServerMode = 0;
     int m_bServerStart = 0;
     int m_bTrellis = 0;
+    // The player's own web back end for phones; "Start Trellis" switches it.
+    int m_bEnableWebServer = 0;
     int m_bWebKaraokeMode = 1;
     int m_bAudioStreaming = 0;
     int m_bAudioNetcast = 0;

@@ -1,11 +1,14 @@
-// Tools > Setting as the operator meets it after OK: the web back end follows its switches (started
-// again, or only stopped with the web server off), the settings file keeps them, and the screen
-// recorder's capture region is written afresh.
+// Tools > Setting as the operator meets it after OK: the web back end follows "Start Trellis" and the
+// streaming switch (started again, or only stopped with the web server off), the settings file keeps them, and the
+// screen recorder's capture region is written afresh.
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <signal.h>
 
@@ -54,7 +57,7 @@ void PrintTo(const SwitchCase& c, std::ostream* pOut)
 class SettingsRoad : public PlayerFixture, public ::testing::WithParamInterface<SwitchCase> {
 protected:
     // Opens Tools > Setting, lets fnMeanwhile run while the dialog is up and confirms it with OK.
-    void ConfirmSettings(const std::function<void()>& fnMeanwhile)
+    void ConfirmSettings(const std::function<void(CSAPrefsDialog*)>& fnMeanwhile)
     {
         QAction* pSetting = MenuAction(Frame(), "Tools", "Setting");
         ASSERT_NE(pSetting, nullptr);
@@ -62,9 +65,27 @@ protected:
                    [&](QWidget* p) {
                        auto* pDlg = qobject_cast<CSAPrefsDialog*>(p);
                        ASSERT_NE(pDlg, nullptr);
-                       fnMeanwhile();
-                       pDlg->GetOkButton()->click();
+                       fnMeanwhile(pDlg);
+                       QTest::mouseClick(pDlg->GetOkButton(), Qt::LeftButton);
                    });
+    }
+    // "Start Trellis" on the Server & Browser page, clicked when it does not show the wanted state.
+    static void SwitchWebServer(CSAPrefsDialog* pDlg, int bOn)
+    {
+        QTreeWidget* pTree = pDlg->GetTree();
+        const QList<QTreeWidgetItem*> items = pTree->findItems(QStringLiteral("Server & Browser"), Qt::MatchExactly);
+        ASSERT_FALSE(items.isEmpty());
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualItemRect(items[0]).center());
+        ASSERT_TRUE(RunUntil([&] { return pDlg->GetCaptionBar()->GetText() == QLatin1String("Server & Browser"); }));
+        QCheckBox* pBox = nullptr;
+        for (QCheckBox* p : pDlg->findChildren<QCheckBox*>(QStringLiteral("1288")))
+            if (p->isVisible())
+                pBox = p;
+        ASSERT_NE(pBox, nullptr);
+        ASSERT_TRUE(pBox->isEnabled());
+        if (pBox->isChecked() != (bOn != 0))
+            QTest::mouseClick(pBox, Qt::LeftButton, {}, QPoint(6, pBox->height() / 2));
+        EXPECT_EQ(pBox->isChecked(), bOn != 0);
     }
     pid_t BackEndPid() const { return App()->m_pWebRedirector ? App()->m_pWebRedirector->ChildProcessId() : 0; }
 };
@@ -93,9 +114,9 @@ TEST_P(SettingsRoad, TheWebBackEndFollowsItsSwitchesAfterOk)
             ASSERT_TRUE(platform::RegWriteDword(platform::RegistryRoot::CurrentUser, kCaptureKey,
                                                 QString::fromLatin1(pszValue), 0));
 
-        // The pages have no switch for the back end: it is switched beside the open dialog.
-        ConfirmSettings([&] {
-            App()->m_bEnableWebServer = c.bNewWebServer;
+        // The back end by its switch on the page; streaming has none, so it is switched beside the dialog.
+        ConfirmSettings([&](CSAPrefsDialog* pDlg) {
+            SwitchWebServer(pDlg, c.bNewWebServer);
             App()->m_bEnableStreaming = c.bNewStreaming;
         });
 

@@ -353,6 +353,33 @@ TEST_F(PrefsTest, JoinCodesLoadDeleteAndStore)
     EXPECT_EQ(q.browser.GetJoinList()->item(0, 1)->text(), QStringLiteral("111111"));
 }
 
+TEST_F(PrefsTest, StartTrellisIsTheWebBackEndsSwitch)
+{
+    // No reservation server installed: the player's own back end still has its switch.
+    struct Case {
+        int bWebServerBefore, bClick;
+        int bAfter;
+    };
+    for (const Case c : {Case{0, 1, 1}, Case{1, 1, 0}, Case{1, 0, 1}, Case{0, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.bWebServerBefore << " click " << c.bClick);
+        m_s.m_nServerMode = 0;
+        m_s.m_bEnableWebServer = c.bWebServerBefore;
+        m_s.m_bTrellis = 0;
+        m_s.m_bServerStart = 0;
+        CPrefs p(m_s, m_f);
+        p.Show(4);
+        auto* pBox = Item<QCheckBox>(p.browser, 1288);
+        ASSERT_TRUE(pBox->isEnabled());
+        EXPECT_EQ(pBox->isChecked(), c.bWebServerBefore != 0);
+        if (c.bClick)
+            QTest::mouseClick(pBox, Qt::LeftButton, {}, QPoint(4, pBox->height() / 2));
+        p.ClickOk();
+        EXPECT_EQ(m_s.m_bEnableWebServer, c.bAfter);
+        EXPECT_EQ(m_s.m_bTrellis, c.bAfter);
+        EXPECT_EQ(m_s.m_bServerStart, c.bAfter);
+    }
+}
+
 TEST(JoinCodes, GenerateGivesSixDigitsSpreadOverTheRange)
 {
     const QRegularExpression re(QStringLiteral("^[0-9]{6}$"));
@@ -524,7 +551,20 @@ TEST(PrefsAppLink, ValuesRoundTripThroughTheApplication)
     s.m_szPassword = "13";
     s.m_bEnableRecord = 1;
     s.m_strJoinCodes = "111111;222222";
+    s.m_bEnableWebServer = 1;
+    s.m_bTrellis = 1;
+    s.m_bAudioStreaming = 1;
+    s.m_bAudioNetcast = 1;
+    s.m_bCameraStreaming = 1;
+    s.m_nStreamVolume = 40;
     StorePrefsToApp(s, app);
+    // What the server page changed is the application's at once, not only the file's.
+    EXPECT_EQ(app.m_bEnableWebServer, 1);
+    EXPECT_EQ(app.m_bTrellis, 1);
+    EXPECT_EQ(app.m_bAudioStreaming, 1);
+    EXPECT_EQ(app.m_bAudioNetcast, 1);
+    EXPECT_EQ(app.m_bCameraStreaming, 1);
+    EXPECT_EQ(app.m_nStreamVolume, 40);
     EXPECT_EQ(app.m_bEnableRecord, 1);
     EXPECT_EQ(app.m_strJoinCodes, QStringLiteral("111111;222222"));
     EXPECT_EQ(app.m_szPassword[0], u'1');
