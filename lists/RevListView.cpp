@@ -950,8 +950,10 @@ int CRevListView::AddDraggedRecords(const QString& sourceName, std::vector<_ITEM
     const QString customer = m_list.IsQueue() ? services.GetPlaylistEntryText() : QString();
     int nNumber = m_list.GetMaxIndexNumber();
     int nAdded = 0;
+    // The file browser's folder rows carry their name and the folder bit; their folder is the whole path.
+    const bool bFromBrowser = sourceName.trimmed().compare(QStringLiteral("CDirListView"), Qt::CaseInsensitive) == 0;
     for (const _ITEMINFO& record : records) {
-        if (Length(record.szFileName) == 0) {
+        if (Length(record.szFileName) == 0 || (bFromBrowser && (record.dwAttributes & 0x10))) {
             // A folder: its songs are added by name.
             QString folder = Text(record.szFolder);
             if (!folder.isEmpty() && !folder.endsWith(u'\\') && !folder.endsWith(u'/'))
