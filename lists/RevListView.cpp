@@ -860,14 +860,14 @@ bool CRevListView::OnDropData(const QMimeData* pData, bool bInternal, int nDropR
     } else {
         // Data that one of the program's views made: the frame keeps its drag-source text and records.
         const bool bOurs = pData->hasFormat(type) || pData->hasFormat(tables::MultiFilerMimeType());
-        nAdded = DropNames(names.isEmpty() ? lines : names, bOurs, tag);
+        nAdded = DropNames(names.isEmpty() ? lines : names, bOurs, tag, !names.isEmpty());
     }
     if (nAdded >= 0 && m_list.Services().IsRequestEnabled())
         m_list.Services().PostThreadNotify(10, 6, 0);
     return true;
 }
 
-int CRevListView::DropNames(QStringList names, bool bOurs, const QString& fallbackSource)
+int CRevListView::DropNames(QStringList names, bool bOurs, const QString& fallbackSource, bool bPaths)
 {
     CListFrameServices& services = m_list.Services();
     for (const QString& path : names) {
@@ -886,6 +886,15 @@ int CRevListView::DropNames(QStringList names, bool bOurs, const QString& fallba
     const QString sourceName = SplitSourceTag(source, nullptr);
     PrintMessage("%s, Please wait...\n", "Playlist - Begin drop.");
     int nAdded = 0;
+    const bool bFromList = !sourceName.isEmpty() &&
+                           sourceName.compare(QStringLiteral("CDirListView"), Qt::CaseInsensitive) != 0;
+    if (m_fnAddDroppedFiles && bPaths && !bFromList) {
+        nAdded = m_fnAddDroppedFiles(names);
+        RefreshList();
+        AutoSizeColumns();
+        PrintMessage("%s, OK (%d added)\n", "Playlist - End drop.", nAdded);
+        return nAdded;
+    }
     std::vector<_ITEMINFO> records = bOurs ? services.GetDragItems() : std::vector<_ITEMINFO>();
     if (!records.empty()) {
         nAdded = AddDraggedRecords(sourceName, records, names);
