@@ -453,6 +453,11 @@ int CDirTreeView::DropFiles(QTreeWidgetItem* pItem, const QStringList& arrFiles,
         m_pFrame->CopyFilesToListedFolder(arrFiles, bMove);
         return 1;
     }
+    if (role == NODE_SOURCE_ROOT && pItem->text(0) == QStringLiteral("My Server")) {
+        setCurrentItem(pItem);  // the library shows the songs as they come in
+        m_pFrame->DropOnLibrary(arrFiles);
+        return 1;
+    }
     if (role != NODE_KARAOKE_VIEW)
         return 1;
     const int k = pItem->data(0, DirNodeIndexData).toInt();

@@ -31,6 +31,8 @@ struct FakeFrame : CBrowserFrameServices {
     void OpenKaraokeList(int k, const QString& f, bool) override { opened.push_back({k, f}); }
     void DropOnKaraokeView(int k, const QStringList& f) override { drops.push_back({k, f}); }
     void CopyFilesToListedFolder(const QStringList& f, bool) override { copied = f; }
+    QStringList library;
+    void DropOnLibrary(const QStringList& f) override { library = f; }
     bool IsLowerRowShown() const override { return bLowerShown; }
 };
 
@@ -254,4 +256,19 @@ TEST(DirTreeView, TheRootRowOfMyComputerOpensByDoubleClickAndEnter)
             bEtc |= list.Listing().Row(r)->Name() == "etc";
         EXPECT_TRUE(bEtc) << "the root folder's own folders are listed";
     }
+}
+
+TEST(DirTreeView, FilesDroppedOnMyServerGoToTheLibraryWhichIsShown)
+{
+    FakeFrame frame;
+    CDirTreeView t(&frame);
+    t.AddSourceRoots(0);
+    QTreeWidgetItem* server = t.FindTopLevel("My Server");
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(t.DropFiles(server, {"/songs/Disc 1/", "/songs/a.mp3"}, false), 1);
+    EXPECT_EQ(frame.library, (QStringList{"/songs/Disc 1/", "/songs/a.mp3"}));
+    EXPECT_EQ(t.currentItem(), server);
+    frame.library.clear();
+    EXPECT_EQ(t.DropFiles(t.FindTopLevel("My Record"), {"/songs/a.mp3"}, false), 1);
+    EXPECT_TRUE(frame.library.isEmpty()) << "other roots take nothing";
 }
