@@ -18,9 +18,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -214,12 +216,15 @@ int RowsShown(QAbstractItemView* pView)
 }
 
 // Turns the mouse wheel over the list until a cell with the text is on screen.
-QRect ScrollToCell(QAbstractItemView* pView, const QString& strText)
+QRect ScrollToCell(QAbstractItemView* pView, const QString& strText, int nNotches = 400)
 {
     const QPoint centre = pView->viewport()->mapToGlobal(pView->viewport()->rect().center());
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < nNotches; ++i) {
+        // A row half out of sight is no row to click: it must be there whole.
+        const auto* pTable = qobject_cast<QTableView*>(pView);
+        const int nRowHeight = pTable ? pTable->verticalHeader()->defaultSectionSize() - 2 : 4;
         const QRect rc = CellOnScreen(pView, strText);
-        if (!rc.isNull() && rc.height() >= 4)
+        if (!rc.isNull() && rc.height() >= nRowHeight)
             return rc;
         RunX({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
               QStringLiteral("click"), QStringLiteral("5")});
@@ -281,13 +286,13 @@ protected:
             const bool bTag = bTagOdd && i % 2 == 0;
             const QString title = name.section(QStringLiteral(" - "), 1);
             const QString artist = name.section(QStringLiteral(" - "), 0, 0);
-            EXPECT_TRUE(kttest_Write(folder + "/" + name + ".mp3",
-                                     RetaggedMp3(sound, bTag ? title.toUtf8() : QByteArray(), artist.toUtf8())));
-            EXPECT_TRUE(kttest_Write(folder + "/" + name + ".cdg", SolidCdg(nFirstColour + static_cast<int>(i), 40)));
+            EXPECT_TRUE(WriteBytes(folder + "/" + name + ".mp3",
+                                   RetaggedMp3(sound, bTag ? title.toUtf8() : QByteArray(), artist.toUtf8())));
+            EXPECT_TRUE(WriteBytes(folder + "/" + name + ".cdg", SolidCdg(nFirstColour + static_cast<int>(i), 40)));
         }
         return folder;
     }
-    static bool kttest_Write(const QString& strPath, const QByteArray& bytes)
+    static bool WriteBytes(const QString& strPath, const QByteArray& bytes)
     {
         QFile f(strPath);
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
@@ -321,11 +326,9 @@ protected:
                 return p;
         return nullptr;
     }
-    void XClickNode(QTreeWidget* pTree, QTreeWidgetItem* pItem, int nClicks = 1)
+    // A node out of sight is brought in with the mouse wheel, as a person does.
+    static void BringIntoView(QTreeWidget* pTree, QTreeWidgetItem* pItem)
     {
-        ASSERT_NE(pTree, nullptr);
-        ASSERT_NE(pItem, nullptr);
-        // A node out of sight is brought in with the mouse wheel, as a person does.
         const QPoint centre = pTree->viewport()->mapToGlobal(pTree->viewport()->rect().center());
         for (int i = 0; i < 200 && !pTree->viewport()->rect().contains(pTree->visualItemRect(pItem).center()); ++i) {
             const bool bUp = pTree->visualItemRect(pItem).center().y() < 0;
@@ -333,6 +336,12 @@ protected:
                   QStringLiteral("click"), bUp ? QStringLiteral("4") : QStringLiteral("5")});
             Serve(30);
         }
+    }
+    void XClickNode(QTreeWidget* pTree, QTreeWidgetItem* pItem, int nClicks = 1)
+    {
+        ASSERT_NE(pTree, nullptr);
+        ASSERT_NE(pItem, nullptr);
+        BringIntoView(pTree, pItem);
         const QRect rc = pTree->visualItemRect(pItem);
         ASSERT_TRUE(pTree->viewport()->rect().contains(rc.center())) << qPrintable(pItem->text(0));
         XClick(pTree->viewport()->mapToGlobal(rc.center()), {}, nClicks);
@@ -350,8 +359,12 @@ protected:
         const QRect rc = ScrollToCell(pList, strName);
         ASSERT_FALSE(rc.isNull()) << "no row " << qPrintable(strName);
         XClick(rc.center(), {}, 2);
-        ASSERT_TRUE(RunUntil([&] { return !CellOnScreen(pList, strShown).isNull(); }, 10000))
-            << "after " << qPrintable(strName) << " no row " << qPrintable(strShown);
+        // A double-click the desktop took for two clicks is made again, as a person would.
+        // The row looked for may lie further down the folder: the wheel brings it.
+        auto shown = [&] { return !ScrollToCell(pList, strShown, 3).isNull(); };
+        if (!RunUntil(shown, 5000) && !CellOnScreen(pList, strName).isNull())
+            XClick(CellOnScreen(pList, strName).center(), {}, 2);
+        ASSERT_TRUE(RunUntil(shown, 30000)) << "after " << qPrintable(strName) << " no row " << qPrintable(strShown);
     }
     CPlaylistView* Host() const { return Frame()->GetPlaylistView(); }
     void XClickTab(int nTab)
@@ -389,7 +402,7 @@ TEST_F(BrowserRoadOnX, TheBrowsersSongsGoToTheListsSavedWithTheirFolderAndPlayFr
     const QString songs = WriteVenueSongs("Disc 1", {"Artist 1 - Title 1", "Artist 2 - Title 2", "Artist 3 - Title 3"},
                                           1);
     const QString lists = Folder("Lists");
-    ASSERT_TRUE(kttest_Write(lists + "/readme.txt", "lists"));
+    ASSERT_TRUE(WriteBytes(lists + "/readme.txt", "lists"));
     Start();
     CountLoudBlocks();
 
@@ -499,6 +512,7 @@ TEST_F(BrowserRoadOnX, AFolderOfPairsDroppedOnMyServerIsSearchableAndStaysAfterA
     // The folder dragged onto "My Server".
     CDirTreeView* pSources = Sources();
     QTreeWidgetItem* pServerNode = pSources->FindTopLevel("My Server");
+    BringIntoView(pSources, pServerNode);
     XClick(CellOnScreen(pBrowser, "Venue").center());
     XDrag(CellOnScreen(pBrowser, "Venue").center(),
           pSources->viewport()->mapToGlobal(pSources->visualItemRect(pServerNode).center()));
@@ -579,11 +593,10 @@ TEST(BrowserRoad, UnderItsOwnXServer)
     ASSERT_TRUE(bDone) << "the road did not end in time";
     // The child's own failures, with their lines, for whoever reads this test's output.
     QString failures;
-    for (const QString& line : out.split(u'\n'))
-        if (line.contains(QStringLiteral("Failure")) || line.contains(QStringLiteral("Expected")) ||
-            line.contains(QStringLiteral("Which is")) || line.contains(QStringLiteral("[  FAILED")) ||
-            line.contains(QStringLiteral("  Actual")) || line.startsWith(QStringLiteral("  ")))
-            failures += line + u'\n';
+    const QStringList lines = out.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(QStringLiteral(": Failure")))
+            failures += lines.mid(i, 6).join(u'\n') + u'\n';
     EXPECT_EQ(child.exitCode(), 0) << qPrintable(failures.right(12000));
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << qPrintable(out.right(4000));
 }
