@@ -27,6 +27,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -418,7 +419,8 @@ TEST_F(BrowserRoadOnX, TheBrowsersSongsGoToTheListsSavedWithTheirFolderAndPlayFr
     EXPECT_EQ(RowsShown(pBrowser), 4) << "'..' and the three pairs";
     const QStringList pair = RowOnScreenWith(pBrowser, "Artist 2 - Title 2.cdg");
     ASSERT_FALSE(pair.isEmpty());
-    EXPECT_TRUE(pair.last().isEmpty() || !pair.join(u'|').contains("unknown")) << qPrintable(pair.join(u'|'));
+    EXPECT_TRUE(std::any_of(pair.begin(), pair.end(), [](const QString& c) { return c.endsWith(" + CD+G"); }))
+        << qPrintable(pair.join(u'|'));
 
     // 2. Play list tab 1, then the songs selected with a click and a Shift-click, and "Playlist".
     XClickNode(KaraokeTree(), Child(KaraokeTree()->FindTopLevel("ZEMO Karaoke"), "Playlist"));
