@@ -248,6 +248,30 @@ BOOL CSongList::LoadMplFile(const QString& path)
 }
 
 namespace {
+bool IsSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+// Lists the file browser once wrote carry a song file's own path as its folder (".../a.cdg/" for
+// a.cdg): where the folder ends in the row's file name and that file is there, its folder is the
+// one that holds it. A real folder of that name is left alone.
+QStringView MendFileFolder(QStringView folder, QStringView files)
+{
+    const QStringView name = files.left(files.indexOf(u';'));
+    if (name.isEmpty() || folder.size() <= name.size())
+        return folder;
+    qsizetype end = folder.size();
+    while (end > 0 && IsSeparator(folder[end - 1]))
+        --end;
+    const qsizetype start = end - name.size();
+    if (start <= 0 || !IsSeparator(folder[start - 1]) || folder.mid(start, name.size()) != name)
+        return folder;
+    if (!QFileInfo(itemlist::LocalPath(folder.left(end).toString())).isFile())
+        return folder;
+    return folder.left(start);
+}
+
 // One line of the juke cache ("index|title|artist|file|path[,lang=]|album|ctrl|info[|lang=]") as a
 // record; false for a line with too few fields. A folder equal to the one of pPrevious shares its
 // characters (the rows of a library are mostly in few folders).
@@ -290,6 +314,7 @@ bool JukeLineToItem(QStringView line, int nListId, bool bUnicode, bool bCheckBox
     item.szTitle.Set(f[1]);
     item.szArtist.Set(f[2]);
     item.szFileName.Set(f[3]);
+    folder = MendFileFolder(folder, f[3]);
     if (pPrevious && pPrevious->szFolder.View() == folder.left(static_cast<qsizetype>(item.szFolder.size() - 1)))
         item.szFolder = pPrevious->szFolder;
     else

@@ -860,14 +860,14 @@ bool CRevListView::OnDropData(const QMimeData* pData, bool bInternal, int nDropR
     } else {
         // Data that one of the program's views made: the frame keeps its drag-source text and records.
         const bool bOurs = pData->hasFormat(type) || pData->hasFormat(tables::MultiFilerMimeType());
-        nAdded = DropNames(names.isEmpty() ? lines : names, bOurs, tag);
+        nAdded = DropNames(names.isEmpty() ? lines : names, bOurs, tag, !names.isEmpty());
     }
     if (nAdded >= 0 && m_list.Services().IsRequestEnabled())
         m_list.Services().PostThreadNotify(10, 6, 0);
     return true;
 }
 
-int CRevListView::DropNames(QStringList names, bool bOurs, const QString& fallbackSource)
+int CRevListView::DropNames(QStringList names, bool bOurs, const QString& fallbackSource, bool bPaths)
 {
     CListFrameServices& services = m_list.Services();
     for (const QString& path : names) {
@@ -886,6 +886,15 @@ int CRevListView::DropNames(QStringList names, bool bOurs, const QString& fallba
     const QString sourceName = SplitSourceTag(source, nullptr);
     PrintMessage("%s, Please wait...\n", "Playlist - Begin drop.");
     int nAdded = 0;
+    const bool bFromList = !sourceName.isEmpty() &&
+                           sourceName.compare(QStringLiteral("CDirListView"), Qt::CaseInsensitive) != 0;
+    if (m_fnAddDroppedFiles && bPaths && !bFromList) {
+        nAdded = m_fnAddDroppedFiles(names);
+        RefreshList();
+        AutoSizeColumns();
+        PrintMessage("%s, OK (%d added)\n", "Playlist - End drop.", nAdded);
+        return nAdded;
+    }
     std::vector<_ITEMINFO> records = bOurs ? services.GetDragItems() : std::vector<_ITEMINFO>();
     if (!records.empty()) {
         nAdded = AddDraggedRecords(sourceName, records, names);
@@ -950,8 +959,10 @@ int CRevListView::AddDraggedRecords(const QString& sourceName, std::vector<_ITEM
     const QString customer = m_list.IsQueue() ? services.GetPlaylistEntryText() : QString();
     int nNumber = m_list.GetMaxIndexNumber();
     int nAdded = 0;
+    // The file browser's folder rows carry their name and the folder bit; their folder is the whole path.
+    const bool bFromBrowser = sourceName.trimmed().compare(QStringLiteral("CDirListView"), Qt::CaseInsensitive) == 0;
     for (const _ITEMINFO& record : records) {
-        if (Length(record.szFileName) == 0) {
+        if (Length(record.szFileName) == 0 || (bFromBrowser && (record.dwAttributes & 0x10))) {
             // A folder: its songs are added by name.
             QString folder = Text(record.szFolder);
             if (!folder.isEmpty() && !folder.endsWith(u'\\') && !folder.endsWith(u'/'))

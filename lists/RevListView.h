@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -173,7 +174,11 @@ public:
     // Names dropped from elsewhere (files, or the item lines of a list without files). With bOurs the
     // frame's drag-source text and records say what was dragged (fallbackSource names the source
     // when the frame holds no text). The number added; -1 when a list file was opened instead.
-    int DropNames(QStringList names, bool bOurs, const QString& fallbackSource = QString());
+    int DropNames(QStringList names, bool bOurs, const QString& fallbackSource = QString(), bool bPaths = false);
+    // Where set, the files and folders of a drop or paste that no song list made (a file manager, the
+    // file browser) go here instead, with their paths: the library reads their songs and keeps them.
+    // The number of songs added.
+    std::function<int(const QStringList& arrPaths)> m_fnAddDroppedFiles;
     int GetPastePosition() const { return m_state.nPastePos; }
     // The effect of dropping files from elsewhere.
     Qt::DropAction DropActionForFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers) const;

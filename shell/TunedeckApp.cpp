@@ -395,7 +395,8 @@ BOOL CTunedeckApp::RunUpdateStep()
 void CTunedeckApp::CreateFolderTree()
 {
     // Every folder the program writes to, before the main window is built.
-    for (const char* psz : {"whdump", "Utility", "Temp", "Image", "History", "Record", "Lesson", "Lyriva", "Update"})
+    for (const char* psz :
+         {"whdump", "Utility", "Temp", "Image", "History", "Record", "Lesson", "Lyriva", "Update", "Playlist"})
         QDir().mkpath(GetDocumentsAppPath(L(psz)));
 }
 

@@ -44,6 +44,8 @@ public:
     virtual void DropOnKaraokeView(int nIndex, const QStringList& arrFiles) {}
     // Files dropped on "My Computer": copied (or moved) into the folder the browser lists.
     virtual void CopyFilesToListedFolder(const QStringList& arrFiles, bool bMove) {}
+    // Folders and files dropped on "My Server": their songs join the library, which keeps them.
+    virtual void DropOnLibrary(const QStringList& arrFiles) {}  // default: no library beside the browser
     // The drag record: the drag-source text and copies of the dragged records (empty to clear).
     virtual void SetDragSource(const QString& strText, const std::vector<_ITEMINFO>& arrItems) {}
     virtual void SetStatusText(const QString& strText) {}

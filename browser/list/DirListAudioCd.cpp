@@ -69,7 +69,7 @@ int CDirListing::ListAudioCd(const QString& strPath)
         row->timeCreated = row->timeAccessed = row->timeWritten = now;
         row->item.llTotalSize = 1024;
         itemlist::SetText(row->item.szFileName, pTrack->name);
-        itemlist::SetText(row->item.szFolder, dir + pTrack->name);
+        itemlist::SetText(row->item.szFolder, dir);
         row->strPath = dir + pTrack->name;
         row->item.nIcon = -1;
         row->nSelectedIcon = -1;

@@ -74,7 +74,7 @@ int CDirListing::ListDisc(const QString& strPath, int bOnCd)
             row->timeCreated = row->timeAccessed = row->timeWritten = now;
             row->strPath = dir + name;
             itemlist::SetText(row->item.szFileName, name);
-            itemlist::SetText(row->item.szFolder, row->strPath);
+            itemlist::SetText(row->item.szFolder, songFolder.endsWith(u'/') ? songFolder : songFolder + u'/');
             row->item.llTotalSize = nGraphics;
             row->item.nDuration = static_cast<int>(nSeconds);
             itemlist::SetText(row->item.szTitle, disc->GetTitle(n).trimmed());

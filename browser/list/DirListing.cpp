@@ -130,6 +130,29 @@ QString OrderIndexGroup(const QString& strGroup)
     return (front + rest).join(u';');
 }
 
+// The type of a song made of several files: its sound file's type, with its graphics named, since
+// the graphics file alone ("unknown" to the desktop) is no song.
+QString SongTypeName(const QString& strRowPath, const QString& strFiles)
+{
+    static const QStringList kAudio = {QStringLiteral(".mp3"), QStringLiteral(".wma"), QStringLiteral(".wav")};
+    QString folder;
+    GetFolderOfPath(strRowPath, folder);
+    QString audio, graphics;
+    for (const QString& f : strFiles.split(u';', Qt::SkipEmptyParts)) {
+        const QString ext = f.right(4).toLower();
+        if (audio.isEmpty() && kAudio.contains(ext))
+            audio = f;
+        else if (graphics.isEmpty() && ext == QStringLiteral(".cdg"))
+            graphics = QStringLiteral("CD+G");
+        else if (graphics.isEmpty() && !kAudio.contains(ext))
+            graphics = ext.mid(1).toUpper();
+    }
+    if (audio.isEmpty())
+        return CShGetFileInfo::GetTypeName(strRowPath).left(79);
+    const QString type = CShGetFileInfo::GetTypeName(folder + audio);
+    return (graphics.isEmpty() ? type : type + QStringLiteral(" + ") + graphics).left(79);
+}
+
 QString WithSlash(QString s)
 {
     s.replace(u'\\', u'/');
@@ -279,6 +302,15 @@ void CDirListing::CloseDirectoryLog()
 
 // ---- rows ----
 
+QString CDirListing::RecordFolder(const QString& strPath, bool bFolder)
+{
+    if (bFolder)
+        return strPath;
+    QString folder;
+    GetFolderOfPath(strPath, folder);
+    return folder;
+}
+
 bool CDirListing::AddFileRow(const QString& strPath, int nDuration, const QFileInfo& info)
 {
     auto row = std::make_unique<DirRow>();
@@ -293,7 +325,7 @@ bool CDirListing::AddFileRow(const QString& strPath, int nDuration, const QFileI
     row->timeWritten = info.lastModified();
     row->item.llTotalSize = bFolder ? 0 : info.size();
     itemlist::SetText(row->item.szFileName, info.fileName());
-    itemlist::SetText(row->item.szFolder, strPath);
+    itemlist::SetText(row->item.szFolder, RecordFolder(strPath, bFolder));
     row->strPath = strPath;
     const bool bUp = info.fileName() == QStringLiteral("..");
     row->item.nIcon = bUp ? -1 : CShGetFileInfo::GetIconIndex(bFolder ? strPath + u'/' : strPath);
@@ -603,6 +635,7 @@ void CDirListing::FinishListing(int bIntermediate, QStringList& arrJukeLines)
         }
         if (pKeep) {
             itemlist::SetText(pKeep->item.szFileName, strFiles);
+            pKeep->strType = SongTypeName(pKeep->strPath, strFiles);
             if (m_rows[i].get() != pKeep) {
                 // Keep row order: the kept row moves to position i.
                 auto it = std::find_if(m_rows.begin(), m_rows.end(),
@@ -1182,7 +1215,7 @@ bool CDirListing::EndLabelEdit(int nRow, int nColumn, const QString& strText)
         const QString oldName = row.FirstName();
         itemlist::SetText(row.item.szFileName, name);
         row.strPath = target;
-        itemlist::SetText(row.item.szFolder, target);
+        itemlist::SetText(row.item.szFolder, RecordFolder(target, row.IsFolder()));
         row.item.nIcon = CShGetFileInfo::GetIconIndex(row.IsFolder() ? target + u'/' : target);
         row.nSelectedIcon = row.item.nIcon;
         row.strType = row.IsFolder() ? QString() : CShGetFileInfo::GetTypeName(target).left(79);

@@ -144,6 +144,9 @@ public:
     bool EndLabelEdit(int nRow, int nColumn, const QString& strText);
     // The folder a double-click on a folder row opens ("..": the parent; the root stays the root).
     static QString OpenFolderTarget(const QString& strCurrent, const QString& strName);
+    // The folder a row's record carries, as every song list reads it: a file row's own folder
+    // (ending in its separator), a folder row's whole path.
+    static QString RecordFolder(const QString& strPath, bool bFolder);
     // Renames the node of a folder under the tree's selected node.
     std::function<void(const QString& strOld, const QString& strNew)> m_fnRenameFolderNode;
 

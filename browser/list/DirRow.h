@@ -11,7 +11,7 @@ constexpr DWORD DIR_ROW_MARKED = 0x20;   // drawn in the marked colour
 constexpr DWORD DIR_ATTR_FOLDER = 0x10;  // attribute bit of folder rows
 
 struct DirRow {
-    _ITEMINFO item{};   // szFileName: ';'-joined names of one song; szFolder: path cut to 260
+    _ITEMINFO item{};   // szFileName: ';'-joined names of one song; szFolder: its folder
     QString strPath;    // full path of the row's file (folder rows: the folder; drive rows: the root)
     QString strType;    // the desktop's type name (80 characters at most)
     QString strResult;  // job progress text (16 characters at most)

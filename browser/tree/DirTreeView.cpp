@@ -339,13 +339,15 @@ void CDirTreeView::SelectPath(QString strPath)
         }
     }
     strPath.replace(u'\\', u'/');
+    // "My Computer//" names the root volume ("/" after the node's separator), not "My Computer" itself.
+    const bool bRootVolume = bComputer && strPath.size() > 12 && strPath.mid(11).count(u'/') == strPath.size() - 11;
     QTreeWidgetItem* node = topLevelItemCount() ? topLevelItem(0) : nullptr;
     int nLevel = 0;
     qsizetype pos = 0;
     while (node && pos < strPath.size()) {
         while (pos < strPath.size() && strPath[pos] == u'/')
             ++pos;
-        if (pos >= strPath.size())
+        if (pos >= strPath.size() && !(bRootVolume && nLevel == 1))
             break;
         QTreeWidgetItem* match = nullptr;
         qsizetype next;
@@ -484,6 +486,11 @@ int CDirTreeView::DropFiles(QTreeWidgetItem* pItem, const QStringList& arrFiles,
     const int role = RoleOf(pItem);
     if (role == NODE_SOURCE_ROOT && pItem->text(0) == QStringLiteral("My Computer")) {
         m_pFrame->CopyFilesToListedFolder(arrFiles, bMove);
+        return 1;
+    }
+    if (role == NODE_SOURCE_ROOT && pItem->text(0) == QStringLiteral("My Server")) {
+        setCurrentItem(pItem);  // the library shows the songs as they come in
+        m_pFrame->DropOnLibrary(arrFiles);
         return 1;
     }
     if (role != NODE_KARAOKE_VIEW)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -92,6 +93,8 @@ CDirectoryView::CDirectoryView(CBrowserFrameServices* pFrame, QWidget* pParent)
     connect(m_pSearch, &QComboBox::editTextChanged, this, &CDirectoryView::OnSearchTextChanged);
     connect(&m_pList->Listing(), &CDirListing::rowsReset, this, &CDirectoryView::UpdateButtons);
     connect(&m_pList->Listing(), &CDirListing::rowsFiltered, this, &CDirectoryView::UpdateButtons);
+    // "Playlist" follows the selection however it is made (click, Shift/Ctrl-click, Ctrl+A, keys).
+    connect(m_pList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CDirectoryView::UpdateButtons);
 }
 
 CDirectoryView::~CDirectoryView() = default;

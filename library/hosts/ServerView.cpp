@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "library/hosts/FolderSongs.h"
 #include "lists/ItemLine.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -80,6 +82,7 @@ CServerView::CServerView(CServerFrameServices* pServices, QWidget* pParent)
     m_pList = new CRevListView(LIST_ID_LIBRARY, pServices, this);
     m_pList->List().SetFileMode(true);
     connect(m_pList, &CRevListView::ListChanged, this, [this] { UpdateButtons(); });
+    m_pList->m_fnAddDroppedFiles = [this](const QStringList& paths) { return AddSongFiles(paths); };
     SetCurrentList(m_pList);
     m_pFileName = new CColorStatic(this);
     m_pFileName->SetText(QStringLiteral("Filename"));
@@ -180,6 +183,47 @@ void CServerView::SaveSettings()
 {
     Services().WriteProfileString(QString::fromLatin1(kSection), QString::fromLatin1(kKey), m_pList->GetListFileName());
     ShowListFile();
+}
+
+int CServerView::AddSongFiles(const QStringList& arrPaths)
+{
+    QElapsedTimer timer;
+    timer.start();
+    CSongList& list = m_pList->List();
+    std::vector<_ITEMINFO> items = foldersongs::CollectSongs(arrPaths, list.GetMaxIndexNumber() + 1);
+    const int nAdded = static_cast<int>(items.size());
+    if (nAdded == 0) {
+        PrintMessage("Library : no songs in %s\n", qUtf8Printable(arrPaths.join(QStringLiteral(", "))));
+        return 0;
+    }
+    list.AppendItems(std::move(items));
+    m_pList->RefreshList();
+    m_pList->AutoSizeColumns();
+    // Kept at once: a song added is a song the next start lists. The 8-bit list form holds no folders,
+    // so a library read from one is written in the Unicode form, under its own name.
+    QString file = list.GetListFileName();
+    if (file.isEmpty()) {
+        file = GetDocumentsAppPath(QStringLiteral("Playlist/Master Playlist.txt"));
+        QDir().mkpath(QFileInfo(NativePath(file)).absolutePath());
+        list.SetListFile(file);
+        list.SetTextList(true);
+    }
+    bool bWritten = false;
+    if (file.right(4).compare(QStringLiteral(".mpl"), Qt::CaseInsensitive) == 0) {
+        bWritten = m_pList->SaveListFile(file) != 0;
+    } else {
+        list.SetTextList(true);
+        bWritten = SaveListFileLines(file, TRUE, 0, FormatRows()) != FALSE;
+    }
+    PrintMessage("Library : %d songs added in %d ms, %s %s\n", nAdded, static_cast<int>(timer.elapsed()),
+                 bWritten ? "kept in" : "NOT kept in", qUtf8Printable(file));
+    if (!bWritten)
+        Services().ShowMessage(
+            QStringLiteral("The songs were added, but the library's list file could not be written: ") + file,
+            CListFrameServices::MSG_ERROR);
+    SaveSettings();
+    Publish();
+    return nAdded;
 }
 
 void CServerView::BuildSongIndex(BOOL bForce, std::function<void(const QString&)> fnDone)

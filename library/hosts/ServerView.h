@@ -111,6 +111,11 @@ public:
     QString GetPlaylistIndexPath() const;
     QString GetListTitle() const override;
     void SaveSettings();
+    // Songs of dropped or browsed folders and files join the library: numbered after its last song,
+    // titled from their tags (else their file names' "Artist - Title"), and kept at once in the
+    // library's list file ([ListLoadFile] CServerView, or "Playlist/Master Playlist.txt" when it names
+    // none), so the next start has them. The number of songs added.
+    int AddSongFiles(const QStringList& arrPaths);
     // Rebuilds the song index from the list beside the window; fnDone gets the songbook path (empty for
     // an empty list) on this thread when the files are written. A request made while a build runs is
     // served by one more build of the list as it is then, after which every waiting fnDone runs.

@@ -7,6 +7,7 @@
 #include "announce/MessageView.h"
 #include "announce/PictureView.h"
 #include "library/hosts/BackgroundView.h"
+#include "library/hosts/ServerView.h"
 #include "library/hosts/SublistView.h"
 #include "lists/PlaylistView.h"
 #include "lists/RevListView.h"
@@ -64,6 +65,12 @@ void CFrameBrowserServices::SelectPersonalPlaylist(int nTab)
 {
     if (m_frame.GetSublistView())
         m_frame.GetSublistView()->SelectList(nTab);
+}
+
+void CFrameBrowserServices::DropOnLibrary(const QStringList& arrFiles)
+{
+    if (m_frame.GetServerView())
+        m_frame.GetServerView()->AddSongFiles(arrFiles);
 }
 
 void CFrameBrowserServices::DropOnKaraokeView(int nIndex, const QStringList& arrFiles)

@@ -17,6 +17,7 @@ public:
     void SelectPersonalPlaylist(int nTab) override;
     void DropOnKaraokeView(int nIndex, const QStringList& arrFiles) override;
     void CopyFilesToListedFolder(const QStringList& arrFiles, bool bMove) override;
+    void DropOnLibrary(const QStringList& arrFiles) override;
     void SetDragSource(const QString& strText, const std::vector<_ITEMINFO>& arrItems) override;
     void SetStatusText(const QString& strText) override;
     void OpenPlaylistFolder(int nList, const QString& strCommand) override;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 
 #include "browser/list/DirListView.h"
 #include "browser/views/DirectoryView.h"
@@ -154,4 +155,50 @@ TEST(DirectoryView, SaveWritesOnlySongRowsAndAsksFirst)
     EXPECT_EQ(v.List().Listing().GetJukeListPath(), other);
     ASSERT_TRUE(ReadListFile(other, lines));
     EXPECT_EQ(lines.size(), 3);
+}
+
+TEST(DirectoryView, PlaylistFollowsTheSelectionHoweverItIsMade)
+{
+    struct Frame : CBrowserFrameServices {
+        std::vector<int> sent;
+        size_t nItems = 0;
+        void SetDragSource(const QString&, const std::vector<_ITEMINFO>& items) override { nItems = items.size(); }
+        void OpenPlaylistFolder(int n, const QString&) override { sent.push_back(n); }
+    } frame;
+    const QString dir = MakeFolder("host4");
+    CDirectoryView v(&frame);
+    v.resize(900, 400);
+    v.OnInitialUpdate();
+    v.show();
+    List(v, dir);
+    CDirListView& list = v.List();
+    QWidget* pPlaylist = v.Control(CDirectoryView::IDC_PLAYLIST);
+    auto rowCentre = [&](int r) { return list.visualRect(list.Model().index(r, DIRCOL_FILENAME)).center(); };
+    auto selected = [&] { return list.SelectedRows().size(); };
+    ASSERT_GE(list.Listing().RowCount(), 5) << "'..', a folder and three files";
+    EXPECT_FALSE(pPlaylist->isEnabled());
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
+    EXPECT_EQ(selected(), 1u);
+    EXPECT_TRUE(pPlaylist->isEnabled()) << "a click";
+    QTest::mouseClick(v.Control(CDirectoryView::IDC_SELECT_NONE), Qt::LeftButton);
+    EXPECT_FALSE(pPlaylist->isEnabled()) << "nothing selected";
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(4));
+    EXPECT_EQ(selected(), 3u);
+    EXPECT_TRUE(pPlaylist->isEnabled()) << "a Shift-click";
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(3));
+    EXPECT_EQ(selected(), 2u);
+    EXPECT_TRUE(pPlaylist->isEnabled()) << "a Ctrl-click";
+    list.clearSelection();
+    EXPECT_FALSE(pPlaylist->isEnabled());
+
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selected(), 3u) << "Ctrl+A takes the files, not the folders";
+    ASSERT_TRUE(pPlaylist->isEnabled()) << "Ctrl+A";
+    QTest::mouseClick(pPlaylist, Qt::LeftButton);
+    ASSERT_EQ(frame.sent, std::vector<int>{-1}) << "the current play list";
+    EXPECT_EQ(frame.nItems, 3u);
 }

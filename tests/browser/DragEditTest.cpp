@@ -12,6 +12,10 @@
 #include "browser/tree/DirTreeView.h"
 #include "common/TestUtil.h"
 #include "disc/dvd/Dvd.h"
+#include "lists/ItemLine.h"
+#include "lists/SongList.h"
+#include "shell/SongListTextFile.h"
+#include "browser/views/DirectoryView.h"
 #include "shell/StaticTables.h"
 
 namespace {
@@ -19,11 +23,13 @@ namespace {
 struct DragFrame : CBrowserFrameServices {
     QString text;
     size_t nItems = 0;
+    std::vector<_ITEMINFO> items;
     std::vector<std::pair<int, QString>> playlists;
     void SetDragSource(const QString& t, const std::vector<_ITEMINFO>& items) override
     {
         text = t;
         nItems = items.size();
+        this->items = items;
     }
     void OpenPlaylistFolder(int n, const QString& c) override { playlists.push_back({n, c}); }
 };
@@ -228,4 +234,67 @@ TEST(DirListEdit, DvdRowPlaysTheTitleWithArguments)
     ASSERT_GE(got.size(), 2);
     EXPECT_EQ(got[0], "-dvd-device");
     EXPECT_EQ(got[1], "/media/dvd");
+}
+
+TEST(DirListDrag, RowsHandedToAListCarryTheirFolderAndPlayFromIt)
+{
+    const QString dir = QDir::cleanPath(kttest::MakeTempFolder("handed"));
+    kttest::WriteAll(dir + "/Artist 1 - Title 1.cdg", "x");
+    kttest::WriteAll(dir + "/Artist 1 - Title 1.mp3", "x");
+    kttest::WriteAll(dir + "/Bell.wav", "x");
+    QDir().mkpath(dir + "/Sub");
+    DragFrame frame;
+    CDirListView v(&frame);
+    List(v, dir);
+    const int nPair = RowOf(v, "Artist 1 - Title 1.cdg;Artist 1 - Title 1.mp3");
+    const int nWav = RowOf(v, "Bell.wav");
+    ASSERT_GE(nPair, 0) << qPrintable(Names(v.Listing()).join(" / "));
+    ASSERT_GE(nWav, 0);
+    // One row for the pair, typed by its sound file and graphics, not "unknown".
+    const QString type = v.Model().data(v.Model().index(nPair, DIRCOL_TYPE), Qt::DisplayRole).toString();
+    EXPECT_TRUE(type.endsWith(" + CD+G")) << qPrintable(type);
+    EXPECT_FALSE(type.contains("unknown", Qt::CaseInsensitive)) << qPrintable(type);
+    // Each way a row leaves the browser for a list hands the records with the folder as their folder.
+    for (int nWay = 0; nWay < 3; ++nWay) {
+        SCOPED_TRACE(nWay);
+        frame.items.clear();
+        v.clearSelection();
+        v.selectRow(nPair);
+        v.selectionModel()->select(v.Model().index(nWav, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        v.selectionModel()->select(v.Model().index(RowOf(v, "Sub"), 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (nWay == 0)
+            v.OnSendToPlaylist();
+        else if (nWay == 1)
+            v.OnSendToQueue();
+        else
+            v.OnEditCopy();
+        ASSERT_EQ(frame.items.size(), 3u);
+        CListFrameServices services;
+        CSongList list{0};
+        list.SetServices(&services);
+        int nSongs = 0;
+        for (const _ITEMINFO& item : frame.items) {
+            if (item.dwAttributes & 0x10) {
+                EXPECT_EQ(itemlist::Text(item.szFolder), dir + "/Sub") << "a folder row is its whole path";
+                continue;
+            }
+            EXPECT_EQ(itemlist::Text(item.szFolder), dir + "/");
+            ASSERT_TRUE(list.InsertItemFromSource("CDirListView", list.GetItemCount(), item, QString()));
+            ++nSongs;
+        }
+        ASSERT_EQ(nSongs, 2);
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            const QString path = list.ResolveItemPath(i).section(u'|', 0, 0);
+            EXPECT_TRUE(QFileInfo(path).isFile()) << qPrintable(path);
+        }
+        // A saved list keeps the folder, not the file.
+        for (const _ITEMINFO& item : list.Items()) {
+            const QString line = FormatItemInfoLine(itemlist::ToSongListRecord(item));
+            EXPECT_EQ(line.section(u'|', 4, 4), dir + "/") << qPrintable(line);
+        }
+    }
+    // The browser's own Save writes the folder too.
+    for (const QString& line : CDirectoryView::BuildSaveLines(v.Listing()))
+        EXPECT_EQ(line.section(u'|', 4, 4), dir + "/") << qPrintable(line);
 }

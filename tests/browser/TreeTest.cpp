@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTest>
 
 #include "browser/list/DirListView.h"
 #include "browser/tree/DirTreeView.h"
@@ -30,6 +31,8 @@ struct FakeFrame : CBrowserFrameServices {
     void OpenKaraokeList(int k, const QString& f, bool) override { opened.push_back({k, f}); }
     void DropOnKaraokeView(int k, const QStringList& f) override { drops.push_back({k, f}); }
     void CopyFilesToListedFolder(const QStringList& f, bool) override { copied = f; }
+    QStringList library;
+    void DropOnLibrary(const QStringList& f) override { library = f; }
     bool IsLowerRowShown() const override { return bLowerShown; }
 };
 
@@ -215,4 +218,57 @@ TEST(DirTreeView, DriveNodesFollowTheVolumes)
         keys << computer->child(i)->data(0, DirNodeRootData).toString();
     keys.sort();
     EXPECT_EQ(keys, (QStringList{"/", "/media/b"}));
+}
+
+TEST(DirTreeView, TheRootRowOfMyComputerOpensByDoubleClickAndEnter)
+{
+    const QString base = QDir::cleanPath(kttest::MakeTempFolder("rootrow"));
+    FakeFrame frame;
+    CDirListView list(&frame);
+    list.Listing().m_fnDriveRoots = [&] { return QStringList{base, "/"}; };
+    CDirTreeView t(&frame);
+    frame.pTree = &t;
+    t.SetBrowserList(&list);
+    t.AddSourceRoots(0);
+    list.resize(600, 400);
+    list.show();
+    for (int nWay = 0; nWay < 2; ++nWay) {
+        SCOPED_TRACE(nWay == 0 ? "double-click" : "Enter");
+        t.setCurrentItem(t.FindTopLevel("My Computer"));
+        list.Listing().WaitMediaInfo();
+        int nRoot = -1;
+        for (int r = 0; r < list.Listing().RowCount(); ++r)
+            if (list.Listing().Row(r)->strPath == "/")
+                nRoot = r;
+        ASSERT_GE(nRoot, 0);
+        const QRect rc = list.visualRect(list.Model().index(nRoot, DIRCOL_FILENAME));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, rc.center());
+        if (nWay == 0)
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, rc.center());
+        else
+            QTest::keyClick(&list, Qt::Key_Return);
+        list.Listing().WaitMediaInfo();
+        EXPECT_EQ(list.Listing().GetDirectory(), "/");
+        ASSERT_NE(t.currentItem(), nullptr);
+        EXPECT_EQ(t.currentItem()->data(0, DirNodeRootData).toString(), "/");
+        bool bEtc = false;
+        for (int r = 0; r < list.Listing().RowCount(); ++r)
+            bEtc |= list.Listing().Row(r)->Name() == "etc";
+        EXPECT_TRUE(bEtc) << "the root folder's own folders are listed";
+    }
+}
+
+TEST(DirTreeView, FilesDroppedOnMyServerGoToTheLibraryWhichIsShown)
+{
+    FakeFrame frame;
+    CDirTreeView t(&frame);
+    t.AddSourceRoots(0);
+    QTreeWidgetItem* server = t.FindTopLevel("My Server");
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(t.DropFiles(server, {"/songs/Disc 1/", "/songs/a.mp3"}, false), 1);
+    EXPECT_EQ(frame.library, (QStringList{"/songs/Disc 1/", "/songs/a.mp3"}));
+    EXPECT_EQ(t.currentItem(), server);
+    frame.library.clear();
+    EXPECT_EQ(t.DropFiles(t.FindTopLevel("My Record"), {"/songs/a.mp3"}, false), 1);
+    EXPECT_TRUE(frame.library.isEmpty()) << "other roots take nothing";
 }

@@ -12,7 +12,9 @@
 #include <map>
 
 #include "common/TestUtil.h"
+#include "library/hosts/FolderSongs.h"
 #include "library/hosts/ServerView.h"
+#include "SongFolderFiles.h"
 #include "platform/DataRoot.h"
 #include "shell/Paths.h"
 #include "shell/SongListTextFile.h"
@@ -498,3 +500,106 @@ TEST_F(ServerViewTest, BarLayout)
 }
 
 }  // namespace
+
+TEST(FolderSongs, TitleAndArtistFromTheFileName)
+{
+    struct Case {
+        const char* name;
+        const char* title;
+        const char* artist;
+    };
+    const Case cases[] = {
+        {"Artist 1 - Title 1.mp3", "Title 1", "Artist 1"},
+        {"AC - DC - Back - Again.cdg", "DC - Back - Again", "AC"},
+        {"Plain Song.mp3", "Plain Song", ""},
+        {"Hyphen-Name.mp3", "Hyphen-Name", ""},
+        {"NoExtension", "NoExtension", ""},
+    };
+    for (const Case& c : cases) {
+        QString title, artist;
+        foldersongs::TitleFromFileName(QString::fromUtf8(c.name), title, artist);
+        EXPECT_EQ(title, QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(artist, QString::fromUtf8(c.artist)) << c.name;
+    }
+}
+
+TEST_F(ServerViewTest, AFolderOfPairsJoinsTheLibrarySearchableAndKeptForTheNextStart)
+{
+    // The library the venue has, then a folder of its own songs in two subfolders.
+    const QString path = List("lib.txt", {Record(41, "Old One", "o1.mp3"), Record(42, "Old Two", "o2.mp3")});
+    Load(path);
+    const QString songs = m_strHome + "/Venue Songs";
+    ASSERT_TRUE(songfolder::WritePair(songs + "/Rock", "Artist 1 - Title 1"));
+    ASSERT_TRUE(songfolder::WritePair(songs + "/Rock", "zz track", "Tagged Title", "Tagged Artist"));
+    ASSERT_TRUE(songfolder::WritePair(songs + "/Pop/Deep", "Plain Song"));
+    ASSERT_TRUE(kttest::WriteAll(songs + "/Pop/Lonely.cdg", QByteArray(300, '\0')));  // graphics alone: no song
+    ASSERT_TRUE(kttest::WriteAll(songs + "/Pop/notes.txt", "x"));
+    m_frame.server.clear();
+
+    EXPECT_EQ(m_pView->AddSongFiles({songs}), 3);
+    CSongList& list = m_pView->GetList()->List();
+    ASSERT_EQ(list.GetItemCount(), 5);
+    struct Row {
+        const char* index;
+        const char* title;
+        const char* artist;
+        QString folder;
+        QString files;
+    };
+    const Row rows[] = {
+        {"000043", "Plain Song", "", songs + "/Pop/Deep/", "Plain Song.mp3;Plain Song.cdg"},
+        {"000044", "Title 1", "Artist 1", songs + "/Rock/", "Artist 1 - Title 1.mp3;Artist 1 - Title 1.cdg"},
+        {"000045", "Tagged Title", "Tagged Artist", songs + "/Rock/", "zz track.mp3;zz track.cdg"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const _ITEMINFO& item = *list.ItemAt(i + 2);
+        SCOPED_TRACE(rows[i].title);
+        EXPECT_EQ(itemlist::Text(item.szIndex), QString::fromUtf8(rows[i].index));
+        EXPECT_EQ(itemlist::Text(item.szTitle), QString::fromUtf8(rows[i].title));
+        EXPECT_EQ(itemlist::Text(item.szArtist), QString::fromUtf8(rows[i].artist));
+        EXPECT_EQ(itemlist::Text(item.szFolder), rows[i].folder);
+        EXPECT_EQ(itemlist::Text(item.szFileName), rows[i].files);
+        EXPECT_TRUE(QFileInfo(list.ResolveItemPath(i + 2).section(u'|', 0, 0)).isFile());
+    }
+    // Searchable by title and artist.
+    list.SearchItems(SEARCH_TITLE_ARTIST, QStringLiteral("tagged artist"));
+    ASSERT_EQ(list.GetShownCount(), 1);
+    EXPECT_EQ(list.GetCellText(0, itemlist::FIELD_TITLE), QStringLiteral("Tagged Title"));
+    list.ClearSearch();
+    // Kept in the library's own list file, which the next start reads.
+    EXPECT_EQ(m_frame.profile["ListLoadFile/CServerView"], path);
+    QStringList lines;
+    ASSERT_TRUE(ReadListFile(path, lines));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[3].startsWith("000044|Title 1|Artist 1|Artist 1 - Title 1.mp3;Artist 1 - Title 1.cdg|" + songs +
+                                    "/Rock/|"))
+        << qPrintable(lines[3]);
+    ASSERT_TRUE(WaitFor([&] { return !m_frame.server.isEmpty(); })) << "the song index is built and announced";
+    FakeFrame again;
+    again.profile = m_frame.profile;
+    CServerView next(&again);
+    next.OnInitialUpdate();
+    next.LoadMasterList();
+    EXPECT_EQ(next.GetList()->List().GetItemCount(), 5);
+    EXPECT_EQ(itemlist::Text(next.GetList()->List().ItemAt(4)->szArtist), QStringLiteral("Tagged Artist"));
+}
+
+TEST_F(ServerViewTest, ALibraryWithoutAListFileGetsTheMasterPlaylist)
+{
+    const QString songs = m_strHome + "/songs";
+    ASSERT_TRUE(songfolder::WritePair(songs, "Band - Song"));
+    const QString master = GetDocumentsAppPath(QStringLiteral("Playlist/Master Playlist.txt"));
+    QFile::remove(master);
+    EXPECT_EQ(m_pView->AddSongFiles({songs + "/Band - Song.mp3", songs + "/Band - Song.cdg"}), 1);
+    EXPECT_EQ(m_pView->GetList()->GetListFileName(), master);
+    EXPECT_EQ(m_frame.profile["ListLoadFile/CServerView"], master);
+    QStringList lines;
+    ASSERT_TRUE(ReadListFile(master, lines));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("000001|Song|Band|Band - Song.mp3;Band - Song.cdg|")) << qPrintable(lines[0]);
+    // Nothing playable: nothing added, nothing written.
+    const QDateTime written = QFileInfo(master).lastModified();
+    EXPECT_EQ(m_pView->AddSongFiles({songs + "/Band - Song.cdg"}), 0);
+    EXPECT_EQ(QFileInfo(master).lastModified(), written);
+    EXPECT_EQ(m_pView->GetList()->List().GetItemCount(), 1);
+}

@@ -326,3 +326,40 @@ TEST_F(PlaylistFixture, LibraryReadAheadGivesTheRowsOfTheFileAsItIsLoaded)
     ASSERT_TRUE(ahead.LoadPlaylistFile(other));
     EXPECT_EQ(AllCells(ahead), plain);
 }
+
+TEST_F(PlaylistFixture, AFileSavedAsItsOwnFolderIsReadWithTheFolderThatHoldsIt)
+{
+    // Songs of a folder, one saved with its folder right, the others as the file browser once saved them.
+    const QString songs = folder + "/songs50";
+    ASSERT_TRUE(QDir().mkpath(songs + "/Real.mp3"));  // a folder that only looks like a file
+    ASSERT_TRUE(kttest::WriteAll(songs + "/Real.mp3/Real.mp3", "x"));
+    for (const char* f : {"A 1 - T 1.cdg", "A 1 - T 1.mp3", "Bell.wav"})
+        ASSERT_TRUE(kttest::WriteAll(songs + "/" + f, "x"));
+    const QString header = QString::fromUtf16(kPlaylistHeaderLine);
+    struct Row {
+        const char* file;
+        QString storedFolder;
+        QString readFolder;
+    };
+    const std::vector<Row> rows{
+        {"A 1 - T 1.cdg;A 1 - T 1.mp3", songs + "/A 1 - T 1.cdg/", songs + "/"},
+        {"Bell.wav", songs + "/Bell.wav", songs + "/"},
+        {"Bell.wav", songs + "/", songs + "/"},
+        {"Real.mp3", songs + "/Real.mp3/", songs + "/Real.mp3/"},
+        {"Gone.mp3", songs + "/Gone.mp3/", songs + "/Gone.mp3/"},
+    };
+    QString text = header + "\r\n;\r\n";
+    for (size_t i = 0; i < rows.size(); ++i)
+        text += QStringLiteral("%1|T|A|%2|%3||[0,0,0,0,0,-9,0,0,0]()|0--0\r\n")
+                    .arg(i + 1)
+                    .arg(QString::fromUtf8(rows[i].file), rows[i].storedFolder);
+    ASSERT_TRUE(kttest::WriteAll(Path("venue.txt"), Utf16File(text + ";\r\n")));
+    ASSERT_TRUE(list.LoadPlaylistFile(Path("venue.txt")));
+    ASSERT_EQ(list.GetItemCount(), static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].storedFolder.toStdString());
+        EXPECT_EQ(Text(list.ItemAt(static_cast<int>(i))->szFolder), rows[i].readFolder);
+    }
+    // The mended rows play from their folder.
+    EXPECT_TRUE(QFileInfo::exists(list.ResolveItemPath(0).section(u'|', 0, 0)));
+}
