@@ -168,23 +168,10 @@ void CFrameWebServices::ReorderWebQueue(const std::string& strJson)
 
 void CFrameWebServices::LoadWebQueue()
 {
-    CSongList* pQueue = m_frame.GetQueueList();
-    const std::vector<_ITEMINFO> kept = pQueue ? pQueue->Items() : std::vector<_ITEMINFO>();
-    m_frame.GetRemote()->WebQueue().LoadWebQueue(0);
-    // A back end with no queue of its own (its first run) must not empty the Queue the player
-    // restored: the player's rows stay and the back end is told of them.
-    if (!pQueue || pQueue->GetItemCount() > 0 || kept.empty())
-        return;
-    for (_ITEMINFO item : kept) {
-        item.pObject = nullptr;
-        item.pBlock = nullptr;
-        item.llUniqueId = 0;
-        pQueue->InsertItemAt(pQueue->GetItemCount(), item);
-    }
-    PrintMessage("Queue restore : the web back end holds no queue; %d songs kept\n", pQueue->GetItemCount());
-    pQueue->RefreshList();
-    m_frame.ListServices().ResendQueueToWeb();
-    m_frame.RebuildQueueNumbers();
+    // The back end asks for its queue to be fetched: it joins the player's, never replaces it, and
+    // before the start's restore the restore does it.
+    if (m_frame.GetQueueRestore() == 2 && m_frame.GetRemote())
+        m_frame.GetRemote()->MergeWebQueue();
 }
 
 CSongList* CFrameWebServices::GetQueueList()
