@@ -513,17 +513,23 @@ void CFrameWebServices::WatchWebBackend()
         m_nBackendMissingTicks = 0;
         // Each start has a key of its own: one report for each start that ended.
         const QByteArray start = CWebRedirector::PlayerKey();
-        if (pBackend->IsRunning() || start == m_backendReported)
+        if (pBackend->IsRunning() || start.isEmpty() || start == m_backendReported)
             return;
         m_backendReported = start;
+        // The key goes with the back end it was given to: the link tries nothing else on the address
+        // (a second player's back end holding the port), and phones are off until a restart.
+        CWebRedirector::SetPlayerKey(QByteArray());
         const QString strReason = pBackend->GetFailure();
-        strText = strReason.isEmpty()
-                      ? QStringLiteral("The web back end for phones stopped (see %1)").arg(CWebRedirector::LogPath())
-                      : QStringLiteral("The web back end for phones could not start: %1").arg(strReason);
+        strText =
+            strReason.isEmpty()
+                ? QStringLiteral("The web back end for phones stopped (see %1); phones are off")
+                      .arg(CWebRedirector::LogPath())
+                : QStringLiteral("The web back end for phones could not start: %1; phones are off").arg(strReason);
     } else {
         if (++m_nBackendMissingTicks != kMissingTicksBeforeReport)
             return;
-        strText = QStringLiteral("The web back end for phones could not start: %1").arg(MissingBackendReason());
+        strText = QStringLiteral("The web back end for phones could not start: %1; phones are off")
+                      .arg(MissingBackendReason());
     }
     PrintMessage("CMainFrame : %s\n", qUtf8Printable(strText));
     m_frame.ShowStatusMessage(strText);
