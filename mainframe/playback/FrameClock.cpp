@@ -485,6 +485,11 @@ void CMainFrame::PlayNextAfterEnd(int nReason)
         PrintMessage("Next song (%d) did not start (%x); going on with the list\n", nReason, static_cast<unsigned>(hr));
     }
     PrintMessage("No next song to play\n");
+    // Play takes the song after the last one played, whatever row is selected: say why nothing came.
+    if (nReason == 3)
+        ShowStatusMessage(
+            QStringLiteral("No next song to play: the songs of the list have been played (double-click "
+                           "a row to play it)"));
 }
 
 void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& strText)

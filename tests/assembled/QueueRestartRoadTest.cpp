@@ -4,6 +4,8 @@
 // on and off; a play list's tab keeps its list to itself; a Queue of songs from outside the library
 // starts by itself when the jukebox plays on by itself.
 #include <QDir>
+#include <QStatusBar>
+#include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -236,5 +238,64 @@ TEST_F(QueueRestartRoad, AQueueOfSongsFromOutsideTheLibraryStartsByItself)
     EXPECT_TRUE(PlayingTitle(Frame()).contains("Ann Song")) << PlayingTitle(Frame()).toStdString();
     EXPECT_EQ(TabRows(0), 2);
     EXPECT_EQ(QueueOf(Frame()).GetItemCount(), 2);
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+namespace {
+
+// The Queue view's row whose cells hold the text, clicked as a person does; -1 when none shows it.
+int ClickQueueRow(CMainFrame* pFrame, const QString& strText)
+{
+    CRevListView* pView = pFrame->GetPlaylistView()->GetList(CPlaylistView::kQueueTab);
+    const QAbstractItemModel* pModel = pView->model();
+    for (int r = 0; r < pModel->rowCount(); ++r) {
+        bool bHolds = false;
+        for (int c = 0; c < pModel->columnCount(); ++c)
+            bHolds = bHolds || pModel->index(r, c).data().toString().contains(strText);
+        if (!bHolds)
+            continue;
+        const QPoint at = pView->visualRect(pView->model()->index(r, 1)).center();
+        QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, at);
+        return r;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(QueueRestartRoad, PlayTakesTheSongAfterTheLastPlayedWhateverRowIsSelected)
+{
+    WriteOutsideSongs();
+    const QString o = Root() + "/Outside";
+    QDir().mkpath(Root() + "/History");
+    QFile f(Root() + "/History/Queue.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // Ann's song was sung last; Bob's and Dan's wait.
+    const QString text = "000001|Ann Song||(0,0,Ann)|0|" + o + "|Ann Song.wav|3|0\r\n000002|Bob Song||(0,0,Bob)|0|" +
+                         o + "|Bob Song.wav|0|0\r\n000003|Dan Song||(0,0,Dan)|0|" + o + "|Dan Song.wav|0|0";
+    f.write(QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+    f.close();
+    Start(false);
+    Frame()->show();
+    // Dan's row selected, Play pressed: Bob's song, the next after Ann's, plays.
+    ASSERT_GE(ClickQueueRow(Frame(), "Dan Song"), 0);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(RunUntil([&] { return PlayingTitle(Frame()).contains("Bob Song"); }, 30000))
+        << PlayingTitle(Frame()).toStdString();
+    Press(Qt::Key_F8);
+    ASSERT_TRUE(RunUntil([&] { return PlayingTitle(Frame()).contains("Dan Song"); }, 30000))
+        << PlayingTitle(Frame()).toStdString();
+    Press(Qt::Key_F7);
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 0; }, 30000));
+    // Every song has been played: Play with Ann's row selected says so; Prev plays the selected row.
+    ASSERT_GE(ClickQueueRow(Frame(), "Ann Song"), 0);
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(
+        RunUntil([&] { return Frame()->statusBar()->currentMessage().startsWith("No next song to play"); }, 10000))
+        << Frame()->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(Frame()->GetPlayState(), 0);
+    Press(Qt::Key_F4);
+    EXPECT_TRUE(RunUntil([&] { return PlayingTitle(Frame()).contains("Ann Song"); }, 30000))
+        << PlayingTitle(Frame()).toStdString();
     EXPECT_EQ(StopPlayer(), 0);
 }
