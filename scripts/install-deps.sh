@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libsoundtouch-dev libsqlite3-dev
   ffmpeg mplayer unzip xorriso
   openssl  # the cloud tests make their loopback server's certificate with it
-  xvfb xauth fonts-dejavu-core fonts-liberation
+  xvfb xauth xdotool fonts-dejavu-core fonts-liberation
   libxcb1-dev  # the player's keys grabbed on the X11 desktop
   chromium
   clang llvm libclang-rt-dev  # the sanitizer build and its fuzz targets (scripts/test.sh)
