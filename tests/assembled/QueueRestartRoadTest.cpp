@@ -299,3 +299,41 @@ TEST_F(QueueRestartRoad, PlayTakesTheSongAfterTheLastPlayedWhateverRowIsSelected
         << PlayingTitle(Frame()).toStdString();
     EXPECT_EQ(StopPlayer(), 0);
 }
+
+// A phone's request taken out of the Queue while the web back end was off does not come back from
+// the back end's own copy when it is on again, and the back end forgets it too.
+TEST_F(QueueRestartRoad, ARequestTakenOutWhileTheBackEndWasOffStaysOut)
+{
+    ASSERT_TRUE(WriteSongbook(Root(), kLibrary));
+    UseBackEndPort();
+    Start(true);
+    QWebSocket phone;
+    ASSERT_TRUE(OpenPhone(phone));
+    for (
+        const char* psz :
+        {R"({"key":"queue","operation":"insert","data":{"number":"1","title":"Lib One","artist":"The Library","customer":"Eve","pitch":0,"tempo":0}})",
+         R"({"key":"queue","operation":"insert","data":{"number":"2","title":"Lib Two","artist":"The Library","customer":"Fay","pitch":0,"tempo":0}})"})
+        phone.sendTextMessage(QString::fromUtf8(psz));
+    ASSERT_TRUE(RunUntil([&] { return Rows().size() == 2 && BackEndWaiting().size() == 2; }, 20000));
+    phone.close();
+    Pump(500);
+    ASSERT_EQ(StopPlayer(), 0);
+
+    // A night without phones: the host takes Eve's request out.
+    SetIni("Settings", "bEnableWebServer", "0");
+    Start(false);
+    ASSERT_EQ(Rows().size(), 2u);
+    ASSERT_GE(ClickQueueRow(Frame(), "Lib One"), 0);
+    QTest::keyClick(Frame()->GetPlaylistView()->GetList(CPlaylistView::kQueueTab), Qt::Key_Delete);
+    ASSERT_TRUE(RunUntil([&] { return Rows().size() == 1; }, 10000));
+    Pump(500);
+    ASSERT_EQ(StopPlayer(), 0);
+
+    // Phones again: the Queue and the back end hold Fay's request alone.
+    SetIni("Settings", "bEnableWebServer", "1");
+    Start(true);
+    EXPECT_EQ(Rows(), (std::vector<Row>{{Root() + "/Songs/2.wav", 0, 0, "Fay", false}}));
+    EXPECT_TRUE(RunUntil([&] { return BackEndWaiting() == QStringList{"Lib Two"}; }, 10000))
+        << BackEndWaiting().join(", ").toStdString();
+    EXPECT_EQ(StopPlayer(), 0);
+}
