@@ -834,15 +834,18 @@ void CPlaylistView::LoadSavedLists()
             m_pTabs->setTabText(n, QString::number(n + 1));
             continue;
         }
+        // Straight into the tab's own list: the frame opens the folder later, when the Queue is
+        // the current list, and finds the file already held.
+        CRevListView* pList = GetList(n);
         SelectList(n);
         m_pServices->SelectVirtualFolder(0, path);
-        m_pCurrent->LoadListFile(path);
+        pList->LoadListFile(path);
         QString title;
         GetFileNameOfPath(path, title);
         m_pTabs->setTabText(n, title);
-        if (nRow != -1 && nRow >= 0 && nRow < m_pCurrent->List().GetItemCount()) {
-            m_pCurrent->List().SetPlayCursor(nRow);
-            m_pCurrent->ScrollToRow(nRow);
+        if (nRow != -1 && nRow >= 0 && nRow < pList->List().GetItemCount()) {
+            pList->List().SetPlayCursor(nRow);
+            pList->ScrollToRow(nRow);
         }
     }
     SelectList(kQueueTab);

@@ -608,12 +608,18 @@ void CRevListView::CommitEdit(int nRow, int nColumn, const QString& text)
 
 void CRevListView::mousePressEvent(QMouseEvent* pEvent)
 {
-    // In rotation a click in the Queue selects only the clicked row.
+    // In rotation a click in the Queue selects only the clicked row; the press still goes on to the
+    // table without its modifiers, so that a drag of that row (its singer's songs) can start from it.
     if (m_list.IsQueue() && m_list.Services().IsRotation() && pEvent->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(pEvent->position().toPoint());
         if (index.isValid()) {
             SelectRows({index.row()});
             setCurrentIndex(index);
+            QMouseEvent plain(pEvent->type(), pEvent->position(), pEvent->scenePosition(), pEvent->globalPosition(),
+                              pEvent->button(), pEvent->buttons(), Qt::NoModifier, pEvent->source(),
+                              pEvent->pointingDevice());
+            QTableView::mousePressEvent(&plain);
+            pEvent->setAccepted(plain.isAccepted());
             return;
         }
     }

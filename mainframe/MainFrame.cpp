@@ -288,8 +288,11 @@ LRESULT CMainFrame::OnUserThreadNotify(WPARAM wParam, LPARAM lParam)
     case NOTIFY_PROGRESS: UpdateProgress(nCode, lParam); return 0;
     case NOTIFY_SWITCH_VIEW: RefreshPanelViews(); return 0;
     case NOTIFY_QUEUE:
-        if (m_song.GetQueueRestore() == 1 && !RestoreWebQueue())
+        // The Queue the last run left comes back from its file; the web back end's queue joins it.
+        if (m_song.GetQueueRestore() == 1) {
             RestoreQueue();
+            MergeWebQueue();
+        }
         WriteQueueFile();
         return 0;
     case NOTIFY_ROTATION_TREE: OnRotationNotice(nCode); return 0;

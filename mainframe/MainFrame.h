@@ -976,8 +976,13 @@ public:
     int LibraryItemCount() const;
     // The library's record of the song number, or null.
     const _ITEMINFO* FindLibrarySong(int nSongNumber) const;
-    // A saved Queue entry from outside the library, added from its path; false when the file is gone.
-    bool RestoreQueueFile(const QueueFileEntry& e);
+    // Whether a tab of the play-list host holds the list file already.
+    bool PlaylistTabHolds(const QString& strFile) const;
+    // The library's record of the song file, or null.
+    const _ITEMINFO* FindLibraryFile(const QString& strFolder, const QString& strFileName) const;
+    // A saved Queue row put back at the row nAt: by its file when the file names one, else by its
+    // number; false when its song is gone.
+    bool RestoreQueueEntry(const QueueFileEntry& e, int nAt);
     // Every change of the Queue's rows saves it once (a notice, so a burst of changes saves once).
     void OnQueueContentChanged();
 
@@ -1052,8 +1057,8 @@ public:
     void CreateRemote();
     void OnRemoteStage5();
     void StopRemote();
-    // Case 10 the first time: the web back end's queue while the link is up; false otherwise.
-    bool RestoreWebQueue();
+    // The web back end's queue merged into the Queue while the link is up; false otherwise.
+    bool MergeWebQueue();
     // WM_CLOUD_RESULT: the cloud worker's results and the lists' cloud song requests.
     LRESULT OnCloudResult(WPARAM wParam, LPARAM lParam);
     // The phones hear the mixer's state with this text ("dialog" after the mixer settings, "" otherwise).

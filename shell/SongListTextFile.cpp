@@ -11,6 +11,9 @@
 
 namespace {
 
+// Lines with a NUL character from which on, when they are most of the lines read, a file is binary.
+constexpr int kNulLinesOfBinary = 4;
+
 const QString kHeaderLine = QString::fromUtf16(kPlaylistHeaderLine);
 
 QString LeftTrimmed(const QString& s)
@@ -252,17 +255,31 @@ ListFileReadResult ReadListFileRecords(const QString& strPath, const ListFileRea
 
     const bool bScanHeader = options.bHeaderInAnyMarkedFile ? CStdioFileEx::GetFileEncoding(strPath) != 0
                                                             : file.IsFileUnicodeText();
-    // Text files hold no NUL characters: such a file is binary, and reading on would make records of it.
+    // Text holds no NUL character. A line with one is left out (a stray byte must not cost the rest
+    // of the list); a file where most lines have one is binary, and reading on would make records of it.
     bool bBinary = false;
+    int nLine = 0;
+    int nNulLines = 0;
     const auto readLine = [&](QString& s) {
-        if (bBinary || !file.ReadString(s))
-            return false;
-        if (s.contains(QChar(0))) {
-            PrintMessage("ReadListFile %s: binary data, not a list\n", qUtf8Printable(strPath));
-            bBinary = true;
-            return false;
+        for (;;) {
+            if (bBinary || !file.ReadString(s))
+                return false;
+            ++nLine;
+            if (!s.contains(QChar(0)))
+                return true;
+            if (++nNulLines >= kNulLinesOfBinary && nNulLines * 2 > nLine) {
+                PrintMessage("ReadListFile %s: binary data, not a list\n", qUtf8Printable(strPath));
+                bBinary = true;
+                return false;
+            }
+            PrintMessage("ReadListFile %s: line %d holds a NUL character and is left out\n", qUtf8Printable(strPath),
+                         nLine);
         }
-        return true;
+    };
+    const auto rewind = [&] {
+        file.SeekToBegin();
+        nLine = 0;
+        nNulLines = 0;
     };
     const auto finish = [&](ListFileReadResult bad) {
         if (bBinary)
@@ -293,7 +310,7 @@ ListFileReadResult ReadListFileRecords(const QString& strPath, const ListFileRea
         }
         if (bBinary)
             return ListFileReadResult::InvalidUnicodeList;
-        file.SeekToBegin();
+        rewind();
     }
 
     QString strLanguage;
@@ -369,7 +386,7 @@ ListFileReadResult ReadListFileRecords(const QString& strPath, const ListFileRea
     }
 
     const QString strFolder = FolderOf(strPath);
-    file.SeekToBegin();
+    rewind();
     while (readLine(line)) {
         const QString t = LeftTrimmed(line);
         if (isComment(t) || line.size() < 4)

@@ -1,6 +1,7 @@
 #include "shell/WebRedirector.h"
 
 #include <QByteArray>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
 #include <chrono>
@@ -36,6 +37,18 @@ QByteArray CWebRedirector::NewPlayerKey()
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
     return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+QByteArray CWebRedirector::NewNonce()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+QByteArray CWebRedirector::PlayerProof(const QByteArray& key, const QByteArray& nonce)
+{
+    return QMessageAuthenticationCode::hash(nonce, key, QCryptographicHash::Sha256).toHex();
 }
 
 QByteArray CWebRedirector::PlayerKey()

@@ -32,6 +32,13 @@ public:
     static constexpr const char* kszFailurePrefix = "cannot start: ";
 
     static constexpr const char* kPlayerKeyHeader = "X-KT420-Player-Key";
+    // The link also sends a fresh nonce; the back end that was given the key answers its first
+    // message, the "command" "welcome", with PlayerProof of the two. Another back end on the same
+    // address (a second player's) cannot, and the link leaves it before it reads or sends a thing.
+    static constexpr const char* kPlayerNonceHeader = "X-KT420-Player-Nonce";
+    static QByteArray NewNonce();
+    // HMAC-SHA256 of the nonce under the key, as lower-case hex.
+    static QByteArray PlayerProof(const QByteArray& key, const QByteArray& nonce);
     // A new random key (64 hex digits).
     static QByteArray NewPlayerKey();
     // The key of the back end this process started last (empty: none); any thread.

@@ -2,11 +2,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "settings/mixer/MixerView.h"
 #include "mainframe/commands/QueueFile.h"
+#include "mainframe/remote/FrameRemote.h"
 #include "shell/Log.h"
 #include "shell/TunedeckApp.h"
 
@@ -82,9 +85,18 @@ void CMainFrame::WriteQueueFile()
     // Until the restore (start-up stage 5) has run, the file holds the last run's queue, which is
     // worth more than what this run has queued so far.
     if (m_song.GetQueueRestore() == 2) {
+        // A row the back end has not heard of (a reservation typed at the player, a drop) is announced,
+        // so that the phones see the same Queue.
+        if (m_listServices.IsWebSocketConnected() && std::any_of(items.begin(), items.end(), [](const _ITEMINFO& item) {
+                return item.llUniqueId == 0 && !(item.dwFlags & kItemSung);
+            }))
+            m_listServices.ResendQueueToWeb();
+        const int nCursor = m_pQueueList->GetPlayCursor();
         QStringList lines;
-        for (const _ITEMINFO& item : items)
-            lines << FormatQueueFileLine(item);
+        for (size_t i = 0; i < items.size(); ++i)
+            lines << FormatQueueFileLine(items[i], static_cast<int>(i) == nCursor);
+        if (const int64_t llPhoneId = m_pRemote ? m_pRemote->WebQueue().m_llPhoneIdSeen : 0; llPhoneId > 0)
+            lines << FormatQueuePhoneIdLine(llPhoneId);
         WriteQueueFileLines(QueueFilePath(), lines);
     }
     PostMessage(WM_USER_THREAD_NOTIFY, NotifyWParam(NOTIFY_ROTATION_TREE, 2), 0);
@@ -94,35 +106,43 @@ bool CMainFrame::RestoreQueue()
 {
     std::vector<QueueFileEntry> entries;
     const QString strPath = QueueFilePath();
-    const bool bRead = ReadQueueFile(strPath, entries);
+    int64_t llPhoneId = 0;
+    const bool bRead = ReadQueueFile(strPath, entries, &llPhoneId);
     // Restored once, whatever came back: from here on every change is saved.
     m_song.SetQueueRestore(2);
-    if (!bRead)
+    if (!bRead || !m_pQueueList) {
+        PrintMessage("Queue restore : no Queue kept in %s\n", qUtf8Printable(strPath));
         return false;
-    int nRestored = 0;
-    for (const QueueFileEntry& e : entries) {
-        // A song of the library comes back by its number; one from outside by its path.
-        if (e.nSongNumber > 0 && LibraryItemCount() > 0 && FindLibrarySong(e.nSongNumber)) {
-            ReserveSong(e.nSongNumber, e.nKey, e.nTempo, e.strSinger, 0, 0);
-            ++nRestored;
-        } else if (RestoreQueueFile(e)) {
-            ++nRestored;
-        } else {
-            PrintMessage("Queue restore : song %d (%s) not found\n", e.nSongNumber, qUtf8Printable(e.strTitle));
-        }
     }
-    PrintMessage("Queue restore : %d of %d songs\n", nRestored, static_cast<int>(entries.size()));
-    // The phones see the restored queue too.
-    if (nRestored > 0)
-        m_listServices.ResendQueueToWeb();
-    if (nRestored < static_cast<int>(entries.size())) {
+    if (m_pRemote)
+        m_pRemote->WebQueue().m_llPhoneIdSeen = std::max(m_pRemote->WebQueue().m_llPhoneIdSeen, llPhoneId);
+    // Rows that came in before the restore (a phone's request) go after the restored ones.
+    int nAt = 0;
+    int nCursor = -1;
+    for (const QueueFileEntry& e : entries) {
+        if (!RestoreQueueEntry(e, nAt)) {
+            PrintMessage("Queue restore : song %s (%s) not found\n", qUtf8Printable(e.strNumber),
+                         qUtf8Printable(e.strTitle));
+            continue;
+        }
+        if (e.nState & kQueueRowCursor)
+            nCursor = nAt;
+        ++nAt;
+    }
+    PrintMessage("Queue restore : %d of %d songs\n", nAt, static_cast<int>(entries.size()));
+    if (nCursor >= 0)
+        m_pQueueList->SetPlayCursor(nCursor);
+    m_pQueueList->RefreshList();
+    if (nAt < static_cast<int>(entries.size())) {
         // The next save replaces the file; what could not come back is kept beside it.
         const QString strKeep = strPath + QStringLiteral(".unrestored");
         QFile::remove(strKeep);
         if (!QFile::copy(strPath, strKeep))
             PrintMessage("Queue restore : cannot keep %s\n", qUtf8Printable(strKeep));
     }
-    return nRestored > 0;
+    // A jukebox that plays on by itself starts the restored Queue, whatever its songs are.
+    RebuildQueueNumbers();
+    return nAt > 0;
 }
 
 const _ITEMINFO* CMainFrame::FindLibrarySong(int nSongNumber) const
@@ -135,25 +155,66 @@ const _ITEMINFO* CMainFrame::FindLibrarySong(int nSongNumber) const
     return nullptr;
 }
 
-bool CMainFrame::RestoreQueueFile(const QueueFileEntry& e)
+const _ITEMINFO* CMainFrame::FindLibraryFile(const QString& strFolder, const QString& strFileName) const
 {
-    if (!m_pQueueList || e.strFileName.isEmpty())
+    if (!m_pServerList || strFileName.isEmpty())
+        return nullptr;
+    const QString strWanted = itemlist::LocalPath(itemlist::JoinFolderFile(strFolder, strFileName.section(u';', 0, 0)));
+    for (const _ITEMINFO& item : m_pServerList->Items()) {
+        if (itemlist::MainFileName(item) != strFileName.section(u';', 0, 0))
+            continue;
+        if (itemlist::LocalPath(
+                itemlist::JoinFolderFile(itemlist::Text(item.szFolder), itemlist::MainFileName(item))) == strWanted)
+            return &item;
+    }
+    return nullptr;
+}
+
+bool CMainFrame::RestoreQueueEntry(const QueueFileEntry& e, int nAt)
+{
+    _ITEMINFO row;
+    if (!e.strFileName.isEmpty()) {
+        // A row is the song of its file: the library's record of that file when it has one, else the
+        // file itself. Its number is not asked, since the library may give it to another song now.
+        const QString strFile = e.strFileName.section(u';', 0, 0);
+        if (!QFileInfo(itemlist::LocalPath(itemlist::JoinFolderFile(e.strFolder, strFile))).isFile())
+            return false;
+        if (const _ITEMINFO* pLibrary = FindLibraryFile(e.strFolder, e.strFileName)) {
+            row = *pLibrary;
+        } else {
+            CSongList scratch(LIST_ID_QUEUE);
+            const _ITEMINFO* p = scratch.ItemAt(scratch.AddMediaFile(e.strFileName, e.strFolder));
+            if (!p)
+                return false;
+            row = *p;
+            if (!e.strNumber.isEmpty())
+                itemlist::SetText(row.szIndex, e.strNumber);
+        }
+        if (!e.strTitle.trimmed().isEmpty())
+            itemlist::SetText(row.szTitle, e.strTitle);
+        if (!e.strArtist.trimmed().isEmpty())
+            itemlist::SetText(row.szArtist, e.strArtist);
+    } else if (const _ITEMINFO* pLibrary = FindLibrarySong(e.nSongNumber)) {
+        // A file of the record fields alone names its songs by their numbers.
+        row = *pLibrary;
+    } else {
         return false;
-    const QString strFile = e.strFileName.section(u';', 0, 0);
-    if (!QFileInfo(itemlist::LocalPath(itemlist::JoinFolderFile(e.strFolder, strFile))).isFile())
-        return false;
-    const int nRow = m_pQueueList->AddMediaFile(e.strFileName, e.strFolder);
-    _ITEMINFO* p = m_pQueueList->MutableItemAt(nRow);
-    if (!p)
-        return false;
-    if (!e.strTitle.trimmed().isEmpty())
-        itemlist::SetText(p->szTitle, e.strTitle);
-    if (!e.strArtist.trimmed().isEmpty())
-        itemlist::SetText(p->szArtist, e.strArtist);
-    itemlist::SetSetting(*p, SET_PITCH, std::clamp(e.nKey, -6, 6));
-    itemlist::SetSetting(*p, SET_TEMPO, std::clamp(e.nTempo, -10, 10));
-    itemlist::SetText(p->szCustomer, e.strSinger);
-    m_pQueueList->RefreshList();
+    }
+    row.pObject = nullptr;
+    row.pBlock = nullptr;
+    row.dwFlags &= ~(ITEM_PLAY_CURSOR | ITEM_HIGHLIGHTED | ITEM_MARKED | kItemSung | ITEM_EXTRA);
+    if (e.bRemote)
+        row.dwFlags |= ITEM_EXTRA;
+    if (e.nState & kQueueRowPlayed)
+        row.dwFlags |= kItemSung;
+    row.llUniqueId = e.llId;
+    // The back end's copy names the song by the number it was announced with.
+    if (e.llId != 0)
+        itemlist::SetText(row.szSourceTag, e.strNumber);
+    itemlist::SetSetting(row, SET_PITCH, std::clamp(e.nKey, -6, 6));
+    itemlist::SetSetting(row, SET_TEMPO, std::clamp(e.nTempo, -10, 10));
+    itemlist::SetText(row.szCustomer, e.strSinger);
+    m_pQueueList->InsertItemAt(std::min(nAt, m_pQueueList->GetItemCount()), row);
     return true;
 }
 

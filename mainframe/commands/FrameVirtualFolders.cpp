@@ -46,6 +46,14 @@ QString ListFileOf(const FolderKind& kind, const QString& strSubPath)
 
 }  // namespace
 
+bool CMainFrame::PlaylistTabHolds(const QString& strFile) const
+{
+    for (int n = 0; m_pPlaylistView && m_pPlaylistView->GetList(n); ++n)
+        if (m_pPlaylistView->GetList(n)->List().GetListFileName() == strFile)
+            return true;
+    return false;
+}
+
 int CMainFrame::PanelFolderKind() const
 {
     switch (m_nPanelMode) {
@@ -70,10 +78,12 @@ void CMainFrame::SelectVirtualPath(int nKind, const QString& strSubPath)
         PrintMessage("SelectVirtualPath(%d, %s)\n", nKind, qUtf8Printable(strFile));
         switch (nKind) {
         case 0:
-            // The play-list host loads its own file and names it here as well: not twice.
-            if (m_pPlaylistView && m_pPlaylistView->CurrentList() &&
-                m_pPlaylistView->CurrentList()->List().GetListFileName() != strFile)
-                m_pPlaylistView->CurrentList()->LoadListFile(strFile);
+            // The play-list host loads its own files and names them here as well: not twice, and a
+            // file a tab holds never into the Queue (the current list by the time the start's names come).
+            if (CRevListView* pCurrent = m_pPlaylistView ? m_pPlaylistView->CurrentList() : nullptr;
+                pCurrent && pCurrent->List().GetListFileName() != strFile &&
+                !(pCurrent->List().IsQueue() && PlaylistTabHolds(strFile)))
+                pCurrent->LoadListFile(strFile);
             break;
         case 1:
             if (m_pPictureView)

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "shell/Log.h"
 #include "shell/Paths.h"
 #include "shell/StdioFileEx.h"
@@ -58,14 +60,25 @@ QString BuildQueueText(const std::vector<_ITEMINFO>& items)
     return records.join(u';');
 }
 
-QString FormatQueueFileLine(const _ITEMINFO& item)
+namespace {
+const QString kPhoneIdPrefix = QStringLiteral(";phone id ");
+}
+
+QString FormatQueuePhoneIdLine(int64_t llId)
+{
+    return kPhoneIdPrefix + QString::number(llId);
+}
+
+QString FormatQueueFileLine(const _ITEMINFO& item, bool bCursor)
 {
     QString strFolder = itemlist::Text(item.szFolder);
     QString strFile = itemlist::Text(item.szFileName);
     const auto bad = [](const QString& t) { return t.contains(u'|') || t.contains(u'\r') || t.contains(u'\n'); };
     if (bad(strFolder) || bad(strFile))
         strFolder.clear(), strFile.clear();
-    return FormatQueueRecord(item) + u'|' + strFolder + u'|' + strFile;
+    const int nState = ((item.dwFlags & kItemSung) ? kQueueRowPlayed : 0) | (bCursor ? kQueueRowCursor : 0);
+    return FormatQueueRecord(item) + u'|' + strFolder + u'|' + strFile + u'|' + QString::number(nState) + u'|' +
+           QString::number(item.llUniqueId);
 }
 
 bool WriteQueueFileLines(const QString& strPath, const QStringList& lines)
@@ -107,9 +120,11 @@ bool WriteQueueFileText(const QString& strPath, const QString& strQueueText)
     return true;
 }
 
-bool ReadQueueFile(const QString& strPath, std::vector<QueueFileEntry>& entries)
+bool ReadQueueFile(const QString& strPath, std::vector<QueueFileEntry>& entries, int64_t* pPhoneId)
 {
     entries.clear();
+    if (pPhoneId)
+        *pPhoneId = 0;
     if (!QFileInfo(strPath).isFile())
         return false;
     CStdioFileEx file;
@@ -120,6 +135,11 @@ bool ReadQueueFile(const QString& strPath, std::vector<QueueFileEntry>& entries)
     QString line;
     while (file.ReadString(line)) {
         line = line.trimmed();
+        if (line.startsWith(kPhoneIdPrefix)) {
+            if (pPhoneId)
+                *pPhoneId = std::max<int64_t>(0, line.mid(kPhoneIdPrefix.size()).trimmed().toLongLong());
+            continue;
+        }
         if (!line.contains(u'|'))
             continue;
         const QStringList f = line.split(u'|');
@@ -129,6 +149,10 @@ bool ReadQueueFile(const QString& strPath, std::vector<QueueFileEntry>& entries)
         e.strArtist = f.value(2);
         e.strFolder = f.value(5);
         e.strFileName = f.value(6);
+        e.strNumber = f[0].trimmed();
+        e.bRemote = f.value(4).trimmed() == u"1";
+        e.nState = f.value(7).trimmed().toInt() & (kQueueRowPlayed | kQueueRowCursor);
+        e.llId = std::max<qlonglong>(0, f.value(8).trimmed().toLongLong());
         if (e.nSongNumber == 0 && e.strFileName.isEmpty())
             continue;
         if (f.size() > 3) {

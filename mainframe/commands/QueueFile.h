@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 #include "lists/ItemInfo.h"
@@ -22,10 +23,19 @@ QString QueueFilePath();
 // is kept).
 bool WriteQueueFileText(const QString& strPath, const QString& strQueueText);
 
-// The file's line of a row: the record, then "|folder|file name" so that a song that is not in the
-// song library (a file given on the command line, a song of a playlist) comes back from its path.
+// The file's line of a row: the record, then "|folder|file name|state|id". A row comes back by its
+// file (a library number may since name another song, and a song from outside the library has
+// none), with its state (bit 0 played, bit 1 the play cursor) so that a sung song does not wait
+// again, and its id at the web back end so that the back end's copy of it is known for the same row.
 // Folder and file name are left empty when they hold "|" or a line break.
-QString FormatQueueFileLine(const _ITEMINFO& item);
+// The flag an opened Queue entry gets: it has been sung and is no reservation any more.
+inline constexpr DWORD kItemSung = 0x40;
+inline constexpr int kQueueRowPlayed = 1;
+inline constexpr int kQueueRowCursor = 2;
+QString FormatQueueFileLine(const _ITEMINFO& item, bool bCursor = false);
+// The line after the rows that keeps the newest id of a phone's entry the player has heard of, so
+// that at the next link the back end's entries it never heard of are told from those it took out.
+QString FormatQueuePhoneIdLine(int64_t llId);
 // Writes the lines (one a line, no line break after the last) through a temporary file renamed over
 // the old one; false when it could not be written (the old file is kept).
 bool WriteQueueFileLines(const QString& strPath, const QStringList& lines);
@@ -39,8 +49,13 @@ struct QueueFileEntry {
     QString strArtist;
     QString strFolder;
     QString strFileName;
+    // Field 0 as written ("000123", or the index text of a song from outside the library).
+    QString strNumber;
+    bool bRemote = false;
+    int nState = 0;
+    int64_t llId = 0;
 };
 // The songs of the file: lines that hold "|" and start with a non-zero number, and lines with a path
-// (number 0) of songs from outside the library. False when the file is missing or unreadable
-// (nothing restored).
-bool ReadQueueFile(const QString& strPath, std::vector<QueueFileEntry>& entries);
+// (number 0) of songs from outside the library; a file of the five record fields alone is read by
+// its numbers. False when the file is missing or unreadable (nothing restored).
+bool ReadQueueFile(const QString& strPath, std::vector<QueueFileEntry>& entries, int64_t* pPhoneId = nullptr);

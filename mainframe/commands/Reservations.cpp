@@ -86,7 +86,7 @@ void CMainFrame::RebuildQueueNumbers()
     // queue restored at start, a reservation made while stopped).
     CTunedeckApp* pApp = TheApp();
     if ((m_song.GetPlayKind() == 2 || m_nPlayState == 0) && !m_panel.GetSinglePlay() && pApp && pApp->m_bServerStart &&
-        pApp->m_bAutoContinuous && m_pQueueList->GetItemCount() > 0)
+        pApp->m_bAutoContinuous && m_pQueueList->HasNextSong())
         OnHotKey(3, 0);
 }
 

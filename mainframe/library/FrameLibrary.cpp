@@ -145,6 +145,9 @@ void CMainFrameListServices::ResendQueueToWeb()
         if (!p)
             continue;
         if (p->llUniqueId == 0) {
+            // A song sung while the back end did not hear stays the player's alone.
+            if (p->dwFlags & 0x40)
+                continue;
             p->llUniqueId = llNextId++;
             p->nPosition = 199;
             const int nNumber = itemlist::SongNumber(*p);

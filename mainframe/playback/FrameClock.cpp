@@ -471,6 +471,7 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
 void CMainFrame::PlayNextAfterEnd(int nReason)
 {
     const int nTries = m_pPlayList ? m_pPlayList->GetItemCount() : 0;
+    const bool bAnyNext = m_pPlayList && m_pPlayList->HasNextSong();
     for (int i = 0; i <= nTries; ++i) {
         if (!m_pPlayList || !m_pPlayList->HasNextSong())
             break;
@@ -485,6 +486,12 @@ void CMainFrame::PlayNextAfterEnd(int nReason)
         PrintMessage("Next song (%d) did not start (%x); going on with the list\n", nReason, static_cast<unsigned>(hr));
     }
     PrintMessage("No next song to play\n");
+    // Play takes the song after the last one played, whatever row is selected: say why nothing came
+    // (a song that would not open has said so itself).
+    if (nReason == 3 && !bAnyNext)
+        ShowStatusMessage(
+            QStringLiteral("No next song to play: the songs of the list have been played (double-click "
+                           "a row to play it)"));
 }
 
 void CMainFrame::DispatchPanelCommand(int nCode, LPARAM lParam, const QString& strText)

@@ -13,6 +13,8 @@
 #include "engines/midi/AudioManager.h"
 #include "engines/midi/AudioSong.h"
 #include "engines/video/VideoStream.h"
+#include "lists/PlaylistView.h"
+#include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "library/contest/ContestView.h"
 #include "mainframe/MainFrame.h"
@@ -815,10 +817,16 @@ HRESULT CMainFrame::PrevSoundFile()
         return E_FAIL;
     QString strPath;
     if (m_pPlayList->IsQueue() && m_pPlayList->GetItemCount() > 0) {
-        const int nRow = std::max(0, m_pPlayList->GetPlayCursor());
+        // The Queue view's current row: the one selected, else the one played last. Play goes on
+        // after it.
+        int nRow = std::max(0, m_pPlayList->GetPlayCursor());
+        if (CRevListView* pView = m_pPlaylistView ? m_pPlaylistView->GetList(CPlaylistView::kQueueTab) : nullptr;
+            pView && &pView->List() == m_pPlayList && !pView->SelectedRows().empty())
+            nRow = m_pPlayList->MapRowToItem(pView->SelectedRows().front());
         strPath = m_pPlayList->ResolveItemPath(nRow);
         if (strPath.isEmpty())
             return E_FAIL;
+        m_pPlayList->SetPlayCursor(nRow);
         if (const _ITEMINFO* pItem = m_pPlayList->ItemAt(nRow))
             m_song.SetPendingPlayItem(*pItem);
     } else if (m_pPlayList->GetItemCount() > 1) {

@@ -236,6 +236,10 @@ LRESULT CFrameRemote::OnWebSocketFrame(WPARAM wParam, LPARAM lParam)
         if (bUp) {
             m_lastPlayState.clear();
             PublishSongbook();
+            // A link that comes up after the start's restore brings the two queues together; one that
+            // comes before it waits for it.
+            if (m_frame.GetQueueRestore() == 2)
+                MergeWebQueue();
         }
     }
     const int nQueueBefore = QueueCount(m_frame);
@@ -272,17 +276,22 @@ void CFrameRemote::SendQueueOrder(const std::vector<LONGLONG>& ids)
         m_pWebSocketThread->SendQueueOrder(ids);
 }
 
-bool CFrameRemote::RestoreWebQueue()
+bool CFrameRemote::MergeWebQueue()
 {
     if (!m_webSender.IsWebSocketConnected())
         return false;
-    if (!m_webQueue.LoadWebQueue(1)) {
-        PrintMessage("Queue restore : the web back end did not answer\n");
+    std::vector<int64_t> stale;
+    if (!m_webQueue.MergeWebQueue(stale))
         return false;
+    // The back end forgets what the player took out while it did not hear, and learns what it lacks.
+    for (const int64_t llId : stale) {
+        _ITEMINFO gone = itemlist::MakeItem();
+        gone.llUniqueId = llId;
+        m_pWebSocketThread->SendQueueDelete(&gone);
     }
-    PrintMessage("Queue restore : %d songs from the web back end\n", QueueCount(m_frame));
-    // A back end that keeps no queue of its own (its first run) leaves the file's queue to come back.
-    return QueueCount(m_frame) > 0;
+    m_frame.ListServices().ResendQueueToWeb();
+    m_frame.RebuildQueueNumbers();
+    return true;
 }
 
 void CFrameRemote::OnSecondTick()
@@ -459,12 +468,9 @@ void CMainFrame::StopRemote()
         m_pRemote->Stop();
 }
 
-bool CMainFrame::RestoreWebQueue()
+bool CMainFrame::MergeWebQueue()
 {
-    if (!m_pRemote || !m_pRemote->RestoreWebQueue())
-        return false;
-    m_song.SetQueueRestore(2);
-    return true;
+    return m_pRemote && m_pRemote->MergeWebQueue();
 }
 
 LRESULT CMainFrame::OnCopyData(const platform::COPYDATASTRUCT* pCds)

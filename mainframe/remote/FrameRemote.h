@@ -290,9 +290,9 @@ public:
     void SendQueueInsert(const _ITEMINFO& item);
     void SendQueueDelete(const _ITEMINFO& item);
     void SendQueueOrder(const std::vector<LONGLONG>& ids);
-    // Case 10 the first time: the back end's queue replaces the file's while the link is up; false
-    // when the link is down or the back end did not answer.
-    bool RestoreWebQueue();
+    // The back end's queue merged into the Queue (CWebQueue::MergeWebQueue), the back end told of
+    // the difference; false when the link is down or the back end did not answer.
+    bool MergeWebQueue();
     // The karaoke screen's finished frame into the shared block (the touch lists mirror it).
     void PublishScreen(const QImage& image);
     // The songbook the phones search: written into the back end's media folder as JSON.

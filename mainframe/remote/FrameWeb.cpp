@@ -168,23 +168,10 @@ void CFrameWebServices::ReorderWebQueue(const std::string& strJson)
 
 void CFrameWebServices::LoadWebQueue()
 {
-    CSongList* pQueue = m_frame.GetQueueList();
-    const std::vector<_ITEMINFO> kept = pQueue ? pQueue->Items() : std::vector<_ITEMINFO>();
-    m_frame.GetRemote()->WebQueue().LoadWebQueue(0);
-    // A back end with no queue of its own (its first run) must not empty the Queue the player
-    // restored: the player's rows stay and the back end is told of them.
-    if (!pQueue || pQueue->GetItemCount() > 0 || kept.empty())
-        return;
-    for (_ITEMINFO item : kept) {
-        item.pObject = nullptr;
-        item.pBlock = nullptr;
-        item.llUniqueId = 0;
-        pQueue->InsertItemAt(pQueue->GetItemCount(), item);
-    }
-    PrintMessage("Queue restore : the web back end holds no queue; %d songs kept\n", pQueue->GetItemCount());
-    pQueue->RefreshList();
-    m_frame.ListServices().ResendQueueToWeb();
-    m_frame.RebuildQueueNumbers();
+    // The back end asks for its queue to be fetched: it joins the player's, never replaces it, and
+    // before the start's restore the restore does it.
+    if (m_frame.GetQueueRestore() == 2 && m_frame.GetRemote())
+        m_frame.GetRemote()->MergeWebQueue();
 }
 
 CSongList* CFrameWebServices::GetQueueList()
@@ -526,17 +513,23 @@ void CFrameWebServices::WatchWebBackend()
         m_nBackendMissingTicks = 0;
         // Each start has a key of its own: one report for each start that ended.
         const QByteArray start = CWebRedirector::PlayerKey();
-        if (pBackend->IsRunning() || start == m_backendReported)
+        if (pBackend->IsRunning() || start.isEmpty() || start == m_backendReported)
             return;
         m_backendReported = start;
+        // The key goes with the back end it was given to: the link tries nothing else on the address
+        // (a second player's back end holding the port), and phones are off until a restart.
+        CWebRedirector::SetPlayerKey(QByteArray());
         const QString strReason = pBackend->GetFailure();
-        strText = strReason.isEmpty()
-                      ? QStringLiteral("The web back end for phones stopped (see %1)").arg(CWebRedirector::LogPath())
-                      : QStringLiteral("The web back end for phones could not start: %1").arg(strReason);
+        strText =
+            strReason.isEmpty()
+                ? QStringLiteral("The web back end for phones stopped (see %1); phones are off")
+                      .arg(CWebRedirector::LogPath())
+                : QStringLiteral("The web back end for phones could not start: %1; phones are off").arg(strReason);
     } else {
         if (++m_nBackendMissingTicks != kMissingTicksBeforeReport)
             return;
-        strText = QStringLiteral("The web back end for phones could not start: %1").arg(MissingBackendReason());
+        strText = QStringLiteral("The web back end for phones could not start: %1; phones are off")
+                      .arg(MissingBackendReason());
     }
     PrintMessage("CMainFrame : %s\n", qUtf8Printable(strText));
     m_frame.ShowStatusMessage(strText);

@@ -7,8 +7,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
 
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
@@ -173,6 +175,8 @@ int CWebQueue::InsertWebQueueEntry(const std::string& strJson, bool bRefresh)
     const QString strTitle = text("title"), strArtist = text("artist"), strCustomer = text("customer");
     const QString strAlbum = text("album"), strFile = text("file"), strPath = text("path");
     const std::string strClientId = webmsg::GetString(rec, "clientId");
+    if (strClientId != kszWebClientId)
+        m_llPhoneIdSeen = std::max<int64_t>(m_llPhoneIdSeen, llId);
 
     m_pFrame->SelectQueueList();
     CSongList* pQueue = m_pFrame->GetQueueList();
@@ -327,5 +331,78 @@ bool CWebQueue::LoadWebQueue(int)
                      strError.c_str());
     }
     m_pFrame->RebuildQueueNumbers();
+    return true;
+}
+
+bool CWebQueue::MergeWebQueue(std::vector<int64_t>& staleIds)
+{
+    staleIds.clear();
+    const QString strUrl = QueueUrl(m_strLocalHost, m_strLocalPort, YearStamp());
+    std::string strBody;
+    const int nStatus = HttpGetText(strUrl, {}, strBody);
+    if (nStatus == 0) {
+        PrintMessage("MergeWebQueue: the web back end did not answer\n");
+        return false;
+    }
+    Json::Value root;
+    std::string strError;
+    if (nStatus != 200 || !webmsg::ParseJson(QByteArray::fromStdString(strBody), root, &strError) || !root.isArray()) {
+        PrintMessage("MergeWebQueue: status %d, queue left as it was%s%s\n", nStatus, strError.empty() ? "" : ": ",
+                     strError.c_str());
+        return true;
+    }
+    m_pFrame->SelectQueueList();
+    CSongList* pQueue = m_pFrame->GetQueueList();
+    std::unordered_set<int64_t> held;
+    for (const _ITEMINFO& item : pQueue->Items())
+        if (item.llUniqueId != 0)
+            held.insert(item.llUniqueId);
+    // What arrived after the newest entry the player heard of is new; older ones it took out.
+    const int64_t llSeen = m_llPhoneIdSeen;
+    std::unordered_set<int64_t> there;
+    int nAdded = 0;
+    for (const Json::Value& rec : root) {
+        if (!rec.isObject())
+            continue;
+        const int64_t llId = webmsg::GetInt64(rec, "id");
+        if (llId == 0)
+            continue;
+        there.insert(llId);
+        if (held.count(llId) || (rec.isMember("played") && rec["played"].isBool() && rec["played"].asBool()))
+            continue;
+        // A row kept without its id (a Queue file of an older player) is the entry of its song and singer.
+        const int nNumber = LeadingNumber(QString::fromStdString(webmsg::GetString(rec, "number")));
+        const QString strCustomer = HtmlUnescape(QString::fromStdString(webmsg::GetString(rec, "customer")));
+        _ITEMINFO* pSame = nullptr;
+        for (int i = 0; nNumber > 0 && !pSame && i < pQueue->GetItemCount(); ++i)
+            if (_ITEMINFO* p = pQueue->MutableItemAt(i); p && p->llUniqueId == 0 && !(p->dwFlags & 0x40) &&
+                                                         itemlist::SongNumber(*p) == nNumber &&
+                                                         Text(p->szCustomer) == strCustomer)
+                pSame = p;
+        if (pSame) {
+            pSame->llUniqueId = llId;
+            held.insert(llId);
+            continue;
+        }
+        if (webmsg::GetString(rec, "clientId") != kszWebClientId && llId > llSeen) {
+            const int nBefore = pQueue->GetItemCount();
+            InsertWebQueueEntry(webmsg::WriteJson(rec), false);
+            nAdded += pQueue->GetItemCount() - nBefore;
+            continue;
+        }
+        staleIds.push_back(llId);
+    }
+    int nLost = 0;
+    for (int i = 0; i < pQueue->GetItemCount(); ++i)
+        if (_ITEMINFO* p = pQueue->MutableItemAt(i); p && p->llUniqueId != 0 && !there.count(p->llUniqueId)) {
+            p->llUniqueId = 0;
+            ++nLost;
+        }
+    PrintMessage(
+        "MergeWebQueue: %d entries at the back end; %d new from phones, %d gone from the Queue, %d rows "
+        "it did not have\n",
+        static_cast<int>(root.size()), nAdded, static_cast<int>(staleIds.size()), nLost);
+    m_pFrame->RefreshQueueList();
+    m_pFrame->AutoSizeQueueColumns();
     return true;
 }

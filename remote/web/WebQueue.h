@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lists/ItemInfo.h"
 
@@ -63,6 +64,12 @@ public:
     // Fetches /samples/server/queue and rebuilds the queue list from it; false when the back end
     // did not answer at all (the queue list is then left as it was).
     bool LoadWebQueue(int nUnused = 0);
+    // Fetches the back end's queue and merges it into the queue list without losing a row of it:
+    // a row the back end also holds (the same id) stays as the player has it; a waiting entry of a
+    // phone newer than any the player heard of is added at the end; a row the back end lacks loses
+    // its id, so that it is announced to the back end again. The ids of the back end's waiting
+    // entries the player took out meanwhile go to staleIds. False when the back end did not answer.
+    bool MergeWebQueue(std::vector<int64_t>& staleIds);
 
     // "http://host:port/samples/server/queue?t=<t>".
     static QString QueueUrl(const QString& strHost, const QString& strPort, uint32_t t);
@@ -72,6 +79,8 @@ public:
     // CTunedeckApp::m_strLocalHost / m_strLocalPort.
     QString m_strLocalHost = QStringLiteral("127.0.0.1");
     QString m_strLocalPort = QStringLiteral("5000");
+    // The newest id of a phone's entry the player has heard of (the Queue file keeps it).
+    int64_t m_llPhoneIdSeen = 0;
 
 private:
     IWebQueueFrame* m_pFrame;

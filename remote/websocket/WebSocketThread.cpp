@@ -27,6 +27,10 @@ public:
         m_pReconnect->setSingleShot(true);
         connect(m_pReconnect, &QTimer::timeout, this, [this] { Open(); });
 
+        m_pWelcome = new QTimer(this);
+        m_pWelcome->setSingleShot(true);
+        connect(m_pWelcome, &QTimer::timeout, this, [this] { LeaveForeign("no welcome came"); });
+
         m_pDrain = new QTimer(this);
         connect(m_pDrain, &QTimer::timeout, this, [this] { Drain(); });
         m_pDrain->start(pThread->m_msDrainPeriod);
@@ -37,21 +41,29 @@ public:
         if (!m_pThread->IsRunning() || m_pThread->IsSuspended())
             return;
         m_pThread->SetConnected(0);
+        // The key of the back end as last started, read afresh for every attempt: a restarted back
+        // end has a new one. Without one this player runs no back end, and whatever listens on its
+        // address is not its own.
+        m_key = CWebRedirector::PlayerKey();
+        if (m_key.isEmpty()) {
+            m_pReconnect->start(m_pThread->m_msReconnect);
+            return;
+        }
         NewSocket();
         QWebSocketHandshakeOptions options;
         options.setSubprotocols({QStringLiteral("ws-connect")});
         m_bAttempt = true;
-        // The key of the back end as last started, read afresh for every attempt: a restarted back
-        // end has a new one. Without it the back end takes the link for a phone.
+        m_bWelcomed = false;
+        m_nonce = CWebRedirector::NewNonce();
         QNetworkRequest request(QUrl(QString::fromStdString(m_pThread->GetServerUrl())));
-        const QByteArray key = CWebRedirector::PlayerKey();
-        if (!key.isEmpty())
-            request.setRawHeader(CWebRedirector::kPlayerKeyHeader, key);
+        request.setRawHeader(CWebRedirector::kPlayerKeyHeader, m_key);
+        request.setRawHeader(CWebRedirector::kPlayerNonceHeader, m_nonce);
         m_pSocket->open(request, options);
     }
 
     void Close()
     {
+        m_pWelcome->stop();
         m_pDrain->stop();
         m_pReconnect->stop();
         m_bAttempt = false;
@@ -102,12 +114,42 @@ private:
         connect(m_pSocket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& data) { OnFrame(data); });
     }
 
-    void OnConnected()
+    // The socket is open; the link is up once the back end proved it is this player's own.
+    void OnConnected() { m_pWelcome->start(kWelcomeWaitMs); }
+
+    void OnWelcomed()
     {
+        m_pWelcome->stop();
+        m_bWelcomed = true;
         m_bWasConnected = true;
+        m_bForeignLogged = false;
         m_pThread->SetConnected(1);
         m_pThread->Notify(CWebSocketThread::kFrameConnected, nullptr);
         Drain();
+    }
+
+    void LeaveForeign(const char* pszWhy)
+    {
+        m_pWelcome->stop();
+        if (!m_bForeignLogged)
+            PrintMessage(
+                "WebSocket: the server at %s is not the web back end this player started (%s); phones are off\n",
+                m_pThread->GetServerUrl().c_str(), pszWhy);
+        m_bForeignLogged = true;
+        if (m_pSocket)
+            m_pSocket->abort();
+    }
+
+    // The back end's first message: its welcome with the proof of the key this player gave it.
+    bool IsWelcome(const QByteArray& data) const
+    {
+        Json::Value root;
+        if (!webmsg::ParseJson(data, root, nullptr) || !root.isObject())
+            return false;
+        const Json::Value& d = root["data"];
+        return webmsg::GetString(root, "key") == "command" && webmsg::GetString(root, "operation") == "welcome" &&
+               d.isObject() &&
+               QByteArray::fromStdString(webmsg::GetString(d, "proof")) == CWebRedirector::PlayerProof(m_key, m_nonce);
     }
 
     void OnClosed()
@@ -115,6 +157,7 @@ private:
         if (!m_bAttempt)
             return;
         m_bAttempt = false;
+        m_pWelcome->stop();
         // A back end that went away is retried quietly; a link we closed for a broken frame is worth a line.
         const auto nCode = m_pSocket->closeCode();
         if (m_bWasConnected && nCode != QWebSocketProtocol::CloseCodeNormal &&
@@ -142,6 +185,13 @@ private:
 
     void OnFrame(const QByteArray& data)
     {
+        if (!m_bWelcomed) {
+            if (IsWelcome(data))
+                OnWelcomed();
+            else
+                LeaveForeign("it did not answer with the key's proof");
+            return;
+        }
         if (!m_pThread->IsSuspended())
             m_pThread->Notify(CWebSocketThread::kFrameText, &data);
     }
@@ -161,6 +211,12 @@ private:
     QWebSocket* m_pSocket = nullptr;
     QTimer* m_pReconnect = nullptr;
     QTimer* m_pDrain = nullptr;
+    QTimer* m_pWelcome = nullptr;
+    static constexpr int kWelcomeWaitMs = 5000;
+    QByteArray m_key;
+    QByteArray m_nonce;
+    bool m_bWelcomed = false;
+    bool m_bForeignLogged = false;
     bool m_bAttempt = false;
     bool m_bWasConnected = false;
 };

@@ -31,7 +31,8 @@ TEST_F(BackEndStartRoad, APortThatIsNoNumberIsNamed)
     for (const char* pszPort : {"notaport", "70000"}) {
         PrepareBackEnd(kSongs, QString::fromLatin1(pszPort));
         ExpectSaid(QStringLiteral(
-                       "The web back end for phones could not start: the port \"%1\" is not a number from 1 to 65535")
+                       "The web back end for phones could not start: the port \"%1\" is not a number from 1 to 65535; "
+                       "phones are off")
                        .arg(QString::fromLatin1(pszPort)));
     }
 }
@@ -42,7 +43,7 @@ TEST_F(BackEndStartRoad, APortInUseIsNamed)
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
     const QString strPort = QString::number(holder.serverPort());
     PrepareBackEnd(kSongs, strPort);
-    ExpectSaid(
-        QStringLiteral("The web back end for phones could not start: port %1 on 127.0.0.1 is in use by another program")
-            .arg(strPort));
+    ExpectSaid(QStringLiteral("The web back end for phones could not start: port %1 on 127.0.0.1 is in use by another "
+                              "program; phones are off")
+                   .arg(strPort));
 }

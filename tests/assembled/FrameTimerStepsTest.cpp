@@ -17,6 +17,7 @@
 
 #include "assembled/AssembledPlayer.h"
 #include "assembled/RemoteRoad.h"
+#include "remote/BackEndPeer.h"
 #include "disc/tools/FileDialogs.h"
 #include "library/hosts/ServerView.h"
 #include "lists/RevListView.h"
@@ -269,6 +270,7 @@ TEST_F(FrameTimerSteps, TheWebBackEndHearsThePlayStateEveryThreeSecondsWhileNoth
     QObject::connect(&server, &QWebSocketServer::newConnection, [&] {
         while (QWebSocket* p = server.nextPendingConnection()) {
             links.emplace_back(p);
+            p->sendTextMessage(remotetest::PlayerWelcome(*p));
             QObject::connect(p, &QWebSocket::textMessageReceived, [&](const QString& s) {
                 if (s.contains(QStringLiteral("\"type\":\"play\"")) && s.contains(QStringLiteral("\"ram\""))) {
                     playStates.push_back(clock.elapsed());
@@ -278,6 +280,8 @@ TEST_F(FrameTimerSteps, TheWebBackEndHearsThePlayStateEveryThreeSecondsWhileNoth
     });
     SetIni("Settings", "strLocalHost", "127.0.0.1");
     SetIni("Settings", "strLocalPort", QString::number(nPort));
+    // The stand-in is the back end the player gave its key.
+    remotetest::EnsurePlayerKey();
     ASSERT_TRUE(StartPlayer());
     ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
     // The queue restore asks the stand-in for the queue and waits for its answer; count after it.

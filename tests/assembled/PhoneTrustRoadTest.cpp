@@ -1,6 +1,7 @@
 // What a phone cannot plant in the player: a file or folder of its own, or a song outside the
 // songbook. Neither reaches the Queue live, nor at the player's next starts, when the player takes
 // over the queue its web back end kept (also one an older back end wrote with a phone's path in it).
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,10 +80,12 @@ TEST_F(PhoneTrustRoad, APlantedPathOrASongOutsideTheSongbookNeverReachesTheQueue
     QJsonArray queue = QJsonDocument::fromJson(stored.readAll()).array();
     stored.close();
     ASSERT_EQ(queue.size(), 1);
+    // The back end's ids are its clock's microseconds: these came after every entry the player heard of.
+    const qint64 llNewer = QDateTime::currentMSecsSinceEpoch() * 1000;
     for (const auto& [nId, strNumber, strTitle] :
-         {std::tuple{4242, "987655", "OLD-PLANT"}, std::tuple{4243, "201", "Quiet Harbour"}})
+         {std::tuple{llNewer + 1, "987655", "OLD-PLANT"}, std::tuple{llNewer + 2, "201", "Quiet Harbour"}})
         queue.append(QJsonObject{{"id", nId},
-                                 {"rank", nId},
+                                 {"rank", static_cast<int>(nId % 1000)},
                                  {"number", strNumber},
                                  {"title", strTitle},
                                  {"artist", "x"},
@@ -96,12 +99,12 @@ TEST_F(PhoneTrustRoad, APlantedPathOrASongOutsideTheSongbookNeverReachesTheQueue
 
     const QString strConfig = GetSystemDriveAppPath(QStringLiteral("Lyriva/data/cache/config.json"));
     for (int nRun = 0; nRun < 2; ++nRun) {
-        // A back end that has not heard of the songbook yet makes the player take its queue over
-        // as soon as the link is up, whether or not the start's own queue restore came first.
+        // A back end that has not heard of the songbook yet makes the player take in its queue as
+        // soon as the link is up, whether or not the start's own queue restore came first.
         ASSERT_TRUE(!QFile::exists(strConfig) || QFile::remove(strConfig));
-        const qsizetype nLoadsBefore = RunLog().count("LoadWebQueue: ");
+        const qsizetype nLoadsBefore = RunLog().count("MergeWebQueue: ");
         StartLinked();
-        ASSERT_TRUE(RunUntil([&] { return RunLog().count("LoadWebQueue: ") > nLoadsBefore; }, 30000)) << nRun;
+        ASSERT_TRUE(RunUntil([&] { return RunLog().count("MergeWebQueue: ") > nLoadsBefore; }, 30000)) << nRun;
         const QString strRows = QueueRows().join(u'\n');
         EXPECT_TRUE(strRows.contains("Late Train") && strRows.contains("Quiet Harbour"))
             << nRun << ": " << strRows.toStdString();

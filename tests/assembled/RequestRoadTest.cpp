@@ -408,11 +408,13 @@ TEST_F(RequestRoadTest, ABrokenLibraryFileLoadsTheRestAndLogsEachBadRecord)
 TEST_F(RequestRoadTest, WithoutALibraryTheQueueComesBackFromTheSongPaths)
 {
     const QString strSong = Root() + "/Loose/loose.wav";
+    const QString strNext = Root() + "/Loose/later.wav";
     QDir().mkpath(Root() + "/Loose");
     ASSERT_TRUE(MakeTone(strSong, 20, 500));
-    ASSERT_TRUE(StartPlayer({strSong}));
+    ASSERT_TRUE(MakeTone(strNext, 20, 600));
+    ASSERT_TRUE(StartPlayer({strSong, strNext}));
     ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1; }, 20000));
-    // Stage 5 has run and saved the Queue with the song's path.
+    // Stage 5 has run and saved the Queue with the songs' paths.
     ASSERT_TRUE(
         RunUntil([&] { return Frame()->GetQueueRestore() == 2 && QFile(Root() + "/History/Queue.txt").size() > 2; },
                  15000));
@@ -421,12 +423,13 @@ TEST_F(RequestRoadTest, WithoutALibraryTheQueueComesBackFromTheSongPaths)
     ASSERT_TRUE(StartPlayer());
     ASSERT_EQ(Frame()->LibraryItemCount(), 0);
     ASSERT_TRUE(RunUntil([&] { return Frame()->GetQueueRestore() == 2; }, 15000));
-    ASSERT_EQ(Queue().GetItemCount(), 1);
+    ASSERT_EQ(Queue().GetItemCount(), 2);
+    // The song that was sung before the stop stays sung: Play takes the one after it.
     Press(Qt::Key_Return);
     ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1; }, 20000));
     std::lock_guard lock(Frame()->MediaSourceLock());
     ASSERT_NE(Frame()->GetHead(), nullptr);
-    EXPECT_TRUE(Frame()->GetHead()->m_strAudioFile.endsWith("loose.wav"))
+    EXPECT_TRUE(Frame()->GetHead()->m_strAudioFile.endsWith("later.wav"))
         << qUtf8Printable(Frame()->GetHead()->m_strAudioFile);
 }
 

@@ -115,7 +115,7 @@ TEST_F(QueueBroadcast, TheSavedQueueComesBackFromTheLibraryAtTheNextStart)
     EXPECT_EQ(itemlist::GetSetting(*p0, SET_TEMPO), -1);
     EXPECT_EQ(itemlist::Text(p0->szCustomer), "Ann");
     EXPECT_EQ(itemlist::Text(m_queue.ItemAt(1)->szTitle), "Beta");
-    EXPECT_TRUE(LogText().contains("song 999 (Gone) not found"));
+    EXPECT_TRUE(LogText().contains("song 000999 (Gone) not found"));
     // The file now holds what was restored; the songs that did not come back are kept beside it.
     ASSERT_TRUE(ReadQueueFile(strFile, entries));
     ASSERT_EQ(entries.size(), 2u);

@@ -92,3 +92,44 @@ TEST(QueueFile, ALineThatIsNotARecordIsSkipped)
     EXPECT_EQ(entries[1].nSongNumber, 88);
     EXPECT_EQ(entries[1].nKey, 0);
 }
+
+TEST(QueueFile, ARowKeepsItsFileStateAndIdAndAFileOfTheRecordFieldsAloneIsRead)
+{
+    const QString path = kttest::MakeTempFolder("queue") + "/Queue.txt";
+    _ITEMINFO sung = Row("1 (000001)", "Out", "", "Ann", 2, -1);
+    itemlist::SetText(sung.szFolder, "/songs/out");
+    itemlist::SetText(sung.szFileName, "Out Song.mp3;Out Song.cdg");
+    sung.dwFlags |= kItemSung;
+    _ITEMINFO waiting = Row("2 (000007)", "Web", "Band", "Bo", 0, 3, true);
+    waiting.llUniqueId = 1735000000000123;
+    ASSERT_TRUE(WriteQueueFileLines(path, {FormatQueueFileLine(sung, true), FormatQueueFileLine(waiting),
+                                           FormatQueuePhoneIdLine(1735000000000999)}));
+    std::vector<QueueFileEntry> entries;
+    int64_t llPhoneId = 0;
+    ASSERT_TRUE(ReadQueueFile(path, entries, &llPhoneId));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(llPhoneId, 1735000000000999);
+    EXPECT_EQ(entries[0].strFolder, "/songs/out");
+    EXPECT_EQ(entries[0].strFileName, "Out Song.mp3;Out Song.cdg");
+    EXPECT_EQ(entries[0].strNumber, "000001");
+    EXPECT_EQ(entries[0].nState, kQueueRowPlayed | kQueueRowCursor);
+    EXPECT_EQ(entries[0].llId, 0);
+    EXPECT_FALSE(entries[0].bRemote);
+    EXPECT_EQ(entries[1].nState, 0);
+    EXPECT_EQ(entries[1].llId, 1735000000000123);
+    EXPECT_TRUE(entries[1].bRemote);
+    EXPECT_EQ(entries[1].nTempo, 3);
+
+    // The five record fields alone: the songs by their numbers, nothing sung, no id.
+    ASSERT_TRUE(WriteQueueFileText(path, "000123|Song|Band|(-2,4,Ann)|1;000045|Other|Act|(0,0,)|0"));
+    ASSERT_TRUE(ReadQueueFile(path, entries, &llPhoneId));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(llPhoneId, 0);
+    EXPECT_EQ(entries[0].nSongNumber, 123);
+    EXPECT_TRUE(entries[0].strFileName.isEmpty());
+    EXPECT_EQ(entries[0].nKey, -2);
+    EXPECT_EQ(entries[0].nTempo, 4);
+    EXPECT_TRUE(entries[0].bRemote);
+    EXPECT_EQ(entries[1].nSongNumber, 45);
+    EXPECT_EQ(entries[1].nState, 0);
+}

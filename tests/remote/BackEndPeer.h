@@ -7,13 +7,33 @@
 
 #include <vector>
 
+#include "shell/WebRedirector.h"
+
 namespace remotetest {
+
+// What the player's own back end says first on the player's link: the welcome with the proof of the
+// link's nonce under the key the player gave it.
+inline QString PlayerWelcome(const QWebSocket& link)
+{
+    const QByteArray proof = CWebRedirector::PlayerProof(link.request().rawHeader(CWebRedirector::kPlayerKeyHeader),
+                                                         link.request().rawHeader(CWebRedirector::kPlayerNonceHeader));
+    return QStringLiteral(R"({"clientId":"localhost","key":"command","operation":"welcome","data":{"proof":"%1"}})")
+        .arg(QString::fromLatin1(proof));
+}
+
+// A player that started a back end has its key; the peer stands in for that back end.
+inline void EnsurePlayerKey()
+{
+    if (CWebRedirector::PlayerKey().isEmpty())
+        CWebRedirector::SetPlayerKey(CWebRedirector::NewPlayerKey());
+}
 
 // Stands in for the node back end: accepts the player's link and records what it sends.
 class CBackEndPeer {
 public:
     CBackEndPeer() : m_server(QStringLiteral("peer"), QWebSocketServer::NonSecureMode)
     {
+        EnsurePlayerKey();
         m_server.setSupportedSubprotocols({QStringLiteral("ws-connect")});
         QObject::connect(&m_server, &QWebSocketServer::newConnection, [this] {
             while (QWebSocket* p = m_server.nextPendingConnection()) {
@@ -24,6 +44,8 @@ public:
                 QObject::connect(p, &QWebSocket::binaryMessageReceived,
                                  [this](const QByteArray& b) { m_arrBinaries.push_back(b); });
                 m_arrClients.push_back(p);
+                if (m_bWelcome)
+                    p->sendTextMessage(PlayerWelcome(*p));
             }
         });
     }
@@ -42,6 +64,8 @@ public:
     }
     QWebSocket* Client() { return m_arrClients.empty() ? nullptr : m_arrClients.back(); }
 
+    // Off: the peer is another player's back end, which never proves it holds this player's key.
+    bool m_bWelcome = true;
     QWebSocketServer m_server;
     std::vector<QWebSocket*> m_arrClients;
     std::vector<QString> m_arrProtocols;

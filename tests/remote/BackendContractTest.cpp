@@ -93,9 +93,9 @@ TEST(BackendContract, PlayerInsertIsEchoedWithItsRankAndFetchedBack)
     EXPECT_TRUE(link.Stop());
 }
 
-// A link that does not present the key the back end was given speaks as a phone, whatever id its
-// messages name: its queue entry is a phone's and its load is not answered.
-TEST(BackendContract, LinkWithoutTheBackendsKeyIsAPhone)
+// A link that does not present the key the back end was given is never welcomed: it never comes up,
+// so nothing it holds reaches the back end's queue and nothing of that queue reaches it.
+TEST(BackendContract, LinkWithoutTheBackendsKeyNeverComesUp)
 {
     const QString root = kttest::MakeTempFolder(QStringLiteral("lyriva-contract"));
     remotetest::BackendProcess backend;
@@ -107,22 +107,16 @@ TEST(BackendContract, LinkWithoutTheBackendsKeyIsAPhone)
     remotetest::CMessageSink sink;
     CWebSocketThread link;
     StartLink(link, sink, backend.port);
-    ASSERT_TRUE(remotetest::WaitFor([&] { return link.IsConnected(); }));
-    EXPECT_EQ(link.SendText(webmsg::CommandText("load", Json::Value(Json::objectValue))), 1);
     _ITEMINFO item = itemlist::MakeItem();
     item.llUniqueId = 1700000000456;
     SetText(item.szTitle, QStringLiteral("Song"));
     EXPECT_EQ(link.SendQueueInsert(&item), 1);
-
-    ASSERT_TRUE(
-        remotetest::WaitFor([&] { return !Received(sink).empty() && Received(sink).back().strKey == "queue"; }));
-    const auto msgs = Received(sink);
-    for (const auto& m : msgs)
-        EXPECT_NE(m.strOperation, "load");
-    const WebMessage& ins = msgs.back();
-    EXPECT_EQ(ins.strOperation, "insert");
-    EXPECT_EQ(ins.strClientId.rfind("web-", 0), 0u) << ins.strClientId;
-    EXPECT_NE(webmsg::GetInt64(ins.data, "id"), 1700000000456);  // a phone's entry gets the back end's id
+    EXPECT_FALSE(remotetest::WaitFor([&] { return link.IsConnected(); }, 3000));
+    EXPECT_TRUE(Received(sink).empty());
+    std::string strBody;
+    EXPECT_EQ(HttpGetText(QStringLiteral("http://127.0.0.1:%1/samples/server/queue").arg(backend.port), {}, strBody),
+              200);
+    EXPECT_EQ(strBody, "[]");
     EXPECT_TRUE(link.Stop());
     CWebRedirector::SetPlayerKey(key);
 }

@@ -605,19 +605,19 @@ TEST_F(CompanionProgramsTest, FreshInstallStartsTheRealBackendOnItsPort)
         << reply.left(200).constData();
 
     // The player's link presents the key the back end was handed, so the back end takes it for the
-    // player; a link that presents another key is a phone.
+    // player and proves it holds the key; a link that presents another key never comes up.
     EXPECT_TRUE(get("/process/state").contains("\"player\":false"));
     const QByteArray key = CWebRedirector::PlayerKey();
     CWebRedirector::SetPlayerKey(CWebRedirector::NewPlayerKey());
-    const auto linkedAsPlayer = [&]() {
+    const auto linkedAsPlayer = [&](bool bUp) {
         CWebSocketThread link;
         link.InitInstance(m_app.m_strLocalHost, m_app.m_strLocalPort);
         link.start();
         QElapsedTimer wait;
         wait.start();
-        while (!link.IsConnected() && wait.elapsed() < 20000)
+        while (!link.IsConnected() && wait.elapsed() < (bUp ? 20000 : 3000))
             QThread::msleep(20);
-        EXPECT_TRUE(link.IsConnected());
+        EXPECT_EQ(link.IsConnected(), bUp);
         QByteArray state;
         for (wait.restart(); wait.elapsed() < 5000; QThread::msleep(20)) {
             state = get("/process/state");
@@ -627,9 +627,9 @@ TEST_F(CompanionProgramsTest, FreshInstallStartsTheRealBackendOnItsPort)
         link.Stop();
         return state.contains("\"player\":true");
     };
-    EXPECT_FALSE(linkedAsPlayer());
+    EXPECT_FALSE(linkedAsPlayer(false));
     CWebRedirector::SetPlayerKey(key);
-    EXPECT_TRUE(linkedAsPlayer());
+    EXPECT_TRUE(linkedAsPlayer(true));
 
     m_app.StopWebBackend();
     EXPECT_EQ(m_app.m_pWebRedirector, nullptr);

@@ -134,8 +134,10 @@ TEST_F(JukeCacheTest, FailuresKeepTheOldCacheAndSayWhy)
         QByteArray bytes;
         const char* error;
     };
+    // Line after line with a NUL character after a header: binary, not a list.
     QByteArray binary = Utf16File({kHeader});
-    binary += QByteArray("\x30\x00\x7C\x00\x00\x00\x41\x00\x0A\x00", 10);
+    for (int i = 0; i < 6; ++i)
+        binary += QByteArray("\x30\x00\x7C\x00\x00\x00\x41\x00\x0A\x00", 10);
     const QList<Case> cases = {
         {"tab in the sample", CodePageFile({"00001\tT\tA padded to more than forty-four characters"}, 1252),
          "Invalid ZEMO *.txt file"},

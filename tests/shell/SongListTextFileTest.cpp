@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "common/TestUtil.h"
+#include "shell/Log.h"
 #include "shell/SongListTextFile.h"
 #include "shell/StdioFileEx.h"
 #include "shell/TextFileFixtures.h"
@@ -367,3 +368,47 @@ TEST_F(SongListTextFileTest, LabelsRecordsFromCatalogue)
 }
 
 }  // namespace
+
+namespace {
+QString LogText()
+{
+    return QString::fromUtf8(kttest::ReadAll(GetLogFilePath()));
+}
+}  // namespace
+
+// A stray NUL costs its own line only, in either shape; the log names the line. Mostly NULs is no list.
+TEST_F(SongListTextFileTest, ALineWithANulCharacterIsLeftOutAndTheRestIsRead)
+{
+    const QString r1 = QStringLiteral("000001|T1|A1|f1.mp3|/songs|Al|[0,0,0,0,0,-9,0,0,10]()|0--0-0");
+    const QString r2 = QStringLiteral("000002|T2|A2|f2.mp3|/songs|Al|[0,0,0,0,0,-9,0,0,10]()|0--0-0");
+    const QString r3 = QStringLiteral("000003|T3|A3|f3.mp3|/songs|Al|[0,0,0,0,0,-9,0,0,10]()|0--0-0");
+    const QString bad = QStringLiteral("000009|Bad") + QChar(0) + QStringLiteral("|A|f9.mp3|/songs|Al|c|i");
+    const QString p = Path("nul.txt");
+    ASSERT_TRUE(kttest::WriteAll(p, Utf16File({kHeader, ";", r1, bad, r2, r3, ";"})));
+    const qsizetype nLogBefore = LogText().size();
+    QStringList read;
+    QString strError;
+    ASSERT_TRUE(ReadListFile(p, read, &strError)) << strError.toStdString();
+    EXPECT_TRUE(strError.isEmpty()) << strError.toStdString();
+    EXPECT_EQ(read, (QStringList{r1, r2, r3}));
+    EXPECT_TRUE(LogText().mid(nLogBefore).contains("line 4 holds a NUL character and is left out"))
+        << LogText().mid(nLogBefore).toStdString();
+
+    // Without a header: lines "file|index|title|artist" in 8-bit text.
+    QByteArray plain = "a.mp3|000001|Alpha|Band\r\nb.mp3|000002|Be";
+    plain += '\0';
+    plain += "ta|Band\r\nc.mp3|000003|Gamma|Band\r\n";
+    ASSERT_TRUE(kttest::WriteAll(p, plain));
+    ASSERT_TRUE(ReadListFile(p, read, &strError)) << strError.toStdString();
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_TRUE(read[0].contains("Alpha"));
+    EXPECT_TRUE(read[1].contains("Gamma"));
+
+    // A file of NULs is binary: nothing of it becomes a record.
+    QByteArray binary;
+    for (int i = 0; i < 8; ++i)
+        binary += QByteArray("0000") + QByteArray(1, '\0') + "|x|y|z\r\n";
+    ASSERT_TRUE(kttest::WriteAll(p, binary));
+    EXPECT_FALSE(ReadListFile(p, read, &strError));
+    EXPECT_TRUE(read.isEmpty());
+}

@@ -23,6 +23,7 @@ const path = require('node:path');
 const { performance } = require('node:perf_hooks');
 const { WebSocketServer } = require('ws');
 const { QueueStore, PLAYER_ID } = require('./queue');
+const { PLAYER_NONCE_HEADER, welcomeText } = require('./handshake');
 
 const SUBPROTOCOL = 'ws-connect';
 // The header in which the player's link presents its key on the websocket upgrade.
@@ -137,6 +138,7 @@ class Backend {
     this.port = port;
     this.log = log;
     this.playerKeyDigest = playerKey ? digest(playerKey) : null;
+    this.playerKey = playerKey;
     this.hostNames = hostNames;
     this.phoneSongs = Number.isSafeInteger(phoneSongs) && phoneSongs > 0 ? phoneSongs : PHONE_SONGS;
     this.entryAddress = new Map(); // entry id -> network address of the phone that queued it
@@ -364,6 +366,7 @@ class Backend {
     if (player) {
       ws.clientId = PLAYER_ID;
       this.players.add(ws);
+      this.sendTo(ws, welcomeText(this.playerKey, req.headers[PLAYER_NONCE_HEADER]));
     } else {
       const token = cookieValue(req.headers.cookie, CLIENT_COOKIE);
       ws.clientId = validToken(token) ? clientIdOfToken(token) : 'web-' + crypto.randomBytes(12).toString('hex');

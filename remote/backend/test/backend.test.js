@@ -149,7 +149,7 @@ test('a phone cannot drive the player: transport, power, settings, mixer and ord
   ];
   for (const m of refusedMessages) browser.send({ clientId: 'localhost', ...m });
   await settle(player, browser);
-  assert.deepEqual(player.texts.map((m) => m.operation), ['send']);
+  assert.deepEqual(player.texts.filter((m) => m.operation !== 'welcome').map((m) => m.operation), ['send']);
   assert.ok(b.logLines.some((l) => /"command" "code" refused/.test(l)));
 });
 

@@ -24,8 +24,9 @@ async function startBackend(root = tempRoot(), options = {}) {
   return b;
 }
 
-function headersOf({ origin, key, cookie }) {
+function headersOf({ origin, key, cookie, nonce }) {
   const h = {};
+  if (nonce !== undefined) h['X-KT420-Player-Nonce'] = nonce;
   if (origin !== undefined) h.Origin = origin;
   if (key !== undefined) h[PLAYER_KEY_HEADER] = key;
   if (cookie !== undefined) h.Cookie = cookie;

@@ -26,6 +26,8 @@ class WebSocketThreadTest : public ::testing::Test {
 protected:
     void StartLink(quint16 nPort)
     {
+        // The link stands for a player that started a back end (the peer stands in for it).
+        remotetest::EnsurePlayerKey();
         m_pThread = std::make_unique<CWebSocketThread>();
         m_pThread->m_msReconnect = 200;
         m_pThread->SetNotifyWindow(m_sink.GetSafeHwnd());
