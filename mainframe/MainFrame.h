@@ -45,6 +45,7 @@
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
+class CCompanionMessages;
 class CEqualizerUnit;
 class CFileProgress;
 class CDiscWriter;
@@ -1047,6 +1048,8 @@ public:
     void CreateRemote();
     void OnRemoteStage5();
     void StopRemote();
+    // The remote-control program's LCD and lamps, while it has said that it is on; null otherwise.
+    CCompanionMessages* EnabledRemoteControl() const;
     // Case 10 the first time: the web back end's queue while the link is up; false otherwise.
     bool RestoreWebQueue();
     // WM_CLOUD_RESULT: the cloud worker's results and the lists' cloud song requests.

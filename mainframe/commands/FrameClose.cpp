@@ -15,6 +15,7 @@
 #include "lists/SongList.h"
 #include "mainframe/views/CloudView.h"
 #include "mainframe/MainFrame.h"
+#include "remote/companions/CompanionMessages.h"
 #include "screen/d3d/DrawScreen.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -108,6 +109,8 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     KillTimer(TIMER_QUARTER);
     KillTimer(TIMER_LOAD);
     KillTimer(TIMER_DRIVES);
+    if (CCompanionMessages* pRemote = EnabledRemoteControl())
+        pRemote->SendRemotePowerOff();
     DropServerSocket();
     if (CIniFile* pIni = GetAppIniFile())
         SaveFrameSettings(*pIni);

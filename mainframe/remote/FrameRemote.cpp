@@ -459,6 +459,13 @@ void CMainFrame::StopRemote()
         m_pRemote->Stop();
 }
 
+CCompanionMessages* CMainFrame::EnabledRemoteControl() const
+{
+    if (!m_pRemote || !m_pRemote->CompanionMessages().m_bRemoteEnable)
+        return nullptr;
+    return &m_pRemote->CompanionMessages();
+}
+
 bool CMainFrame::RestoreWebQueue()
 {
     if (!m_pRemote || !m_pRemote->RestoreWebQueue())
