@@ -418,6 +418,9 @@ public:
 
 private:
     int m_bMinimized = 0;
+    // The first activation of the run sets the panel's start state (FrameClose.cpp).
+    void OnActivateApp(bool bActive);
+    bool m_bActivatedOnce = false;
 
     int m_bShowFileBrowser = 1;
     bool m_bCreated = false;
