@@ -421,6 +421,8 @@ private:
     // The first activation of the run sets the panel's start state (FrameClose.cpp).
     void OnActivateApp(bool bActive);
     bool m_bActivatedOnce = false;
+    // The Playlist host's search dialog while it is open (FrameViewsWire.cpp).
+    QPointer<class CSerachInfo> m_pPlaylistSearchDialog;
 
     int m_bShowFileBrowser = 1;
     bool m_bCreated = false;
