@@ -424,6 +424,10 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
         }
         SendToTapboard(1006, QString::asprintf("PLAY_TIME:%d", static_cast<int>(lParam / 100)), 3);
         break;
+    case PLAYSTATE_DECODED:
+        if (IPanelView* pPanel = PanelView())
+            pPanel->ShowDecoded(static_cast<int>(lParam / 100));
+        break;
     case PLAYSTATE_DURATION:
         if (IPanelView* pPanel = PanelView()) {
             pPanel->SetPositionRange(static_cast<int>(lParam / 100));

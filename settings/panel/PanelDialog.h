@@ -64,6 +64,7 @@ public:
     // IPanelView
     void SetPositionRange(int nSeconds) override;
     void ShowPosition(int nSeconds) override;
+    void ShowDecoded(int nSeconds) override;
     int GetPositionRange() const override;
     void FocusStateButton(const QString& strWord) override;
     void ShowVolume(int nPos) override;

@@ -13,6 +13,8 @@ public:
     // panel's elapsed and remaining times follow them.
     virtual void SetPositionRange(int nSeconds) = 0;
     virtual void ShowPosition(int nSeconds) = 0;
+    // How far the song is decoded: the position slider's second bar.
+    virtual void ShowDecoded(int nSeconds) = 0;
     // The slider's end in seconds.
     virtual int GetPositionRange() const = 0;
     // The keyboard focus to the transport button of a state word ("stop", "play", "pause", "next",

@@ -58,3 +58,34 @@ TEST_F(FirstActivationRoad, TheUsersOwnPanelChoicesFromTheLastCloseAreKept)
 }
 
 }  // namespace
+
+namespace {
+
+class StartUpdateRoad : public PlayerFixture {};
+
+// The start runs main()'s update step: an upgrader left in the local update folder is looked at, and
+// (unsigned, with no release version beside the test's program to be newer than) not run; the player
+// starts as usual.
+TEST_F(StartUpdateRoad, TheStartLooksForALocalUpgraderAndRunsNoUnsignedOne)
+{
+    const QString folder = Folder("index/zemoupdate");
+    {
+        QFile txt(folder + "/update.txt");
+        ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+        txt.write("KT420Mini : 99.0.0\r\n");
+        QFile upgrader(folder + "/KT420MiniUpgrade");
+        ASSERT_TRUE(upgrader.open(QIODevice::WriteOnly));
+        upgrader.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+        upgrader.setPermissions(upgrader.permissions() | QFileDevice::ExeOwner);
+    }
+    const qsizetype nMark = RunLog().size();
+    ASSERT_TRUE(StartPlayer());
+    const QByteArray log = RunLog().mid(nMark);
+    EXPECT_TRUE(log.contains("strUpdate(99.0.0)")) << log.right(3000).constData();
+    Pump(300);
+    EXPECT_FALSE(QFile::exists(folder + "/KT420MiniUpgrade.ran"));
+    EXPECT_NE(Frame(), nullptr);
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+}  // namespace

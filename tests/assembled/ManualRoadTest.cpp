@@ -76,6 +76,8 @@ protected:
     void GoOnline()
     {
         ASSERT_TRUE(m_probe.listen(QHostAddress::LocalHost, 0));
+        // The listener stands in for the internet, not for an update server: no update step.
+        m_bRunUpdateStep = false;
         SetConnectedStateCheck([] { return true; });
         SetReachabilityServer([] { return QStringLiteral("127.0.0.1"); }, [] { return QStringLiteral("http"); },
                               m_probe.serverPort());
