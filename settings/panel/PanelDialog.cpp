@@ -492,6 +492,11 @@ void CPanelDialog::ShowPosition(int nSeconds)
     m_pStatus->update();
 }
 
+QString CPanelDialog::GetWelcomeText() const
+{
+    return m_pStatus ? m_pStatus->GetWelcomeText() : QString();
+}
+
 void CPanelDialog::ShowDecoded(int nSeconds)
 {
     if (CColorSlider* pSlider = GetSlider(1007))

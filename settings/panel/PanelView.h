@@ -31,6 +31,8 @@ public:
     virtual void ShowModeText(const QString& strModes) = 0;
     // The song's title in the status panel's banner (empty: the panel's own banner).
     virtual void ShowTitle(const QString& strTitle) = 0;
+    // The banner the status panel shows now.
+    virtual QString GetWelcomeText() const = 0;
     // The status panel's lamps (screen, background, foreground, channel, repeat, random) and the
     // recording state (0 off, 1 armed, 2 recording).
     virtual void ShowStates(const std::array<int, 6>& anLamps, int nRecording) = 0;
