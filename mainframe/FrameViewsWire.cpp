@@ -45,6 +45,11 @@ void CMainFrame::WireViews()
         });
         pDialog->Create(QStringLiteral("Search - File Browser"));
     };
+    // A disc drive the disc tools do not know yet (plugged in since the start) is looked for again.
+    m_pDirectoryView->List().Listing().m_fnOpticalDriveListed = [this](const QString& strPath) {
+        if (DriveIndexForPath(strPath) < 0)
+            InitDiscWriter(1);
+    };
     // The file search over folders; its rows are dragged into the lists.
     m_pDirectoryView->m_fnOpenFileSearch = [this](CDirListView*) {
         auto* pDialog = new CFileSearch(this);

@@ -1009,6 +1009,8 @@ public:
     // ---- karaoke screen extras: after-song overlays, text bands, notices, interlude, adverts ----
     // Lines ("text|font") into a text band for the seconds (slot 0 contest, 1 banner, 2 upcoming songs).
     void ShowScreenText(int nSlot, int nSeconds, const QStringList& arrLines, float fPlacement, float fVertical);
+    // A text band's picture into the shared block's overlay slot (slot nOverlay + 1).
+    void PublishScreenToSharedMemory(int nOverlay);
     // "seconds|template|font": a singer-call message or the upcoming songs of the Queue.
     void ShowUpcomingSongs(const QString& strText, bool bForce);
     // Toggles the next-singers overlay.
