@@ -745,7 +745,12 @@ void CPlaylistView::OnSearchEdited(const QString& text)
 
 void CPlaylistView::OnSearchButton()
 {
-    // The search dialog seeded with the field's text and the search field; its OK is WM_VIEW_SEARCH.
+    // The search dialog seeded with the field's text and the search field; its OK searches.
+    if (m_fnOpenSearchDialog) {
+        const QPoint box = m_pSearchField->mapToGlobal(QPoint(0, m_pSearchField->height() + 12));
+        m_fnOpenSearchDialog(m_nSearchField, m_pSearchField->currentText(), box);
+        return;
+    }
     OnViewSearch(m_nSearchField, m_pSearchField->currentText());
 }
 

@@ -4,11 +4,13 @@
 // Open, Load, Save, Save as, Append), the search field with its Search and All buttons, and the
 // customer field. It remembers each playlist tab's file and play-cursor row in [ListLoadFile] and
 // [ListLoadPlay] and reloads them at the next start.
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -102,6 +104,9 @@ public:
     QString SearchCaption() const;
     // WM_VIEW_SEARCH: field and text of the search dialog.
     void OnViewSearch(int nField, const QString& text);
+    // The search button's dialog, opened by the main window under the given point (the button's
+    // corner) with the field and the box's text; its OK comes back through OnViewSearch.
+    std::function<void(int nField, const QString& strText, QPoint at)> m_fnOpenSearchDialog;
 
     // ---- customer field and request mode ------------------------------------------------------
     QString GetCustomerName();

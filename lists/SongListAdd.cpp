@@ -9,7 +9,7 @@
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
 #include "shell/Log.h"
-#include "shell/MP3Info.h"
+#include "shell/SongFileTags.h"
 #include "shell/Paths.h"
 
 using namespace itemlist;
@@ -206,6 +206,23 @@ void CSongList::AppendNumberedItems(const std::vector<_ITEMINFO>& items)
     AppendItems(std::move(copies));
 }
 
+namespace {
+
+// The file whose tags name a song: the audio of a song's file set ("a.cdg;a.mp3"), else its first.
+QString AudioFileOf(const QString& strPath)
+{
+    if (!strPath.contains(u';'))
+        return strPath;
+    const QFileInfo first(strPath.section(u';', 0, 0));
+    const QStringList names = strPath.mid(first.absolutePath().size() + 1).split(u';', Qt::SkipEmptyParts);
+    for (const QString& name : names)
+        if (!name.endsWith(QLatin1String(".cdg"), Qt::CaseInsensitive))
+            return first.absolutePath() + u'/' + name;
+    return strPath.section(u';', 0, 0);
+}
+
+}  // namespace
+
 int CSongList::AddMediaFile(const QString& file, const QString& folder)
 {
     _ITEMINFO item = MakeItem();
@@ -216,17 +233,17 @@ int CSongList::AddMediaFile(const QString& file, const QString& folder)
     const QString path = LocalPath(JoinFolderFile(folder, file));
     QString title = QFileInfo(file).completeBaseName();
     QString artist;
-    if (file.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive)) {
-        CMP3Info info;
-        if (info.Parse(path)) {
-            if (!info.m_strTitle.trimmed().isEmpty())
-                title = info.m_strTitle.trimmed();
-            artist = info.m_strArtist.trimmed();
-            SetText(item.szAlbum, info.m_strAlbum.trimmed());
-            item.nDuration = static_cast<INT>(info.m_dwDurationSeconds);
-            item.nTrack = info.m_nTrack;
-        }
+    // The song's own tags name it; a file without them keeps its file name.
+    QStringList tags;
+    if (GetMediaFileTags(AudioFileOf(path), tags) && tags.size() > 5) {
+        if (!tags[3].trimmed().isEmpty())
+            title = tags[3].trimmed();
+        artist = tags[4].trimmed();
+        SetText(item.szAlbum, tags[5].trimmed());
+        item.nTrack = LeadingNumber(tags.value(7));
     }
+    if (!tags.isEmpty() && LeadingNumber(tags[0]) > 0)
+        item.nDuration = LeadingNumber(tags[0]);
     SetText(item.szTitle, title);
     SetText(item.szArtist, artist);
     SetText(item.szIndex, QString::asprintf("%06d", GetMaxIndexNumber() + 1));
@@ -440,6 +457,19 @@ int CSongList::AddItemsFromLines(bool bInternal, const QStringList& lines, DropS
                 f << QString();
             QString folder = firstPath.left(firstPath.size() - info.fileName().size());
             folder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+            if (f[1].isEmpty() && f[2].isEmpty()) {
+                // A file from outside the program carries no fields: its own tags name it.
+                QStringList tags;
+                if (GetMediaFileTags(AudioFileOf(LocalPath(firstPath.left(firstPath.size() - info.fileName().size()) +
+                                                           names.join(u';'))),
+                                     tags) &&
+                    tags.size() > 5) {
+                    f[1] = tags[3].trimmed();
+                    f[2] = tags[4].trimmed();
+                    if (f[3].isEmpty())
+                        f[3] = tags[5].trimmed();
+                }
+            }
             ++nRunning;
             QStringList fields{names.size() > 1 ? names.join(u';') : QString(),
                                f[1],

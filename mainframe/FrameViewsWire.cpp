@@ -8,11 +8,30 @@
 #include "browser/views/DirectoryView.h"
 #include "shell/IniFile.h"
 #include "disc/tools/FileSearch.h"
+#include "lists/PlaylistView.h"
 #include "mainframe/MainFrame.h"
 #include "settings/panel/SerachInfo.h"
 
 void CMainFrame::WireViews()
 {
+    // The Playlist host's search button: the same small dialog, answered into the host's own search.
+    if (m_pPlaylistView)
+        m_pPlaylistView->m_fnOpenSearchDialog = [this](int nField, const QString& strText, QPoint at) {
+            delete m_pPlaylistSearchDialog;
+            auto* pDialog = new CSerachInfo(this);
+            m_pPlaylistSearchDialog = pDialog;
+            pDialog->setAttribute(Qt::WA_DeleteOnClose);
+            pDialog->m_nSearchField = nField;
+            pDialog->m_strSearchText = strText;
+            pDialog->m_bAlbumMode = 0;
+            QPointer<CPlaylistView> pView = m_pPlaylistView;
+            connect(pDialog, &QDialog::accepted, this, [pDialog, pView] {
+                if (pView)
+                    pView->OnViewSearch(pDialog->m_nSearchField, pDialog->m_strSearchText);
+            });
+            pDialog->Create(QStringLiteral("Search - Playlist"));
+            pDialog->move(at);
+        };
     // The browser's search box: the small search dialog, answered into the browser's own search.
     m_pDirectoryView->m_fnOpenSearchDialog = [this](int nField, const QString& strText) {
         auto* pDialog = new CSerachInfo(this);
@@ -25,6 +44,11 @@ void CMainFrame::WireViews()
                 pView->OnViewSearch(pDialog->m_nSearchField, pDialog->m_strSearchText);
         });
         pDialog->Create(QStringLiteral("Search - File Browser"));
+    };
+    // A disc drive the disc tools do not know yet (plugged in since the start) is looked for again.
+    m_pDirectoryView->List().Listing().m_fnOpticalDriveListed = [this](const QString& strPath) {
+        if (DriveIndexForPath(strPath) < 0)
+            InitDiscWriter(1);
     };
     // The file search over folders; its rows are dragged into the lists.
     m_pDirectoryView->m_fnOpenFileSearch = [this](CDirListView*) {

@@ -45,6 +45,7 @@
 #include "shell/TunedeckApp.h"
 
 class CMediaSource;
+class CCompanionMessages;
 class CEqualizerUnit;
 class CFileProgress;
 class CDiscWriter;
@@ -417,6 +418,11 @@ public:
 
 private:
     int m_bMinimized = 0;
+    // The first activation of the run sets the panel's start state (FrameClose.cpp).
+    void OnActivateApp(bool bActive);
+    bool m_bActivatedOnce = false;
+    // The Playlist host's search dialog while it is open (FrameViewsWire.cpp).
+    QPointer<class CSerachInfo> m_pPlaylistSearchDialog;
 
     int m_bShowFileBrowser = 1;
     bool m_bCreated = false;
@@ -1013,6 +1019,8 @@ public:
     // ---- karaoke screen extras: after-song overlays, text bands, notices, interlude, adverts ----
     // Lines ("text|font") into a text band for the seconds (slot 0 contest, 1 banner, 2 upcoming songs).
     void ShowScreenText(int nSlot, int nSeconds, const QStringList& arrLines, float fPlacement, float fVertical);
+    // A text band's picture into the shared block's overlay slot (slot nOverlay + 1).
+    void PublishScreenToSharedMemory(int nOverlay);
     // "seconds|template|font": a singer-call message or the upcoming songs of the Queue.
     void ShowUpcomingSongs(const QString& strText, bool bForce);
     // Toggles the next-singers overlay.
@@ -1059,6 +1067,8 @@ public:
     void StopRemote();
     // The web back end's queue merged into the Queue while the link is up; false otherwise.
     bool MergeWebQueue();
+    // The remote-control program's LCD and lamps, while it has said that it is on; null otherwise.
+    CCompanionMessages* EnabledRemoteControl() const;
     // WM_CLOUD_RESULT: the cloud worker's results and the lists' cloud song requests.
     LRESULT OnCloudResult(WPARAM wParam, LPARAM lParam);
     // The phones hear the mixer's state with this text ("dialog" after the mixer settings, "" otherwise).

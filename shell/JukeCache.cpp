@@ -1,5 +1,6 @@
 #include "shell/JukeCache.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
+#include "platform/KeptFile.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -22,9 +26,74 @@ QString IniPath()
     return GetDocumentsAppPath(QStringLiteral("KT420Mini.ini"));
 }
 
+// What proves a cache belongs to the source as it is now: the source's size and modification time
+// when the cache was made (its bytes' CRC-32 names the cache), and the CRC-32 of the cache's own
+// bytes. Kept beside the cache as "<cache name>.src".
+struct CacheProof {
+    qint64 nSourceSize = -1;
+    qint64 nSourceTimeMs = -1;
+    quint32 nCacheCrc = 0;
+    int nRecords = -1;
+    bool operator==(const CacheProof&) const = default;
+};
+
+QString ProofPath(const QString& strCachePath)
+{
+    return strCachePath + QStringLiteral(".src");
+}
+
+bool SourceFacts(const QString& strSource, CacheProof& proof)
+{
+    const QFileInfo info(NativePath(strSource));
+    if (!info.isFile())
+        return false;
+    proof.nSourceSize = info.size();
+    proof.nSourceTimeMs = info.lastModified().toMSecsSinceEpoch();
+    return true;
+}
+
+bool ReadProof(const QString& strCachePath, CacheProof& proof)
+{
+    QFile file(ProofPath(strCachePath));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 4096)
+        return false;
+    const QList<QByteArray> f = file.readAll().trimmed().split(' ');
+    if (f.size() != 4)
+        return false;
+    bool b1 = false, b2 = false, b3 = false, b4 = false;
+    proof.nSourceSize = f[0].toLongLong(&b1);
+    proof.nSourceTimeMs = f[1].toLongLong(&b2);
+    proof.nCacheCrc = f[2].toUInt(&b3, 16);
+    proof.nRecords = f[3].toInt(&b4);
+    return b1 && b2 && b3 && b4;
+}
+
+bool WriteProof(const QString& strCachePath, const CacheProof& proof)
+{
+    return platform::ReplaceKeptFile(ProofPath(strCachePath), QStringLiteral("%1 %2 %3 %4\n")
+                                                                  .arg(proof.nSourceSize)
+                                                                  .arg(proof.nSourceTimeMs)
+                                                                  .arg(proof.nCacheCrc, 8, 16, QLatin1Char('0'))
+                                                                  .arg(proof.nRecords)
+                                                                  .toLatin1());
+}
+
+quint32 BytesCrc32(const char* p, qint64 n)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (n > 0) {
+        const uInt nBlock = static_cast<uInt>(std::min<qint64>(n, 1 << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(p), nBlock);
+        p += nBlock;
+        n -= nBlock;
+    }
+    return static_cast<quint32>(crc);
+}
+
 // The text of a cache file a finished conversion left whole: its mark, then exactly nRecords lines
-// each ending in a line feed. False for a missing, cut or foreign file.
-bool ReadWholeCache(const QString& strPath, int nRecords, QString& strText)
+// each ending in a line feed, with the checksum its proof recorded. False for a missing, cut, edited
+// or foreign file.
+bool ReadWholeCache(const QString& strPath, int nRecords, quint32 nCrc, QString& strText)
 {
     if (nRecords <= 0 || QSysInfo::ByteOrder != QSysInfo::LittleEndian)
         return false;
@@ -39,6 +108,10 @@ bool ReadWholeCache(const QString& strPath, int nRecords, QString& strText)
         return false;
     QString text(static_cast<qsizetype>((nSize - 2) / 2), Qt::Uninitialized);
     if (file.read(reinterpret_cast<char*>(text.data()), nSize - 2) != nSize - 2)
+        return false;
+    const quint32 nMarkCrc = BytesCrc32(reinterpret_cast<const char*>(&chMark), 2);
+    const quint32 nTextCrc = BytesCrc32(reinterpret_cast<const char*>(text.constData()), nSize - 2);
+    if (static_cast<quint32>(crc32_combine(nMarkCrc, nTextCrc, nSize - 2)) != nCrc)
         return false;
     if (!text.endsWith(u'\n') || text.count(u'\n') != nRecords)
         return false;
@@ -127,9 +200,14 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
         if (!probe.open(QIODevice::ReadOnly))
             return fail(QString::fromUtf16(kErrCannotLoadPlayList));
     }
-    // The same bytes convert to the same records: a cache a finished conversion left is taken as it is.
+    // A cache is taken as it is only when the source is provably the one it was made from: the same
+    // bytes' checksum (its name), size and time, and the cache's own bytes as they were written.
+    CacheProof now, made;
+    const bool bFacts = SourceFacts(strSource, now);
     const int nRecorded = counts.value(strName, -1);
-    if (ReadWholeCache(result.strCachePath, nRecorded, result.strText)) {
+    if (bFacts && ReadProof(result.strCachePath, made) && made.nSourceSize == now.nSourceSize &&
+        made.nSourceTimeMs == now.nSourceTimeMs && made.nRecords == nRecorded &&
+        ReadWholeCache(result.strCachePath, nRecorded, made.nCacheCrc, result.strText)) {
         result.bOk = true;
         result.nRecords = nRecorded;
         return result;
@@ -161,5 +239,14 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
     if (read == ListFileReadResult::Naming)
         return result;
     result.nRecords = nRecords;
+    if (bFacts && nRecords > 0) {
+        QFile written(result.strCachePath);
+        if (written.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = written.readAll();
+            now.nCacheCrc = BytesCrc32(bytes.constData(), bytes.size());
+            now.nRecords = nRecords;
+            WriteProof(result.strCachePath, now);
+        }
+    }
     return result;
 }

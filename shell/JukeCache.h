@@ -3,9 +3,10 @@
 // UTF-16LE with FF FE, one record line per song ("\r\n" after each) and nothing else.
 //
 // The cache lives in "LoadJuke" under the temporary work folder and is named after the CRC-32 of the
-// source's bytes ("%08x.txt"), so the same content always maps to the same cache file. A cache that a
-// finished conversion left whole (as many lines as the count it recorded) is taken as it is; any other
-// is written anew (atomically). The grammar is that of the song-list readers, with these
+// source's bytes ("%08x.txt"), so the same content always maps to the same cache file. A cache is
+// taken as it is only when the source is provably the one it was made from (the checksum, size and
+// time kept beside it as "<cache name>.src") and the cache is whole and unedited (its own checksum,
+// the count recorded); any other is written anew. The grammar is that of the song-list readers, with these
 // differences: a header is looked for in every file with a byte-order mark (UTF-8 included), and in
 // headerless files "//" lines are comments, one of which holding "utf8" makes an unmarked file UTF-8.
 #include <QHash>

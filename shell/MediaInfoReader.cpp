@@ -1,5 +1,7 @@
 #include "shell/MediaInfoReader.h"
 
+#include <algorithm>
+
 #include <QStringList>
 
 #include <dlfcn.h>
@@ -257,11 +259,11 @@ QString CMediaInfoReader::GetRecordedDate() const
     return FindReportValue(QStringLiteral("General"), QStringLiteral("Recorded date"));
 }
 
-unsigned CMediaInfoReader::ParseDurationSeconds(const QString& strDuration)
+quint64 CMediaInfoReader::ParseDurationMs(const QString& strDuration)
 {
     // Older reports glue number and unit ("3mn 25s"), newer ones part them ("3 min 25 s").
     const QStringList words = strDuration.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    quint64 nSeconds = 0;
+    quint64 nMs = 0;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& w = words[i];
         qsizetype nDigits = 0;
@@ -269,24 +271,36 @@ unsigned CMediaInfoReader::ParseDurationSeconds(const QString& strDuration)
             ++nDigits;
         if (nDigits == 0)
             continue;
-        const quint64 n = w.left(nDigits).toULongLong();
+        const quint64 n = std::min<quint64>(w.left(nDigits).toULongLong(), 0xFFFFFFFFull);
         QString unit = w.mid(nDigits);
         if (unit.isEmpty() && i + 1 < words.size()) {
             unit = words[i + 1];
             ++i;
         }
-        if (n == 0)
-            continue;
         if (unit.endsWith(QLatin1String("ms")))
-            nSeconds += n / 1000;
+            nMs += n;
         else if (unit.endsWith(QLatin1String("mn")) || unit == QLatin1String("min"))
-            nSeconds += n * 60;
+            nMs += n * 60000;
         else if (unit.endsWith(QLatin1Char('h')))
-            nSeconds += n * 3600;
+            nMs += n * 3600000;
         else if (unit.endsWith(QLatin1Char('s')))
-            nSeconds += n;
+            nMs += n * 1000;
     }
+    return nMs;
+}
+
+unsigned CMediaInfoReader::ParseDurationSeconds(const QString& strDuration)
+{
+    const quint64 nSeconds = ParseDurationMs(strDuration) / 1000;
     return nSeconds > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(nSeconds);
+}
+
+quint64 CMediaInfoReader::GetDurationMs() const
+{
+    QString v = FindReportValue(QStringLiteral("General"), QStringLiteral("Duration"));
+    if (v.isEmpty())
+        v = FindReportValue(QStringLiteral("Audio"), QStringLiteral("Duration"));
+    return ParseDurationMs(v);
 }
 
 unsigned CMediaInfoReader::GetDurationSeconds() const

@@ -40,9 +40,12 @@ public:
     QString GetRecordedDate() const;
     // "Duration" of "General", else of "Audio", in whole seconds ("3 min 25 s" and "3mn 25s" give 205).
     unsigned GetDurationSeconds() const;
+    // The same to the millisecond ("1 s 175 ms" gives 1175).
+    quint64 GetDurationMs() const;
 
     // A "Duration" text in seconds.
     static unsigned ParseDurationSeconds(const QString& strDuration);
+    static quint64 ParseDurationMs(const QString& strDuration);
     // The number at the start of a report value ("128 kb/s" 128, "1 411 kb/s" 1411), 0 when none.
     static unsigned ParseReportNumber(const QString& strValue);
 

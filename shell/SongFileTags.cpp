@@ -16,6 +16,7 @@
 #include "shell/MediaInfoReader.h"
 #include "shell/Paths.h"
 #include "platform/CodePage.h"
+#include "platform/MediaFileTags.h"
 
 namespace {
 
@@ -196,16 +197,32 @@ BOOL ReadMidiTags(const QString& strName, const QByteArray* pBytes, QStringList&
 BOOL ReadMediaInfoTags(const QString& strPath, QStringList& tags)
 {
     Fill(tags, 3);
+    // The container's own tags first: they hold RIFF INFO, Vorbis comments and MP4 atoms alike.
+    platform::MediaFileTags media;
+    if (platform::ReadMediaFileTags(strPath, media) &&
+        (!media.strTitle.isEmpty() || !media.strArtist.isEmpty() || !media.strAlbum.isEmpty())) {
+        const qint64 nMs = std::max<qint64>(0, media.nDurationMs);
+        tags[0] = QString::number((nMs + 500) / 1000);
+        tags[1] = QString::number(media.nBitRateKbps);
+        tags << media.strTitle << media.strArtist << media.strAlbum << media.strDate << media.strTrack << media.strGenre
+             << media.strComment << QString::number(nMs);
+        return TRUE;
+    }
     CMediaInfoReader reader;
-    if (!reader.Open(strPath))
+    if (!reader.Open(strPath)) {
+        if (media.nDurationMs >= 0)
+            tags[0] = QString::number((media.nDurationMs + 500) / 1000);
         return FALSE;
-    tags[0] = QString::asprintf("%u", reader.GetDurationSeconds());
+    }
+    const quint64 nMs = reader.GetDurationMs();
+    tags[0] = QString::number((nMs + 500) / 1000);
     tags[1] = QString::asprintf("%u", reader.GetAudioBitRate());
     const QString title = reader.GetTitle();
-    if (title.isEmpty())
+    const QString artist = reader.GetPerformer();
+    if (title.isEmpty() && artist.isEmpty())
         return FALSE;
-    tags << title << reader.GetPerformer() << reader.GetAlbum() << reader.GetRecordedDate() << reader.GetTrackPosition()
-         << reader.GetGenre();
+    tags << title << artist << reader.GetAlbum() << reader.GetRecordedDate() << reader.GetTrackPosition()
+         << reader.GetGenre() << QString() << QString::number(nMs);
     return TRUE;
 }
 

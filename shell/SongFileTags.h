@@ -4,7 +4,8 @@
 // reader), and the cover picture of an MP3.
 //
 // The tag array by position: 0 duration in seconds, 1 bit rate (media-information files), 2 empty,
-// 3 title, 4 artist (author of a MIDI song), 5 album, 6 year, 7 track, 8 genre, 9 comment (ID3v2).
+// 3 title, 4 artist (author of a MIDI song), 5 album, 6 year, 7 track, 8 genre, 9 comment (ID3v2),
+// 10 duration in milliseconds (media files read through their container).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -558,9 +558,12 @@ void CDirListing::ListSelectDirectory(QString strPath, int bIntermediate)
         m_nJukeListEncoding = 0;
         const QString dir = WithSlash(strPath);
         const bool bOnCd = IsOpticalDriveRoot(strPath) || (m_fnIsOpticalPath && m_fnIsOpticalPath(strPath));
-        if (bOnCd)
+        if (bOnCd) {
             DirectoryLog("dwFileSystemFlags = %x, %s\n", GetVolumeInfo(strPath, nullptr, nullptr),
                          qUtf8Printable(strPath));
+            if (m_fnOpticalDriveListed)
+                m_fnOpticalDriveListed(strPath);
+        }
         if (bOnCd && IsAudioCd(strPath) && ListAudioCd(strPath) != 0) {
             // an audio CD: listed
         } else if (ListDisc(strPath, bOnCd ? 1 : 0) != 0) {

@@ -93,6 +93,9 @@ public:
     CDVD& DiscModel() { return *m_pDvd; }
     // Whether a path lies on an optical drive (a mounted /dev/sr device); replaceable for tests.
     std::function<bool(const QString&)> m_fnIsOpticalPath;
+    // An optical drive's folder is about to be listed: the main window makes sure its disc drives
+    // know that drive.
+    std::function<void(const QString& strPath)> m_fnOpticalDriveListed;
     // The media player for the DVD identify run; empty when the media tools are missing.
     std::function<QString()> m_fnMediaPlayer;
 

@@ -1,6 +1,8 @@
 #include "browser/views/ExplorerView.h"
 
+#include <QCryptographicHash>
 #include <QDesktopServices>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,6 +144,34 @@ QString CExplorerView::ManualPage()
     return GetDocumentsAppPath(QStringLiteral("Manual")) + QStringLiteral("/Manual.htm");
 }
 
+namespace {
+
+// What the player put in the data root's manual folder, by name: the SHA-256 of each file as shipped.
+// A file that still has its recorded hash is the user's untouched copy and may be replaced; one that
+// differs is the user's own edit and stays.
+constexpr const char* kszShippedRecord = ".shipped";
+
+QHash<QString, QByteArray> ReadShippedRecord(const QString& strFolder)
+{
+    QHash<QString, QByteArray> record;
+    QFile f(strFolder + u'/' + QLatin1String(kszShippedRecord));
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 1024 * 1024)
+        return record;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const qsizetype i = line.indexOf(' ');
+        if (i == 64)
+            record.insert(QString::fromUtf8(line.mid(65)), line.left(64));
+    }
+    return record;
+}
+
+QByteArray Sha256Hex(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+}  // namespace
+
 void CExplorerView::InstallManual()
 {
     const QDir shipped(platform::ProgramFolder() + QStringLiteral("/Manual"));
@@ -152,18 +182,37 @@ void CExplorerView::InstallManual()
         return;
     }
     QDir().mkpath(strTarget);
+    const QHash<QString, QByteArray> installed = ReadShippedRecord(strTarget);
+    QHash<QString, QByteArray> record = installed;
     for (const QString& strName : arrNames) {
         QFile from(shipped.filePath(strName));
         if (!from.open(QIODevice::ReadOnly))
             continue;
         const QByteArray bytes = from.readAll();
+        const QByteArray hash = Sha256Hex(bytes);
         const QString strPath = strTarget + u'/' + strName;
         QFile to(strPath);
-        // A new release's manual replaces the old one; an unchanged file is left alone.
-        if (to.open(QIODevice::ReadOnly) && to.size() == bytes.size() && to.readAll() == bytes)
-            continue;
-        to.close();
-        platform::ReplaceKeptFile(strPath, bytes);
+        if (to.open(QIODevice::ReadOnly)) {
+            const QByteArray present = to.readAll();
+            to.close();
+            if (present == bytes) {
+                record.insert(strName, hash);
+                continue;
+            }
+            // Only the copy a release put there, untouched, gives way to this release's.
+            if (Sha256Hex(present) != installed.value(strName)) {
+                PrintMessage("InstallManual : %s was edited; kept\n", qUtf8Printable(strPath));
+                continue;
+            }
+        }
+        if (platform::ReplaceKeptFile(strPath, bytes))
+            record.insert(strName, hash);
+    }
+    if (record != installed) {
+        QByteArray text;
+        for (auto it = record.cbegin(); it != record.cend(); ++it)
+            text += it.value() + ' ' + it.key().toUtf8() + '\n';
+        platform::ReplaceKeptFile(strTarget + u'/' + QLatin1String(kszShippedRecord), text);
     }
 }
 

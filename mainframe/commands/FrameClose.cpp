@@ -15,6 +15,7 @@
 #include "lists/SongList.h"
 #include "mainframe/views/CloudView.h"
 #include "mainframe/MainFrame.h"
+#include "remote/companions/CompanionMessages.h"
 #include "screen/d3d/DrawScreen.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
@@ -108,6 +109,8 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     KillTimer(TIMER_QUARTER);
     KillTimer(TIMER_LOAD);
     KillTimer(TIMER_DRIVES);
+    if (CCompanionMessages* pRemote = EnabledRemoteControl())
+        pRemote->SendRemotePowerOff();
     DropServerSocket();
     if (CIniFile* pIni = GetAppIniFile())
         SaveFrameSettings(*pIni);
@@ -120,10 +123,44 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     QMainWindow::closeEvent(pEvent);
 }
 
+void CMainFrame::OnActivateApp(bool bActive)
+{
+    if (!bActive || m_bActivatedOnce)
+        return;
+    m_bActivatedOnce = true;
+    // The panel starts with the file browser and the screen shown, the picture background, the
+    // foreground layer and both volumes at 50 -- unless the last close kept the user's own choice,
+    // which a user expects back. The MIDI panel always starts off: no song plays yet.
+    const CIniFile* pIni = GetAppIniFile();
+    const QString pc = QStringLiteral("PanelControl");
+    auto unsaved = [&](const char* szKey) {
+        return !pIni || pIni->ReadString(pc, QString::fromLatin1(szKey)).trimmed().isEmpty();
+    };
+    if (unsaved("bShowFileBrowser") && !m_bShowFileBrowser) {
+        m_bShowFileBrowser = 1;
+        ApplyFileBrowserRow();
+    }
+    if (unsaved("bShowScreen"))
+        m_panel.SetShowScreen(1);
+    if (unsaved("bToggleBackG"))
+        m_panel.SetBackgroundMode(1);
+    if (unsaved("bToggleForeG"))
+        m_panel.SetForeground(1);
+    if (unsaved("nVolumePos"))
+        m_panel.VolumeLevel(0) = 50;
+    if (unsaved("nInterludePos"))
+        m_panel.VolumeLevel(1) = 50;
+    m_panel.SetMidiPanel(0);
+    ShowPanelStates();
+    PrintMessage("CMainFrame::OnActivateApp() 1.START OK\n");
+}
+
 void CMainFrame::changeEvent(QEvent* pEvent)
 {
     if (pEvent->type() == QEvent::WindowStateChange)
         m_bMinimized = isMinimized() ? 1 : 0;
+    else if (pEvent->type() == QEvent::ActivationChange)
+        OnActivateApp(isActiveWindow());
     QMainWindow::changeEvent(pEvent);
 }
 

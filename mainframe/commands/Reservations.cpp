@@ -3,6 +3,7 @@
 #include "lists/PlaylistView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
+#include "remote/companions/CompanionMessages.h"
 #include "shell/IniFile.h"
 #include "shell/Log.h"
 #include "shell/TunedeckApp.h"
@@ -125,6 +126,8 @@ int CMainFrame::LookupTypedSong(QString& strText)
     } else {
         strText = QStringLiteral("Disc not found");
     }
+    if (CCompanionMessages* pRemote = EnabledRemoteControl())
+        pRemote->ShowRemoteLookupResult(nNumber, strText);
     return nNumber;
 }
 
@@ -161,6 +164,8 @@ void CMainFrame::UpdateCoinCredit(int nEvent, int nValue)
         if (nValue == 0 || nValue == 1)
             m_numberEntry.SetSongPaid(true);
     }
+    if (CCompanionMessages* pRemote = EnabledRemoteControl())
+        pRemote->ShowRemoteCredits(m_comm.bBillAcceptor, m_numberEntry.GetCredit());
     SetRenderEvent();
     SendToTapboard(1007, FormatDeviceState(m_nPlayState, m_song.GetPlayKind(), QStringLiteral("coin")), 3);
     // The balance goes to the settings file at once, so paid credit survives a crash or power cut.

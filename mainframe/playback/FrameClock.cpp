@@ -15,6 +15,7 @@
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/playback/MediaSource.h"
+#include "mainframe/remote/FrameRemote.h"
 #include "score/ScoreCtrl.h"
 #include "screen/cdg/TctDecode.h"
 #include "settings/panel/PanelView.h"
@@ -414,7 +415,18 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
             CMediaSource* pHead = GetHead();
             return pHead ? pHead->m_nDuration / 100 : 0;
         }());
+        if (CCompanionMessages* pRemote = EnabledRemoteControl()) {
+            pRemote->ShowRemoteTime(static_cast<int>(lParam / 100), 0);
+            if (m_pRemote)
+                m_pRemote->WebSender().SendWebCommandFormat(QStringLiteral("text"),
+                                                            "{ \"type\":\"play\", \"time\": %d }",
+                                                            static_cast<int>(lParam / 100));
+        }
         SendToTapboard(1006, QString::asprintf("PLAY_TIME:%d", static_cast<int>(lParam / 100)), 3);
+        break;
+    case PLAYSTATE_DECODED:
+        if (IPanelView* pPanel = PanelView())
+            pPanel->ShowDecoded(static_cast<int>(lParam / 100));
         break;
     case PLAYSTATE_DURATION:
         if (IPanelView* pPanel = PanelView()) {
@@ -437,6 +449,12 @@ void CMainFrame::UpdatePlayState(int nCode, LPARAM lParam)
         break;
     case PLAYSTATE_STATE: {
         const QString strWord = strText.section(u'-', 0, 0);
+        if (CCompanionMessages* pRemote = EnabledRemoteControl()) {
+            pRemote->ShowRemotePlayState(strWord);
+            if (m_pRemote)
+                m_pRemote->WebSender().SendWebCommand(
+                    QStringLiteral("text"), QStringLiteral("{ \"type\":\"play\", \"state\":\"%1\"}").arg(strWord));
+        }
         if (IPanelView* pPanel = PanelView()) {
             pPanel->ShowModeText(strWord);
             if (!IsScreenCoveringDesktop())

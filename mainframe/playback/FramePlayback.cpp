@@ -547,6 +547,16 @@ HRESULT CMainFrame::PlaySoundFile(int nKind)
         // not a song.
         m_song.ArmHistory();
     }
+    if (nKind != 1)
+        if (CCompanionMessages* pRemote = EnabledRemoteControl()) {
+            // The LCD shows the song's own number: a web entry's index reads "rank (number)".
+            const QString strIndex = m_song.GetCurrentSong().section(u'|', 0, 0);
+            const qsizetype iOpen = strIndex.indexOf(u'(');
+            const int nNumber = LeadingNumber(iOpen < 0 ? strIndex : strIndex.mid(iOpen + 1));
+            pRemote->ShowRemoteSongNumber(QString::asprintf("%06d", nNumber).left(6));
+            if (nKind == 0)
+                pRemote->SendRemotePlayIndicator(QStringLiteral("play"));
+        }
     SendToTapboard(1007, FormatDeviceState(1, nKind, QStringLiteral("Play")), 3);
     m_nPlayState = 1;
     if (m_pContestView)

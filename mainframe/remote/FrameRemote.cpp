@@ -468,6 +468,13 @@ void CMainFrame::StopRemote()
         m_pRemote->Stop();
 }
 
+CCompanionMessages* CMainFrame::EnabledRemoteControl() const
+{
+    if (!m_pRemote || !m_pRemote->CompanionMessages().m_bRemoteEnable)
+        return nullptr;
+    return &m_pRemote->CompanionMessages();
+}
+
 bool CMainFrame::MergeWebQueue()
 {
     return m_pRemote && m_pRemote->MergeWebQueue();

@@ -8,6 +8,7 @@
 #include "lists/RevListView.h"
 #include "lists/SongList.h"
 #include "mainframe/MainFrame.h"
+#include "settings/panel/PanelView.h"
 #include "mainframe/adapters/FrameLibraryServices.h"
 #include "mainframe/playback/MediaSource.h"
 #include "mainframe/playback/SongFiles.h"
@@ -76,7 +77,11 @@ WebConnectState CFrameWebServices::GetWebConnectState() const
 WebPlayState CFrameWebServices::GetWebPlayState() const
 {
     WebPlayState s;
-    s.strBanner = QStringLiteral("Stop");
+    // With no song open the phones read the control panel's banner.
+    if (const IPanelView* pPanel = m_frame.PanelView())
+        s.strBanner = pPanel->GetWelcomeText();
+    if (s.strBanner.isEmpty())
+        s.strBanner = QStringLiteral("Stop");
     {
         std::lock_guard lock(m_frame.MediaSourceLock());
         if (CMediaSource* pHead = m_frame.GetHead()) {

@@ -15,6 +15,10 @@
 #include "mainframe/FrameDrawScreen.h"
 #include "library/recording/RecordingView.h"
 #include "mainframe/MainFrame.h"
+#include "screen/d3d/D3DHelper9.h"
+#include "screen/d3d/ScreenDevice.h"
+#include "remote/companions/SharedScreenMemory.h"
+#include "mainframe/remote/FrameRemote.h"
 #include "mainframe/adapters/FrameAnnounceViews.h"
 #include "mainframe/playback/MediaSource.h"
 #include "screen/d3d/DrawScreen.h"
@@ -153,7 +157,24 @@ void CMainFrame::ShowScreenText(int nSlot, int nSeconds, const QStringList& arrL
     band.m_nCountdown = std::max(0, nSeconds) * 4;
     band.m_nLastCountdown = -1;
     band.m_bActive = band.m_nCountdown > 0 ? TRUE : FALSE;
+    PublishScreenToSharedMemory(band.m_nIndex);
     SetRenderEvent();
+}
+
+void CMainFrame::PublishScreenToSharedMemory(int nOverlay)
+{
+    // The touch lists draw the screen's text bands over their copy of the screen.
+    SharedScreenMemory* pShared = m_pRemote ? m_pRemote->SharedMemory() : nullptr;
+    const CD3DTexture* pRecord = m_pDrawScreen ? m_pDrawScreen->TextTexture(nOverlay) : nullptr;
+    if (!pShared || !pRecord || !pRecord->m_pTexture)
+        return;
+    const QImage image = pRecord->m_pTexture->Image().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return;
+    SharedScreenMemory::SurfaceDesc desc;
+    desc.nWidth = static_cast<uint32_t>(image.width());
+    desc.nHeight = static_cast<uint32_t>(image.height());
+    pShared->PublishOverlay(nOverlay, desc, static_cast<int32_t>(image.bytesPerLine()), image.constBits());
 }
 
 void CMainFrame::ShowUpcomingSongs(const QString& strText, bool bForce)

@@ -426,4 +426,6 @@ void CCompanionMessages::SendRemotePowerOff()
     LcdGotoString(0, 0, QStringLiteral("Digital Jukebox "), -1);
     LcdGotoString(0, 1, QStringLiteral("    Power OFF   "), -1);
     ControlEnable(QStringLiteral("disable"));
+    // The remote was told the player is off: the stop that the close posts must not overwrite its LCD.
+    m_bRemoteEnable = 0;
 }

@@ -136,7 +136,8 @@ void CPanelDialog::OnInitDialog()
     m_pStatus->m_nLamp[CPanelStatic::LAMP_FOREGROUND] = 1;
     m_mapControls.insert(1005, m_pStatus);
 
-    AddSlider(1007, Qt::Horizontal, 180, 1, 3, 0, QStringLiteral("0"), QRect(2, 40, 206, 18));
+    // The position slider's bar shows the second played, its second bar how far the song is decoded.
+    AddSlider(1007, Qt::Horizontal, 180, 1, 3, 0, QStringLiteral("0"), QRect(2, 40, 206, 18))->m_bSecondBar = true;
 
     const int bw = 40, bh = 18;
     auto cell = [&](int col, int row) { return QRect(2 + col * (bw + 1), 60 + row * (bh + 1), bw, bh); };
@@ -474,6 +475,8 @@ void CPanelDialog::SetPositionRange(int nSeconds)
     if (CColorSlider* pSlider = GetSlider(1007)) {
         const QSignalBlocker block(pSlider);
         pSlider->setRange(0, std::max(0, nSeconds));
+        pSlider->SetBarValue(0);
+        pSlider->SetSecondBarValue(std::max(0, nSeconds));
     }
     m_pStatus->m_nDuration = std::max(0, nSeconds);
     m_pStatus->m_nElapsed = 0;
@@ -483,8 +486,21 @@ void CPanelDialog::SetPositionRange(int nSeconds)
 void CPanelDialog::ShowPosition(int nSeconds)
 {
     ShowSlider(1007, nSeconds, QString::asprintf("%d:%02d", nSeconds / 60, nSeconds % 60));
+    if (CColorSlider* pSlider = GetSlider(1007))
+        pSlider->SetBarValue(nSeconds);
     m_pStatus->m_nElapsed = std::max(0, nSeconds);
     m_pStatus->update();
+}
+
+QString CPanelDialog::GetWelcomeText() const
+{
+    return m_pStatus ? m_pStatus->GetWelcomeText() : QString();
+}
+
+void CPanelDialog::ShowDecoded(int nSeconds)
+{
+    if (CColorSlider* pSlider = GetSlider(1007))
+        pSlider->SetSecondBarValue(std::max(0, nSeconds));
 }
 
 int CPanelDialog::GetPositionRange() const

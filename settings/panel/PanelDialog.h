@@ -64,6 +64,8 @@ public:
     // IPanelView
     void SetPositionRange(int nSeconds) override;
     void ShowPosition(int nSeconds) override;
+    void ShowDecoded(int nSeconds) override;
+    QString GetWelcomeText() const override;
     int GetPositionRange() const override;
     void FocusStateButton(const QString& strWord) override;
     void ShowVolume(int nPos) override;

@@ -13,6 +13,8 @@ public:
     // panel's elapsed and remaining times follow them.
     virtual void SetPositionRange(int nSeconds) = 0;
     virtual void ShowPosition(int nSeconds) = 0;
+    // How far the song is decoded: the position slider's second bar.
+    virtual void ShowDecoded(int nSeconds) = 0;
     // The slider's end in seconds.
     virtual int GetPositionRange() const = 0;
     // The keyboard focus to the transport button of a state word ("stop", "play", "pause", "next",
@@ -29,6 +31,8 @@ public:
     virtual void ShowModeText(const QString& strModes) = 0;
     // The song's title in the status panel's banner (empty: the panel's own banner).
     virtual void ShowTitle(const QString& strTitle) = 0;
+    // The banner the status panel shows now.
+    virtual QString GetWelcomeText() const = 0;
     // The status panel's lamps (screen, background, foreground, channel, repeat, random) and the
     // recording state (0 off, 1 armed, 2 recording).
     virtual void ShowStates(const std::array<int, 6>& anLamps, int nRecording) = 0;

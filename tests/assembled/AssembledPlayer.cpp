@@ -24,6 +24,8 @@
 #include "lists/SongList.h"
 #include "platform/DataRoot.h"
 #include "platform/NullAudioDevice.h"
+#include "remote/update/StartupUpdate.h"
+#include "shell/CommandRunner.h"
 #include "shell/IniFile.h"
 
 namespace assembled {
@@ -38,11 +40,13 @@ void PlayerFixture::SetUp()
     // The run's log lines beside the test's own output.
     qputenv("KT420_LOG_TO_TERMINAL", "1");
     platform::ResetDataRoot();
+    SetConnectedStateCheck([] { return false; });
 }
 
 void PlayerFixture::TearDown()
 {
     StopPlayer();
+    SetConnectedStateCheck(nullptr);
     qputenv("KT420_HOME", m_savedHome);
     platform::ResetDataRoot();
 }
@@ -69,6 +73,8 @@ bool PlayerFixture::StartPlayer(const QStringList& arrArgs)
         app.m_fnMessageBox = [this](const QString& s) { m_arrMessages << s; };
         app.m_fnPowerOff = [this] { m_arrPowerActions << QStringLiteral("poweroff"); };
         app.m_fnReboot = [this] { m_arrPowerActions << QStringLiteral("reboot"); };
+        if (m_bRunUpdateStep)
+            app.m_fnUpdateStep = RunStartupUpdateStep;
         if (m_fnPrepare)
             m_fnPrepare(app);
     });

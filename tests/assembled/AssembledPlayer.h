@@ -71,6 +71,10 @@ protected:
     QStringList m_arrPowerActions;
     // Runs before InitInstance (tests may change the application object there).
     std::function<void(CTunedeckApp&)> m_fnPrepare;
+    // The start runs main()'s update step (the share, the update server, removable drives, the local
+    // copy). The test machine counts as offline unless a test says otherwise; a test that stands in
+    // for some other server as "the internet" leaves the step out, as no update server is there.
+    bool m_bRunUpdateStep = true;
 
 private:
     QTemporaryDir m_root;

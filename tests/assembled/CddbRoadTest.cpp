@@ -49,6 +49,8 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
+        // The server standing in for the internet here is no update server.
+        m_bRunUpdateStep = false;
         m_server.AnswerSitesWithItself();
         m_server.Answer(QString::fromLatin1(kszQuery), "200 rock 0c000603 Road Band / Road Album\r\n");
         m_server.Answer(QStringLiteral("cddb read rock 0c000603"), kszRecord);

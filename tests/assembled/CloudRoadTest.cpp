@@ -146,7 +146,9 @@ protected:
         SetIni("Cloud", "strServerUrl", QStringLiteral("https://127.0.0.1:%1").arg(m_nPort));
         // An older release left the other catalogue's password in the settings file.
         SetIni("CCloudView\\kca", "strPassword", "old-plain-secret");
-        // The player is online: the update server (here the cloud server's port) answers.
+        // The player is online: the update server (here the cloud server's port) answers. That server
+        // is no update server, so the start's update step stays out.
+        m_bRunUpdateStep = false;
         SetConnectedStateCheck([this] { return m_bOnline; });
         const quint16 nCloudPort = static_cast<quint16>(m_nPort);
         SetReachabilityServer([] { return QStringLiteral("127.0.0.1"); }, [] { return QStringLiteral("https"); },

@@ -67,6 +67,8 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
+        // The server standing in for the internet here is no update server.
+        m_bRunUpdateStep = false;
         SetConnectedStateCheck([] { return true; });
     }
     void TearDown() override

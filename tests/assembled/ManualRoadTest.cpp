@@ -1,6 +1,7 @@
 // The user manual and the web page view as the operator uses them: Help > User Manual shows the manual
 // that ships beside the program in the Homepage view, with its pictures and its links; web addresses
 // (typed, or the maker's help and support pages) go to the desktop's browser and the view says so.
+#include <QCryptographicHash>
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QFile>
@@ -75,6 +76,8 @@ protected:
     void GoOnline()
     {
         ASSERT_TRUE(m_probe.listen(QHostAddress::LocalHost, 0));
+        // The listener stands in for the internet, not for an update server: no update step.
+        m_bRunUpdateStep = false;
         SetConnectedStateCheck([] { return true; });
         SetReachabilityServer([] { return QStringLiteral("127.0.0.1"); }, [] { return QStringLiteral("http"); },
                               m_probe.serverPort());
@@ -102,11 +105,15 @@ QByteArray Bytes(const QString& strPath)
 TEST_F(ManualRoad, UserManualShowsTheShippedManualWithItsPicturesAndLinks)
 {
     SetConnectedStateCheck([] { return false; });
-    // The manual of an older release is in the data root: this release's replaces it.
+    // The manual an older release installed is in the data root untouched: this release's replaces it.
     {
+        const QByteArray oldManual("<html><body><h1>Old manual</h1></body></html>");
         QFile old(Folder("Manual") + "/Manual.htm");
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("<html><body><h1>Old manual</h1></body></html>");
+        old.write(oldManual);
+        QFile record(Folder("Manual") + "/.shipped");
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write(QCryptographicHash::hash(oldManual, QCryptographicHash::Sha256).toHex() + " Manual.htm\n");
     }
     ASSERT_TRUE(StartPlayer());
     ASSERT_NE(Pane(), nullptr);
@@ -212,4 +219,25 @@ TEST_F(ManualRoad, OfflineTheMakersPagesLeaveTheManualShown)
     EXPECT_TRUE(PageText().contains("KT420Mini User Manual"));
     EXPECT_TRUE(m_arrOpened.isEmpty()) << qPrintable(m_arrOpened.join(' '));
     EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(ManualRoad, TheUsersOwnEditOfTheManualIsKeptAtTheNextStart)
+{
+    SetConnectedStateCheck([] { return false; });
+    ASSERT_TRUE(StartPlayer());
+    ASSERT_EQ(StopPlayer(), 0);
+    const QString kept = Root() + "/Manual/Manual.htm";
+    ASSERT_EQ(Bytes(kept), Bytes(platform::ProgramFolder() + "/Manual/Manual.htm"));
+    // The operator writes the venue's own notes into the manual.
+    {
+        QFile edited(kept);
+        ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+        edited.write("<html><body><h1>Our venue's manual</h1></body></html>");
+    }
+    ASSERT_TRUE(StartPlayer());
+    ASSERT_NE(Pane(), nullptr);
+    Trigger("User Manual");
+    ASSERT_TRUE(RunUntil([&] { return PageText().contains("Our venue's manual"); })) << qPrintable(PageText());
+    EXPECT_EQ(StopPlayer(), 0);
+    EXPECT_EQ(Bytes(kept), QByteArray("<html><body><h1>Our venue's manual</h1></body></html>"));
 }

@@ -3,6 +3,8 @@
 // singer calls, panel notices and the secondary screen.
 #include "assembled/AssembledPlayer.h"
 #include "assembled/ScreenExtras.h"
+#include "remote/companions/SharedScreenMemory.h"
+#include "mainframe/remote/FrameRemote.h"
 
 #include <QDir>
 #include <QFile>
@@ -310,6 +312,11 @@ TEST_F(ScreenExtrasTest, TheSponsorAndNextSongBannersRunDuringASong)
     const CTextBand& sponsor = pFrame->ScreenState().m_arrTextBands[1];
     const CTextBand& next = pFrame->ScreenState().m_arrTextBands[2];
     ASSERT_TRUE(RunUntil([&] { return sponsor.m_bActive != 0 && next.m_bActive != 0; }, 15000));
+    // The touch lists read the band's picture from the shared block: overlay 1 in slot 2, shown.
+    SharedScreenMemory* pShared = pFrame->GetRemote() ? pFrame->GetRemote()->SharedMemory() : nullptr;
+    ASSERT_NE(pShared, nullptr);
+    EXPECT_EQ(pShared->ReadI32(2, 8), 1);
+    EXPECT_GT(pShared->ReadU32(2, 56), 0u);
     const TextBandLayout& layout = pFrame->GetDrawScreen()->BandLayout(1);
     EXPECT_TRUE(RunUntil(
         [&] {

@@ -162,7 +162,7 @@ TEST_F(JukeCacheTest, FailuresKeepTheOldCacheAndSayWhy)
     // The good cache was not touched, and no stray temporary files are left.
     EXPECT_EQ(kttest::ReadAll(good.strCachePath), cached);
     EXPECT_EQ(QDir(m_strWork + "/LoadJuke").entryList(QDir::Files),
-              QStringList{QFileInfo(good.strCachePath).fileName()});
+              (QStringList{QFileInfo(good.strCachePath).fileName(), QFileInfo(good.strCachePath).fileName() + ".src"}));
     EXPECT_EQ(Counts().size(), 1);
 }
 
@@ -236,6 +236,49 @@ TEST_F(JukeCacheTest, WholeCacheIsReusedAndAnyOtherRebuilt)
     EXPECT_EQ(kttest::ReadAll(changed.strCachePath), Utf16File({Rec("000009", "Nine")}));
     EXPECT_EQ(kttest::ReadAll(first.strCachePath), whole);
     EXPECT_EQ(Counts().size(), 2);
+}
+
+TEST_F(JukeCacheTest, ACacheIsReusedOnlyForTheProvablySameSource)
+{
+    const QString src = Path("songs.txt");
+    const QStringList records{Rec("000001", "One"), Rec("000002", "Two")};
+    ASSERT_TRUE(kttest::WriteAll(src, Utf16File(QStringList{kHeader, ";"} + records + QStringList{";"})));
+    const JukeCacheResult first = ConvertListFileToJukeCache(src, m_strWork);
+    ASSERT_TRUE(first.bOk);
+    const QByteArray whole = kttest::ReadAll(first.strCachePath);
+
+    // The cache edited to rows of the same count and length: rewritten from the source.
+    const QStringList forged{Rec("000001", "Owe"), Rec("000002", "Twa")};
+    ASSERT_TRUE(kttest::WriteAll(first.strCachePath, Utf16File(forged)));
+    ASSERT_EQ(kttest::ReadAll(first.strCachePath).size(), whole.size());
+    const JukeCacheResult edited = ConvertListFileToJukeCache(src, m_strWork);
+    ASSERT_TRUE(edited.bOk);
+    EXPECT_EQ(edited.strText, first.strText);
+    EXPECT_EQ(kttest::ReadAll(first.strCachePath), whole);
+
+    // The same bytes written again later: not provably the same file, so converted anew.
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-30);
+    SetWrittenAt(first.strCachePath, old);
+    SetWrittenAt(src, QDateTime::currentDateTimeUtc().addSecs(-5));
+    const JukeCacheResult touched = ConvertListFileToJukeCache(src, m_strWork);
+    ASSERT_TRUE(touched.bOk);
+    EXPECT_EQ(touched.strText, first.strText);
+    EXPECT_NE(WrittenAt(touched.strCachePath), old);
+
+    // And now left alone: the same source, the same whole cache.
+    SetWrittenAt(first.strCachePath, old);
+    const JukeCacheResult same = ConvertListFileToJukeCache(src, m_strWork);
+    ASSERT_TRUE(same.bOk);
+    EXPECT_EQ(WrittenAt(same.strCachePath), old);
+    EXPECT_EQ(same.strText, first.strText);
+
+    // Without its proof a cache is not trusted.
+    QFile::remove(first.strCachePath + ".src");
+    ASSERT_TRUE(kttest::WriteAll(first.strCachePath, Utf16File(forged)));
+    const JukeCacheResult unproved = ConvertListFileToJukeCache(src, m_strWork);
+    ASSERT_TRUE(unproved.bOk);
+    EXPECT_EQ(unproved.strText, first.strText);
+    EXPECT_TRUE(QFileInfo::exists(first.strCachePath + ".src"));
 }
 
 TEST_F(JukeCacheTest, DefaultWorkFolderIsThePrivateTempWorkFolder)
