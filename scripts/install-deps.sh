@@ -14,6 +14,7 @@ PACKAGES=(
   ffmpeg mplayer unzip xorriso
   openssl  # the cloud tests make their loopback server's certificate with it
   xvfb xauth fonts-dejavu-core fonts-liberation
+  xdotool  # keys pressed on the virtual X server by the window-placement road
   libxcb1-dev  # the player's keys grabbed on the X11 desktop
   chromium
   clang llvm libclang-rt-dev  # the sanitizer build and its fuzz targets (scripts/test.sh)
