@@ -162,3 +162,44 @@ TEST_F(ScreenOverlaysRoad, TextsOnTheScreenKeepOffTheLyricLines)
     SaveShot(Frame(), "overlays-texts");
     EXPECT_EQ(StopPlayer(), 0);
 }
+
+TEST_F(ScreenOverlaysRoad, AWideVideoShowsWholeOnANarrowerScreen)
+{
+    // 16:9, its left tenth red, its right tenth blue, green between.
+    const QString strVideo = Folder("songs") + "/wide.mp4";
+    QProcess clip;
+    clip.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=green:s=320x180:r=25:d=20", "-f",
+                          "lavfi", "-i", "sine=frequency=440:duration=20", "-vf",
+                          "drawbox=x=0:y=0:w=32:h=180:color=red:t=fill,drawbox=x=288:y=0:w=32:h=180:color=blue:t=fill",
+                          "-pix_fmt", "yuv420p", "-shortest", strVideo});
+    ASSERT_TRUE(clip.waitForFinished(60000) && clip.exitCode() == 0);
+    ASSERT_TRUE(StartPlayer({strVideo}));
+    ASSERT_TRUE(RunUntil([&] { return Frame()->GetPlayState() == 1; }, 30000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const QImage f = ScreenImage(Frame());
+            return !f.isNull() && Near(f.pixel(f.width() / 2, f.height() / 2), qRgb(0, 128, 0));
+        },
+        20000));
+    const QImage frame = Still();
+    SaveShot(Frame(), "wide-video");
+    const double dScreen = static_cast<double>(frame.width()) / frame.height();
+    ASSERT_LT(dScreen, 1.5) << "the screen is as wide as the video";
+    // Both coloured edges are on the screen, each about a tenth of what the video covers.
+    const int y = frame.height() / 2;
+    int nRed = 0, nBlue = 0, nLeft = frame.width(), nRight = -1;
+    for (int x = 0; x < frame.width(); ++x) {
+        const QRgb p = frame.pixel(x, y);
+        const bool bRed = Near(p, qRgb(255, 0, 0)), bBlue = Near(p, qRgb(0, 0, 255));
+        nRed += bRed;
+        nBlue += bBlue;
+        if (bRed || bBlue || Near(p, qRgb(0, 128, 0))) {
+            nLeft = std::min(nLeft, x);
+            nRight = std::max(nRight, x);
+        }
+    }
+    const int nShown = nRight - nLeft + 1;
+    EXPECT_GT(nRed, nShown / 20) << "the left edge of the video is cut";
+    EXPECT_GT(nBlue, nShown / 20) << "the right edge of the video is cut";
+    EXPECT_EQ(StopPlayer(), 0);
+}
