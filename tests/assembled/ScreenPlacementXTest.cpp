@@ -115,6 +115,10 @@ protected:
         env.insert("KT420_NULL_AUDIO", "1");
         env.insert("XDG_RUNTIME_DIR", m_runtime.path());
         env.remove("KT420_LOG_TO_TERMINAL");
+        // A sanitized player on X: the keyboard library reads its names with strndup over counted,
+        // unterminated buffers, which the strict string check takes for an overflow.
+        if (env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
         return env;
     }
     // Serves nothing of its own: the player is another process; waits for the X server to show a state.
@@ -190,7 +194,8 @@ TEST_P(ScreenPlacementX, TheKaraokeScreenLeavesTheWindowInSightAtStartAndAfterCt
     m_player.start();
     ASSERT_TRUE(m_player.waitForStarted(5000));
     QRect rcMain, rcScreen;
-    ASSERT_TRUE(Settled(rcMain, rcScreen)) << "the two windows never showed";
+    ASSERT_TRUE(Settled(rcMain, rcScreen))
+        << "the two windows never showed: " << m_player.readAllStandardError().right(2000).toStdString();
     // The window opens at its default size: 1100x720 in Qt's units.
     EXPECT_EQ(rcMain.width(), qRound(1100 * dScale));
     CheckPlace(dScale, rcMain, rcScreen, "at start");
