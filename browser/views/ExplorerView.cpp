@@ -37,7 +37,7 @@ const QColor kBack(0x25, 0x25, 0x26);  // 0x262525 as COLORREF (blue 0x26, green
 // (which keeps its history), and it goes away unloaded.
 class CNewWindowPage : public QWebEnginePage {
 public:
-    CNewWindowPage(QWebEnginePage* pOwner) : QWebEnginePage(pOwner->profile(), pOwner), m_pOwner(pOwner) {}
+    explicit CNewWindowPage(QWebEnginePage* pOwner) : QWebEnginePage(pOwner->profile(), pOwner), m_pOwner(pOwner) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool bMainFrame) override
@@ -71,7 +71,7 @@ protected:
                          qUtf8Printable(strMessage));
     }
     // Silent, as the view is: a page's alert, confirm and prompt boxes would stop a venue's screen;
-    // they are logged and answered no.
+    // an alert is logged, a question answered no.
     void javaScriptAlert(const QUrl& url, const QString& strMessage) override
     {
         if (!m_bSilent)
