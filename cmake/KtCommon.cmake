@@ -5,7 +5,7 @@ set(CMAKE_AUTORCC ON)
 set(CMAKE_AUTOUIC OFF)
 
 find_package(Threads REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets SerialPort)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets SerialPort WebEngineWidgets)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KT_FFMPEG REQUIRED IMPORTED_TARGET
   libavformat libavcodec libavdevice libswresample libswscale libavutil)

@@ -486,6 +486,9 @@ public:
     bool PlayTypedNumber(int nNumber, int nMatch);
     // Ctrl+M: the karaoke screen to the main monitor (shown when hidden).
     void PlaceScreenWindow();
+    // The karaoke screen off the window where the monitor has room; else in a corner, said in the
+    // status bar and the log.
+    void PlaceScreenClearOfWindow();
     // Ctrl+Shift+M: the bell, on the next monitor in turn.
     void RingBell();
     // Key 94 of the key panels: a left click where the pointer is.

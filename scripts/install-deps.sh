@@ -5,6 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config ninja-build ccache git
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-serialport-dev libgl-dev
+  qt6-webengine-dev  # the Homepage view's embedded web browser
   libavformat-dev libavcodec-dev libavdevice-dev libswresample-dev libswscale-dev libavutil-dev
   portaudio19-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm
   libmp3lame-dev libmp3lame0 libmediainfo-dev libmediainfo0v5

@@ -1,8 +1,8 @@
 #pragma once
-// The web page view: a navigation bar ("Home", back, forward, an address box, " Go ") over an
-// embedded browser. The browser sits behind IWebBrowserPane; the program's pane is a light one: a
-// rich-text viewer for local pages (the user manual, with its links and pictures) that keeps its own
-// history, and hands web addresses to the desktop's browser.
+// The web page view: a navigation bar ("Home", back, forward, reload or stop, an address box,
+// " Go ") and the page's title over an embedded browser. The browser sits behind IWebBrowserPane;
+// the program's pane is Qt WebEngine's Chromium, made on the first navigation so that a run that
+// never shows a page never starts it.
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,8 +13,9 @@
 class CColorButton;
 class CColorComboBox;
 class CIniFile;
-class QTextBrowser;
-class QUrl;
+class QLabel;
+class QWebEngineView;
+class CWebPage;
 
 class IWebBrowserPane {
 public:
@@ -23,32 +24,41 @@ public:
     virtual void Navigate(const QString& strAddress) = 0;
     virtual void GoBack() = 0;
     virtual void GoForward() = 0;
-    // Script-error dialogs off.
+    virtual void Reload() = 0;
+    virtual void Stop() = 0;
+    // Script errors and the pages' console stay out of the log.
     virtual void SetSilent(bool bSilent) = 0;
+
+    // What the page tells the bar; set by the view that holds the pane.
+    std::function<void(const QString&)> m_fnAddressChanged;
+    std::function<void(const QString&)> m_fnTitleChanged;
+    std::function<void(bool)> m_fnLoading;
+    std::function<void(const QString&)> m_fnNotice;
 };
 
-// The light pane: local files are shown; http and https addresses open in the desktop's web browser
-// and the page says so; anything else is named as not shown.
-class CLightBrowserPane : public IWebBrowserPane {
+// Qt WebEngine in a holder widget. Links open in the same view (a link that asks for a new window
+// too); downloads are refused and said; certificate errors and the pages' requests for camera,
+// microphone or place are refused as Qt WebEngine does by default.
+class CWebEnginePane : public IWebBrowserPane {
 public:
-    explicit CLightBrowserPane(QWidget* pParent);
+    explicit CWebEnginePane(QWidget* pParent);
+    ~CWebEnginePane() override;
     QWidget* Widget() override;
     void Navigate(const QString& strAddress) override;
     void GoBack() override;
     void GoForward() override;
-    void SetSilent(bool) override {}
-    QStringList History() const { return m_arrHistory; }
-    int Position() const { return m_nPosition; }
-    QString Current() const { return m_nPosition >= 0 ? m_arrHistory.value(m_nPosition) : QString(); }
-    // Opens a web address outside the program; false when it could not be handed on.
-    std::function<bool(const QUrl&)> m_fnOpenExternal;  // default: the desktop's opener
+    void Reload() override;
+    void Stop() override;
+    void SetSilent(bool bSilent) override;
+    // Null until the first navigation.
+    QWebEngineView* View() const { return m_pView; }
 
 private:
-    // bOpen: a web address is handed to the desktop's browser (not when going back or forward to it).
-    void Show(const QString& strAddress, bool bOpen);
-    QTextBrowser* m_pView;
-    QStringList m_arrHistory;
-    int m_nPosition = -1;
+    void MakeView();
+    QWidget* m_pHolder;
+    QWebEngineView* m_pView = nullptr;
+    CWebPage* m_pPage = nullptr;
+    bool m_bSilent = true;
 };
 
 class CExplorerView : public QWidget {
@@ -56,9 +66,11 @@ class CExplorerView : public QWidget {
 public:
     static constexpr int kButtonWidth = 52;
     static constexpr int kBarHeight = 28;
-    static constexpr int IDC_HOME = 1033, IDC_BACK = 1034, IDC_FORWARD = 1035, IDC_GO = 1201, IDC_ADDRESS = 1220;
+    static constexpr int kTitleHeight = 20;
+    static constexpr int IDC_HOME = 1033, IDC_BACK = 1034, IDC_FORWARD = 1035, IDC_RELOAD = 1036, IDC_GO = 1201,
+                         IDC_ADDRESS = 1220;
 
-    // pBrowser: the embedded browser (null: the light pane).
+    // pBrowser: the embedded browser (null: Qt WebEngine).
     explicit CExplorerView(QWidget* pParent = nullptr, std::unique_ptr<IWebBrowserPane> pBrowser = nullptr);
     ~CExplorerView() override;
 
@@ -77,6 +89,7 @@ public:
     void OnHome();
     void OnBack();
     void OnForward();
+    void OnReloadOrStop();
     void OnGo();
     void ShowManual();
     void ShowHelpPage();
@@ -87,23 +100,32 @@ public:
     CColorComboBox* AddressBox() const { return m_pAddress; }
     IWebBrowserPane* Browser() const { return m_pBrowser.get(); }
     CColorButton* Button(int nId) const;
+    // The line under the bar: the page's title, or what the view refused.
+    QLabel* TitleLine() const { return m_pTitle; }
     // The reachability test; default IsInternetReachable.
     std::function<bool()> m_fnOnline;
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     bool Online() const;
     void ShowCurrent();
+    void ShowTitle(const QString& strTitle);
 
     std::unique_ptr<IWebBrowserPane> m_pBrowser;
     CColorComboBox* m_pAddress = nullptr;
     CColorButton* m_pHome = nullptr;
     CColorButton* m_pBack = nullptr;
     CColorButton* m_pForward = nullptr;
+    CColorButton* m_pReload = nullptr;
     CColorButton* m_pGo = nullptr;
+    QLabel* m_pTitle = nullptr;
+    bool m_bLoading = false;
+    bool m_bNavigated = false;
     QString m_strHomePage;
     QString m_strCurrentPage;
 };

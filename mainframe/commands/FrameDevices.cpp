@@ -20,17 +20,18 @@
 
 namespace {
 
-// A karaoke screen that has no place of its own yet and opens over the window on the window's own
-// monitor goes beside the window instead, into the widest free band, as large as fits up to its own
-// size; without room for a usable one it stays where it is.
-void PlaceScreenBesideWindow(CDrawScreen& screen, const QRect& rcWindow)
+// A karaoke screen that opens over the window on the window's own monitor goes beside the window,
+// into the widest free band, as large as fits up to its own size. Without such a band it goes to the
+// monitor's lower right corner at no more than half the monitor's width and height, so that the
+// window's menus, tree and pane stay in sight; false then.
+bool PlaceScreenBesideWindow(CDrawScreen& screen, const QRect& rcWindow)
 {
     QScreen* pMonitor = screen.screen();
     if (!pMonitor || screen.IsFullScreen() || !screen.geometry().intersects(rcWindow))
-        return;
+        return true;
     const QRect area = pMonitor->availableGeometry();
     if (!area.intersects(rcWindow))
-        return;
+        return true;
     constexpr int kGap = 8, kLeast = 240;
     const QRect bands[] = {
         QRect(QPoint(rcWindow.right() + 1 + kGap, area.top()), area.bottomRight()),
@@ -55,11 +56,31 @@ void PlaceScreenBesideWindow(CDrawScreen& screen, const QRect& rcWindow)
         at.setY(std::clamp(at.y(), band.top(), band.bottom() + 1 - size.height()));
         best = QRect(at, size);
     }
-    if (best.isValid())
+    if (best.isValid()) {
         screen.setGeometry(best);
+        return true;
+    }
+    QSize size = screen.size();
+    const QSize half(area.width() / 2, area.height() / 2);
+    if (size.width() > half.width() || size.height() > half.height())
+        size = size.scaled(half, Qt::KeepAspectRatio);
+    screen.setGeometry(QRect(QPoint(area.right() + 1 - size.width(), area.bottom() + 1 - size.height()), size));
+    return false;
 }
 
 }  // namespace
+
+void CMainFrame::PlaceScreenClearOfWindow()
+{
+    if (!m_pDrawScreen || PlaceScreenBesideWindow(*m_pDrawScreen, frameGeometry()))
+        return;
+    const QRect g = m_pDrawScreen->geometry();
+    PrintMessage("PlaceScreen : no room beside the window on this monitor, the screen is at %d,%d %dx%d\n", g.x(),
+                 g.y(), g.width(), g.height());
+    ShowStatusMessage(
+        QStringLiteral("The karaoke screen covers the window's lower right corner: this monitor has no "
+                       "room beside the window (Ctrl+N brings the window to the front)"));
+}
 
 HRESULT CMainFrame::InitDirectDraw()
 {
@@ -92,7 +113,7 @@ void CMainFrame::CreateListHost()
     if (const CIniFile* pIni = GetAppIniFile();
         m_pDrawScreen && pIni &&
         ReadCheckedInt(*pIni, QStringLiteral("CDrawScreen"), QStringLiteral("WndLeft"), -1) == -1)
-        PlaceScreenBesideWindow(*m_pDrawScreen, frameGeometry());
+        PlaceScreenClearOfWindow();
     OnUpdateFrameTitle();
 }
 

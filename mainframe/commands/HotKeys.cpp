@@ -389,6 +389,8 @@ void CMainFrame::PlaceScreenWindow()
         return;
     }
     m_pDrawScreen->MoveToMainMonitor(this);
+    // On one monitor the main monitor's top left quarter is the window's menus and pane.
+    PlaceScreenClearOfWindow();
     const CTunedeckApp* pApp = TheApp();
     if (pApp && pApp->m_bEnableSecondary && m_pDrawSecondary) {
         // The secondary window to the lower left quarter of the desktop.

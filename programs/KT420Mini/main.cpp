@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "mainframe/PlayerInstance.h"
+#include "platform/WebEngineSetup.h"
 #include "remote/update/StartupUpdate.h"
 #include "shell/Log.h"
 #include "shell/TunedeckApp.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
         return 0;
     }
     qInstallMessageHandler(&QtMessageToLog);
+    platform::PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KT420Mini"));
     QApplication::setApplicationVersion(QStringLiteral(KT_VERSION_STRING));

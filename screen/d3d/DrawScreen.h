@@ -159,6 +159,12 @@ private:
     void AddFitted(std::vector<CD3DHelper9::Layer>& layers, const CD3DTexture* pTexture, bool bPowerOfTwo) const;
     void DrawTextBand(CTextBand& band);
     void DrawOverlayTexts(IScreenFrame* pFrame);
+    // The screen rows the lyrics picture has words in, as [top, bottom) spans of the viewport; empty
+    // when no lyrics picture is shown.
+    std::vector<std::pair<int, int>> LyricRows(bool bShown);
+    std::vector<std::pair<int, int>> m_arrLyricRows;
+    qint64 m_nLyricRowsKey = 0;
+    int m_nLyricRowsHeight = 0;
     void SignalRender() const;
     void ApplyClientSizeToPresent();
     HRESULT ResetDevice();

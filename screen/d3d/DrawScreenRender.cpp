@@ -2,6 +2,7 @@
 // device's reset path.
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -573,6 +574,58 @@ HRESULT CDrawScreen::RenderOutlineText(CTextBand& band, const QStringList& arrLi
 
 // ---- jukebox texts ---------------------------------------------------------------------------------
 
+std::vector<std::pair<int, int>> CDrawScreen::LyricRows(bool bShown)
+{
+    const CScreenTexture* pTexture = m_pCdgTexture ? m_pCdgTexture->m_pTexture.get() : nullptr;
+    if (!bShown || !pTexture || !pTexture->IsValid()) {
+        m_nLyricRowsKey = 0;
+        m_arrLyricRows.clear();
+        return m_arrLyricRows;
+    }
+    const QImage& img = pTexture->Image();
+    const int H = m_rcViewport.Height();
+    if (img.cacheKey() == m_nLyricRowsKey && H == m_nLyricRowsHeight)
+        return m_arrLyricRows;
+    m_nLyricRowsKey = img.cacheKey();
+    m_nLyricRowsHeight = H;
+    m_arrLyricRows.clear();
+    // Words are what is neither the page's commonest colour (its background) nor the border's colour
+    // in the corner, nor see-through.
+    const int w = img.width(), h = img.height();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < h; y += 3) {
+        const auto* p = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < w; x += 3)
+            ++counts[p[x]];
+    }
+    QRgb background = 0;
+    int nMost = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > nMost) {
+            nMost = it.value();
+            background = it.key();
+        }
+    const QRgb border = img.pixel(0, 0);
+    const bool bAlpha = img.hasAlphaChannel();
+    int nStart = -1;
+    for (int y = 0; y <= h; ++y) {
+        bool bInk = false;
+        if (y < h) {
+            const auto* p = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < w && !bInk; ++x)
+                bInk = p[x] != background && p[x] != border && (!bAlpha || qAlpha(p[x]) != 0);
+        }
+        if (bInk && nStart < 0)
+            nStart = y;
+        if (!bInk && nStart >= 0) {
+            m_arrLyricRows.emplace_back(static_cast<int>(static_cast<double>(nStart) * H / h),
+                                        static_cast<int>(std::ceil(static_cast<double>(y) * H / h)));
+            nStart = -1;
+        }
+    }
+    return m_arrLyricRows;
+}
+
 void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
 {
     CScreenSprite* pSprite = m_pD3DHelper->Sprite();
@@ -604,8 +657,40 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
     };
     const TextColour white = Col(1, 1, 1), yellow = Col(1, 1, 0), cyan = Col(0, 1, 1), blue = Col(0, 0, 1);
     const TextColour black7 = Col(0, 0, 0, 0.7f), white7 = Col(1, 1, 1, 0.7f), blue7 = Col(0, 0, 1, 0.7f);
-    const int xLeft = static_cast<int>(H / 15), yTop = static_cast<int>(2 * H / 75);
+    const int xLeft = static_cast<int>(H / 15);
     const bool bSong = s.m_nPlayState == 1 || s.m_nPlayState == 2;
+    // The texts at the top keep off the lyrics' lines: each goes down to the first place from its own
+    // where it clears every line, when the screen has one.
+    const std::vector<std::pair<int, int>> lyricRows = LyricRows(bSong && s.m_bForeground && s.m_nScreenKind == 1);
+    const auto clearOfLyrics = [&](int y, int h) {
+        std::vector<int> candidates{y};
+        for (const auto& r : lyricRows)
+            if (r.second >= y)
+                candidates.push_back(r.second + 2);
+        for (const int c : candidates) {
+            if (c + h > static_cast<int>(H))
+                break;
+            bool bClear = true;
+            for (const auto& r : lyricRows)
+                bClear = bClear && (c + h <= r.first || c >= r.second);
+            if (bClear)
+                return c;
+        }
+        return y;
+    };
+    const auto fontHeight = [&](int nFont) {
+        item.m_nFont = nFont;
+        return static_cast<int>(extent(QStringLiteral("0Ag")).Height());
+    };
+    const int yPart = static_cast<int>(2 * H / 75);
+    int yTop = yPart;
+    if (!lyricRows.empty()) {
+        // The tallest of the texts that may stand at the top this frame: the reserve counter's font,
+        // or the typed number's.
+        const bool bCounter = s.m_bReserveMode && !s.m_arrQueuedNumbers.empty() && s.m_nSelectedNumber <= 0;
+        const int h = s.m_bProgramMode ? fontHeight(bCounter || s.m_bCoinMode ? 2 : 1) : fontHeight(0);
+        yTop = clearOfLyrics(yPart, h + (bCounter && s.m_arrQueuedNumbers.size() > 4 ? fontHeight(0) : 0));
+    }
 
     bool bPowerDrawn = false;
     // The lowest line the top-left texts (power code, typed song, reserve counter) took: a notice goes below.
@@ -738,7 +823,8 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
 
     if (s.m_bProgramMode) {
         if (bSong && !s.m_bNonSongPlayback) {
-            if (!bPowerDrawn && !songInfoPlaying() && s.m_bReserveMode)
+            // While a song plays an empty reserve list ("00") says nothing and would stand over its words.
+            if (!bPowerDrawn && !songInfoPlaying() && s.m_bReserveMode && !s.m_arrQueuedNumbers.empty())
                 queueNumbers();
         } else {
             if (!s.m_bSuppressStandby)
@@ -750,7 +836,9 @@ void CDrawScreen::DrawOverlayTexts(IScreenFrame* pFrame)
             coinState();
     }
     if (s.m_bNotice) {
-        const int yNotice = yTopUsed > 0 ? yTopUsed + yTop / 2 : yTop;
+        int yNotice = yTopUsed > 0 ? yTopUsed + yPart / 2 : yTop;
+        if (!lyricRows.empty())
+            yNotice = clearOfLyrics(yNotice, fontHeight(0));
         style(0, Col(1, 0, 1, 0.5f), Col(0, 0, 0, 0.5f), 2);
         const QString strFirst = s.m_strNotice.section(QLatin1Char('|'), 0, 0);
         item.DrawAt(xLeft, yNotice, strFirst);

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <QTextBrowser>
+#include <QLabel>
 #include <QUrl>
 
 #include "browser/views/ExplorerView.h"
@@ -21,10 +21,12 @@ public:
     void Navigate(const QString& s) override { m_arrNavigated << s; }
     void GoBack() override { ++m_nBack; }
     void GoForward() override { ++m_nForward; }
+    void Reload() override { ++m_nReload; }
+    void Stop() override { ++m_nStop; }
     void SetSilent(bool b) override { m_bSilent = b; }
     QWidget m_widget;
     QStringList m_arrNavigated;
-    int m_nBack = 0, m_nForward = 0;
+    int m_nBack = 0, m_nForward = 0, m_nReload = 0, m_nStop = 0;
     bool m_bSilent = false;
 };
 }  // namespace
@@ -99,60 +101,46 @@ TEST(ExplorerView, LayoutPutsTheBarOverTheBrowser)
     EXPECT_EQ(v.Button(CExplorerView::IDC_HOME)->geometry(), QRect(2, 0, 52, 28));
     EXPECT_EQ(v.Button(CExplorerView::IDC_BACK)->geometry(), QRect(54, 0, 52, 28));
     EXPECT_EQ(v.Button(CExplorerView::IDC_FORWARD)->geometry(), QRect(106, 0, 52, 28));
+    EXPECT_EQ(v.Button(CExplorerView::IDC_RELOAD)->geometry(), QRect(158, 0, 52, 28));
     EXPECT_EQ(v.Button(CExplorerView::IDC_GO)->geometry(), QRect(746, 0, 52, 28));
-    EXPECT_EQ(v.AddressBox()->geometry(), QRect(746 - 588, 0, 588, 28));
-    EXPECT_EQ(p->m_widget.geometry(), QRect(0, 28, 800, 572));
+    EXPECT_EQ(v.AddressBox()->geometry(), QRect(210, 0, 536, 28));
+    EXPECT_EQ(v.TitleLine()->geometry(), QRect(0, 28, 800, 20));
+    EXPECT_EQ(p->m_widget.geometry(), QRect(0, 48, 800, 552));
 }
 
-TEST(ExplorerView, LightPaneShowsLocalPagesAndKeepsHistory)
+TEST(ExplorerView, ShownFirstItLoadsTheCurrentPageAndReloadTurnsToStopWhileLoading)
 {
-    const QString dir = kttest::MakeTempFolder("manual");
-    QFile f(dir + "/a.htm");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<html><body><p>Manual page</p></body></html>");
-    f.close();
-    QWidget parent;
-    CLightBrowserPane pane(&parent);
-    QStringList opened;
-    pane.m_fnOpenExternal = [&](const QUrl& url) {
-        opened << url.toString();
-        return true;
-    };
-    pane.Navigate(dir + "/a.htm");
-    EXPECT_TRUE(static_cast<QTextBrowser*>(pane.Widget())->toPlainText().contains("Manual page"));
-    pane.Navigate("https://remote.example/");
-    EXPECT_TRUE(static_cast<QTextBrowser*>(pane.Widget())->toPlainText().contains("https://remote.example/"));
-    pane.GoBack();
-    EXPECT_EQ(pane.Current(), dir + "/a.htm");
-    pane.Navigate("https://third.example/");
-    pane.GoForward();
-    EXPECT_EQ(pane.History(), (QStringList{dir + "/a.htm", "https://third.example/"}))
-        << "a new page cuts the forward history";
-    EXPECT_EQ(pane.Current(), "https://third.example/");
-    EXPECT_EQ(opened, (QStringList{"https://remote.example/", "https://third.example/"}));
-}
+    auto pane = std::make_unique<RecordingPane>();
+    RecordingPane* p = pane.get();
+    CExplorerView v(nullptr, std::move(pane));
+    v.m_fnOnline = [] { return false; };
+    v.OnInitialUpdate();
+    EXPECT_TRUE(p->m_arrNavigated.isEmpty()) << "nothing is loaded before the view is seen";
+    v.resize(640, 480);
+    v.show();
+    ASSERT_EQ(p->m_arrNavigated.size(), 1);
+    EXPECT_TRUE(p->m_arrNavigated[0].endsWith("/Manual/Manual.htm"));
+    v.hide();
+    v.show();
+    EXPECT_EQ(p->m_arrNavigated.size(), 1) << "shown again, the page it has stays";
 
-TEST(ExplorerView, LightPaneOpensOnlyWebAddressesOutside)
-{
-    QWidget parent;
-    CLightBrowserPane pane(&parent);
-    QStringList opened;
-    pane.m_fnOpenExternal = [&](const QUrl& url) {
-        opened << url.toString(QUrl::FullyEncoded);
-        return true;
-    };
-    const auto shown = [&] { return static_cast<QTextBrowser*>(pane.Widget())->toPlainText(); };
-    const struct {
-        const char* szAddress;
-        const char* szSaid;
-    } cases[] = {{"/no/such/Manual.htm", "not found"},
-                 {"javascript:alert(1)", "cannot be shown"},
-                 {"ftp://files.example/a", "cannot be shown"},
-                 {"https://", "cannot be shown"},
-                 {"http://song.example/a b", "opened in the system web browser"}};
-    for (const auto& c : cases) {
-        pane.Navigate(QString::fromLatin1(c.szAddress));
-        EXPECT_TRUE(shown().contains(QLatin1String(c.szSaid))) << c.szAddress << ": " << qPrintable(shown());
-    }
-    EXPECT_EQ(opened, (QStringList{"http://song.example/a%20b"}));
+    CColorButton* pReload = v.Button(CExplorerView::IDC_RELOAD);
+    p->m_fnLoading(true);
+    EXPECT_EQ(pReload->text(), "Stop");
+    pReload->click();
+    p->m_fnLoading(false);
+    EXPECT_EQ(pReload->text(), "Reload");
+    pReload->click();
+    EXPECT_EQ(p->m_nStop, 1);
+    EXPECT_EQ(p->m_nReload, 1);
+
+    // What the page says reaches the bar: its address and its title, cut to the line with the whole in the tip.
+    p->m_fnAddressChanged("http://127.0.0.1/next.htm");
+    EXPECT_EQ(v.AddressBox()->currentText(), "http://127.0.0.1/next.htm");
+    const QString longTitle = QString("A long page title ").repeated(20);
+    p->m_fnTitleChanged(longTitle);
+    EXPECT_EQ(v.TitleLine()->toolTip(), longTitle);
+    EXPECT_TRUE(v.TitleLine()->text().endsWith(QChar(0x2026))) << qPrintable(v.TitleLine()->text());
+    p->m_fnTitleChanged("Songs");
+    EXPECT_EQ(v.TitleLine()->text(), "Songs");
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/DataRoot.h"
+#include "platform/WebEngineSetup.h"
 
 int main(int argc, char** argv)
 {
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     setenv("KT420_HOME", root.path().toUtf8().constData(), 1);
     platform::ResetDataRoot();
 
+    platform::PrepareWebEngine();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

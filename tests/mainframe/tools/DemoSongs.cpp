@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -192,6 +193,9 @@ TextTiles RenderLine(const QString& strText, int nRow, int nPixelSize, bool bBol
     font.setPixelSize(nPixelSize);
     font.setBold(bBold);
     font.setStyleStrategy(QFont::NoAntialias);
+    // A line wider than the 48 visible columns would lose its first and last letters under the border.
+    while (nPixelSize > 8 && QFontMetrics(font).horizontalAdvance(strText) > 288 - 6)
+        font.setPixelSize(--nPixelSize);
     QImage wide(288, 24, QImage::Format_RGB32);
     wide.fill(Qt::black);
     QRect bounds;
