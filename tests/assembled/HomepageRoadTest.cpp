@@ -5,6 +5,7 @@
 // engine is the slow part.
 #include <QAccessible>
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QHostAddress>
@@ -301,11 +302,16 @@ TEST_F(HomepageRoad, WebPagesShowInTheViewWithTitlesLinksAndTheMakersPages)
 TEST_F(HomepageRoad, OfflineTheTreeOpensTheManualAndTheMakersPagesLeaveIt)
 {
     SetConnectedStateCheck([] { return false; });
-    // The manual of an older release is in the data root: this release's replaces it.
+    // The manual of an older release is in the data root as that release left it: this release's
+    // replaces it.
     {
+        const QByteArray oldManual("<html><body><h1>Old manual</h1></body></html>");
         QFile old(Folder("Manual") + "/Manual.htm");
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("<html><body><h1>Old manual</h1></body></html>");
+        old.write(oldManual);
+        QFile record(Folder("Manual") + "/.shipped");
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write(QCryptographicHash::hash(oldManual, QCryptographicHash::Sha256).toHex() + " Manual.htm\n");
     }
     ASSERT_TRUE(StartPlayer());
     ClickTreeNode("Homepage");
