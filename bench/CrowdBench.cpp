@@ -461,7 +461,8 @@ void BM_CrowdOfPhones(benchmark::State& state)
 }
 BENCHMARK(BM_CrowdOfPhones)->Arg(200)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-// Arg: the kept Queue's songs, each of a singer of its own but for four who have two.
+// Arg: the kept Queue's songs, each of a singer of its own but for four who have two (10: the start
+// itself, for comparison).
 void BM_StartWithKeptQueue(benchmark::State& state)
 {
     bench::App();
@@ -486,8 +487,9 @@ void BM_StartWithKeptQueue(benchmark::State& state)
         WindowProbe probe(x.Display(), player.Pid());
         QElapsedTimer clock;
         clock.start();
-        // From the window's first answer on: the restore runs in the start's fifth stage, after it.
-        if (!RunUntil([&] { return probe.HasWindow() && !probe.Answers().empty(); }, 120000)) {
+        // From the end of the start's fourth stage on (the library is in its view and the window drawn):
+        // the restore runs in the fifth, a few seconds later.
+        if (!RunUntil([&] { return probe.HasWindow() && player.Seen("4. START OK"); }, 120000)) {
             state.SkipWithError("the player's window did not come up");
             break;
         }
@@ -500,7 +502,7 @@ void BM_StartWithKeptQueue(benchmark::State& state)
     }
     state.SetLabel(QStringLiteral("%1 songs kept").arg(nQueued).toStdString());
 }
-BENCHMARK(BM_StartWithKeptQueue)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_StartWithKeptQueue)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 #endif
