@@ -502,7 +502,13 @@ void BM_StartWithKeptQueue(benchmark::State& state)
     }
     state.SetLabel(QStringLiteral("%1 songs kept").arg(nQueued).toStdString());
 }
-BENCHMARK(BM_StartWithKeptQueue)->Arg(10)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_StartWithKeptQueue)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 }  // namespace
 #endif
