@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "lists/ItemLine.h"
 #include "lists/SongList.h"
 #include "platform/DataRoot.h"
@@ -36,30 +37,21 @@ struct BenchHome {
 
 constexpr int kSongs = 200000;
 
+// The realistic library (bench::RealisticLibrary) as item lines.
 const QStringList& Lines()
 {
     static const QStringList lines = [] {
-        static const char* const words[] = {"love",   "song", "night",  "heart", "blue",      "dream",
-                                            "fire",   "rain", "dance",  "moon",  "river",     "home",
-                                            "light",  "road", "summer", "baby",  "forever",   "tonight",
-                                            "sweet",  "wild", "angel",  "crazy", "golden",    "memory",
-                                            "shadow", "star", "time",   "world", "yesterday", "sky"};
         static const char* const languages[] = {"eng", "kor", "jpn", "chi", "spa"};
-        std::mt19937 rng(420);
-        auto word = [&] { return QString::fromLatin1(words[rng() % std::size(words)]); };
+        const std::vector<bench::LibrarySong>& songs = bench::RealisticLibrary(kSongs);
         QStringList out;
         out.reserve(kSongs);
         for (int i = 0; i < kSongs; ++i) {
-            QString title = word();
-            for (int n = static_cast<int>(rng() % 4); n > 0; --n)
-                title += u' ' + word();
-            title[0] = title[0].toUpper();
-            const QString artist = word() + u' ' + word();
-            QString line =
-                QString::asprintf("%06d|", i + 1) + title + u'|' + artist +
-                QString::asprintf("|%06d.mp3;%06d.cdg|D:\\Karaoke\\Songs|Album %d|[0,0,0,0,0,-9,0,0,%d]()|%d-Pop-%d|",
-                                  i + 1, i + 1, i % 500, 120 + i % 200, i % 20, 1960 + i % 60);
-            line += QStringLiteral("|lang=") + QString::fromLatin1(languages[rng() % std::size(languages)]);
+            const bench::LibrarySong& s = songs[static_cast<size_t>(i)];
+            QString line = QString::asprintf("%06d|", i + 1) + s.strTitle + u'|' + s.strArtist +
+                           QString::asprintf("|%06d.mp3;%06d.cdg|", i + 1, i + 1) + s.strFolder +
+                           QString::asprintf("|Album %d|[0,0,0,0,0,-9,0,0,%d]()|%d-Pop-%d|", i % 500, 120 + i % 200,
+                                             i % 20, 1960 + i % 60);
+            line += QStringLiteral("|lang=") + QString::fromLatin1(languages[i % std::size(languages)]);
             out << line;
         }
         return out;
@@ -94,14 +86,18 @@ CSongList& Loaded()
 
 #ifdef KT_HAVE_SQLITE
 // The reference: the same rows in an SQLite table (in memory), searched with LIKE and with an FTS5
-// prefix query. Both are given the text as a bound parameter.
+// prefix query over its prefix index. Both are given the text as a bound parameter.
 class SqliteReference {
 public:
     SqliteReference()
     {
         sqlite3_open(":memory:", &m_db);
         Exec("CREATE TABLE songs(id INTEGER PRIMARY KEY, title TEXT, artist TEXT)");
-        m_bFts = Exec("CREATE VIRTUAL TABLE songs_fts USING fts5(title, artist, content='songs', content_rowid='id')");
+        // With its prefix index for the first three characters of a word, as a search-as-you-type
+        // table would be made.
+        m_bFts = Exec(
+            "CREATE VIRTUAL TABLE songs_fts USING fts5(title, artist, content='songs', content_rowid='id', "
+            "prefix='1 2 3')");
         Exec("BEGIN");
         sqlite3_stmt* ins = nullptr;
         sqlite3_prepare_v2(m_db, "INSERT INTO songs(id, title, artist) VALUES(?, ?, ?)", -1, &ins, nullptr);

@@ -264,7 +264,8 @@ void BM_ProgramIdle(benchmark::State& state)
 BENCHMARK(BM_ProgramIdle)->Arg(kSongs)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // Processor time while the demo MP3+G song plays on the karaoke screen, over 15 s of its 37 (the
-// process's clock counts in ticks of 10 ms: a short run would be a few ticks either way).
+// process's clock counts in ticks of 10 ms: a short run would be a few ticks either way), beside
+// `ffmpeg -re` decoding the same song's music and graphics in real time in the same run.
 void BM_ProgramPlaying(benchmark::State& state)
 {
     bench::App();
@@ -280,8 +281,28 @@ void BM_ProgramPlaying(benchmark::State& state)
         state.SkipWithError("no demo MP3+G song");
         return;
     }
-    Figures cpu;
+    QString strCdg = strMp3;
+    strCdg.replace(strCdg.size() - 3, 3, QStringLiteral("cdg"));
+    Figures cpu, reference;
     for (auto _ : state) {
+        // The reference: ffmpeg reading the same song's music and graphics in real time, decoding both.
+        QProcess ffmpeg;
+        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                      QStringLiteral("-re"), QStringLiteral("-i"), strMp3, QStringLiteral("-re"), QStringLiteral("-i"),
+                      strCdg, QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-map"),
+                      QStringLiteral("1:v"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        if (ffmpeg.waitForStarted(10000)) {
+            QThread::msleep(1000);
+            const double msCpu0 = CpuMs(ffmpeg.processId());
+            QElapsedTimer t;
+            t.start();
+            QThread::msleep(15000);
+            reference.Add(100.0 * (CpuMs(ffmpeg.processId()) - msCpu0) / static_cast<double>(t.elapsed()));
+            ffmpeg.kill();
+            ffmpeg.waitForFinished(5000);
+        }
         std::unique_ptr<QTemporaryDir> pRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() +
                                                                                QStringLiteral("/kt420proc-XXXXXX"));
         ChildPlayer run(pRoot->path(), {strMp3});
@@ -295,6 +316,7 @@ void BM_ProgramPlaying(benchmark::State& state)
         state.SetIterationTime(fSeconds);
     }
     cpu.Report(state, "cpu_percent");
+    reference.Report(state, "ffmpeg_re_cpu_percent");
 }
 BENCHMARK(BM_ProgramPlaying)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

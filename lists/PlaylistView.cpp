@@ -444,7 +444,7 @@ void CPlaylistView::LayoutControls()
     if (m_pCurrent) {
         const int top = h + 22;
         m_pCurrent->setGeometry(0, top, std::max(0, cx - 2), std::max(0, cy - top));
-        m_pCurrent->AutoSizeColumns();
+        m_pCurrent->RequestAutoSizeColumns();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 #include "lists/ItemInfo.h"
 #include "lists/RevListView.h"
@@ -19,6 +20,30 @@ namespace {
 QColor ColorFromRef(COLORREF cr)
 {
     return QColor(cr & 0xFF, (cr >> 8) & 0xFF, (cr >> 16) & 0xFF);
+}
+
+// What an entry's data keeps beside its label: the customer it was made from, the singer its label
+// names and the song count.
+constexpr int kCustomerRole = Qt::UserRole + 1;
+constexpr int kSingerRole = Qt::UserRole + 2;
+constexpr int kCountRole = Qt::UserRole + 3;
+
+QTreeWidgetItem* MakeEntry(const QString& text, bool bChecked)
+{
+    auto* pItem = new QTreeWidgetItem(QStringList{text});
+    pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled |
+                    Qt::ItemIsDropEnabled);
+    pItem->setCheckState(0, bChecked ? Qt::Checked : Qt::Unchecked);
+    return pItem;
+}
+
+// The count of a "[n] ..." label, -1 when it has none.
+int CountOfLabel(const QString& label)
+{
+    const qsizetype close = label.indexOf(u']');
+    bool bOk = false;
+    const int n = label.startsWith(u'[') && close > 1 ? label.mid(1, close - 1).toInt(&bOk) : -1;
+    return bOk ? n : -1;
 }
 }  // namespace
 
@@ -126,10 +151,7 @@ QTreeWidgetItem* CQueTreeView::InsertEntry(QTreeWidgetItem* pParent, const QStri
 {
     const bool bWas = m_bApplying;
     m_bApplying = true;
-    auto* pItem = new QTreeWidgetItem(QStringList{text});
-    pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled |
-                    Qt::ItemIsDropEnabled);
-    pItem->setCheckState(0, bChecked ? Qt::Checked : Qt::Unchecked);
+    QTreeWidgetItem* pItem = MakeEntry(text, bChecked);
     if (pParent)
         pParent->addChild(pItem);
     else
@@ -202,36 +224,120 @@ void CQueTreeView::ApplyEntries(const QStringList& entries)
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString label = quetree::LabelOfEntry(entries[i]);
         const bool bChecked = quetree::CheckOfEntry(entries[i]) != 0;
-        if (i < pRoot->childCount()) {
-            pRoot->child(static_cast<int>(i))->setText(0, label);
-            pRoot->child(static_cast<int>(i))->setCheckState(0, bChecked ? Qt::Checked : Qt::Unchecked);
-        } else {
-            InsertEntry(pRoot, label, bChecked);
-        }
+        QTreeWidgetItem* pItem = i < pRoot->childCount() ? pRoot->child(static_cast<int>(i))
+                                                         : InsertEntry(pRoot, label, bChecked);
+        pItem->setText(0, label);
+        pItem->setCheckState(0, bChecked ? Qt::Checked : Qt::Unchecked);
+        // Only the label is known here: the next rebuild writes the entry again from its customer.
+        pItem->setData(0, kCustomerRole, QVariant());
+        pItem->setData(0, kSingerRole, quetree::SingerOfLabel(label));
+        pItem->setData(0, kCountRole, CountOfLabel(label));
     }
     m_bApplying = false;
 }
 
+QString CQueTreeView::EntrySinger(const QTreeWidgetItem* pItem)
+{
+    const QVariant v = pItem->data(0, kSingerRole);
+    return v.isValid() ? v.toString() : quetree::SingerOfLabel(pItem->text(0));
+}
+
+int CQueTreeView::EntryCount(const QTreeWidgetItem* pItem)
+{
+    const QVariant v = pItem->data(0, kCountRole);
+    return v.isValid() ? v.toInt() : CountOfLabel(pItem->text(0));
+}
+
+void CQueTreeView::SetEntry(QTreeWidgetItem* pItem, const QString& customer, int nCount, bool bChecked)
+{
+    const QVariant was = pItem->data(0, kCustomerRole);
+    if (!was.isValid() || was.toString() != customer || EntryCount(pItem) != nCount) {
+        const QString label = quetree::FormatLabel(nCount, customer);
+        pItem->setText(0, label);
+        pItem->setData(0, kCustomerRole, customer);
+        pItem->setData(0, kSingerRole, quetree::SingerOfLabel(label));
+        pItem->setData(0, kCountRole, nCount);
+    }
+    const Qt::CheckState state = bChecked ? Qt::Checked : Qt::Unchecked;
+    if (pItem->checkState(0) != state)
+        pItem->setCheckState(0, state);
+}
+
+void CQueTreeView::RequestRebuild(const CSongList* pQueue, int nCode)
+{
+    if (!pQueue)
+        return;
+    const bool bQueued = m_pPendingQueue != nullptr;
+    m_pPendingQueue = pQueue;
+    if (nCode == 1 || m_nPendingCode != 1)
+        m_nPendingCode = nCode;
+    if (!bQueued)
+        QTimer::singleShot(0, this, &CQueTreeView::FlushRebuild);
+}
+
+void CQueTreeView::FlushRebuild()
+{
+    if (const CSongList* pQueue = m_pPendingQueue)
+        RebuildFromQueue(*pQueue, m_nPendingCode);
+}
+
 void CQueTreeView::RebuildFromQueue(const CSongList& queue, int nCode)
 {
-    QStringList entries;
-    const int nPlayed = GetSingerEntries(nullptr, entries);
-    QStringList customers;
-    queue.GetCustomerList(customers, entries);
-    const int nExisting = SingerCount();
-    QStringList rebuilt;
-    for (qsizetype i = 0; i < customers.size(); ++i) {
-        const QStringList f = customers[i].split(u'|');
-        const QString name = f.mid(2).join(u'|');
-        int nCheck = f.value(0).toInt();
-        if (i >= nExisting && nCode == 1)
-            nCheck = 1;
-        rebuilt << quetree::FormatEntry(nCheck, quetree::FormatLabel(f.value(1).toInt(), name));
+    m_pPendingQueue = nullptr;
+    m_nPendingCode = 0;
+    QTreeWidgetItem* pRoot = RootEntry();
+    if (!pRoot)
+        pRoot = InsertRootEntry();
+    // Each former singer's check (from the first entry naming it) and the last-played position.
+    const int nExisting = pRoot->childCount();
+    QHash<QString, bool> checkOf;
+    checkOf.reserve(nExisting);
+    int nPlayed = -1;
+    for (int i = 0; i < nExisting; ++i) {
+        const QTreeWidgetItem* p = pRoot->child(i);
+        const QString singer = EntrySinger(p);
+        if (singer.isEmpty())
+            continue;
+        if (!checkOf.contains(singer))
+            checkOf.insert(singer, p->checkState(0) == Qt::Checked);
+        if (nPlayed < 0 && singer == m_strPlayedSinger)
+            nPlayed = i;
     }
-    ApplyEntries(rebuilt);
-    UpdatePlayedSinger(nPlayed);
-    if (QTreeWidgetItem* pRoot = RootEntry())
-        pRoot->setExpanded(true);
+    // The Queue's customers in order of first appearance, with their song counts.
+    QHash<QString, int> positionOf;
+    std::vector<std::pair<QString, int>> customers;
+    for (const _ITEMINFO& item : queue.Items()) {
+        QString customer = Text(item.szCustomer);
+        const auto it = positionOf.constFind(customer);
+        if (it != positionOf.constEnd()) {
+            ++customers[static_cast<size_t>(it.value())].second;
+            continue;
+        }
+        positionOf.insert(customer, static_cast<int>(customers.size()));
+        customers.emplace_back(std::move(customer), 1);
+    }
+    m_bApplying = true;
+    while (pRoot->childCount() > static_cast<int>(customers.size()))
+        delete pRoot->takeChild(pRoot->childCount() - 1);
+    QList<QTreeWidgetItem*> added;
+    bool bPlayedThere = false;
+    for (size_t i = 0; i < customers.size(); ++i) {
+        const auto& [name, nCount] = customers[i];
+        const bool bChecked = (static_cast<int>(i) >= nExisting && nCode == 1) || checkOf.value(name, true);
+        QTreeWidgetItem* pItem = static_cast<int>(i) < pRoot->childCount() ? pRoot->child(static_cast<int>(i))
+                                                                           : added.emplace_back(MakeEntry({}, true));
+        SetEntry(pItem, name, nCount, bChecked);
+        bPlayedThere = bPlayedThere || (!m_strPlayedSinger.isEmpty() && EntrySinger(pItem) == m_strPlayedSinger);
+    }
+    if (!added.isEmpty())
+        pRoot->addChildren(added);
+    m_bApplying = false;
+    // The last-played singer stays valid: gone from the Queue, the entry before its place takes over.
+    if (customers.empty())
+        m_strPlayedSinger.clear();
+    else if (nPlayed > 0 && !bPlayedThere)
+        m_strPlayedSinger = EntrySinger(pRoot->child(std::min(nPlayed - 1, pRoot->childCount() - 1)));
+    pRoot->setExpanded(true);
 }
 
 bool CQueTreeView::MoveEntry(int nFrom, int nBefore)
@@ -390,21 +496,30 @@ void CQueTreeView::dropEvent(QDropEvent* pEvent)
 void CSongList::GetCustomerList(QStringList& lines, const QStringList& entries) const
 {
     lines.clear();
+    QHash<QString, int> positionOf;
     QStringList names;
     std::vector<int> counts;
     for (const _ITEMINFO& item : m_items) {
         const QString customer = Text(item.szCustomer);
-        const qsizetype at = names.indexOf(customer);
-        if (at >= 0) {
-            ++counts[static_cast<size_t>(at)];
+        const auto it = positionOf.constFind(customer);
+        if (it != positionOf.constEnd()) {
+            ++counts[static_cast<size_t>(it.value())];
             continue;
         }
+        positionOf.insert(customer, static_cast<int>(names.size()));
         names << customer;
         counts.push_back(1);
     }
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const int p = quetree::FindSinger(entries, names[i]);
-        const QString check = p >= 0 ? entries[p].section(u'|', 0, 0) : QStringLiteral("1");
-        lines << QStringLiteral("%1|%2|%3").arg(check).arg(counts[static_cast<size_t>(i)]).arg(names[i]);
+    // Each singer's check from the first entry naming it.
+    QHash<QString, QString> checkOf;
+    for (const QString& entry : entries) {
+        const QString singer = quetree::SingerOfLabel(quetree::LabelOfEntry(entry));
+        if (!singer.isEmpty() && !checkOf.contains(singer))
+            checkOf.insert(singer, entry.section(u'|', 0, 0));
     }
+    for (qsizetype i = 0; i < names.size(); ++i)
+        lines << QStringLiteral("%1|%2|%3")
+                     .arg(checkOf.value(names[i], QStringLiteral("1")))
+                     .arg(counts[static_cast<size_t>(i)])
+                     .arg(names[i]);
 }

@@ -3,6 +3,10 @@
 // customer in rotation order. It remembers the singer whose song was played last and answers who
 // sings next. The frame rebuilds it whenever the Queue changes; entries are reordered by dragging
 // them, and songs dropped on an entry open queue-entry dialogs for that singer.
+//
+// A rebuild tallies the Queue once through a table by singer and touches only the entries whose
+// count, name or check changed, so it costs the Queue's length, not singers times entries; the
+// notices of a burst (a crowd of phones, a restored Queue) come together in one rebuild.
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
@@ -57,6 +61,12 @@ public:
     // The frame's rebuild after the Queue changed (case 12): code 1 appends new singers checked, other
     // codes with the check value the customer list gives.
     void RebuildFromQueue(const CSongList& queue, int nCode);
+    // The same, once the window's thread has handled the messages already waiting: the notices that
+    // came meanwhile make one rebuild (new singers checked when any of them was code 1).
+    void RequestRebuild(const CSongList* pQueue, int nCode);
+    // Carries out a requested rebuild now (before the tree is asked who sings next).
+    void FlushRebuild();
+    bool IsRebuildPending() const { return m_pPendingQueue != nullptr; }
     // Internal drop: the entry at nFrom moves before the entry at nBefore (-1: to the top). Relabels,
     // posts case 12 code 5 and keeps the last-played singer valid.
     bool MoveEntry(int nFrom, int nBefore);
@@ -80,6 +90,10 @@ private:
     void OnSelectionChanged();
     void SetChildrenChecked(QTreeWidgetItem* pItem, bool bChecked);
     void ApplyEntries(const QStringList& entries);
+    // An entry's singer and count, kept in its data so a rebuild need not parse its label.
+    static QString EntrySinger(const QTreeWidgetItem* pItem);
+    static int EntryCount(const QTreeWidgetItem* pItem);
+    void SetEntry(QTreeWidgetItem* pItem, const QString& singer, int nCount, bool bChecked);
 
     CListFrameServices* m_pServices;
     QString m_strPlayedSinger;
@@ -87,4 +101,6 @@ private:
     QTreeWidgetItem* m_pDropHilight = nullptr;
     int m_nItemHeight = -1;
     bool m_bApplying = false;
+    const CSongList* m_pPendingQueue = nullptr;
+    int m_nPendingCode = 0;
 };

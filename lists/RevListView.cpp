@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -248,8 +249,27 @@ void CRevListView::ApplyColumnVisibility()
         pHeader->resizeSection(0, 0);
 }
 
+void CRevListView::RequestAutoSizeColumns()
+{
+    if (m_bAutoSizePending)
+        return;
+    m_bAutoSizePending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_bAutoSizePending && isVisible())
+            AutoSizeColumns();
+    });
+}
+
+void CRevListView::showEvent(QShowEvent* pEvent)
+{
+    QTableView::showEvent(pEvent);
+    if (m_bAutoSizePending)
+        RequestAutoSizeColumns();
+}
+
 void CRevListView::AutoSizeColumns()
 {
+    m_bAutoSizePending = false;
     if (m_bAutoWidth) {
         for (int c = 2; c <= 7; ++c) {
             if (!m_columns[static_cast<size_t>(c)].bShown)
@@ -1103,7 +1123,7 @@ LRESULT CRevListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const bool bAdded = m_list.OnQueueAddItem(pAdd->strText, pAdd->bHasItem ? &pAdd->item : nullptr);
         if (pAdd->bHasItem)
             ReleaseAttachments(pAdd->item);
-        AutoSizeColumns();
+        RequestAutoSizeColumns();
         return bAdded ? 1 : 0;
     }
     if (message == WM_LIST_SET_REQUEST_ROW) {

@@ -139,6 +139,9 @@ public:
     int GetColumnSavedWidth(int nColumn) const;
     void ApplyColumnVisibility();
     void AutoSizeColumns();
+    // The same once the messages already waiting are handled, and not before the list is shown: the
+    // widths are measured over the rows, which a song added per message would make a cost per song.
+    void RequestAutoSizeColumns();
     void ApplyDefaultLayout();
     bool IsAutoWidth() const { return m_bAutoWidth; }
     // The column menu as it would be shown (the caller owns it).
@@ -197,6 +200,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
@@ -226,6 +230,7 @@ private:
     CRevListModel m_model;
     std::vector<ColumnState> m_columns;
     bool m_bAutoWidth = true;
+    bool m_bAutoSizePending = false;
     bool m_bInitialised = false;
     int m_nRequestRow = -1;
     CSongList::DropState m_state;

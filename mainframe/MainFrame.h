@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engines/dsp/PendingDspSettings.h"
+#include "lists/SongNumberIndex.h"
 #include "lists/FrameMessageServices.h"
 #include "lists/ItemInfo.h"
 #include "mainframe/FrameScreen.h"
@@ -997,6 +998,8 @@ public:
 
 private:
     bool m_bQueueSavePending = false;
+    // The library's rows by song number, for the phones' requests and the Queue's restore.
+    mutable CSongNumberIndex m_libraryNumbers;
 
 public:
     // The number prompt of the karaoke screen: the typed number and its lookup, copied for the

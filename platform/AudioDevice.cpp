@@ -36,8 +36,14 @@ HRESULT AudioBuffer::SetCurrentPosition(DWORD dwPosition)
     if (dwPosition >= m_nSize)
         return E_INVALIDARG;
     const DWORD nAlign = std::max<DWORD>(m_wfx.nBlockAlign, 1);
+    m_nStopAt.store(kNoStop, std::memory_order_release);
     m_nCursor.store(dwPosition / nAlign * nAlign, std::memory_order_release);
     return S_OK;
+}
+
+void AudioBuffer::StopAt(DWORD dwOffset)
+{
+    m_nStopAt.store(dwOffset < m_nSize ? dwOffset : kNoStop, std::memory_order_release);
 }
 
 HRESULT AudioBuffer::Lock(DWORD dwOffset, DWORD dwBytes, void** ppPart1, DWORD* pnPart1, void** ppPart2, DWORD* pnPart2,
@@ -83,6 +89,7 @@ HRESULT AudioBuffer::Play(DWORD dwFlags)
 
 HRESULT AudioBuffer::Stop()
 {
+    m_nStopAt.store(kNoStop, std::memory_order_release);
     m_bPlaying.store(false, std::memory_order_release);
     OnStop();
     return S_OK;
@@ -149,12 +156,12 @@ HRESULT AudioBuffer::SetNotificationPositions(std::vector<DWORD> positions, std:
     return S_OK;
 }
 
-void AudioBuffer::Render(BYTE* pOut, DWORD nBytes)
+DWORD AudioBuffer::Render(BYTE* pOut, DWORD nBytes)
 {
     const BYTE silence = m_wfx.wBitsPerSample == 8 ? 0x80 : 0;
     if (!m_bPlaying.load(std::memory_order_acquire) || m_nSize == 0) {
         std::memset(pOut, silence, nBytes);
-        return;
+        return 0;
     }
     (void)m_nUnlockSeq.load(std::memory_order_acquire);
     DWORD c = m_nCursor.load(std::memory_order_acquire);
@@ -165,11 +172,25 @@ void AudioBuffer::Render(BYTE* pOut, DWORD nBytes)
         nDone = nBytes;
         c = static_cast<DWORD>((c + static_cast<ULONGLONG>(nBytes)) % m_nSize);
     }
+    const DWORD nStop = m_nStopAt.load(std::memory_order_acquire);
     while (nDone < nBytes) {
-        const DWORD n = std::min(nBytes - nDone, m_nSize - c);
+        DWORD n = std::min(nBytes - nDone, m_nSize - c);
+        // The stop offset 0 lies at the end of a chunk that reaches the end of the ring.
+        const DWORD nStopHere = (nStop == 0 && c > 0) ? m_nSize : nStop;
+        const bool bStop = nStop != kNoStop && !m_fnSource && nStopHere >= c && nStopHere - c <= n;
+        if (bStop)
+            n = nStopHere - c;
         std::memcpy(pOut + nDone, m_pData.get() + c, n);
         nDone += n;
         c += n;
+        if (bStop) {
+            if (c >= m_nSize)
+                c = 0;
+            std::memset(pOut + nDone, silence, nBytes - nDone);
+            m_nStopAt.store(kNoStop, std::memory_order_relaxed);
+            m_bPlaying.store(false, std::memory_order_release);
+            break;
+        }
         if (c >= m_nSize) {
             c = 0;
             if (!bLoop) {
@@ -199,6 +220,7 @@ void AudioBuffer::Render(BYTE* pOut, DWORD nBytes)
     }
     m_nCursor.store(c, std::memory_order_release);
     m_nTotal.fetch_add(nDone, std::memory_order_release);
+    return nDone;
 }
 
 void AudioBuffer::Capture(const BYTE* pIn, DWORD nBytes)

@@ -44,6 +44,10 @@ public:
     // Output: plays (looping or to the end once). Capture: starts capturing (always looping).
     HRESULT Play(DWORD dwFlags);
     HRESULT Stop();
+    // Output: stops when the cursor reaches the offset, with nothing at or after it played, so a
+    // sound ends on its last byte rather than at the end of the device's period. Stop and a new
+    // position forget it.
+    void StopAt(DWORD dwOffset);
     HRESULT GetStatus(DWORD* pdwStatus) const;
     HRESULT SetVolume(LONG nHundredthsDb);
     HRESULT GetVolume(LONG* pnHundredthsDb) const;
@@ -54,8 +58,9 @@ public:
     // comes from fnSource instead of the ring, so nothing waits a buffer's length. Set it before Play.
     void SetRenderSource(std::function<void(BYTE*, DWORD)> fnSource) { m_fnSource = std::move(fnSource); }
 
-    // Device side, real-time safe (no locks, no allocation, no logging).
-    void Render(BYTE* pOut, DWORD nBytes);
+    // Device side, real-time safe (no locks, no allocation, no logging). Render gives the bytes of
+    // the buffer it played; the rest of pOut is silence.
+    DWORD Render(BYTE* pOut, DWORD nBytes);
     void Capture(const BYTE* pIn, DWORD nBytes);
     // Fires the notifications whose offsets the cursor has passed since the last call.
     void DeliverNotifications();
@@ -73,6 +78,8 @@ private:
     bool m_bCapture;
     std::unique_ptr<BYTE[]> m_pData;
     std::atomic<DWORD> m_nCursor{0};
+    static constexpr DWORD kNoStop = 0xFFFFFFFF;
+    std::atomic<DWORD> m_nStopAt{kNoStop};
     std::atomic<ULONGLONG> m_nTotal{0};
     std::atomic<bool> m_bPlaying{false};
     std::atomic<bool> m_bLooping{false};

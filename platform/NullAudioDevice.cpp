@@ -60,9 +60,12 @@ public:
                     std::memset(scratch.data(), f.wBitsPerSample == 8 ? 0x80 : 0, nBytes);
                 Capture(scratch.data(), nBytes);
             } else {
-                Render(scratch.data(), nBytes);
-                if (m_pState->fnTap)
-                    m_pState->fnTap(this, scratch.data(), nBytes);
+                // A buffer that stops within the period hands over what it played, and no more.
+                const DWORD nPlayed = Render(scratch.data(), nBytes);
+                if (m_pState->fnTap && nPlayed > 0)
+                    m_pState->fnTap(this, scratch.data(), nPlayed);
+                if (nPlayed < nBytes)
+                    break;
             }
             m_nFrames += nFrames;
         }

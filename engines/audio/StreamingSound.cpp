@@ -41,6 +41,20 @@ HRESULT CStreamingSound::Reset()
     return m_buffers[0]->SetCurrentPosition(0);
 }
 
+HRESULT CStreamingSound::FillBufferWithSound(platform::AudioBuffer* pBuffer)
+{
+    const HRESULT hr = CSound::FillBufferWithSound(pBuffer);
+    if (FAILED(hr) || !pBuffer || !m_pSource)
+        return hr;
+    // A decoder that has finished and gave less than the buffer: that is the whole song.
+    if (m_nSoundBytes < m_dwBufferSize && !m_pSource->IsDecoding()) {
+        m_bSourceEnded = true;
+        m_nEndBytes = m_nSoundBytes;
+        pBuffer->StopAt(static_cast<DWORD>(m_nSoundBytes));
+    }
+    return hr;
+}
+
 HRESULT CStreamingSound::HandleWaveStreamNotification()
 {
     if (m_buffers.empty() || !m_buffers[0] || !m_pSource)
@@ -104,6 +118,8 @@ HRESULT CStreamingSound::HandleWaveStreamNotification()
             if (!bDecoding || FAILED(hr)) {
                 m_bSourceEnded = true;
                 m_nEndBytes = m_nSoundBytes;
+                // The device stops on the song's last byte, not at the end of its period.
+                pBuffer->StopAt((dwWrite + nRead) % size);
             }
         }
     }

@@ -9,6 +9,8 @@ public:
                     std::unique_ptr<CSoundFile> pSource, DWORD dwNotifySize);
 
     HRESULT Reset();
+    // The first fill from the start of the source; a song that ends within it ends there.
+    HRESULT FillBufferWithSound(platform::AudioBuffer* pBuffer);
     // The refill, called by the sound timer at most once per its interval.
     HRESULT HandleWaveStreamNotification();
 

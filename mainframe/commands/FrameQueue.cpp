@@ -147,12 +147,7 @@ bool CMainFrame::RestoreQueue()
 
 const _ITEMINFO* CMainFrame::FindLibrarySong(int nSongNumber) const
 {
-    if (!m_pServerList || nSongNumber <= 0)
-        return nullptr;
-    for (const _ITEMINFO& item : m_pServerList->Items())
-        if (itemlist::SongNumber(item) == nSongNumber)
-            return &item;
-    return nullptr;
+    return m_pServerList ? m_libraryNumbers.Find(*m_pServerList, nSongNumber) : nullptr;
 }
 
 const _ITEMINFO* CMainFrame::FindLibraryFile(const QString& strFolder, const QString& strFileName) const

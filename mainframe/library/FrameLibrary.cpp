@@ -205,6 +205,7 @@ QString CMainFrameListServices::GetNextSinger() const
     CRotationView* pView = m_pFrame->GetRotationView();
     if (!pView)
         return m_strNextSinger;
+    pView->Tree()->FlushRebuild();
     // The singer of the song the frame opened last is the tree's last-played singer.
     if (pView->Tree()->GetPlayedSinger() != m_strLastPlayedSinger)
         pView->Tree()->SetPlayedSinger(m_strLastPlayedSinger);
@@ -460,9 +461,9 @@ void CMainFrame::UpdateNumberPrompt()
 void CMainFrame::UpdateRotationTree(int nCode)
 {
     // Code 4 filters the Queue by a picked singer and 5 is the tree's own reorder: neither changes
-    // the Queue's singers.
+    // the Queue's singers. A crowd's notices come in bursts, one per song: they make one rebuild.
     if (m_pRotationView && m_pQueueList && nCode != 4 && nCode != 5)
-        m_pRotationView->Tree()->RebuildFromQueue(*m_pQueueList, nCode);
+        m_pRotationView->Tree()->RequestRebuild(m_pQueueList, nCode);
 }
 
 void CMainFrame::ChargePlayedSong()

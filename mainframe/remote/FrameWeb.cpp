@@ -201,7 +201,7 @@ void CFrameWebServices::AutoSizeQueueColumns()
 {
     if (CPlaylistView* pView = m_frame.GetPlaylistView())
         if (CRevListView* pQueue = pView->GetList(CPlaylistView::kQueueTab))
-            pQueue->AutoSizeColumns();
+            pQueue->RequestAutoSizeColumns();
 }
 
 void CFrameWebServices::Wait(int ms)
@@ -212,14 +212,7 @@ void CFrameWebServices::Wait(int ms)
 _ITEMINFO* CFrameWebServices::FindServerItemByNumber(int nNumber)
 {
     CSongList* pList = m_frame.GetServerList();
-    if (!pList || nNumber <= 0)
-        return nullptr;
-    for (int i = 0; i < pList->GetItemCount(); ++i) {
-        _ITEMINFO* p = pList->MutableItemAt(i);
-        if (p && itemlist::SongNumber(*p) == nNumber)
-            return p;
-    }
-    return nullptr;
+    return pList ? m_frame.m_libraryNumbers.Find(*pList, nNumber) : nullptr;
 }
 
 QString CFrameWebServices::ExtractDiscSong(const QString& strFolder, int nSongNumber)

@@ -403,10 +403,8 @@ bool CMainFrame::ReserveSongAt(int nSongNumber, int nKey, int nTempo, const QStr
 {
     if (!m_pServerList || !m_pQueueList || nSongNumber <= 0)
         return false;
-    for (const _ITEMINFO& item : m_pServerList->Items()) {
-        if (itemlist::SongNumber(item) != nSongNumber)
-            continue;
-        _ITEMINFO copy = item;
+    if (const _ITEMINFO* pItem = m_libraryNumbers.Find(*m_pServerList, nSongNumber)) {
+        _ITEMINFO copy = *pItem;
         copy.pObject = nullptr;
         copy.pBlock = nullptr;
         itemlist::SetSetting(copy, SET_PITCH, std::clamp(nKey, -6, 6));

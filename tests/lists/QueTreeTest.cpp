@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMimeData>
+
+#include <random>
 
 #include "lists/ItemInfo.h"
 #include "lists/QueTreeView.h"
@@ -203,4 +206,101 @@ TEST_F(QueTreeFixture, SongsDroppedOnASingerOpenDialogsLastFirst)
     EXPECT_EQ(tree.DropSongsOnEntry(tree.RootEntry()), 2);
     EXPECT_EQ(drag.queueDialogs.back().second, QString());
     tree.SetServices(&frame);
+}
+
+// The tree as the rule gives it: the Queue's customers in order of first appearance with their song
+// counts, each checked as its former entry was (checked when it had none, and new places of an add).
+struct ExpectedEntry {
+    QString label;
+    bool bChecked;
+    bool operator==(const ExpectedEntry&) const = default;
+};
+std::vector<ExpectedEntry> Expected(const CSongList& queue, const std::vector<ExpectedEntry>& before, int nCode)
+{
+    std::vector<std::pair<QString, int>> customers;
+    for (const _ITEMINFO& item : queue.Items()) {
+        const QString c = Text(item.szCustomer);
+        auto it = std::find_if(customers.begin(), customers.end(), [&](const auto& p) { return p.first == c; });
+        if (it == customers.end())
+            customers.emplace_back(c, 1);
+        else
+            ++it->second;
+    }
+    std::vector<ExpectedEntry> out;
+    for (size_t i = 0; i < customers.size(); ++i) {
+        bool bChecked = true;
+        for (const ExpectedEntry& e : before)
+            if (quetree::SingerOfLabel(e.label) == customers[i].first) {
+                bChecked = e.bChecked;
+                break;
+            }
+        if (i >= before.size() && nCode == 1)
+            bChecked = true;
+        out.push_back({quetree::FormatLabel(customers[i].second, customers[i].first), bChecked});
+    }
+    return out;
+}
+
+std::vector<ExpectedEntry> Shown(const CQueTreeView& tree)
+{
+    std::vector<ExpectedEntry> out;
+    for (int i = 0; i < tree.SingerCount(); ++i)
+        out.push_back({tree.SingerAt(i)->text(0), tree.SingerAt(i)->checkState(0) == Qt::Checked});
+    return out;
+}
+
+TEST_F(QueTreeFixture, BurstsOfNoticesShowTheSingersAndCountsAfterAddsRemovesMovesAndARestart)
+{
+    std::mt19937 rng(5);
+    std::vector<ExpectedEntry> shown;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        const int nKind = static_cast<int>(rng() % 10);
+        // The burst's rebuild appends new singers checked when any of its notices was an add.
+        bool bAnyAdd = false;
+        int nLastCode = 0;
+        // A burst: several changes, each with its notice, before the window's thread comes round.
+        for (int k = 0, n = 1 + static_cast<int>(rng() % 6); k < n; ++k) {
+            const int nCount = queue.GetItemCount();
+            if (nKind < 5 || nCount == 0) {
+                AddSong(queue, QStringLiteral("Singer %1").arg(rng() % 25).toUtf8().constData());
+                tree.RequestRebuild(&queue, 1);
+                bAnyAdd = true;
+            } else if (nKind < 8) {
+                queue.DeleteRows({static_cast<int>(rng() % static_cast<unsigned>(nCount))}, false);
+                tree.RequestRebuild(&queue, 3);
+                nLastCode = 3;
+            } else {
+                // A song moved to another place in the Queue.
+                const int nFrom = static_cast<int>(rng() % static_cast<unsigned>(nCount));
+                const _ITEMINFO moved = *queue.ItemAt(nFrom);
+                queue.DeleteRows({nFrom}, false);
+                queue.InsertItemAt(static_cast<int>(rng() % static_cast<unsigned>(nCount)), moved);
+                tree.RequestRebuild(&queue, 2);
+                nLastCode = 2;
+            }
+        }
+        // Now and then a person unchecks or checks a singer.
+        if (tree.SingerCount() > 0 && rng() % 4 == 0) {
+            QTreeWidgetItem* p = tree.SingerAt(static_cast<int>(rng() % static_cast<unsigned>(tree.SingerCount())));
+            p->setCheckState(0, p->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        }
+        // Or drags one singer's entry before another's.
+        if (tree.SingerCount() > 1 && rng() % 5 == 0)
+            tree.MoveEntry(static_cast<int>(rng() % static_cast<unsigned>(tree.SingerCount())),
+                           static_cast<int>(rng() % static_cast<unsigned>(tree.SingerCount())));
+        shown = Shown(tree);
+        ASSERT_TRUE(tree.IsRebuildPending());
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(tree.IsRebuildPending());
+        const std::vector<ExpectedEntry> want = Expected(queue, shown, bAnyAdd ? 1 : nLastCode);
+        ASSERT_EQ(Shown(tree), want);
+    }
+    // A restart: a new tree of the same Queue shows the same singers and counts, all checked.
+    CQueTreeView fresh{&frame};
+    fresh.InsertRootEntry();
+    fresh.RequestRebuild(&queue, 2);
+    fresh.FlushRebuild();
+    ASSERT_EQ(Shown(fresh), Expected(queue, {}, 2));
+    EXPECT_GT(fresh.SingerCount(), 5);
 }

@@ -213,9 +213,9 @@ TEST_F(StreamingFixture, NotificationWavPlaysOnceAndStops)
     EXPECT_TRUE(pSound->IsSoundPlaying());
     m_pDevice->AdvanceMs(1000);
     EXPECT_FALSE(pSound->IsSoundPlaying());
-    ASSERT_GE(m_played.size(), pcm.size());
+    // The sound and nothing after it: the device's period ends with the sound.
+    ASSERT_EQ(m_played.size(), pcm.size());
     EXPECT_EQ(0, std::memcmp(m_played.data(), pcm.data(), pcm.size()));
-    EXPECT_EQ(m_played[pcm.size()], 0);
 }
 
 TEST_F(StreamingFixture, CreateSoundRefusesMissingAndEmptyFiles)
