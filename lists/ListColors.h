@@ -8,7 +8,7 @@ class CSongList;
 
 namespace itemlist {
 
-constexpr COLORREF kCursorColor = 0x0051CA;
+constexpr COLORREF kCursorColor = 0x0048B8;
 constexpr COLORREF kEvenRowColor = 0x302D2D;
 constexpr COLORREF kOddRowColor = 0x262525;
 constexpr COLORREF kSearchEvenColor = 0x82604D;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -85,6 +86,18 @@ CRevListView::CRevListView(int nListId, CListFrameServices* pServices, QWidget* 
         return MakeMimeData();
     });
     setModel(&m_model);
+    // Rows come in bursts: the key columns are fitted once the burst is in.
+    auto fnFitLater = [this] {
+        if (m_bFitPending)
+            return;
+        m_bFitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_bFitPending = false;
+            FitKeyColumns();
+        });
+    };
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, fnFitLater);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, fnFitLater);
     CreateMessageWindow(this, {QStringLiteral("CRevListView"), QString()});
     connect(&m_model, &CRevListModel::cellEdited, this,
             [this](int nRow, int nColumn, const QString& text) { CommitEdit(nRow, nColumn, text); });
@@ -260,6 +273,20 @@ void CRevListView::AutoSizeColumns()
         }
     }
     ApplyColumnVisibility();
+}
+
+void CRevListView::FitKeyColumns()
+{
+    if (!m_bAutoWidth || !m_bInitialised)
+        return;
+    const int nCap = std::max(120, viewport()->width() / 3);
+    for (int c = 1; c <= 3; ++c) {
+        if (!m_columns[static_cast<size_t>(c)].bShown || horizontalHeader()->isSectionHidden(c))
+            continue;
+        const int nWants = std::min(nCap, std::max(sizeHintForColumn(c) + 8, columnWidth(c)));
+        if (nWants > columnWidth(c))
+            setColumnWidth(c, nWants);
+    }
 }
 
 void CRevListView::ApplyDefaultLayout()

@@ -138,6 +138,9 @@ public:
     int GetColumnSavedWidth(int nColumn) const;
     void ApplyColumnVisibility();
     void AutoSizeColumns();
+    // With auto width on, widens Index, Title and Artist to their longest shown text (up to a third of
+    // the list), so that the columns a song is found by are read whole.
+    void FitKeyColumns();
     void ApplyDefaultLayout();
     bool IsAutoWidth() const { return m_bAutoWidth; }
     // The column menu as it would be shown (the caller owns it).
@@ -221,6 +224,7 @@ private:
     CRevListModel m_model;
     std::vector<ColumnState> m_columns;
     bool m_bAutoWidth = true;
+    bool m_bFitPending = false;
     bool m_bInitialised = false;
     int m_nRequestRow = -1;
     CSongList::DropState m_state;

@@ -80,6 +80,7 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
     m_pPreamp->setToolTip(QStringLiteral("Preamplifier level"));
     m_pLevel = new CColorStatic(this);
     m_pLevel->m_crBackground = 0x262525;
+    m_pLevel->m_bOwnBackground = true;
     m_pLevel->setProperty("ctrlId", 1061);
     QRect rcLevel = Dlu(136, 3, 20, 10);
     rcLevel.moveLeft(std::max(rcLevel.left(), rcPreamp.right() + 3));
@@ -96,6 +97,7 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
         m_pSlider[i] = s;
         auto* l = new CColorStatic(this);
         l->m_crBackground = 0x262525;
+        l->m_bOwnBackground = true;
         l->SetText(QString::fromLatin1(kBandNames[i]));
         l->setProperty("ctrlId", kLabelId[i]);
         l->setGeometry(Dlu(2 + i * 20, 71, 20, 10));
@@ -108,6 +110,7 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
 
     m_pPresetLabel = new CColorStatic(this);
     m_pPresetLabel->m_crBackground = 0x262525;
+    m_pPresetLabel->m_bOwnBackground = true;
     m_pPresetLabel->SetText(QStringLiteral("Preset"));
     m_pPresetLabel->setGeometry(Dlu(166, 16, 32, 10));
     m_pPresets = new CColorComboBox(this);

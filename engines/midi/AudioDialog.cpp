@@ -44,6 +44,7 @@ CAudioDialog::CAudioDialog(QWidget* pParent) : QDialog(pParent, Qt::Widget)
         m_pSlider[i] = s;
         auto* l = new CColorStatic(this);
         l->m_crBackground = 0x262525;
+        l->m_bOwnBackground = true;
         l->SetText(QString::fromLatin1(kLabels[i]));
         l->setProperty("ctrlId", kLabelId[i]);
         l->setGeometry(Dlu(kLabelX[i], 61, 20, 10));

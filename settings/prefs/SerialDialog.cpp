@@ -94,7 +94,7 @@ void CSerialDialog::OnInitDialog()
     connect(pDefaults, &QPushButton::clicked, this, &CSerialDialog::OnDefaults);
     pGrid->addWidget(pDefaults, 7, 1);
 
-    m_pEnableBill = new QCheckBox(QStringLiteral("Eable Bill Accepter"), this);
+    m_pEnableBill = new QCheckBox(QStringLiteral("Enable Bill Acceptor"), this);
     m_pEnableBill->setObjectName(QStringLiteral("1052"));
     m_pEnableBill->setChecked(m_bill.bEnabled);
     pGrid->addWidget(m_pEnableBill, 8, 0, 1, 2);
@@ -107,7 +107,7 @@ void CSerialDialog::OnInitDialog()
         pGrid->addWidget(pEdit, 9 + i, 1);
     }
 
-    m_pEnablePower = new QCheckBox(QStringLiteral("Eable Power Code"), this);
+    m_pEnablePower = new QCheckBox(QStringLiteral("Enable Power Code"), this);
     m_pEnablePower->setObjectName(QStringLiteral("1056"));
     m_pEnablePower->setChecked(m_power.bEnabled);
     pGrid->addWidget(m_pEnablePower, 13, 0, 1, 2);
@@ -203,7 +203,7 @@ void CSerialDialog::accept()
 
 CSongDialog::CSongDialog(CCommFrameServices& services, QWidget* pParent) : QDialog(pParent), m_services(services)
 {
-    setWindowTitle(QStringLiteral("SONG CREDITS "));
+    setWindowTitle(QStringLiteral("Song Credits"));
     auto* pLayout = new QFormLayout(this);
     auto* pMaster = new QLineEdit(this);
     pMaster->setObjectName(QStringLiteral("1247"));

@@ -12,7 +12,8 @@
 
 const char* const CPanelStatic::kDefaultBanner = "WELCOME TO ZEMO SING ALONG";
 
-CPanelStatic::CPanelStatic(QWidget* pParent) : QWidget(pParent), m_crDim(ctl::GetSysColor(ctl::COLOR_GRAYTEXT))
+CPanelStatic::CPanelStatic(QWidget* pParent)
+    : QWidget(pParent), m_crDim(ctl::GetSysColor(ctl::COLOR_GRAYTEXT)), m_crLit(ctl::GetSysColor(ctl::COLOR_BTNFACE))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_strBanner = QString::fromLatin1(kDefaultBanner);
@@ -28,7 +29,8 @@ CPanelStatic::CPanelStatic(QWidget* pParent) : QWidget(pParent), m_crDim(ctl::Ge
                 parts << QStringLiteral("Rec");
             parts << (m_nPlayMode ? QStringLiteral("Single") : QStringLiteral("Continue")) << m_strMode
                   << RemainingText();
-            return parts.join(u' ');
+            // The value goes on with the lamps, which have no words of their own to read.
+            return t == QAccessible::Value ? parts.join(u' ') + QStringLiteral(", ") + LampsText() : parts.join(u' ');
         }
         default: return QString();
         }
@@ -88,6 +90,16 @@ QString CPanelStatic::GetStateText(int nLamp) const
     case kStateRecording: return onOff(m_nRecording);
     default: return QString();
     }
+}
+
+QString CPanelStatic::LampsText() const
+{
+    static const char* const kNames[LAMP_COUNT] = {"Screen", "Background", "Foreground", "Vocal", "Repeat", "Random"};
+    QStringList parts;
+    for (int i = 0; i < LAMP_COUNT; ++i)
+        parts << QString::fromLatin1(kNames[i]) + u' ' + GetStateText(i);
+    parts << QStringLiteral("Record ") + GetStateText(kStateRecording);
+    return parts.join(QStringLiteral(", "));
 }
 
 QString CPanelStatic::ElapsedText() const
@@ -176,8 +188,8 @@ void CPanelStatic::paintEvent(QPaintEvent*)
     }
     dc.SelectFont(MakeFont());
     dc.SetBkOpaque(false);
-    const COLORREF crGrey = ctl::GetSysColor(ctl::COLOR_GRAYTEXT);
-    const COLORREF crLit = ctl::GetSysColor(ctl::COLOR_BTNFACE);
+    const COLORREF crGrey = m_crDim;
+    const COLORREF crLit = m_crLit;
 
     // Lamps.
     for (int i = 0; i < LAMP_COUNT; ++i) {
