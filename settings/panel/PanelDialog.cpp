@@ -29,7 +29,7 @@ using namespace panelcmd;
 namespace {
 const QString kSection = QStringLiteral("CPanelDialog");
 // The status panel's font: its cell height in pixels.
-constexpr int kStatusFontHeight = 16;
+constexpr int kStatusFontHeight = 14;
 
 QColor ColorOf(COLORREF cr)
 {
@@ -131,7 +131,7 @@ void CPanelDialog::OnInitDialog()
     m_pStatus = new CPanelStatic(this);
     m_pStatus->setObjectName(QStringLiteral("1005"));
     // Three rows of the panel's font: lamps, banner, times and mode words.
-    m_pStatus->setFixedSize(206, 3 * kStatusFontHeight);
+    m_pStatus->setFixedSize(206, 44);
     m_pStatus->m_strFaceName = QStringLiteral("MS Shell Dlg");
     m_pStatus->m_nFontHeight = kStatusFontHeight;
     m_pStatus->m_crText = 0xFFFFFF;

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QAbstractScrollArea>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -300,6 +302,52 @@ QStringList CutTexts(QWidget* pTop)
                                   .arg(nHas);
             }
         }
+    }
+    // Captions and labels: whole inside their control, and the control whole inside what holds it
+    // (rows of a list or the page of a scroll area are scrolled, not cut).
+    for (QWidget* w : pTop->findChildren<QWidget*>()) {
+        if (!Shown(w, pTop) || w->isWindow())
+            continue;
+        QString strText;
+        if (auto* p = qobject_cast<QAbstractButton*>(w))
+            strText = ShownText(p->text());
+        else if (auto* p = qobject_cast<QLabel*>(w); p && !p->wordWrap() && !Qt::mightBeRichText(p->text()))
+            strText = ShownText(p->text());
+        if (strText.trimmed().isEmpty())
+            continue;
+        bool bScrolled = false;
+        for (const QWidget* p = w->parentWidget(); p && p != pTop; p = p->parentWidget())
+            if (qobject_cast<const QAbstractScrollArea*>(p) || qobject_cast<const QComboBox*>(p))
+                bScrolled = true;
+        if (!bScrolled && w->visibleRegion().boundingRect() != w->rect())
+            faults << QStringLiteral("%1 \"%2\" is cut by what holds it: %3 of %4x%5 shown")
+                          .arg(Name(w), strText)
+                          .arg(QStringLiteral("%1x%2")
+                                   .arg(w->visibleRegion().boundingRect().width())
+                                   .arg(w->visibleRegion().boundingRect().height()))
+                          .arg(w->width())
+                          .arg(w->height());
+        // A control painted over it (a sibling of it or of what holds it, stacked above).
+        for (const QWidget* a = w; a && a != pTop && !bScrolled; a = a->parentWidget()) {
+            const QWidget* pParent = a->parentWidget();
+            if (!pParent)
+                break;
+            const QObjectList& kids = pParent->children();
+            for (qsizetype i = kids.indexOf(const_cast<QWidget*>(a)) + 1; i < kids.size(); ++i) {
+                auto* pOver = qobject_cast<QWidget*>(kids[i]);
+                const QRect rOwn(w->mapTo(pParent, QPoint(0, 0)), w->size());
+                if (pOver && pOver->isVisible() && !pOver->isWindow() && pOver->geometry().intersects(rOwn) &&
+                    !pOver->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+                    faults << QStringLiteral("%1 \"%2\" is covered by %3").arg(Name(w), strText, Name(pOver));
+                    break;
+                }
+            }
+        }
+        if (qobject_cast<QPushButton*>(w) && w->fontMetrics().horizontalAdvance(strText) > w->width() - 4)
+            faults << QStringLiteral("%1 \"%2\" needs %3, has %4")
+                          .arg(Name(w), strText)
+                          .arg(w->fontMetrics().horizontalAdvance(strText))
+                          .arg(w->width() - 4);
     }
     for (CDirTreeView* pTree : pTop->findChildren<CDirTreeView*>()) {
         if (!Shown(pTree, pTop))
