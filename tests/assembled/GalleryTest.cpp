@@ -189,10 +189,16 @@ void MeasureTexts(const Shot& shot, Findings& f)
             if (!p->GetText().trimmed().isEmpty())
                 f.Check(shot, w, vis, p->GetText(), IsLarge(p->MakeFont(), shot.dScale));
         } else if (auto* p = qobject_cast<CPanelStatic*>(w)) {
-            // Lamps, banner, times: each third on its own.
-            for (int i = 0; i < 3; ++i)
-                f.Check(shot, w, QRect(0, i * p->height() / 3, p->width(), p->height() / 3),
-                        QStringLiteral("row %1").arg(i + 1), IsLarge(p->MakeFont(), shot.dScale));
+            // Each lamp inside its outline, then the banner and the times, a third of the height each.
+            const int nLampW = p->width() / CPanelStatic::LAMP_COUNT, nRow = p->height() / 3;
+            for (int i = 0; i < CPanelStatic::LAMP_COUNT; ++i)
+                if (!CPanelStatic::LampLabel(i, p->m_nLamp[i]).isEmpty())
+                    f.Check(shot, w, QRect(i * nLampW + 4, 3, nLampW - 8, nRow - 7),
+                            QStringLiteral("lamp ") + CPanelStatic::LampLabel(i, p->m_nLamp[i]),
+                            IsLarge(p->MakeFont(), shot.dScale));
+            for (int i = 1; i < 3; ++i)
+                f.Check(shot, w, QRect(0, i * nRow, p->width(), nRow), QStringLiteral("row %1").arg(i + 1),
+                        IsLarge(p->MakeFont(), shot.dScale));
         } else if (auto* p = qobject_cast<QAbstractButton*>(w)) {
             if (p->text().isEmpty())
                 continue;
