@@ -423,7 +423,10 @@ void CFPSMiniCalendarCtrl::DrawDays(QPainter& p, int y, int x, MonthCell& cell, 
             } else {
                 p.setFont(*m_fonts[2].m_pFont);
             }
-            p.setPen(bToday ? QColor(255, 0, 0) : Qc(cText));
+            // Today stands out in a red dark enough to read on the white page; on a filled special
+            // day it keeps the white of the others.
+            const bool bOnFill = cText == RGB(255, 255, 255);
+            p.setPen(bToday && !bOnFill ? QColor(178, 0, 0) : Qc(cText));
             p.drawText(R(u, t, u + w, t + h), Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
                        QString::number(day.GetDay()));
             if (m_bMarkToday && bToday) {

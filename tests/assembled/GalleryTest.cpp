@@ -165,9 +165,15 @@ struct Findings {
     }
 };
 
+// On screen (a greyed control is still read whole, though its contrast is not measured).
+bool OnScreen(const QWidget* w, const QWidget* pTop)
+{
+    return w->isVisibleTo(pTop) && w->isVisible() && !w->visibleRegion().isEmpty();
+}
+
 bool Shown(const QWidget* w, const QWidget* pTop)
 {
-    return w->isVisibleTo(pTop) && w->isVisible() && w->isEnabled() && !w->visibleRegion().isEmpty();
+    return OnScreen(w, pTop) && w->isEnabled();
 }
 
 // Every text the window shows, measured on its pixels; the indicators of check boxes and radio
@@ -283,7 +289,7 @@ QStringList CutTexts(QWidget* pTop)
             pHeader = p->horizontalHeader();
         else if (auto* p = qobject_cast<QTreeView*>(pList))
             pHeader = p->header();
-        if (!pHeader || !Shown(pList, pTop) || pHeader->isHidden() || !pList->model())
+        if (!pHeader || !OnScreen(pList, pTop) || pHeader->isHidden() || !pList->model())
             continue;
         const int nPort = pList->viewport()->width();
         for (int i = 0; i < pHeader->count(); ++i) {
@@ -312,7 +318,7 @@ QStringList CutTexts(QWidget* pTop)
     // Captions and labels: whole inside their control, and the control whole inside what holds it
     // (rows of a list or the page of a scroll area are scrolled, not cut).
     for (QWidget* w : pTop->findChildren<QWidget*>()) {
-        if (!Shown(w, pTop) || w->isWindow())
+        if (!OnScreen(w, pTop) || w->isWindow())
             continue;
         QString strText;
         if (auto* p = qobject_cast<QAbstractButton*>(w))
@@ -356,7 +362,7 @@ QStringList CutTexts(QWidget* pTop)
                           .arg(w->width() - 4);
     }
     for (CDirTreeView* pTree : pTop->findChildren<CDirTreeView*>()) {
-        if (!Shown(pTree, pTop))
+        if (!OnScreen(pTree, pTop))
             continue;
         for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
             const QRect r = pTree->visualItemRect(*it);
@@ -375,7 +381,7 @@ QStringList CutTexts(QWidget* pTop)
         }
     }
     for (QComboBox* p : pTop->findChildren<QComboBox*>()) {
-        if (!Shown(p, pTop) || p->isEditable() || p->currentText().isEmpty())
+        if (!OnScreen(p, pTop) || p->isEditable() || p->currentText().isEmpty())
             continue;
         const int nRoom = p->width() - std::min(p->height(), 17) - 7;
         const int nNeeds = p->fontMetrics().horizontalAdvance(p->currentText());
