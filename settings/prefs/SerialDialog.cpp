@@ -1,5 +1,7 @@
 #include "settings/prefs/SerialDialog.h"
 
+#include "settings/mixer/PortNames.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -69,7 +71,7 @@ void CSerialDialog::OnInitDialog()
     m_pPort = new QComboBox(this);
     m_pPort->setObjectName(QStringLiteral("1160"));
     int nSelected = -1;
-    m_pPort->addItems(PortList(m_services.GetComPorts(), m_port.strPort, nSelected));
+    FillPortBox(m_pPort, PortList(m_services.GetComPorts(), m_port.strPort, nSelected));
     m_pPort->setCurrentIndex(nSelected);
     pGrid->addWidget(new QLabel(QStringLiteral("Port"), this), 1, 0);
     pGrid->addWidget(m_pPort, 1, 1);
@@ -151,7 +153,7 @@ void CSerialDialog::OnUpDown(int nEditId, int nDelta)
 
 void CSerialDialog::OnDefaults()
 {
-    const int nCom3 = m_pPort->findText(QStringLiteral("COM3"));
+    const int nCom3 = FindPort(m_pPort, QStringLiteral("COM3"));
     if (nCom3 >= 0)
         m_pPort->setCurrentIndex(nCom3);
     const int anPos[5] = {kDefaultBaudIndex, 3, 0, 0, 0};
@@ -167,7 +169,7 @@ void CSerialDialog::OnDefaults()
 void CSerialDialog::accept()
 {
     m_port.bEnabled = m_pEnableSerial->isChecked();
-    m_port.strPort = m_pPort->currentText();
+    m_port.strPort = ChosenPort(m_pPort);
     m_port.nBaudIndex = std::max(0, m_apLine[0]->currentIndex());
     m_port.nDataIndex = std::max(0, m_apLine[1]->currentIndex());
     m_port.nParity = std::max(0, m_apLine[2]->currentIndex());

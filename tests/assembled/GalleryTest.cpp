@@ -143,9 +143,11 @@ Shot Grab(QWidget* pTop)
 
 struct Findings {
     QStringList lines;
+    QStringList texts;
     int nTexts = 0;
     void Check(const Shot& shot, const QWidget* w, const QRect& r, const QString& strWhat, bool bLarge)
     {
+        texts << strWhat;
         const double d = InkContrast(shot.img, shot.Map(w, r));
         if (d == 0)
             return;
@@ -458,7 +460,14 @@ protected:
         }
         Findings f;
         MeasureTexts(shot, f);
-        const QStringList faults = f.lines + CutTexts(pTop);
+        QStringList faults = f.lines + CutTexts(pTop);
+        // Words meant for the program's developers, or misspelt, never reach the window.
+        static const char* const kDeveloperWords[] = {
+            "EOS", "Eable", "Secounds", "SONG CREDITS", "Windows Start Up", "OpenSoundFile"};
+        for (const QString& strText : f.texts + QStringList{pTop->windowTitle()})
+            for (const char* szWord : kDeveloperWords)
+                if (strText.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(szWord)))))
+                    faults << QStringLiteral("\"%1\" shows \"%2\"").arg(strText, QLatin1String(szWord));
         ++m_nRows;
         if (faults.isEmpty())
             ++m_nReadable;
