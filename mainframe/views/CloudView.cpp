@@ -53,6 +53,8 @@ CCloudView::~CCloudView()
 
 void CCloudView::OnInitialUpdate()
 {
+    // The catalogue's list is a song list like the library's: its dark header and column widths.
+    m_pList->OnInitialUpdate();
     // The catalogue's settings are the settings file's [CCloudView\<tag>], where the web side and
     // the cloud side read them too.
     if (CIniFile* pIni = GetAppIniFile()) {
