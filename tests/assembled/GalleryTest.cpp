@@ -35,6 +35,7 @@
 
 #include "announce/AdvertiseDialog.h"
 #include "browser/tree/DirTreeView.h"
+#include "controls/MiniCalendarCtrl.h"
 #include "disc/tools/FileDialogs.h"
 #include "lists/SongList.h"
 #include "shell/controls/AdvCheckBox.h"
@@ -592,6 +593,22 @@ TEST_P(Gallery, EveryViewDialogAndMenuIsReadable)
                    [&](QWidget*) {
                        Pump(200);
                        Look(&dialog, QStringLiteral("advert schedule"));
+                       // The calendar paints its days itself: each shown day is read on its pixels,
+                       // today among them.
+                       CFPSMiniCalendarCtrl* pCalendar = dialog.Calendar();
+                       ASSERT_NE(pCalendar, nullptr);
+                       const Shot shot = Grab(pCalendar);
+                       Findings f;
+                       const COleDateTime today = COleDateTime::GetCurrentTime().DateOnly();
+                       for (int n = -40; n < 400; ++n) {
+                           const COleDateTime day = today + double(n);
+                           const QRect r = pCalendar->DayRect(day);
+                           if (!r.isEmpty() && pCalendar->rect().contains(r))
+                               f.Check(shot, pCalendar, r, QString::number(day.GetDay()) + (n == 0 ? " (today)" : ""),
+                                       false);
+                       }
+                       EXPECT_GT(f.nTexts, 300);
+                       EXPECT_TRUE(f.lines.isEmpty()) << f.lines.join(u'\n').toStdString();
                        dialog.reject();
                    });
     }
