@@ -521,6 +521,27 @@ TEST_P(Gallery, EveryViewDialogAndMenuIsReadable)
     // The songs on the command line are in the Queue and the first one plays.
     ASSERT_TRUE(RunUntil([&] { return Queue().GetItemCount() >= 3; }, 30000));
     Pump(1500);
+    // The panel's captions at their widest: a tempo, a key and a sync offset set with their buttons.
+    for (const auto& [szTip, nClicks] :
+         {std::pair{"Tempo + (Ctrl+F7)", 12}, {"Pitch - (Ctrl+F4)", 5}, {"Sync +", 12}}) {
+        QAbstractButton* pStep = nullptr;
+        for (QAbstractButton* p : Frame()->findChildren<QAbstractButton*>())
+            if (p->toolTip() == QLatin1String(szTip) && p->isVisible())
+                pStep = p;
+        ASSERT_NE(pStep, nullptr) << szTip;
+        for (int i = 0; i < nClicks; ++i) {
+            QTest::mouseClick(pStep, Qt::LeftButton);
+            Pump(60);
+        }
+    }
+    const auto fnCaptionShows = [&](const char* szEnd) {
+        for (QAbstractButton* p : Frame()->findChildren<QAbstractButton*>())
+            if (p->text().endsWith(QLatin1String(szEnd)) && p->text().front().isDigit())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(RunUntil([&] { return fnCaptionShows(".Temp") && fnCaptionShows(".Sync"); }, 10000));
+    Pump(300);
     Look(Frame(), QStringLiteral("main window"));
 
     // The upper views from the source tree.
