@@ -191,7 +191,11 @@ void CPanelStatic::paintEvent(QPaintEvent*)
     const COLORREF crGrey = m_crDim;
     const COLORREF crLit = m_crLit;
 
-    // Lamps.
+    // Lamps: their labels in a font as tall as the boxes, so that a label stays inside its outline.
+    const int nBox = h / 3 - 3;
+    if (nBox > 0 && nBox < m_nFontHeight)
+        dc.SelectFont(CApplicationFont::MakeFont(m_strFaceName, nBox, m_bBold ? 900 : 400, m_bItalic, m_bUnderline,
+                                                 m_bStrikeOut, m_bAntialiased));
     for (int i = 0; i < LAMP_COUNT; ++i) {
         QRect rcBox(QPoint(i * w / 6 + 2, 1), QPoint((i + 1) * w / 6 - 2 - 1, h / 3 - 2 - 1));
         dc.FrameRect(rcBox, crGrey);
@@ -201,6 +205,8 @@ void CPanelStatic::paintEvent(QPaintEvent*)
         dc.SetTextColor(m_nLamp[i] != 0 ? crLit : crGrey);
         dc.DrawText(rcBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, strLabel);
     }
+
+    dc.SelectFont(MakeFont());
 
     // Banner.
     dc.SetTextColor(m_bBannerSet ? m_crText : crGrey);
