@@ -8,11 +8,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -87,17 +88,8 @@ CRevListView::CRevListView(int nListId, CListFrameServices* pServices, QWidget* 
     });
     setModel(&m_model);
     // Rows come in bursts: the key columns are fitted once the burst is in.
-    auto fnFitLater = [this] {
-        if (m_bFitPending)
-            return;
-        m_bFitPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_bFitPending = false;
-            FitKeyColumns();
-        });
-    };
-    connect(&m_model, &QAbstractItemModel::rowsInserted, this, fnFitLater);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, fnFitLater);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this] { FitKeyColumnsLater(); });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { FitKeyColumnsLater(); });
     CreateMessageWindow(this, {QStringLiteral("CRevListView"), QString()});
     connect(&m_model, &CRevListModel::cellEdited, this,
             [this](int nRow, int nColumn, const QString& text) { CommitEdit(nRow, nColumn, text); });
@@ -271,8 +263,27 @@ void CRevListView::AutoSizeColumns()
             const int nHeader = horizontalHeader()->fontMetrics().horizontalAdvance(ColumnHeaderText(c)) + 16;
             setColumnWidth(c, std::max(nContents, nHeader));
         }
+        FitKeyColumns();
     }
     ApplyColumnVisibility();
+}
+
+void CRevListView::FitKeyColumnsLater()
+{
+    if (m_bFitPending)
+        return;
+    m_bFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bFitPending = false;
+        FitKeyColumns();
+    });
+}
+
+void CRevListView::resizeEvent(QResizeEvent* pEvent)
+{
+    QTableView::resizeEvent(pEvent);
+    if (pEvent->size().width() > pEvent->oldSize().width())
+        FitKeyColumnsLater();
 }
 
 void CRevListView::FitKeyColumns()
@@ -283,7 +294,13 @@ void CRevListView::FitKeyColumns()
     for (int c = 1; c <= 3; ++c) {
         if (!m_columns[static_cast<size_t>(c)].bShown || horizontalHeader()->isSectionHidden(c))
             continue;
-        const int nWants = std::min(nCap, std::max(sizeHintForColumn(c) + 8, columnWidth(c)));
+        // The rows' own texts, not only those in sight (a hidden view has few), the first thousands of a
+        // large library enough to size by.
+        int nText = 0;
+        const int nRows = std::min(m_model.rowCount(), 4000);
+        for (int r = 0; r < nRows && nText < nCap; ++r)
+            nText = std::max(nText, fontMetrics().horizontalAdvance(m_model.index(r, c).data().toString()));
+        const int nWants = std::min(nCap, std::max({sizeHintForColumn(c) + 8, nText + 12, columnWidth(c)}));
         if (nWants > columnWidth(c))
             setColumnWidth(c, nWants);
     }

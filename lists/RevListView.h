@@ -196,6 +196,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
+    // A list shown or widened has room for its key columns that it lacked while hidden.
+    void resizeEvent(QResizeEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
@@ -225,6 +227,7 @@ private:
     std::vector<ColumnState> m_columns;
     bool m_bAutoWidth = true;
     bool m_bFitPending = false;
+    void FitKeyColumnsLater();
     bool m_bInitialised = false;
     int m_nRequestRow = -1;
     CSongList::DropState m_state;

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -37,6 +38,7 @@
 #include "browser/tree/DirTreeView.h"
 #include "controls/MiniCalendarCtrl.h"
 #include "disc/tools/FileDialogs.h"
+#include "lists/ItemInfo.h"
 #include "lists/SongList.h"
 #include "shell/controls/AdvCheckBox.h"
 #include "shell/controls/ColorStatic.h"
@@ -272,8 +274,10 @@ void MeasureTexts(const Shot& shot, Findings& f)
                 for (int nCol = 0; nCol < nCols; ++nCol) {
                     const QModelIndex ix = p->model()->index(nRow, nCol, root);
                     const QString s = ix.data().toString();
+                    // A cell that runs past the list's edge is scrolled to, not read where it is cut.
                     const QRect r = p->visualRect(ix).intersected(port);
-                    if (s.trimmed().isEmpty() || r.height() < 6 || r.width() < 12)
+                    if (s.trimmed().isEmpty() || r.height() < 6 || r.width() < 12 ||
+                        r.right() < p->visualRect(ix).right())
                         continue;
                     f.Check(shot, p->viewport(), r.adjusted(1, 1, -1, -1), s, bLarge);
                 }
@@ -424,6 +428,19 @@ protected:
         SetIni("Settings", "bAdvertisement", "1");
         const QStringList songs = DemoSongs(Folder(QStringLiteral("songs")));
         ASSERT_FALSE(songs.isEmpty());
+        // A library whose every second song's file is gone (shown in the missing files' grey).
+        CSongList library(LIST_ID_LIBRARY);
+        for (int n = 1; n <= 24; ++n) {
+            const QFileInfo file(n % 2 ? songs.at(n % songs.size())
+                                       : Root() + QStringLiteral("/gone/Song %1.mp3").arg(n));
+            const int nRow = library.AddMediaFile(file.fileName(), file.path());
+            _ITEMINFO* p = nRow >= 0 ? library.MutableItemAt(nRow) : nullptr;
+            ASSERT_NE(p, nullptr);
+            itemlist::SetText(p->szIndex, QString::number(100 + n));
+            itemlist::SetText(p->szTitle, QStringLiteral("Song %1 of the library").arg(n));
+            itemlist::SetText(p->szArtist, QStringLiteral("Singer %1").arg(n % 5));
+        }
+        ASSERT_TRUE(library.SaveListFile(Folder(QStringLiteral("Playlist")) + QStringLiteral("/Master Playlist.txt")));
         ASSERT_TRUE(StartPlayer(songs));
         Frame()->resize(GetParam());
         Pump(500);
@@ -561,6 +578,19 @@ TEST_P(Gallery, EveryViewDialogAndMenuIsReadable)
             continue;  // "My Cloud" is a branch of its catalogues where it has none of its own
         Look(Frame(), strNode);
         KeepView(Frame()->CurrentLowerView(), strNode);
+        if (strNode == QLatin1String("My Server")) {
+            // The library's search hits, typed as a person types them: the found rows' stripes.
+            QComboBox* pSearch = nullptr;
+            for (QComboBox* p : Frame()->CurrentLowerView()->findChildren<QComboBox*>())
+                if (p->isEditable() && p->isVisible())
+                    pSearch = p;
+            ASSERT_NE(pSearch, nullptr);
+            QTest::keyClicks(pSearch, QStringLiteral("Song"));
+            Pump(300);
+            Look(Frame(), QStringLiteral("My Server, searched"));
+            pSearch->clearEditText();
+            Pump(200);
+        }
     }
 
     for (const char* szMenu : {"File", "View", "Tools", "Help"})
