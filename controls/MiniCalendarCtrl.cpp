@@ -427,6 +427,12 @@ void CFPSMiniCalendarCtrl::DrawDays(QPainter& p, int y, int x, MonthCell& cell, 
             // day it keeps the white of the others.
             const bool bOnFill = cText == RGB(255, 255, 255);
             p.setPen(bToday && !bOnFill ? QColor(178, 0, 0) : Qc(cText));
+            // In bold, so that the thin strokes of a digit reach the full red instead of a pale blur.
+            if (bToday) {
+                QFont font = p.font();
+                font.setBold(true);
+                p.setFont(font);
+            }
             p.drawText(R(u, t, u + w, t + h), Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
                        QString::number(day.GetDay()));
             if (m_bMarkToday && bToday) {

@@ -653,7 +653,8 @@ TEST_P(Gallery, EveryViewDialogAndMenuIsReadable)
                        const COleDateTime today = COleDateTime::GetCurrentTime().DateOnly();
                        for (int n = -40; n < 400; ++n) {
                            const COleDateTime day = today + double(n);
-                           const QRect r = pCalendar->DayRect(day);
+                           // Inside the cell's edge, where today's mark is drawn: the number only.
+                           const QRect r = pCalendar->DayRect(day).adjusted(2, 2, -2, -2);
                            if (!r.isEmpty() && pCalendar->rect().contains(r))
                                f.Check(shot, pCalendar, r, QString::number(day.GetDay()) + (n == 0 ? " (today)" : ""),
                                        false);
