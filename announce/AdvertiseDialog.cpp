@@ -113,7 +113,7 @@ void CAdvertiseDialog::CreateControls()
     resize(640, 660);
     auto* pDisplay = new QGroupBox(QStringLiteral("Display"), this);
     auto* pDisplayGrid = new QGridLayout(pDisplay);
-    pDisplayGrid->addWidget(new QLabel(QStringLiteral("Interval (Secounds)"), pDisplay), 0, 0);
+    pDisplayGrid->addWidget(new QLabel(QStringLiteral("Interval (Seconds)"), pDisplay), 0, 0);
     m_pInterval = new QComboBox(this);
     m_pInterval->setObjectName(CtlName(IDC_INTERVAL));
     pDisplayGrid->addWidget(m_pInterval, 0, 1);

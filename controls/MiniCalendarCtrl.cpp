@@ -423,7 +423,16 @@ void CFPSMiniCalendarCtrl::DrawDays(QPainter& p, int y, int x, MonthCell& cell, 
             } else {
                 p.setFont(*m_fonts[2].m_pFont);
             }
-            p.setPen(bToday ? QColor(255, 0, 0) : Qc(cText));
+            // Today stands out in a red dark enough to read on the white page; on a filled special
+            // day it keeps the white of the others.
+            const bool bOnFill = cText == RGB(255, 255, 255);
+            p.setPen(bToday && !bOnFill ? QColor(178, 0, 0) : Qc(cText));
+            // In bold, so that the thin strokes of a digit reach the full red instead of a pale blur.
+            if (bToday) {
+                QFont font = p.font();
+                font.setBold(true);
+                p.setFont(font);
+            }
             p.drawText(R(u, t, u + w, t + h), Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
                        QString::number(day.GetDay()));
             if (m_bMarkToday && bToday) {

@@ -8,15 +8,16 @@ class CSongList;
 
 namespace itemlist {
 
-constexpr COLORREF kCursorColor = 0x0051CA;
+constexpr COLORREF kCursorColor = 0x0048B8;
 constexpr COLORREF kEvenRowColor = 0x302D2D;
 constexpr COLORREF kOddRowColor = 0x262525;
-constexpr COLORREF kSearchEvenColor = 0x82604D;
+// The search stripes and the missing files' grey keep 4.5:1 with each other and with the dark rows.
+constexpr COLORREF kSearchEvenColor = 0x4C382C;
 constexpr COLORREF kSearchOddColor = 0x5A3D2C;
 constexpr COLORREF kHighlightColor = 0xFFE09F;
 constexpr COLORREF kRequestTextColor = 0x00FFFF;
 constexpr COLORREF kFoundTextColor = 0xFFFFFF;
-constexpr COLORREF kMissingTextColor = 0x808080;
+constexpr COLORREF kMissingTextColor = 0xAAAAAA;
 constexpr COLORREF kHeaderColor = 0x535353;
 
 COLORREF RowBackground(const _ITEMINFO& item, int nRow, int nListId, bool bSearchOn);

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
@@ -86,6 +87,9 @@ CRevListView::CRevListView(int nListId, CListFrameServices* pServices, QWidget* 
         return MakeMimeData();
     });
     setModel(&m_model);
+    // Rows come in bursts: the key columns are fitted once the burst is in.
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this] { FitKeyColumnsLater(); });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { FitKeyColumnsLater(); });
     CreateMessageWindow(this, {QStringLiteral("CRevListView"), QString()});
     connect(&m_model, &CRevListModel::cellEdited, this,
             [this](int nRow, int nColumn, const QString& text) { CommitEdit(nRow, nColumn, text); });
@@ -278,8 +282,47 @@ void CRevListView::AutoSizeColumns()
             const int nHeader = horizontalHeader()->fontMetrics().horizontalAdvance(ColumnHeaderText(c)) + 16;
             setColumnWidth(c, std::max(nContents, nHeader));
         }
+        FitKeyColumns();
     }
     ApplyColumnVisibility();
+}
+
+void CRevListView::FitKeyColumnsLater()
+{
+    if (m_bFitPending)
+        return;
+    m_bFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bFitPending = false;
+        FitKeyColumns();
+    });
+}
+
+void CRevListView::resizeEvent(QResizeEvent* pEvent)
+{
+    QTableView::resizeEvent(pEvent);
+    if (pEvent->size().width() > pEvent->oldSize().width())
+        FitKeyColumnsLater();
+}
+
+void CRevListView::FitKeyColumns()
+{
+    if (!m_bAutoWidth || !m_bInitialised)
+        return;
+    const int nCap = std::max(120, viewport()->width() / 3);
+    for (int c = 1; c <= 3; ++c) {
+        if (!m_columns[static_cast<size_t>(c)].bShown || horizontalHeader()->isSectionHidden(c))
+            continue;
+        // The rows' own texts, not only those in sight (a hidden view has few), the first thousands of a
+        // large library enough to size by.
+        int nText = 0;
+        const int nRows = std::min(m_model.rowCount(), 4000);
+        for (int r = 0; r < nRows && nText < nCap; ++r)
+            nText = std::max(nText, fontMetrics().horizontalAdvance(m_model.index(r, c).data().toString()));
+        const int nWants = std::min(nCap, std::max({sizeHintForColumn(c) + 8, nText + 12, columnWidth(c)}));
+        if (nWants > columnWidth(c))
+            setColumnWidth(c, nWants);
+    }
 }
 
 void CRevListView::ApplyDefaultLayout()

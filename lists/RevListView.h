@@ -142,6 +142,9 @@ public:
     // The same once the messages already waiting are handled, and not before the list is shown: the
     // widths are measured over the rows, which a song added per message would make a cost per song.
     void RequestAutoSizeColumns();
+    // With auto width on, widens Index, Title and Artist to their longest shown text (up to a third of
+    // the list), so that the columns a song is found by are read whole.
+    void FitKeyColumns();
     void ApplyDefaultLayout();
     bool IsAutoWidth() const { return m_bAutoWidth; }
     // The column menu as it would be shown (the caller owns it).
@@ -202,6 +205,8 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
+    // A list shown or widened has room for its key columns that it lacked while hidden.
+    void resizeEvent(QResizeEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
@@ -231,6 +236,8 @@ private:
     std::vector<ColumnState> m_columns;
     bool m_bAutoWidth = true;
     bool m_bAutoSizePending = false;
+    bool m_bFitPending = false;
+    void FitKeyColumnsLater();
     bool m_bInitialised = false;
     int m_nRequestRow = -1;
     CSongList::DropState m_state;

@@ -211,8 +211,9 @@ void CMainFrame::ClampPaneSizes()
     // The source tree, rotation and favourites rows; the list host and the file browser beside them.
     // The left column never takes more than half the window.
     const int nListsWidth = m_pMainSplitter ? std::max(400, m_pMainSplitter->width() / 2) : 400;
-    const std::pair<QSplitter*, QList<int>> splitters[] = {{m_pMainSplitter, {160, nListsWidth}},
-                                                           {m_pLeftSplitter, {100, 80, 150}},
+    // The tree is wide enough for its catalogue names two levels in, and tall enough for its eight views.
+    const std::pair<QSplitter*, QList<int>> splitters[] = {{m_pMainSplitter, {200, nListsWidth}},
+                                                           {m_pLeftSplitter, {172, 80, 150}},
                                                            {m_pRightSplitter, {150, 130}}};
     for (const auto& [pSplitter, arrMinimum] : splitters) {
         if (!pSplitter)

@@ -3,6 +3,7 @@
 #include "mainframe/MainFrame.h"
 #include "shell/Paths.h"
 #include "shell/TunedeckApp.h"
+#include "shell/controls/ReadableStyle.h"
 
 CPlayerInstance::CPlayerInstance() = default;
 
@@ -15,6 +16,7 @@ CPlayerInstance::~CPlayerInstance()
 bool CPlayerInstance::Start(const QStringList& arrArgs, const std::function<void(CTunedeckApp&)>& fnPrepare)
 {
     MakeDataRootPrivate();
+    CReadableStyle::Install();
     m_pApp = std::make_unique<CTunedeckApp>();
     m_pApp->SetArguments(arrArgs);
     m_pApp->SetDocTemplate({128, [] { return static_cast<IMainFrameLink*>(new CMainFrame); }});

@@ -154,6 +154,9 @@ CFilePassword::CFilePassword(int nMode, QWidget* pParent) : QDialog(pParent), m_
     m_fnMessage = [this](const QString& s) { ShowMessage(this, s); };
     m_pPrompt = new CColorStatic(this);
     m_pLabel = new CColorStatic(this);
+    // The labels paint the dialog's own dark face under their white text.
+    m_pPrompt->m_bOwnBackground = true;
+    m_pLabel->m_bOwnBackground = true;
     m_pLabel->SetText(QStringLiteral("Password (4Bytes) :"));
     m_pEdit = new CColorEdit(this);
     m_pEdit->setEchoMode(QLineEdit::Password);
@@ -266,6 +269,7 @@ CFileProgress::CFileProgress(QWidget* pParent) : QDialog(pParent)
     setModal(false);
     setStyleSheet(kDialogStyle);
     m_pText = new CColorStatic(this);
+    m_pText->m_bOwnBackground = true;
     m_pBar = new QProgressBar(this);
     m_pBar->setTextVisible(false);
     auto* pCancel = new CColorButton(QStringLiteral("Cancel"), this);

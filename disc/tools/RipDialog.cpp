@@ -107,6 +107,7 @@ CRipDialog::CRipDialog(const Layout& layout, const QString& strTitle, QWidget* p
     auto* pFolderGroup = new QGroupBox(QStringLiteral("Directory to store files in"), this);
     auto* pFolderGrid = new QGridLayout(pFolderGroup);
     m_pFolderLabel = new CColorStatic(pFolderGroup);
+    m_pFolderLabel->m_bOwnBackground = true;
     auto* pBrowse = new CColorButton(QStringLiteral("..."), pFolderGroup);
     m_pSubFolder = new CColorEdit(pFolderGroup);
     auto* pSubDefault = new CColorButton(QStringLiteral("Default"), pFolderGroup);
@@ -134,6 +135,7 @@ CRipDialog::CRipDialog(const Layout& layout, const QString& strTitle, QWidget* p
     m_pPattern = new CColorEdit(pNameGroup);
     auto* pPatternDefault = new CColorButton(QStringLiteral("Default"), pNameGroup);
     m_pPreview = new CColorStatic(pNameGroup);
+    m_pPreview->m_bOwnBackground = true;
     pNameGrid->addWidget(pAdvanced, 2, 0);
     pNameGrid->addWidget(m_pPattern, 2, 1, 1, 2);
     pNameGrid->addWidget(pPatternDefault, 2, 3);

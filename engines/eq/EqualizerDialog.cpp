@@ -80,6 +80,7 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
     m_pPreamp->setToolTip(QStringLiteral("Preamplifier level"));
     m_pLevel = new CColorStatic(this);
     m_pLevel->m_crBackground = 0x262525;
+    m_pLevel->m_bOwnBackground = true;
     m_pLevel->setProperty("ctrlId", 1061);
     QRect rcLevel = Dlu(136, 3, 20, 10);
     rcLevel.moveLeft(std::max(rcLevel.left(), rcPreamp.right() + 3));
@@ -89,6 +90,8 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
         auto* s = new CColorSlider(Qt::Vertical, this);
         s->setProperty("ctrlId", kSliderId[i]);
         s->setObjectName(QString::fromLatin1(kBandNames[i]));
+        // A screen reader names the slider by the band its label shows.
+        s->setAccessibleName(QStringLiteral("Band ") + QString::fromLatin1(kBandNames[i]));
         s->setGeometry(Dlu(4 + i * 20, 16, 16, 54));
         s->setInvertedAppearance(true);  // position 0 (+20 dB) at the top
         s->setInvertedControls(true);
@@ -96,6 +99,7 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
         m_pSlider[i] = s;
         auto* l = new CColorStatic(this);
         l->m_crBackground = 0x262525;
+        l->m_bOwnBackground = true;
         l->SetText(QString::fromLatin1(kBandNames[i]));
         l->setProperty("ctrlId", kLabelId[i]);
         l->setGeometry(Dlu(2 + i * 20, 71, 20, 10));
@@ -108,6 +112,7 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
 
     m_pPresetLabel = new CColorStatic(this);
     m_pPresetLabel->m_crBackground = 0x262525;
+    m_pPresetLabel->m_bOwnBackground = true;
     m_pPresetLabel->SetText(QStringLiteral("Preset"));
     m_pPresetLabel->setGeometry(Dlu(166, 16, 32, 10));
     m_pPresets = new CColorComboBox(this);
@@ -118,8 +123,15 @@ CEqualizerDialog::CEqualizerDialog(QWidget* pParent) : QDialog(pParent, Qt::Widg
     for (const QString& strName : eqf::PresetNames())
         nList = std::max(nList, m_pPresets->fontMetrics().horizontalAdvance(strName) + 24);
     m_pPresets->view()->setMinimumWidth(nList);
-    // The list's own frame needs a few pixels more than the template's line.
-    m_pPresets->resize(m_pPresets->width(), std::max(m_pPresets->height(), m_pPresets->minimumSizeHint().height()));
+    // The closed box shows a built-in preset's whole name ("Default", "PC Speakers"); the dialog grows
+    // to the right by what that takes. The list's own frame needs a few pixels more than the template's line.
+    int nShown = 0;
+    for (const QString& strName : eqf::PresetNames().mid(0, eqf::kBuiltInCount))
+        nShown = std::max(nShown, m_pPresets->fontMetrics().horizontalAdvance(strName) + 28);
+    const int nGrow = std::max(0, nShown - m_pPresets->width());
+    m_pPresets->resize(m_pPresets->width() + nGrow,
+                       std::max(m_pPresets->height(), m_pPresets->minimumSizeHint().height()));
+    setFixedSize(width() + nGrow, height());
     m_pLoad = new CColorButton(QStringLiteral("Load"), this);
     m_pLoad->setProperty("ctrlId", 1063);
     m_pLoad->setGeometry(Dlu(166, 44, 32, 12));

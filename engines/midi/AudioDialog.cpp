@@ -37,6 +37,7 @@ CAudioDialog::CAudioDialog(QWidget* pParent) : QDialog(pParent, Qt::Widget)
         auto* s = new CColorSlider(Qt::Vertical, this);
         s->setProperty("ctrlId", kSliderId[i]);
         s->setObjectName(QString::fromLatin1(kLabels[i]));
+        s->setAccessibleName(QString::fromLatin1(kLabels[i]));
         s->setGeometry(Dlu(kSliderX[i], 7, 16, 54));
         s->setInvertedAppearance(true);  // position 0 at the top
         s->setInvertedControls(true);
@@ -44,6 +45,7 @@ CAudioDialog::CAudioDialog(QWidget* pParent) : QDialog(pParent, Qt::Widget)
         m_pSlider[i] = s;
         auto* l = new CColorStatic(this);
         l->m_crBackground = 0x262525;
+        l->m_bOwnBackground = true;
         l->SetText(QString::fromLatin1(kLabels[i]));
         l->setProperty("ctrlId", kLabelId[i]);
         l->setGeometry(Dlu(kLabelX[i], 61, 20, 10));

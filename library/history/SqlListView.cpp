@@ -74,7 +74,7 @@ public:
             back = option.palette.highlight().color();
         p->fillRect(option.rect, back);
 
-        QColor text = ToQColor(pItem && !(pItem->dwFlags & ITEM_FILE_FOUND) ? 0x808080 : 0xFFFFFF);
+        QColor text = ToQColor(pItem && !(pItem->dwFlags & ITEM_FILE_FOUND) ? 0xAAAAAA : 0xFFFFFF);
         if (bSelected)
             text = option.palette.highlightedText().color();
 

@@ -82,7 +82,7 @@ public:
 
     static constexpr COLORREF kEvenRow = 0x302D2D;
     static constexpr COLORREF kOddRow = 0x262525;
-    static constexpr COLORREF kPlayCursor = 0x0051CA;
+    static constexpr COLORREF kPlayCursor = 0x0048B8;
 
 signals:
     void RowsChanged();

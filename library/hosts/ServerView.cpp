@@ -87,6 +87,7 @@ CServerView::CServerView(CServerFrameServices* pServices, QWidget* pParent)
     m_pFileName = new CColorStatic(this);
     m_pFileName->SetText(QStringLiteral("Filename"));
     m_pFileName->m_crBackground = 0x262525;
+    m_pFileName->m_bOwnBackground = true;
     m_pFileName->resize(2 * kUnit, kBar);
     m_pTimer = new QTimer(this);
     m_pTimer->setInterval(250);

@@ -86,7 +86,7 @@ public:
     };
     enum { COPYDATA_JUKE = 1005, COPYDATA_DEVICE_STATE = 1007, COPYDATA_INDEX_PATH = 1009 };
     static constexpr COLORREF kLinkColor = 0xFF8000;
-    static constexpr COLORREF kGrayText = 0x6D6D6D;
+    static constexpr COLORREF kGrayText = 0x595959;
 
     explicit CServerView(CServerFrameServices* pServices = nullptr, QWidget* pParent = nullptr);
     ~CServerView() override;

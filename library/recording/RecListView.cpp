@@ -44,10 +44,10 @@ public:
         const _ITEMINFO* pItem = m_pView->List().GetItem(index.row());
         QColor back = ctl::ToQColor(index.row() % 2 ? 0x262525 : 0x302D2D);
         if (pItem && (pItem->dwFlags & ITEM_PLAY_CURSOR))
-            back = ctl::ToQColor(0x0051CA);
+            back = ctl::ToQColor(0x0048B8);
         else if (pItem && (pItem->dwFlags & ITEM_HIGHLIGHTED))
             back = ctl::ToQColor(0xFFE09F);
-        QColor text = ctl::ToQColor(pItem && !(pItem->dwFlags & ITEM_FILE_FOUND) ? 0x808080 : 0xFFFFFF);
+        QColor text = ctl::ToQColor(pItem && !(pItem->dwFlags & ITEM_FILE_FOUND) ? 0xAAAAAA : 0xFFFFFF);
         if (option.state & QStyle::State_Selected) {
             back = option.palette.highlight().color();
             text = option.palette.highlightedText().color();

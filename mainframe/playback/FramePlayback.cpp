@@ -182,7 +182,8 @@ HRESULT CMainFrame::OpenSoundFile(int nKind, const QString& strRequest, int nSpe
                             QFileInfo(itemlist::LocalPath(strPicture)).isFile();
         bDiscSong = bTrack || bImage;
         if (strAudio.isEmpty() && !bImage) {
-            ReportSongError("OpenSoundFile : no sound for %s\n", qUtf8Printable(strPath));
+            ReportSongErrorWith(QStringLiteral("No sound file for the song %1").arg(strPath),
+                                "OpenSoundFile : no sound for %s\n", qUtf8Printable(strPath));
             return E_FAIL;
         }
         auto fnDecodeEvent = [this] { m_mediaQueue.SetDecodeEvent(CFrameEvents::kDecode); };

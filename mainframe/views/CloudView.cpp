@@ -38,6 +38,7 @@ CCloudView::CCloudView(CListFrameServices* pServices, QString strCompany, QWidge
     connect(m_pSetting, &QPushButton::clicked, this, &CCloudView::OnSetting);
     m_pStatus = new CColorStatic(this);
     m_pStatus->m_crBackground = 0x262525;
+    m_pStatus->m_bOwnBackground = true;
     m_pServerAppend = new CAdvCheckBox(QStringLiteral("My Server"), 0x3, this);
     connect(m_pServerAppend, &QAbstractButton::toggled, this, [this](bool b) {
         m_pCatalog->m_bServerAppend = b;
@@ -52,6 +53,8 @@ CCloudView::~CCloudView()
 
 void CCloudView::OnInitialUpdate()
 {
+    // The catalogue's list is a song list like the library's: its dark header and column widths.
+    m_pList->OnInitialUpdate();
     // The catalogue's settings are the settings file's [CCloudView\<tag>], where the web side and
     // the cloud side read them too.
     if (CIniFile* pIni = GetAppIniFile()) {
@@ -99,7 +102,13 @@ QString CCloudView::StatusText() const
 void CCloudView::UpdateButtons()
 {
     CListHostView::UpdateButtons();
-    m_pStatus->SetText(QStringLiteral("%1 (%2)").arg(m_pCatalog->GetStatusText()).arg(m_pList->List().GetItemCount()));
+    // The catalogue's name ends the line: the two clouds' views are told apart at a glance.
+    const QString strName = m_strCompany == QLatin1String(kszCloudPtk) ? QStringLiteral("Starlane Karaoke")
+                                                                       : QStringLiteral("Karaoke Cloud");
+    m_pStatus->SetText(QStringLiteral("%1 (%2) - %3")
+                           .arg(m_pCatalog->GetStatusText())
+                           .arg(m_pList->List().GetItemCount())
+                           .arg(strName));
 }
 
 void CCloudView::OnSetting()

@@ -12,6 +12,7 @@
 
 #include "settings/mixer/MixerPort.h"
 #include "settings/mixer/MixerView.h"
+#include "settings/mixer/PortNames.h"
 #include "shell/controls/ColorComboBox.h"
 
 using namespace mixersettings;
@@ -139,7 +140,7 @@ void CMixerDialog::OnInitDialog()
     int nSelected = 0;
     const QStringList ports = PortList(m_strComPorts, m_data.strPort, nSelected);
     m_pPortList->clear();
-    m_pPortList->addItems(ports);
+    FillPortBox(m_pPortList, ports);
     m_pPortList->setCurrentIndex(ports.isEmpty() ? -1 : nSelected);
     m_pBaud->addItems(BaudTexts());
     m_pData->addItems(DataBitTexts());
@@ -184,7 +185,7 @@ void CMixerDialog::EnableControls()
 
 void CMixerDialog::OnDefaults()
 {
-    const int com1 = m_pPortList->findText(QStringLiteral("COM1"));
+    const int com1 = FindPort(m_pPortList, QStringLiteral("COM1"));
     if (com1 >= 0)
         m_pPortList->setCurrentIndex(com1);
     m_pBaud->setCurrentIndex(6);
@@ -215,7 +216,7 @@ void CMixerDialog::OnLoadProfile()
 
 void CMixerDialog::OnApply()
 {
-    QString port = m_pPortList->currentText();
+    QString port = ChosenPort(m_pPortList);
     const int open = port.lastIndexOf(QLatin1Char('('));
     if (open >= 0)
         port = port.mid(open + 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -27,6 +28,8 @@ CNewPaneDialog::CNewPaneDialog(CPanelFrameServices& services, const ChildMakers&
     for (QWidget* p :
          {m_pPreview, static_cast<QWidget*>(m_pPanel), m_pEqualizer, m_pAudio, static_cast<QWidget*>(m_pFanfare)})
         p->show();
+    // The panel sizes itself to its captions ("Mute", "12.Sync"): what stands beside it moves along.
+    m_pPanel->installEventFilter(this);
 }
 
 CNewPaneDialog::~CNewPaneDialog() = default;
@@ -62,6 +65,13 @@ void CNewPaneDialog::resizeEvent(QResizeEvent* pEvent)
 {
     QWidget::resizeEvent(pEvent);
     OnSize(pEvent->size().width());
+}
+
+bool CNewPaneDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pPanel && pEvent->type() == QEvent::Resize)
+        OnSize(width());
+    return QWidget::eventFilter(pWatched, pEvent);
 }
 
 void CNewPaneDialog::OnSize(int cx)

@@ -28,6 +28,8 @@ using namespace panelcmd;
 
 namespace {
 const QString kSection = QStringLiteral("CPanelDialog");
+// The status panel's font: its cell height in pixels.
+constexpr int kStatusFontHeight = 14;
 
 QColor ColorOf(COLORREF cr)
 {
@@ -128,8 +130,15 @@ void CPanelDialog::OnInitDialog()
     // Status panel: time, mode words and the scrolling banner (its own default banner).
     m_pStatus = new CPanelStatic(this);
     m_pStatus->setObjectName(QStringLiteral("1005"));
-    m_pStatus->setFixedSize(206, 36);
+    // Three rows of the panel's font: lamps, banner, times and mode words.
+    m_pStatus->setFixedSize(206, 44);
     m_pStatus->m_strFaceName = QStringLiteral("MS Shell Dlg");
+    m_pStatus->m_nFontHeight = kStatusFontHeight;
+    m_pStatus->m_crText = 0xFFFFFF;
+    m_pStatus->m_crBackground = 0x960000;
+    m_pStatus->m_bOwnBackground = true;
+    // Off lamps, the default banner and the mode word's dark blink stay readable on the dark blue.
+    m_pStatus->m_crDim = RGB(170, 170, 170);
     // Screen on, picture background, foreground on: the frame writes its own state in once it runs.
     m_pStatus->m_nLamp[CPanelStatic::LAMP_SCREEN] = 1;
     m_pStatus->m_nLamp[CPanelStatic::LAMP_BACKGROUND] = 1;
@@ -206,6 +215,7 @@ void CPanelDialog::OnInitDialog()
     m_pSilenceText = new CColorStatic(this);
     m_pSilenceText->setObjectName(QStringLiteral("1087"));
     m_pSilenceText->m_crBackground = kBackground;
+    m_pSilenceText->m_bOwnBackground = true;
     m_pSilenceText->setMinimumSize(18, 13);
     m_mapControls.insert(1087, m_pSilenceText);
 
@@ -592,7 +602,9 @@ void CPanelDialog::ShowSync(int nPos)
 
 void CPanelDialog::ShowModeText(const QString& strModes)
 {
-    m_pStatus->SetModeText(strModes);
+    // The end of a song reads as a word, not as the engine's end-of-stream mark.
+    m_pStatus->SetModeText(strModes.compare(QLatin1String("EOS"), Qt::CaseInsensitive) == 0 ? QStringLiteral("End")
+                                                                                            : strModes);
 }
 
 void CPanelDialog::SetPlayModeText(int bSingle)

@@ -75,7 +75,7 @@ QSpinBox* CPrefPage::AddSpin(int nId, int nMin, int nMax)
 
 void CPage6::BuildControls()
 {
-    AddCheck(1169, QStringLiteral("Launch Karaoke Program at Windows Start Up"));
+    AddCheck(1169, QStringLiteral("Start Karaoke Program at Log-in (Desktop Autostart)"));
     auto* pPassword = AddCheck(1298, QStringLiteral("Enable Password for Setting"));
     connect(pPassword, &QCheckBox::clicked, this, &CPage6::OnSettingPassword);
     AddCheck(1289, QStringLiteral("Create '420Mini' Folder on Desktop"));

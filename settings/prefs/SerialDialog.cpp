@@ -1,5 +1,7 @@
 #include "settings/prefs/SerialDialog.h"
 
+#include "settings/mixer/PortNames.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -69,7 +71,7 @@ void CSerialDialog::OnInitDialog()
     m_pPort = new QComboBox(this);
     m_pPort->setObjectName(QStringLiteral("1160"));
     int nSelected = -1;
-    m_pPort->addItems(PortList(m_services.GetComPorts(), m_port.strPort, nSelected));
+    FillPortBox(m_pPort, PortList(m_services.GetComPorts(), m_port.strPort, nSelected));
     m_pPort->setCurrentIndex(nSelected);
     pGrid->addWidget(new QLabel(QStringLiteral("Port"), this), 1, 0);
     pGrid->addWidget(m_pPort, 1, 1);
@@ -94,7 +96,7 @@ void CSerialDialog::OnInitDialog()
     connect(pDefaults, &QPushButton::clicked, this, &CSerialDialog::OnDefaults);
     pGrid->addWidget(pDefaults, 7, 1);
 
-    m_pEnableBill = new QCheckBox(QStringLiteral("Eable Bill Accepter"), this);
+    m_pEnableBill = new QCheckBox(QStringLiteral("Enable Bill Acceptor"), this);
     m_pEnableBill->setObjectName(QStringLiteral("1052"));
     m_pEnableBill->setChecked(m_bill.bEnabled);
     pGrid->addWidget(m_pEnableBill, 8, 0, 1, 2);
@@ -107,7 +109,7 @@ void CSerialDialog::OnInitDialog()
         pGrid->addWidget(pEdit, 9 + i, 1);
     }
 
-    m_pEnablePower = new QCheckBox(QStringLiteral("Eable Power Code"), this);
+    m_pEnablePower = new QCheckBox(QStringLiteral("Enable Power Code"), this);
     m_pEnablePower->setObjectName(QStringLiteral("1056"));
     m_pEnablePower->setChecked(m_power.bEnabled);
     pGrid->addWidget(m_pEnablePower, 13, 0, 1, 2);
@@ -151,7 +153,7 @@ void CSerialDialog::OnUpDown(int nEditId, int nDelta)
 
 void CSerialDialog::OnDefaults()
 {
-    const int nCom3 = m_pPort->findText(QStringLiteral("COM3"));
+    const int nCom3 = FindPort(m_pPort, QStringLiteral("COM3"));
     if (nCom3 >= 0)
         m_pPort->setCurrentIndex(nCom3);
     const int anPos[5] = {kDefaultBaudIndex, 3, 0, 0, 0};
@@ -167,7 +169,7 @@ void CSerialDialog::OnDefaults()
 void CSerialDialog::accept()
 {
     m_port.bEnabled = m_pEnableSerial->isChecked();
-    m_port.strPort = m_pPort->currentText();
+    m_port.strPort = ChosenPort(m_pPort);
     m_port.nBaudIndex = std::max(0, m_apLine[0]->currentIndex());
     m_port.nDataIndex = std::max(0, m_apLine[1]->currentIndex());
     m_port.nParity = std::max(0, m_apLine[2]->currentIndex());
@@ -203,7 +205,7 @@ void CSerialDialog::accept()
 
 CSongDialog::CSongDialog(CCommFrameServices& services, QWidget* pParent) : QDialog(pParent), m_services(services)
 {
-    setWindowTitle(QStringLiteral("SONG CREDITS "));
+    setWindowTitle(QStringLiteral("Song Credits"));
     auto* pLayout = new QFormLayout(this);
     auto* pMaster = new QLineEdit(this);
     pMaster->setObjectName(QStringLiteral("1247"));

@@ -47,7 +47,7 @@ private:
     QLineEdit* m_pPowerCode = nullptr;
 };
 
-// "SONG CREDITS ": the credits used since the last reset and their running total.
+// "Song Credits": the credits used since the last reset and their running total.
 class CSongDialog : public QDialog {
     Q_OBJECT
 public:

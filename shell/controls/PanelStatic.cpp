@@ -12,7 +12,8 @@
 
 const char* const CPanelStatic::kDefaultBanner = "WELCOME TO ZEMO SING ALONG";
 
-CPanelStatic::CPanelStatic(QWidget* pParent) : QWidget(pParent), m_crDim(ctl::GetSysColor(ctl::COLOR_GRAYTEXT))
+CPanelStatic::CPanelStatic(QWidget* pParent)
+    : QWidget(pParent), m_crDim(ctl::GetSysColor(ctl::COLOR_GRAYTEXT)), m_crLit(ctl::GetSysColor(ctl::COLOR_BTNFACE))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_strBanner = QString::fromLatin1(kDefaultBanner);
@@ -28,7 +29,8 @@ CPanelStatic::CPanelStatic(QWidget* pParent) : QWidget(pParent), m_crDim(ctl::Ge
                 parts << QStringLiteral("Rec");
             parts << (m_nPlayMode ? QStringLiteral("Single") : QStringLiteral("Continue")) << m_strMode
                   << RemainingText();
-            return parts.join(u' ');
+            // The value goes on with the lamps, which have no words of their own to read.
+            return t == QAccessible::Value ? parts.join(u' ') + QStringLiteral(", ") + LampsText() : parts.join(u' ');
         }
         default: return QString();
         }
@@ -88,6 +90,16 @@ QString CPanelStatic::GetStateText(int nLamp) const
     case kStateRecording: return onOff(m_nRecording);
     default: return QString();
     }
+}
+
+QString CPanelStatic::LampsText() const
+{
+    static const char* const kNames[LAMP_COUNT] = {"Screen", "Background", "Foreground", "Vocal", "Repeat", "Random"};
+    QStringList parts;
+    for (int i = 0; i < LAMP_COUNT; ++i)
+        parts << QString::fromLatin1(kNames[i]) + u' ' + GetStateText(i);
+    parts << QStringLiteral("Record ") + GetStateText(kStateRecording);
+    return parts.join(QStringLiteral(", "));
 }
 
 QString CPanelStatic::ElapsedText() const
@@ -176,10 +188,14 @@ void CPanelStatic::paintEvent(QPaintEvent*)
     }
     dc.SelectFont(MakeFont());
     dc.SetBkOpaque(false);
-    const COLORREF crGrey = ctl::GetSysColor(ctl::COLOR_GRAYTEXT);
-    const COLORREF crLit = ctl::GetSysColor(ctl::COLOR_BTNFACE);
+    const COLORREF crGrey = m_crDim;
+    const COLORREF crLit = m_crLit;
 
-    // Lamps.
+    // Lamps: their labels in a font as tall as the boxes, so that a label stays inside its outline.
+    const int nBox = h / 3 - 3;
+    if (nBox > 0 && nBox < m_nFontHeight)
+        dc.SelectFont(CApplicationFont::MakeFont(m_strFaceName, nBox, m_bBold ? 900 : 400, m_bItalic, m_bUnderline,
+                                                 m_bStrikeOut, m_bAntialiased));
     for (int i = 0; i < LAMP_COUNT; ++i) {
         QRect rcBox(QPoint(i * w / 6 + 2, 1), QPoint((i + 1) * w / 6 - 2 - 1, h / 3 - 2 - 1));
         dc.FrameRect(rcBox, crGrey);
@@ -189,6 +205,8 @@ void CPanelStatic::paintEvent(QPaintEvent*)
         dc.SetTextColor(m_nLamp[i] != 0 ? crLit : crGrey);
         dc.DrawText(rcBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, strLabel);
     }
+
+    dc.SelectFont(MakeFont());
 
     // Banner.
     dc.SetTextColor(m_bBannerSet ? m_crText : crGrey);

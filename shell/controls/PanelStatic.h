@@ -28,6 +28,8 @@ public:
     static QString LampLabel(int nLamp, int nState);
     // "%d:%02d" of the elapsed time and "-%d:%02d" of the time left (never below 0:00).
     QString ElapsedText() const;
+    // The lamps as words a screen reader says ("Screen on, Background picture, ...").
+    QString LampsText() const;
     QString RemainingText() const;
     // One banner tick (what the 500 ms timer does).
     void OnBannerTimer();
@@ -43,7 +45,10 @@ public:
     QString m_strFaceName = QStringLiteral("MS Sans Serif");
     int m_nFontHeight = 8;
     COLORREF m_crText = 0;
+    // The colour of what is off or waiting (unlit lamps, the default banner, the mode word's dark
+    // blink) and of lit lamp labels.
     COLORREF m_crDim;
+    COLORREF m_crLit;
     COLORREF m_crBackground = 0x262525;
     int m_nLamp[LAMP_COUNT] = {0, 0, 0, 0, 0, 0};
     int m_nRecording = 0;  // 0 off, 1 armed, 2 recording

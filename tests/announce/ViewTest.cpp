@@ -62,10 +62,10 @@ TEST_F(AdvViewFixture, ColumnsAndColours)
     EXPECT_EQ(view.Model()->index(3, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(Back(0), ctl::ToQColor(itemlist::kEvenRowColor));
     EXPECT_EQ(Back(1), ctl::ToQColor(itemlist::kOddRowColor));
-    EXPECT_EQ(view.Model()->index(3, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(view.Model()->index(3, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(0xAA, 0xAA, 0xAA));
     EXPECT_EQ(view.Model()->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
     view.Adverts().ShowRow(1);
-    EXPECT_EQ(Back(1), QColor(0xCA, 0x51, 0x00));
+    EXPECT_EQ(Back(1), QColor(0xB8, 0x48, 0x00));
     view.Adverts().JumpToNumber(3);
     EXPECT_EQ(Back(2), QColor(0x9F, 0xE0, 0xFF));
     // Every row has its Setting button.

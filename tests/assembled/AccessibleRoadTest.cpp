@@ -34,8 +34,10 @@ TEST_F(PlayerFixture, ThePanelsStatusDisplayReadsItsTitleTimesAndMode)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->role(), QAccessible::StatusBar);
     EXPECT_FALSE(p->text(QAccessible::Name).isEmpty());
-    // The bottom row as painted: elapsed time, play mode, the mode word and the time left.
-    static const QRegularExpression kRow(QStringLiteral("^\\d+:\\d\\d (Rec )?(Continue|Single) \\S+ -\\d+:\\d\\d$"));
+    // The bottom row as painted: elapsed time, play mode, the mode word and the time left; then the lamps.
+    static const QRegularExpression kRow(QStringLiteral(
+        "^\\d+:\\d\\d (Rec )?(Continue|Single) \\S+ -\\d+:\\d\\d, Screen (on|off), Background (picture|video|webcam|off), Foreground (on|off), "
+        "Vocal (stereo|left|right|track1|track2), Repeat (one|all|off), Random (on|off), Record (on|off)$"));
     EXPECT_TRUE(kRow.match(p->text(QAccessible::Value)).hasMatch()) << qPrintable(p->text(QAccessible::Value));
 }
 

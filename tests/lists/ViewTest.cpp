@@ -81,7 +81,7 @@ TEST(ListView, RowsStripeCursorAndHighlightInTheListColours)
     // The empty space below the last song keeps the striping.
     EXPECT_EQ(at(6), Color(kEvenRowColor));
     EXPECT_EQ(at(7), Color(kOddRowColor));
-    EXPECT_EQ(Color(kCursorColor), QColor(0xCA, 0x51, 0x00));
+    EXPECT_EQ(Color(kCursorColor), QColor(0xB8, 0x48, 0x00));
 
     view->List().SearchItems(SEARCH_TITLE, QStringLiteral("song"));
     view->List().ClearPlayCursor();

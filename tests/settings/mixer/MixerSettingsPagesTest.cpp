@@ -169,7 +169,9 @@ TEST_F(MixerPages, SerialSettingsComeBackAsSaved)
     {
         CMixerProperty sheet(nullptr, "Port (COM1);Port (COM3)");
         CMixerDialog& page = *sheet.SerialPage();
-        EXPECT_EQ(page.m_pPortList->currentText(), QStringLiteral("COM3"));
+        // A port shows as its device; the setting keeps its own name.
+        EXPECT_EQ(page.m_pPortList->currentText(), QStringLiteral("/dev/ttyS2"));
+        EXPECT_EQ(page.m_pPortList->currentData().toString(), QStringLiteral("COM3"));
         EXPECT_EQ(page.m_pBaud->currentText(), QStringLiteral("9600"));
         EXPECT_EQ(page.m_pData->currentText(), QStringLiteral("7 bits"));
         EXPECT_EQ(page.m_pFlow->currentText(), QStringLiteral("Hadware(TRS/CTS)"));
@@ -230,7 +232,9 @@ TEST_F(MixerPages, SerialDefaults)
     CMixerDialog& page = *sheet.SerialPage();
     page.m_apValue[3]->setValue(5);
     page.OnDefaults();
-    EXPECT_EQ(page.m_pPortList->currentText(), QStringLiteral("COM1"));
+    // A port shows as its device; the setting keeps its own name.
+    EXPECT_EQ(page.m_pPortList->currentText(), QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(page.m_pPortList->currentData().toString(), QStringLiteral("COM1"));
     EXPECT_EQ(page.m_pBaud->currentIndex(), 6);
     EXPECT_EQ(page.m_pData->currentIndex(), 3);
     EXPECT_EQ(page.m_pParity->currentIndex(), 0);

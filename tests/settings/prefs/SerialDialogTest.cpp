@@ -1,4 +1,4 @@
-// "Serial Setting" and "SONG CREDITS ": the [Comm-Settings] forms, the dialog's rules for typed
+// "Serial Setting" and "Song Credits": the [Comm-Settings] forms, the dialog's rules for typed
 // numbers and power codes, Defaults with OK and Cancel, the power code digest and the coin counter.
 #include <gtest/gtest.h>
 
@@ -167,7 +167,8 @@ TEST_F(SerialDialogTest, OpensWithTheStoredValues)
     CSerialDialog dlg(m_frame);
     EXPECT_TRUE(qobject_cast<QCheckBox*>(dlg.GetDlgItem(1066))->isChecked());
     EXPECT_EQ(Combo(dlg, 1160)->count(), 2);
-    EXPECT_EQ(Combo(dlg, 1160)->currentText(), QStringLiteral("COM7"));
+    EXPECT_EQ(Combo(dlg, 1160)->currentText(), QStringLiteral("/dev/ttyS6"));
+    EXPECT_EQ(Combo(dlg, 1160)->currentData().toString(), QStringLiteral("COM7"));
     EXPECT_EQ(Combo(dlg, 1129)->currentText(), QStringLiteral("9600"));
     EXPECT_EQ(Combo(dlg, 1172)->currentText(), QStringLiteral("7 bits"));
     EXPECT_EQ(Combo(dlg, 1218)->currentIndex(), 2);
