@@ -325,8 +325,17 @@ struct Library {
 };
 const Library& RealisticLibrary(int nSongs)
 {
-    static std::map<int, Library> s_made;
-    if (auto it = s_made.find(nSongs); it != s_made.end())
+    // Hundreds of megabytes each: removed when the benchmark program ends.
+    struct Made {
+        std::map<int, Library> libraries;
+        ~Made()
+        {
+            for (const auto& [n, lib] : libraries)
+                QFile::remove(lib.strPath);
+        }
+    };
+    static Made s_made;
+    if (auto it = s_made.libraries.find(nSongs); it != s_made.libraries.end())
         return it->second;
     std::mt19937 rng(5);
     std::vector<QString> words(8000);
@@ -375,7 +384,7 @@ const Library& RealisticLibrary(int nSongs)
     lib.strPath = QDir::tempPath() +
                   QStringLiteral("/kt420-real-library-%1-%2.txt").arg(nSongs).arg(QCoreApplication::applicationPid());
     SaveListFileLines(lib.strPath, TRUE, 0, lines);
-    return s_made[nSongs] = lib;
+    return s_made.libraries[nSongs] = lib;
 }
 
 QString NewRoot(std::unique_ptr<QTemporaryDir>& pRoot, int nSongs = kSongs)
