@@ -306,10 +306,19 @@ bool JukeLineToItem(QStringView line, int nListId, bool bUnicode, bool bCheckBox
     }
     item = MakeItem();
     item.dwFlags = ListIdBits(nListId) | ITEM_SHOWN | ITEM_FILE_UNCHECKED;
-    char szDigits[16];
-    const int nDigits = std::snprintf(szDigits, sizeof szDigits, "%06d", LeadingNumber(f[0]));
+    // "%06d" by hand: the printf machinery was a tenth of a large list's parse.
     char16_t szIndex[16];
-    std::copy(szDigits, szDigits + nDigits, szIndex);
+    int nDigits = 0;
+    if (const int nIndex = LeadingNumber(f[0]); nIndex >= 0) {
+        char16_t szReversed[16];
+        for (unsigned n = static_cast<unsigned>(nIndex); n != 0 || nDigits < 6; n /= 10)
+            szReversed[nDigits++] = static_cast<char16_t>(u'0' + n % 10);
+        std::reverse_copy(szReversed, szReversed + nDigits, szIndex);
+    } else {
+        char szDigits[16];
+        nDigits = std::snprintf(szDigits, sizeof szDigits, "%06d", nIndex);
+        std::copy(szDigits, szDigits + nDigits, szIndex);
+    }
     item.szIndex.Set(QStringView(szIndex, nDigits));
     item.szTitle.Set(f[1]);
     item.szArtist.Set(f[2]);
@@ -344,9 +353,15 @@ ParsedJukeFile ParseJukeFile(const QString& path, const QString& strWork, const 
                              bool bCheckBoxes)
 {
     ParsedJukeFile parsed;
-    parsed.cache = ConvertListFileToJukeCache(path, strWork, counts);
+    parsed.cache = ConvertListFileToJukeCache(path, strWork, counts, false);
     if (!parsed.cache.bOk)
         return parsed;
+    // A new cache is written while its records are read (both only read the text); a cache that
+    // cannot be written costs the next start a conversion, not this one its list.
+    std::thread writer;
+    bool bWritten = false;
+    if (parsed.cache.bUnwritten)
+        writer = std::thread([&bWritten, cache = parsed.cache] { bWritten = WriteJukeCacheFile(cache); });
     parsed.bUnicode = CStdioFileEx::GetFileEncoding(path) != 0;
     parsed.bCheckBoxes = bCheckBoxes;
     // The cache's lines as views of its text (a line feed ends each, and one carriage return before it
@@ -378,6 +393,14 @@ ParsedJukeFile ParseJukeFile(const QString& path, const QString& strWork, const 
         }
     });
     songlist::CloseGaps(items, ok);
+    if (writer.joinable()) {
+        writer.join();
+        if (bWritten)
+            parsed.cache.bUnwritten = false;
+        else
+            PrintMessage("LoadJukeFile %s: cannot write its cache %s\n", qUtf8Printable(path),
+                         qUtf8Printable(parsed.cache.strCachePath));
+    }
     parsed.cache.strText.clear();
     return parsed;
 }
@@ -449,7 +472,9 @@ BOOL CSongList::LoadJukeFile(const QString& path)
     ParsedJukeFile parsed;
     if (!JukePrefetch().Take(path, HasCheckBoxes(), parsed))
         parsed = ParseJukeFile(path, GetTempWorkPath(), RecordedJukeCounts(), m_nListId, HasCheckBoxes());
-    RecordJukeCount(parsed.cache);
+    // Only a cache that is on disk whole is counted for the next start to take.
+    if (!parsed.cache.bUnwritten)
+        RecordJukeCount(parsed.cache);
     if (!parsed.cache.bOk) {
         m_pServices->ShowMessage(parsed.cache.strError, CListFrameServices::MSG_ERROR);
         return FALSE;

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/KeptFile.h"
 #include "shell/IniFile.h"
@@ -127,12 +128,13 @@ DWORD JukeFileCrc32(const QString& strPath)
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     uLong crc = crc32(0L, Z_NULL, 0);
-    QByteArray block;
+    // One block read into again and again: a new one for each read would be page faults for every MB.
+    std::vector<char> block(size_t{1} << 20);
     for (;;) {
-        block = file.read(1 << 20);
-        if (block.isEmpty())
+        const qint64 n = file.read(block.data(), static_cast<qint64>(block.size()));
+        if (n <= 0)
             break;
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.constData()), static_cast<uInt>(block.size()));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(n));
     }
     if (file.error() != QFileDevice::NoError) {
         PrintMessage("JukeCache: reading %s failed: %s\n", qUtf8Printable(strPath), qUtf8Printable(file.errorString()));
@@ -178,8 +180,19 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
     return result;
 }
 
+bool WriteJukeCacheFile(const JukeCacheResult& result)
+{
+    CStdioFileEx cache;
+    if (!cache.Open(result.strCachePath,
+                    CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
+        return false;
+    if (!result.strText.isEmpty())
+        cache.WriteString(result.strText);
+    return cache.Close();
+}
+
 JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath,
-                                           const JukeCounts& counts)
+                                           const JukeCounts& counts, bool bWrite)
 {
     JukeCacheResult result;
     const QString strWork = NativePath(strTempWorkPath);
@@ -226,13 +239,9 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
         // The old cache (if any) stays as it was rather than half written.
         return fail(ListFileReadErrorText(read));
     }
-    CStdioFileEx cache;
-    if (!cache.Open(result.strCachePath,
-                    CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | CStdioFileEx::modeWriteUnicode))
-        return fail(QStringLiteral("Error Open PlayList !!!"));
-    if (!result.strText.isEmpty())
-        cache.WriteString(result.strText);
-    if (!cache.Close())
+    if (!bWrite)
+        result.bUnwritten = true;
+    else if (!WriteJukeCacheFile(result))
         return fail(QStringLiteral("Error Open PlayList !!!"));
     result.bOk = true;
     // A list without songs has an empty cache, and nothing to count.

@@ -15,11 +15,12 @@
 #include "platform/WinTypes.h"
 
 struct JukeCacheResult {
-    bool bOk = false;      // the conversion finished (a "naming" list is a success with no records)
-    int nRecords = 0;      // records written to the cache
-    QString strCachePath;  // set before the source is opened, also on failure
-    QString strError;      // the text for the error message box, empty on success
-    QString strText;       // on success the cache's text after its mark: the record lines, each ending "\r\n"
+    bool bOk = false;         // the conversion finished (a "naming" list is a success with no records)
+    int nRecords = 0;         // records written to the cache
+    QString strCachePath;     // set before the source is opened, also on failure
+    QString strError;         // the text for the error message box, empty on success
+    QString strText;          // on success the cache's text after its mark: the record lines, each ending "\r\n"
+    bool bUnwritten = false;  // converted with bWrite false: the cache file is still to be written
 };
 
 // The CRC-32 of a file's bytes (reflected 0xEDB88320, as zlib computes it), 0 when it cannot be read.
@@ -36,6 +37,9 @@ JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QStri
 // count of a finished conversion recorded after it (left alone when it is already so).
 using JukeCounts = QHash<QString, int>;
 JukeCounts RecordedJukeCounts();
+// With bWrite false a new conversion leaves the cache file to WriteJukeCacheFile, so that the caller
+// can write it while it reads the records.
 JukeCacheResult ConvertListFileToJukeCache(const QString& strSource, const QString& strTempWorkPath,
-                                           const JukeCounts& counts);
+                                           const JukeCounts& counts, bool bWrite = true);
+bool WriteJukeCacheFile(const JukeCacheResult& result);
 void RecordJukeCount(const JukeCacheResult& result);

@@ -358,12 +358,28 @@ QString CSongIndexBuilder::BuildSongIndexFromRows(const CSongIndexRows& items, c
         QDir().mkpath(index);
         // A library of 200,000 songs: the lines, the numbers the view keeps and the files' bytes are
         // made in parts side by side; the large files are written each on a thread of its own.
+        // A part's lines are one text that they view: a string each would leave hundreds of thousands
+        // of small blocks behind, spread between the list's records, that the process keeps long after
+        // the build (a first start would then weigh more than a later one).
         m_arrIndexLines = QStringList();
         m_arrIndexLines.resize(static_cast<qsizetype>(items.size()));
         QString* const pLines = m_arrIndexLines.data();
-        songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int) {
-            for (size_t i = b; i < e; ++i)
-                pLines[i] = MakeIndexLine(items[i]);
+        std::vector<QString> lineParts(songlist::kMaxParts);
+        songlist::ForEachPart(items.size(), 8192, [&](size_t b, size_t e, int nPart) {
+            QString& part = lineParts[static_cast<size_t>(nPart)];
+            part.reserve(static_cast<qsizetype>(e - b) * 160);
+            std::vector<qsizetype> ends;
+            ends.reserve(e - b);
+            for (size_t i = b; i < e; ++i) {
+                part += MakeIndexLine(items[i]);
+                ends.push_back(part.size());
+            }
+            qsizetype nStart = 0;
+            for (size_t i = b; i < e; ++i) {
+                const qsizetype nEnd = ends[i - b];
+                pLines[i] = QString::fromRawData(part.constData() + nStart, nEnd - nStart);
+                nStart = nEnd;
+            }
         });
         // Each file is written on a thread of its own while the next one's bytes are made; the disk's
         // waits overlap instead of following one another.
@@ -428,7 +444,8 @@ QString CSongIndexBuilder::BuildSongIndexFromRows(const CSongIndexRows& items, c
         }
         for (std::thread& t : writers)
             t.join();
-        m_arrIndexLines.clear();
+        // The lines view lineParts: they go first.
+        m_arrIndexLines = QStringList();
         if (!bPlaylist)
             PrintMessage("BuildSongIndex: cannot write %s\n", qUtf8Printable(playlist));
         if (bBook)

@@ -3,6 +3,10 @@
 #include <map>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // The builder's host on the build's thread: what it reads was read on the window's thread before
@@ -120,6 +124,11 @@ void CSongIndexWorker::Start(HWND hWnd, CSongIndexRows rows, const QString& strL
         built.hostCalls = pHost->TakeCalls();
         // The records' copy is freed here, not on the window's thread.
         rows = CSongIndexRows();
+#if defined(__GLIBC__)
+        // The build's buffers are hundreds of megabytes freed between the list's records; without
+        // this the allocator keeps most of those pages, and a start that built the files stays heavier.
+        malloc_trim(0);
+#endif
         platform::PostMessage(hWnd, BuiltMessage(), 0, 0, platform::MakePayload<Built>(std::move(built)));
     });
 }

@@ -6,6 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +44,15 @@ int main(int argc, char** argv)
         std::printf("KT420Mini %s\n", KT_VERSION_STRING);
         return 0;
     }
+#if defined(__GLIBC__)
+    // Loading a library frees hundreds of megabytes of work buffers on its worker threads. With the
+    // allocator's own thresholds (raised by every large block freed, up to 64 MB per thread's heap)
+    // those pages stayed the process's, and a start that built the song index kept 50-100 MB more
+    // than a later one for as long as it ran. Fixed ones give them back; blocks of a few MB still come
+    // from the heaps, whose pages are reused, rather than each from new pages of its own.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+#endif
     qInstallMessageHandler(&QtMessageToLog);
     platform::PrepareWebEngine();
     QApplication app(argc, argv);

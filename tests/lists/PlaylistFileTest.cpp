@@ -9,6 +9,8 @@
 #include "lists/PlaylistFile.h"
 #include "lists/SongList.h"
 #include "PlaylistTestUtil.h"
+#include "shell/JukeCache.h"
+#include "shell/Paths.h"
 #include "shell/SongListTextFile.h"
 
 using namespace itemlist;
@@ -362,4 +364,34 @@ TEST_F(PlaylistFixture, AFileSavedAsItsOwnFolderIsReadWithTheFolderThatHoldsIt)
     }
     // The mended rows play from their folder.
     EXPECT_TRUE(QFileInfo::exists(list.ResolveItemPath(0).section(u'|', 0, 0)));
+}
+
+TEST_F(PlaylistFixture, LibraryCacheIsKeptWholeAndCountedOnlyOnceWritten)
+{
+    const QString header = QString::fromUtf16(kPlaylistHeaderLine);
+    const QString records = QString::fromUtf8(
+        "000031|Title|Artist|t.mp3|D:\\Songs|Album|[0,0,0,0,0,-9,0,0,185]()|0--2001-0\r\n"
+        "000032|Other|Band|u.mp3|D:\\Songs||[0,0,0,0,0,-9,0,0,0]()|0--0-0\r\n");
+    const QString cacheFolder = GetTempWorkPath() + QStringLiteral("/LoadJuke");
+    const auto cacheName = [](const QString& path) {
+        return QStringLiteral("%1.txt").arg(JukeFileCrc32(path), 8, 16, QLatin1Char('0'));
+    };
+
+    const QString library = Path("cached.txt");
+    ASSERT_TRUE(kttest::WriteAll(library, Utf16File(header + "\r\n;\r\n" + records + ";\r\n")));
+    ASSERT_TRUE(list.LoadPlaylistFile(library));
+    EXPECT_EQ(Column(list, FIELD_TITLE), (QStringList{"Title", "Other"}));
+    EXPECT_EQ(kttest::ReadAll(cacheFolder + u'/' + cacheName(library)), Utf16File(records));
+    EXPECT_EQ(RecordedJukeCounts().value(cacheName(library), -1), 2);
+
+    // A cache that cannot be written: the list still loads, and the next start is not sent to it.
+    const QString blocked = Path("blocked.txt");
+    ASSERT_TRUE(kttest::WriteAll(blocked, Utf16File(header + "\r\n;\r\n" + records + "#fre\r\n;\r\n")));
+    ASSERT_TRUE(QDir().mkpath(cacheFolder + u'/' + cacheName(blocked)));
+    CSongList other(0);
+    other.SetServices(&frame);
+    ASSERT_TRUE(other.LoadPlaylistFile(blocked));
+    EXPECT_EQ(Column(other, FIELD_INDEX), (QStringList{"000031", "000032"}));
+    EXPECT_EQ(RecordedJukeCounts().value(cacheName(blocked), -1), -1);
+    QDir(cacheFolder + u'/' + cacheName(blocked)).removeRecursively();
 }
