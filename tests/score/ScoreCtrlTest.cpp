@@ -113,7 +113,8 @@ TEST(ScoreCtrl, WithoutAModelNothingStartsOrDraws)
 TEST(ScoreCtrl, PagesOfASongWithNotationAndLyrics)
 {
     Shown shown(scoretest::DemoSong(true));
-    auto& [l, c] = shown;
+    Loaded& l = shown.l;
+    CScoreCtrl& c = shown.c;
     ASSERT_TRUE(l.Model());
     EXPECT_EQ(c.ScorePage().m_nMode, 1);
     EXPECT_EQ(c.ScorePage().m_nTop, 20);
@@ -135,7 +136,8 @@ TEST(ScoreCtrl, PagesOfASongWithNotationAndLyrics)
 TEST(ScoreCtrl, ALyricsOnlySongHasFourRowsAndAClearBackground)
 {
     Shown shown(scoretest::DemoSong(false));
-    auto& [l, c] = shown;
+    Loaded& l = shown.l;
+    CScoreCtrl& c = shown.c;
     ASSERT_TRUE(l.Model());
     EXPECT_EQ(c.ScorePage().m_nMode, 0);
     EXPECT_EQ(c.LyricPage().m_nRows, 4);
@@ -167,7 +169,8 @@ TEST(ScoreCtrl, ALyricsOnlySongHasFourRowsAndAClearBackground)
 TEST(ScoreCtrl, FirstUpdateDrawsTwoSystemsAndTheSamePositionTwiceIsNoChange)
 {
     Shown shown(scoretest::DemoSong(true));
-    auto& [l, c] = shown;
+    Loaded& l = shown.l;
+    CScoreCtrl& c = shown.c;
     c.Start();
     EXPECT_EQ(c.RunState(), 1);
     c.Start();  // a second start while running does nothing
@@ -189,7 +192,8 @@ TEST(ScoreCtrl, FirstUpdateDrawsTwoSystemsAndTheSamePositionTwiceIsNoChange)
 TEST(ScoreCtrl, AStoppedControlIgnoresPositions)
 {
     Shown shown(scoretest::DemoSong(true));
-    auto& [l, c] = shown;
+    Loaded& l = shown.l;
+    CScoreCtrl& c = shown.c;
     EXPECT_EQ(c.UpdatePosition(10, 0), 0);
     c.Start();
     c.Stop();
@@ -199,7 +203,8 @@ TEST(ScoreCtrl, AStoppedControlIgnoresPositions)
 TEST(ScoreCtrl, PlayTimeIsConvertedWithTheLeadOfTheSound)
 {
     Shown shown(scoretest::DemoSong(true));
-    auto& [l, c] = shown;
+    Loaded& l = shown.l;
+    CScoreCtrl& c = shown.c;
     c.Start();
     c.UpdatePosition(0, 250);
     EXPECT_EQ(c.ScorePage().m_nLastPos, l.Model()->TimeToPosition(2628));
@@ -214,7 +219,8 @@ TEST(ScoreCtrl, SystemsHoldAtMostSixMeasuresInFourFourAndEightInThreeFour)
     } cases[] = {{4, 2, 6}, {3, 2, 8}, {2, 2, 8}, {6, 3, 6}};
     for (const Case& k : cases) {
         Shown shown(WholeNotes(k.num, k.power, 30));
-        auto& [l, c] = shown;
+        Loaded& l = shown.l;
+        CScoreCtrl& c = shown.c;
         ASSERT_TRUE(l.Model());
         c.Start();
         c.UpdatePosition(0, 0);
@@ -227,7 +233,8 @@ TEST(ScoreCtrl, SystemsHoldAtMostSixMeasuresInFourFourAndEightInThreeFour)
 TEST(ScoreCtrl, TheCursorMovesThroughTheSegmentsAndNeverStandsTwiceOnOneX)
 {
     Shown shown(scoretest::DemoSong(true));
-    auto& [l, c] = shown;
+    Loaded& l = shown.l;
+    CScoreCtrl& c = shown.c;
     c.Start();
     c.UpdatePosition(0, 0);
     int last = -1, moves = 0;
@@ -258,7 +265,8 @@ TEST(ScoreCtrl, TheCursorMovesThroughTheSegmentsAndNeverStandsTwiceOnOneX)
 TEST(ScoreCtrl, LyricsAreWipedInTheHighlightColoursAndNeverBackwards)
 {
     Shown shown(scoretest::DemoSong(true));
-    auto& [l, c] = shown;
+    Loaded& l = shown.l;
+    CScoreCtrl& c = shown.c;
     c.Start();
     Play(c, l.Model(), 0, 1000);
     const CScoreDC* d = c.Display();
@@ -277,7 +285,8 @@ TEST(ScoreCtrl, LyricsAreWipedInTheHighlightColoursAndNeverBackwards)
 TEST(ScoreCtrl, CopiesAreTheWholePicture)
 {
     Shown shown(scoretest::DemoSong(true));
-    auto& [l, c] = shown;
+    Loaded& l = shown.l;
+    CScoreCtrl& c = shown.c;
     c.Start();
     c.UpdatePosition(0, 0);
     std::vector<unsigned char> buf(1920000);
@@ -293,7 +302,8 @@ TEST(ScoreCtrl, CopiesAreTheWholePicture)
 TEST(ScoreCtrl, SeekingRestartsTheRowsAndTheLyricBand)
 {
     Shown shown(scoretest::DemoSong(true));
-    auto& [l, c] = shown;
+    Loaded& l = shown.l;
+    CScoreCtrl& c = shown.c;
     c.Start();
     Play(c, l.Model(), 0, 500);
     c.SeekToTime(4);  // measure 2 starts at 4 s
@@ -314,7 +324,8 @@ TEST(ScoreCtrl, SeekingRestartsTheRowsAndTheLyricBand)
 TEST(ScoreCtrl, TheRenderThreadAndTheInterfaceThreadShareTheControl)
 {
     Shown shown(scoretest::DemoSong(true));
-    auto& [l, c] = shown;
+    Loaded& l = shown.l;
+    CScoreCtrl& c = shown.c;
     c.Start();
     std::atomic<bool> done{false};
     std::thread render([&] {
