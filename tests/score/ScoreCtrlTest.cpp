@@ -169,7 +169,6 @@ TEST(ScoreCtrl, ALyricsOnlySongHasFourRowsAndAClearBackground)
 TEST(ScoreCtrl, FirstUpdateDrawsTwoSystemsAndTheSamePositionTwiceIsNoChange)
 {
     Shown shown(scoretest::DemoSong(true));
-    Loaded& l = shown.l;
     CScoreCtrl& c = shown.c;
     c.Start();
     EXPECT_EQ(c.RunState(), 1);
@@ -192,7 +191,6 @@ TEST(ScoreCtrl, FirstUpdateDrawsTwoSystemsAndTheSamePositionTwiceIsNoChange)
 TEST(ScoreCtrl, AStoppedControlIgnoresPositions)
 {
     Shown shown(scoretest::DemoSong(true));
-    Loaded& l = shown.l;
     CScoreCtrl& c = shown.c;
     EXPECT_EQ(c.UpdatePosition(10, 0), 0);
     c.Start();
@@ -233,7 +231,6 @@ TEST(ScoreCtrl, SystemsHoldAtMostSixMeasuresInFourFourAndEightInThreeFour)
 TEST(ScoreCtrl, TheCursorMovesThroughTheSegmentsAndNeverStandsTwiceOnOneX)
 {
     Shown shown(scoretest::DemoSong(true));
-    Loaded& l = shown.l;
     CScoreCtrl& c = shown.c;
     c.Start();
     c.UpdatePosition(0, 0);
@@ -285,7 +282,6 @@ TEST(ScoreCtrl, LyricsAreWipedInTheHighlightColoursAndNeverBackwards)
 TEST(ScoreCtrl, CopiesAreTheWholePicture)
 {
     Shown shown(scoretest::DemoSong(true));
-    Loaded& l = shown.l;
     CScoreCtrl& c = shown.c;
     c.Start();
     c.UpdatePosition(0, 0);
