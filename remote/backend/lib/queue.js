@@ -59,10 +59,11 @@ function cleanRecord(data, owner = data.clientId) {
 }
 
 class QueueStore {
-  constructor(file, log = () => {}, { saveDelayMs = SAVE_DELAY_MS } = {}) {
+  constructor(file, log = () => {}, { saveDelayMs = SAVE_DELAY_MS, maxEntries = MAX_ENTRIES } = {}) {
     this.file = file;
     this.log = log;
     this.saveDelayMs = saveDelayMs;
+    this.maxEntries = Number.isSafeInteger(maxEntries) && maxEntries > 0 ? Math.min(maxEntries, MAX_ENTRIES) : MAX_ENTRIES;
     this.entries = [];
     this.byId = new Map();
     this.maxRank = 0;
@@ -92,7 +93,7 @@ class QueueStore {
         cleaned = cleaned || PLAYER_MEMBERS.some((m) => e[m] !== undefined && rec[m] === undefined);
         if (rec.id && !seen.has(rec.id) && seen.add(rec.id)) list.push(rec);
       }
-      this.setEntries(list.slice(0, MAX_ENTRIES));
+      this.setEntries(list.slice(0, this.maxEntries));
       // A file of an older back end that kept what phones sent: written again without it.
       if (cleaned) this.changed();
     } catch (e) {
@@ -136,7 +137,7 @@ class QueueStore {
 
   list() { return this.entries.slice(); }
   find(id) { return this.byId.get(toInt(id)); }
-  get full() { return this.entries.length >= MAX_ENTRIES; }
+  get full() { return this.entries.length >= this.maxEntries; }
 
   // The entries not sung yet that the predicate holds for.
   waiting(pred) {
@@ -201,7 +202,7 @@ class QueueStore {
     if (!Array.isArray(ids)) return false;
     const seen = new Set();
     const out = [];
-    const n = Math.min(ids.length, MAX_ENTRIES);
+    const n = Math.min(ids.length, this.maxEntries);
     for (let i = 0; i < n; i++) {
       const rec = this.find(ids[i]);
       if (rec && !seen.has(rec)) { seen.add(rec); out.push(rec); }
