@@ -73,7 +73,28 @@ class QueueStore {
     this.load();
   }
 
+  // A back end killed while it wrote left its temporary beside the queue; only ones whose writer is
+  // gone are removed (another back end may be writing its own).
+  removeStaleTemporaries() {
+    const dir = path.dirname(this.file);
+    const re = new RegExp(`^${path.basename(this.file).replace(/[.]/g, '\\.')}\\.(\\d+)\\.tmp$`);
+    let names = [];
+    try { names = fs.readdirSync(dir); } catch { return; }
+    for (const name of names) {
+      const m = re.exec(name);
+      if (!m || Number(m[1]) === process.pid) continue;
+      try {
+        process.kill(Number(m[1]), 0);
+        continue; // its writer still runs
+      } catch (e) {
+        if (e.code !== 'ESRCH') continue;
+      }
+      try { fs.rmSync(path.join(dir, name), { force: true }); this.log(`stale temporary ${name} removed`); } catch { /* left */ }
+    }
+  }
+
   load() {
+    this.removeStaleTemporaries();
     let text;
     try {
       text = fs.readFileSync(this.file, 'utf8');
