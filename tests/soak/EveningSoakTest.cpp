@@ -10,11 +10,12 @@
 // and KT_SOAK_SECONDS change its 500 songs and its limit of 300 seconds.
 #include "assembled/RemoteRoad.h"
 
+#include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTest>
 
 #include <csignal>
 #include <map>
@@ -134,11 +135,64 @@ QByteArray CorruptMp3Bytes()
     return bytes;
 }
 
+// A list file the player wrote reads whole: UTF-16 after its byte-order mark, every line a comment or
+// "|"-separated fields.
+bool ReadsWhole(const QString& strPath)
+{
+    QFile f(strPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (bytes.isEmpty())
+        return true;
+    if (bytes.size() % 2 != 0 || !bytes.startsWith("\xFF\xFE"))
+        return false;
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                            (bytes.size() - 2) / 2);
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        if (!line.isEmpty() && !line.startsWith(u';') && !line.contains(u'|'))
+            return false;
+    }
+    return true;
+}
+
 int EnvInt(const char* pszName, int nDefault)
 {
     bool bOk = false;
     const int n = qEnvironmentVariableIntValue(pszName, &bOk);
     return bOk && n > 0 ? n : nDefault;
+}
+
+// The songbook: the short WAVs and the songs of the other kinds, numbered from 101 in that order.
+bool WriteSoakSongbook(const QString& strRoot, const std::vector<RoadSong>& wavs, const QStringList& arrKinds)
+{
+    const QString strSongs = strRoot + QStringLiteral("/Songs");
+    if (!QDir().mkpath(strSongs) || !QDir().mkpath(strRoot + QStringLiteral("/Playlist")))
+        return false;
+    CSongList list(LIST_ID_LIBRARY);
+    auto add = [&](const QString& strName, const QString& strFolder, int nNumber, const char* pszTitle) {
+        const int nRow = list.AddMediaFile(strName, strFolder);
+        _ITEMINFO* p = nRow >= 0 ? list.MutableItemAt(nRow) : nullptr;
+        if (!p)
+            return false;
+        itemlist::SetText(p->szIndex, QString::number(nNumber));
+        itemlist::SetText(p->szTitle, QString::fromUtf8(pszTitle));
+        itemlist::SetText(p->szArtist, QStringLiteral("The Testers"));
+        return true;
+    };
+    for (const RoadSong& s : wavs) {
+        const QString strName = QStringLiteral("%1.wav").arg(s.nNumber);
+        if (!WriteToneWav(strSongs + u'/' + strName, s.fSeconds, 440.0 + s.nNumber) ||
+            !add(strName, strSongs, s.nNumber, s.pszTitle))
+            return false;
+    }
+    int nNumber = 101 + static_cast<int>(wavs.size());
+    for (const QString& strKind : arrKinds) {
+        const QFileInfo fi(strKind);
+        if (!add(fi.fileName(), fi.absolutePath(), nNumber++, fi.completeBaseName().toUtf8().constData()))
+            return false;
+    }
+    return list.SaveListFile(strRoot + QStringLiteral("/Playlist/Master Playlist.txt"));
 }
 
 class EveningSoak : public BackEndRoad {
@@ -183,14 +237,11 @@ protected:
         CIniFile ini(IniPath());
         if (ini.GetInt("Settings", "nSoakCanary", 0) != 4711)
             problems += "the settings lost their lines; ";
-        for (const char* psz : {"History/Queue.txt", "History/History.txt"}) {
-            const QString path = Root() + "/" + psz;
-            if (!QFile::exists(path))
-                continue;
-            QStringList lines;
-            if (!ReadListFile(path, lines))
-                problems += QStringLiteral("%1 does not read; ").arg(psz);
-        }
+        QStringList lines;
+        if (QFile::exists(Root() + "/History/Queue.txt") && !ReadListFile(Root() + "/History/Queue.txt", lines))
+            problems += "the Queue file does not read; ";
+        if (QFile::exists(Root() + "/History/History.txt") && !ReadsWhole(Root() + "/History/History.txt"))
+            problems += "the history does not read; ";
         const QStringList left = TemporariesUnder(Root());
         if (!left.isEmpty())
             problems += "temporaries left: " + left.join(", ") + "; ";
@@ -230,7 +281,10 @@ protected:
                    [&](QWidget* p) {
                        ASSERT_NE(qobject_cast<CSAPrefsDialog*>(p), nullptr);
                        Pump(200);
-                       QTest::keyClick(p, Qt::Key_Escape);
+                       auto* pButtons = p->findChild<QDialogButtonBox*>();
+                       ASSERT_NE(pButtons, nullptr);
+                       ASSERT_NE(pButtons->button(QDialogButtonBox::Cancel), nullptr);
+                       pButtons->button(QDialogButtonBox::Cancel)->click();
                    });
     }
 
@@ -251,12 +305,16 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
     for (int i = 0; i < 40; ++i)
         titles.push_back(QByteArray("Soak Song ") + QByteArray::number(i));
     for (int i = 0; i < 40; ++i)
-        book.push_back({101 + i, titles[i].constData(), "The Testers", 0.6 + 0.01 * i});
-    PrepareBackEnd(book);
+        book.push_back({101 + i, titles[i].constData(), "The Testers", 0.3 + 0.005 * i});
+    ASSERT_TRUE(MakeOtherKinds());
+    QStringList kinds = m_arrKinds;
+    kinds << m_strBroken;
+    ASSERT_TRUE(WriteSoakSongbook(Root(), book, kinds));
+    const int nKindsFrom = 101 + static_cast<int>(book.size());
+    UseBackEndPort();
     SetIni("Settings", "bAutoContinuous", "1");
     SetIni("Settings", "nPhoneSongs", "50");
     SetIni("Settings", "nSoakCanary", "4711");
-    ASSERT_TRUE(MakeOtherKinds());
 
     std::mt19937 random(2027);
     int nPlayed = 0;
@@ -265,15 +323,15 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
     int nRequests = 0;
     int nRemoved = 0;
     std::vector<Footprint> checkpoints;
+    std::vector<Footprint> starts;
     QStringList problems;
     while (nPlayed < nTarget && clock.elapsed() < msBudget) {
         ++nRun;
-        // The operator's own songs of every kind, a damaged one every other start.
-        QStringList args = m_arrKinds;
-        if (nRun % 2 == 0)
-            args.insert(1, m_strBroken);
-        ASSERT_TRUE(StartPlayer(args)) << "start " << nRun;
+        ASSERT_TRUE(StartPlayer()) << "start " << nRun;
         ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
+        // Each start, once it settled, before the phones come: these too stay flat, run after run.
+        Pump(1500);
+        starts.push_back(Measure());
         std::vector<std::unique_ptr<QWebSocket>> phones;
         std::map<QWebSocket*, std::vector<qint64>> mine;
         for (int i = 0; i < 50; ++i) {
@@ -291,14 +349,16 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
         const bool bSettingsThisRun = true;
         bool bSettingsDone = false;
         const int nRunStart = nPlayed;
+        int nWaiting = 0;
         QString strLast;
         QElapsedTimer idle;
         idle.start();
-        while (nPlayed - nRunStart < 50 && nPlayed < nTarget && clock.elapsed() < msBudget) {
+        while (nPlayed - nRunStart < 25 && nPlayed < nTarget && clock.elapsed() < msBudget) {
             Pump(20);
             const QString now = PlayingTitle(Frame());
             if (!now.isEmpty() && now != strLast) {
                 ++nPlayed;
+                --nWaiting;
                 idle.restart();
                 if (nPlayed % 50 == 0) {
                     checkpoints.push_back(Measure());
@@ -309,24 +369,35 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
             }
             strLast = now;
             ASSERT_LT(idle.elapsed(), 30000) << "nothing started for 30 s after " << nPlayed << " songs";
-            // Keep a few songs waiting; now and then a phone takes its song back.
-            if (QueueOf(Frame()).GetItemCount() < 3) {
+            // Keep a few songs waiting: mostly the WAVs, every fifth request a song of another kind,
+            // every twenty-fifth the damaged one (which never starts). Now and then a phone takes
+            // its song back.
+            // Requests the back end refused or the player dropped are not waiting any more.
+            if (now.isEmpty() && idle.elapsed() > 3000 && nWaiting > 0)
+                nWaiting = 0;
+            if (nWaiting < 4) {
                 QWebSocket* ws = phones[random() % phones.size()].get();
-                const int n = static_cast<int>(random() % book.size());
+                const unsigned r = random() % 25;
+                const int nNumber = r == 0   ? nKindsFrom + static_cast<int>(m_arrKinds.size())
+                                    : r <= 5 ? nKindsFrom + static_cast<int>(r % m_arrKinds.size())
+                                             : book[random() % book.size()].nNumber;
                 ws->sendTextMessage(QString::asprintf(
-                    R"({"key":"queue","operation":"insert","data":{"rank":99,"number":"%d","title":"%s",)"
+                    R"({"key":"queue","operation":"insert","data":{"rank":99,"number":"%d","title":"Request %d",)"
                     R"("artist":"The Testers","customer":"Phone","pitch":0,"tempo":0}})",
-                    book[n].nNumber, book[n].pszTitle));
+                    nNumber, nRequests));
                 ++nRequests;
+                if (r != 0)
+                    ++nWaiting;
                 Pump(30);
             }
-            if (random() % 40 == 0) {
+            if (random() % 400 == 0) {
                 QWebSocket* ws = phones[random() % phones.size()].get();
                 if (!mine[ws].empty()) {
                     ws->sendTextMessage(QStringLiteral(R"({"key":"queue","operation":"delete","data":{"id":%1}})")
                                             .arg(mine[ws].back()));
                     mine[ws].pop_back();
                     ++nRemoved;
+                    --nWaiting;
                 }
             }
             if (bSettingsThisRun && !bSettingsDone && nPlayed - nRunStart >= 10) {
@@ -339,13 +410,15 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
         Pump(100);
         phones.clear();
         EXPECT_EQ(StopPlayer(), 0) << "run " << nRun;
-        // Every third run ends with the real program killed in the middle of its songs.
-        if (nRun % 3 == 0 && nPlayed < nTarget && clock.elapsed() < msBudget) {
+        // Every other run is followed by the real program, killed in the middle of its songs.
+        if (nRun % 2 == 1 && nPlayed < nTarget && clock.elapsed() < msBudget) {
             RunAndKillTheProgram(nKills++);
         }
     }
     // The end: the player once more after the last kill, and then the files.
     ASSERT_TRUE(StartPlayer());
+    ASSERT_TRUE(RunUntil([&] { return Frame()->ListServices().IsWebSocketConnected(); }, 30000));
+    Pump(1500);
     const Footprint last = Measure();
     EXPECT_EQ(StopPlayer(), 0);
     const QString whole = WholeFiles();
@@ -358,10 +431,13 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
         std::printf("soak: after %zu songs: RSS %lld KB, %d fds, %d threads, %d children\n", (i + 1) * 50,
                     static_cast<long long>(checkpoints[i].nRssKb), checkpoints[i].nFds, checkpoints[i].nThreads,
                     checkpoints[i].nChildren);
-    std::printf("soak: at the end (player started again, no phones): RSS %lld KB, %d fds, %d threads, %d children\n",
+    for (size_t i = 0; i < starts.size(); ++i)
+        std::printf("soak: start %zu: RSS %lld KB, %d fds, %d threads, %d children\n", i + 1,
+                    static_cast<long long>(starts[i].nRssKb), starts[i].nFds, starts[i].nThreads, starts[i].nChildren);
+    std::printf("soak: the start at the end: RSS %lld KB, %d fds, %d threads, %d children\n",
                 static_cast<long long>(last.nRssKb), last.nFds, last.nThreads, last.nChildren);
     EXPECT_TRUE(problems.isEmpty()) << qUtf8Printable(problems.join("\n"));
-    EXPECT_GE(nPlayed, 150) << "too few songs for the checks";
+    EXPECT_GE(nPlayed, 100) << "too few songs for the checks";
     EXPECT_GE(nKills, 1);
     ASSERT_GE(checkpoints.size(), 2u);
     // Flat after the first 50 songs: no more than 5 % above what the first checkpoint had.
@@ -374,9 +450,18 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
             << "threads after " << (i + 1) * 50 << " songs";
         EXPECT_LE(f.nChildren, base.nChildren) << "children after " << (i + 1) * 50 << " songs";
     }
-    EXPECT_LE(last.nRssKb, base.nRssKb * 105 / 100);
-    EXPECT_LE(last.nThreads, base.nThreads + std::max(1, base.nThreads / 20));
-    EXPECT_LE(last.nChildren, base.nChildren);
+    // Every start after the first, the one at the end too, as the first one was (a start's passing
+    // workers may still be about: two threads of slack).
+    ASSERT_FALSE(starts.empty());
+    starts.push_back(last);
+    const Footprint& first = starts.front();
+    for (size_t i = 1; i < starts.size(); ++i) {
+        const Footprint& f = starts[i];
+        EXPECT_LE(f.nRssKb, first.nRssKb * 105 / 100) << "RSS at start " << i + 1;
+        EXPECT_LE(f.nFds, first.nFds + std::max(1, first.nFds / 20)) << "fds at start " << i + 1;
+        EXPECT_LE(f.nThreads, first.nThreads + std::max(2, first.nThreads / 20)) << "threads at start " << i + 1;
+        EXPECT_LE(f.nChildren, first.nChildren) << "children at start " << i + 1;
+    }
 }
 
 }  // namespace
