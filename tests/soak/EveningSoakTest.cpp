@@ -450,12 +450,13 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
             << "threads after " << (i + 1) * 50 << " songs";
         EXPECT_LE(f.nChildren, base.nChildren) << "children after " << (i + 1) * 50 << " songs";
     }
-    // Every start after the first, the one at the end too, as the first one was (a start's passing
-    // workers may still be about: two threads of slack).
-    ASSERT_FALSE(starts.empty());
+    // Every later start, the one at the end too, as the second one was: the first start of the
+    // process also makes what lives as long as the process (thread pools, caches). Two threads of
+    // slack for a start's passing workers.
     starts.push_back(last);
-    const Footprint& first = starts.front();
-    for (size_t i = 1; i < starts.size(); ++i) {
+    ASSERT_GE(starts.size(), 3u);
+    const Footprint& first = starts[1];
+    for (size_t i = 2; i < starts.size(); ++i) {
         const Footprint& f = starts[i];
         EXPECT_LE(f.nRssKb, first.nRssKb * 105 / 100) << "RSS at start " << i + 1;
         EXPECT_LE(f.nFds, first.nFds + std::max(1, first.nFds / 20)) << "fds at start " << i + 1;
