@@ -32,8 +32,10 @@ if [ $# -eq 0 ]; then
     local prog=$1 seed=$2 shards=$3 index=$4
     local log
     log="$SHUFFLE_DIR/$(basename "$prog")-$seed.log"
-    if ! (cd "$(dirname "$prog")" && timeout 1800 "./$(basename "$prog")" --gtest_shuffle --gtest_random_seed="$seed" \
-        --gtest_total_shards="$shards" --gtest_shard_index="$index") >"$log" 2>&1; then
+    # A run that printed no verdict ran no test (a flag it did not know prints its help and exits 0).
+    if ! (cd "$(dirname "$prog")" && GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$index" \
+        timeout 1800 "./$(basename "$prog")" --gtest_shuffle --gtest_random_seed="$seed") >"$log" 2>&1 ||
+        ! grep -q '^\[  PASSED  \]' "$log"; then
       echo "shuffled run failed: $prog --gtest_random_seed=$seed (shard $index of $shards)"
       grep -E '^\[  FAILED  \]|Failure' "$log" | head -40
       return 1

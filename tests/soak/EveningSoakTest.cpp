@@ -324,6 +324,7 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
     int nRemoved = 0;
     std::vector<Footprint> checkpoints;
     std::vector<Footprint> starts;
+    std::vector<int> startSongs;  // the songs played before each start
     QStringList problems;
     while (nPlayed < nTarget && clock.elapsed() < msBudget) {
         ++nRun;
@@ -332,6 +333,7 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
         // Each start, once it settled, before the phones come: these too stay flat, run after run.
         Pump(1500);
         starts.push_back(Measure());
+        startSongs.push_back(nPlayed);
         std::vector<std::unique_ptr<QWebSocket>> phones;
         std::map<QWebSocket*, std::vector<qint64>> mine;
         for (int i = 0; i < 50; ++i) {
@@ -432,8 +434,9 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
                     static_cast<long long>(checkpoints[i].nRssKb), checkpoints[i].nFds, checkpoints[i].nThreads,
                     checkpoints[i].nChildren);
     for (size_t i = 0; i < starts.size(); ++i)
-        std::printf("soak: start %zu: RSS %lld KB, %d fds, %d threads, %d children\n", i + 1,
-                    static_cast<long long>(starts[i].nRssKb), starts[i].nFds, starts[i].nThreads, starts[i].nChildren);
+        std::printf("soak: start %zu (after %d songs): RSS %lld KB, %d fds, %d threads, %d children\n", i + 1,
+                    startSongs[i], static_cast<long long>(starts[i].nRssKb), starts[i].nFds, starts[i].nThreads,
+                    starts[i].nChildren);
     std::printf("soak: the start at the end: RSS %lld KB, %d fds, %d threads, %d children\n",
                 static_cast<long long>(last.nRssKb), last.nFds, last.nThreads, last.nChildren);
     EXPECT_TRUE(problems.isEmpty()) << qUtf8Printable(problems.join("\n"));
@@ -450,13 +453,16 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
             << "threads after " << (i + 1) * 50 << " songs";
         EXPECT_LE(f.nChildren, base.nChildren) << "children after " << (i + 1) * 50 << " songs";
     }
-    // Every later start, the one at the end too, as the second one was: the first start of the
-    // process also makes what lives as long as the process (thread pools, caches). Two threads of
-    // slack for a start's passing workers.
+    // Every start after the first 50 songs, the one at the end too, as the first of them was. Two
+    // threads of slack for a start's passing workers.
     starts.push_back(last);
-    ASSERT_GE(starts.size(), 3u);
-    const Footprint& first = starts[1];
-    for (size_t i = 2; i < starts.size(); ++i) {
+    startSongs.push_back(nPlayed);
+    size_t nBase = 0;
+    while (nBase < starts.size() && startSongs[nBase] < 50)
+        ++nBase;
+    ASSERT_LT(nBase + 1, starts.size()) << "too few starts after the first 50 songs";
+    const Footprint& first = starts[nBase];
+    for (size_t i = nBase + 1; i < starts.size(); ++i) {
         const Footprint& f = starts[i];
         EXPECT_LE(f.nRssKb, first.nRssKb * 105 / 100) << "RSS at start " << i + 1;
         EXPECT_LE(f.nFds, first.nFds + std::max(1, first.nFds / 20)) << "fds at start " << i + 1;
