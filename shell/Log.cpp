@@ -399,6 +399,10 @@ void FlushLog()
 
 QString GetLogFilePath()
 {
+    const QString root = platform::DataRoot();
     std::lock_guard lock(g_fileMutex);
+    // The open log is of another data root: this root's log begins with its first line.
+    if (!g_strLogRoot.isEmpty() && g_strLogRoot != root)
+        return QString();
     return g_pLogFile ? g_strLogPath : QString();
 }

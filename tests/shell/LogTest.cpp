@@ -362,6 +362,8 @@ TEST_F(OwnLogRoot, ThePlayerOfAnotherDataRootWritesALogOfItsOwn)
     QTemporaryDir other;
     qputenv("KT420_HOME", other.path().toUtf8());
     platform::ResetDataRoot();
+    // Until the other root's first line there is no log of it yet.
+    EXPECT_EQ(GetLogFilePath(), QString());
     PrintMessage("in the other root\n");
     const QString theirs = GetLogFilePath();
     EXPECT_TRUE(theirs.startsWith(other.path() + "/whdump/")) << qPrintable(theirs);
