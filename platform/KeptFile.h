@@ -34,4 +34,25 @@ void ReportKeptFileFailure(const QString& strPath, const QString& strReason);
 // log line alone.
 void SetKeptFileNotice(std::function<void(const QString&)> fnNotice);
 
+// The temporary a save of the file is written to before it replaces it: the file's name, ".ktsave-"
+// and six random characters, beside it (mkostemp's template).
+QByteArray KeptTemporaryTemplate(const QString& strPath);
+
+// True for a name that only a save of this program makes: "<name>.ktsave-XXXXXX", the lock file
+// the settings writer puts beside one ("<that>.lock"), and the temporaries of the settings file and
+// the registry store of earlier releases ("KT420Mini.ini.XXXXXX", "registry.ini.XXXXXX").
+bool IsKeptTemporaryName(const QString& strName);
+
+// Removes the temporaries that saves left behind when the program was killed in the middle of one,
+// in the folder and the folders below it down to nDepth levels (links are never followed, only
+// regular files of ours with names IsKeptTemporaryName takes are touched). Only for a folder no
+// other running process of the program writes to. The count removed.
+int RemoveStaleKeptTemporaries(const QString& strFolder, int nDepth = 3);
+
+// Called at each step of a save with the step's name ("made", "written", "synced", "closed",
+// "replaced", and the registry store's "scratch", "changed", "checked", "cleared"), on the saving
+// thread. The crash tests stop a writer between two steps with it; null (the default): nothing.
+void SetKeptFileStepHook(std::function<void(const char*)> fnHook);
+void KeptFileStep(const char* pszStep);
+
 }  // namespace platform

@@ -82,7 +82,7 @@ QMap<QString, QVariant> AllValues(QSettings& s)
 // A private file beside the store holding the bytes; false (and none left) when it cannot be written.
 bool WriteScratch(const QString& strPath, const QByteArray& bytes, QString& strScratch)
 {
-    QByteArray name = QFile::encodeName(strPath) + ".XXXXXX";
+    QByteArray name = KeptTemporaryTemplate(strPath);
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -115,6 +115,7 @@ bool Change(const std::function<void(QSettings&)>& fnChange)
     bool bOk = WriteScratch(strPath, old, strScratch);
     QByteArray text;
     if (bOk) {
+        KeptFileStep("scratch");
         QMap<QString, QVariant> expected;
         {
             QSettings s(strScratch, QSettings::IniFormat);
@@ -123,6 +124,7 @@ bool Change(const std::function<void(QSettings&)>& fnChange)
             bOk = s.status() == QSettings::NoError;
             expected = AllValues(s);
         }
+        KeptFileStep("changed");
         QFile f(strScratch);
         bOk = bOk && f.open(QIODevice::ReadOnly);
         text = bOk ? f.readAll() : QByteArray();
@@ -132,12 +134,14 @@ bool Change(const std::function<void(QSettings&)>& fnChange)
         if (bOk && (bOk = WriteScratch(strPath, text, strCheck))) {
             QSettings check(strCheck, QSettings::IniFormat);
             bOk = check.status() == QSettings::NoError && AllValues(check) == expected;
+            KeptFileStep("checked");
         }
         if (!strCheck.isEmpty())
             QFile::remove(strCheck);
     }
     if (!strScratch.isEmpty())
         QFile::remove(strScratch);
+    KeptFileStep("cleared");
     if (!bOk) {
         ReportKeptFileFailure(strPath, QStringLiteral("the disk is full or cannot be written"));
         return false;

@@ -26,8 +26,16 @@ bool IsLogSocketOpen();
 int LogSocketDescriptor();
 
 // This run's log file, empty until the first line opened it. The name is the local time of the
-// first line, "_", the process id and "_discreacode.log", so two runs never share a file.
+// first line, "_", the process id and "_discreacode.log", so two runs never share a file. The log
+// belongs to the data root it was opened in: a player started on another root begins its own.
+//
+// The file is bounded: at 4 MB it becomes "<name>.1" (the one before "<name>.2", older ones go) and
+// goes on anew, and the folder keeps the logs of the last 30 runs. Lines of one kind (the same text
+// but for its numbers) in quick succession are written five times; the rest are told as one line
+// "... N more like it (<the line>)" once the burst is over.
 QString GetLogFilePath();
+// Tells the repeats still being folded (the end of a run calls it).
+void FlushLog();
 
 // Routes the platform layer's own log lines through PrintMessage (done on the first log line too).
 void InstallPlatformLogSink();

@@ -21,6 +21,7 @@ extern "C" {
 #include <cstdio>
 #include <random>
 
+#include "platform/KeptFile.h"
 #include "platform/LocalBridge.h"
 #include "platform/Messages.h"
 #include "platform/RegistryStore.h"
@@ -255,6 +256,12 @@ BOOL CTunedeckApp::InitInstance()
     }
     if (lock == platform::CInstanceLock::Result::Failed)
         PrintMessage("InitInstance : the single-instance lock could not be made; going on\n");
+    // A player killed in the middle of a save left its temporary copy beside the kept file. Only the
+    // holder of the lock may clear them: no other player of this data root can be saving now.
+    if (lock == platform::CInstanceLock::Result::Acquired) {
+        const int nStale = platform::RemoveStaleKeptTemporaries(GetDocumentsAppPath());
+        PrintMessage("InitInstance : %d stale temporary files of interrupted saves removed\n", nStale);
+    }
 
     // 14: the device identity.
     m_strDeviceInfo = GetDeviceClassNames(QStringLiteral("Processor")).section(u';', 0, 0) + u';' +
@@ -473,6 +480,7 @@ int CTunedeckApp::ExitInstance()
         m_bSystemShutdown = 0;
     }
     CloseLogSocket();
+    FlushLog();
     return 0;
 }
 

@@ -40,15 +40,8 @@ protected:
     {
         QTest::keyClick(Frame(), key, modifiers);
     }
-    // The process's log file as it stands: reached through its open descriptor, since it lives in
-    // the data folder of the process's first run, which may be gone.
-    static QString LogFile()
-    {
-        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
-            if (fd.symLinkTarget().contains(QLatin1String("_discreacode.log")))
-                return fd.filePath();
-        return QString();
-    }
+    // This test's player's log (empty before its first line).
+    static QString LogFile() { return GetLogFilePath(); }
     static qint64 LogSize()
     {
         QFile file(LogFile());

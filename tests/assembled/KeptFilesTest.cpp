@@ -8,10 +8,16 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStatusBar>
 
 #include <map>
 
+#include "common/TestUtil.h"
+#include "platform/RegistryStore.h"
+#include "shell/IniFile.h"
 #include "shell/Log.h"
 
 using namespace assembled;
@@ -140,5 +146,114 @@ TEST_F(PlayerFixture, AnOpenDataRootIsMadePrivateAtTheStart)
     EXPECT_EQ(text.count("was open to others"), 1) << text.left(2000).constData();
     EXPECT_TRUE(text.contains("4 folders made 0700, 4 files made owner-only")) << text.left(2000).constData();
 }
+
+// The names a save writes its temporary copy under, of this release and of earlier ones.
+bool IsTemporaryName(const QString& strName)
+{
+    static const QRegularExpression re(
+        QStringLiteral("(\\.ktsave-[A-Za-z0-9]{6}|(KT420Mini|registry)\\.ini\\.[A-Za-z0-9]{6})(\\.lock)?$"));
+    return re.match(strName).hasMatch();
+}
+
+QStringList TemporariesUnder(const QString& strRoot)
+{
+    QStringList out;
+    QDirIterator it(strRoot, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (IsTemporaryName(QFileInfo(path).fileName()))
+            out << QDir(strRoot).relativeFilePath(path);
+    }
+    return out;
+}
+
+// Saves with the helper, which kills itself at the step (0: none); the step's name, or "" when the
+// save got through.
+QString SaveKilledAt(const QString& strRoot, const QString& strWhat, int nStep, const QString& strValue)
+{
+    QProcess killer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KT420_HOME"), strRoot);
+    killer.setProcessEnvironment(env);
+    killer.start(QStringLiteral(KT_SAVE_KILLER), {strWhat, QString::number(nStep), strValue});
+    EXPECT_TRUE(killer.waitForFinished(30000));
+    if (killer.exitStatus() == QProcess::NormalExit) {
+        EXPECT_EQ(killer.exitCode(), 0);
+        return QString();
+    }
+    return QString::fromUtf8(killer.readAllStandardOutput()).trimmed();
+}
+
+class KilledSaveTest : public PlayerFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The value the kept file holds now, read as the player reads it; "" when it cannot be read whole.
+    QString Saved() const
+    {
+        if (QString(GetParam()) == QLatin1String("settings")) {
+            CIniFile ini(IniPath());
+            if (ini.GetInt(QStringLiteral("Settings"), QStringLiteral("nKeptByTheTest"), 0) != 4711)
+                return QString();
+            QString s;
+            ini.GetString(QStringLiteral("Settings"), QStringLiteral("strSavedByTheTest"), s, QString(), 1024);
+            return s;
+        }
+        QString s, canary;
+        const QString key = QStringLiteral("Software\\ZEMO Vedoradava Inc.\\KT420Mini\\SaveTest");
+        if (!platform::RegReadString(platform::RegistryRoot::CurrentUser, key, QStringLiteral("strCanary"), canary) ||
+            canary != QLatin1String("kept"))
+            return QString();
+        platform::RegReadString(platform::RegistryRoot::CurrentUser, key, QStringLiteral("strSavedByTheTest"), s);
+        return s;
+    }
+};
+
+TEST_P(KilledSaveTest, AKillAtAnyStepOfASaveLeavesTheFileWholeAndTheNextStartClearsTheTemporaries)
+{
+    const QString what = QString::fromLatin1(GetParam());
+    // The first run leaves its kept files; then one save gets through whole.
+    ASSERT_TRUE(StartPlayer());
+    EXPECT_EQ(StopPlayer(), 0);
+    SetIni("Settings", "nKeptByTheTest", "4711");
+    ASSERT_TRUE(platform::RegWriteString(platform::RegistryRoot::CurrentUser,
+                                         "Software\\ZEMO Vedoradava Inc.\\KT420Mini\\SaveTest", "strCanary", "kept"));
+    ASSERT_EQ(SaveKilledAt(Root(), what, 0, "value 0"), QString());
+    ASSERT_EQ(Saved(), QString("value 0"));
+
+    QStringList steps;
+    int nLeftBehind = 0;
+    for (int nStep = 1; nStep < 30; ++nStep) {
+        const QString before = Saved();
+        const QString newValue = QStringLiteral("value %1").arg(nStep);
+        const QString step = SaveKilledAt(Root(), what, nStep, newValue);
+        if (step.isEmpty())
+            break;  // past the save's last step
+        steps << step;
+        // Killed there: the old file or the new one, whole.
+        const QString now = Saved();
+        EXPECT_TRUE(now == before || now == newValue) << qUtf8Printable(step + ": " + now);
+        const QStringList left = TemporariesUnder(Root());
+        nLeftBehind += left.isEmpty() ? 0 : 1;
+
+        // The next start takes the temporaries away, says how many, and the file is as it was.
+        ASSERT_TRUE(StartPlayer()) << qUtf8Printable(step);
+        EXPECT_EQ(TemporariesUnder(Root()), QStringList()) << qUtf8Printable(step);
+        EXPECT_EQ(Saved(), now) << qUtf8Printable(step);
+        const QByteArray log = kttest::ReadAll(GetLogFilePath());
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("InitInstance : %1 stale temporary files of interrupted saves removed\n")
+                             .arg(left.size())
+                             .toUtf8()))
+            << qUtf8Printable(step + ": " + left.join(", "));
+        EXPECT_EQ(StopPlayer(), 0);
+        EXPECT_EQ(TemporariesUnder(Root()), QStringList()) << qUtf8Printable(step);
+    }
+    // Every step of the save was a place to die, and most of them left a temporary behind.
+    EXPECT_GE(steps.size(), what == QLatin1String("settings") ? 5 : 9) << qUtf8Printable(steps.join(", "));
+    EXPECT_TRUE(steps.contains(QStringLiteral("written")) && steps.contains(QStringLiteral("replaced")))
+        << qUtf8Printable(steps.join(", "));
+    EXPECT_GE(nLeftBehind, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptFiles, KilledSaveTest, ::testing::Values("settings", "registry"));
 
 }  // namespace

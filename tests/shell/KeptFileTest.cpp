@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -130,3 +132,69 @@ TEST_F(KeptFileTest, AFullDiskKeepsEveryOldFileAndSaysSo)
 }
 
 }  // namespace
+
+TEST(StaleKeptTemporaries, OnlyTheNamesASaveMakesAreRemovedAndNothingThroughALink)
+{
+    QTemporaryDir root;
+    QTemporaryDir outside;
+    ASSERT_TRUE(root.isValid() && outside.isValid());
+    auto make = [](const QString& strPath) {
+        QDir().mkpath(QFileInfo(strPath).absolutePath());
+        QFile f(strPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qUtf8Printable(strPath);
+        f.write("x");
+    };
+    const QStringList gone = {"KT420Mini.ini.1Y8emB",
+                              "KT420Mini.ini.m6sF4W",
+                              "registry.ini.UZXOlE",
+                              "registry.ini.UZXOlE.lock",
+                              "registry.ini.ktsave-aB3dE9",
+                              "registry.ini.ktsave-aB3dE9.lock",
+                              "History/Queue.txt.ktsave-Zz09yY",
+                              "Playlist/Old/Songs.txt.ktsave-000000"};
+    const QStringList kept = {"KT420Mini.ini",       "registry.ini",
+                              "registry.ini.lock",   "KT420Mini.ini.bak",
+                              "KT420Mini.ini.1Y8em", "Demo/song.mp3.1Y8emB",
+                              "notes.ktsave-abc",    "notes.ktsave-abcdefg",
+                              "History/History.txt", "a/b/c/d/e/deep.txt.ktsave-aaaaaa"};
+    for (const QString& name : gone + kept)
+        make(root.path() + u'/' + name);
+    // A link by a temporary's name, to a file of someone else's, and a folder by one: neither is touched.
+    make(outside.path() + "/target.ktsave-bbbbbb");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.path() + "/target.ktsave-bbbbbb").constData(),
+                        QFile::encodeName(root.path() + "/link.ktsave-cccccc").constData()),
+              0);
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/folder.ktsave-dddddd"));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(),
+                        QFile::encodeName(root.path() + "/linked-folder").constData()),
+              0);
+
+    EXPECT_EQ(platform::RemoveStaleKeptTemporaries(root.path()), gone.size());
+    for (const QString& name : gone)
+        EXPECT_FALSE(QFile::exists(root.path() + u'/' + name)) << qUtf8Printable(name);
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(root.path() + u'/' + name)) << qUtf8Printable(name);
+    EXPECT_TRUE(QFileInfo(root.path() + "/link.ktsave-cccccc").isSymLink());
+    EXPECT_TRUE(QFile::exists(outside.path() + "/target.ktsave-bbbbbb"));
+    EXPECT_TRUE(QFileInfo(root.path() + "/folder.ktsave-dddddd").isDir());
+    EXPECT_EQ(platform::RemoveStaleKeptTemporaries(root.path()), 0);
+}
+
+TEST(StaleKeptTemporaries, ASaveWritesItsTemporaryUnderARecognisedName)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString path = root.path() + "/KT420Mini.ini";
+    QStringList seen;
+    platform::SetKeptFileStepHook([&](const char* pszStep) {
+        if (QByteArray(pszStep) == "written")
+            seen = QDir(root.path()).entryList(QDir::Files);
+    });
+    const bool bSaved = platform::ReplaceKeptFile(path, "[Settings]\n", true);
+    platform::SetKeptFileStepHook(nullptr);
+    ASSERT_TRUE(bSaved);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].startsWith("KT420Mini.ini.ktsave-")) << qUtf8Printable(seen[0]);
+    EXPECT_TRUE(platform::IsKeptTemporaryName(seen[0]));
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{"KT420Mini.ini"});
+}

@@ -12,7 +12,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include "common/TestUtil.h"
+#include "platform/DataRoot.h"
 #include "platform/LogSink.h"
 #include "shell/Log.h"
 #include "shell/Paths.h"
@@ -235,3 +240,134 @@ TEST_P(CrashReport, FatalSignalLeavesABacktraceInWhdump)
 INSTANTIATE_TEST_SUITE_P(Signals, CrashReport, ::testing::Values("segv", "abort"));
 
 }  // namespace
+
+namespace {
+
+// A data root of the test's own for the log, the process's one back afterwards.
+class OwnLogRoot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_saved = qgetenv("KT420_HOME");
+        qputenv("KT420_HOME", m_root.path().toUtf8());
+        platform::ResetDataRoot();
+    }
+    void TearDown() override
+    {
+        FlushLog();
+        qputenv("KT420_HOME", m_saved);
+        platform::ResetDataRoot();
+    }
+    QString Whdump() const { return m_root.path() + QStringLiteral("/whdump"); }
+    static int Count(const QByteArray& text, const QByteArray& part) { return static_cast<int>(text.count(part)); }
+
+    QTemporaryDir m_root;
+    QByteArray m_saved;
+};
+
+}  // namespace
+
+TEST_F(OwnLogRoot, RepeatsAreFoldedAndEveryNewKindKeepsItsFirstLines)
+{
+    // As a corrupt MP3 makes the decoder report: the same complaints with other numbers, mixed.
+    for (int i = 0; i < 88; ++i) {
+        PrintMessage("FFmpeg : [mp3float @ 0x55d0%04x] big_values too big\n", i);
+        if (i % 4 == 0)
+            PrintMessage("FFmpeg : Error while decoding stream #0:%d: Invalid data found\n", i % 2);
+    }
+    PrintMessage("the song could not be opened\n");
+    FlushLog();
+    const QByteArray text = kttest::ReadAll(GetLogFilePath());
+    EXPECT_EQ(Count(text, "big_values too big\n"), 5) << text.constData();
+    EXPECT_EQ(Count(text, "Invalid data found\n"), 5);
+    EXPECT_TRUE(text.contains("... 83 more like it (FFmpeg : [mp3float @ 0x55d00004] big_values too big)\n"));
+    EXPECT_TRUE(text.contains("... 17 more like it (FFmpeg : Error while decoding stream #0:0: Invalid data found)\n"));
+    EXPECT_EQ(Count(text, "the song could not be opened\n"), 1);
+    EXPECT_LT(Count(text, "\n"), 16);
+}
+
+TEST_F(OwnLogRoot, AKindThatWasQuietForABurstsTimeIsWrittenAgain)
+{
+    for (int i = 0; i < 7; ++i)
+        PrintMessage("position %d\n", i);
+    QThread::msleep(2100);
+    PrintMessage("position %d\n", 100);
+    const QByteArray text = kttest::ReadAll(GetLogFilePath());
+    for (const char* psz : {"position 0\n", "position 4\n", "position 100\n"})
+        EXPECT_TRUE(text.contains(psz)) << psz;
+    EXPECT_FALSE(text.contains("position 5\n"));
+    // The two folded ones are told before the kind is written again.
+    EXPECT_LT(text.indexOf("... 2 more like it (position 4)\n"), text.indexOf("position 100\n"));
+    EXPECT_GE(text.indexOf("... 2 more like it (position 4)\n"), 0);
+}
+
+TEST_F(OwnLogRoot, ARunsLogIsBoundedAndRotated)
+{
+    // Lines of ever new kinds (no folding), some 15 MB of them.
+    QByteArray word(60, 'a');
+    const QString first = QStringLiteral("first line of the run\n");
+    PrintMessageText(first);
+    const QString path = GetLogFilePath();
+    for (int i = 0; i < 15 * 1024 * 1024 / 1000; ++i) {
+        for (int k = 0, n = i; k < 6; ++k, n /= 26)
+            word[k] = static_cast<char>('a' + n % 26);
+        PrintMessage("%s %s\n", word.constData(), QByteArray(900, 'x').constData());
+    }
+    EXPECT_EQ(GetLogFilePath(), path);
+    qint64 nTotal = 0;
+    for (const QString& name : QDir(Whdump()).entryList(QDir::Files)) {
+        const qint64 n = QFileInfo(Whdump() + "/" + name).size();
+        EXPECT_LE(n, 4 * 1024 * 1024) << qPrintable(name);
+        nTotal += n;
+    }
+    EXPECT_LE(nTotal, 12 * 1024 * 1024);
+    EXPECT_TRUE(QFile::exists(path + ".1"));
+    EXPECT_TRUE(QFile::exists(path + ".2"));
+    EXPECT_FALSE(QFile::exists(path + ".3"));
+    EXPECT_TRUE(kttest::ReadAll(path).startsWith("log continued") ||
+                kttest::ReadAll(path).contains("\tlog continued; its earlier lines are in "));
+}
+
+TEST_F(OwnLogRoot, TheFolderKeepsTheLogsOfTheLastRuns)
+{
+    QDir().mkpath(Whdump());
+    for (int i = 0; i < 40; ++i) {
+        const QString name = Whdump() + QString::asprintf("/20260101%06d_%d_discreacode.log", i, 1000 + i);
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old run\n");
+        f.close();
+        QFile(name + ".1").open(QIODevice::WriteOnly);
+        // Older runs are older files.
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-4000 + i * 60);
+        QFile g(name);
+        g.open(QIODevice::ReadWrite);
+        g.setFileTime(when, QFileDevice::FileModificationTime);
+    }
+    PrintMessage("a new run\n");
+    const QStringList logs = QDir(Whdump()).entryList({"*_discreacode.log"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(logs.size(), 30);
+    EXPECT_TRUE(logs.contains(QFileInfo(GetLogFilePath()).fileName()));
+    EXPECT_FALSE(logs.contains(QStringLiteral("20260101000000_1000_discreacode.log")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("20260101000039_1039_discreacode.log")));
+    EXPECT_FALSE(QFile::exists(Whdump() + "/20260101000000_1000_discreacode.log.1"));
+}
+
+TEST_F(OwnLogRoot, ThePlayerOfAnotherDataRootWritesALogOfItsOwn)
+{
+    PrintMessage("in the test's root\n");
+    const QString mine = GetLogFilePath();
+    ASSERT_TRUE(mine.startsWith(Whdump() + "/")) << qPrintable(mine);
+    QTemporaryDir other;
+    qputenv("KT420_HOME", other.path().toUtf8());
+    platform::ResetDataRoot();
+    // Until the other root's first line there is no log of it yet.
+    EXPECT_EQ(GetLogFilePath(), QString());
+    PrintMessage("in the other root\n");
+    const QString theirs = GetLogFilePath();
+    EXPECT_TRUE(theirs.startsWith(other.path() + "/whdump/")) << qPrintable(theirs);
+    EXPECT_TRUE(kttest::ReadAll(theirs).contains("in the other root\n"));
+    EXPECT_FALSE(kttest::ReadAll(theirs).contains("in the test's root\n"));
+    EXPECT_FALSE(kttest::ReadAll(mine).contains("in the other root\n"));
+}

@@ -59,10 +59,11 @@ function cleanRecord(data, owner = data.clientId) {
 }
 
 class QueueStore {
-  constructor(file, log = () => {}, { saveDelayMs = SAVE_DELAY_MS } = {}) {
+  constructor(file, log = () => {}, { saveDelayMs = SAVE_DELAY_MS, maxEntries = MAX_ENTRIES } = {}) {
     this.file = file;
     this.log = log;
     this.saveDelayMs = saveDelayMs;
+    this.maxEntries = Number.isSafeInteger(maxEntries) && maxEntries > 0 ? Math.min(maxEntries, MAX_ENTRIES) : MAX_ENTRIES;
     this.entries = [];
     this.byId = new Map();
     this.maxRank = 0;
@@ -72,7 +73,28 @@ class QueueStore {
     this.load();
   }
 
+  // A back end killed while it wrote left its temporary beside the queue; only ones whose writer is
+  // gone are removed (another back end may be writing its own).
+  removeStaleTemporaries() {
+    const dir = path.dirname(this.file);
+    const re = new RegExp(`^${path.basename(this.file).replace(/[.]/g, '\\.')}\\.(\\d+)\\.tmp$`);
+    let names = [];
+    try { names = fs.readdirSync(dir); } catch { return; }
+    for (const name of names) {
+      const m = re.exec(name);
+      if (!m || Number(m[1]) === process.pid) continue;
+      try {
+        process.kill(Number(m[1]), 0);
+        continue; // its writer still runs
+      } catch (e) {
+        if (e.code !== 'ESRCH') continue;
+      }
+      try { fs.rmSync(path.join(dir, name), { force: true }); this.log(`stale temporary ${name} removed`); } catch { /* left */ }
+    }
+  }
+
   load() {
+    this.removeStaleTemporaries();
     let text;
     try {
       text = fs.readFileSync(this.file, 'utf8');
@@ -92,7 +114,7 @@ class QueueStore {
         cleaned = cleaned || PLAYER_MEMBERS.some((m) => e[m] !== undefined && rec[m] === undefined);
         if (rec.id && !seen.has(rec.id) && seen.add(rec.id)) list.push(rec);
       }
-      this.setEntries(list.slice(0, MAX_ENTRIES));
+      this.setEntries(list.slice(0, this.maxEntries));
       // A file of an older back end that kept what phones sent: written again without it.
       if (cleaned) this.changed();
     } catch (e) {
@@ -136,7 +158,7 @@ class QueueStore {
 
   list() { return this.entries.slice(); }
   find(id) { return this.byId.get(toInt(id)); }
-  get full() { return this.entries.length >= MAX_ENTRIES; }
+  get full() { return this.entries.length >= this.maxEntries; }
 
   // The entries not sung yet that the predicate holds for.
   waiting(pred) {
@@ -201,7 +223,7 @@ class QueueStore {
     if (!Array.isArray(ids)) return false;
     const seen = new Set();
     const out = [];
-    const n = Math.min(ids.length, MAX_ENTRIES);
+    const n = Math.min(ids.length, this.maxEntries);
     for (let i = 0; i < n; i++) {
       const rec = this.find(ids[i]);
       if (rec && !seen.has(rec)) { seen.add(rec); out.push(rec); }

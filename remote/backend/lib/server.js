@@ -11,9 +11,11 @@
 // told its id in a "command" "hello" message when it connects. The id is a one-way digest of the
 // cookie: whoever reads it in the queue cannot turn it back into the cookie that acts.
 //
-// Fair shares: a phone may have so many songs waiting (phoneSongs), and all phones of one network
-// address together a few times that, so no phone fills the queue for everyone else; a phone that
-// asks for more is told why in a "command" "refused" message. So is one that asks for a song the
+// Fair shares: a phone may have so many songs waiting (phoneSongs), all phones of one address
+// together a few times that and all addresses of one network (an IPv4 /24, an IPv6 /64) a few times
+// more, so neither a phone nor a crowd of made-up addresses fills the queue for everyone else; and
+// phones never take the last room of the queue, which stays for the player's own entries. A phone
+// that asks for more is told why in a "command" "refused" message. So is one that asks for a song the
 // player's published songbook does not have: the player would never play it.
 const crypto = require('node:crypto');
 const fs = require('node:fs');
@@ -45,6 +47,10 @@ const SLOW_MESSAGE_MS = 100;
 // to look new does not get past it).
 const PHONE_SONGS = 5;
 const PHONES_PER_ADDRESS = 4;
+// How many phones' worth one network may have: a whole venue's Wi-Fi is one network, a good evening.
+const PHONES_PER_NETWORK = 20;
+// Entries of the queue that phones never take.
+const PLAYER_ROOM = 500;
 // How long after the player took an entry out its song's opening is still that entry's.
 const RECENT_DELETE_MS = 10000;
 // Members of the player's connect state that are the player's secrets; phones get them empty.
@@ -60,6 +66,22 @@ const MIME = {
 function isLoopback(addr) {
   return addr === '127.0.0.1' || addr === '::1' || addr === '::ffff:127.0.0.1' ||
     (typeof addr === 'string' && (addr.startsWith('127.') || addr.startsWith('::ffff:127.')));
+}
+
+// The network an address belongs to, as shares count it: an IPv4 address (also one mapped into
+// IPv6) by its /24, an IPv6 address by its /64; anything else stands for itself.
+function networkOf(addr) {
+  const s = String(addr || '').trim().toLowerCase().replace(/%.*$/, '');
+  const v4 = /^(?:::ffff:)?(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.\d{1,3}$/.exec(s);
+  if (v4) return `${Number(v4[1])}.${Number(v4[2])}.${Number(v4[3])}.0/24`;
+  const halves = s.split('::');
+  if (!s.includes(':') || halves.length > 2) return s;
+  const groups = (h) => (h === '' ? [] : h.split(':').flatMap((g) => (g.includes('.') ? ['0', '0'] : [g])));
+  const head = groups(halves[0]);
+  const tail = halves.length === 2 ? groups(halves[1]) : [];
+  const all = halves.length === 2 ? [...head, ...Array(Math.max(0, 8 - head.length - tail.length)).fill('0'), ...tail] : head;
+  if (all.length !== 8 || !all.every((g) => /^[0-9a-f]{1,4}$/.test(g))) return s;
+  return `${all.slice(0, 4).map((g) => parseInt(g, 16).toString(16)).join(':')}::/64`;
 }
 
 // A single path segment that cannot leave its folder.
@@ -130,9 +152,11 @@ function readListFile(file) {
 class Backend {
   // playerKey: the key the player presents on its websocket upgrade (none: no connection is the
   // player); hostNames: further names (or name:port) browsers reach the back end by.
-  // phoneSongs: the songs one phone may have waiting.
+  // phoneSongs: the songs one phone may have waiting; queueEntries: the queue's room, of which
+  // playerRoom entries are the player's alone.
   constructor({ root, host = '127.0.0.1', port = 5000, playerKey = '', hostNames = [], saveDelayMs,
-    phoneSongs = PHONE_SONGS, log = (s) => process.stdout.write(s + '\n') } = {}) {
+    phoneSongs = PHONE_SONGS, queueEntries, playerRoom = PLAYER_ROOM,
+    log = (s) => process.stdout.write(s + '\n') } = {}) {
     this.root = path.resolve(root);
     this.host = host;
     this.port = port;
@@ -141,7 +165,7 @@ class Backend {
     this.playerKey = playerKey;
     this.hostNames = hostNames;
     this.phoneSongs = Number.isSafeInteger(phoneSongs) && phoneSongs > 0 ? phoneSongs : PHONE_SONGS;
-    this.entryAddress = new Map(); // entry id -> network address of the phone that queued it
+    this.entryOrigin = new Map(); // entry id -> { addr, net } of the phone that queued it
     this.opened = null; // { key, time } of the song the player's play state last showed open
     this.lastDeleted = null; // { shown, number, at } of the entry the player took out last
     this.songbook = null; // { stamp, numbers } of the songbook file last read
@@ -149,7 +173,9 @@ class Backend {
     this.dataDir = path.join(this.root, 'data');
     this.mediaDir = path.join(this.root, 'media');
     this.publicDir = path.join(__dirname, '..', 'public');
-    this.queue = new QueueStore(path.join(this.dataDir, 'queue.json'), log, { saveDelayMs });
+    this.queue = new QueueStore(path.join(this.dataDir, 'queue.json'), log, { saveDelayMs, maxEntries: queueEntries });
+    const room = Number.isSafeInteger(playerRoom) && playerRoom >= 0 ? playerRoom : PLAYER_ROOM;
+    this.phoneRoom = Math.max(0, this.queue.maxEntries - room);
     this.players = new Set();
     this.phones = new Set();
     this.stateCache = new Map(); // last state message per kind, for browsers that join later
@@ -496,7 +522,7 @@ class Backend {
         return this.refuse(conn, `insert (${refusal.reason})`);
       }
       const rec = this.queue.insert({ ...data, id: 0 }, id);
-      this.entryAddress.set(rec.id, conn.remoteAddress);
+      this.entryOrigin.set(rec.id, { addr: conn.remoteAddress, net: networkOf(conn.remoteAddress) });
       const out = envelope(id, 'queue', 'insert', rec, rec.id);
       this.toPlayers(out);
       this.toBrowsers(out);
@@ -557,16 +583,30 @@ class Backend {
     if (numbers && !numbers.has(toNumber(data.number))) {
       return { reason: 'songbook', text: 'That song is not in the songbook.' };
     }
-    if (this.queue.full) return { reason: 'full', text: 'The queue is full. Please try again later.' };
+    if (this.queue.entries.length >= this.phoneRoom) {
+      return { reason: 'full', text: 'The queue has no more room for requests from phones. Please try again once some songs have played.' };
+    }
     const mine = this.queue.waiting((e) => e.clientId === conn.clientId);
     if (mine >= this.phoneSongs) {
       return { reason: 'phone', limit: this.phoneSongs,
         text: `You have ${mine} songs waiting, as many as one phone may. Request more once one has played.` };
     }
     const addr = conn.remoteAddress;
-    const ours = this.queue.waiting((e) => this.entryAddress.get(e.id) === addr);
-    if (ours >= this.phoneSongs * PHONES_PER_ADDRESS) {
+    const net = networkOf(addr);
+    let ofAddress = 0;
+    let ofNetwork = 0;
+    for (const e of this.queue.entries) {
+      const o = !e.played && this.entryOrigin.get(e.id);
+      if (!o || o.net !== net) continue;
+      ofNetwork++;
+      if (o.addr === addr) ofAddress++;
+    }
+    if (ofAddress >= this.phoneSongs * PHONES_PER_ADDRESS) {
       return { reason: 'address', limit: this.phoneSongs * PHONES_PER_ADDRESS,
+        text: 'The phones at your address have as many songs waiting as they may. Please wait until one has played.' };
+    }
+    if (ofNetwork >= this.phoneSongs * PHONES_PER_NETWORK) {
+      return { reason: 'network', limit: this.phoneSongs * PHONES_PER_NETWORK,
         text: 'The phones of your network have as many songs waiting as they may. Please wait until one has played.' };
     }
     return null;
@@ -575,7 +615,7 @@ class Backend {
   remove(id) {
     const rec = this.queue.find(id);
     if (!rec || !this.queue.remove(rec.id)) return false;
-    this.entryAddress.delete(rec.id);
+    this.entryOrigin.delete(rec.id);
     return true;
   }
 
@@ -622,4 +662,4 @@ class Backend {
   }
 }
 
-module.exports = { Backend, readListFile, isLoopback, safeSegment, clientIdOfToken, PLAYER_KEY_HEADER, CLIENT_COOKIE };
+module.exports = { Backend, readListFile, isLoopback, networkOf, safeSegment, clientIdOfToken, PLAYER_KEY_HEADER, CLIENT_COOKIE };

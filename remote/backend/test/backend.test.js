@@ -458,6 +458,27 @@ test('the queue survives a restart; an unreadable queue file is set aside', asyn
   assert.equal(fs.readFileSync(file + '.bad', 'utf8'), '[{"id":1,');
 });
 
+test('a start removes the temporaries of a back end killed while it wrote, not a running one\'s', async () => {
+  const { spawnSync, spawn } = require('node:child_process');
+  const root = tempRoot();
+  const data = path.join(root, 'data');
+  fs.mkdirSync(data, { recursive: true });
+  // A writer that is gone (a process that ended), one that still runs, and names that are not ours.
+  const gone = spawnSync(process.execPath, ['-e', 'process.stdout.write(String(process.pid))']).stdout.toString();
+  const alive = spawn(process.execPath, ['-e', 'setTimeout(() => {}, 30000)']);
+  const names = [`queue.json.${gone}.tmp`, `queue.json.${alive.pid}.tmp`, 'queue.json.tmp', 'queue.json.1x.tmp', 'songs.json.1.tmp'];
+  for (const n of names) fs.writeFileSync(path.join(data, n), '[');
+  const lines = [];
+  try {
+    const b = new Backend({ root, port: 0, log: (l) => lines.push(l) });
+    assert.equal(b.queue.entries.length, 0);
+    assert.deepEqual(fs.readdirSync(data).sort(), names.slice(1).sort());
+    assert.ok(lines.some((l) => l.includes(`queue.json.${gone}.tmp removed`)));
+  } finally {
+    alive.kill('SIGKILL');
+  }
+});
+
 test('helpers: loopback test and path segments', () => {
   for (const a of ['127.0.0.1', '::1', '::ffff:127.0.0.1', '127.3.4.5']) assert.ok(isLoopback(a), a);
   for (const a of ['10.0.0.1', '::ffff:192.168.1.2', '', undefined]) assert.ok(!isLoopback(a), String(a));

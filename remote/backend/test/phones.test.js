@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Backend } = require('../lib/server');
+const { Backend, networkOf } = require('../lib/server');
 const { TEXT_LIMITS } = require('../lib/queue');
 const { tempRoot, startBackend, connect, connectPlayer, httpGet, sleep, waitFor } = require('./helpers');
 
@@ -169,6 +169,83 @@ test('a phone that drops its cookie to look new is held by its address\'s share'
   assert.equal(refusal && refusal.reason, 'address');
 });
 
+test('a network is one share: made-up addresses and cookies fill at most their networks\' shares', { timeout: 120000 }, async (t) => {
+  // Two songs a phone, so 8 an address and 40 a network; 1,600 entries of which 300 are the player's.
+  const b = await startBackend(tempRoot(), { phoneSongs: 2, queueEntries: 1600, playerRoom: 300 });
+  t.after(() => b.close());
+  const player = await connectPlayer(b.port);
+  // Every address asks with fresh cookies until it is refused.
+  const crowd = async (nets, perNet, tag) => {
+    const reasons = new Map();
+    for (const n of nets) {
+      await Promise.all(Array.from({ length: perNet }, async (_, a) => {
+        const from = `127.0.${n}.${a + 1}`;
+        for (let k = 0; k < 20; k++) {
+          const fresh = await phone(b, { from });
+          const got = await request(fresh, song({ title: `${tag} ${from} ${k}` }));
+          fresh.close();
+          if (got.operation !== 'refused') continue;
+          reasons.set(got.data.reason, (reasons.get(got.data.reason) || 0) + 1);
+          assert.ok(got.data.text.length > 0);
+          break;
+        }
+      }));
+    }
+    return reasons;
+  };
+  const nets = Array.from({ length: 30 }, (_, i) => i + 1);
+  const reasons = await crowd(nets, 10, 'Crowd');
+  let q = await queueOf(b);
+  assert.equal(q.length, 30 * 40, 'each of the 30 networks fills its share of 40, no more');
+  assert.ok(reasons.get('network') > 0);
+  const byNet = new Map();
+  for (const e of q) {
+    const net = / 127\.0\.(\d+)\./.exec(e.title)[1];
+    byNet.set(net, (byNet.get(net) || 0) + 1);
+  }
+  assert.deepEqual([...new Set(byNet.values())], [40]);
+
+  // A phone on another network still gets its songs in.
+  const newcomer = await phone(b, { from: '127.0.99.7' });
+  assert.equal((await request(newcomer, song({ title: 'Newcomer 1' }))).operation, 'insert');
+  assert.equal((await request(newcomer, song({ title: 'Newcomer 2' }))).operation, 'insert');
+
+  // More networks take what phones may have, and then phones are told the queue has no room for them.
+  const more = await crowd([31, 32, 33], 10, 'Late');
+  assert.equal((await queueOf(b)).length, 1300);
+  assert.ok(more.get('full') > 0);
+  const late = await phone(b, { from: '127.0.120.1' });
+  const no = await request(late, song({ title: 'Too late' }));
+  assert.equal(no.operation, 'refused');
+  assert.equal(no.data.reason, 'full');
+  assert.match(no.data.text, /no more room for requests from phones/);
+
+  // The player's own reservations still fit, up to the queue's room.
+  for (let i = 0; i < 300; i++) {
+    player.send({ clientId: 'localhost', key: 'queue', operation: 'insert', id: 9000 + i,
+      data: { ...song({ title: `Reserved ${i}`, customer: 'Host' }), id: 9000 + i } });
+  }
+  await player.next((m) => m.operation === 'insert' && m.data.title === 'Reserved 299');
+  q = await queueOf(b);
+  assert.equal(q.length, 1600);
+  assert.equal(q.filter((e) => e.clientId === 'localhost').length, 300);
+  assert.ok(b.logLines.some((l) => /insert \(network\) refused/.test(l)));
+});
+
+test('shares count networks by their IPv4 /24 and IPv6 /64', () => {
+  const same = [
+    ['192.168.1.7', '192.168.1.250'], ['192.168.1.7', '::ffff:192.168.1.9'],
+    ['2001:db8:aa:bb::1', '2001:db8:aa:bb:ffff:1:2:3'], ['2001:DB8:AA:BB:0:0:0:1', '2001:db8:aa:bb::2'],
+    ['2001:db8:0:0:1::1', '2001:db8::2'], ['fe80::1%eth0', 'fe80::2'],
+  ];
+  const apart = [
+    ['192.168.1.7', '192.168.2.7'], ['10.0.0.1', '11.0.0.1'], ['2001:db8:aa:bb::1', '2001:db8:aa:bc::1'],
+    ['2001:db8::1', '2001:db9::1'], ['::ffff:10.1.1.1', '10.1.2.1'], ['1::2::3', '1::2::4'],
+  ];
+  for (const [a, b] of same) assert.equal(networkOf(a), networkOf(b), `${a} ${b}`);
+  for (const [a, b] of apart) assert.notEqual(networkOf(a), networkOf(b), `${a} ${b}`);
+});
+
 test('play states mark the entry that plays; an entry the player took out for it is not counted twice', async (t) => {
   const b = await startBackend();
   t.after(() => b.close());
@@ -213,7 +290,7 @@ test('the queue file stays small and a burst of edits is one write', async (t) =
   const big = song({ title: 'T'.repeat(20000), artist: 'A'.repeat(20000), customer: 'C'.repeat(20000), number: '9'.repeat(1000) });
   const phones = [];
   for (let i = 0; i < 40; i++) {
-    const p = await phone(b, { from: `127.0.0.${i + 2}` });
+    const p = await phone(b, { from: `127.0.${i + 2}.1` });
     phones.push(p);
     for (let j = 0; j < 5; j++) assert.equal((await request(p, big)).operation, 'insert');
   }
