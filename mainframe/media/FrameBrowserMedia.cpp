@@ -176,9 +176,10 @@ bool CMainFrame::RunRipDialog(int nKind, const DirRow& row, const CDirListing& l
     sample.strAlbum = itemlist::Text(row.item.szAlbum);
     sample.strFileName = row.FirstName();
     sample.nTrack = row.item.nTrack;
-    // The artist and album rules name the listed disc, as the selected row gives them.
-    auto fnTag = [sample](int nFlag) {
-        return nFlag == CRipDialog::kSelectionArtist ? sample.strArtist : sample.strAlbum;
+    // The artist and album rules take the first tag that one of the job's rows has, so a first row
+    // without titles does not hide the artist the others name.
+    auto fnTag = [&listing](int nFlag) {
+        return listing.GetSelectionTag(nFlag == CRipDialog::kSelectionArtist ? 1 : 0, listing.JobRows());
     };
     std::unique_ptr<CRipDialog> pDialog;
     if (nKind == 0) {

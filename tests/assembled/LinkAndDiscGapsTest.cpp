@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QThread>
 #include <QTimer>
 
@@ -26,10 +27,12 @@
 #include "browser/views/DirectoryView.h"
 #include "disc/cdg/SubcodeEncoder.h"
 #include "disc/scsi/ScsiTestPort.h"
+#include "disc/tools/RipDialog.h"
 #include "engines/audio/PcmRing.h"
 #include "engines/audio/SoundCapture.h"
 #include "engines/audio/SoundManager.h"
 #include "library/recording/RecordingView.h"
+#include "lists/ItemInfo.h"
 #include "mainframe/playback/MediaSource.h"
 #include "peers/SimMixer.h"
 #include "platform/LocalBridge.h"
@@ -269,6 +272,41 @@ TEST_F(LinkAndDiscGaps, ACdgTrackRippedFromTheDriveKeepsItsGraphicsBesideTheMp3)
         for (size_t b : {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})
             nDiffering += static_cast<uint8_t>(kept[static_cast<qsizetype>(i + b)]) != graphics[i + b];
     EXPECT_EQ(nDiffering, 0);
+    EXPECT_EQ(StopPlayer(), 0);
+}
+
+TEST_F(LinkAndDiscGaps, TheCaptureDialogsArtistFolderComesFromTheFirstSelectedTrackThatNamesOne)
+{
+    CFileDriveDescription desc;
+    desc.tracks = {{0, 150}, {150, 150}};
+    SetIni("Settings", "DiscDriveFiles", scsitest::MakeDiscImage(Folder("drive"), "twotracks", desc, 300));
+    SetIni("FileCapture", "strBrowsePath", Folder("rips"));
+    SetIni("FileCapture", "bSubDir", "2");  // artist as the sub-folder
+    SetIni("CDDB", "strServerUrl", "http://127.0.0.1:9/");
+    ASSERT_TRUE(StartPlayer());
+
+    CDirListView& list = Frame()->GetDirectoryView()->List();
+    CDirListing& listing = list.Listing();
+    listing.StopMediaInfoAndClear();
+    ASSERT_EQ(listing.ListAudioCd("D:\\"), 1);
+    ASSERT_EQ(listing.RowCount(), 2);
+    // The disc's titles name the artist on the second track only.
+    itemlist::SetText(listing.Row(1)->item.szArtist, QStringLiteral("Second Artist"));
+    list.OnSelectAll();
+    QString strShown;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* pDialog = qobject_cast<CRipDialog*>(QApplication::activeModalWidget());
+        if (!pDialog)
+            return;
+        if (auto* pEdit = qobject_cast<QLineEdit*>(pDialog->Control(CRipDialog::IDC_SUBFOLDER)))
+            strShown = pEdit->text();
+        pDialog->reject();
+    });
+    look.start(100);
+    list.StartEncodeJob();
+    look.stop();
+    EXPECT_EQ(strShown, QStringLiteral("Second Artist"));
     EXPECT_EQ(StopPlayer(), 0);
 }
 
