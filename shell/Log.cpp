@@ -395,6 +395,8 @@ void FlushLog()
 {
     std::lock_guard lock(g_fileMutex);
     TellFoldedLocked(QDateTime::currentDateTime(), 0, true);
+    // A run that follows in the same process writes its own first lines of every kind.
+    g_kinds.clear();
 }
 
 QString GetLogFilePath()

@@ -34,7 +34,8 @@ int LogSocketDescriptor();
 // but for its numbers) in quick succession are written five times; the rest are told as one line
 // "... N more like it (<the line>)" once the burst is over.
 QString GetLogFilePath();
-// Tells the repeats still being folded (the end of a run calls it).
+// Tells the repeats still being folded and counts every kind anew (the start and the end of a run
+// call it).
 void FlushLog();
 
 // Routes the platform layer's own log lines through PrintMessage (done on the first log line too).

@@ -209,6 +209,8 @@ void CTunedeckApp::ShowMessage(const QString& strText)
 
 BOOL CTunedeckApp::InitInstance()
 {
+    // A run's own start lines are written whole, whatever an earlier run in this process logged.
+    FlushLog();
     // 2-3: the crash report.
     QString strDump = GetSystemDriveAppPath(QStringLiteral("whdump\\"));
     QDir().mkpath(strDump);
