@@ -581,6 +581,9 @@ TEST(BrowserRoad, UnderItsOwnXServer)
     env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(display.trimmed()));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    // The child runs both X cases whatever share of the tests this run was given.
+    for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+        env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("TMPDIR"), tmp.path());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
