@@ -581,6 +581,12 @@ TEST(BrowserRoad, UnderItsOwnXServer)
     env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(display.trimmed()));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    // The X keyboard library reads past the end of a string the X server gives it, which a
+    // sanitized build's strict string check would stop at, and the X and D-Bus libraries keep caches
+    // to the end of the process; the offscreen runs check our own code's leaks.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + ":strict_string_checks=0:detect_leaks=0");
     // The child runs both X cases whatever share of the tests this run was given.
     for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
         env.remove(QString::fromLatin1(name));
