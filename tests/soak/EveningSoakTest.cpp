@@ -449,7 +449,9 @@ TEST_F(EveningSoak, HundredsOfSongsPhonesRestartsAndKillsLeaveTheFootprintFlatAn
         const Footprint& f = checkpoints[i];
         EXPECT_LE(f.nRssKb, base.nRssKb * 105 / 100) << "RSS after " << (i + 1) * 50 << " songs";
         EXPECT_LE(f.nFds, base.nFds + std::max(1, base.nFds / 20)) << "fds after " << (i + 1) * 50 << " songs";
-        EXPECT_LE(f.nThreads, base.nThreads + std::max(1, base.nThreads / 20))
+        // A song change has passing workers (the old song freed on a thread of its own, the next one
+        // decoded): a few threads of slack; a leak of one a song would stand 50 above.
+        EXPECT_LE(f.nThreads, base.nThreads + std::max(4, base.nThreads / 10))
             << "threads after " << (i + 1) * 50 << " songs";
         EXPECT_LE(f.nChildren, base.nChildren) << "children after " << (i + 1) * 50 << " songs";
     }
